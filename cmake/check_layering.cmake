@@ -1,0 +1,18 @@
+# Fails when a file under runtime/ includes a project header from outside runtime/.
+file(GLOB_RECURSE files ${ROOT}/runtime/*.hpp ${ROOT}/runtime/*.cpp)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(l ${lines})
+    if(NOT l MATCHES "#[ \t]*include[ \t]*\"runtime/" )
+      string(REGEX MATCH "\"[^\"]+\"" inc "${l}")
+      # a bare "x.hpp" is a sibling in the same folder
+      if(inc MATCHES "/")
+        list(APPEND bad "${f}: ${l}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "runtime/ includes from above itself:\n${bad}")
+endif()

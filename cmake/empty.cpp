@@ -1,0 +1,1 @@
+// Keeps the hr library non-empty while its folders fill up.

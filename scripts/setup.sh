@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs (only those missing), then configures and builds.
+# Usage: scripts/setup.sh [release|test]   (release: build/release; test: build/test with sanitizers)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+
+mapfile -t wanted < <(grep -v '^\s*#' "$root/scripts/packages.txt" | grep -v '^\s*$')
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF) ;;
+  *) echo "usage: $0 [release|test]" >&2; exit 2 ;;
+esac
+build="$root/build/$kind"
+cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up (packages, sanitizer build) and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" test
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$root/build/test"
+ctest --output-on-failure -j"$(nproc)" "$@"

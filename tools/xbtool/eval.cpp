@@ -1,0 +1,13 @@
+#include "commands.hpp"
+
+#include <cstdio>
+
+namespace xbtool {
+
+// Placeholder until the runtime piece behind this command lands: it says so and fails.
+int cmd_eval(const Args&) {
+    std::fputs("xbtool eval: not available in this build yet\n", stderr);
+    return 2;
+}
+
+}  // namespace xbtool

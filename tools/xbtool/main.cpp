@@ -1,0 +1,41 @@
+#include "commands.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+struct Entry {
+    const char* name;
+    int (*run)(const xbtool::Args&);
+    const char* usage;
+};
+const Entry kCommands[] = {
+    {"eval", xbtool::cmd_eval, "eval [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR..."},
+    {"mem", xbtool::cmd_mem, "mem FILE.MEM"},
+    {"dump", xbtool::cmd_dump, "dump TABLE.DBF"},
+    {"verify", xbtool::cmd_verify, "verify TABLE.DBF FILE.NTX..."},
+    {"reindex", xbtool::cmd_reindex, "reindex TABLE.DBF FILE.NTX..."},
+};
+
+int usage() {
+    std::fputs("usage:\n", stderr);
+    for (const auto& e : kCommands) std::fprintf(stderr, "  xbtool %s\n", e.usage);
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const auto& e : kCommands) {
+        if (std::strcmp(argv[1], e.name) == 0) {
+            try {
+                return e.run(xbtool::Args(argv + 2, argv + argc));
+            } catch (const std::exception& ex) {
+                std::fprintf(stderr, "xbtool %s: %s\n", e.name, ex.what());
+                return 1;
+            }
+        }
+    }
+    return usage();
+}

@@ -1,0 +1,71 @@
+// The expression compiler ("macro compiler"): expression text (index keys, FOR conditions, filters, field value
+// blocks, report and form expressions, "{|x| ...}" code blocks, & macros) is parsed once into a tree of nodes,
+// cached by its text, and evaluated against the current work area (workarea.hpp) and the variables (memvar.hpp).
+//
+//   auto key = rt::compile("FIELD->NREWID+DTOS(FIELD->DATA1)");   // throws rt::CompileError
+//   rt::Value k = key->eval();                                     // throws rt::Error
+//   rt::BlockRef b = rt::compile_block("{|x| x * 2}");
+//
+// Compiled expressions are immutable apart from their field-slot caches; they may be shared freely (one thread).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+#include "runtime/xbase/workarea.hpp"
+
+namespace rt {
+
+namespace expr_detail {
+struct Node;
+}
+
+class CompiledExpr {
+public:
+    CompiledExpr(std::string text, std::unique_ptr<expr_detail::Node> root);
+    ~CompiledExpr();
+    CompiledExpr(const CompiledExpr&) = delete;
+    CompiledExpr& operator=(const CompiledExpr&) = delete;
+
+    Value eval() const;
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    std::unique_ptr<expr_detail::Node> root_;
+};
+using ExprRef = std::shared_ptr<const CompiledExpr>;
+
+// Compiles (or takes from the cache) an expression. A syntax error or an unknown function raises CompileError
+// (BASE/1449 "Syntax error" or BASE/1001 "Undefined function", with the text and the byte offset).
+ExprRef compile(std::string_view text);
+// Compile and evaluate in one go (the & macro of the runtime).
+Value eval_text(std::string_view text);
+// A code block from text: "{|a,b| ...}" gives that block; any other expression gives a block without parameters
+// that evaluates it (as the runtime's &("{||" + text + "}") does).
+BlockRef compile_block(std::string_view text);
+// Calls a block value (EVAL); raises BASE/1004 when `b` is not a block.
+Value eval_block(const Value& b, std::span<Value> args);
+Value eval_block(const Value& b, std::vector<Value> args = {});
+
+// Drops the compiled-expression cache (tests; memory).
+void clear_expr_cache();
+std::size_t expr_cache_size();
+
+// The operators as the evaluator applies them, for C++ callers that need the same rules (SET EXACT,
+// the collation, number widths): a = b, a == b, a < b (<0, 0, >0), a + b, a - b.
+bool xb_equal(const Value& a, const Value& b);          // "=" (honours SET EXACT for text)
+bool xb_exact_equal(const Value& a, const Value& b);    // "=="
+int xb_compare(const Value& a, const Value& b, const char* op);  // ordering for < <= > >=; raises on mixed types
+Value xb_plus(const Value& a, const Value& b);
+Value xb_minus(const Value& a, const Value& b);
+
+// Checks an expression's syntax and result type without needing its data: TYPE()'s letters
+// ("U" undefined name or error, "UE" syntax error, "UI" undefined function).
+std::string expr_type(std::string_view text);
+
+}  // namespace rt

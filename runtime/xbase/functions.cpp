@@ -1,0 +1,61 @@
+#include "runtime/xbase/functions.hpp"
+
+#include <algorithm>
+
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+
+namespace rt {
+
+namespace {
+std::string key_of(std::string_view name) {
+    std::string k(name);
+    for (char& c : k) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
+    return k;
+}
+}  // namespace
+
+void FunctionRegistry::add(std::string_view name, Function fn) {
+    std::string k = key_of(name);
+    auto it = map_.find(k);
+    if (it != map_.end()) {
+        it->second->fn = std::move(fn);
+        return;
+    }
+    auto e = std::make_unique<Entry>();
+    e->name = k;
+    e->fn = std::move(fn);
+    map_.emplace(std::move(k), std::move(e));
+}
+
+bool FunctionRegistry::remove(std::string_view name) { return map_.erase(key_of(name)) > 0; }
+
+const FunctionRegistry::Entry* FunctionRegistry::find(std::string_view name) const {
+    auto it = map_.find(key_of(name));
+    return it == map_.end() ? nullptr : it->second.get();
+}
+
+Value FunctionRegistry::call(std::string_view name, std::span<Value> args) const {
+    const Entry* e = find(name);
+    if (!e) throw_error(EG_NOFUNC, 1001, "Undefined function", key_of(name));
+    return e->fn(args);
+}
+
+Value FunctionRegistry::call(std::string_view name, std::vector<Value> args) const {
+    return call(name, std::span<Value>(args));
+}
+
+std::vector<std::string> FunctionRegistry::names() const {
+    std::vector<std::string> out;
+    out.reserve(map_.size());
+    for (const auto& [k, e] : map_) out.push_back(e->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+FunctionRegistry& functions() {
+    static FunctionRegistry r;
+    return r;
+}
+
+}  // namespace rt

@@ -1,0 +1,51 @@
+// The function registry: one case-insensitive table from a name to a callable, used by the expression evaluator and
+// by every call "by name" in the system (register callbacks, per-report routines, hooks with fixed names, formula
+// functions). Each subsystem registers its functions explicitly at start-up.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/xbase/value.hpp"
+
+namespace rt {
+
+// Arguments arrive as writable slots: an argument passed by reference (@x) is written back to its variable after
+// the call. Missing trailing arguments are simply absent (args.size() tells); NIL may be passed explicitly.
+using Function = std::function<Value(std::span<Value> args)>;
+
+class FunctionRegistry {
+public:
+    struct Entry {
+        std::string name;  // as registered (upper case)
+        Function fn;
+    };
+
+    // Adds or replaces a function. A replaced function keeps its entry, so already compiled expressions call the
+    // new one.
+    void add(std::string_view name, Function fn);
+    bool remove(std::string_view name);
+    // nullptr when absent. The entry stays valid for the registry's life (until removed).
+    const Entry* find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // Calls by name; an unknown name raises rt::Error BASE/1001 "Undefined function".
+    Value call(std::string_view name, std::span<Value> args) const;
+    Value call(std::string_view name, std::vector<Value> args = {}) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<Entry>> map_;
+};
+
+// The process-wide registry.
+FunctionRegistry& functions();
+
+// Registers the runtime's standard functions (strings, numbers, dates, arrays, EVAL, TYPE, ...). Idempotent.
+void register_standard_functions(FunctionRegistry& r);
+
+}  // namespace rt

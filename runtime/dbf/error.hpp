@@ -1,0 +1,44 @@
+// Errors of the table layer: rt::Error with subsystem "DBFNTX", carrying the generic code, the DOS-style
+// operating-system code, the file and the operation, so that the error handler can decide (retry on a sharing
+// violation, show the rest).
+#pragma once
+
+#include "runtime/xbase/error.hpp"
+
+#include <string>
+
+namespace rt::dbf {
+
+// DOS codes that callers test for.
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosSharingViolation = 32;
+inline constexpr int kDosLockViolation = 33;
+inline constexpr int kDosFileExists = 80;
+
+// Sub-codes of the table layer.
+inline constexpr int kSubDataWidth = 1021;
+inline constexpr int kSubDataType = 1020;
+inline constexpr int kSubCorruption = 1012;
+
+class DbError : public rt::Error {
+public:
+    DbError(int gen, int sub, int os, std::string file, std::string operation, const std::string& description);
+
+    int gen_code() const { return info().gen_code; }
+    int sub_code() const { return info().sub_code; }
+    int os_code() const { return info().os_code; }
+    const std::string& file() const { return info().file_name; }
+    const std::string& operation() const { return info().operation; }
+    const std::string& description() const { return info().description; }
+    bool can_retry() const { return info().can_retry; }
+};
+
+// errno to the DOS code the system reports (2 not found, 5 access denied, 32 sharing violation ...).
+int dos_code_from_errno(int err);
+
+[[noreturn]] void throw_os(int gen, int err, const std::string& file, const std::string& operation);
+[[noreturn]] void throw_corrupt(const std::string& file, const std::string& what);
+
+}  // namespace rt::dbf

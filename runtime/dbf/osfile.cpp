@@ -1,0 +1,153 @@
+#include "runtime/dbf/osfile.hpp"
+
+#include "runtime/dbf/error.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace rt::dbf {
+
+OsFile::~OsFile() { close(); }
+
+OsFile::OsFile(OsFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)), writable_(o.writable_), path_(std::move(o.path_)) {}
+
+OsFile& OsFile::operator=(OsFile&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = std::exchange(o.fd_, -1);
+        writable_ = o.writable_;
+        path_ = std::move(o.path_);
+    }
+    return *this;
+}
+
+void OsFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+OsFile OsFile::open(const std::string& path, bool writable) {
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) throw_os(EG_OPEN, errno, path, "open");
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw_os(EG_OPEN, EISDIR, path, "open");
+    }
+    OsFile f;
+    f.fd_ = fd;
+    f.writable_ = writable;
+    f.path_ = path;
+    return f;
+}
+
+OsFile OsFile::create(const std::string& path, bool exclusive) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
+    if (fd < 0) throw_os(EG_CREATE, errno, path, "create");
+    OsFile f;
+    f.fd_ = fd;
+    f.writable_ = true;
+    f.path_ = path;
+    return f;
+}
+
+std::size_t OsFile::read_at(std::uint64_t off, void* buf, std::size_t n) const {
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw_os(EG_READ, errno, path_, "read");
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+void OsFile::read_exact(std::uint64_t off, void* buf, std::size_t n) const {
+    if (read_at(off, buf, n) != n) throw_corrupt(path_, "file ends at a place where data is expected");
+}
+
+void OsFile::write_at(std::uint64_t off, const void* buf, std::size_t n) {
+    std::size_t done = 0;
+    auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw_os(EG_WRITE, errno, path_, "write");
+        }
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+std::uint64_t OsFile::size() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) throw_os(EG_READ, errno, path_, "stat");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void OsFile::truncate(std::uint64_t n) {
+    if (ftruncate(fd_, static_cast<off_t>(n)) != 0) throw_os(EG_WRITE, errno, path_, "truncate");
+}
+
+void OsFile::sync() {
+    if (fdatasync(fd_) != 0 && errno != EINVAL) throw_os(EG_WRITE, errno, path_, "commit");
+}
+
+bool OsFile::try_flock(bool exclusive) {
+    for (;;) {
+        if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        throw_os(EG_OPEN, errno, path_, "flock");
+    }
+}
+
+bool OsFile::lock_range(std::uint64_t off, std::uint64_t len, bool exclusive, bool wait) {
+    struct flock fl {};
+    fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    for (;;) {
+        if (fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        // A read-only descriptor cannot hold a write lock; a shared one then.
+        if (errno == EBADF && exclusive && !writable_) {
+            fl.l_type = F_RDLCK;
+            exclusive = false;
+            continue;
+        }
+        throw_os(EG_WRITE, errno, path_, "lock");
+    }
+}
+
+void OsFile::unlock_range(std::uint64_t off, std::uint64_t len) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    while (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+bool OsFile::range_locked_by_other(std::uint64_t off, std::uint64_t len, bool exclusive) const {
+    struct flock fl {};
+    fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+}  // namespace rt::dbf

@@ -1,0 +1,317 @@
+#include "runtime/dbf/table.hpp"
+
+#include "runtime/dbf/error.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace rt::dbf {
+
+namespace {
+
+std::string memo_path_for(const std::string& dbf, bool must_exist) {
+    std::filesystem::path p(dbf);
+    std::string ext = p.extension().string();
+    bool lower = !ext.empty() && ext[1] >= 'a' && ext[1] <= 'z';
+    std::filesystem::path a = p, b = p;
+    a.replace_extension(lower ? ".dbt" : ".DBT");
+    b.replace_extension(lower ? ".DBT" : ".dbt");
+    if (!must_exist) return a.string();
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec)) return a.string();
+    if (std::filesystem::exists(b, ec)) return b.string();
+    return a.string();
+}
+
+void put32(char* b, std::uint32_t v) {
+    b[0] = static_cast<char>(v & 0xFF);
+    b[1] = static_cast<char>((v >> 8) & 0xFF);
+    b[2] = static_cast<char>((v >> 16) & 0xFF);
+    b[3] = static_cast<char>((v >> 24) & 0xFF);
+}
+
+}  // namespace
+
+Table::~Table() {
+    try {
+        if (changed_ && !readonly_) touch_header();
+    } catch (...) {
+        // Closing must not throw; the records themselves are already written.
+    }
+    unmap();
+}
+
+std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& opt) {
+    std::unique_ptr<Table> t(new Table());
+    t->mode_ = opt.mode;
+    t->readonly_ = opt.readonly;
+    t->dbf_ = OsFile::open(path, !opt.readonly);
+    if (!t->dbf_.try_flock(opt.mode == OpenMode::Exclusive))
+        throw DbError(EG_OPEN, 0, kDosSharingViolation, path, "open", "Open error - sharing violation");
+    std::uint64_t size = t->dbf_.size();
+    std::string fixed(kHeaderFixed, '\0');
+    if (t->dbf_.read_at(0, fixed.data(), fixed.size()) != fixed.size()) throw_corrupt(path, "shorter than a table header");
+    std::uint16_t hlen = static_cast<std::uint16_t>(static_cast<unsigned char>(fixed[8]) | (static_cast<unsigned char>(fixed[9]) << 8));
+    if (hlen < kHeaderFixed || hlen > size) throw_corrupt(path, "header length beyond the end of the file");
+    std::string hb(hlen, '\0');
+    t->dbf_.read_exact(0, hb.data(), hlen);
+    t->header_ = parse_header(hb, path);
+    if (t->header_.record_len == 0) throw_corrupt(path, "record length 0");
+    std::uint64_t need = hlen + static_cast<std::uint64_t>(t->header_.records) * t->header_.record_len;
+    if (size < need)
+        throw_corrupt(path, "file holds fewer records than its header counts (" + std::to_string(t->header_.records) + ")");
+    if (t->header_.has_memo()) {
+        std::string mp = memo_path_for(path, true);
+        t->memo_ = MemoFile::open(mp, !opt.readonly);
+    }
+    return t;
+}
+
+void Table::create(const std::string& path, std::vector<FieldDef> fields) {
+    validate_fields(fields, path);
+    bool memo = false;
+    for (const auto& f : fields) memo |= f.type == 'M';
+    OsFile f;
+    {
+        // Open without truncating, take the file for ourselves, then replace its contents.
+        int err = 0;
+        try {
+            f = OsFile::open(path, true);
+        } catch (const DbError& e) {
+            err = e.os_code();
+            if (err != kDosFileNotFound) throw;
+        }
+        if (!f.is_open()) f = OsFile::create(path, false);
+    }
+    if (!f.try_flock(true))
+        throw DbError(EG_CREATE, 0, kDosSharingViolation, path, "create", "Create error - sharing violation");
+    if (memo) MemoFile::create(memo_path_for(path, false), false);
+    std::string h = build_header(fields, 0, Date::today());
+    h += '\x1A';
+    f.truncate(0);
+    f.write_at(0, h.data(), h.size());
+}
+
+int Table::field_index(std::string_view name) const {
+    std::string up;
+    for (char c : name) up += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    while (!up.empty() && up.back() == ' ') up.pop_back();
+    for (std::size_t i = 0; i < header_.fields.size(); ++i)
+        if (header_.fields[i].name == up) return static_cast<int>(i);
+    return -1;
+}
+
+std::uint32_t Table::refresh_count() {
+    if (mode_ == OpenMode::Exclusive) return header_.records;
+    unsigned char b[4];
+    dbf_.read_exact(4, b, 4);
+    std::uint32_t n = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
+    header_.records = n;
+    return n;
+}
+
+void Table::unmap() {
+    if (map_) munmap(map_, map_cap_);
+    map_ = nullptr;
+    map_cap_ = 0;
+    map_len_ = 0;
+}
+
+const char* Table::mapped(std::uint64_t off, std::size_t n) {
+    if (off + n <= map_len_) return map_ + off;
+    std::uint64_t size = dbf_.size();
+    if (off + n > size) return nullptr;
+    if (map_ && size <= map_cap_) {
+        map_len_ = static_cast<std::size_t>(size);
+        return map_ + off;
+    }
+    unmap();
+    // Map with room to grow so that appends do not remap every time.
+    std::size_t len = static_cast<std::size_t>(size + size / 4 + (1u << 20));
+    void* p = mmap(nullptr, len, PROT_READ, MAP_SHARED, dbf_.fd(), 0);
+    if (p == MAP_FAILED) return nullptr;
+    map_ = static_cast<char*>(p);
+    map_cap_ = len;
+    // Only bytes inside the file may be touched.
+    map_len_ = static_cast<std::size_t>(size);
+    return map_ + off;
+}
+
+void Table::read_record(std::uint32_t recno, char* buf) {
+    if (recno == 0 || recno > header_.records) throw_corrupt(path(), "record " + std::to_string(recno) + " does not exist");
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
+    if (const char* p = mapped(off, header_.record_len)) {
+        std::memcpy(buf, p, header_.record_len);
+        return;
+    }
+    dbf_.read_exact(off, buf, header_.record_len);
+}
+
+bool Table::record_deleted(std::uint32_t recno) {
+    if (recno == 0 || recno > header_.records) return false;
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
+    if (const char* p = mapped(off, 1)) return *p == '*';
+    char c = ' ';
+    dbf_.read_exact(off, &c, 1);
+    return c == '*';
+}
+
+void Table::require_writable(const char* op) {
+    if (readonly_) throw DbError(EG_READONLY, 0, kDosAccessDenied, path(), op, "Table opened read-only");
+}
+
+void Table::write_record(std::uint32_t recno, const char* buf) {
+    require_writable("write");
+    if (recno == 0 || recno > header_.records) throw DbError(EG_WRITE, 0, 0, path(), "write", "No such record " + std::to_string(recno));
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
+    dbf_.write_at(off, buf, header_.record_len);
+    changed_ = true;
+}
+
+void Table::write_count(std::uint32_t n) {
+    char b[4];
+    put32(b, n);
+    dbf_.write_at(4, b, 4);
+}
+
+std::uint32_t Table::append_record(const char* buf) {
+    require_writable("append");
+    refresh_count();
+    std::uint32_t n = header_.records;
+    if (n == 0xFFFFFFFFu) throw DbError(EG_LIMIT, 0, 0, path(), "append", "Too many records");
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(n) * header_.record_len;
+    std::string rec(buf, header_.record_len);
+    rec += '\x1A';
+    dbf_.write_at(off, rec.data(), rec.size());
+    write_count(n + 1);
+    header_.records = n + 1;
+    changed_ = true;
+    return n + 1;
+}
+
+std::string Table::read_memo(std::uint32_t block) {
+    if (!memo_.is_open() || block == 0) return {};
+    return memo_.read(block);
+}
+
+std::uint32_t Table::write_memo(std::string_view text) {
+    require_writable("write");
+    if (!memo_.is_open()) throw DbError(EG_WRITE, 0, 0, path(), "write", "Table has no memo file");
+    return memo_.write(text);
+}
+
+bool Table::lock_record(std::uint32_t recno) {
+    if (mode_ == OpenMode::Exclusive || file_locked_) {
+        rec_locks_.insert(recno);
+        return true;
+    }
+    if (rec_locks_.count(recno)) return true;
+    if (!dbf_.lock_range(record_lock_offset(recno), 1, true, false)) return false;
+    rec_locks_.insert(recno);
+    return true;
+}
+
+void Table::unlock_record(std::uint32_t recno) {
+    if (!rec_locks_.erase(recno)) return;
+    if (mode_ == OpenMode::Shared) dbf_.unlock_range(record_lock_offset(recno), 1);
+}
+
+bool Table::lock_file() {
+    if (file_locked_) return true;
+    if (mode_ == OpenMode::Shared && !dbf_.lock_range(kFileLockStart, kFileLockLen, true, false)) return false;
+    file_locked_ = true;
+    return true;
+}
+
+void Table::unlock_file() {
+    if (!file_locked_) return;
+    file_locked_ = false;
+    if (mode_ == OpenMode::Shared) dbf_.unlock_range(kFileLockStart, kFileLockLen);
+    // The record lock bytes lie inside the file range; the ones we still count as held must be taken again.
+    if (mode_ == OpenMode::Shared)
+        for (auto it = rec_locks_.begin(); it != rec_locks_.end();) {
+            if (dbf_.lock_range(record_lock_offset(*it), 1, true, false))
+                ++it;
+            else
+                it = rec_locks_.erase(it);
+        }
+}
+
+bool Table::lock_append() {
+    if (append_depth_++ > 0 || mode_ == OpenMode::Exclusive) return true;
+    // Held only for the few writes of an append: wait up to about half a second before giving up.
+    for (int i = 0; i < 500; ++i) {
+        if (dbf_.lock_range(kLockBase, 1, true, false)) return true;
+        usleep(1000);
+    }
+    --append_depth_;
+    return false;
+}
+
+void Table::unlock_append() {
+    if (append_depth_ == 0) return;
+    if (--append_depth_ == 0 && mode_ == OpenMode::Shared) dbf_.unlock_range(kLockBase, 1);
+}
+
+void Table::touch_header() {
+    if (readonly_) return;
+    Ymd d = Date::today().ymd();
+    char b[3] = {static_cast<char>((d.year - 1900) & 0xFF), static_cast<char>(d.month), static_cast<char>(d.day)};
+    dbf_.write_at(1, b, 3);
+    changed_ = false;
+}
+
+void Table::commit() {
+    if (readonly_) return;
+    if (changed_) touch_header();
+    dbf_.sync();
+    if (memo_.is_open()) memo_.file().sync();
+}
+
+void Table::zap() {
+    require_writable("zap");
+    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "zap", "Exclusive use required");
+    unmap();
+    write_count(0);
+    header_.records = 0;
+    dbf_.truncate(header_.header_len);
+    char eof = 0x1A;
+    dbf_.write_at(header_.header_len, &eof, 1);
+    if (memo_.is_open()) {
+        std::string mp = memo_.path();
+        memo_.file().truncate(0);
+        std::string h(kMemoBlock, '\0');
+        h[0] = 1;
+        h[5] = 2;
+        memo_.file().write_at(0, h.data(), h.size());
+    }
+    changed_ = true;
+}
+
+void Table::pack_impl(const std::vector<std::uint32_t>& keep) {
+    require_writable("pack");
+    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "pack", "Exclusive use required");
+    std::string buf(header_.record_len, ' ');
+    std::uint32_t out = 0;
+    for (std::uint32_t r : keep) {
+        ++out;
+        if (r == out) continue;
+        read_record(r, buf.data());
+        std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(out - 1) * header_.record_len;
+        dbf_.write_at(off, buf.data(), buf.size());
+    }
+    // The count shrinks before the file does, so a crash in between leaves a table that opens.
+    write_count(out);
+    header_.records = out;
+    unmap();
+    std::uint64_t end = header_.header_len + static_cast<std::uint64_t>(out) * header_.record_len;
+    dbf_.truncate(end);
+    char eof = 0x1A;
+    dbf_.write_at(end, &eof, 1);
+    changed_ = true;
+}
+
+}  // namespace rt::dbf

@@ -1,0 +1,129 @@
+// One open DBF table with its DBT memo file: header, records, memo texts and the locks of the suite's classic scheme.
+// Work areas sit on top of it; the driver hook (driver.hpp) wraps its open, close, append and lock operations.
+#pragma once
+
+#include "runtime/dbf/memo.hpp"
+#include "runtime/dbf/osfile.hpp"
+#include "runtime/dbf/structure.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rt::dbf {
+
+// Lock offsets shared with the suite's other programs.
+inline constexpr std::uint64_t kLockBase = 1000000000ull;  // append (header) lock byte; record n at base + n
+inline constexpr std::uint64_t kFileLockStart = kLockBase + 1;
+inline constexpr std::uint64_t kFileLockLen = 1000000000ull;
+
+enum class OpenMode { Shared, Exclusive };
+
+struct OpenOptions {
+    OpenMode mode = OpenMode::Shared;
+    bool readonly = false;
+};
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens DBF (and DBT when the table has memo fields). Errors: DbError Open with DOS 2 (missing), 32 (held
+    // exclusively elsewhere, or held at all for an exclusive open), damaged-file errors naming the file.
+    static std::unique_ptr<Table> open(const std::string& path, const OpenOptions& opt);
+    // Creates DBF (and DBT) from the field list, replacing files nobody holds; DOS 32 when another holds them.
+    static void create(const std::string& path, std::vector<FieldDef> fields);
+
+    const std::string& path() const { return dbf_.path(); }
+    const std::string& memo_path() const { return memo_.path(); }
+    bool shared() const { return mode_ == OpenMode::Shared; }
+    bool readonly() const { return readonly_; }
+    const Header& header() const { return header_; }
+    const std::vector<FieldDef>& fields() const { return header_.fields; }
+    int field_index(std::string_view name) const;  // -1 when absent; case-insensitive
+    std::uint16_t record_len() const { return header_.record_len; }
+    bool has_memo() const { return memo_.is_open(); }
+
+    // Record count as last read; refresh_count() re-reads it from the header when shared (others may have appended).
+    std::uint32_t record_count() const { return header_.records; }
+    std::uint32_t refresh_count();
+
+    // Reads a record (recno 1..count) into buf (record_len bytes). Throws a damaged-file error when it is missing.
+    void read_record(std::uint32_t recno, char* buf);
+    bool record_deleted(std::uint32_t recno);
+    void write_record(std::uint32_t recno, const char* buf);
+    // Writes a new record after the last one and returns its number. The caller holds the append lock (or the table
+    // exclusively); the record is written first and the header count last, so a crash loses no counted record.
+    std::uint32_t append_record(const char* buf);
+    // Blank record: blanks with a live flag.
+    std::string blank_record() const { return std::string(header_.record_len, ' '); }
+
+    std::string read_memo(std::uint32_t block);
+    std::uint32_t write_memo(std::string_view text);
+
+    // Locks. In an exclusive open they always succeed. Try once, without waiting.
+    bool lock_record(std::uint32_t recno);
+    void unlock_record(std::uint32_t recno);
+    bool lock_file();
+    void unlock_file();
+    bool lock_append();  // waits a moment: the lock is held only while a record is added
+    void unlock_append();
+    const std::set<std::uint32_t>& record_locks() const { return rec_locks_; }
+    bool file_locked() const { return file_locked_; }
+    bool is_record_locked(std::uint32_t recno) const { return file_locked_ || rec_locks_.count(recno) != 0; }
+
+    // Pack and zap need an exclusive open.
+    void zap();
+    // Keeps the records for which keep(recno, record) is true, in order; returns the new count.
+    template <class Keep>
+    std::uint32_t pack(Keep keep);
+    void commit();
+    // Writes the update date and count into the header (done at close when anything changed).
+    void touch_header();
+    void mark_changed() { changed_ = true; }
+
+    // The lock file offsets of a record (for tests and the lock registry).
+    static std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase + recno; }
+
+private:
+    Table() = default;
+    void write_count(std::uint32_t n);
+    void require_writable(const char* op);
+    const char* mapped(std::uint64_t off, std::size_t n);
+    void unmap();
+
+    OsFile dbf_;
+    MemoFile memo_;
+    Header header_;
+    OpenMode mode_ = OpenMode::Shared;
+    bool readonly_ = false;
+    bool changed_ = false;
+    bool file_locked_ = false;
+    int append_depth_ = 0;
+    std::set<std::uint32_t> rec_locks_;
+    // Read-only mapping of the file; records are read from it (other processes' writes show through the page cache).
+    char* map_ = nullptr;
+    std::size_t map_len_ = 0;  // bytes known to lie inside the file
+    std::size_t map_cap_ = 0;  // length of the mapping
+
+    void pack_impl(const std::vector<std::uint32_t>& keep);
+};
+
+template <class Keep>
+std::uint32_t Table::pack(Keep keep) {
+    std::vector<std::uint32_t> kept;
+    std::string buf(header_.record_len, ' ');
+    refresh_count();
+    for (std::uint32_t r = 1; r <= header_.records; ++r) {
+        read_record(r, buf.data());
+        if (keep(r, buf)) kept.push_back(r);
+    }
+    pack_impl(kept);
+    return header_.records;
+}
+
+}  // namespace rt::dbf

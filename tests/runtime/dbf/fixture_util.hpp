@@ -1,0 +1,38 @@
+// Helpers of the table tests: the reference files, copies of them in a temporary folder, and the record lists that
+// expected.md gives.
+#pragma once
+
+#include "support/test_support.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dbftest {
+
+inline std::string fixture(const std::string& name) { return (testsupport::fixtures_dir() / name).string(); }
+
+// Copies reference files into `dir` (writable) and returns the path of the first.
+inline std::string copy_fixtures(const testsupport::TempDir& dir, const std::vector<std::string>& names) {
+    std::string first;
+    for (const auto& n : names) {
+        auto to = dir / n;
+        std::filesystem::copy_file(testsupport::fixtures_dir() / n, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        if (first.empty()) first = to.string();
+    }
+    return first;
+}
+
+struct ListedRecord {
+    unsigned recno = 0;
+    bool deleted = false;
+    std::vector<std::string> fields;  // code page 852; C without trailing blanks
+};
+
+// The one-line-per-record list of a table in expected.md (the block after "### Records" of the section `table`).
+std::vector<ListedRecord> listed_records(const std::string& table);
+// A list of record numbers: the code block that follows the line containing `marker` after the heading `heading`.
+std::vector<unsigned> listed_order(const std::string& heading, const std::string& marker);
+
+}  // namespace dbftest

@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "runtime/format/date.hpp"
+#include "runtime/format/number.hpp"
 #include "runtime/format/settings.hpp"
 
 namespace rt::fmt {
 
 // DTOS: "yyyymmdd", eight blanks for the empty date.
 std::string dtos(Date d);
-// STOD: "yyyymmdd" (leading blanks and trailing text after eight characters are not accepted); an empty, blank or
-// invalid text (month 13, 30 February) gives the empty date.
+// STOD: the first eight characters as "yyyymmdd" (the rest is ignored); an empty, blank, short or invalid text
+// (month 13, 30 February) gives the empty date.
 Date stod(std::string_view text);
 
 // DTOC: the date in the effective SET DATE pattern ("2024.03.15"); the empty date keeps the separators and blanks
@@ -35,6 +36,11 @@ int day(Date d);
 int month(Date d);
 int year(Date d);
 int dow(Date d);
+// The same as the numbers the runtime gives, with their display widths (DAY 3, MONTH 3, YEAR 5, DOW 3).
+inline Num day_num(Date d) { return {static_cast<double>(day(d)), {3, 0}}; }
+inline Num month_num(Date d) { return {static_cast<double>(month(d)), {3, 0}}; }
+inline Num year_num(Date d) { return {static_cast<double>(year(d)), {5, 0}}; }
+inline Num dow_num(Date d) { return {static_cast<double>(dow(d)), {3, 0}}; }
 // CDOW and CMONTH: the English names ("Friday", "March") the runtime gives; "" for the empty date or a month
 // outside 1..12.
 std::string cdow(Date d);
@@ -42,8 +48,8 @@ std::string cmonth(Date d);
 std::string cmonth(int month);
 
 // DESCEND of a date: 5231808 - Julian day number (5231808 for the empty date), so later dates sort first in a
-// STR(DESCEND(date)) key.
-inline std::int32_t descend(Date d) { return 5231808 - d.jdn(); }
+// STR(DESCEND(date)) key. A whole number of automatic width.
+inline Num descend(Date d) { return integer(5231808.0 - d.jdn()); }
 
 // TIME(): "hh:mm:ss" of the given seconds since midnight; SECONDS(): seconds since midnight with hundredths.
 std::string time_text(double seconds_since_midnight);

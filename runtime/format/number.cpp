@@ -1,0 +1,252 @@
+#include "runtime/format/number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace rt::fmt {
+
+namespace {
+
+constexpr int kAutoIntWidth = 10;
+// A double carries about 15 significant decimal digits; digits beyond that are binary artefacts (0.1 + 0.2).
+constexpr int kSignificant = 15;
+
+// The decimal digits of |v| and its exponent: |v| = 0.D1D2D3... * 10^(exp), D1 != 0. Shortest representation,
+// cut to 15 significant digits when it is longer. False for zero.
+bool decimal_digits(double v, char* digits, int& ndigits, int& exp) {
+    v = std::fabs(v);
+    if (v == 0) return false;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+    int sig = static_cast<int>(e - buf) - (e - buf > 1 ? 1 : 0);
+    if (sig > kSignificant) {
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kSignificant - 1);
+        e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+    }
+    ndigits = 0;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') digits[ndigits++] = *p;
+    while (ndigits > 1 && digits[ndigits - 1] == '0') --ndigits;
+    int e10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, e10);
+    exp = e10 + 1;
+    return true;
+}
+
+// round(|v| * 10^decimals) half away from zero, as decimal digits without leading zeros ("0" for zero).
+std::string scaled_digits(double v, int decimals) {
+    char d[32];
+    int n = 0, exp = 0;
+    if (!decimal_digits(v, d, n, exp)) return "0";
+    long keep = static_cast<long>(exp) + decimals;  // digits of the scaled integer before rounding
+    if (keep < 0) return "0";
+    if (keep == 0) return d[0] >= '5' ? "1" : "0";
+    std::string out;
+    if (keep >= n) {
+        out.assign(d, static_cast<std::size_t>(n));
+        out.append(static_cast<std::size_t>(keep - n), '0');
+        return out;
+    }
+    out.assign(d, static_cast<std::size_t>(keep));
+    if (d[keep] >= '5') {
+        long i = keep - 1;
+        for (; i >= 0; --i) {
+            if (out[static_cast<std::size_t>(i)] == '9') {
+                out[static_cast<std::size_t>(i)] = '0';
+            } else {
+                ++out[static_cast<std::size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0) out.insert(out.begin(), '1');
+    }
+    return out;
+}
+
+bool all_zero(std::string_view s) {
+    for (char c : s)
+        if (c != '0' && c != '.') return false;
+    return true;
+}
+
+std::string asterisks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '*'); }
+
+// Sign and digits of v with `decimals` decimals, no padding; "" for infinity and NaN.
+std::string plain(double v, int decimals) {
+    if (!std::isfinite(v)) return {};
+    bool neg = false;
+    std::string s = round_digits(v, decimals, &neg);
+    return neg ? "-" + s : s;
+}
+
+std::string pad_left(std::string s, int width) {
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+int int_digits(std::string_view plain_text) {
+    int n = 0;
+    for (char c : plain_text) {
+        if (c == '.') break;
+        if (c >= '0' && c <= '9') ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string round_digits(double v, int decimals, bool* negative) {
+    if (decimals < 0) decimals = 0;
+    std::string s = scaled_digits(v, decimals);
+    if (negative) *negative = v < 0 && !all_zero(s);
+    if (decimals == 0) return s;
+    if (static_cast<int>(s.size()) <= decimals) s.insert(0, static_cast<std::size_t>(decimals) + 1 - s.size(), '0');
+    s.insert(s.size() - static_cast<std::size_t>(decimals), 1, '.');
+    return s;
+}
+
+double round_half_away(double v, int decimals) {
+    if (!std::isfinite(v) || v == 0) return v;
+    std::string s = scaled_digits(v, decimals);
+    if (all_zero(s)) return 0;
+    // Rebuild the value from its decimal text so that it is the double nearest to the rounded decimal.
+    std::string text = s;
+    text += 'e';
+    text += std::to_string(-decimals);
+    double r = 0;
+    std::from_chars(text.data(), text.data() + text.size(), r);
+    return v < 0 ? -r : r;
+}
+
+std::string str(double v, int width, int decimals) {
+    if (width < 1) width = 10;
+    if (decimals < 0) decimals = 0;
+    std::string s = plain(v, decimals);
+    if (s.empty() || static_cast<int>(s.size()) > width) return asterisks(width);
+    return pad_left(std::move(s), width);
+}
+
+std::string str(double v, int width) { return str(v, width, 0); }
+
+std::string str(Num n, const Settings& set) {
+    int dec = n.fmt.decimals;
+    int width = n.fmt.width;
+    if (set.fixed && dec != set.decimals) {
+        if (width > 0) {
+            // The integer places stay; only the decimals change.
+            int ip = width - (dec > 0 ? dec + 1 : 0);
+            width = ip + (set.decimals > 0 ? set.decimals + 1 : 0);
+        }
+        dec = set.decimals;
+    }
+    if (dec < 0) dec = 0;
+    std::string s = plain(n.value, dec);
+    if (s.empty()) return asterisks(width > 0 ? width : kAutoIntWidth);
+    if (width <= 0) {
+        int ip = int_digits(s) + 1;
+        if (ip < kAutoIntWidth) ip = kAutoIntWidth;
+        width = ip + (dec > 0 ? dec + 1 : 0);
+    }
+    return pad_left(std::move(s), width);
+}
+
+std::string str_trimmed(Num n, const Settings& set) {
+    int dec = set.fixed ? set.decimals : n.fmt.decimals;
+    std::string s = plain(n.value, dec < 0 ? 0 : dec);
+    return s.empty() ? "*" : s;
+}
+
+std::string strzero(double v, int width, int decimals) {
+    std::string s = str(v, width, decimals);
+    if (!s.empty() && s[0] == '*') return s;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') s[i++] = '0';
+    if (i < s.size() && s[i] == '-' && i > 0) {
+        s[i] = '0';
+        s[0] = '-';
+    }
+    return s;
+}
+
+NumFmt literal_fmt(std::string_view literal) {
+    auto dot = literal.find('.');
+    if (dot == std::string_view::npos) return {0, 0};
+    int dec = 0;
+    for (std::size_t i = dot + 1; i < literal.size() && literal[i] >= '0' && literal[i] <= '9'; ++i) ++dec;
+    return {0, dec};
+}
+
+Num val(std::string_view text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    bool neg = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) neg = text[i++] == '-';
+    std::string digits;
+    std::size_t dot = std::string_view::npos;
+    for (; i < n; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c == '.' && dot == std::string_view::npos) {
+            dot = i;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    double v = 0;
+    if (!digits.empty() && digits != ".") {
+        std::string t = digits[0] == '.' ? "0" + digits : digits;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+    }
+    if (neg && v != 0) v = -v;
+    Num r;
+    r.value = v;
+    if (n == 0) return r;  // automatic width, like a literal 0
+    r.fmt.width = static_cast<int>(n);
+    if (dot != std::string_view::npos) {
+        r.fmt.decimals = static_cast<int>(n - dot - 1);
+    } else if (std::fabs(v) > static_cast<double>(std::numeric_limits<std::int32_t>::max()) && n < 20) {
+        r.fmt.width = 20;
+    }
+    return r;
+}
+
+Num add(Num a, Num b) { return {a.value + b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}; }
+Num sub(Num a, Num b) { return {a.value - b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}; }
+Num mul(Num a, Num b) { return {a.value * b.value, {0, a.fmt.decimals + b.fmt.decimals}}; }
+Num div(Num a, Num b, const Settings& s) { return {a.value / b.value, {0, s.decimals}}; }
+
+Num modulo(Num a, Num b, const Settings& s) {
+    double r = std::fmod(a.value, b.value);
+    bool whole = a.fmt.decimals == 0 && b.fmt.decimals == 0 && a.value == std::trunc(a.value) &&
+                 b.value == std::trunc(b.value);
+    return {r == 0 ? 0.0 : r, {0, whole ? 0 : s.decimals}};
+}
+
+Num power(Num a, Num b, const Settings& s) { return {std::pow(a.value, b.value), {0, s.decimals}}; }
+Num negate(Num a) { return {a.value == 0 ? 0.0 : -a.value, a.fmt}; }
+Num integer(double v) { return {v, {0, 0}}; }
+
+Num int_(Num a) {
+    double t = std::trunc(a.value);
+    return {t == 0 ? 0.0 : t, {0, 0}};
+}
+
+Num round(Num a, int decimals) { return {round_half_away(a.value, decimals), {0, decimals > 0 ? decimals : 0}}; }
+
+Num mod(Num a, Num b, const Settings& s) {
+    double r = std::fmod(a.value, b.value);
+    if (r != 0 && ((r < 0) != (b.value < 0))) r += b.value;
+    return {r == 0 ? 0.0 : r, {0, s.decimals}};
+}
+
+Num abs(Num a) { return {std::fabs(a.value), a.fmt}; }
+
+Num descend(Num a, const Settings& s) { return {a.value == 0 ? 0.0 : -a.value, {0, s.decimals}}; }
+
+}  // namespace rt::fmt

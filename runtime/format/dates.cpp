@@ -90,7 +90,7 @@ bool set_date_format(Settings& s, std::string_view name_or_pattern) {
     }
     if (!(y && m && d)) return false;
     s.date_format = std::string(name_or_pattern);
-    if (ylen >= 4) s.century = true;
+    s.century = ylen >= 4;
     return true;
 }
 

@@ -66,7 +66,12 @@ std::string number_into_template(double v, const std::string& t, bool european, 
                 minus_done = true;
             }
         } else if (c == ',') {
-            out[k] = left > 0 ? sep_char : ' ';
+            if (left > 0) {
+                out[k] = sep_char;
+            } else if (!minus_done) {
+                out[k] = '-';
+                minus_done = true;
+            }
         } else {
             out[k] = c;
         }

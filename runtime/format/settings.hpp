@@ -26,9 +26,9 @@ struct Settings {
 // "AMERICAN", "FRENCH", "ITALIAN", "JAPANESE", "USA"; any case); nullopt for an unknown name.
 std::optional<std::string> named_date_format(std::string_view name);
 
-// SET DATE TO <name> or SET DATE FORMAT TO <pattern>: stores the pattern; a pattern with four y also turns the century
-// on and one with two y leaves it as it is. False (nothing changed) when the text is neither a known name nor a
-// pattern holding y, m and d.
+// SET DATE TO <name> or SET DATE FORMAT TO <pattern>: stores the pattern. A named format keeps SET CENTURY as it
+// is; an explicit pattern sets it from its year (yyyy on, yy off). False (nothing changed) when the text is neither
+// a known name nor a pattern holding y, m and d once each.
 bool set_date_format(Settings& s, std::string_view name_or_pattern);
 
 // The pattern in effect: the stored one with its year widened to yyyy under SET CENTURY ON, or narrowed to yy when

@@ -33,6 +33,9 @@ public:
 
     Value eval() const;
     const std::string& text() const { return text_; }
+    // A name, FIELD->X, array element or &macro can be assigned (&cVar := value).
+    bool assignable() const;
+    void assign_to(Value v) const;
 
 private:
     std::string text_;

@@ -28,11 +28,17 @@ void FunctionRegistry::add(std::string_view name, Function fn) {
     map_.emplace(std::move(k), std::move(e));
 }
 
-bool FunctionRegistry::remove(std::string_view name) { return map_.erase(key_of(name)) > 0; }
+// The entry stays (compiled expressions point at it) with no callable: calls through it are "undefined function".
+bool FunctionRegistry::remove(std::string_view name) {
+    auto it = map_.find(key_of(name));
+    if (it == map_.end() || !it->second->fn) return false;
+    it->second->fn = nullptr;
+    return true;
+}
 
 const FunctionRegistry::Entry* FunctionRegistry::find(std::string_view name) const {
     auto it = map_.find(key_of(name));
-    return it == map_.end() ? nullptr : it->second.get();
+    return it == map_.end() || !it->second->fn ? nullptr : it->second.get();
 }
 
 Value FunctionRegistry::call(std::string_view name, std::span<Value> args) const {
@@ -48,13 +54,19 @@ Value FunctionRegistry::call(std::string_view name, std::vector<Value> args) con
 std::vector<std::string> FunctionRegistry::names() const {
     std::vector<std::string> out;
     out.reserve(map_.size());
-    for (const auto& [k, e] : map_) out.push_back(e->name);
+    for (const auto& [k, e] : map_)
+        if (e->fn) out.push_back(e->name);
     std::sort(out.begin(), out.end());
     return out;
 }
 
+// The runtime's own functions are there from the first use; subsystems add theirs at start-up.
 FunctionRegistry& functions() {
-    static FunctionRegistry r;
+    static FunctionRegistry r = [] {
+        FunctionRegistry x;
+        register_standard_functions(x);
+        return x;
+    }();
     return r;
 }
 

@@ -30,7 +30,7 @@ public:
     // new one.
     void add(std::string_view name, Function fn);
     bool remove(std::string_view name);
-    // nullptr when absent. The entry stays valid for the registry's life (until removed).
+    // nullptr when absent. An entry stays valid for the registry's life: remove() only empties it.
     const Entry* find(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name) != nullptr; }
     // Calls by name; an unknown name raises rt::Error BASE/1001 "Undefined function".
@@ -42,7 +42,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Entry>> map_;
 };
 
-// The process-wide registry.
+// The process-wide registry, holding the standard functions from its first use.
 FunctionRegistry& functions();
 
 // Registers the runtime's standard functions (strings, numbers, dates, arrays, EVAL, TYPE, ...). Idempotent.

@@ -5,6 +5,7 @@
 
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/sets.hpp"
 
 namespace rt {
 
@@ -23,14 +24,9 @@ char type_letter(Type t) {
     return 'U';
 }
 
-int default_number_width(double v, int decimals) {
-    int w = (v > 9999999999.0 || v < -999999999.0) ? 20 : 10;
-    return decimals > 0 ? w + 1 + decimals : w;
-}
-
-Value Value::integer(long long n) {
-    double d = static_cast<double>(n);
-    return Value(Number{d, static_cast<std::int16_t>(default_number_width(d, 0)), 0});
+int display_width(const Number& n) {
+    if (n.fmt.width > 0) return n.fmt.width;
+    return static_cast<int>(fmt::str(Number{n.value, {0, n.fmt.decimals}}, fmt::Settings{}).size());
 }
 
 Value Value::array(std::size_t n) { return Value(std::make_shared<Array>(n)); }
@@ -111,21 +107,7 @@ void append_display(std::string& out, const Value& v, bool quote) {
             out += v.text();
             if (quote) out += '"';
             break;
-        case Type::Number: {
-            const Number& n = v.num();
-            char buf[64];
-            int dec = n.decimals < 0 ? 0 : n.decimals > 20 ? 20 : n.decimals;
-            if (!std::isfinite(n.value)) {
-                out += '*';
-                break;
-            }
-            std::snprintf(buf, sizeof buf, "%.*f", dec, n.value);
-            std::string s = buf;
-            if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
-                s.erase(0, 1);
-            out += s;
-            break;
-        }
+        case Type::Number: out += fmt::str_trimmed(v.num(), settings()); break;
         case Type::Date: {
             if (v.date().empty()) break;
             Ymd y = v.date().ymd();

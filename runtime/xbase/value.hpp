@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/format/date.hpp"
+#include "runtime/format/number.hpp"
 
 namespace rt {
 
@@ -26,21 +27,12 @@ enum class Type : std::uint8_t { Nil, Text, Number, Date, Logical, Array, Hash, 
 // The VALTYPE() letter: U C N D L A H B O.
 char type_letter(Type t);
 
-// A number with the width and decimals that STR() with one argument, TRANSFORM() and field storage use.
-// width is the full width (sign, integer digits, point and decimals).
-struct Number {
-    double value = 0;
-    std::int16_t width = 10;
-    std::int16_t decimals = 0;
-};
+// A number with the width and decimals that STR() with one argument, TRANSFORM() and field storage use: the
+// format piece's Num (value + NumFmt{width, decimals}; width 0 = automatic, as literals and arithmetic give).
+using Number = fmt::Num;
 
-// The default width of a number with `decimals` decimals as the runtime gives it to computed values:
-// 10 integer places (20 for large magnitudes), plus the point and the decimals.
-int default_number_width(double v, int decimals);
-// A computed number (arithmetic result, function result) with the default width.
-inline Number make_number(double v, int decimals = 0) {
-    return Number{v, static_cast<std::int16_t>(default_number_width(v, decimals)), static_cast<std::int16_t>(decimals)};
-}
+// The width STR(n) shows for a number (its own width, or the automatic one), SET FIXED off.
+int display_width(const Number& n);
 
 using Array = std::vector<Value>;
 using ArrayRef = std::shared_ptr<Array>;
@@ -89,12 +81,10 @@ public:
     Value(HashRef h) : v_(std::move(h)) {}
     Value(BlockRef b) : v_(std::move(b)) {}
     Value(ObjectRef o) : v_(std::move(o)) {}
-    // Numbers: an integer gets width 10 (20 when large), a double the default width with `decimals`.
-    static Value integer(long long n);
-    static Value number(double v, int decimals) { return Value(make_number(v, decimals)); }
-    static Value number(double v, int width, int decimals) {
-        return Value(Number{v, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)});
-    }
+    // Numbers: automatic width (0) unless one is given.
+    static Value integer(long long n) { return Value(Number{static_cast<double>(n), {0, 0}}); }
+    static Value number(double v, int decimals = 0) { return Value(Number{v, {0, decimals}}); }
+    static Value number(double v, int width, int decimals) { return Value(Number{v, {width, decimals}}); }
     // A new array of `n` NILs, or of the given items.
     static Value array(std::size_t n = 0);
     static Value array(Array items);

@@ -286,7 +286,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
         if (Status s = write_all(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(on_target(s));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
+    if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0)
         return fail(errno_status());
     if (!out.close()) return fail(on_target(errno_status()));
 

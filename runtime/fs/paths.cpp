@@ -108,6 +108,13 @@ DriveMap& current_map_locked() {
     return *g_map;
 }
 
+// Absolute, normalised, without a trailing separator: drive folders are compared and walked up to.
+stdfs::path clean_folder(const stdfs::path& p) {
+    stdfs::path c = stdfs::absolute(p).lexically_normal();
+    if (!c.has_filename() && c.has_relative_path()) c = c.parent_path();
+    return c;
+}
+
 stdfs::path folder_of(const DriveMap& m, char letter) {
     auto it = m.drives.find(letter);
     return it != m.drives.end() ? it->second : m.root / std::string(1, letter);
@@ -125,9 +132,7 @@ DriveMap default_drive_map() {
         m.root = stdfs::path(h) / ".local" / "share" / "dovur" / "root";
     else
         m.root = stdfs::path("/tmp") / ("dovur-root-" + std::to_string(getuid()));
-    std::error_code ec;
-    auto abs = stdfs::absolute(m.root, ec);
-    if (!ec) m.root = abs;
+    m.root = clean_folder(m.root);
     return m;
 }
 
@@ -139,11 +144,11 @@ DriveMap drive_map() {
 void set_drive_map(DriveMap map) {
     if (map.root.empty()) throw std::invalid_argument("the drive root may not be empty");
     DriveMap m;
-    m.root = stdfs::absolute(map.root).lexically_normal();
+    m.root = clean_folder(map.root);
     m.default_drive = upper_letter(map.default_drive);
     for (auto& [letter, folder] : map.drives) {
         if (folder.empty()) throw std::invalid_argument("empty folder for drive " + std::string(1, letter));
-        m.drives[upper_letter(letter)] = stdfs::absolute(folder).lexically_normal();
+        m.drives[upper_letter(letter)] = clean_folder(folder);
     }
     std::lock_guard lock(g_map_mutex);
     g_map = std::move(m);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "fs_fixture.hpp"
@@ -243,6 +245,27 @@ TEST_F(FsTest, CopyKeepsContentsAndDateAndNeverReplacesUnlessAsked) {
     EXPECT_EQ(code_of([] { copy_file("\\KADPLA\\PRACOW.DBF", "\\ARCH", Overwrite::yes); }), dos::access_denied);
 }
 
+TEST_F(FsTest, AFailedCopyLeavesTheTargetAsItWas) {
+    // A file-size limit makes the copy fail half-way, as a full disk would.
+    touch(drive_c() / "big.dbf", std::string(300000, 'x'));
+    touch(drive_c() / "old.dbf", "keep me");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::error_code ec;
+    bool ok = copy_file("\\BIG.DBF", "\\OLD.DBF", Overwrite::yes, ec);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dos_code(ec), dos::disk_full);
+    EXPECT_EQ(read_bytes(drive_c() / "old.dbf"), "keep me");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(drive_c()), stdfs::directory_iterator()), 2);
+}
+
 // ---- listing ---------------------------------------------------------------------------------------------------
 
 TEST_F(FsTest, ListingWithDosMasks) {
@@ -336,6 +359,13 @@ TEST_F(FsTest, FreeSpace) {
     EXPECT_GT(free_space("\\NOSUCH\\FOLDER\\"), 0u);  // the nearest existing folder counts
     EXPECT_GT(free_space(""), 0u);
     EXPECT_EQ(code_of([] { free_space("Q:\\"); }), dos::invalid_drive);
+    // A drive the map puts elsewhere counts only when its folder is there (a medium not mounted is no drive).
+    DriveMap m = drive_map();
+    m.drives['A'] = outside() / "floppy" / "";
+    set_drive_map(m);
+    EXPECT_EQ(code_of([] { free_space("A:\\ARCH\\"); }), dos::invalid_drive);
+    stdfs::create_directories(outside() / "floppy");
+    EXPECT_GT(free_space("A:\\ARCH\\"), 0u);
 }
 
 TEST_F(FsTest, ReadOnlyFolderIsAccessDenied) {

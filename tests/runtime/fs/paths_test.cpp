@@ -101,6 +101,13 @@ TEST_F(FsTest, DriveLettersMapUnderTheRootUnlessOverridden) {
     EXPECT_EQ(resolve("A:\\KADRY.000").native, outside() / "floppy" / "KADRY.000");
     EXPECT_EQ(resolve("\\TQ\\INSTAL\\UZ.DBF").native, root() / "D" / "TQ" / "INSTAL" / "UZ.DBF");
     EXPECT_EQ(resolve("C:\\TQ").native, root() / "C" / "TQ");
+    EXPECT_EQ(windows_path(outside() / "floppy" / "KADRY.000"), "A:\\KADRY.000");
+
+    // A folder given with a trailing separator is the same folder.
+    m.drives['A'] = outside() / "floppy" / "";
+    set_drive_map(m);
+    EXPECT_EQ(drive_folder('A'), outside() / "floppy");
+    EXPECT_EQ(resolve("A:\\KADRY.000").native, outside() / "floppy" / "KADRY.000");
 }
 
 TEST_F(FsTest, BadDriveMapsAreRejected) {

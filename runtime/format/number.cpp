@@ -37,8 +37,26 @@ bool decimal_digits(double v, char* digits, int& ndigits, int& exp) {
     return true;
 }
 
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // round(|v| * 10^decimals) half away from zero, as decimal digits without leading zeros ("0" for zero).
 std::string scaled_digits(double v, int decimals) {
+    // Fast path: below 2^40 the binary product is within a few thousandths of the decimal one, so when its
+    // fraction is not near a half the rounding cannot differ from the exact decimal rounding below.
+    if (decimals >= 0 && decimals <= 22) {
+        double x = std::fabs(v) * kPow10[decimals];
+        if (x < 1099511627776.0) {
+            double whole = std::floor(x);
+            double frac = x - whole;
+            if (std::fabs(frac - 0.5) > 1e-3) {
+                auto r = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+                char buf[24];
+                auto end = std::to_chars(buf, buf + sizeof buf, r).ptr;
+                return std::string(buf, end);
+            }
+        }
+    }
     char d[32];
     int n = 0, exp = 0;
     if (!decimal_digits(v, d, n, exp)) return "0";

@@ -41,7 +41,8 @@ struct Picture {
 // Never fails: unknown function letters are ignored, as the runtime does.
 Picture parse_picture(std::string_view picture);
 
-// TRANSFORM(value, picture).
+// TRANSFORM(value, picture). A number without a template shows as STR() does (with @E the point and comma swap);
+// a date shows as DTOC (British dd/mm/yy[yy] under @E) whatever its template; a logical as T/F, or Y/N under a Y.
 std::string transform(std::string_view text, const Picture& p);
 std::string transform(Num n, const Picture& p, const Settings& s);
 std::string transform(Date d, const Picture& p, const Settings& s);

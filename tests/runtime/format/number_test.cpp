@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 namespace {
@@ -26,6 +28,25 @@ TEST(NumberRounding, HalvesAwayFromZeroOnTheDecimalValue) {
         bool neg = false;
         EXPECT_EQ(round_digits(c.v, c.dec, &neg), c.text) << c.v;
         EXPECT_EQ(neg, c.v < 0) << c.v;
+    }
+}
+
+TEST(NumberRounding, AgreesWithIntegerRoundingOfDecimalValues) {
+    // k / 1000 is the double nearest to a three-decimal value; rounded to two decimals it must be (k + 5) / 10
+    // hundredths, halves included, whichever internal path the value takes.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::int64_t k = static_cast<std::int64_t>((seed >> 20) % 2000000000000ULL);
+        if (i % 3 == 0) k = k / 10 * 10 + 5;  // plenty of exact halves
+        if (i % 7 == 0) k = -k;
+        double v = static_cast<double>(k) / 1000.0;
+        std::int64_t h = (k < 0 ? -k : k) + 5;
+        h /= 10;
+        std::string expect = std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10);
+        bool neg = false;
+        ASSERT_EQ(round_digits(v, 2, &neg), expect) << k;
+        ASSERT_EQ(neg, k < 0 && h != 0) << k;
     }
 }
 

@@ -1,0 +1,19 @@
+// The way small helpers show a message box before the dialogs exist: MYALERT with a text whose ";" separates
+// lines. The dialogs install the real box with set_alert_hook(); until then the message goes to stderr (in
+// UTF-8, one line per ";"), so nothing is lost. Tests capture messages by installing their own hook.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace hr {
+
+using AlertHook = std::function<void(std::string_view cp852_message)>;
+
+// Installs a hook and returns the previous one (an empty hook restores the stderr default).
+AlertHook set_alert_hook(AlertHook hook);
+// Shows a message through the installed hook.
+void show_alert(std::string_view cp852_message);
+
+}  // namespace hr

@@ -14,7 +14,8 @@ namespace rt::fmt {
 // DTOS: "yyyymmdd", eight blanks for the empty date.
 std::string dtos(Date d);
 // STOD: the first eight characters as "yyyymmdd" (the rest is ignored); an empty, blank, short or invalid text
-// (month 13, 30 February) gives the empty date.
+// (month 13, 30 February) gives the empty date. Call it qualified (fmt::stod): with a std::string argument an
+// unqualified call finds std::stod by argument-dependent look-up.
 Date stod(std::string_view text);
 
 // DTOC: the date in the effective SET DATE pattern ("2024.03.15"); the empty date keeps the separators and blanks

@@ -219,7 +219,12 @@ Num val(std::string_view text) {
     double v = 0;
     if (!digits.empty() && digits != ".") {
         std::string t = digits[0] == '.' ? "0" + digits : digits;
-        std::from_chars(t.data(), t.data() + t.size(), v);
+        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too many digits for a double: huge when the integer part holds any, otherwise too small to matter.
+            std::string_view whole = std::string_view(t).substr(0, t.find('.'));
+            v = whole.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
+        }
     }
     if (neg && v != 0) v = -v;
     Num r;

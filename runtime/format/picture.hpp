@@ -52,6 +52,11 @@ std::string transform(std::string_view text, std::string_view picture);
 std::string transform(Num n, std::string_view picture, const Settings& s);
 std::string transform(Date d, std::string_view picture, const Settings& s);
 std::string transform(bool b, std::string_view picture);
+// A text literal must not pick the logical overload (const char* converts to bool before string_view).
+inline std::string transform(const char* text, const Picture& p) { return transform(std::string_view(text), p); }
+inline std::string transform(const char* text, std::string_view picture) {
+    return transform(std::string_view(text), picture);
+}
 
 // ---- for the field editor ---------------------------------------------------------------------------------------
 

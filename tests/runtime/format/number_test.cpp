@@ -189,3 +189,17 @@ TEST(Arithmetic, NumericFunctions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Val, DigitsBeyondADouble) {
+    using namespace rt::fmt;
+    std::string big = "1" + std::string(400, '0');
+    EXPECT_TRUE(std::isinf(val(big).value));
+    EXPECT_EQ(str(val(big).value, 5), "*****");
+    std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(val(tiny).value, 0);
+    EXPECT_EQ(val(tiny).fmt.decimals, 401);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Numbers as the xBase runtime shows them: a double with a display width and decimals that travel with the value
 // and decide what STR() with one argument gives. Rounding is always half away from zero on the decimal value of the
-// double (1.005 -> 1.01, 2.675 -> 2.68), never on its binary artefact.
+// double (1.005 -> 1.01, 2.675 -> 2.68), never on its binary artefact. The decimal value is the shortest text that
+// reads back as the same double, cut to 15 significant digits (so 0.1 + 0.2 counts as 0.3).
 #pragma once
 
 #include <string>
@@ -54,7 +55,7 @@ double round_half_away(double v, int decimals);
 // optional point, as the compiler took it.
 NumFmt literal_fmt(std::string_view literal);
 // VAL(text): leading blanks, an optional sign, digits, one point, digits; the rest is ignored ("12abc" -> 12,
-// "1e3" -> 1, "1,5" -> 1). Width is the length of the text (10 for an empty text, 20 for an integer beyond 32 bits),
+// "1e3" -> 1, "1,5" -> 1). Width is the length of the text (automatic for an empty text, 20 for an integer beyond 32 bits),
 // decimals the number of characters after the point ("  -3.7  " -> width 8, 3 decimals).
 Num val(std::string_view text);
 

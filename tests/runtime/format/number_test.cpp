@@ -51,12 +51,15 @@ TEST(NumberRounding, AgreesWithIntegerRoundingOfDecimalValues) {
 }
 
 TEST(NumberRounding, ArithmeticArtefactsDoNotLeak) {
-    // 0.1 + 0.2 is 0.30000000000000004; 1.1 * 3 is 3.3000000000000003; 0.7 * 0.15 is 0.10499999999999998.
+    // 0.1 + 0.2 is 0.30000000000000004, 1.1 * 3 is 3.3000000000000003; 0.15 * 1.5 is 0.22499999999999998 and
+    // 0.09 * 7.5 is 0.6749999999999999 although the amounts are 0.225 and 0.675: halves all the same.
     EXPECT_EQ(str(0.1 + 0.2, 20, 17), " 0.30000000000000000");
     EXPECT_EQ(str(1.1 * 3, 6, 2), "  3.30");
-    EXPECT_EQ(str(0.7 * 0.15, 6, 3), " 0.105");
-    EXPECT_EQ(str(0.7 * 0.15, 6, 2), "  0.11");
-    EXPECT_DOUBLE_EQ(round_half_away(0.7 * 0.15, 2), 0.11);
+    EXPECT_EQ(str(0.15 * 1.5, 6, 2), "  0.23");
+    EXPECT_EQ(str(-(0.15 * 1.5), 6, 2), " -0.23");
+    EXPECT_EQ(str(0.09 * 7.5, 6, 2), "  0.68");
+    EXPECT_EQ(round_half_away(0.15 * 1.5, 2), 0.23);
+    EXPECT_EQ(round_half_away(0.05 * 0.7, 2), 0.04);
 }
 
 TEST(NumberRounding, RoundHalfAwayGivesTheNearestDouble) {

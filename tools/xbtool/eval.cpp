@@ -1,13 +1,127 @@
-#include "commands.hpp"
-
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
 
 namespace xbtool {
 
-// Placeholder until the runtime piece behind this command lands: it says so and fails.
-int cmd_eval(const Args&) {
-    std::fputs("xbtool eval: not available in this build yet\n", stderr);
+// What --use / --index / --order ask for (paths as given on the command line).
+struct EvalTables {
+    std::string table;
+    std::vector<std::string> indexes;
+    int order = 0;  // 0: the first index when there is one
+};
+
+// Seam for the table layer: opens the table in work area 1 with its indexes and order, installs the work-area
+// access (rt::set_workarea_access) and registers the work-area functions. Returns an empty string on success or
+// the error text. The table layer fills this in; until then --use fails saying so.
+std::string open_eval_tables(const EvalTables& t) {
+    (void)t;
+    return "--use needs the table layer, which this build does not have yet";
+}
+
+// Seam for SET values the expression runtime does not keep itself (SET DELETED belongs to the table layer).
+// Returns false when the name is unknown.
+bool apply_table_set(const std::string& name, const std::string& value) {
+    (void)name;
+    (void)value;
+    return false;
+}
+
+namespace {
+int usage() {
+    std::fputs("usage: xbtool eval [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
+               stderr);
     return 2;
+}
+
+std::string to_utf8(const std::string& cp852) { return rt::cp852_to_utf8(cp852); }
+}  // namespace
+
+int cmd_eval(const Args& args) {
+    std::vector<std::string> exprs;
+    std::vector<std::pair<std::string, std::string>> sets;
+    EvalTables tables;
+    bool use = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        if (a == "--set") {
+            const std::string* v = value();
+            if (!v || v->find('=') == std::string::npos) return usage();
+            sets.emplace_back(v->substr(0, v->find('=')), v->substr(v->find('=') + 1));
+        } else if (a == "--use") {
+            const std::string* v = value();
+            if (!v) return usage();
+            tables.table = *v;
+            use = true;
+        } else if (a == "--index") {
+            const std::string* v = value();
+            if (!v || !use) return usage();
+            tables.indexes.push_back(*v);
+        } else if (a == "--order") {
+            const std::string* v = value();
+            if (!v || !use) return usage();
+            try {
+                tables.order = std::stoi(*v);
+            } catch (const std::exception&) {
+                return usage();
+            }
+        } else if (a == "--") {
+            exprs.insert(exprs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else {
+            exprs.push_back(a);
+        }
+    }
+    if (exprs.empty()) return usage();
+
+    // The system's defaults first, then what --set asks.
+    rt::settings() = rt::fmt::Settings::system_defaults();
+    for (const auto& [name, v] : sets) {
+        std::string value = rt::utf8_to_cp852(v, '?', nullptr);
+        if (!rt::apply_set(name, value) && !apply_table_set(rt::upper(name), value)) {
+            std::fprintf(stderr, "xbtool eval: cannot SET %s to %s\n", name.c_str(), v.c_str());
+            return 2;
+        }
+    }
+    if (use) {
+        std::string err = open_eval_tables(tables);
+        if (!err.empty()) {
+            std::fprintf(stderr, "xbtool eval: %s\n", err.c_str());
+            return 2;
+        }
+    }
+
+    rt::PrivateScope scope;  // a fresh variable scope: what the expressions create goes with it
+    int failures = 0;
+    for (const std::string& e : exprs) {
+        std::string text;
+        try {
+            text = rt::utf8_to_cp852(e);
+        } catch (const rt::EncodingError& ex) {
+            std::printf("E\t%s\n", ex.what());
+            ++failures;
+            continue;
+        }
+        try {
+            rt::Value v = rt::eval_text(text);
+            std::printf("%c\t%s\n", v.type_letter(), to_utf8(rt::display_text(v)).c_str());
+        } catch (const rt::CompileError& ex) {
+            std::printf("E\t%s at position %zu\n", to_utf8(ex.what()).c_str(), ex.position() + 1);
+            ++failures;
+        } catch (const rt::Error& ex) {
+            std::printf("E\t%s\n", to_utf8(ex.what()).c_str());
+            ++failures;
+        }
+    }
+    std::fflush(stdout);
+    return failures ? 1 : 0;
 }
 
 }  // namespace xbtool

@@ -1,13 +1,26 @@
-#include "commands.hpp"
-
 #include <cstdio>
+
+#include "commands.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memfile.hpp"
 
 namespace xbtool {
 
-// Placeholder until the runtime piece behind this command lands: it says so and fails.
-int cmd_mem(const Args&) {
-    std::fputs("xbtool mem: not available in this build yet\n", stderr);
-    return 2;
+// Lists a .MEM file: name, tab, type letter, tab, value (UTF-8), one variable a line, in file order.
+int cmd_mem(const Args& args) {
+    if (args.size() != 1) {
+        std::fputs("usage: xbtool mem FILE.MEM\n", stderr);
+        return 2;
+    }
+    try {
+        for (const rt::MemEntry& e : rt::read_mem_file(args[0]))
+            std::printf("%s\t%c\t%s\n", rt::cp852_to_utf8(e.name).c_str(), e.value.type_letter(),
+                        rt::cp852_to_utf8(rt::display_text(e.value)).c_str());
+    } catch (const rt::Error& ex) {
+        std::fprintf(stderr, "xbtool mem: %s\n", rt::cp852_to_utf8(ex.what()).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace xbtool

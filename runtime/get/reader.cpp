@@ -1,0 +1,243 @@
+#include "runtime/get/get.hpp"
+
+#include "runtime/console/keys.hpp"
+
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+struct ReadState {
+    GetList* gets = nullptr;
+    Get* active = nullptr;
+    bool updated = false;
+    bool kill = false;
+    int forced = -1;        // a field chosen by a mouse click
+    int click_offset = -1;  // and the column clicked in it
+};
+
+std::vector<ReadState*>& read_stack() {
+    static std::vector<ReadState*> s;
+    return s;
+}
+
+ReadState* current_read() { return read_stack().empty() ? nullptr : read_stack().back(); }
+
+bool inside(const Get& g, int r, int c) { return r == g.row && c >= g.col && c < g.col + std::max(g.width(), 1); }
+
+void set_shape(Console& c) { c.set_cursor_shape(read_settings().insert ? CursorShape::Insert : CursorShape::Normal); }
+
+}  // namespace
+
+void read_kill() {
+    if (auto* st = current_read()) st->kill = true;
+}
+
+Get* get_active() {
+    auto* st = current_read();
+    return st ? st->active : nullptr;
+}
+
+bool read_updated() {
+    auto* st = current_read();
+    return st && st->updated;
+}
+
+bool get_apply_key(Console& c, Get& g, int k, const ReadOptions& opts) {
+    using namespace key;
+    if (opts.on_key && opts.on_key(g, k)) return true;
+    // PgDn and Ins share their codes with Ctrl+C and Ctrl+V: as SET KEY codes they count only with Ctrl held.
+    bool bound = c.key_block(k) != nullptr && !((k == PgDn || k == Ins) && !(c.last_mods() & ModCtrl));
+    if (bound) {
+        bool was_changed = g.changed();
+        g.assign();
+        if (was_changed)
+            if (auto* st = current_read()) st->updated = true;
+        c.run_key(k, {opts.proc, opts.line, g.name});
+        g.update_buffer();
+        if (auto* st = current_read(); st && st->kill) g.exit_state = ExitState::Escape;
+        return true;
+    }
+    auto& rs = read_settings();
+    switch (k) {
+        case Up:
+        case ShiftTab: g.exit_state = ExitState::Up; return true;
+        case Down:
+        case Tab: g.exit_state = ExitState::Down; return true;
+        case Enter: g.exit_state = ExitState::Enter; return true;
+        case PgUp:
+        case PgDn: g.exit_state = ExitState::Write; return true;
+        case CtrlHome: g.exit_state = ExitState::Top; return true;
+        case CtrlEnd: g.exit_state = ExitState::Bottom; return true;
+        case Esc:
+            if (!rs.escape) return false;
+            g.undo();
+            g.exit_state = ExitState::Escape;
+            return true;
+        case Ins:
+            rs.insert = !rs.insert;
+            set_shape(c);
+            return true;
+        case Home: g.home(); return true;
+        case End: g.end(); return true;
+        case Left: g.left(); return true;
+        case Right: g.right(); return true;
+        case CtrlLeft: g.word_left(); return true;
+        case CtrlRight: g.word_right(); return true;
+        case Backspace: g.back_space(); return true;
+        case CtrlBackspace: g.del_word_left(); return true;
+        case Del: g.del(); return true;
+        case CtrlDel: g.del_word_right(); return true;
+        case 25: g.del_end(); return true;  // Ctrl+Y
+        case 21: g.undo(); return true;     // Ctrl+U
+        case Paste:
+            // Pasted text is typed into the field; its line breaks and other control bytes are not keys.
+            for (unsigned char ch : c.paste_text()) {
+                if (ch < 32) continue;
+                if (g.type_out()) break;
+                rs.insert ? g.insert(ch) : g.overstrike(ch);
+            }
+            return true;
+        case LeftDown:
+        case LeftDouble: {
+            int r = c.mrow(), col = c.mcol();
+            if (inside(g, r, col)) {
+                g.set_pos(col - g.col);
+                return true;
+            }
+            return false;
+        }
+        default: break;
+    }
+    if (k >= 32 && k <= 255) {
+        bool ok = rs.insert ? g.insert(static_cast<unsigned char>(k)) : g.overstrike(static_cast<unsigned char>(k));
+        if (ok && g.type_out()) {
+            if (rs.bell) c.tone(100, 1);
+            if (!rs.confirm) g.exit_state = ExitState::Enter;
+        }
+        return true;
+    }
+    return false;
+}
+
+void get_reader(Console& c, Get& g, const ReadOptions& opts) {
+    g.set_focus();
+    set_shape(c);
+    auto* st = current_read();
+    if (st && st->click_offset >= 0) {
+        g.set_pos(st->click_offset);
+        st->click_offset = -1;
+    }
+    while (g.exit_state == ExitState::None) {
+        g.display(c);
+        g.place_cursor(c);
+        int k = c.inkey(0, MaskKeyboard | MaskLeftDown);
+        if (!get_apply_key(c, g, k, opts) && (k == key::LeftDown || k == key::LeftDouble)) {
+            int r = c.mrow(), col = c.mcol();
+            bool hit = false;
+            if (st && st->gets)
+                for (std::size_t i = 0; i < st->gets->size(); ++i)
+                    if ((*st->gets)[i].get() != &g && inside(*(*st->gets)[i], r, col)) {
+                        st->forced = static_cast<int>(i);
+                        st->click_offset = col - (*st->gets)[i]->col;
+                        g.exit_state = ExitState::Enter;
+                        hit = true;
+                        break;
+                    }
+            if (!hit && opts.on_click) opts.on_click(r, col);
+        }
+        if (st && st->kill) g.exit_state = ExitState::Escape;
+        if (g.exit_state == ExitState::None || g.exit_state == ExitState::Escape) continue;
+        // Leaving: a date that is no date keeps the field; the value is written; VALID may refuse it.
+        if (g.bad_date()) {
+            g.exit_state = ExitState::None;
+            g.home();
+            if (st) st->forced = -1;
+            if (read_settings().bell) c.tone(100, 1);
+            continue;
+        }
+        if (g.changed()) {
+            g.assign();
+            if (st) st->updated = true;
+        }
+        if (g.valid && !g.valid(g)) {
+            g.exit_state = ExitState::None;
+            if (st) st->forced = -1;
+        }
+        g.update_buffer();
+    }
+    g.kill_focus();
+    g.display(c);
+}
+
+bool read_modal(Console& c, GetList& gets, const ReadOptions& opts) {
+    ReadState st;
+    st.gets = &gets;
+    read_stack().push_back(&st);
+    struct Pop {
+        ~Pop() { read_stack().pop_back(); }
+    } pop;
+    CursorShape shape = c.cursor_shape();
+    for (auto& g : gets) g->display(c);
+    const int n = static_cast<int>(gets.size());
+    int pos = 0, remembered = 0;
+    bool down = true, bump_top = false, bump_bottom = false;
+    int refusals = 0;
+    while (pos >= 0 && pos < n && !st.kill) {
+        Get& g = *gets[static_cast<std::size_t>(pos)];
+        st.active = &g;
+        g.exit_state = ExitState::None;
+        if (g.when && !g.when(g))
+            g.exit_state = ExitState::When;
+        else
+            get_reader(c, g, opts);
+        if (st.kill) break;
+        ExitState e = g.exit_state;
+        int next = pos;
+        bool from_enter = e == ExitState::Enter;
+        if (st.forced >= 0) {
+            next = st.forced;
+            st.forced = -1;
+            down = next > pos;
+        } else {
+            switch (e) {
+                case ExitState::Escape:
+                case ExitState::Write: next = -2; break;
+                case ExitState::When:
+                    // No field can be entered at all: the read ends instead of going round for ever.
+                    if (++refusals > 2 * n) next = -2;
+                    else next = down ? pos + 1 : pos - 1;
+                    break;
+                case ExitState::Up: next = pos - 1; down = false; break;
+                case ExitState::Down:
+                case ExitState::Enter: next = pos + 1; down = true; break;
+                case ExitState::Top: next = 0; down = true; break;
+                case ExitState::Bottom: next = n - 1; down = false; break;
+                case ExitState::None: break;
+            }
+        }
+        if (e != ExitState::When) {
+            remembered = pos;
+            refusals = 0;
+        }
+        if (next == -2) break;
+        if (next < 0) {
+            if (read_settings().exit_at_ends || bump_bottom) break;
+            next = remembered;
+            bump_top = true;
+        } else if (next >= n) {
+            if (read_settings().exit_at_ends || from_enter || bump_top) break;
+            next = remembered;
+            bump_bottom = true;
+        } else if (e != ExitState::When) {
+            bump_top = bump_bottom = false;
+        }
+        pos = next;
+    }
+    st.active = nullptr;
+    c.set_cursor_shape(shape);
+    return st.updated;
+}
+
+}  // namespace rt

@@ -1,0 +1,205 @@
+// Bulk build: sort the entries, fill pages bottom-up the way the reference writer does (every page full, the
+// key after a full page going up a level), then even out the last page of each level with its left neighbour.
+#include "runtime/ntx/index_impl.hpp"
+
+#include <algorithm>
+
+namespace rt::ntx {
+
+std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique) {
+    const std::size_t n = keys.size();
+    const int ks = keys.key_size();
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t idx;
+    };
+    std::vector<Item> items(n);
+    const int pl = std::min(ks, 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* k = reinterpret_cast<const unsigned char*>(keys.key(i).data());
+        std::uint64_t v = 0;
+        for (int j = 0; j < pl; ++j) v = (v << 8) | rank[k[j]];
+        v <<= 8 * (8 - pl);
+        items[i] = {descending ? ~v : v, std::uint32_t(i)};
+    }
+    auto rest_cmp = [&](std::uint32_t a, std::uint32_t b) {
+        const auto* ka = reinterpret_cast<const unsigned char*>(keys.key(a).data());
+        const auto* kb = reinterpret_cast<const unsigned char*>(keys.key(b).data());
+        for (int j = pl; j < ks; ++j) {
+            int d = int(rank[ka[j]]) - int(rank[kb[j]]);
+            if (d) return descending ? -d : d;
+        }
+        return 0;
+    };
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (ks > 8) {
+            int c = rest_cmp(a.idx, b.idx);
+            if (c) return c < 0;
+        }
+        std::uint32_t ra = keys.recno(a.idx), rb = keys.recno(b.idx);
+        if (ra != rb) return ra < rb;
+        return a.idx < b.idx;
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (unique && !order.empty() && items[i].prefix == items[i - 1].prefix &&
+            (ks <= 8 || rest_cmp(items[i].idx, items[i - 1].idx) == 0))
+            continue;
+        order.push_back(items[i].idx);
+    }
+    return order;
+}
+
+namespace {
+
+struct BuildPage {
+    std::uint32_t offset = 0;
+    std::vector<unsigned char> b;
+    int n = 0;
+};
+
+class Builder {
+public:
+    Builder(const Header& h, std::vector<unsigned char>& image)
+        : h_(h), max_(h.max_items), half_(h.half_items), isz_(h.item_size), ks_(h.key_size),
+          base_(2 + 2 * (h.max_items + 1)), image_(image) {}
+
+    void add(std::uint32_t recno, const char* key) { push(0, 0, recno, reinterpret_cast<const unsigned char*>(key)); }
+
+    std::uint32_t finish() {
+        // The open page of each level is finished bottom-up; the top one is the root.
+        std::uint32_t below = 0;
+        for (std::size_t l = 0; l < levels_.size(); ++l) {
+            BuildPage& p = levels_[l].open;
+            set_right_child(p, below);
+            p.offset = next_offset_++;
+            below = p.offset;
+        }
+        // Even out the last page of each level (top-down, so that every parent holds the separator).
+        for (int l = int(levels_.size()) - 2; l >= 0; --l) {
+            Level& lv = levels_[l];
+            if (lv.prev && lv.open.n < half_) rebalance(*lv.prev, lv.open, levels_[l + 1].open);
+        }
+        for (auto& lv : levels_) {
+            if (lv.prev) emit(*lv.prev);
+            emit(lv.open);
+        }
+        if (levels_.empty()) {  // no entries: one empty leaf
+            BuildPage p = fresh();
+            p.offset = next_offset_++;
+            emit(p);
+            return p.offset;
+        }
+        return levels_.back().open.offset;
+    }
+
+    void start() {
+        levels_.push_back(Level{fresh(), nullptr});
+    }
+
+private:
+    struct Level {
+        BuildPage open;
+        std::unique_ptr<BuildPage> prev;  // finished, not yet written: the last page may borrow from it
+    };
+
+    BuildPage fresh() const {
+        BuildPage p;
+        p.b.assign(kPageSize, 0);
+        for (int i = 0; i <= max_; ++i) wr16(p.b.data() + 2 + 2 * i, std::uint16_t(base_ + i * isz_));
+        return p;
+    }
+    unsigned char* slot(BuildPage& p, int pos) { return p.b.data() + rd16(p.b.data() + 2 + 2 * pos); }
+    void set_right_child(BuildPage& p, std::uint32_t child) {
+        wr16(p.b.data(), std::uint16_t(p.n));
+        wr32(slot(p, p.n), child);
+    }
+
+    void push(std::size_t level, std::uint32_t child, std::uint32_t recno, const unsigned char* key) {
+        if (level == levels_.size()) levels_.push_back(Level{fresh(), nullptr});
+        BuildPage& p = levels_[level].open;
+        if (p.n == max_) {
+            // the page is full: it is finished, and this key goes up with it as its left child
+            set_right_child(p, child);
+            p.offset = next_offset_++;
+            Level& lv = levels_[level];
+            if (lv.prev) emit(*lv.prev);
+            lv.prev = std::make_unique<BuildPage>(std::move(lv.open));
+            lv.open = fresh();
+            push(level + 1, lv.prev->offset, recno, key);
+            return;
+        }
+        unsigned char* it = slot(p, p.n);
+        wr32(it, child);
+        wr32(it + 4, recno);
+        std::memcpy(it + 8, key, ks_);
+        ++p.n;
+        wr16(p.b.data(), std::uint16_t(p.n));
+    }
+
+    // left (full), its separator (the parent's last key) and the short right page: the left keeps half of
+    // them all, the rest move to the front of the right page through its free slots.
+    void rebalance(BuildPage& left, BuildPage& right, BuildPage& parent) {
+        const int nl = left.n, nr = right.n;
+        const int keep = (nl + nr + 1) / 2;
+        const int k = nl - keep;  // items the right page receives: left keys keep+1.. and the old separator
+        if (k <= 0 || parent.n == 0) return;
+        unsigned char* sep = slot(parent, parent.n - 1);
+        unsigned char* rb = right.b.data();
+        for (int i = nr; i >= 0; --i) {
+            unsigned char* a = rb + 2 + 2 * i;
+            unsigned char* c = rb + 2 + 2 * (i + k);
+            std::swap(a[0], c[0]);
+            std::swap(a[1], c[1]);
+        }
+        for (int j = 0; j < k - 1; ++j) std::memcpy(slot(right, j), slot(left, keep + 1 + j), isz_);
+        unsigned char* last = slot(right, k - 1);
+        wr32(last, rd32(slot(left, nl)));  // the left page's rightmost child
+        std::memcpy(last + 4, sep + 4, 4 + ks_);
+        right.n = nr + k;
+        wr16(rb, std::uint16_t(right.n));
+        // the new separator; its left child stays the left page, whose rightmost child becomes the separator's
+        std::memcpy(sep + 4, slot(left, keep) + 4, 4 + ks_);
+        left.n = keep;
+        wr16(left.b.data(), std::uint16_t(keep));
+    }
+
+    void emit(const BuildPage& p) {
+        std::size_t end = std::size_t(p.offset) + kPageSize;
+        if (image_.size() < end) image_.resize(end, 0);
+        std::memcpy(image_.data() + p.offset, p.b.data(), kPageSize);
+    }
+
+    const Header& h_;
+    const int max_, half_, isz_, ks_, base_;
+    std::vector<unsigned char>& image_;
+    std::vector<Level> levels_;
+    std::uint32_t next_offset_ = kPageSize;
+};
+
+}  // namespace
+
+std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
+                                       const Progress& progress) {
+    std::vector<unsigned char> image;
+    const std::size_t total = order.size();
+    // pages: keys / max rounded up, plus the levels above, plus the header
+    image.reserve((total / std::max<int>(1, hdr.max_items - 1) + 8) * kPageSize);
+    image.resize(kPageSize, 0);
+    Builder b(hdr, image);
+    if (total) b.start();
+    const std::size_t step = std::max<std::size_t>(1, total / 50);
+    for (std::size_t i = 0; i < total; ++i) {
+        b.add(keys.recno(order[i]), keys.key(order[i]).data());
+        if (progress && (i + 1) % step == 0 && i + 1 < total) progress(i + 1, total);
+    }
+    std::uint32_t root = b.finish();
+    // the caller encodes the header into image[0..1023]; the root is all it needs from here
+    wr32(image.data() + 4, root);
+    if (progress) progress(total, total);
+    return image;
+}
+
+}  // namespace rt::ntx

@@ -1,0 +1,891 @@
+// The NTX engine: open, page cache, locking, updates, verification.
+#include "runtime/ntx/index_impl.hpp"
+#include "runtime/text/codepage.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rt::ntx {
+
+namespace {
+
+constexpr int kMaxDepth = 32;          // no sound index is deeper; a cycle of pages is cut here
+constexpr std::size_t kCacheCap = 1 << 16;  // pages kept (64 MiB)
+
+std::array<unsigned char, 256> collation_table() {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = collation_rank(static_cast<unsigned char>(b));
+    return t;
+}
+const std::array<unsigned char, 256> kCollation = collation_table();
+
+// RAII: the update lock plus a fresh look at the header.
+struct Guard {
+    Index::Impl& im;
+    Guard(Index::Impl& i, bool exclusive) : im(i) {
+        im.take_lock(exclusive);
+        try {
+            im.refresh();
+        } catch (...) {
+            im.drop_lock();
+            throw;
+        }
+    }
+    ~Guard() { im.drop_lock(); }
+};
+
+}  // namespace
+
+// ---- Impl basics ------------------------------------------------------------------------------------------------
+
+Index::Impl::~Impl() {
+    if (fd >= 0) ::close(fd);
+}
+
+void Index::Impl::fail(NtxError::Kind kind, const std::string& what, int os) const {
+    throw NtxError(kind, name, what, os);
+}
+
+void Index::Impl::io_fail(const std::string& what, int err) const {
+    fail(NtxError::Kind::Io, what + ": " + std::strerror(err), dos_error_code(err));
+}
+
+void Index::Impl::read_exact(void* buf, std::size_t n, std::uint64_t at) {
+    auto* p = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, p + done, n - done, off_t(at + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            io_fail("read error", errno);
+        }
+        if (r == 0) corrupt("file is truncated (offset " + std::to_string(at + done) + ")");
+        done += std::size_t(r);
+    }
+}
+
+void Index::Impl::write_exact(const void* buf, std::size_t n, std::uint64_t at) {
+    if (opt.read_only) fail(NtxError::Kind::Argument, "index is open read-only");
+    auto* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            io_fail("write error", errno);
+        }
+        done += std::size_t(r);
+    }
+}
+
+void Index::Impl::parse_header(const unsigned char* h) {
+    Header x;
+    x.signature = rd16(h);
+    x.counter = rd16(h + 2);
+    x.root = rd32(h + 4);
+    x.free_page = rd32(h + 8);
+    x.item_size = rd16(h + 12);
+    x.key_size = rd16(h + 14);
+    x.key_decimals = rd16(h + 16);
+    x.max_items = rd16(h + 18);
+    x.half_items = rd16(h + 20);
+    if (x.signature != 6 && x.signature != 7) corrupt("not an index file (signature " + std::to_string(x.signature) + ")");
+    if (x.key_size < 1 || x.key_size > kMaxKeySize) corrupt("bad key size " + std::to_string(x.key_size));
+    if (x.item_size != x.key_size + 8) corrupt("item size does not match the key size");
+    if (x.max_items < 2 || 2 + 2 * (x.max_items + 1) + (x.max_items + 1) * x.item_size > kPageSize)
+        corrupt("bad number of keys per page " + std::to_string(x.max_items));
+    if (x.half_items < 1 || x.half_items > x.max_items / 2) corrupt("bad half page count");
+    if (x.key_decimals >= x.key_size && x.key_decimals) corrupt("bad key decimals");
+    auto text = [&](int at, const char* what) {
+        const unsigned char* p = h + at;
+        const void* z = std::memchr(p, 0, 256);
+        if (!z) corrupt(std::string(what) + " is not terminated");
+        return std::string(reinterpret_cast<const char*>(p), static_cast<const unsigned char*>(z) - p);
+    };
+    x.key_expr = text(22, "key expression");
+    x.unique = h[278] != 0;
+    x.descending = h[280] != 0;
+    x.for_expr = text(282, "FOR expression");
+    if ((x.root % kPageSize) || x.root < kPageSize) corrupt("bad root page offset " + std::to_string(x.root));
+    if (x.free_page % kPageSize) corrupt("bad free page offset " + std::to_string(x.free_page));
+    hdr = std::move(x);
+}
+
+void Index::Impl::encode_header(unsigned char* h) const {
+    std::memset(h, 0, kPageSize);
+    wr16(h, hdr.for_expr.empty() ? 6 : 7);
+    wr16(h + 2, hdr.counter);
+    wr32(h + 4, hdr.root);
+    wr32(h + 8, hdr.free_page);
+    wr16(h + 12, hdr.item_size);
+    wr16(h + 14, hdr.key_size);
+    wr16(h + 16, hdr.key_decimals);
+    wr16(h + 18, hdr.max_items);
+    wr16(h + 20, hdr.half_items);
+    std::memcpy(h + 22, hdr.key_expr.data(), std::min<std::size_t>(hdr.key_expr.size(), kMaxExprSize));
+    h[278] = hdr.unique ? 1 : 0;
+    h[280] = hdr.descending ? 1 : 0;
+    std::memcpy(h + 282, hdr.for_expr.data(), std::min<std::size_t>(hdr.for_expr.size(), kMaxExprSize));
+}
+
+void Index::Impl::refresh() {
+    if (have_seen && !opt.shared) return;  // nobody else writes
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
+    if (std::uint64_t(st.st_size) < 2 * kPageSize) corrupt("file is truncated (" + std::to_string(st.st_size) + " bytes)");
+    unsigned char h[kPageSize];
+    read_exact(h, kPageSize, 0);
+    if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
+        fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
+    std::int64_t mtime = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    bool same = have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0 &&
+                seen_size == std::uint64_t(st.st_size) && seen_mtime_ns == mtime;
+    if (!same) {
+        parse_header(h);
+        std::memcpy(seen_head.data(), h, seen_head.size());
+        seen_size = std::uint64_t(st.st_size);
+        seen_mtime_ns = mtime;
+        file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+        if (hdr.root >= file_end) corrupt("root page lies beyond the end of the file");
+        if (hdr.free_page >= file_end) corrupt("free page lies beyond the end of the file");
+        cache.clear();
+        ++generation;
+        have_seen = true;
+    } else if (cache.size() > kCacheCap) {
+        cache.clear();
+    }
+}
+
+void Index::Impl::take_lock(bool exclusive) {
+    if (lock_depth++ > 0) return;
+    lock_exclusive = exclusive;
+    if (!opt.shared) return;
+    struct flock fl{};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(kUpdateLockOffset);
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        --lock_depth;
+        io_fail("cannot lock the index", e);
+    }
+}
+
+void Index::Impl::drop_lock() {
+    if (--lock_depth > 0) return;
+    if (!opt.shared) return;
+    struct flock fl{};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(kUpdateLockOffset);
+    fl.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+void Index::Impl::check_page(const Page& p) const {
+    const int max = hdr.max_items;
+    if (p.n() > max) corrupt("page " + std::to_string(p.offset) + " holds too many keys");
+    const int base = 2 + 2 * (max + 1);
+    std::uint64_t seen[(kPageSize / 9 + 64) / 64] = {};
+    for (int i = 0; i <= max; ++i) {
+        int o = p.off(i);
+        if (o < base || o + hdr.item_size > kPageSize || (o - base) % hdr.item_size)
+            corrupt("page " + std::to_string(p.offset) + " has a bad item offset");
+        int s = (o - base) / hdr.item_size;
+        if (seen[s / 64] & (1ULL << (s % 64))) corrupt("page " + std::to_string(p.offset) + " uses an item twice");
+        seen[s / 64] |= 1ULL << (s % 64);
+    }
+}
+
+Page& Index::Impl::page(std::uint32_t off) {
+    auto it = cache.find(off);
+    if (it != cache.end()) return *it->second;
+    if (off < kPageSize || off % kPageSize || off + std::uint64_t(kPageSize) > file_end)
+        corrupt("page offset " + std::to_string(off) + " out of range");
+    auto p = std::make_unique<Page>();
+    p->offset = off;
+    read_exact(p->b, kPageSize, off);
+    check_page(*p);
+    Page& ref = *p;
+    cache.emplace(off, std::move(p));
+    return ref;
+}
+
+void Index::Impl::mark_dirty(Page& p) {
+    if (std::find(dirty.begin(), dirty.end(), p.offset) == dirty.end()) dirty.push_back(p.offset);
+}
+
+Page& Index::Impl::new_page() {
+    std::uint32_t off;
+    if (hdr.free_page) {
+        off = hdr.free_page;
+        Page& f = page(off);
+        if (f.n() != 0) corrupt("free page " + std::to_string(off) + " is in use");
+        std::uint32_t next = f.child(0);
+        if (next % kPageSize || (next && next >= file_end)) corrupt("bad free list");
+        hdr.free_page = next;
+    } else {
+        off = std::uint32_t(file_end);
+        file_end += kPageSize;
+        auto p = std::make_unique<Page>();
+        p->offset = off;
+        cache.emplace(off, std::move(p));
+    }
+    Page& p = *cache[off];
+    std::memset(p.b, 0, kPageSize);
+    const int base = 2 + 2 * (hdr.max_items + 1);
+    for (int i = 0; i <= hdr.max_items; ++i) p.set_off(i, std::uint16_t(base + i * hdr.item_size));
+    mark_dirty(p);
+    return p;
+}
+
+void Index::Impl::free_page(Page& p) {
+    p.set_n(0);
+    p.set_child(0, hdr.free_page);
+    hdr.free_page = p.offset;
+    mark_dirty(p);
+}
+
+void Index::Impl::begin_update() {
+    if (opt.read_only) fail(NtxError::Kind::Argument, "index is open read-only");
+    writing = true;
+    dirty.clear();
+}
+
+void Index::Impl::commit_update() {
+    writing = false;
+    if (dirty.empty()) return;
+    unsigned char h[kPageSize];
+    hdr.counter = std::uint16_t(hdr.counter + 1);
+    encode_header(h);
+    // The marker stays in the header until every page is written: a process killed in between leaves an
+    // index that the next open reports as interrupted.
+    std::memcpy(h + kMarkerOffset, kMarker, 4);
+    write_exact(h, kPageSize, 0);
+    std::sort(dirty.begin(), dirty.end());
+    for (std::uint32_t off : dirty) write_exact(cache[off]->b, kPageSize, off);
+    std::memset(h + kMarkerOffset, 0, 4);
+    write_exact(h, kPageSize, 0);
+    dirty.clear();
+    ++generation;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0) {
+        std::memcpy(seen_head.data(), h, seen_head.size());
+        seen_size = std::uint64_t(st.st_size);
+        seen_mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+    } else {
+        have_seen = false;
+    }
+}
+
+void Index::Impl::abort_update() {
+    writing = false;
+    dirty.clear();
+    cache.clear();
+    have_seen = false;  // the header in memory may hold changes never written
+    ++generation;
+}
+
+// ---- Searching --------------------------------------------------------------------------------------------------
+
+std::string Index::Impl::norm_key(std::string_view key) const {
+    std::string k(key.substr(0, hdr.key_size));
+    k.resize(hdr.key_size, ' ');
+    return k;
+}
+
+int Index::Impl::bound(const Page& p, const unsigned char* s, std::size_t len, bool upper) const {
+    int lo = 0, hi = p.n();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = cmp(p.key(mid), s, len);
+        if (c < 0 || (upper && c == 0)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+void Index::Impl::descend_bound(std::vector<PathStep>& path, const unsigned char* s, std::size_t len, bool upper) {
+    path.clear();
+    std::uint32_t off = hdr.root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+        const Page& p = page(off);
+        int i = bound(p, s, len, upper);
+        path.push_back({off, i});
+        std::uint32_t c = p.child(i);
+        if (c == 0) break;
+        off = c;
+    }
+    settle_forward(path);
+}
+
+// The path's last step may stand past the end of its page: move up to the first ancestor key that follows.
+bool Index::Impl::settle_forward(std::vector<PathStep>& path) {
+    while (!path.empty()) {
+        const Page& p = page(path.back().page);
+        if (path.back().idx < p.n()) return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+bool Index::Impl::go_first(std::vector<PathStep>& path) {
+    path.clear();
+    std::uint32_t off = hdr.root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+        const Page& p = page(off);
+        path.push_back({off, 0});
+        std::uint32_t c = p.child(0);
+        if (c == 0) break;
+        off = c;
+    }
+    return settle_forward(path);
+}
+
+bool Index::Impl::go_last(std::vector<PathStep>& path) {
+    path.clear();
+    std::uint32_t off = hdr.root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+        const Page& p = page(off);
+        int n = p.n();
+        path.push_back({off, n});
+        std::uint32_t c = p.child(n);
+        if (c == 0) break;
+        off = c;
+    }
+    // stand on the key before the last position, climbing while a page has none
+    while (!path.empty()) {
+        if (path.back().idx > 0) {
+            --path.back().idx;
+            return true;
+        }
+        path.pop_back();
+    }
+    return false;
+}
+
+bool Index::Impl::step_next(std::vector<PathStep>& path) {
+    if (path.empty()) return false;
+    {
+        const Page& p = page(path.back().page);
+        int i = path.back().idx;
+        std::uint32_t c = p.child(i + 1);
+        if (c != 0) {
+            path.back().idx = i + 1;
+            std::uint32_t off = c;
+            for (;;) {
+                if (path.size() >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+                const Page& q = page(off);
+                path.push_back({off, 0});
+                std::uint32_t d = q.child(0);
+                if (d == 0) break;
+                off = d;
+            }
+            return settle_forward(path);
+        }
+        path.back().idx = i + 1;
+    }
+    return settle_forward(path);
+}
+
+bool Index::Impl::step_prev(std::vector<PathStep>& path) {
+    if (path.empty()) return false;
+    const Page& p = page(path.back().page);
+    int i = path.back().idx;
+    std::uint32_t c = p.child(i);
+    if (c != 0) {
+        std::uint32_t off = c;
+        for (;;) {
+            if (path.size() >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+            const Page& q = page(off);
+            int n = q.n();
+            path.push_back({off, n});
+            std::uint32_t d = q.child(n);
+            if (d == 0) break;
+            off = d;
+        }
+    }
+    // climb to the nearest key before the position
+    while (!path.empty()) {
+        if (path.back().idx > 0) {
+            --path.back().idx;
+            return true;
+        }
+        path.pop_back();
+    }
+    return false;
+}
+
+bool Index::Impl::find_entry(std::vector<PathStep>& path, const std::string& key, std::uint32_t recno) {
+    const auto* s = reinterpret_cast<const unsigned char*>(key.data());
+    descend_bound(path, s, key.size(), false);
+    while (!path.empty()) {
+        const Page& p = page(path.back().page);
+        int i = path.back().idx;
+        if (cmp(p.key(i), s, key.size()) != 0) {
+            // where the entry would go: after the equal keys
+            return false;
+        }
+        if (p.recno(i) == recno) return true;
+        step_next(path);
+    }
+    return false;
+}
+
+// ---- Updates ------------------------------------------------------------------------------------------------------
+
+void Index::Impl::insert_item(Page& p, int pos, std::uint32_t child, std::uint32_t recno, const unsigned char* key) {
+    int n = p.n();
+    std::uint16_t o = p.off(n + 1);
+    for (int i = n + 1; i > pos; --i) p.set_off(i, p.off(i - 1));
+    p.set_off(pos, o);
+    unsigned char* it = p.b + o;
+    wr32(it, child);
+    wr32(it + 4, recno);
+    std::memcpy(it + 8, key, hdr.key_size);
+    p.set_n(std::uint16_t(n + 1));
+    mark_dirty(p);
+}
+
+void Index::Impl::delete_item(Page& p, int pos) {
+    int n = p.n();
+    std::uint16_t o = p.off(pos);
+    for (int i = pos; i < n; ++i) p.set_off(i, p.off(i + 1));
+    p.set_off(n, o);
+    p.set_n(std::uint16_t(n - 1));
+    mark_dirty(p);
+}
+
+bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
+    const auto* s = reinterpret_cast<const unsigned char*>(key.data());
+    std::vector<PathStep> path;
+    if (hdr.unique) {
+        descend_bound(path, s, key.size(), false);
+        if (!path.empty() && cmp(page(path.back().page).key(path.back().idx), s, key.size()) == 0) return false;
+    }
+    // down to the leaf position after every equal key
+    path.clear();
+    std::uint32_t off = hdr.root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+        const Page& p = page(off);
+        int i = bound(p, s, key.size(), true);
+        path.push_back({off, i});
+        std::uint32_t c = p.child(i);
+        if (c == 0) break;
+        off = c;
+    }
+    const int max = hdr.max_items, half = max / 2, isz = hdr.item_size;
+    std::vector<unsigned char> item(isz);
+    wr32(item.data(), 0);
+    wr32(item.data() + 4, recno);
+    std::memcpy(item.data() + 8, key.data(), hdr.key_size);
+    for (int level = int(path.size()) - 1;; --level) {
+        Page& p = page(path[level].page);
+        int pos = path[level].idx;
+        if (p.n() < max) {
+            insert_item(p, pos, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
+            return true;
+        }
+        // Full page: the first half goes to a new page on the left, the middle key up, the rest stays.
+        Page& left = new_page();
+        Page& right = page(path[level].page);  // (new_page may have read a free page; refetch)
+        std::vector<const unsigned char*> v;  // the max+1 items in order
+        v.reserve(max + 1);
+        for (int i = 0; i < max; ++i) {
+            if (i == pos) v.push_back(item.data());
+            v.push_back(right.item(i));
+        }
+        if (pos == max) v.push_back(item.data());
+        std::vector<unsigned char> sep(v[half], v[half] + isz);
+        for (int i = 0; i < half; ++i) std::memcpy(left.item(i), v[i], isz);
+        wr32(left.item(half), rd32(sep.data()));  // rightmost child of the left page
+        left.set_n(std::uint16_t(half));
+        wr32(sep.data(), left.offset);
+        // the right page keeps its own later keys; the slots they leave are rotated behind them
+        const std::uint32_t right_child = right.child(max);
+        const int taken = pos <= half ? half : half + 1;  // old keys that went left or up
+        const int remain = max - taken;
+        for (int i = 0; i < remain; ++i) {
+            std::uint16_t a = right.off(i), b = right.off(i + taken);
+            right.set_off(i, b);
+            right.set_off(i + taken, a);
+        }
+        right.set_n(std::uint16_t(remain));
+        right.set_child(remain, right_child);
+        mark_dirty(right);
+        if (pos > half)
+            insert_item(right, pos - taken, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
+        item = sep;
+        if (level == 0) {
+            Page& root = new_page();
+            insert_item(root, 0, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
+            root.set_child(1, path[0].page);
+            hdr.root = root.offset;
+            return true;
+        }
+    }
+}
+
+bool Index::Impl::do_remove(const std::string& key, std::uint32_t recno) {
+    std::vector<PathStep> path;
+    if (!find_entry(path, key, recno)) return false;
+    Page& p = page(path.back().page);
+    int i = path.back().idx;
+    if (p.child(i) != 0) {
+        // an inner key: put its in-order neighbour from a leaf in its place and remove that one instead
+        std::vector<PathStep> q = path;
+        bool ok = step_prev(q) && page(q.back().page).leaf();
+        if (!ok) {
+            q = path;
+            ok = step_next(q) && page(q.back().page).leaf();
+        }
+        if (!ok) fail(NtxError::Kind::Inconsistent, "an inner key has no neighbour on a leaf page");
+        Page& inner = page(path.back().page);
+        const Page& src = page(q.back().page);
+        std::memcpy(inner.item(i) + 4, src.item(q.back().idx) + 4, 4 + hdr.key_size);
+        mark_dirty(inner);
+        path = q;
+    }
+    Page& leaf = page(path.back().page);
+    delete_item(leaf, path.back().idx);
+    fix_underflow(path);
+    return true;
+}
+
+// After a removal from the page at the path's end: borrow from a sibling or merge with it while a page is
+// under half full; an emptied inner root gives way to its only child.
+void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
+    const int half = hdr.half_items, isz = hdr.item_size;
+    for (int level = int(path.size()) - 1; level >= 0; --level) {
+        Page& x = page(path[level].page);
+        if (level == 0) {
+            if (x.n() == 0 && x.child(0) != 0) {
+                hdr.root = x.child(0);
+                free_page(x);
+            }
+            return;
+        }
+        if (x.n() >= half) return;
+        Page& parent = page(path[level - 1].page);
+        const int j = path[level - 1].idx;  // x is the child of item j
+        std::uint32_t loff = j > 0 ? parent.child(j - 1) : 0;
+        std::uint32_t roff = j < parent.n() ? parent.child(j + 1) : 0;
+        std::vector<unsigned char> tmp(isz);
+        if (loff && page(loff).n() > half) {
+            Page& l = page(loff);
+            Page& xx = page(path[level].page);
+            Page& par = page(path[level - 1].page);
+            int ln = l.n();
+            // separator down to the front of x, the left page's last key up
+            wr32(tmp.data(), l.child(ln));
+            std::memcpy(tmp.data() + 4, par.item(j - 1) + 4, 4 + hdr.key_size);
+            insert_item(xx, 0, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
+            std::memcpy(par.item(j - 1) + 4, l.item(ln - 1) + 4, 4 + hdr.key_size);
+            l.set_n(std::uint16_t(ln - 1));
+            mark_dirty(l);
+            mark_dirty(par);
+            return;
+        }
+        if (roff && page(roff).n() > half) {
+            Page& r = page(roff);
+            Page& xx = page(path[level].page);
+            Page& par = page(path[level - 1].page);
+            int xn = xx.n();
+            std::uint32_t r0 = r.child(0);
+            wr32(tmp.data(), xx.child(xn));
+            std::memcpy(tmp.data() + 4, par.item(j) + 4, 4 + hdr.key_size);
+            insert_item(xx, xn, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
+            xx.set_child(xn + 1, r0);
+            std::memcpy(par.item(j) + 4, r.item(0) + 4, 4 + hdr.key_size);
+            delete_item(r, 0);
+            mark_dirty(par);
+            return;
+        }
+        // merge x with a sibling: left + separator + right into the left one
+        std::uint32_t a, b;
+        int sep;
+        if (loff) {
+            a = loff;
+            b = path[level].page;
+            sep = j - 1;
+        } else if (roff) {
+            a = path[level].page;
+            b = roff;
+            sep = j;
+        } else {
+            return;  // an only child: nothing to merge with
+        }
+        Page& l = page(a);
+        Page& r = page(b);
+        Page& par = page(path[level - 1].page);
+        int ln = l.n();
+        wr32(tmp.data(), l.child(ln));
+        std::memcpy(tmp.data() + 4, par.item(sep) + 4, 4 + hdr.key_size);
+        insert_item(l, ln, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
+        for (int k = 0; k < r.n(); ++k) insert_item(l, l.n(), r.child(k), r.recno(k), r.key(k));
+        l.set_child(l.n(), r.child(r.n()));
+        par.set_child(sep + 1, a);
+        delete_item(par, sep);
+        free_page(r);
+        path[level - 1].idx = sep;
+    }
+}
+
+// ---- Index ------------------------------------------------------------------------------------------------------
+
+Index::Index(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Index::~Index() = default;
+
+namespace {
+
+std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const OpenOptions& options) {
+    auto im = std::make_unique<Index::Impl>();
+    im->path = path;
+    im->name = path.string();
+    im->opt = options;
+    for (int b = 0; b < 256; ++b) im->identity[b] = static_cast<unsigned char>(b);
+    im->rank = options.type == KeyType::Character ? kCollation.data() : im->identity.data();
+    return im;
+}
+
+}  // namespace
+
+std::unique_ptr<Index> Index::open(const std::filesystem::path& path, const OpenOptions& options) {
+    auto im = make_impl(path, options);
+    im->fd = ::open(path.c_str(), (options.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (im->fd < 0) im->io_fail("cannot open", errno);
+    {
+        Guard g(*im, false);
+        im->page(im->hdr.root);
+    }
+    return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                                     const OpenOptions& options, const Progress& progress) {
+    auto im = make_impl(path, options);
+    auto& n = im->name;
+    if (spec.key_size < 1 || spec.key_size > kMaxKeySize)
+        throw NtxError(NtxError::Kind::Argument, n, "bad key size " + std::to_string(spec.key_size));
+    if (keys.key_size() != spec.key_size)
+        throw NtxError(NtxError::Kind::Argument, n, "key list does not match the key size");
+    if (spec.key_expr.size() > kMaxExprSize || spec.for_expr.size() > kMaxExprSize)
+        throw NtxError(NtxError::Kind::Argument, n, "expression too long for an index");
+    if (spec.key_decimals < 0 || (spec.key_decimals && spec.key_decimals >= spec.key_size))
+        throw NtxError(NtxError::Kind::Argument, n, "bad key decimals");
+    if (options.read_only) throw NtxError(NtxError::Kind::Argument, n, "cannot create a read-only index");
+    Header& h = im->hdr;
+    h.key_expr = spec.key_expr;
+    h.for_expr = spec.for_expr;
+    h.signature = spec.for_expr.empty() ? 6 : 7;
+    h.counter = 1;
+    h.key_size = std::uint16_t(spec.key_size);
+    h.item_size = std::uint16_t(spec.key_size + 8);
+    h.key_decimals = std::uint16_t(spec.key_decimals);
+    h.max_items = std::uint16_t(max_keys_for(spec.key_size));
+    h.half_items = std::uint16_t(h.max_items / 2);
+    h.unique = spec.unique;
+    h.descending = spec.descending;
+    im->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (im->fd < 0) im->io_fail("cannot create", errno);
+    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
+    auto image = build_image(h, keys, order, progress);
+    h.root = rd32(image.data() + 4);
+    h.free_page = 0;
+    {
+        im->take_lock(true);
+        struct Unlock {
+            Index::Impl& im;
+            ~Unlock() { im.drop_lock(); }
+        } unlock{*im};
+        im->encode_header(image.data());
+        if (::ftruncate(im->fd, 0) != 0) im->io_fail("cannot truncate", errno);
+        im->write_exact(image.data(), image.size(), 0);
+        im->have_seen = false;
+        im->refresh();
+    }
+    return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+const std::filesystem::path& Index::path() const { return impl_->path; }
+KeyType Index::type() const { return impl_->opt.type; }
+const Header& Index::header() const { return impl_->hdr; }
+std::uint64_t Index::generation() const { return impl_->generation; }
+
+void Index::invalidate() {
+    impl_->cache.clear();
+    impl_->have_seen = false;
+    ++impl_->generation;
+}
+
+bool Index::insert(std::string_view key, std::uint32_t recno) {
+    Impl& im = *impl_;
+    Guard g(im, true);
+    std::string k = im.norm_key(key);
+    im.begin_update();
+    try {
+        bool r = im.do_insert(k, recno);
+        im.commit_update();
+        return r;
+    } catch (...) {
+        im.abort_update();
+        throw;
+    }
+}
+
+bool Index::remove(std::string_view key, std::uint32_t recno) {
+    Impl& im = *impl_;
+    Guard g(im, true);
+    std::string k = im.norm_key(key);
+    im.begin_update();
+    try {
+        bool r = im.do_remove(k, recno);
+        im.commit_update();
+        return r;
+    } catch (...) {
+        im.abort_update();
+        throw;
+    }
+}
+
+void Index::rebuild(const KeyList& keys, const Progress& progress) {
+    Impl& im = *impl_;
+    if (im.opt.read_only) im.fail(NtxError::Kind::Argument, "index is open read-only");
+    if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
+    im.take_lock(true);
+    struct Unlock {
+        Index::Impl& im;
+        ~Unlock() { im.drop_lock(); }
+    } unlock{im};
+    // the header may be unreadable (that is why one rebuilds); keep what this object knows
+    try {
+        im.refresh();
+    } catch (const NtxError&) {
+    }
+    auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
+    auto image = build_image(im.hdr, keys, order, progress);
+    im.hdr.root = rd32(image.data() + 4);
+    im.hdr.free_page = 0;
+    im.hdr.counter = std::uint16_t(im.hdr.counter + 1);
+    im.encode_header(image.data());
+    // marker first, then the pages, then the finished header
+    std::vector<unsigned char> marked(image.begin(), image.begin() + kPageSize);
+    std::memcpy(marked.data() + kMarkerOffset, kMarker, 4);
+    im.write_exact(marked.data(), kPageSize, 0);
+    if (::ftruncate(im.fd, off_t(image.size())) != 0) im.io_fail("cannot truncate", errno);
+    im.write_exact(image.data() + kPageSize, image.size() - kPageSize, kPageSize);
+    im.write_exact(image.data(), kPageSize, 0);
+    im.cache.clear();
+    im.have_seen = false;
+    im.refresh();
+    ++im.generation;
+}
+
+std::uint64_t Index::count() {
+    Impl& im = *impl_;
+    Guard g(im, false);
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::uint32_t, int>> stack{{im.hdr.root, 0}};
+    std::uint64_t visits = 0, limit = im.file_end / kPageSize + 1;
+    while (!stack.empty()) {
+        auto [off, depth] = stack.back();
+        stack.pop_back();
+        if (depth >= kMaxDepth || ++visits > limit) im.corrupt("the page tree has a cycle");
+        const Page& p = im.page(off);
+        total += p.n();
+        if (!p.leaf())
+            for (int i = p.n(); i >= 0; --i) stack.push_back({im.page(off).child(i), depth + 1});
+    }
+    return total;
+}
+
+std::vector<Entry> Index::entries() {
+    std::vector<Entry> out;
+    Cursor c(*this);
+    for (bool ok = c.first(); ok; ok = c.next()) out.push_back({std::string(c.key()), c.recno()});
+    return out;
+}
+
+std::optional<std::string> Index::verify() {
+    Impl& im = *impl_;
+    try {
+        Guard g(im, false);
+        const std::uint64_t pages = im.file_end / kPageSize;
+        // structure: every page in range, reached once, inner pages with all children, leaves at one depth
+        std::unordered_set<std::uint32_t> seen;
+        int leaf_depth = -1;
+        std::vector<std::pair<std::uint32_t, int>> stack{{im.hdr.root, 0}};
+        while (!stack.empty()) {
+            auto [off, depth] = stack.back();
+            stack.pop_back();
+            if (off < kPageSize || off % kPageSize || off / kPageSize >= pages)
+                return "page offset " + std::to_string(off) + " out of range";
+            if (depth >= kMaxDepth || !seen.insert(off).second)
+                return "page " + std::to_string(off) + " is reached twice (a cycle or a shared page)";
+            const Page& p = im.page(off);
+            if (p.leaf()) {
+                for (int i = 0; i <= p.n(); ++i)
+                    if (p.child(i) != 0) return "page " + std::to_string(off) + " mixes leaf and inner items";
+                if (leaf_depth < 0) leaf_depth = depth;
+                else if (leaf_depth != depth)
+                    return "leaf page " + std::to_string(off) + " lies at another depth than the others";
+                continue;
+            }
+            std::vector<std::uint32_t> kids;
+            for (int i = 0; i <= p.n(); ++i) {
+                if (p.child(i) == 0) return "inner page " + std::to_string(off) + " lacks a child pointer";
+                kids.push_back(p.child(i));
+            }
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, depth + 1});
+        }
+        // order: the in-order walk never goes down
+        {
+            std::vector<PathStep> path;
+            std::string prev;
+            bool have = false;
+            const bool unique = im.hdr.unique;
+            for (bool ok = im.go_first(path); ok; ok = im.step_next(path)) {
+                const Page& p = im.page(path.back().page);
+                int i = path.back().idx;
+                const auto* k = p.key(i);
+                if (have) {
+                    int c = im.cmp(reinterpret_cast<const unsigned char*>(prev.data()), k, im.hdr.key_size);
+                    if (c > 0 || (unique && c == 0))
+                        return std::string(c > 0 ? "keys out of order" : "UNIQUE index holds a key twice") +
+                               " at page " + std::to_string(path.back().page) + " entry " + std::to_string(i) +
+                               " (record " + std::to_string(p.recno(i)) + ")";
+                }
+                prev.assign(reinterpret_cast<const char*>(k), im.hdr.key_size);
+                have = true;
+            }
+        }
+        // the free list: empty pages, in range, not in the tree, no cycle
+        std::uint32_t f = im.hdr.free_page;
+        std::uint64_t steps = 0;
+        while (f) {
+            if (f % kPageSize || f / kPageSize >= pages) return "free page offset " + std::to_string(f) + " out of range";
+            if (!seen.insert(f).second) return "free page " + std::to_string(f) + " is in the tree or listed twice";
+            if (++steps > pages) return "the free list has a cycle";
+            const Page& p = im.page(f);
+            if (p.n() != 0) return "free page " + std::to_string(f) + " holds keys";
+            f = p.child(0);
+        }
+        return std::nullopt;
+    } catch (const NtxError& e) {
+        return std::string(e.what());
+    }
+}
+
+}  // namespace rt::ntx

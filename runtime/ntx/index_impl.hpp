@@ -1,0 +1,142 @@
+// Internals of the NTX engine shared by its source files (not for other pieces).
+#pragma once
+
+#include "runtime/ntx/ntx.hpp"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace rt::ntx {
+
+inline std::uint16_t rd16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint32_t rd32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+inline void wr16(unsigned char* p, std::uint16_t v) {
+    p[0] = v & 0xFF;
+    p[1] = v >> 8;
+}
+inline void wr32(unsigned char* p, std::uint32_t v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = v >> 24;
+}
+
+// One 1024-byte page as stored: key count, max+1 item offsets, item slots (child, recno, key).
+struct Page {
+    std::uint32_t offset = 0;
+    unsigned char b[kPageSize];
+    std::uint16_t n() const { return rd16(b); }
+    void set_n(std::uint16_t v) { wr16(b, v); }
+    std::uint16_t off(int i) const { return rd16(b + 2 + 2 * i); }
+    void set_off(int i, std::uint16_t v) { wr16(b + 2 + 2 * i, v); }
+    unsigned char* item(int i) { return b + off(i); }
+    const unsigned char* item(int i) const { return b + off(i); }
+    std::uint32_t child(int i) const { return rd32(item(i)); }
+    void set_child(int i, std::uint32_t c) { wr32(item(i), c); }
+    std::uint32_t recno(int i) const { return rd32(item(i) + 4); }
+    const unsigned char* key(int i) const { return item(i) + 8; }
+    bool leaf() const { return child(0) == 0; }
+};
+
+// Change marker written in the header while an update is under way (bytes the format leaves zero).
+constexpr int kMarkerOffset = 1020;
+constexpr unsigned char kMarker[4] = {'U', 'P', 'D', '!'};
+
+struct PathStep {
+    std::uint32_t page;
+    int idx;
+};
+
+struct Index::Impl {
+    std::filesystem::path path;
+    std::string name;  // for messages
+    int fd = -1;
+    OpenOptions opt;
+    Header hdr;
+    const unsigned char* rank = nullptr;  // weight of each byte in key order
+    std::array<unsigned char, 256> identity{};
+
+    // cache and change detection
+    std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache;
+    std::uint64_t generation = 0;
+    std::uint64_t file_end = 0;
+    bool have_seen = false;
+    std::array<unsigned char, 16> seen_head{};
+    std::int64_t seen_mtime_ns = 0;
+    std::uint64_t seen_size = 0;
+
+    // locking
+    int lock_depth = 0;
+    bool lock_exclusive = false;
+
+    // the update under way
+    bool writing = false;
+    std::vector<std::uint32_t> dirty;
+
+    ~Impl();
+
+    [[noreturn]] void fail(NtxError::Kind kind, const std::string& what, int os = 0) const;
+    [[noreturn]] void io_fail(const std::string& what, int err) const;
+    [[noreturn]] void corrupt(const std::string& what) const { fail(NtxError::Kind::Corrupt, what); }
+
+    void read_exact(void* buf, std::size_t n, std::uint64_t at);
+    void write_exact(const void* buf, std::size_t n, std::uint64_t at);
+
+    void parse_header(const unsigned char* h);
+    void encode_header(unsigned char* h) const;
+    void refresh();  // re-reads the header; drops the cache when the file changed
+    void take_lock(bool exclusive);
+    void drop_lock();
+
+    Page& page(std::uint32_t off);  // cached, validated
+    void check_page(const Page& p) const;
+    void mark_dirty(Page& p);
+    Page& new_page();
+    void free_page(Page& p);
+    void begin_update();
+    void commit_update();
+    void abort_update();
+
+    // key order
+    int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {
+        for (std::size_t i = 0; i < len; ++i) {
+            int d = int(rank[a[i]]) - int(rank[b[i]]);
+            if (d) return hdr.descending ? -d : d;
+        }
+        return 0;
+    }
+    // first position whose key (over len bytes) is >= s (upper: > s)
+    int bound(const Page& p, const unsigned char* s, std::size_t len, bool upper) const;
+    std::string norm_key(std::string_view key) const;
+
+    // tree walking (path ends on an entry or is empty)
+    void descend_bound(std::vector<PathStep>& path, const unsigned char* s, std::size_t len, bool upper);
+    bool settle_forward(std::vector<PathStep>& path);
+    bool step_next(std::vector<PathStep>& path);
+    bool step_prev(std::vector<PathStep>& path);
+    bool go_first(std::vector<PathStep>& path);
+    bool go_last(std::vector<PathStep>& path);
+    bool find_entry(std::vector<PathStep>& path, const std::string& key, std::uint32_t recno);
+
+    // updates
+    void insert_item(Page& p, int pos, std::uint32_t child, std::uint32_t recno, const unsigned char* key);
+    void delete_item(Page& p, int pos);
+    bool do_insert(const std::string& key, std::uint32_t recno);
+    bool do_remove(const std::string& key, std::uint32_t recno);
+    void fix_underflow(std::vector<PathStep>& path);
+};
+
+// Builds the file image of a fresh index (header page included) from sorted entries.
+std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
+                                       const Progress& progress);
+// The order of a bulk build: indexes into `keys`, sorted by key then record number; UNIQUE keeps the first.
+std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);
+
+}  // namespace rt::ntx

@@ -1,0 +1,228 @@
+// NTX index files: a B-tree of (key bytes, record number) entries in 1024-byte pages, byte-compatible with the
+// suite's other programs. This engine knows nothing of expressions: the table layer evaluates the key (and FOR)
+// expression of each record and hands over the key bytes; it also tells the key's type when it opens a file,
+// because the file does not record it.
+//
+// Sharing: every operation takes the update lock (byte 1,000,000,000 of the file; shared to read, exclusive to
+// write, open-file-description locks) unless the file was opened exclusively, re-reads the header and drops the
+// page cache when another process changed the file since.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::ntx {
+
+constexpr int kPageSize = 1024;
+constexpr int kMaxKeySize = 256;
+constexpr int kMaxExprSize = 255;  // expression texts are NUL-terminated in 256-byte fields
+constexpr std::uint64_t kUpdateLockOffset = 1000000000ULL;
+
+// How keys compare. The file does not store it: the caller knows it from the key expression's value.
+// Character keys follow the Polish collation of code page 852; the others compare byte by byte.
+enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
+
+// A failure on an index file. The message names the file.
+class NtxError : public std::runtime_error {
+public:
+    enum class Kind {
+        Io,            // the operating system refused a read, write or lock (os_code() holds the DOS-style code)
+        Corrupt,       // the file is not a valid index (bad header, page out of range, cycle, bad page)
+        Inconsistent,  // an update was interrupted (a process died while writing): rebuild the index
+        Argument,      // a caller error: bad key size, key expression too long, write on a read-only index
+    };
+    NtxError(Kind kind, const std::string& file, const std::string& what, int os_code = 0);
+    Kind kind() const { return kind_; }
+    int os_code() const { return os_code_; }
+    const std::string& file() const { return file_; }
+
+private:
+    Kind kind_;
+    std::string file_;
+    int os_code_;
+};
+
+// DOS-style error code of an errno value (2 file not found, 5 access denied, 32 sharing violation, 33 lock
+// violation, ...), as the xBase error object carries it.
+int dos_error_code(int errno_value);
+
+// ---- Key encoding ---------------------------------------------------------------------------------------------
+
+// Numeric key bytes: STR(value, size, decimals) (halves rounded away from zero on the decimal value) with
+// leading blanks made "0"; a negative value has its "-" made "0" and every digit d written as the byte 0x2C - d.
+// A value too wide for the size gives asterisks, as STR() does (they sort before every number).
+std::string numeric_key(double value, int size, int decimals);
+// The same from STR() text already formatted to the key size (e.g. a stored N field).
+std::string numeric_key_from_str(std::string_view str_text);
+// The number a numeric key holds (asterisks read as 0).
+double numeric_key_value(std::string_view key);
+// Date key: the DTOS() text "YYYYMMDD", or 8 blanks for an empty date; pass DTOS() text.
+std::string date_key(std::string_view dtos_text);
+// Logical key: "T" or "F".
+inline std::string logical_key(bool v) { return v ? "T" : "F"; }
+
+// Orders two keys as the index does (character keys by collation, the others by bytes); a proper prefix is
+// smaller. Returns <0, 0, >0.
+int compare_keys(KeyType type, std::string_view a, std::string_view b);
+
+// Keys per page for a key size: floor(1020 / (size + 10)) - 1, lowered to an even number.
+int max_keys_for(int key_size);
+
+// ---- Header -----------------------------------------------------------------------------------------------------
+
+struct Header {
+    std::uint16_t signature = 6;  // 6, or 7 with a FOR condition
+    std::uint16_t counter = 1;    // raised on every update by this engine
+    std::uint32_t root = 0;       // file offset of the root page
+    std::uint32_t free_page = 0;  // first page of the free list, 0 = none
+    std::uint16_t item_size = 0;  // key size + 8
+    std::uint16_t key_size = 0;
+    std::uint16_t key_decimals = 0;
+    std::uint16_t max_items = 0;
+    std::uint16_t half_items = 0;
+    std::string key_expr;
+    std::string for_expr;
+    bool unique = false;
+    bool descending = false;
+};
+
+// What a new index holds besides its entries.
+struct IndexSpec {
+    std::string key_expr;
+    std::string for_expr;  // "" = none
+    KeyType type = KeyType::Character;
+    int key_size = 0;      // 1..kMaxKeySize
+    int key_decimals = 0;  // numeric keys
+    bool unique = false;
+    bool descending = false;  // entries in reverse key order
+};
+
+// The entries of a bulk build, added in record order. Keys are stored flat, padded with blanks (or cut) to
+// the key size, so that a million keys cost no allocation each.
+class KeyList {
+public:
+    explicit KeyList(int key_size);
+    void reserve(std::size_t n);
+    void add(std::string_view key, std::uint32_t recno);
+    std::size_t size() const { return recnos_.size(); }
+    int key_size() const { return key_size_; }
+    std::string_view key(std::size_t i) const { return {bytes_.data() + i * key_size_, std::size_t(key_size_)}; }
+    std::uint32_t recno(std::size_t i) const { return recnos_[i]; }
+
+private:
+    int key_size_;
+    std::vector<char> bytes_;
+    std::vector<std::uint32_t> recnos_;
+};
+
+// (records done, records in all); called about fifty times during a build.
+using Progress = std::function<void(std::uint64_t, std::uint64_t)>;
+
+struct OpenOptions {
+    KeyType type = KeyType::Character;
+    bool shared = true;      // false: the caller holds the file exclusively; no locks, the cache is always valid
+    bool read_only = false;
+};
+
+struct Entry {
+    std::string key;
+    std::uint32_t recno = 0;
+};
+
+class Cursor;
+
+// One open index file. Not thread-safe; one object per process and file (several Cursors may share it).
+class Index {
+public:
+    // Opens and checks the header; throws NtxError (Io with the DOS code, Corrupt, Inconsistent).
+    static std::unique_ptr<Index> open(const std::filesystem::path& path, const OpenOptions& options);
+    // Creates (replacing) the file and builds it from `keys` in one pass: sorted by key then record number,
+    // UNIQUE keeps the first record of each key. The result is open as `options` says.
+    static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                                         const OpenOptions& options, const Progress& progress = {});
+
+    ~Index();
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+
+    const std::filesystem::path& path() const;
+    KeyType type() const;
+    // The header as last read (re-read by every operation when shared).
+    const Header& header() const;
+    int key_size() const { return header().key_size; }
+    int key_decimals() const { return header().key_decimals; }
+    const std::string& key_expr() const { return header().key_expr; }
+    const std::string& for_expr() const { return header().for_expr; }
+    bool unique() const { return header().unique; }
+    bool descending() const { return header().descending; }
+
+    // Adds an entry after every equal key present. A UNIQUE index refuses a key it holds: returns false.
+    bool insert(std::string_view key, std::uint32_t recno);
+    // Removes the entry (key, recno); false when it is not there.
+    bool remove(std::string_view key, std::uint32_t recno);
+    // Replaces every entry with a fresh build from `keys`, keeping key, FOR and flags (the file stays in place).
+    void rebuild(const KeyList& keys, const Progress& progress = {});
+
+    // Number of entries (walks the tree).
+    std::uint64_t count();
+    // Every entry in order (for tests and tools).
+    std::vector<Entry> entries();
+    // Walks the whole tree checking page structure, key order, depth and the free list; returns the first
+    // fault found as text, or nullopt when sound.
+    std::optional<std::string> verify();
+
+    // Drops the page cache (the next operation reads the pages again).
+    void invalidate();
+    // Changes seen since open: raised whenever the cache was dropped because the file changed.
+    std::uint64_t generation() const;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    explicit Index(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A position in an index: an entry, or nothing (before the first / after the last). Positioning calls return
+// true when the cursor is on an entry. After another process changed the file the cursor finds its entry again
+// by (key, recno); when the entry is gone it moves to where the entry would be.
+class Cursor {
+public:
+    explicit Cursor(Index& index);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    bool first();
+    bool last();
+    bool next();
+    bool prev();
+    // Soft seek: to the first entry whose key begins with or follows `key` (a shorter key compares over its
+    // length); returns true when that entry's key begins with `key`. With `last`, to the last entry beginning
+    // with `key` when there is one. A failed seek may leave the cursor on the following entry (soft) or off
+    // the end; valid() tells.
+    bool seek(std::string_view key, bool last = false);
+    // To the entry (key, recno); returns false and stands on the next entry when it is absent.
+    bool locate(std::string_view key, std::uint32_t recno);
+
+    bool valid() const;  // on an entry
+    std::string_view key() const;
+    std::uint32_t recno() const;  // 0 when not on an entry
+    void reset();                 // off any entry
+
+    struct State;
+
+private:
+    Index& index_;
+    std::unique_ptr<State> st_;
+};
+
+}  // namespace rt::ntx

@@ -20,11 +20,12 @@ public:
             char buf[32];
             std::snprintf(buf, sizeof buf, "%05d", (i * 7919) % 100000);
             Rec r;
-            r.values.push_back(rt::Value(std::string(buf)));
-            r.values.push_back(rt::Value(rt::Date::from_ymd(1990 + i % 30, 1 + i % 12, 1 + i % 28)));
-            r.values.push_back(rt::Value(std::string("Kowalski-") + buf + std::string(11, ' ')));
-            r.values.push_back(rt::Value(std::string("Jan") + std::string(12, ' ')));
-            r.values.push_back(rt::Value::number(1000.0 + i * 1.25, 10, 2));
+            r.values.resize(5);
+            r.values[0] = rt::Value(std::string(buf));
+            r.values[1] = rt::Value(rt::Date::from_ymd(1990 + i % 30, 1 + i % 12, 1 + i % 28));
+            r.values[2] = rt::Value(std::string("Kowalski-") + buf + std::string(11, ' '));
+            r.values[3] = rt::Value(std::string("Jan") + std::string(12, ' '));
+            r.values[4] = rt::Value::number(1000.0 + i * 1.25, 10, 2);
             records_.push_back(std::move(r));
         }
     }

@@ -201,8 +201,10 @@ void write_mem_file(const std::filesystem::path& path, const std::vector<MemEntr
     std::string bytes = build_mem(entries);
     static std::atomic<unsigned> counter{0};
     std::filesystem::path dir = path.parent_path();
-    std::string tmp_name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(counter++) + ".tmp";
+    std::string tmp_name = ".";
+    tmp_name.append(path.filename().string());
+    tmp_name.append(".").append(std::to_string(::getpid()));
+    tmp_name.append(".").append(std::to_string(counter++)).append(".tmp");
     std::filesystem::path tmp = dir.empty() ? std::filesystem::path(tmp_name) : dir / tmp_name;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) os_error("SAVE", path.string(), errno, EG_CREATE);

@@ -164,7 +164,7 @@ struct ParamRef final : Node {
 };
 
 int area_from_value(WorkAreaAccess& wa, const Value& v) {
-    if (v.is_number()) return static_cast<int>(v.number());
+    if (v.is_number()) return v.number() >= 1 && v.number() <= 65535 ? static_cast<int>(v.number()) : 0;
     if (v.is_text()) {
         std::string a(fmt::alltrim(v.text()));
         return wa.area_of_alias(upper(a));
@@ -249,6 +249,7 @@ struct Binary final : Node {
         Value a = l->eval();
         Value b = r->eval();
         if (op == Op::Plus && a.is_text() && b.is_text()) {
+            check_text_length(a.text().size() + b.text().size(), "+");
             a.text() += b.text();  // index keys: append in place, no new text
             return a;
         }

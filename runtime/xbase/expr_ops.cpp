@@ -19,8 +19,15 @@ std::int32_t whole_days(double d) {
 }
 }  // namespace
 
+void check_text_length(std::size_t n, const char* op) {
+    if (n > kMaxTextLength) throw_error(EG_STROVERFLOW, 1234, "String overflow", op);
+}
+
 Value xb_plus(const Value& a, const Value& b) {
-    if (a.is_text() && b.is_text()) return Value(a.text() + b.text());
+    if (a.is_text() && b.is_text()) {
+        check_text_length(a.text().size() + b.text().size(), "+");
+        return Value(a.text() + b.text());
+    }
     if (a.is_number() && b.is_number()) return Value(fmt::add(a.num(), b.num()));
     if (a.is_date() && b.is_number()) return Value(a.date() + whole_days(b.number()));
     if (a.is_number() && b.is_date()) return Value(b.date() + whole_days(a.number()));
@@ -29,7 +36,10 @@ Value xb_plus(const Value& a, const Value& b) {
 
 Value xb_minus(const Value& a, const Value& b) {
     if (a.is_number() && b.is_number()) return Value(fmt::sub(a.num(), b.num()));
-    if (a.is_text() && b.is_text()) return Value(fmt::minus(a.text(), b.text()));
+    if (a.is_text() && b.is_text()) {
+        check_text_length(a.text().size() + b.text().size(), "-");
+        return Value(fmt::minus(a.text(), b.text()));
+    }
     if (a.is_date() && b.is_date()) return Value(fmt::integer(static_cast<double>(a.date().jdn() - b.date().jdn())));
     if (a.is_date() && b.is_number()) return Value(a.date() - whole_days(b.number()));
     throw_arg_error(base_sub::kMinus, "-", {a, b});

@@ -52,14 +52,20 @@ double opt_num(Args a, std::size_t i, double def, int sub, const char* fn) {
 }
 
 // Lengths asked of SPACE, REPLICATE, PAD*: refuse what no real text needs rather than exhaust memory.
-constexpr double kMaxText = 64.0 * 1024 * 1024;
 std::int64_t text_len(double n, const char* fn) {
-    if (!(n < kMaxText)) throw_error(EG_STROVERFLOW, 1233, "String overflow", fn);
+    if (!(n <= static_cast<double>(kMaxTextLength))) throw_error(EG_STROVERFLOW, 1234, "String overflow", fn);
     return n < 0 ? 0 : static_cast<std::int64_t>(n);
 }
 std::int64_t as_int(double n) {
     if (!(n > -9e15 && n < 9e15)) return n > 0 ? INT64_C(9000000000000000) : -INT64_C(9000000000000000);
     return static_cast<std::int64_t>(n);
+}
+
+// A whole number from a numeric argument, within [lo, hi]; NaN gives lo.
+int to_int(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;
+    if (v > hi) return hi;
+    return static_cast<int>(v);
 }
 
 Value int_value(double v) { return Value(fmt::integer(v)); }
@@ -103,23 +109,35 @@ Value clone(const Value& v) {
     return Value::array(std::move(out));
 }
 
+constexpr double kMaxArray = 4.0 * 1024 * 1024;  // elements in one ARRAY() call, all dimensions together
+
 Value make_array(Args a, std::size_t i) {
     double n = need_num(a, i, 1131, "ARRAY");
-    if (n < 0 || n > 4096 * 1024) throw_error(EG_BOUND, 1131, "Bound error", "ARRAY");
+    if (n < 0) throw_error(EG_BOUND, 1131, "Bound error", "ARRAY");
     Array items(static_cast<std::size_t>(n));
     if (i + 1 < a.size())
         for (auto& item : items) item = make_array(a, i + 1);
     return Value::array(std::move(items));
 }
 
+Value make_arrays(Args a) {
+    double total = 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        total *= need_num(a, i, 1131, "ARRAY");
+        if (!(total <= kMaxArray)) throw_error(EG_BOUND, 1131, "Bound error", "ARRAY");
+    }
+    if (a.empty()) bad_args(1131, "ARRAY", a);
+    return make_array(a, 0);
+}
+
 // Start and count of an array range (1-based start, clamped), as the A* functions take them.
 std::pair<std::size_t, std::size_t> range(Args a, std::size_t start_i, std::size_t len, int sub, const char* fn) {
     double start = opt_num(a, start_i, 1, sub, fn);
-    if (start < 1) start = 1;
+    if (!(start >= 1)) start = 1;
     if (start > static_cast<double>(len)) return {len, 0};
     auto s = static_cast<std::size_t>(start) - 1;
     double count = opt_num(a, start_i + 1, static_cast<double>(len - s), sub, fn);
-    if (count < 0) count = 0;
+    if (!(count >= 0)) count = 0;
     auto c = std::min(static_cast<std::size_t>(std::min(count, 1e15)), len - s);
     return {s, c};
 }
@@ -162,16 +180,16 @@ void register_standard_functions(FunctionRegistry& r) {
         const Value& d = arg(a, 2);
         if (w.is_nil()) return Value(fmt::str(a[0].num(), settings()));
         if (!w.is_number() || !(d.is_nil() || d.is_number())) bad_args(1099, "STR", a);
-        int width = static_cast<int>(std::clamp(w.number(), -1.0, 255.0));
+        int width = to_int(w.number(), -1, 255);
         if (d.is_nil()) return Value(fmt::str(a[0].number(), width));
-        int dec = static_cast<int>(std::clamp(d.number(), -1.0, 255.0));
+        int dec = to_int(d.number(), -1, 255);
         return Value(fmt::str(a[0].number(), width, dec));
     });
     r.add("STRZERO", [](Args a) -> Value {
         if (!arg(a, 0).is_number()) bad_args(1099, "STRZERO", a);
-        int width = static_cast<int>(std::clamp(opt_num(a, 1, display_width(a[0].num()), 1099, "STRZERO"), -1.0, 255.0));
+        int width = to_int(opt_num(a, 1, display_width(a[0].num()), 1099, "STRZERO"), -1, 255);
         double ddef = arg(a, 1).is_nil() ? a[0].num().fmt.decimals : 0;
-        int dec = static_cast<int>(std::clamp(opt_num(a, 2, ddef, 1099, "STRZERO"), -1.0, 255.0));
+        int dec = to_int(opt_num(a, 2, ddef, 1099, "STRZERO"), -1, 255);
         return Value(fmt::strzero(a[0].number(), width, dec));
     });
     r.add("VAL", [](Args a) -> Value { return Value(fmt::val(need_text(a, 0, 1098, "VAL"))); });
@@ -181,7 +199,7 @@ void register_standard_functions(FunctionRegistry& r) {
     });
     r.add("ROUND", [](Args a) -> Value {
         need_num(a, 0, 1094, "ROUND");
-        int dec = static_cast<int>(std::clamp(need_num(a, 1, 1094, "ROUND"), -30.0, 30.0));
+        int dec = to_int(need_num(a, 1, 1094, "ROUND"), -30, 30);
         return Value(fmt::round(a[0].num(), dec));
     });
     r.add("ABS", [](Args a) -> Value {
@@ -263,7 +281,7 @@ void register_standard_functions(FunctionRegistry& r) {
         const std::string& s = need_text(a, 0, 1106, "REPLICATE");
         double n = need_num(a, 1, 1106, "REPLICATE");
         text_len(n * static_cast<double>(s.size()), "REPLICATE");
-        return Value(fmt::replicate(s, n < 0 ? 0 : static_cast<std::int64_t>(n)));
+        return Value(fmt::replicate(s, text_len(n, "REPLICATE")));
     });
     r.add("STRTRAN", [](Args a) -> Value {
         const std::string& s = need_text(a, 0, 1126, "STRTRAN");
@@ -291,7 +309,8 @@ void register_standard_functions(FunctionRegistry& r) {
     r.add("ISLOWER", [](Args a) -> Value { return Value(arg(a, 0).is_text() && fmt::islower_first(a[0].text())); });
     r.add("CHR", [](Args a) -> Value {
         double n = need_num(a, 0, 1104, "CHR");
-        long b = static_cast<long>(std::fmod(std::trunc(n), 256.0));
+        double m = std::isfinite(n) ? std::fmod(std::trunc(n), 256.0) : 0;
+        long b = static_cast<long>(m);
         if (b < 0) b += 256;
         return Value(std::string(1, static_cast<char>(b)));
     });
@@ -357,7 +376,7 @@ void register_standard_functions(FunctionRegistry& r) {
     });
 
     // ---- arrays ---------------------------------------------------------------------------------------------
-    r.add("ARRAY", [](Args a) -> Value { return make_array(a, 0); });
+    r.add("ARRAY", [](Args a) -> Value { return make_arrays(a); });
     r.add("AADD", [](Args a) -> Value {
         need_array(a, 0, 1123, "AADD").push_back(arg(a, 1));
         return arg(a, 1);
@@ -365,8 +384,8 @@ void register_standard_functions(FunctionRegistry& r) {
     r.add("ASIZE", [](Args a) -> Value {
         Array& arr = need_array(a, 0, 2023, "ASIZE");
         double n = need_num(a, 1, 2023, "ASIZE");
-        if (n < 0) n = 0;
-        if (n > 4096 * 1024) throw_error(EG_BOUND, 2023, "Bound error", "ASIZE");
+        if (!(n >= 0)) n = 0;
+        if (n > kMaxArray) throw_error(EG_BOUND, 2023, "Bound error", "ASIZE");
         arr.resize(static_cast<std::size_t>(n));
         return a[0];
     });
@@ -402,7 +421,7 @@ void register_standard_functions(FunctionRegistry& r) {
         Array& dst = need_array(a, 1, 2017, "ACOPY");
         auto [s, c] = range(a, 2, src.size(), 2017, "ACOPY");
         double t = opt_num(a, 4, 1, 2017, "ACOPY");
-        if (t < 1) t = 1;
+        if (!(t >= 1)) t = 1;
         auto d = static_cast<std::size_t>(std::min(t, 1e15)) - 1;
         std::vector<Value> items(src.begin() + static_cast<std::ptrdiff_t>(s),
                                  src.begin() + static_cast<std::ptrdiff_t>(s + c));

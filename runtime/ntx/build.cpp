@@ -74,7 +74,7 @@ public:
         for (std::size_t l = 0; l < levels_.size(); ++l) {
             BuildPage& p = levels_[l].open;
             set_right_child(p, below);
-            p.offset = next_offset_++;
+            p.offset = take_offset();
             below = p.offset;
         }
         // Even out the last page of each level (top-down, so that every parent holds the separator).
@@ -88,7 +88,7 @@ public:
         }
         if (levels_.empty()) {  // no entries: one empty leaf
             BuildPage p = fresh();
-            p.offset = next_offset_++;
+            p.offset = take_offset();
             emit(p);
             return p.offset;
         }
@@ -123,7 +123,7 @@ private:
         if (p.n == max_) {
             // the page is full: it is finished, and this key goes up with it as its left child
             set_right_child(p, child);
-            p.offset = next_offset_++;
+            p.offset = take_offset();
             Level& lv = levels_[level];
             if (lv.prev) emit(*lv.prev);
             lv.prev = std::make_unique<BuildPage>(std::move(lv.open));
@@ -164,6 +164,12 @@ private:
         std::memcpy(sep + 4, slot(left, keep) + 4, 4 + ks_);
         left.n = keep;
         wr16(left.b.data(), std::uint16_t(keep));
+    }
+
+    std::uint32_t take_offset() {
+        std::uint32_t o = next_offset_;
+        next_offset_ += kPageSize;
+        return o;
     }
 
     void emit(const BuildPage& p) {

@@ -117,7 +117,7 @@ std::string numeric_key_from_str(std::string_view str_text) {
 }
 
 double numeric_key_value(std::string_view key) {
-    if (key.empty() || key.find('*') != std::string_view::npos) return 0;
+    if (key.empty() || key.find_first_not_of('*') == std::string_view::npos) return 0;  // too wide for STR()
     bool negative = key[0] == ',' || (key[0] >= '#' && key[0] < '0');
     std::string text;
     for (char c : key) {

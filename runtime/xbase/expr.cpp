@@ -918,7 +918,7 @@ private:
             for (BlockBody* outer : blocks_) outer->captures = true;
             scopes_.push_back(std::move(params));
             blocks_.push_back(body.get());
-            body->body = list();
+            body->body = peek("}") ? std::make_unique<Const>(Value()) : list();  // {||} gives NIL
             blocks_.pop_back();
             scopes_.pop_back();
             expect("}");

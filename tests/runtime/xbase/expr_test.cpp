@@ -163,6 +163,7 @@ TEST_F(ExprTest, MacrosCompileTheTextOfAVariable) {
 TEST_F(ExprTest, CodeBlocksWithParametersAndAssignment) {
     EXPECT_EQ(rt::eval_block(ev("{|a, b| a + b}"), {Value::integer(2), Value::integer(3)}).number(), 5);
     EXPECT_EQ(rt::eval_block(ev("{|| 42}")).number(), 42);
+    EXPECT_TRUE(rt::eval_block(ev("{|x|}"), {Value::integer(1)}).is_nil());
     // Missing arguments are NIL.
     EXPECT_TRUE(rt::eval_block(ev("{|a, b| b}"), {Value::integer(1)}).is_nil());
     EXPECT_EQ(ev("{|x| x * 2}").block()->text(), "{|x| x * 2}");

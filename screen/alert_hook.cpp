@@ -24,6 +24,20 @@ void to_stderr(std::string_view cp852) {
 
 }  // namespace
 
+namespace {
+DosErrorTextHook& dos_hook() {
+    static DosErrorTextHook h;
+    return h;
+}
+}  // namespace
+
+DosErrorTextHook set_dos_error_text_hook(DosErrorTextHook h) { return std::exchange(dos_hook(), std::move(h)); }
+
+std::string dos_error_text(int code) {
+    if (dos_hook()) return dos_hook()(code);
+    return rt::utf8_to_cp852("kod błędu ") + std::to_string(code);
+}
+
 AlertHook set_alert_hook(AlertHook h) { return std::exchange(hook(), std::move(h)); }
 
 void show_alert(std::string_view cp852_message) {

@@ -16,4 +16,10 @@ AlertHook set_alert_hook(AlertHook hook);
 // Shows a message through the installed hook.
 void show_alert(std::string_view cp852_message);
 
+// The Polish description of an operating-system error code (ERRDOSDESC of the error handler), installed by the
+// error handler. Until then the text names the code: "kod błędu 5".
+using DosErrorTextHook = std::function<std::string(int code)>;
+DosErrorTextHook set_dos_error_text_hook(DosErrorTextHook hook);
+std::string dos_error_text(int code);
+
 }  // namespace hr

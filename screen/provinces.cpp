@@ -1,0 +1,65 @@
+#include "screen/provinces.hpp"
+
+#include "runtime/text/codepage.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+
+namespace {
+
+struct Province {
+    std::string name;
+    std::string code;
+};
+
+const std::vector<Province>& provinces() {
+    static const std::vector<Province> p = [] {
+        std::vector<Province> v{
+            {"DOLNOŚLĄSKIE"_cp, "D"},      {"KUJAWSKO-POMORSKIE"_cp, "C"}, {"LUBELSKIE"_cp, "L"},
+            {"LUBUSKIE"_cp, "F"},          {"ŁÓDZKIE"_cp, "E"},            {"MAŁOPOLSKIE"_cp, "K"},
+            {"MAZOWIECKIE"_cp, "W"},       {"OPOLSKIE"_cp, "O"},           {"PODKARPACKIE"_cp, "R"},
+            {"PODLASKIE"_cp, "B"},         {"POMORSKIE"_cp, "G"},          {"ŚLĄSKIE"_cp, "S"},
+            {"ŚWIĘTOKRZYSKIE"_cp, "T"},    {"WARMIŃSKO-MAZURSKIE"_cp, "N"}, {"WIELKOPOLSKIE"_cp, "P"},
+            {"ZACHODNIOPOMORSKIE"_cp, "Z"},
+        };
+        for (auto& x : v) x.name.resize(20, ' ');
+        return v;
+    }();
+    return p;
+}
+
+}  // namespace
+
+const std::vector<std::string>& GETWOJ() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const auto& p : provinces()) v.push_back(p.name);
+        return v;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& GETWOJR() {
+    static const std::vector<std::string> codes = [] {
+        std::vector<std::string> v;
+        for (const auto& p : provinces()) v.push_back(p.code);
+        return v;
+    }();
+    return codes;
+}
+
+std::string JAKIEWOJ(std::string_view value) {
+    if (value.size() == 1) {
+        for (const auto& p : provinces())
+            if (p.code == value) return p.name;
+        return "";
+    }
+    std::string key(value);
+    key.resize(20, ' ');
+    for (const auto& p : provinces())
+        if (p.name == key) return p.code;
+    return "";
+}
+
+}  // namespace hr

@@ -1,0 +1,37 @@
+// Small screen utilities on the installed console: saving screen areas, saving key bindings, the cursor shape,
+// a vertical scroll bar.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/console/console.hpp"
+
+namespace hr {
+
+// A saved screen area (window-relative coordinates).
+struct ScreenArea {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::string saved;
+};
+// The whole screen (of the current window) / the given rectangle.
+ScreenArea SSCREEN();
+ScreenArea SSCREEN(int top, int left, int bottom, int right);
+void RSCREEN(const ScreenArea& area);
+
+// Previous bindings: {key code, previous block (empty when none)}.
+using SavedKeys = std::vector<std::pair<int, rt::KeyBlock>>;
+// Binds every key of the list to the block (an empty block removes the binding); returns the previous bindings.
+SavedKeys SAVESETKEY(const std::vector<int>& keys, rt::KeyBlock block = {});
+// Binds them back.
+void RESTSETKEY(const SavedKeys& saved);
+
+// Sets the cursor shape; returns the previous one.
+rt::CursorShape CURSOR(rt::CursorShape shape);
+
+// A vertical scroll bar in one column from top to bottom for `position` of `total` items (see the arrows and
+// thumb rules in the code); blank when everything fits. The cursor stays where it was.
+void VSCROLLBAR(int top, int column, int bottom, long total, long position, int offset = 0);
+
+}  // namespace hr

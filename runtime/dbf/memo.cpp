@@ -64,7 +64,11 @@ std::uint32_t MemoFile::write(std::string_view text) {
     // (Its last two bytes are the end marks of the last text, which may spill into the free block.)
     std::uint64_t used = size >= 2 ? size - 2 : 0;
     std::uint64_t min_block = (used + kMemoBlock - 1) / kMemoBlock;
-    if (block == 0 || block < min_block) block = static_cast<std::uint32_t>(std::max<std::uint64_t>(min_block, 1));
+    // A header pointing far past the end (a damaged file) is not followed either.
+    if (block == 0 || block < min_block || block > min_block + 1)
+        block = static_cast<std::uint32_t>(std::max<std::uint64_t>(min_block, 1));
+    if (min_block + (text.size() + 2) / kMemoBlock + 2 > 0xFFFFFFFFull)
+        throw DbError(EG_LIMIT, 0, 0, file_.path(), "write", "Memo file full");
     std::string data(text);
     data += "\x1A\x1A";
     file_.write_at(static_cast<std::uint64_t>(block) * kMemoBlock, data.data(), data.size());

@@ -51,13 +51,15 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     t->dbf_ = OsFile::open(path, !opt.readonly);
     if (!t->dbf_.try_flock(opt.mode == OpenMode::Exclusive))
         throw DbError(EG_OPEN, 0, kDosSharingViolation, path, "open", "Open error - sharing violation");
-    std::uint64_t size = t->dbf_.size();
+    // Header before size: another process appends the record first and counts it after, so a size taken after
+    // the count always covers the counted records.
     std::string fixed(kHeaderFixed, '\0');
     if (t->dbf_.read_at(0, fixed.data(), fixed.size()) != fixed.size()) throw_corrupt(path, "shorter than a table header");
     std::uint16_t hlen = static_cast<std::uint16_t>(static_cast<unsigned char>(fixed[8]) | (static_cast<unsigned char>(fixed[9]) << 8));
-    if (hlen < kHeaderFixed || hlen > size) throw_corrupt(path, "header length beyond the end of the file");
+    if (hlen < kHeaderFixed) throw_corrupt(path, "header length too small");
     std::string hb(hlen, '\0');
     t->dbf_.read_exact(0, hb.data(), hlen);
+    std::uint64_t size = t->dbf_.size();
     t->header_ = parse_header(hb, path);
     if (t->header_.record_len == 0) throw_corrupt(path, "record length 0");
     std::uint64_t need = hlen + static_cast<std::uint64_t>(t->header_.records) * t->header_.record_len;

@@ -1,13 +1,65 @@
 #include "commands.hpp"
 
+#include "runtime/dbf/table.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/value.hpp"
+
 #include <cstdio>
+#include <string>
 
 namespace xbtool {
 
-// Placeholder until the runtime piece behind this command lands: it says so and fails.
-int cmd_dump(const Args&) {
-    std::fputs("xbtool dump: not available in this build yet\n", stderr);
-    return 2;
+namespace {
+// Line breaks inside a value (memo texts) are written as \n so that one record stays one line.
+std::string one_line(const std::string& cp852) {
+    std::string out;
+    for (std::size_t i = 0; i < cp852.size(); ++i) {
+        char c = cp852[i];
+        if (c == '\r' && i + 1 < cp852.size() && cp852[i + 1] == '\n') continue;
+        if (c == '\r' || c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return rt::cp852_to_utf8(out);
+}
+}  // namespace
+
+// dump TABLE.DBF: the structure ("name<TAB>type<TAB>length<TAB>decimals" per field), a blank line, then one line per
+// record: number, "*" for a deleted one, and the field values as eval prints them.
+int cmd_dump(const Args& args) {
+    if (args.size() != 1) {
+        std::fputs("usage: xbtool dump TABLE.DBF\n", stderr);
+        return 2;
+    }
+    auto t = rt::dbf::Table::open(args[0], {rt::dbf::OpenMode::Shared, true});
+    std::string out;
+    for (const auto& f : t->fields())
+        out += f.name + "\t" + f.type + "\t" + std::to_string(f.len) + "\t" + std::to_string(f.dec) + "\n";
+    out += "\n";
+    std::fputs(out.c_str(), stdout);
+    std::string rec(t->record_len(), ' ');
+    std::uint32_t n = t->record_count();
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        t->read_record(r, rec.data());
+        std::string line = std::to_string(r) + "\t" + (rec[0] == '*' ? "*" : " ");
+        for (const auto& f : t->fields()) {
+            std::string_view text = std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+            rt::Value v;
+            switch (f.type) {
+                case 'N': v = rt::Value::number(rt::dbf::decode_number(text), f.len, f.dec); break;
+                case 'D': v = rt::Value(rt::dbf::decode_date(text)); break;
+                case 'L': v = rt::Value(rt::dbf::decode_logical(text[0])); break;
+                case 'M': v = rt::Value(t->read_memo(rt::dbf::decode_memo_ptr(text))); break;
+                default: v = rt::Value(std::string(text)); break;
+            }
+            line += "\t" + one_line(rt::display_text(v));
+        }
+        line += "\n";
+        std::fputs(line.c_str(), stdout);
+    }
+    return 0;
 }
 
 }  // namespace xbtool

@@ -35,4 +35,32 @@ std::vector<ListedRecord> listed_records(const std::string& table);
 // A list of record numbers: the code block that follows the line containing `marker` after the heading `heading`.
 std::vector<unsigned> listed_order(const std::string& heading, const std::string& marker);
 
+// What expected.md says of one index file.
+struct SeekResult {
+    bool eof = false;
+    unsigned recno = 0;
+    bool found = false;
+};
+struct SeekCase {
+    std::string expr;       // key expression (code page 852)
+    SeekResult result[4];   // exact/DELETED OFF, soft/OFF, exact/ON, soft/ON
+};
+struct IndexFacts {
+    std::vector<unsigned> order_all;      // SET DELETED OFF
+    std::vector<std::string> keys;        // stored keys where listed (code page 852, "" when not listed)
+    std::vector<unsigned> order_live;     // SET DELETED ON
+    std::vector<SeekCase> seeks;
+};
+IndexFacts index_facts(const std::string& ntx_name);
+
+inline std::string dbf_pad(const std::string& s, std::size_t n) {
+    std::string r = s;
+    r.resize(n, ' ');
+    return r;
+}
+inline std::string trimmed(const std::string& s) {
+    auto n = s.find_last_not_of(' ');
+    return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
 }  // namespace dbftest

@@ -1,0 +1,131 @@
+// The work areas as the expression runtime sees them, and the work-area functions of the function registry.
+#include "runtime/dbf/error.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/workarea.hpp"
+
+namespace rt::dbf {
+
+namespace {
+
+class Access : public WorkAreaAccess {
+public:
+    int current_area() const override { return Workspace::instance().current_number(); }
+    int area_of_alias(std::string_view a) const override {
+        if (a.size() == 1 && a[0] >= 'A' && a[0] <= 'J' && Workspace::instance().area_of(a) == 0) return a[0] - 'A' + 1;
+        if (!a.empty() && a.find_first_not_of("0123456789") == std::string_view::npos && a.size() < 4) {
+            int n = std::stoi(std::string(a));
+            return n >= 1 && n <= kMaxAreas ? n : 0;
+        }
+        return Workspace::instance().area_of(a);
+    }
+    int field_slot(int area, std::string_view name) const override {
+        if (area < 1 || area > kMaxAreas) return -1;
+        return Workspace::instance().area(area).field_index(name);
+    }
+    void read_field(int area, int slot, Value& out) override { out = Workspace::instance().area(area).get(slot); }
+    void write_field(int area, int slot, const Value& v) override { Workspace::instance().area(area).put(slot, v); }
+    int select_area(int area) override { return Workspace::instance().select(area); }
+    void changed() { bump_generation(); }
+};
+
+Access& access() {
+    static Access a;
+    return a;
+}
+
+WorkArea& cur() { return Workspace::instance().current(); }
+
+Value num(long long n) { return Value::integer(n); }
+
+long long arg_int(std::span<Value> a, std::size_t i, long long dflt) {
+    return i < a.size() && a[i].is_number() ? static_cast<long long>(a[i].number()) : dflt;
+}
+bool arg_bool(std::span<Value> a, std::size_t i, bool dflt) {
+    return i < a.size() && a[i].is_logical() ? a[i].logical() : dflt;
+}
+
+// The area an ALIAS()/USED()-style argument names: a number, an alias text, or the current area.
+int area_arg(std::span<Value> a, std::size_t i) {
+    if (i < a.size() && a[i].is_number()) return static_cast<int>(a[i].number());
+    if (i < a.size() && a[i].is_text()) return Workspace::instance().area_of(a[i].text());
+    return Workspace::instance().current_number();
+}
+
+}  // namespace
+
+void Workspace::notify_changed() { access().changed(); }
+
+void install_workareas() {
+    set_workarea_access(&access());
+    auto& r = functions();
+    r.add("RECNO", [](std::span<Value>) { return cur().used() ? num(cur().recno()) : num(0); });
+    r.add("EOF", [](std::span<Value>) { return Value(cur().used() ? cur().eof() : true); });
+    r.add("BOF", [](std::span<Value>) { return Value(cur().used() ? cur().bof() : true); });
+    r.add("FOUND", [](std::span<Value>) { return Value(cur().used() && cur().found()); });
+    r.add("DELETED", [](std::span<Value>) { return Value(cur().used() && cur().deleted()); });
+    r.add("RECCOUNT", [](std::span<Value>) { return cur().used() ? num(cur().reccount()) : num(0); });
+    r.add("LASTREC", [](std::span<Value>) { return cur().used() ? num(cur().reccount()) : num(0); });
+    r.add("FCOUNT", [](std::span<Value>) { return num(static_cast<long long>(cur().field_count())); });
+    r.add("FIELDNAME", [](std::span<Value> a) {
+        long long i = arg_int(a, 0, 0);
+        if (!cur().used() || i < 1 || i > static_cast<long long>(cur().field_count())) return Value("");
+        return Value(cur().field(static_cast<int>(i - 1)).name);
+    });
+    r.add("ALIAS", [](std::span<Value> a) {
+        int n = area_arg(a, 0);
+        if (n < 1 || n > kMaxAreas) return Value("");
+        return Value(Workspace::instance().area(n).alias());
+    });
+    r.add("SELECT", [](std::span<Value> a) {
+        if (a.empty() || a[0].is_nil()) return num(Workspace::instance().current_number());
+        if (a[0].is_text()) return num(Workspace::instance().area_of(a[0].text()));
+        return num(arg_int(a, 0, 0));
+    });
+    r.add("USED", [](std::span<Value> a) {
+        int n = area_arg(a, 0);
+        return Value(n >= 1 && n <= kMaxAreas && Workspace::instance().area(n).used());
+    });
+    r.add("INDEXKEY", [](std::span<Value> a) { return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : ""); });
+    r.add("ORDKEY", [](std::span<Value> a) { return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : ""); });
+    r.add("ORDFOR", [](std::span<Value> a) { return Value(cur().used() ? cur().order_for(static_cast<int>(arg_int(a, 0, 0))) : ""); });
+    r.add("INDEXORD", [](std::span<Value>) { return num(cur().used() ? cur().order() : 0); });
+    r.add("DBFILTER", [](std::span<Value>) { return Value(cur().used() ? cur().filter() : ""); });
+    r.add("FIELDGET", [](std::span<Value> a) {
+        long long i = arg_int(a, 0, 0);
+        if (!cur().used() || i < 1 || i > static_cast<long long>(cur().field_count())) return Value();
+        return cur().get(static_cast<int>(i - 1));
+    });
+    r.add("FIELDPUT", [](std::span<Value> a) {
+        long long i = arg_int(a, 0, 0);
+        if (!cur().used() || i < 1 || i > static_cast<long long>(cur().field_count()) || a.size() < 2) return Value();
+        cur().put(static_cast<int>(i - 1), a[1]);
+        return a[1];
+    });
+    r.add("DBSEEK", [](std::span<Value> a) {
+        if (!cur().used() || a.empty()) return Value(false);
+        return Value(cur().seek(a[0], arg_bool(a, 1, false), arg_bool(a, 2, false)));
+    });
+    r.add("DBSKIP", [](std::span<Value> a) {
+        if (cur().used()) cur().skip(static_cast<long>(arg_int(a, 0, 1)));
+        return Value();
+    });
+    r.add("DBGOTOP", [](std::span<Value>) {
+        if (cur().used()) cur().go_top();
+        return Value();
+    });
+    r.add("DBGOBOTTOM", [](std::span<Value>) {
+        if (cur().used()) cur().go_bottom();
+        return Value();
+    });
+    r.add("DBGOTO", [](std::span<Value> a) {
+        if (cur().used()) cur().go_to(static_cast<std::uint32_t>(arg_int(a, 0, 0)));
+        return Value();
+    });
+    r.add("DBSETORDER", [](std::span<Value> a) {
+        if (cur().used()) cur().set_order(static_cast<int>(arg_int(a, 0, 0)));
+        return Value();
+    });
+}
+
+}  // namespace rt::dbf

@@ -1,0 +1,369 @@
+#include "runtime/dbf/order.hpp"
+
+#include "runtime/dbf/error.hpp"
+#include "runtime/dbf/osfile.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/ntx/ntx.hpp"
+
+#include <cstring>
+
+namespace rt::dbf {
+
+namespace {
+
+struct SelectGuard {
+    Workspace& ws;
+    int prev;
+    SelectGuard(Workspace& w, int n) : ws(w), prev(w.select(n)) {}
+    ~SelectGuard() { ws.select(prev); }
+};
+
+[[noreturn]] void rethrow_ntx(const ntx::NtxError& e, const std::string& path) {
+    switch (e.kind()) {
+        case ntx::NtxError::Kind::Io:
+            throw DbError(EG_OPEN, 1003, e.os_code(), path, "index", e.what());
+        case ntx::NtxError::Kind::Argument:
+            throw DbError(EG_ARG, 1001, 0, path, "index", e.what());
+        default:
+            throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", e.what());
+    }
+}
+
+char type_of(const Value& v) {
+    if (v.is_text()) return 'C';
+    if (v.is_number()) return 'N';
+    if (v.is_date()) return 'D';
+    if (v.is_logical()) return 'L';
+    return 'U';
+}
+
+// Reads key, FOR and flags from an index header directly (when the engine refuses a half-written file).
+bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
+    try {
+        OsFile f = OsFile::open(path, false);
+        char h[540];
+        if (f.read_at(0, h, sizeof h) != sizeof h) return false;
+        auto text = [&](int off) {
+            std::size_t n = 0;
+            while (n < 256 && h[off + static_cast<int>(n)] != '\0') ++n;
+            return std::string(h + off, n);
+        };
+        spec.key_expr = text(22);
+        spec.for_expr = text(282);
+        spec.unique = h[278] != 0;
+        spec.descending = h[280] != 0;
+        return !spec.key_expr.empty();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+class OrderImpl : public Order {
+public:
+    OrderImpl(WorkArea& wa, std::string path) : wa_(wa), path_(std::move(path)) {}
+
+    const std::string& path() const override { return path_; }
+    const std::string& key_text() const override { return key_text_; }
+    const std::string& for_text() const override { return for_text_; }
+    bool unique() const override { return idx_->unique(); }
+    bool descending() const override { return idx_->descending(); }
+    char key_type() const override { return type_; }
+    int key_len() const override { return idx_->key_size(); }
+    int key_dec() const override { return idx_->key_decimals(); }
+
+    std::string key_from_value(const Value& v, int size, int dec) const {
+        switch (type_of(v)) {
+            case 'C': {
+                std::string s = v.text().substr(0, static_cast<std::size_t>(size));
+                s.resize(static_cast<std::size_t>(size), ' ');
+                return s;
+            }
+            case 'N': return ntx::numeric_key(v.number(), size, dec);
+            case 'D': return ntx::date_key(encode_date(v.date()));
+            case 'L': return ntx::logical_key(v.logical());
+        }
+        throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key expression gives no key value");
+    }
+
+    std::optional<std::string> current_key() override {
+        SelectGuard g(Workspace::instance(), wa_.number());
+        if (cond_) {
+            Value c = cond_->eval();
+            if (c.is_logical() && !c.logical()) return std::nullopt;
+        }
+        Value v = key_->eval();
+        if (type_of(v) != type_)
+            throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
+        return key_from_value(v, idx_->key_size(), idx_->key_decimals());
+    }
+
+    std::string seek_bytes(const Value& v) const override {
+        if (type_of(v) == 'C' && type_ == 'C') return v.text().substr(0, static_cast<std::size_t>(idx_->key_size()));
+        if (type_of(v) == 'C') return v.text();
+        if (type_of(v) == 'U') return std::string();
+        return key_from_value(v, idx_->key_size(), idx_->key_decimals());
+    }
+
+    std::uint32_t at() const { return cur_->valid() ? cur_->recno() : 0; }
+    std::uint32_t first() override { return wrap([&] { cur_->first(); return at(); }); }
+    std::uint32_t last() override { return wrap([&] { cur_->last(); return at(); }); }
+    std::uint32_t next() override { return wrap([&] { cur_->next(); return at(); }); }
+    std::uint32_t prev() override { return wrap([&] { cur_->prev(); return at(); }); }
+    std::uint32_t seek(const std::string& key, bool last, bool* match) override {
+        return wrap([&] {
+            *match = cur_->seek(key, last);
+            return at();
+        });
+    }
+    std::uint32_t locate(const std::string& key, std::uint32_t recno) override {
+        return wrap([&] {
+            cur_->locate(key, recno);
+            return at();
+        });
+    }
+    std::string cursor_key() const override { return cur_->valid() ? std::string(cur_->key()) : std::string(); }
+    bool cursor_stale() override { return false; }
+
+    void insert(const std::string& key, std::uint32_t recno) override {
+        wrap([&] { return idx_->insert(key, recno) ? 1u : 0u; });
+    }
+    void remove(const std::string& key, std::uint32_t recno) override {
+        wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; });
+    }
+    void commit() override {}
+
+    std::vector<std::pair<std::string, std::uint32_t>> all_entries() override {
+        std::vector<std::pair<std::string, std::uint32_t>> out;
+        try {
+            for (auto& e : idx_->entries()) out.emplace_back(std::move(e.key), e.recno);
+        } catch (const ntx::NtxError& e) {
+            rethrow_ntx(e, path_);
+        }
+        return out;
+    }
+    std::optional<std::string> check_structure() override {
+        try {
+            return idx_->verify();
+        } catch (const ntx::NtxError& e) {
+            return std::string(e.what());
+        }
+    }
+
+    ntx::KeyList collect(const std::vector<std::uint32_t>* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                         int size, int dec) {
+        Table& t = wa_.table();
+        std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
+        ntx::KeyList keys(size);
+        keys.reserve(n);
+        std::uint32_t step = std::max<std::uint32_t>(1, n / 40);
+        SelectGuard g(Workspace::instance(), wa_.number());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint32_t r = scope ? (*scope)[i] : i + 1;
+            wa_.load(r);
+            if (cond_) {
+                Value c = cond_->eval();
+                if (c.is_logical() && !c.logical()) continue;
+            }
+            Value v = key_->eval();
+            if (type_of(v) != type_) throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
+            keys.add(key_from_value(v, size, dec), r);
+            if (progress && (i + 1) % step == 0) progress(i + 1, n);
+        }
+        if (progress) progress(n, n);
+        return keys;
+    }
+
+    void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) override {
+        (void)wa;
+        auto keys = collect(nullptr, progress, idx_->key_size(), idx_->key_decimals());
+        wrap([&] {
+            idx_->rebuild(keys);
+            cur_->reset();
+            return 0u;
+        });
+    }
+
+    // Takes the open-mode lock on the index file: shared beside others, exclusive to replace it.
+    void guard(bool exclusive) {
+        guard_ = OsFile::open(path_, false);
+        if (!guard_.try_flock(exclusive))
+            throw DbError(EG_OPEN, 0, kDosSharingViolation, path_, "open", "Open error - sharing violation");
+    }
+
+    template <class F>
+    std::uint32_t wrap(F f) {
+        try {
+            return f();
+        } catch (const ntx::NtxError& e) {
+            rethrow_ntx(e, path_);
+        }
+    }
+
+    WorkArea& wa_;
+    std::string path_;
+    std::string key_text_, for_text_;
+    ExprRef key_, cond_;
+    char type_ = 'C';
+    OsFile guard_;
+    std::unique_ptr<ntx::Index> idx_;
+    std::unique_ptr<ntx::Cursor> cur_;
+};
+
+namespace {
+
+ntx::OpenOptions ntx_options(WorkArea& wa, char type) {
+    ntx::OpenOptions o;
+    o.type = static_cast<ntx::KeyType>(type);
+    o.shared = wa.table().shared();
+    o.read_only = wa.table().readonly();
+    return o;
+}
+
+// The key's type, size and decimals from its value on the current record.
+void probe_key(OrderImpl& o, int* size, int* dec) {
+    SelectGuard g(Workspace::instance(), o.wa_.number());
+    Value v = o.key_->eval();
+    o.type_ = type_of(v);
+    *dec = 0;
+    switch (o.type_) {
+        case 'C': *size = static_cast<int>(v.text().size()); break;
+        case 'N':
+            *size = display_width(v.num());
+            *dec = v.num().fmt.decimals;
+            break;
+        case 'D': *size = 8; break;
+        case 'L': *size = 1; break;
+        default: throw DbError(EG_DATATYPE, kSubDataType, 0, o.path_, o.key_text_, "Key expression gives no key value");
+    }
+    if (*size < 1 || *size > ntx::kMaxKeySize)
+        throw DbError(EG_LIMIT, 1001, 0, o.path_, o.key_text_, "Key size " + std::to_string(*size) + " out of range");
+}
+
+void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std::uint32_t>* scope,
+                const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
+    auto keys = o.collect(scope, progress, spec.key_size, spec.key_decimals);
+    try {
+        // Replacing a file: nobody else may hold it.
+        {
+            OsFile existing;
+            try {
+                existing = OsFile::open(o.path_, false);
+            } catch (const DbError& e) {
+                if (e.os_code() != kDosFileNotFound) throw;
+            }
+            if (existing.is_open() && !existing.try_flock(true))
+                throw DbError(EG_CREATE, 0, kDosSharingViolation, o.path_, "create", "Create error - sharing violation");
+            o.idx_ = ntx::Index::create(o.path_, spec, keys, ntx_options(o.wa_, o.type_));
+        }
+    } catch (const ntx::NtxError& e) {
+        rethrow_ntx(e, o.path_);
+    }
+    o.cur_ = std::make_unique<ntx::Cursor>(*o.idx_);
+    o.guard(!o.wa_.table().shared());
+}
+
+}  // namespace
+
+IndexSpec read_index_spec(const std::string& path) {
+    ntx::IndexSpec raw;
+    if (!read_raw_header(path, raw)) throw_corrupt(path, "not an index file (no key expression in its header)");
+    IndexSpec s;
+    s.key = raw.key_expr;
+    s.for_cond = raw.for_expr;
+    s.unique = raw.unique;
+    s.descending = raw.descending;
+    return s;
+}
+
+std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
+    auto o = std::make_unique<OrderImpl>(wa, path);
+    o->guard(!wa.table().shared());
+    ntx::IndexSpec raw;
+    bool rebuild = false;
+    try {
+        // The key type is not in the file: open as text first to read the header, then as the key gives.
+        auto probe = ntx::Index::open(path, ntx_options(wa, 'C'));
+        raw.key_expr = probe->key_expr();
+        raw.for_expr = probe->for_expr();
+        raw.unique = probe->unique();
+        raw.descending = probe->descending();
+    } catch (const ntx::NtxError& e) {
+        if (e.kind() != ntx::NtxError::Kind::Inconsistent || !read_raw_header(path, raw)) rethrow_ntx(e, path);
+        rebuild = true;
+    }
+    o->key_text_ = raw.key_expr;
+    o->for_text_ = raw.for_expr;
+    try {
+        o->key_ = rt::compile(o->key_text_);
+        if (!o->for_text_.empty()) o->cond_ = rt::compile(o->for_text_);
+    } catch (const rt::Error& e) {
+        throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", std::string("Key expression: ") + e.what());
+    }
+    int size = 0, dec = 0;
+    probe_key(*o, &size, &dec);
+    if (rebuild) {
+        // An update was cut short: build the file again from the table, not use it.
+        o->guard_.close();
+        raw.type = static_cast<ntx::KeyType>(o->type_);
+        raw.key_size = size;
+        raw.key_decimals = dec;
+        build_file(*o, raw, nullptr, {});
+        return o;
+    }
+    try {
+        o->idx_ = ntx::Index::open(path, ntx_options(wa, o->type_));
+    } catch (const ntx::NtxError& e) {
+        rethrow_ntx(e, path);
+    }
+    o->cur_ = std::make_unique<ntx::Cursor>(*o->idx_);
+    return o;
+}
+
+std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const IndexSpec& spec) {
+    auto o = std::make_unique<OrderImpl>(wa, path);
+    o->key_text_ = spec.key;
+    o->for_text_ = spec.for_cond;
+    o->key_ = rt::compile(spec.key);
+    if (!spec.for_cond.empty()) o->cond_ = rt::compile(spec.for_cond);
+    ExprRef whl;
+    if (!spec.while_cond.empty()) whl = rt::compile(spec.while_cond);
+    // Records in scope: all of them, or from the current record on through the controlling order.
+    std::vector<std::uint32_t> scope;
+    bool scoped = whl || spec.next > 0 || spec.rest;
+    if (scoped) {
+        std::uint32_t taken = 0;
+        SelectGuard g(Workspace::instance(), wa.number());
+        while (!wa.eof()) {
+            if (spec.next > 0 && taken >= spec.next) break;
+            if (whl) {
+                Value w = whl->eval();
+                if (w.is_logical() && !w.logical()) break;
+            }
+            scope.push_back(wa.recno());
+            ++taken;
+            wa.skip(1);
+        }
+    }
+    // Probe the key on a record (the first, or the blank one of an empty table).
+    std::uint32_t n = wa.table().refresh_count();
+    if (n > 0)
+        wa.load(scoped && !scope.empty() ? scope.front() : 1);
+    else
+        wa.load(1);
+    int size = 0, dec = 0;
+    probe_key(*o, &size, &dec);
+    ntx::IndexSpec ns;
+    ns.key_expr = spec.key;
+    ns.for_expr = spec.for_cond;
+    ns.type = static_cast<ntx::KeyType>(o->type_);
+    ns.key_size = size;
+    ns.key_decimals = dec;
+    ns.unique = spec.unique;
+    ns.descending = spec.descending;
+    build_file(*o, ns, scoped ? &scope : nullptr, spec.progress);
+    return o;
+}
+
+}  // namespace rt::dbf

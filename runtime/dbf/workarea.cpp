@@ -1,0 +1,859 @@
+#include "runtime/dbf/workarea.hpp"
+
+#include "runtime/dbf/error.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace rt::dbf {
+
+namespace {
+
+std::string upper_ascii(std::string_view s) {
+    std::string u(s);
+    for (auto& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+    return u;
+}
+
+[[noreturn]] void no_table(const char* op) { throw DbError(EG_NOTABLE, 2001, 0, "", op, "Work area not in use"); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// WorkArea
+
+Table& WorkArea::table() {
+    if (!table_) no_table("table");
+    return *table_;
+}
+const Table& WorkArea::table() const {
+    if (!table_) no_table("table");
+    return *table_;
+}
+
+void WorkArea::require_table() const {
+    if (!table_) no_table("access");
+}
+
+void WorkArea::attach(std::unique_ptr<Table> t, std::shared_ptr<TableDriver> d, std::string alias) {
+    table_ = std::move(t);
+    driver_ = std::move(d);
+    alias_ = std::move(alias);
+    order_ = 0;
+    filter_text_.clear();
+    filter_.reset();
+    dirty_ = false;
+    rec_ = table_->blank_record();
+    go_top();
+}
+
+void WorkArea::close() {
+    if (!table_) return;
+    try {
+        flush();
+    } catch (...) {
+        // The close goes on: locks and files must be released whatever happened to the last write.
+        // (nothing to undo here)
+    }
+    if (!table_->record_locks().empty() || table_->file_locked()) {
+        auto locks = table_->record_locks();
+        for (auto r : locks) driver_->unlock_record(number_, *table_, r);
+        if (table_->file_locked()) driver_->unlock_file(number_, *table_);
+    }
+    orders_.clear();
+    for (const auto& f : temp_files_) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+    }
+    temp_files_.clear();
+    auto d = std::move(driver_);
+    d->close(number_, std::move(table_));
+    table_.reset();
+    alias_.clear();
+    order_ = 0;
+    filter_text_.clear();
+    filter_.reset();
+    rec_.clear();
+    recno_ = 0;
+    eof_ = bof_ = true;
+    found_ = false;
+    dirty_ = false;
+    cursor_ok_ = false;
+}
+
+std::uint32_t WorkArea::reccount() {
+    require_table();
+    return table_->refresh_count();
+}
+
+void WorkArea::position_phantom() {
+    recno_ = table_->record_count() + 1;
+    rec_ = table_->blank_record();
+    eof_ = true;
+    cursor_ok_ = false;
+}
+
+void WorkArea::load(std::uint32_t recno) {
+    if (recno >= 1 && recno > table_->record_count()) table_->refresh_count();
+    if (recno >= 1 && recno <= table_->record_count()) {
+        rec_.resize(table_->record_len());
+        table_->read_record(recno, rec_.data());
+        recno_ = recno;
+        eof_ = false;
+    } else {
+        position_phantom();
+    }
+    appended_ = false;
+}
+
+bool WorkArea::visible() {
+    if (eof_) return true;
+    if (ws_.hide_deleted() && rec_[0] == '*') return false;
+    if (filter_) {
+        Value v = filter_->eval();
+        if (v.is_logical() && !v.logical()) return false;
+    }
+    return true;
+}
+
+std::uint32_t WorkArea::natural_skip_visible(std::uint32_t from, int dir) {
+    // Moves from `from` (inclusive) in `dir` to the first visible record; 0 when none.
+    std::uint32_t n = table_->record_count();
+    for (std::uint32_t r = from; r >= 1 && r <= n; r = dir > 0 ? r + 1 : r - 1) {
+        if (ws_.hide_deleted() && !filter_) {
+            if (table_->record_deleted(r)) continue;
+            load(r);
+            return r;
+        }
+        load(r);
+        if (visible()) return r;
+    }
+    return 0;
+}
+
+std::uint32_t WorkArea::order_skip_visible(std::uint32_t rec, int dir) {
+    // `rec` is the cursor's record; moves the cursor until a visible record; 0 when the end is passed.
+    Order* o = controlling();
+    while (rec != 0) {
+        bool candidate = true;
+        if (ws_.hide_deleted() && !filter_) {
+            candidate = !table_->record_deleted(rec);
+            if (candidate) {
+                load(rec);
+                return rec;
+            }
+        } else {
+            load(rec);
+            if (visible()) return rec;
+        }
+        (void)candidate;
+        rec = dir > 0 ? o->next() : o->prev();
+    }
+    return 0;
+}
+
+void WorkArea::go_top() {
+    require_table();
+    flush();
+    table_->refresh_count();
+    found_ = false;
+    std::uint32_t r = 0;
+    if (Order* o = controlling()) {
+        r = order_skip_visible(o->first(), 1);
+        cursor_ok_ = r != 0;
+    } else {
+        r = natural_skip_visible(1, 1);
+    }
+    if (r == 0) {
+        position_phantom();
+        bof_ = true;
+    } else {
+        eof_ = false;
+        bof_ = false;
+    }
+}
+
+void WorkArea::go_bottom() {
+    require_table();
+    flush();
+    table_->refresh_count();
+    found_ = false;
+    std::uint32_t r = 0;
+    if (Order* o = controlling()) {
+        r = order_skip_visible(o->last(), -1);
+        cursor_ok_ = r != 0;
+    } else {
+        r = natural_skip_visible(table_->record_count(), -1);
+    }
+    if (r == 0) {
+        position_phantom();
+        bof_ = true;
+    } else {
+        eof_ = false;
+        bof_ = false;
+    }
+}
+
+void WorkArea::go_to(std::uint32_t recno) {
+    require_table();
+    flush();
+    found_ = false;
+    bof_ = false;
+    load(recno);
+    cursor_ok_ = false;
+    if (eof_) bof_ = table_->record_count() == 0;
+}
+
+void WorkArea::sync_cursor() {
+    Order* o = controlling();
+    if (cursor_ok_ && !o->cursor_stale()) return;
+    auto k = o->current_key();
+    o->locate(k ? *k : std::string(), recno_);
+    cursor_ok_ = true;
+}
+
+void WorkArea::skip(long n) {
+    require_table();
+    flush();
+    if (n == 0) {
+        if (!eof_) load(recno_);
+        return;
+    }
+    Order* o = controlling();
+    int dir = n > 0 ? 1 : -1;
+    long steps = n > 0 ? n : -n;
+    bof_ = false;
+    for (long i = 0; i < steps; ++i) {
+        if (dir > 0 && eof_) break;
+        std::uint32_t r = 0;
+        if (eof_ && dir < 0) {
+            // From the end: the last visible record.
+            if (o) {
+                r = order_skip_visible(o->last(), -1);
+                cursor_ok_ = r != 0;
+            } else {
+                table_->refresh_count();
+                r = natural_skip_visible(table_->record_count(), -1);
+            }
+            if (r == 0) {
+                bof_ = true;
+                go_top();
+                bof_ = true;
+                return;
+            }
+            eof_ = false;
+            continue;
+        }
+        if (o) {
+            sync_cursor();
+            std::uint32_t c = dir > 0 ? o->next() : o->prev();
+            r = order_skip_visible(c, dir);
+            cursor_ok_ = r != 0;
+        } else {
+            if (dir > 0) table_->refresh_count();
+            r = recno_ == 0 ? 0 : natural_skip_visible(dir > 0 ? recno_ + 1 : recno_ - 1, dir);
+        }
+        if (r == 0) {
+            if (dir > 0) {
+                position_phantom();
+            } else {
+                go_top();
+                bof_ = true;
+            }
+            return;
+        }
+        eof_ = false;
+    }
+}
+
+bool WorkArea::seek(const Value& key, bool soft, bool last) {
+    require_table();
+    flush();
+    Order* o = controlling();
+    if (!o) throw DbError(EG_NOORDER, 1201, 0, table_->path(), "DBSEEK", "No controlling order");
+    table_->refresh_count();
+    std::string k = o->seek_bytes(key);
+    bool match = false;
+    std::uint32_t r = o->seek(k, last, &match);
+    bof_ = false;
+    if (r != 0) {
+        std::uint32_t v = order_skip_visible(r, last ? -1 : 1);
+        if (v != 0 && v != r) {
+            // moved past hidden records: found only when the visible one still matches
+            std::string ck = o->cursor_key();
+            match = ck.compare(0, k.size(), k) == 0 && ck.size() >= k.size();
+        }
+        r = v;
+    }
+    cursor_ok_ = r != 0;
+    if (r != 0 && match) {
+        found_ = true;
+        eof_ = false;
+        return true;
+    }
+    found_ = false;
+    if (r != 0 && soft) {
+        eof_ = false;
+        return false;
+    }
+    position_phantom();
+    return false;
+}
+
+// ---- fields ----
+
+std::size_t WorkArea::field_count() const { return table_ ? table_->fields().size() : 0; }
+
+int WorkArea::field_index(std::string_view name) const { return table_ ? table_->field_index(name) : -1; }
+
+const FieldDef& WorkArea::field(int idx) const {
+    require_table();
+    if (idx < 0 || static_cast<std::size_t>(idx) >= table_->fields().size())
+        throw DbError(EG_ARG, 1009, 0, table_->path(), "FIELD", "No such field " + std::to_string(idx + 1));
+    return table_->fields()[static_cast<std::size_t>(idx)];
+}
+
+std::string WorkArea::mem_read(int idx) {
+    const auto& f = field(idx);
+    return table_->read_memo(decode_memo_ptr(std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), 10)));
+}
+
+std::string WorkArea::get_text(int idx) {
+    const auto& f = field(idx);
+    if (f.type == 'M') return mem_read(idx);
+    return rec_.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+}
+
+double WorkArea::get_number(int idx) {
+    const auto& f = field(idx);
+    return decode_number(std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
+}
+
+Date WorkArea::get_date(int idx) {
+    const auto& f = field(idx);
+    return decode_date(std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
+}
+
+bool WorkArea::get_logical(int idx) {
+    const auto& f = field(idx);
+    return decode_logical(rec_[static_cast<std::size_t>(f.offset)]);
+}
+
+Value WorkArea::get(int idx) {
+    const auto& f = field(idx);
+    switch (f.type) {
+        case 'N': return Value::number(get_number(idx), f.len, f.dec);
+        case 'D': return Value(get_date(idx));
+        case 'L': return Value(get_logical(idx));
+        default: return Value(get_text(idx));
+    }
+}
+
+Value WorkArea::get(std::string_view name) {
+    int i = field_index(name);
+    if (i < 0) throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
+    return get(i);
+}
+
+void WorkArea::require_writable_record() {
+    require_table();
+    if (table_->readonly()) throw DbError(EG_READONLY, 1025, 0, table_->path(), "write", "Table opened read-only");
+    if (eof_) return;  // writes to the phantom record are dropped, as the runtime does
+    if (table_->shared() && !table_->is_record_locked(recno_))
+        throw DbError(EG_UNLOCKED, 1022, 0, table_->path(), "write", "Lock required");
+}
+
+void WorkArea::mark_dirty() {
+    if (!dirty_) {
+        old_keys_ = current_keys();
+        dirty_ = true;
+    }
+}
+
+void WorkArea::put_text(int idx, std::string_view v) {
+    const auto& f = field(idx);
+    require_writable_record();
+    if (eof_) return;
+    if (f.type == 'M') {
+        std::uint32_t block = v.empty() ? 0 : table_->write_memo(v);
+        mark_dirty();
+        rec_.replace(static_cast<std::size_t>(f.offset), 10, encode_memo_ptr(block, 10));
+        return;
+    }
+    if (f.type != 'C') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+    mark_dirty();
+    rec_.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), encode_char(v, f.len));
+}
+
+void WorkArea::put_number(int idx, double v) {
+    const auto& f = field(idx);
+    if (f.type != 'N') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+    require_writable_record();
+    if (eof_) return;
+    auto s = encode_number(v, f.len, f.dec);
+    if (!s) throw DbError(EG_DATAWIDTH, kSubDataWidth, 0, table_->path(), f.name, "Data width error");
+    mark_dirty();
+    rec_.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), *s);
+}
+
+void WorkArea::put_date(int idx, Date d) {
+    const auto& f = field(idx);
+    if (f.type != 'D') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+    require_writable_record();
+    if (eof_) return;
+    mark_dirty();
+    rec_.replace(static_cast<std::size_t>(f.offset), 8, encode_date(d));
+}
+
+void WorkArea::put_logical(int idx, bool v) {
+    const auto& f = field(idx);
+    if (f.type != 'L') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+    require_writable_record();
+    if (eof_) return;
+    mark_dirty();
+    rec_[static_cast<std::size_t>(f.offset)] = encode_logical(v);
+}
+
+void WorkArea::put(int idx, const Value& v) {
+    const auto& f = field(idx);
+    switch (f.type) {
+        case 'C':
+        case 'M':
+            if (!v.is_text()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            put_text(idx, v.text());
+            return;
+        case 'N':
+            if (!v.is_number()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            put_number(idx, v.number());
+            return;
+        case 'D':
+            if (!v.is_date()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            put_date(idx, v.date());
+            return;
+        case 'L':
+            if (!v.is_logical()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            put_logical(idx, v.logical());
+            return;
+    }
+}
+
+void WorkArea::put(std::string_view name, const Value& v) {
+    int i = field_index(name);
+    if (i < 0) throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
+    put(i, v);
+}
+
+// ---- records and orders ----
+
+std::vector<std::optional<std::string>> WorkArea::current_keys() {
+    std::vector<std::optional<std::string>> keys;
+    keys.reserve(orders_.size());
+    for (auto& o : orders_) keys.push_back(o->current_key());
+    return keys;
+}
+
+void WorkArea::update_orders(const std::vector<std::optional<std::string>>& before) {
+    auto after = current_keys();
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        const auto& b = i < before.size() ? before[i] : std::nullopt;
+        const auto& a = after[i];
+        if (b == a) continue;
+        if (b) orders_[i]->remove(*b, recno_);
+        if (a) orders_[i]->insert(*a, recno_);
+        if (static_cast<int>(i) + 1 == order_) cursor_ok_ = false;
+    }
+}
+
+void WorkArea::flush() {
+    if (!dirty_ || !table_) return;
+    dirty_ = false;
+    table_->write_record(recno_, rec_.data());
+    update_orders(old_keys_);
+    old_keys_.clear();
+}
+
+void WorkArea::delete_record() {
+    require_writable_record();
+    if (eof_) return;
+    mark_dirty();
+    rec_[0] = '*';
+}
+
+void WorkArea::recall() {
+    require_writable_record();
+    if (eof_) return;
+    mark_dirty();
+    rec_[0] = ' ';
+}
+
+bool WorkArea::append_blank(bool keep_others) {
+    require_table();
+    if (table_->readonly()) throw DbError(EG_READONLY, 1025, 0, table_->path(), "append", "Table opened read-only");
+    flush();
+    if (!keep_others) {
+        auto locks = table_->record_locks();
+        for (auto r : locks) driver_->unlock_record(number_, *table_, r);
+        if (table_->file_locked()) driver_->unlock_file(number_, *table_);
+    }
+    if (!driver_->lock_append(number_, *table_)) return false;
+    std::uint32_t r = 0;
+    try {
+        std::string blank = table_->blank_record();
+        r = driver_->append(number_, *table_, blank);
+        driver_->lock_record(number_, *table_, r);
+        rec_ = blank;
+        recno_ = r;
+        eof_ = bof_ = found_ = false;
+        cursor_ok_ = false;
+        // The blank record's keys go into every order now; later writes move them.
+        update_orders(std::vector<std::optional<std::string>>(orders_.size()));
+    } catch (...) {
+        driver_->unlock_append(number_, *table_);
+        throw;
+    }
+    driver_->unlock_append(number_, *table_);
+    appended_ = true;
+    return true;
+}
+
+void WorkArea::commit() {
+    require_table();
+    flush();
+    for (auto& o : orders_) o->commit();
+    table_->commit();
+}
+
+void WorkArea::pack() {
+    require_table();
+    flush();
+    if (table_->shared()) throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "PACK", "Exclusive required");
+    table_->pack([](std::uint32_t, const std::string& rec) { return rec[0] != '*'; });
+    reindex();
+}
+
+void WorkArea::zap() {
+    require_table();
+    flush();
+    if (table_->shared()) throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "ZAP", "Exclusive required");
+    table_->zap();
+    reindex();
+}
+
+// ---- locks ----
+
+bool WorkArea::lock_record(std::uint32_t recno, bool keep_others) {
+    require_table();
+    flush();
+    if (recno == 0) recno = recno_;
+    if (!keep_others) {
+        auto locks = table_->record_locks();
+        for (auto r : locks)
+            if (r != recno) driver_->unlock_record(number_, *table_, r);
+        if (table_->file_locked()) driver_->unlock_file(number_, *table_);
+    }
+    if (table_->record_locks().count(recno)) return true;
+    bool ok = driver_->lock_record(number_, *table_, recno);
+    // What another station wrote before we got the lock must be what we edit.
+    if (ok && recno == recno_ && !eof_) load(recno_);
+    return ok;
+}
+
+void WorkArea::unlock_record(std::uint32_t recno) {
+    require_table();
+    flush();
+    driver_->unlock_record(number_, *table_, recno);
+}
+
+bool WorkArea::lock_file() {
+    require_table();
+    flush();
+    if (table_->file_locked()) return true;
+    auto locks = table_->record_locks();
+    for (auto r : locks) driver_->unlock_record(number_, *table_, r);
+    bool ok = driver_->lock_file(number_, *table_);
+    if (ok && !eof_) load(recno_);
+    return ok;
+}
+
+void WorkArea::unlock_all() {
+    if (!table_) return;
+    flush();
+    auto locks = table_->record_locks();
+    for (auto r : locks) driver_->unlock_record(number_, *table_, r);
+    if (table_->file_locked()) driver_->unlock_file(number_, *table_);
+}
+
+bool WorkArea::is_locked(std::uint32_t recno) const { return table_ && table_->is_record_locked(recno); }
+
+// ---- filter ----
+
+void WorkArea::set_filter(std::string_view text) {
+    require_table();
+    std::string t(text);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) {
+        filter_.reset();
+        filter_text_.clear();
+        return;
+    }
+    filter_ = rt::compile(t);
+    filter_text_ = t;
+}
+
+// ---- orders ----
+
+void WorkArea::order_add(const std::string& path) {
+    require_table();
+    flush();
+    orders_.push_back(open_order(*this, path));
+    if (order_ == 0) order_ = 1;
+    cursor_ok_ = false;
+}
+
+void WorkArea::order_create(const std::string& path, const IndexSpec& spec) {
+    require_table();
+    flush();
+    // A file already open in this area is closed first, so it can be replaced.
+    auto same = [&](const std::unique_ptr<Order>& o) {
+        std::error_code ec;
+        return std::filesystem::equivalent(o->path(), path, ec);
+    };
+    for (std::size_t i = 0; i < orders_.size(); ++i)
+        if (same(orders_[i])) {
+            orders_.erase(orders_.begin() + static_cast<long>(i));
+            order_ = orders_.empty() ? 0 : 1;
+            break;
+        }
+    auto o = create_order(*this, path, spec);
+    orders_.push_back(std::move(o));
+    order_ = static_cast<int>(orders_.size());
+    cursor_ok_ = false;
+    go_top();
+}
+
+std::string WorkArea::order_create_temp(const std::string& dir, const IndexSpec& spec) {
+    static std::atomic<unsigned> counter{0};
+    std::string path;
+    for (;;) {
+        path = (std::filesystem::path(dir) / ("$T" + std::to_string(getpid() % 100000) + "_" + std::to_string(counter++) + ".NTX"))
+                   .string();
+        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST) throw_os(EG_CREATE, errno, path, "create");
+    }
+    try {
+        order_create(path, spec);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw;
+    }
+    temp_files_.push_back(path);
+    return path;
+}
+
+void WorkArea::orders_clear() {
+    flush();
+    orders_.clear();
+    order_ = 0;
+    cursor_ok_ = false;
+    for (const auto& f : temp_files_) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+    }
+    temp_files_.clear();
+}
+
+void WorkArea::order_remove(const std::string& prefix) {
+    flush();
+    std::string p = upper_ascii(prefix);
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (upper_ascii(orders_[i]->path()).rfind(p, 0) == 0) {
+            std::string path = orders_[i]->path();
+            orders_.erase(orders_.begin() + static_cast<long>(i));
+            auto t = std::find(temp_files_.begin(), temp_files_.end(), path);
+            if (t != temp_files_.end()) {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+                temp_files_.erase(t);
+            }
+            order_ = orders_.empty() ? 0 : 1;
+            cursor_ok_ = false;
+            return;
+        }
+    }
+}
+
+void WorkArea::set_order(int n) {
+    require_table();
+    flush();
+    if (n < 0 || n > static_cast<int>(orders_.size())) return;
+    order_ = n;
+    cursor_ok_ = false;
+}
+
+std::string WorkArea::order_key(int n) const {
+    if (n == 0) n = order_;
+    if (n < 1 || n > static_cast<int>(orders_.size())) return "";
+    return orders_[static_cast<std::size_t>(n - 1)]->key_text();
+}
+
+std::string WorkArea::order_for(int n) const {
+    if (n == 0) n = order_;
+    if (n < 1 || n > static_cast<int>(orders_.size())) return "";
+    return orders_[static_cast<std::size_t>(n - 1)]->for_text();
+}
+
+std::string WorkArea::order_path(int n) const {
+    if (n == 0) n = order_;
+    if (n < 1 || n > static_cast<int>(orders_.size())) return "";
+    return orders_[static_cast<std::size_t>(n - 1)]->path();
+}
+
+void WorkArea::reindex(const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
+    require_table();
+    flush();
+    for (auto& o : orders_) o->rebuild(*this, progress);
+    cursor_ok_ = false;
+    go_top();
+}
+
+std::optional<std::string> WorkArea::verify_order(int n) {
+    require_table();
+    flush();
+    if (n < 1 || n > static_cast<int>(orders_.size())) return "no order " + std::to_string(n);
+    Order& o = *orders_[static_cast<std::size_t>(n - 1)];
+    std::string name = o.path() + ": ";
+    if (auto f = o.check_structure()) return name + *f;
+    std::uint32_t count = table_->refresh_count();
+    auto entries = o.all_entries();
+    std::vector<std::uint8_t> seen(count + 1, 0);
+    std::vector<std::optional<std::string>> want(count + 1);
+    std::uint32_t keep = recno_;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        load(r);
+        want[r] = o.current_key();
+    }
+    std::set<std::string> unique_keys;
+    for (const auto& [key, r] : entries) {
+        if (r == 0 || r > count) return name + "entry for record " + std::to_string(r) + " beyond the table";
+        if (seen[r]++) return name + "record " + std::to_string(r) + " is in the index twice";
+        if (!want[r]) return name + "record " + std::to_string(r) + " is in the index but its FOR condition is false";
+        if (*want[r] != key) return name + "record " + std::to_string(r) + " is under a stale key";
+        if (o.unique()) unique_keys.insert(key);
+    }
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (seen[r] || !want[r] || table_->record_deleted(r)) continue;
+        if (o.unique() && unique_keys.count(*want[r])) continue;
+        return name + "record " + std::to_string(r) + " is missing from the index";
+    }
+    load(keep);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Workspace
+
+Workspace::Workspace() {
+    areas_.reserve(kMaxAreas);
+    for (int i = 1; i <= kMaxAreas; ++i) areas_.push_back(std::make_unique<WorkArea>(*this, i));
+}
+
+Workspace::~Workspace() {
+    try {
+        close_all();
+    } catch (...) {
+    }
+}
+
+Workspace& Workspace::instance() {
+    static Workspace ws;
+    return ws;
+}
+
+WorkArea& Workspace::area(int n) {
+    if (n < 1 || n > kMaxAreas) throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
+    return *areas_[static_cast<std::size_t>(n - 1)];
+}
+
+int Workspace::first_free() const {
+    for (int i = 1; i <= kMaxAreas; ++i)
+        if (!areas_[static_cast<std::size_t>(i - 1)]->used()) return i;
+    return 0;
+}
+
+int Workspace::select(int n) {
+    int prev = current_;
+    if (n == 0) n = first_free();
+    if (n < 1 || n > kMaxAreas) throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
+    current_ = n;
+    return prev;
+}
+
+int Workspace::area_of(std::string_view alias) const {
+    std::string a = upper_ascii(alias);
+    if (a.empty()) return 0;
+    for (int i = 1; i <= kMaxAreas; ++i) {
+        const auto& w = *areas_[static_cast<std::size_t>(i - 1)];
+        if (w.used() && w.alias() == a) return i;
+    }
+    return 0;
+}
+
+int Workspace::select(std::string_view alias) {
+    int n = area_of(alias);
+    if (n == 0) throw DbError(EG_NOALIAS, 1002, 0, "", std::string(alias), "Alias does not exist");
+    return select(n);
+}
+
+void Workspace::use(int n, const std::string& path, const std::string& alias, const OpenOptions& opt,
+                    std::shared_ptr<TableDriver> driver) {
+    if (n == 0) n = current_;
+    WorkArea& wa = area(n);
+    close(n);
+    std::string a = alias;
+    if (a.empty()) a = std::filesystem::path(path).stem().string();
+    a = upper_ascii(a);
+    int other = area_of(a);
+    if (other != 0 && other != n)
+        throw DbError(EG_DUPALIAS, 1011, 0, path, a, "Alias already in use");
+    if (!driver) driver = default_driver();
+    OpenRequest req{path, a, n, opt};
+    auto t = driver->open(req);
+    wa.attach(std::move(t), std::move(driver), a);
+    notify_changed();
+}
+
+void Workspace::close(int n) {
+    WorkArea& wa = area(n);
+    if (!wa.used()) return;
+    wa.close();
+    notify_changed();
+}
+
+void Workspace::close_all() {
+    for (int i = 1; i <= kMaxAreas; ++i)
+        if (areas_[static_cast<std::size_t>(i - 1)]->used()) close(i);
+}
+
+void Workspace::commit_all() {
+    for (auto& a : areas_)
+        if (a->used()) a->commit();
+}
+
+void Workspace::unlock_everything() {
+    for (auto& a : areas_)
+        if (a->used()) a->unlock_all();
+}
+
+}  // namespace rt::dbf

@@ -1,0 +1,207 @@
+// Work areas: 512 of them, selected by number or alias. Each holds an open table, its alias, its open orders and the
+// controlling one, the record position with BOF/EOF/FOUND, a filter given as expression text, and the locks it holds.
+// All table operations of the system go through here (and so through the area's table driver).
+#pragma once
+
+#include "runtime/dbf/driver.hpp"
+#include "runtime/dbf/order.hpp"
+#include "runtime/dbf/table.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/value.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt::dbf {
+
+inline constexpr int kMaxAreas = 512;
+
+class Workspace;
+
+class WorkArea {
+public:
+    WorkArea(Workspace& ws, int number) : ws_(ws), number_(number) {}
+    WorkArea(const WorkArea&) = delete;
+    WorkArea& operator=(const WorkArea&) = delete;
+
+    int number() const { return number_; }
+    bool used() const { return table_ != nullptr; }
+    const std::string& alias() const { return alias_; }
+    Table& table();
+    const Table& table() const;
+    TableDriver& driver() { return *driver_; }
+
+    // ---- position ----
+    std::uint32_t recno() const { return recno_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool found() const { return found_; }
+    std::uint32_t reccount();  // re-read from the header in a shared open
+    void go_top();
+    void go_bottom();
+    void go_to(std::uint32_t recno);
+    void skip(long n = 1);
+    // Seek in the controlling order. soft: stay on the next greater key when not found; last: the last match.
+    bool seek(const Value& key, bool soft = false, bool last = false);
+
+    // ---- fields ----
+    std::size_t field_count() const;
+    int field_index(std::string_view name) const;  // 0-based, -1 when absent
+    const FieldDef& field(int idx) const;
+    Value get(int idx);
+    Value get(std::string_view name);
+    // Assigns a field: text padded or cut; a number too wide for an N field is refused (DbError 1021, nothing
+    // written); a memo text goes to new memo blocks. In a shared open the record must be locked.
+    void put(int idx, const Value& v);
+    void put(std::string_view name, const Value& v);
+    std::string get_text(int idx);  // C padded, memo text
+    double get_number(int idx);
+    Date get_date(int idx);
+    bool get_logical(int idx);
+    void put_text(int idx, std::string_view v);
+    void put_number(int idx, double v);
+    void put_date(int idx, Date d);
+    void put_logical(int idx, bool v);
+    // The current record's bytes (flag + fields) as they stand in the buffer.
+    const std::string& record_buffer() const { return rec_; }
+
+    // ---- records ----
+    bool deleted() const { return !eof_ && rec_.size() && rec_[0] == '*'; }
+    // Appends a blank record, locked and current. Without keep_others the area's other locks are released first.
+    // False when the append lock could not be had (the previous record stays current).
+    bool append_blank(bool keep_others = false);
+    void delete_record();
+    void recall();
+    // Writes the record buffer and the index changes; then flushes files to disk.
+    void commit();
+    // Writes the pending record buffer (done implicitly on every move, unlock and close).
+    void flush();
+    // Pack and zap need the table open exclusively; both rebuild the open orders.
+    void pack();
+    void zap();
+
+    // ---- locks ----
+    bool lock_record(std::uint32_t recno, bool keep_others = false);  // 0: the current record
+    void unlock_record(std::uint32_t recno);
+    bool lock_file();
+    void unlock_all();
+    bool is_locked(std::uint32_t recno) const;
+
+    // ---- filter ----
+    void set_filter(std::string_view text);  // "" clears; throws rt::CompileError
+    const std::string& filter() const { return filter_text_; }
+
+    // ---- orders ----
+    // Opens an index file and adds it after the others (the first one opened becomes controlling).
+    void order_add(const std::string& path);
+    // Builds an index file, adds it and makes it the controlling order; positions on its first record.
+    void order_create(const std::string& path, const IndexSpec& spec);
+    // Builds a temporary index in a unique file (process id + counter) in `dir`; returns its path. The file is
+    // removed when the area closes it.
+    std::string order_create_temp(const std::string& dir, const IndexSpec& spec);
+    void orders_clear();
+    // Closes the index files whose full path begins with `prefix` (ignoring case).
+    void order_remove(const std::string& path);
+    std::size_t order_count() const { return orders_.size(); }
+    int order() const { return order_; }  // 0: natural order
+    void set_order(int n);
+    std::string order_key(int n = 0) const;  // 0: the controlling one; "" when none
+    std::string order_for(int n = 0) const;
+    std::string order_path(int n = 0) const;
+    Order* controlling() const { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
+    void reindex(const std::function<void(std::uint32_t, std::uint32_t)>& progress = {});
+    // Checks order n against the table: the file's structure, every live record in it once under its key (when
+    // its FOR condition holds, and for a UNIQUE order its key at least), no entry for another key or a missing
+    // record. Returns the first fault, or nullopt when consistent.
+    std::optional<std::string> verify_order(int n);
+
+    // Reads a record into the buffer without the visibility rules (index builds); flush() first.
+    void load(std::uint32_t recno);
+
+    // Used by Workspace.
+    void attach(std::unique_ptr<Table> t, std::shared_ptr<TableDriver> d, std::string alias);
+    void close();
+
+private:
+    friend class OrderImpl;
+    friend class Workspace;
+    void require_table() const;
+    void require_writable_record();
+    void mark_dirty();
+    bool visible();
+    void position_phantom();
+    std::uint32_t natural_skip_visible(std::uint32_t from, int dir);
+    std::uint32_t order_skip_visible(std::uint32_t rec, int dir);
+    void sync_cursor();
+    std::vector<std::optional<std::string>> current_keys();
+    void update_orders(const std::vector<std::optional<std::string>>& before);
+    std::string mem_read(int idx);
+
+    Workspace& ws_;
+    int number_;
+    std::unique_ptr<Table> table_;
+    std::shared_ptr<TableDriver> driver_;
+    std::string alias_;
+    std::vector<std::unique_ptr<Order>> orders_;
+    std::vector<std::string> temp_files_;
+    int order_ = 0;
+    std::string rec_;
+    std::uint32_t recno_ = 0;
+    bool eof_ = true, bof_ = true, found_ = false;
+    bool dirty_ = false;
+    bool appended_ = false;
+    bool cursor_ok_ = false;
+    std::vector<std::optional<std::string>> old_keys_;
+    std::string filter_text_;
+    ExprRef filter_;
+};
+
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    // The runtime's work areas (one per process).
+    static Workspace& instance();
+
+    WorkArea& area(int n);  // 1..512
+    WorkArea& current() { return area(current_); }
+    int current_number() const { return current_; }
+    int select(int n);  // returns the previous; 0 selects the first free area
+    int select(std::string_view alias);
+    int area_of(std::string_view alias) const;  // 0 when none
+    int first_free() const;
+
+    // Opens a table in area `n` (0: the current one), closing what it held. The alias defaults to the file name;
+    // an alias already used by another area is an error (EG_DUPALIAS). Throws DbError (DOS 32 on a sharing
+    // violation) and leaves the area closed on failure.
+    void use(int n, const std::string& path, const std::string& alias, const OpenOptions& opt,
+             std::shared_ptr<TableDriver> driver = nullptr);
+    void close(int n);
+    void close_all();
+    void commit_all();
+    void unlock_everything();
+
+    // SET DELETED: hide records marked deleted (on throughout the system).
+    bool hide_deleted() const { return hide_deleted_; }
+    void set_hide_deleted(bool on) { hide_deleted_ = on; }
+
+    // Creates a table file (and its memo file) from a field list; DOS 32 when another holds it.
+    static void create(const std::string& path, std::vector<FieldDef> fields) { Table::create(path, std::move(fields)); }
+
+    // Called whenever tables open or close or aliases change (expressions cache their field slots).
+    void notify_changed();
+
+private:
+    std::vector<std::unique_ptr<WorkArea>> areas_;
+    int current_ = 1;
+    bool hide_deleted_ = true;
+};
+
+// Installs the work areas as the expression runtime's table access and registers the work-area functions (RECNO,
+// EOF, BOF, DELETED, FOUND, ALIAS, SELECT, USED, RECCOUNT, LASTREC, INDEXKEY, INDEXORD, DBFILTER, FIELDGET, FIELDPUT,
+// DBSEEK, DBSKIP, DBGOTOP, DBGOBOTTOM, DBGOTO, ...). Idempotent.
+void install_workareas();
+
+}  // namespace rt::dbf

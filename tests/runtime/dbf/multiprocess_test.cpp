@@ -1,0 +1,218 @@
+// Several real processes on one table: lock conflicts, concurrent appends, key updates and deletions with indexes
+// open, and a process killed in the middle of appending.
+#include "fixture_util.hpp"
+
+#include "runtime/dbf/error.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rt::dbf;
+
+namespace {
+
+Workspace& ws() { return Workspace::instance(); }
+
+// Runs `body` in a child process; returns its exit status (128 + signal when killed). The child never returns into
+// the test framework.
+template <class F>
+pid_t spawn(F body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            rc = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child %d: %s\n", getpid(), e.what());
+            rc = 99;
+        }
+        // No cleanup here: descriptors inherited from the parent share its locks, and unlocking them would drop
+        // the parent's. The exit releases what the child took itself.
+        _exit(rc);
+    }
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+class MultiProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::register_standard_functions(rt::functions());
+        install_workareas();
+        ws().set_hide_deleted(true);
+        table = (dir / "WSPOL.DBF").string();
+        byid = (dir / "WSID.NTX").string();
+        byval = (dir / "WSVAL.NTX").string();
+        Workspace::create(table, {{"ID", 'C', 12, 0}, {"VAL", 'N', 8, 0}, {"NOTE", 'M', 10, 0}});
+    }
+    void TearDown() override { ws().close_all(); }
+
+    void build_indexes() {
+        ws().use(1, table, "", {OpenMode::Exclusive, false});
+        IndexSpec id;
+        id.key = "FIELD->ID";
+        ws().area(1).order_create(byid, id);
+        IndexSpec val;
+        val.key = "FIELD->VAL";
+        val.for_cond = "FIELD->VAL >= 0";
+        ws().area(1).order_create(byval, val);
+        ws().close_all();
+    }
+    WorkArea& open_shared(bool with_indexes) {
+        ws().use(1, table, "", {OpenMode::Shared, false});
+        ws().select(1);
+        if (with_indexes) {
+            ws().area(1).order_add(byid);
+            ws().area(1).order_add(byval);
+        }
+        return ws().area(1);
+    }
+    bool append_retry(WorkArea& wa) {
+        for (int i = 0; i < 2000; ++i) {
+            if (wa.append_blank()) return true;
+            usleep(500);
+        }
+        return false;
+    }
+    void run_workers(bool with_indexes) {
+        const int kProcs = 4, kPerProc = 120;
+        if (with_indexes) build_indexes();
+        std::vector<pid_t> kids;
+        for (int p = 0; p < kProcs; ++p) {
+            kids.push_back(spawn([&, p] {
+                auto& wa = open_shared(with_indexes);
+                std::mt19937 rng(static_cast<unsigned>(p * 7919 + 1));
+                for (int i = 0; i < kPerProc; ++i) {
+                    if (!append_retry(wa)) return 3;
+                    wa.put("ID", rt::Value("P" + std::to_string(p) + "-" + std::to_string(i)));
+                    wa.put("VAL", rt::Value::integer(i));
+                    if (i % 10 == 0) wa.put("NOTE", rt::Value("notatka " + std::to_string(p) + "/" + std::to_string(i)));
+                    wa.unlock_all();
+                    if (i % 4 == 1 || i % 9 == 2) {
+                        std::uint32_t n = wa.reccount();
+                        std::uint32_t r = 1 + static_cast<std::uint32_t>(rng() % n);
+                        wa.go_to(r);
+                        if (wa.lock_record(0)) {
+                            if (i % 4 == 1)
+                                wa.put("VAL", rt::Value::integer(static_cast<long long>(rng() % 1000) - 300));
+                            else
+                                wa.delete_record();
+                            wa.unlock_all();
+                        }
+                    }
+                }
+                return 0;
+            }));
+        }
+        for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+
+        auto& wa = open_shared(with_indexes);
+        EXPECT_EQ(wa.reccount(), static_cast<std::uint32_t>(kProcs * kPerProc));
+        std::map<std::string, int> ids;
+        ws().set_hide_deleted(false);
+        wa.set_order(0);
+        for (wa.go_top(); !wa.eof(); wa.skip(1)) ids[dbftest::trimmed(wa.get("ID").text())]++;
+        ws().set_hide_deleted(true);
+        for (int p = 0; p < kProcs; ++p)
+            for (int i = 0; i < kPerProc; ++i) EXPECT_EQ(ids["P" + std::to_string(p) + "-" + std::to_string(i)], 1) << p << "/" << i;
+        if (with_indexes) {
+            EXPECT_EQ(wa.verify_order(1), std::nullopt);
+            EXPECT_EQ(wa.verify_order(2), std::nullopt);
+        }
+    }
+
+    testsupport::TempDir dir;
+    std::string table, byid, byval;
+};
+
+}  // namespace
+
+TEST_F(MultiProcess, LocksExcludeOtherProcesses) {
+    auto& wa = open_shared(false);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(wa.append_blank());
+    }
+    wa.unlock_all();
+    ASSERT_TRUE(wa.lock_record(5));
+    pid_t k = spawn([&] {
+        auto t = Table::open(table, {OpenMode::Shared, false});
+        int bad = 0;
+        if (t->lock_record(5)) bad |= 1;
+        if (!t->lock_record(6)) bad |= 2;
+        if (t->lock_file()) bad |= 4;
+        try {
+            Table::open(table, {OpenMode::Exclusive, false});
+            bad |= 8;
+        } catch (const DbError& e) {
+            if (e.os_code() != kDosSharingViolation) bad |= 16;
+        }
+        t->unlock_record(6);
+        return bad;
+    });
+    EXPECT_EQ(wait_for(k), 0);
+    // and a file lock held here shuts every record lock out
+    wa.unlock_all();
+    ASSERT_TRUE(wa.lock_file());
+    k = spawn([&] {
+        auto t = Table::open(table, {OpenMode::Shared, false});
+        return t->lock_record(3) ? 1 : 0;
+    });
+    EXPECT_EQ(wait_for(k), 0);
+    wa.unlock_all();
+    k = spawn([&] {
+        auto t = Table::open(table, {OpenMode::Shared, false});
+        return t->lock_record(3) && t->lock_append() ? 0 : 1;
+    });
+    EXPECT_EQ(wait_for(k), 0);
+}
+
+TEST_F(MultiProcess, ConcurrentAppendsUpdatesAndDeletes) { run_workers(false); }
+
+TEST_F(MultiProcess, ConcurrentWorkWithIndexesOpen) { run_workers(true); }
+
+TEST_F(MultiProcess, KilledWhileAppendingLosesNoCommittedRecord) {
+    build_indexes();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t k = spawn([&] {
+        close(fds[0]);
+        auto& wa = open_shared(true);
+        for (std::uint32_t i = 0;; ++i) {
+            if (!append_retry(wa)) return 3;
+            wa.put("ID", rt::Value("K" + std::to_string(i)));
+            wa.put("VAL", rt::Value::integer(i));
+            wa.unlock_all();
+            if (write(fds[1], &i, sizeof i) != sizeof i) return 4;
+        }
+    });
+    close(fds[1]);
+    std::uint32_t last = 0, got = 0;
+    while (last < 300 && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    kill(k, SIGKILL);
+    EXPECT_EQ(wait_for(k), 128 + SIGKILL);
+    while (read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    close(fds[0]);
+
+    auto& wa = open_shared(true);
+    ASSERT_GE(wa.reccount(), last + 1);
+    for (std::uint32_t i = 0; i <= last; ++i) {
+        wa.go_to(i + 1);
+        ASSERT_EQ(dbftest::trimmed(wa.get("ID").text()), "K" + std::to_string(i));
+        ASSERT_EQ(wa.get("VAL").number(), static_cast<double>(i));
+    }
+    EXPECT_EQ(wa.verify_order(1), std::nullopt);
+    EXPECT_EQ(wa.verify_order(2), std::nullopt);
+}

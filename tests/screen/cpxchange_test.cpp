@@ -123,6 +123,37 @@ TEST(Cpxchange, AllLettersToPrinterTables) {
     EXPECT_EQ(CPXCHANGE(CPXCHANGE(all, 2, 5), 5, 4), ascii);
 }
 
+// Every table pair for all 18 letters. The expected bytes of each table come from outside our table: iconv for
+// the real code pages, the printers' own lists for Mazovia, plain letters and overstrike marks.
+TEST(Cpxchange, AllLettersEveryTablePair) {
+    const char ascii[] = "acelnoszzACELNOSZZ";
+    const char marks[] = ",',/'''''" ",',/'''''";
+    const unsigned char mazovia[] = {0x86, 0x8D, 0x91, 0x92, 0xA4, 0xA2, 0x9E, 0xA6, 0xA7,
+                                     0x8F, 0x95, 0x90, 0x9C, 0xA5, 0xA3, 0x98, 0xA0, 0xA1};
+    // letters[table][i]: the bytes of letter i in that table (overstrike: letter, backspace, mark).
+    std::vector<std::vector<std::string>> letters(7);
+    for (int i = 0; i < 18; ++i) {
+        letters[1].push_back(iconv_convert(kLetters[i], "UTF-8", "CP1250"));
+        letters[2].push_back(iconv_convert(kLetters[i], "UTF-8", "CP852"));
+        letters[3].push_back(std::string{ascii[i], '\x08', marks[i]});
+        letters[4].push_back(std::string(1, ascii[i]));
+        letters[5].push_back(iconv_convert(kLetters[i], "UTF-8", "ISO-8859-2"));
+        letters[6].push_back(std::string(1, static_cast<char>(mazovia[i])));
+    }
+    for (int from : {1, 2, 5, 6})
+        for (int to = 1; to <= 6; ++to)
+            for (int i = 0; i < 18; ++i) {
+                std::ptrdiff_t added = -1;
+                EXPECT_EQ(CPXCHANGE(letters[from][i], from, to, &added), letters[to][i])
+                    << kLetters[i] << " " << from << "->" << to;
+                EXPECT_EQ(added, to == 3 ? 2 : 0);
+            }
+    // Plain letters and overstrike marks are ambiguous as a source: the first letter of the table that has them
+    // wins (z is ź, "'" is ć).
+    EXPECT_EQ(CPXCHANGE("acelnoszACELNOSZ", 4, 2), rt::utf8_to_cp852("ąćęłńóśźĄĆĘŁŃÓŚŹ"));
+    EXPECT_EQ(CPXCHANGE(",'/", 3, 2), rt::utf8_to_cp852("ąćł"));
+}
+
 TEST(Cpxchange, BoxLines) {
     std::string box = bytes({0xC4, 0xB3});  // ─ │ in code page 852
     EXPECT_EQ(CPXCHANGE(box, 2, 1), bytes({0x97, 0x7C}));

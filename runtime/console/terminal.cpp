@@ -289,7 +289,12 @@ void TerminalBackend::present(const Grid& grid, const CursorState& cursor) {
 }
 
 bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent>& out) {
-    if (!opts_.interactive) return false;
+    if (!opts_.interactive) {
+        // Output only (a pipe, a file): there is nothing to wait for.
+        if (timeout_ms < 0) throw TerminalClosed();
+        if (timeout_ms > 0) poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(timeout_ms, 1 << 30)));
+        return false;
+    }
     std::size_t before = out.size();
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout_ms, 1 << 30));
     for (;;) {

@@ -72,10 +72,18 @@ std::string Get::make_buffer(const Value& v) const {
     std::string out;
     switch (kind_) {
         case fmt::ValueKind::Text: out = fmt::transform(v.is_text() ? std::string_view(v.text()) : "", ep); break;
-        case fmt::ValueKind::Number:
-            ep.parens = ep.debit = ep.credit = ep.left_justify = false;
-            out = fmt::transform(v.is_number() ? v.num() : fmt::Num{}, ep, s);
+        case fmt::ValueKind::Number: {
+            ep.parens = ep.debit = ep.credit = ep.left_justify = ep.zero_blank = false;
+            fmt::Num n = v.is_number() ? v.num() : fmt::Num{};
+            out = fmt::transform(n, ep, s);
+            // @Z edits a zero as blanks, keeping the decimal point where the template has it.
+            if (pic_.zero_blank && n.value == 0) {
+                out.resize(templ_.size(), ' ');
+                for (std::size_t i = 0; i < out.size(); ++i)
+                    if (fmt::is_edit_position(templ_[i], kind_)) out[i] = ' ';
+            }
             break;
+        }
         case fmt::ValueKind::Date: out = fmt::transform(v.is_date() ? v.date() : Date(), ep, s); break;
         case fmt::ValueKind::Logical: out = fmt::transform(v.is_logical() && v.logical(), ep); break;
     }

@@ -137,6 +137,15 @@ TEST_F(GetTest, NumbersWithThousandsAndAMovedCursorKeepTheirDigits) {
     EXPECT_DOUBLE_EQ(neg.var.number(), -42);
 }
 
+TEST_F(GetTest, ZeroBlankNumbersEditFromBlanks) {
+    Field f(num(0, 9, 2), "@EZ 999999.99");
+    EXPECT_EQ(f.get->buffer(), "      ,  ");
+    EXPECT_EQ(f.get->display_text(), "         ");
+    f.type("12,5");
+    f.get->assign();
+    EXPECT_DOUBLE_EQ(f.var.number(), 12.5);
+}
+
 TEST_F(GetTest, DatesTypedAndCheckedWithTheEpoch) {
     Field f{Value(Date())};
     EXPECT_EQ(f.get->buffer(), "    .  .  ");

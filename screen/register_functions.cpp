@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/xbase/error.hpp"
+#include "screen/area_state.hpp"
 #include "screen/binaryfile.hpp"
 #include "screen/cpxchange.hpp"
 #include "screen/dates.hpp"
@@ -285,6 +286,21 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         VSCROLLBAR(static_cast<int>(num(a, 0, "VSCROLLBAR")), static_cast<int>(num(a, 1, "VSCROLLBAR")),
                    static_cast<int>(num(a, 2, "VSCROLLBAR")), static_cast<long>(num(a, 3, "VSCROLLBAR")),
                    static_cast<long>(num(a, 4, "VSCROLLBAR")), int_or(a, 5, 0));
+        return Value();
+    });
+
+    // Work-area position.
+    r.add("SS_AREA", [](Args) {
+        AreaState s = SS_AREA();
+        return Value::array({Value::integer(s.area), Value::integer(s.record), Value::integer(s.order)});
+    });
+    r.add("SR_AREA", [](Args a) {
+        const Value& v = arg(a, 0);
+        if (!v.is_array()) return Value();
+        const rt::Array& x = v.array_items();
+        auto item = [&](std::size_t i) { return i < x.size() && x[i].is_number() ? x[i].number() : 0.0; };
+        SR_AREA({static_cast<int>(item(0)), static_cast<std::uint32_t>(item(1) > 0 ? item(1) : 0),
+                 static_cast<int>(item(2))});
         return Value();
     });
 

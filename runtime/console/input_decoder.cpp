@@ -206,6 +206,7 @@ std::size_t InputDecoder::decode_one(std::vector<InputEvent>& out, bool final) {
     if (c == '[') {
         std::size_t n = decode_csi(2, out, final);
         if (n == 0 && final) {
+            if (buf_.size() > 2) return buf_.size();  // a sequence cut off: dropped, never typed
             out.push_back(char_event('[', ModAlt));  // Alt+[ has no code of its own
             return 2;
         }

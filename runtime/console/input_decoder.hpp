@@ -35,6 +35,9 @@ public:
     void flush(std::vector<InputEvent>& out);
     // Whether an unfinished sequence waits for more bytes (the caller then waits a short while before flush()).
     bool pending() const { return !buf_.empty() && !in_paste_; }
+    // Whether what waits is clearly a sequence under way (more than Esc and one byte): worth waiting longer for,
+    // as over a slow connection, before giving up on it.
+    bool pending_sequence() const { return pending() && buf_.size() > 2; }
 
 private:
     // Decodes one event from the front of buf_; returns bytes consumed, 0 when more bytes are needed.

@@ -327,7 +327,9 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
             decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), out);
         }
         if (decoder_.pending()) {
-            wait = 30;  // the rest of an escape sequence follows within a few milliseconds
+            // A lone Esc is told from the start of a sequence by a short quiet spell; a sequence under way
+            // gets longer to complete.
+            wait = decoder_.pending_sequence() ? 400 : 30;
             continue;
         }
         if (out.size() > before) break;

@@ -215,6 +215,20 @@ TEST(InputDecoder, EscThenKeyWhenTheLineWentQuiet) {
     EXPECT_EQ(out[0].kind, InputEvent::Kind::Char);
 }
 
+TEST(InputDecoder, SequenceCutOffAtAQuietLineIsDropped) {
+    InputDecoder d;
+    std::vector<InputEvent> out;
+    d.feed("\x1b[1;", out);
+    EXPECT_TRUE(d.pending_sequence());
+    d.flush(out);
+    EXPECT_TRUE(out.empty());
+    d.feed("\x1b[", out);
+    EXPECT_FALSE(d.pending_sequence());
+    d.flush(out);
+    ASSERT_EQ(out.size(), 1u);  // Esc [ alone: Alt+[
+    EXPECT_EQ(out[0].mods, ModAlt);
+}
+
 TEST(InputDecoder, DoubleEscIsTwoEscKeys) {
     auto evs = decode("\x1b\x1b");
     ASSERT_EQ(evs.size(), 2u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/headless.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
@@ -215,6 +216,25 @@ TEST(FileVersion, OwnProgramOnly) {
 TEST(CodePage, Initplset) {
     INITPLSET();
     EXPECT_EQ(selected_codepage(), "PL852");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a source of its own, the key state is the installed console's modifiers of its last key event.
+TEST(KeyState, FromTheConsole) {
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install(h.console());
+    auto prev = hr::set_modifier_source(nullptr);
+    h.input().push_key(-1, rt::ModCtrl);
+    ASSERT_EQ(h->inkey(), -1);
+    EXPECT_LT(hr::GETKEYSTATE(hr::kVkControl), 0);
+    EXPECT_EQ(hr::GETKEYSTATE(hr::kVkShift), 0);
+    h.input().push_key('a');
+    ASSERT_EQ(h->inkey(), 'a');
+    EXPECT_EQ(hr::GETKEYSTATE(hr::kVkControl), 0);
+    hr::set_modifier_source(prev);
 }
 
 }  // namespace

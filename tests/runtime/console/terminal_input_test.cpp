@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <poll.h>
 #include <pty.h>
@@ -51,19 +52,28 @@ TEST(TerminalInput, KeysFromARealTerminal) {
     }
     ::close(report[1]);
     // Drain what the program draws, so that it never blocks on a full terminal.
-    bool stop = false;
+    std::atomic<bool> stop{false}, drawn{false};
     std::thread drain([&] {
         char buf[4096];
+        std::string seen;
         while (!stop) {
             pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0 && ::read(master, buf, sizeof buf) <= 0) break;
+            if (poll(&p, 1, 50) <= 0) continue;
+            ssize_t got = ::read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            if (!drawn) {
+                seen.append(buf, static_cast<std::size_t>(got));
+                if (seen.find("\x1b[?2004h") != std::string::npos) drawn = true;  // raw mode is on by now
+            }
         }
     });
+    // The gaps let the program see each piece on its own, as a person typing would produce them.
     auto send = [&](std::string_view s) {
         [[maybe_unused]] auto n = ::write(master, s.data(), s.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 200 && !drawn; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(drawn) << "the console never took the terminal";
     send("\x1b");             // a lone Esc: the line goes quiet
     send("\x1b[1;");          // Ctrl+F1 in two pieces
     send("5P");

@@ -55,8 +55,9 @@ TEST_P(FixtureIndex, OrderKeysAndSeeksAsListed) {
             keys.push_back(wa.controlling()->cursor_key());
         }
         EXPECT_EQ(got, hide ? facts.order_live : facts.order_all) << "hide deleted " << hide;
-        if (!hide && !facts.keys.empty() && keys.size() == facts.keys.size())
+        if (!hide && !facts.keys.empty() && keys.size() == facts.keys.size()) {
             for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(dbftest::trimmed(keys[i]), facts.keys[i]) << i;
+        }
         // and backwards from the bottom
         std::vector<unsigned> back;
         for (wa.go_bottom(); !wa.eof() && !wa.bof(); wa.skip(-1)) back.push_back(wa.recno());

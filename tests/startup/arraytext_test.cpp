@@ -145,7 +145,7 @@ TEST(ArrayText, DamagedTextsAreClearErrors) {
         "A3 N1 1",                 // fewer items than counted
         "A-1 ",                    // negative count
         "A99999999999999 U",       // huge count
-        "A2 N1 1C1 xA1 ",          // inner array cut off
+        "A2 N1 1A1 ",              // inner array cut off
         "N5 12a.5",                // not a number
         "N5 1.2.3",
         "N0 ",

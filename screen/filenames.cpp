@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "runtime/fs/files.hpp"
+#include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/alert_hook.hpp"
 
@@ -97,6 +99,21 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
         case 3: return creatable(name, true) ? 0 : 3;
         default: return 0;
     }
+}
+
+int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
+    rt::Get* g = rt::get_active();
+    if (!g) throw std::logic_error("NEWVALIDFILE: no input field is being read");
+    rt::Value v = g->has_focus() ? g->buffer_value() : g->var_get();
+    if (!v.is_text()) throw std::logic_error("NEWVALIDFILE: the input field does not hold text");
+    std::string text = v.text();
+    int rc = NEWVALIDFILE(text, extension, required, mode);
+    if (text != v.text()) {
+        g->var_put(rt::Value(text));
+        if (g->has_focus()) g->update_buffer();
+        if (rt::has_console()) g->display(rt::console());
+    }
+    return rc;
 }
 
 bool CAN_CREATE(std::string_view name, bool report) {

@@ -27,6 +27,9 @@ int FILES();
 // 4 the file does not exist (mode 2). Modes: 0 no file check; 1 must be creatable (created and deleted again when
 // missing); 2 must exist; 3 created when missing and kept.
 int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool required, int mode);
+// The same on the text field being read (the active GET): its variable and buffer get the extension and the
+// field is redrawn. Called outside a read, or on a field that is not text, it throws std::logic_error.
+int NEWVALIDFILE(std::string_view extension, bool required, int mode);
 
 // Mode 1 of NEWVALIDFILE for a name given as it is (no extension added), with the message shown when report is
 // true.

@@ -228,6 +228,9 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("IS_FILE", [](Args a) { return Value(IS_FILE(text(a, 0, "IS_FILE"), text_or(a, 1, "DBF"))); });
     r.add("CAN_OPEN", [](Args a) { return Value(CAN_OPEN(int_or(a, 0, 1))); });
     r.add("FILES", [](Args) { return Value::integer(FILES()); });
+    r.add("NEWVALIDFILE", [](Args a) {
+        return Value::integer(NEWVALIDFILE(text_or(a, 0, "DBF"), !is_empty_value(arg(a, 1)), int_or(a, 2, 0)));
+    });
     r.add("CAN_CREATE", [](Args a) { return Value(CAN_CREATE(text_or(a, 0, ""), logical_or(a, 1, false))); });
 
     // Provinces.

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/headless.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/alert_hook.hpp"
 #include "screen/binaryfile.hpp"
@@ -294,5 +296,44 @@ TEST(Provinces, ListsAndLookUp) {
         EXPECT_EQ(JAKIEWOJ(GETWOJ()[i]), GETWOJR()[i]);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The check as a VALID of the field being read: the field gets the extension and is drawn again.
+class NewValidFileInRead : public FilesTest {
+protected:
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install{h.console()};
+    rt::Value var{std::string("C:\\REP        ")};
+    std::vector<int> codes;
+
+    bool read_with(int mode) {
+        rt::GetList gets{rt::Get::make(1, 5, rt::GetSetBlock::of(var), "FILE")};
+        gets[0]->valid = [this, mode](rt::Get&) {
+            codes.push_back(NEWVALIDFILE("TXT", true, mode));
+            return codes.back() == 0;
+        };
+        return rt::read_modal(h.console(), gets);
+    }
+};
+
+TEST_F(NewValidFileInRead, ExtensionGoesIntoTheFieldAndTheFileIsKept) {
+    h.input().push_key(rt::key::Enter);
+    read_with(3);
+    EXPECT_EQ(codes, (std::vector<int>{0}));
+    EXPECT_EQ(var.text(), "C:\\REP.TXT    ");
+    EXPECT_EQ(h->screen_text(1, 5, 14), "C:\\REP.TXT    ");
+    EXPECT_TRUE(std::filesystem::exists(dir / "REP.TXT"));
+}
+
+TEST_F(NewValidFileInRead, MissingFileKeepsTheUserInTheField) {
+    h.input().push_keys({rt::key::Enter, rt::key::Esc});
+    read_with(2);
+    EXPECT_EQ(codes, (std::vector<int>{4}));
+}
+
+TEST(NewValidFileOutsideRead, IsAProgrammingError) { EXPECT_THROW(NEWVALIDFILE("TXT", true, 0), std::logic_error); }
 
 }  // namespace

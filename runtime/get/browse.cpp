@@ -214,7 +214,6 @@ void Browse::layout() {
                                         have_row ? static_cast<int>(cell_text(k).size()) : 0);
         widths_known_ = true;
     }
-    int avail = right_ - left_ + 1;
     int sep = static_cast<int>(col_sep.size());
     left_col_ = std::max(left_col_, freeze_);
     // The current column must be on screen: move the first panned column until it is.
@@ -248,7 +247,6 @@ void Browse::layout() {
         }
         break;
     }
-    (void)avail;
 }
 
 void Browse::draw_headings() {

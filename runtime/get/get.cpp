@@ -39,6 +39,12 @@ GetCheck block_check(Value block) {
     };
 }
 
+KeyBlock key_block_of(Value block) {
+    return [block](const KeyCallContext& ctx) {
+        eval_block(block, std::vector<Value>{Value(ctx.proc), Value::integer(ctx.line), Value(ctx.var)});
+    };
+}
+
 // ---------------------------------------------------------------- Get
 
 Get::Get(int r, int c, GetSetBlock block, std::string n, std::string picture, std::string clr)

@@ -52,6 +52,8 @@ class Get;
 using GetCheck = std::function<bool(Get&)>;
 // A code block used as a check, called with the Get (an object value); any result but .F. lets through.
 GetCheck block_check(Value block);
+// A code block as a SET KEY binding, called with the routine's name, the line and the variable's name.
+KeyBlock key_block_of(Value block);
 
 class Get : public Object, public std::enable_shared_from_this<Get> {
 public:

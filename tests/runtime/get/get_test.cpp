@@ -409,6 +409,19 @@ TEST_F(ReaderTest, SetKeyRunsANestedReadAndTheOuterGoesOn) {
     EXPECT_EQ(visits, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(ReaderTest, CodeBlockAsSetKeyGetsTheVariableName) {
+    std::string seen;
+    h->set_key(key::F4, key_block_of(Value(make_native_block([&](std::span<Value> a) -> Value {
+        seen = a[0].text() + "/" + a[2].text();
+        return Value();
+    }))));
+    h.input().push_keys({key::Down, key::F4, key::PgDn});
+    ReadOptions o;
+    o.proc = "FORM";
+    read(o);
+    EXPECT_EQ(seen, "FORM/B");
+}
+
 TEST_F(ReaderTest, PgDnAsSetKeyCountsOnlyWithCtrl) {
     int copies = 0;
     h->set_key(key::PgDn, [&](const KeyCallContext&) {

@@ -9,43 +9,76 @@ namespace rt::ntx {
 std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique) {
     const std::size_t n = keys.size();
     const int ks = keys.key_size();
+    // The first 16 key bytes as collation weights in two integers: most comparisons end there without touching
+    // the keys themselves.
     struct Item {
-        std::uint64_t prefix;
-        std::uint32_t idx;
+        std::uint64_t a, b;
+        std::uint32_t recno, idx;
     };
     std::vector<Item> items(n);
-    const int pl = std::min(ks, 8);
+    auto weights = [&](const unsigned char* k, int from, int to) {
+        std::uint64_t v = 0;
+        for (int j = from; j < from + 8; ++j) v = (v << 8) | (j < to ? rank[k[j]] : 0);
+        return descending ? ~v : v;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const auto* k = reinterpret_cast<const unsigned char*>(keys.key(i).data());
-        std::uint64_t v = 0;
-        for (int j = 0; j < pl; ++j) v = (v << 8) | rank[k[j]];
-        v <<= 8 * (8 - pl);
-        items[i] = {descending ? ~v : v, std::uint32_t(i)};
+        items[i] = {weights(k, 0, ks), ks > 8 ? weights(k, 8, ks) : 0, keys.recno(i), std::uint32_t(i)};
     }
-    auto rest_cmp = [&](std::uint32_t a, std::uint32_t b) {
-        const auto* ka = reinterpret_cast<const unsigned char*>(keys.key(a).data());
-        const auto* kb = reinterpret_cast<const unsigned char*>(keys.key(b).data());
-        for (int j = pl; j < ks; ++j) {
+    auto rest_cmp = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* ka = reinterpret_cast<const unsigned char*>(keys.key(x).data());
+        const auto* kb = reinterpret_cast<const unsigned char*>(keys.key(y).data());
+        for (int j = 16; j < ks; ++j) {
             int d = int(rank[ka[j]]) - int(rank[kb[j]]);
             if (d) return descending ? -d : d;
         }
         return 0;
     };
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (ks > 8) {
-            int c = rest_cmp(a.idx, b.idx);
+    auto less = [&](const Item& x, const Item& y) {
+        if (x.a != y.a) return x.a < y.a;
+        if (x.b != y.b) return x.b < y.b;
+        if (ks > 16) {
+            int c = rest_cmp(x.idx, y.idx);
             if (c) return c < 0;
         }
-        std::uint32_t ra = keys.recno(a.idx), rb = keys.recno(b.idx);
-        if (ra != rb) return ra < rb;
-        return a.idx < b.idx;
-    });
+        if (x.recno != y.recno) return x.recno < y.recno;
+        return x.idx < y.idx;
+    };
+    if (ks <= 8) {
+        // the whole key is `a`: a stable radix sort by it keeps the input order among equal keys
+        std::vector<Item> tmp(n);
+        std::size_t count[8][256] = {};
+        for (const auto& it : items)
+            for (int p = 0; p < 8; ++p) ++count[p][(it.a >> (8 * p)) & 0xFF];
+        for (int p = 0; p < 8; ++p) {
+            if (count[p][(items.empty() ? 0 : (items[0].a >> (8 * p)) & 0xFF)] == n) continue;  // one value
+            std::size_t pos[256], sum = 0;
+            for (int d = 0; d < 256; ++d) {
+                pos[d] = sum;
+                sum += count[p][d];
+            }
+            for (const auto& it : items) tmp[pos[(it.a >> (8 * p)) & 0xFF]++] = it;
+            items.swap(tmp);
+        }
+        // equal keys by record number (already so when the keys came in record order)
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            bool ordered = true;
+            while (j < n && items[j].a == items[i].a) {
+                if (items[j].recno < items[j - 1].recno) ordered = false;
+                ++j;
+            }
+            if (!ordered) std::sort(items.begin() + i, items.begin() + j, less);
+            i = j;
+        }
+    } else {
+        std::sort(items.begin(), items.end(), less);
+    }
     std::vector<std::uint32_t> order;
     order.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (unique && !order.empty() && items[i].prefix == items[i - 1].prefix &&
-            (ks <= 8 || rest_cmp(items[i].idx, items[i - 1].idx) == 0))
+        if (unique && i > 0 && items[i].a == items[i - 1].a && items[i].b == items[i - 1].b &&
+            (ks <= 16 || rest_cmp(items[i].idx, items[i - 1].idx) == 0))
             continue;
         order.push_back(items[i].idx);
     }
@@ -189,11 +222,10 @@ private:
 
 std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
                                        const Progress& progress) {
-    std::vector<unsigned char> image;
     const std::size_t total = order.size();
+    std::vector<unsigned char> image(kPageSize, 0);
     // pages: keys / max rounded up, plus the levels above, plus the header
     image.reserve((total / std::max<int>(1, hdr.max_items - 1) + 8) * kPageSize);
-    image.resize(kPageSize, 0);
     Builder b(hdr, image);
     if (total) b.start();
     const std::size_t step = std::max<std::size_t>(1, total / 50);

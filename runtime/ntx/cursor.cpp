@@ -131,6 +131,32 @@ bool Cursor::locate(std::string_view key, std::uint32_t recno) {
     return found;
 }
 
+std::size_t Cursor::read_ahead(std::vector<Entry>& out, std::size_t max) {
+    auto& im = index_.impl();
+    ReadGuard g(im);
+    if (!st_->valid || max == 0) return 0;
+    int r = resync(im, *st_);
+    if (r < 0) {
+        capture(im, *st_, false);
+        return 0;
+    }
+    std::size_t n = 0;
+    bool ok = r == 0 ? true : im.step_next(st_->path);
+    std::vector<PathStep> last_on;
+    while (ok) {
+        const Page& p = im.page(st_->path.back().page);
+        int i = st_->path.back().idx;
+        out.push_back({std::string(reinterpret_cast<const char*>(p.key(i)), im.hdr.key_size), p.recno(i)});
+        last_on = st_->path;
+        if (++n == max) break;
+        ok = im.step_next(st_->path);
+    }
+    if (n == 0) return capture(im, *st_, false), 0;
+    st_->path = std::move(last_on);
+    capture(im, *st_, true);
+    return n;
+}
+
 bool Cursor::valid() const { return st_->valid; }
 std::string_view Cursor::key() const { return st_->key; }
 std::uint32_t Cursor::recno() const { return st_->valid ? st_->recno : 0; }

@@ -47,6 +47,16 @@ Index::Impl::~Impl() {
     if (fd >= 0) ::close(fd);
 }
 
+Index::~Index() {
+    // An owner that wants to hear of a failed write calls flush() first; here the marker stays on disk then.
+    try {
+        impl_->flush();
+    } catch (const NtxError&) {
+    }
+}
+
+void Index::flush() { impl_->flush(); }
+
 void Index::Impl::fail(NtxError::Kind kind, const std::string& what, int os) const {
     throw NtxError(kind, name, what, os);
 }
@@ -207,9 +217,14 @@ void Index::Impl::check_page(const Page& p) const {
 Page& Index::Impl::page(std::uint32_t off) {
     auto it = cache.find(off);
     if (it != cache.end()) return *it->second;
+    if (off >= kPageSize && off % kPageSize == 0 && off + std::uint64_t(kPageSize) > file_end) {
+        // another program may have grown the file without a header change we noticed
+        struct stat st{};
+        if (::fstat(fd, &st) == 0) file_end = std::max<std::uint64_t>(file_end, std::uint64_t(st.st_size) / kPageSize * kPageSize);
+    }
     if (off < kPageSize || off % kPageSize || off + std::uint64_t(kPageSize) > file_end)
         corrupt("page offset " + std::to_string(off) + " out of range");
-    auto p = std::make_unique<Page>();
+    std::unique_ptr<Page> p(new Page);  // no need to clear what the read fills
     p->offset = off;
     read_exact(p->b, kPageSize, off);
     check_page(*p);
@@ -255,41 +270,88 @@ void Index::Impl::free_page(Page& p) {
 
 void Index::Impl::begin_update() {
     if (opt.read_only) fail(NtxError::Kind::Argument, "index is open read-only");
+    if (broken) fail(NtxError::Kind::Inconsistent, "an earlier update failed half-way; the index must be rebuilt");
     writing = true;
     dirty.clear();
+    begin_root = hdr.root;
+    begin_free = hdr.free_page;
+}
+
+void Index::Impl::write_header(bool marker) {
+    unsigned char h[kPageSize];
+    encode_header(h);
+    if (marker) std::memcpy(h + kMarkerOffset, kMarker, 4);
+    write_exact(h, kPageSize, 0);
+    if (!marker) std::memcpy(seen_head.data(), h, seen_head.size());
+}
+
+// Our own writes must not look like another process's change at the next look at the file.
+void Index::Impl::note_own_write() {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        have_seen = false;
+        return;
+    }
+    seen_size = std::uint64_t(st.st_size);
+    seen_mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    file_end = std::max<std::uint64_t>(file_end, (seen_size + kPageSize - 1) / kPageSize * kPageSize);
 }
 
 void Index::Impl::commit_update() {
     writing = false;
     if (dirty.empty()) return;
-    unsigned char h[kPageSize];
     hdr.counter = std::uint16_t(hdr.counter + 1);
-    encode_header(h);
-    // The marker stays in the header until every page is written: a process killed in between leaves an
-    // index that the next open reports as interrupted.
-    std::memcpy(h + kMarkerOffset, kMarker, 4);
-    write_exact(h, kPageSize, 0);
-    std::sort(dirty.begin(), dirty.end());
-    for (std::uint32_t off : dirty) write_exact(cache[off]->b, kPageSize, off);
-    std::memset(h + kMarkerOffset, 0, 4);
-    write_exact(h, kPageSize, 0);
-    dirty.clear();
     ++generation;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0) {
-        std::memcpy(seen_head.data(), h, seen_head.size());
-        seen_size = std::uint64_t(st.st_size);
-        seen_mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
-    } else {
-        have_seen = false;
+    if (!opt.shared) {
+        // Nobody else reads the file: the pages go out at flush(). Until then the marker says that this
+        // session has changes not yet written, so a crash is found at the next open.
+        if (!marker_on_disk) {
+            write_header(true);
+            marker_on_disk = true;
+        }
+        for (auto off : dirty)
+            if (std::find(pending.begin(), pending.end(), off) == pending.end()) pending.push_back(off);
+        dirty.clear();
+        if (pending.size() > 8192) flush();
+        return;
     }
+    std::sort(dirty.begin(), dirty.end());
+    if (dirty.size() == 1 && hdr.root == begin_root && hdr.free_page == begin_free) {
+        // One page: the header first (others drop their caches), then the page in a single write, which a
+        // killed process either made or not.
+        write_header(false);
+        write_exact(cache[dirty[0]]->b, kPageSize, dirty[0]);
+    } else {
+        // Several pages: the marker stays in the header until every page is written, so that a process killed
+        // in between leaves an index the next reader reports as interrupted.
+        write_header(true);
+        for (std::uint32_t off : dirty) write_exact(cache[off]->b, kPageSize, off);
+        write_header(false);
+    }
+    dirty.clear();
+    note_own_write();
+}
+
+void Index::Impl::flush() {
+    if (!marker_on_disk && pending.empty()) return;
+    if (broken) fail(NtxError::Kind::Inconsistent, "an earlier update failed half-way; the index must be rebuilt");
+    std::sort(pending.begin(), pending.end());
+    for (std::uint32_t off : pending) write_exact(cache[off]->b, kPageSize, off);
+    pending.clear();
+    write_header(false);
+    marker_on_disk = false;
+    note_own_write();
 }
 
 void Index::Impl::abort_update() {
     writing = false;
     dirty.clear();
+    if (!opt.shared && (marker_on_disk || !pending.empty())) {
+        // earlier changes of this session are mixed with the failed one in the cache: keep the marker on disk
+        broken = true;
+    }
     cache.clear();
+    pending.clear();
     have_seen = false;  // the header in memory may hold changes never written
     ++generation;
 }
@@ -646,7 +708,6 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
 // ---- Index ------------------------------------------------------------------------------------------------------
 
 Index::Index(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Index::~Index() = default;
 
 namespace {
 
@@ -776,6 +837,9 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     }
     auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
     auto image = build_image(im.hdr, keys, order, progress);
+    im.pending.clear();
+    im.broken = false;
+    im.marker_on_disk = false;
     im.hdr.root = rd32(image.data() + 4);
     im.hdr.free_page = 0;
     im.hdr.counter = std::uint16_t(im.hdr.counter + 1);

@@ -79,6 +79,11 @@ struct Index::Impl {
     // the update under way
     bool writing = false;
     std::vector<std::uint32_t> dirty;
+    std::uint32_t begin_root = 0, begin_free = 0;
+    // held exclusively: changed pages wait in the cache until flush(); the marker is on disk meanwhile
+    std::vector<std::uint32_t> pending;
+    bool marker_on_disk = false;
+    bool broken = false;  // an update failed half-way with changes not written: only a rebuild helps
 
     ~Impl();
 
@@ -103,6 +108,9 @@ struct Index::Impl {
     void begin_update();
     void commit_update();
     void abort_update();
+    void write_header(bool marker);
+    void flush();
+    void note_own_write();
 
     // key order
     int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {

@@ -169,6 +169,11 @@ public:
     bool remove(std::string_view key, std::uint32_t recno);
     // Replaces every entry with a fresh build from `keys`, keeping key, FOR and flags (the file stays in place).
     void rebuild(const KeyList& keys, const Progress& progress = {});
+    // Held exclusively (OpenOptions::shared false), changed pages are written here (or when the object goes
+    // away, or when many are waiting) rather than by every update; until then the header carries the marker
+    // of an unfinished update, so that a crash is found at the next open. Shared, every update is written
+    // before its lock is released and this does nothing.
+    void flush();
 
     // Number of entries (walks the tree).
     std::uint64_t count();
@@ -212,6 +217,10 @@ public:
     bool seek(std::string_view key, bool last = false);
     // To the entry (key, recno); returns false and stands on the next entry when it is absent.
     bool locate(std::string_view key, std::uint32_t recno);
+    // Appends up to `max` entries that follow the current one, all read under one lock, and stands on the last
+    // one appended; returns how many. For scans of the whole order: one lock for many entries instead of one
+    // each (the batch is what the index held at that moment).
+    std::size_t read_ahead(std::vector<Entry>& out, std::size_t max);
 
     bool valid() const;  // on an entry
     std::string_view key() const;

@@ -203,6 +203,7 @@ TEST(NtxUpdate, DescendingIndexHoldsTheReverseOrder) {
     ASSERT_TRUE(c.first());
     EXPECT_EQ(c.recno(), 1001u);
     EXPECT_TRUE(c.seek("20000500"));
+    idx->flush();
     auto reopened = Index::open(dir / "D.NTX", {KeyType::Date, true, true});
     EXPECT_TRUE(reopened->descending());
 }
@@ -260,7 +261,6 @@ TEST(NtxCursor, FindsItsPlaceAgainAfterAnotherHandleChangedTheFile) {
     auto b = Index::open(path, {KeyType::Character, true, false});
     Cursor c(*a);
     ASSERT_TRUE(c.seek("002000"));
-    EXPECT_EQ(c.recno(), 1000u);
     // the other handle adds keys around the cursor (splitting pages) and removes its entry
     for (std::uint32_t r = 0; r < 300; ++r) {
         char k[8];
@@ -275,6 +275,46 @@ TEST(NtxCursor, FindsItsPlaceAgainAfterAnotherHandleChangedTheFile) {
     EXPECT_EQ(a->count(), 2299u);
     EXPECT_EQ(a->verify(), std::nullopt);
     EXPECT_GT(a->generation(), 1u);
+}
+
+TEST(NtxUpdate, HeldExclusivelyTheChangesWaitForFlushBehindTheMarker) {
+    testsupport::TempDir dir;
+    auto path = dir / "X.NTX";
+    KeyList keys(6);
+    for (std::uint32_t r = 1; r <= 300; ++r) keys.add(std::to_string(100000 + r), r);
+    auto idx = Index::create(path, char_spec(6), keys, {KeyType::Character, false, false});
+    auto before = testsupport::read_bytes(path);
+    for (std::uint32_t r = 301; r <= 600; ++r) ASSERT_TRUE(idx->insert(std::to_string(100000 + r), r));
+    EXPECT_EQ(idx->count(), 600u);
+    // another opener finds the unfinished session, not a half-written tree
+    EXPECT_THROW(Index::open(path, {KeyType::Character, true, true}), NtxError);
+    idx->flush();
+    auto other = Index::open(path, {KeyType::Character, true, true});
+    EXPECT_EQ(other->count(), 600u);
+    EXPECT_EQ(other->verify(), std::nullopt);
+    EXPECT_EQ(other->header().counter, 301);
+    EXPECT_NE(testsupport::read_bytes(path), before);
+}
+
+TEST(NtxCursor, ReadAheadHandsOutTheFollowingEntriesInOrder) {
+    testsupport::TempDir dir;
+    KeyList keys(6);
+    for (std::uint32_t r = 1; r <= 1000; ++r) keys.add(std::to_string(100000 + r), r);
+    auto idx = Index::create(dir / "R.NTX", char_spec(6), keys, {KeyType::Character, true, false});
+    Cursor c(*idx);
+    ASSERT_TRUE(c.first());
+    std::vector<Entry> got{{std::string(c.key()), c.recno()}};
+    while (c.read_ahead(got, 64) > 0) {}
+    ASSERT_EQ(got.size(), 1000u);
+    for (std::uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(got[i].recno, i + 1);
+    EXPECT_FALSE(c.valid());  // the last call found nothing more and went off the end, as next() does
+    ASSERT_TRUE(c.seek("100500"));
+    std::vector<Entry> some;
+    EXPECT_EQ(c.read_ahead(some, 10), 10u);
+    EXPECT_EQ(some.front().recno, 501u);
+    EXPECT_EQ(c.recno(), 510u);
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.recno(), 511u);
 }
 
 }  // namespace

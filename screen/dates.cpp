@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/format/dates.hpp"
+
 namespace hr {
 
 namespace {
@@ -62,28 +64,8 @@ rt::Date EOD(rt::Date d) {
     return rt::Date::from_ymd(v.year, v.month, v.day <= 10 ? 10 : v.day <= 20 ? 20 : days_in_month(v.year, v.month));
 }
 
-std::string DATALL(rt::Date d, std::string_view format) {
-    auto v = d.ymd();
-    std::string out;
-    for (std::size_t i = 0; i < format.size();) {
-        char c = static_cast<char>(format[i] | 0x20);
-        if (c != 'y' && c != 'm' && c != 'd') {
-            out.push_back(format[i++]);
-            continue;
-        }
-        std::size_t n = 0;
-        while (i + n < format.size() && static_cast<char>(format[i + n] | 0x20) == c) ++n;
-        i += n;
-        int value = c == 'y' ? v.year : c == 'm' ? v.month : v.day;
-        // A year run of 3 or more writes the full year; shorter runs keep their last digits.
-        std::size_t width = (c == 'y' && n >= 3) ? std::max<std::size_t>(n, 4) : n;
-        std::string digits = std::to_string(value);
-        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-        if (digits.size() > width) digits = digits.substr(digits.size() - width);
-        out += d.empty() ? std::string(width, ' ') : digits;
-    }
-    return out;
-}
+// The runtime's DTOC with the given pattern, so the text is exactly what the program shows elsewhere.
+std::string DATALL(rt::Date d, std::string_view format) { return rt::fmt::dtoc(d, format); }
 
 rt::Date easter_sunday(int y) {
     // Anonymous Gregorian algorithm (Meeus/Jones/Butcher).

@@ -26,8 +26,8 @@ std::filesystem::path scratch(const char* name) {
 const KeyList& name_keys() {
     static const KeyList keys = [] {
         static const char* stems[] = {"Kowalsk", "Nowak", "Wi\x98niewsk", "W\xa2jcik", "Kami\xe4sk", "Lewandowsk",
-                                      "Zieli\xe4sk", "Szyma\xe4sk", "Wo\xabniak", "D\xa5browsk", "\x9d\xa5kowsk",
-                                      "\xbdak", "Mazur", "Krawczyk", "Piotrowsk", "Grabowsk"};
+                                      "Zieli\xe4sk", "Szyma\xe4sk", "Wo\xab" "niak", "D\xa5" "browsk", "\x9d\xa5kowsk",
+                                      "\xbd" "ak", "Mazur", "Krawczyk", "Piotrowsk", "Grabowsk"};
         KeyList k(25);
         k.reserve(kRecords);
         std::mt19937 rng(1);
@@ -134,6 +134,28 @@ void BM_SkipAll(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The whole order in batches of 256 entries under one lock each (shared).
+void BM_SkipAllReadAhead(benchmark::State& state) {
+    const auto& keys = name_keys();
+    auto path = scratch("seek.ntx");
+    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
+    auto idx = Index::open(path, {KeyType::Character, true, false});
+    Cursor c(*idx);
+    std::vector<Entry> batch;
+    for (auto _ : state) {
+        std::size_t n = c.first() ? 1 : 0;
+        for (;;) {
+            batch.clear();
+            std::size_t got = c.read_ahead(batch, 256);
+            if (!got) break;
+            n += got;
+        }
+        if (n != keys.size()) state.SkipWithError("lost entries");
+    }
+    state.SetItemsProcessed(state.iterations() * keys.size());
+}
+BENCHMARK(BM_SkipAllReadAhead)->Unit(benchmark::kMillisecond);
+
 // 100,000 inserts into the million-entry index (each one a complete update: lock, pages, header).
 void BM_Insert100k(benchmark::State& state) {
     const auto& keys = name_keys();
@@ -146,6 +168,7 @@ void BM_Insert100k(benchmark::State& state) {
         std::mt19937 rng(4);
         state.ResumeTiming();
         for (std::uint32_t i = 0; i < 100000; ++i) idx->insert(keys.key(rng() % keys.size()), kRecords + 1 + i);
+        idx->flush();
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }

@@ -95,7 +95,7 @@ struct BuildPage {
 
 class Builder {
 public:
-    Builder(const Header& h, std::vector<unsigned char>& image)
+    Builder(const Header& h, Image& image)
         : h_(h), max_(h.max_items), half_(h.half_items), isz_(h.item_size), ks_(h.key_size),
           base_(2 + 2 * (h.max_items + 1)), image_(image) {}
 
@@ -138,9 +138,15 @@ private:
         std::unique_ptr<BuildPage> prev;  // finished, not yet written: the last page may borrow from it
     };
 
-    BuildPage fresh() const {
+    BuildPage fresh() {
         BuildPage p;
-        p.b.assign(kPageSize, 0);
+        if (!spare_.empty()) {
+            p.b = std::move(spare_.back());
+            spare_.pop_back();
+            std::memset(p.b.data(), 0, kPageSize);
+        } else {
+            p.b.assign(kPageSize, 0);
+        }
         for (int i = 0; i <= max_; ++i) wr16(p.b.data() + 2 + 2 * i, std::uint16_t(base_ + i * isz_));
         return p;
     }
@@ -158,7 +164,10 @@ private:
             set_right_child(p, child);
             p.offset = take_offset();
             Level& lv = levels_[level];
-            if (lv.prev) emit(*lv.prev);
+            if (lv.prev) {
+                emit(*lv.prev);
+                spare_.push_back(std::move(lv.prev->b));
+            }
             lv.prev = std::make_unique<BuildPage>(std::move(lv.open));
             lv.open = fresh();
             push(level + 1, lv.prev->offset, recno, key);
@@ -205,27 +214,34 @@ private:
         return o;
     }
 
-    void emit(const BuildPage& p) {
-        std::size_t end = std::size_t(p.offset) + kPageSize;
-        if (image_.size() < end) image_.resize(end, 0);
-        std::memcpy(image_.data() + p.offset, p.b.data(), kPageSize);
-    }
+    // Every offset handed out is written exactly once, so the image needs no clearing.
+    void emit(const BuildPage& p) { std::memcpy(image_.data() + p.offset, p.b.data(), kPageSize); }
 
     const Header& h_;
     const int max_, half_, isz_, ks_, base_;
-    std::vector<unsigned char>& image_;
+    Image& image_;
     std::vector<Level> levels_;
+    std::vector<std::vector<unsigned char>> spare_;
     std::uint32_t next_offset_ = kPageSize;
 };
 
 }  // namespace
 
-std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
-                                       const Progress& progress) {
+Image build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
+                  const Progress& progress) {
     const std::size_t total = order.size();
-    std::vector<unsigned char> image(kPageSize, 0);
-    // pages: keys / max rounded up, plus the levels above, plus the header
-    image.reserve((total / std::max<int>(1, hdr.max_items - 1) + 8) * kPageSize);
+    // Pages per level: each full page sends one key up, the last page of a level stays open.
+    std::size_t pages = 0;
+    for (std::size_t m = total;;) {
+        std::size_t up = m / (std::size_t(hdr.max_items) + 1);
+        pages += up + 1;
+        if (up == 0) break;
+        m = up;
+    }
+    Image image;
+    image.size = (pages + 1) * kPageSize;
+    image.bytes.reset(new unsigned char[image.size]);
+    std::memset(image.data(), 0, kPageSize);
     Builder b(hdr, image);
     if (total) b.start();
     const std::size_t step = std::max<std::size_t>(1, total / 50);
@@ -234,7 +250,8 @@ std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, c
         if (progress && (i + 1) % step == 0 && i + 1 < total) progress(i + 1, total);
     }
     std::uint32_t root = b.finish();
-    // the caller encodes the header into image[0..1023]; the root is all it needs from here
+    if (std::size_t(root) + kPageSize != image.size) throw std::logic_error("index build: page count mismatch");
+    // the caller encodes the header into the first page; the root is all it needs from here
     wr32(image.data() + 4, root);
     if (progress) progress(total, total);
     return image;

@@ -773,7 +773,7 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
         } unlock{*im};
         im->encode_header(image.data());
         if (::ftruncate(im->fd, 0) != 0) im->io_fail("cannot truncate", errno);
-        im->write_exact(image.data(), image.size(), 0);
+        im->write_exact(image.data(), image.size, 0);
         im->have_seen = false;
         im->refresh();
     }
@@ -845,11 +845,11 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     im.hdr.counter = std::uint16_t(im.hdr.counter + 1);
     im.encode_header(image.data());
     // marker first, then the pages, then the finished header
-    std::vector<unsigned char> marked(image.begin(), image.begin() + kPageSize);
+    std::vector<unsigned char> marked(image.data(), image.data() + kPageSize);
     std::memcpy(marked.data() + kMarkerOffset, kMarker, 4);
     im.write_exact(marked.data(), kPageSize, 0);
-    if (::ftruncate(im.fd, off_t(image.size())) != 0) im.io_fail("cannot truncate", errno);
-    im.write_exact(image.data() + kPageSize, image.size() - kPageSize, kPageSize);
+    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
+    im.write_exact(image.data() + kPageSize, image.size - kPageSize, kPageSize);
     im.write_exact(image.data(), kPageSize, 0);
     im.cache.clear();
     im.have_seen = false;

@@ -141,8 +141,15 @@ struct Index::Impl {
     void fix_underflow(std::vector<PathStep>& path);
 };
 
-// Builds the file image of a fresh index (header page included) from sorted entries.
-std::vector<unsigned char> build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
+// The file image of a fresh index: header page (left for the caller to encode) and every page after it.
+struct Image {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    unsigned char* data() { return bytes.get(); }
+};
+
+// Builds the file image of a fresh index from sorted entries.
+Image build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
                                        const Progress& progress);
 // The order of a bulk build: indexes into `keys`, sorted by key then record number; UNIQUE keeps the first.
 std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);

@@ -52,5 +52,6 @@ function(hr_test name)
   endforeach()
   target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gtest_main GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Listing runs at test time, not build time, so a loaded machine cannot fail the build.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -52,6 +52,8 @@ function(hr_test name)
   endforeach()
   target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gtest_main GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Listing runs at test time, not build time, so a loaded machine cannot fail the build.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT 300)
+  # One CTest entry per binary: each binary's own set-up (fixture tables, parsed reference files) runs once,
+  # and CTest spreads the binaries over the cores.
+  add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
+  set_tests_properties(${exe} PROPERTIES TIMEOUT 900)
 endfunction()

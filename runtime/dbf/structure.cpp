@@ -191,7 +191,7 @@ std::optional<std::string> encode_number(double v, int len, int dec) {
     bool up = fp.back() >= '5';
     fp.pop_back();
     std::string all = ip + fp;
-    if (all.empty()) all = "0";
+    if (all.empty()) all.assign(1, '0');
     if (up) {
         int i = static_cast<int>(all.size()) - 1;
         for (; i >= 0; --i) {
@@ -202,17 +202,26 @@ std::optional<std::string> encode_number(double v, int len, int dec) {
                 break;
             }
         }
-        if (i < 0) all.insert(all.begin(), '1');
+        if (i < 0) {
+            std::string carried(1, '1');
+            carried.append(all);
+            all.swap(carried);
+        }
     }
     std::string ipart = all.substr(0, all.size() - static_cast<std::size_t>(dec));
     std::string fpart = all.substr(all.size() - static_cast<std::size_t>(dec));
     std::size_t nz = 0;
     while (nz + 1 < ipart.size() && ipart[nz] == '0') ++nz;
     ipart.erase(0, nz);
-    if (ipart.empty()) ipart = "0";
+    if (ipart.empty()) ipart.assign(1, '0');
     bool zero = ipart == "0" && fpart.find_first_not_of('0') == std::string::npos;
-    std::string s = (neg && !zero ? "-" : "") + ipart;
-    if (dec > 0) s += "." + fpart;
+    std::string s;
+    if (neg && !zero) s.push_back('-');
+    s.append(ipart);
+    if (dec > 0) {
+        s.push_back('.');
+        s.append(fpart);
+    }
     if (static_cast<int>(s.size()) > len) return std::nullopt;
     return std::string(static_cast<std::size_t>(len) - s.size(), ' ') + s;
 }

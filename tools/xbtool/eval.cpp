@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -21,17 +22,44 @@ struct EvalTables {
 // access (rt::set_workarea_access) and registers the work-area functions. Returns an empty string on success or
 // the error text. The table layer fills this in; until then --use fails saying so.
 std::string open_eval_tables(const EvalTables& t) {
-    (void)t;
-    return "--use needs the table layer, which this build does not have yet";
+    try {
+        rt::dbf::install_workareas();
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(1, t.table, "", {rt::dbf::OpenMode::Shared, true});
+        ws.select(1);
+        auto& wa = ws.area(1);
+        for (const auto& ix : t.indexes) wa.order_add(ix);
+        if (t.order < 0 || t.order > static_cast<int>(wa.order_count()))
+            return "--order " + std::to_string(t.order) + ": there are " + std::to_string(wa.order_count()) + " index file(s)";
+        if (t.order > 0) wa.set_order(t.order);
+        wa.go_top();
+        return "";
+    } catch (const rt::Error& e) {
+        return e.what();
+    }
 }
 
 // Seam for SET values the expression runtime does not keep itself (SET DELETED belongs to the table layer).
 // Returns false when the name is unknown.
 bool apply_table_set(const std::string& name, const std::string& value) {
-    (void)name;
-    (void)value;
+    std::string n = rt::upper(name), v = rt::upper(value);
+    bool on = v == "ON" || v == ".T.";
+    if (!on && v != "OFF" && v != ".F.") return false;
+    if (n == "DELETED") {
+        rt::dbf::Workspace::instance().set_hide_deleted(on);
+        return true;
+    }
+    if (n == "SOFTSEEK") {
+        rt::dbf::Workspace::instance().set_softseek(on);
+        return true;
+    }
     return false;
 }
+
+// Seam for the system's own functions: registers every subsystem's functions in rt::functions(), as the program
+// does at start-up, so that any of them can be called from the command line. The runtime's standard functions
+// are always there; the start-up subsystem fills this in when it exists.
+void register_system_functions() {}
 
 namespace {
 int usage() {
@@ -90,6 +118,7 @@ int cmd_eval(const Args& args) {
             return 2;
         }
     }
+    register_system_functions();
     if (use) {
         std::string err = open_eval_tables(tables);
         if (!err.empty()) {

@@ -1,0 +1,70 @@
+// The command-line tool's output format: one line per expression or variable, type letter and value as UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.hpp"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun run(const std::string& args) {
+    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>/dev/null";
+    ToolRun r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class XbtoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool"))
+            GTEST_SKIP() << "xbtool is not built in " << HR_BIN_DIR;
+    }
+};
+
+TEST_F(XbtoolTest, EvalPrintsTypeAndValuePerExpression) {
+    ToolRun r = run("eval 'UPPER(\"zażółć\")' '10/4' 'STOD(\"20240315\")' 'CTOD(\"\")' '.T.' 'NIL' "
+                "'{1, \"a\", {.F.}}' 'x := 5' 'x + 1'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "C\tZAŻÓŁĆ\nN\t2.50\nD\t2024.03.15\nD\t\nL\t.T.\nU\tNIL\nA\t{1, \"a\", {.F.}}\nN\t5\nN\t6\n");
+}
+
+TEST_F(XbtoolTest, FailingExpressionPrintsEAndFails) {
+    ToolRun r = run("eval '1/0' '1+1'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "E\tBASE/1340 Zero divisor /\nN\t2\n");
+}
+
+TEST_F(XbtoolTest, SetOptionsChangeTheSettingsFirst) {
+    ToolRun r = run("eval --set EXACT=ON --set DECIMALS=4 '\"AB\" = \"ABC\"' '1/3' --set DATE=GERMAN 'DTOC(0d20240315)'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "L\t.F.\nN\t0.3333\nC\t15.03.2024\n");
+    EXPECT_EQ(run("eval --set NOSUCH=1 '1'").status, 2);
+}
+
+TEST_F(XbtoolTest, MemListsTheVariables) {
+    ToolRun r = run("mem " + (testsupport::fixtures_dir() / "NAZWY10.MEM").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "STAWKAGODZ\tN\t23.5\nROKKADROWY\tN\t2024\nPUSTYTEKST\tC\t\nPODATEKPRC\tN\t-0.125\n"
+              "NAZWAFIRMY\tC\tPrzedsiębiorstwo Usługowe \"Łódź\" Sp. z o.o.\nLIMITURLOP\tN\t26\n"
+              "DATAZAMKNI\tD\t\nDATAOTWARC\tD\t2024.01.02\nCZYZAMKNIE\tL\t.F.\nCZYAKTYWNY\tL\t.T.\n");
+    testsupport::TempDir dir;
+    testsupport::write_bytes(dir / "BAD.MEM", std::string("K_X\0\0\0\0\0\0\0\0\xCE", 12));
+    EXPECT_EQ(run("mem " + (dir / "BAD.MEM").string()).status, 1);
+}
+
+}  // namespace

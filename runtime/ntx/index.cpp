@@ -145,30 +145,31 @@ void Index::Impl::encode_header(unsigned char* h) const {
 
 void Index::Impl::refresh() {
     if (have_seen && !opt.shared) return;  // nobody else writes
+    // One read per operation: the header, whose counter every writer raises.
+    unsigned char h[kPageSize];
+    ssize_t got;
+    do {
+        got = ::pread(fd, h, kPageSize, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) io_fail("read error", errno);
+    if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
+    if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
+        fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
+    if (have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0) {
+        if (cache.size() > kCacheCap) cache.clear();
+        return;
+    }
     struct stat st{};
     if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
     if (std::uint64_t(st.st_size) < 2 * kPageSize) corrupt("file is truncated (" + std::to_string(st.st_size) + " bytes)");
-    unsigned char h[kPageSize];
-    read_exact(h, kPageSize, 0);
-    if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
-        fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
-    std::int64_t mtime = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    bool same = have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0 &&
-                seen_size == std::uint64_t(st.st_size) && seen_mtime_ns == mtime;
-    if (!same) {
-        parse_header(h);
-        std::memcpy(seen_head.data(), h, seen_head.size());
-        seen_size = std::uint64_t(st.st_size);
-        seen_mtime_ns = mtime;
-        file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
-        if (hdr.root >= file_end) corrupt("root page lies beyond the end of the file");
-        if (hdr.free_page >= file_end) corrupt("free page lies beyond the end of the file");
-        cache.clear();
-        ++generation;
-        have_seen = true;
-    } else if (cache.size() > kCacheCap) {
-        cache.clear();
-    }
+    parse_header(h);
+    std::memcpy(seen_head.data(), h, seen_head.size());
+    file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+    if (hdr.root >= file_end) corrupt("root page lies beyond the end of the file");
+    if (hdr.free_page >= file_end) corrupt("free page lies beyond the end of the file");
+    cache.clear();
+    ++generation;
+    have_seen = true;
 }
 
 void Index::Impl::take_lock(bool exclusive) {
@@ -285,18 +286,6 @@ void Index::Impl::write_header(bool marker) {
     if (!marker) std::memcpy(seen_head.data(), h, seen_head.size());
 }
 
-// Our own writes must not look like another process's change at the next look at the file.
-void Index::Impl::note_own_write() {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        have_seen = false;
-        return;
-    }
-    seen_size = std::uint64_t(st.st_size);
-    seen_mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    file_end = std::max<std::uint64_t>(file_end, (seen_size + kPageSize - 1) / kPageSize * kPageSize);
-}
-
 void Index::Impl::commit_update() {
     writing = false;
     if (dirty.empty()) return;
@@ -329,7 +318,6 @@ void Index::Impl::commit_update() {
         write_header(false);
     }
     dirty.clear();
-    note_own_write();
 }
 
 void Index::Impl::flush() {
@@ -340,7 +328,6 @@ void Index::Impl::flush() {
     pending.clear();
     write_header(false);
     marker_on_disk = false;
-    note_own_write();
 }
 
 void Index::Impl::abort_update() {

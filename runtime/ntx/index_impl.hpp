@@ -69,8 +69,6 @@ struct Index::Impl {
     std::uint64_t file_end = 0;
     bool have_seen = false;
     std::array<unsigned char, 16> seen_head{};
-    std::int64_t seen_mtime_ns = 0;
-    std::uint64_t seen_size = 0;
 
     // locking
     int lock_depth = 0;
@@ -110,7 +108,6 @@ struct Index::Impl {
     void abort_update();
     void write_header(bool marker);
     void flush();
-    void note_own_write();
 
     // key order
     int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {

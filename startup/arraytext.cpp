@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "runtime/console/console.hpp"
 #include "runtime/format/dates.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
@@ -40,6 +41,29 @@ rt::ErrorInfo make_info(const std::string& reason, std::size_t offset, const std
     info.file_name = file;
     return info;
 }
+
+// The progress block may draw: the screen is put back when the file work ends.
+class ScreenKeeper {
+public:
+    ScreenKeeper() {
+        if (!rt::has_console()) return;
+        rt::Console& c = rt::console();
+        rows_ = c.screen_rows();
+        cols_ = c.screen_cols();
+        saved_ = c.save_screen(0, 0, rows_ - 1, cols_ - 1);
+        active_ = true;
+    }
+    ~ScreenKeeper() {
+        if (active_ && rt::has_console()) rt::console().restore_screen(0, 0, rows_ - 1, cols_ - 1, saved_);
+    }
+    ScreenKeeper(const ScreenKeeper&) = delete;
+    ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+private:
+    bool active_ = false;
+    int rows_ = 0, cols_ = 0;
+    std::string saved_;
+};
 
 void progress(const rt::Value& block) {
     if (block.is_block()) rt::eval_block(block);
@@ -403,6 +427,7 @@ ArrayFileResult read_array_file(std::string_view win_path, rt::Value& value, con
 }
 
 bool WRITEARRAY(std::string_view win_path, const rt::Value& value, const rt::Value& block) {
+    ScreenKeeper screen;
     std::string text = A2S(value, block);
     std::error_code ec;
     rt::fs::TempFile tmp = rt::fs::make_temp_file(rt::fs::folder_part(win_path), "$", ".TMP", ec);
@@ -420,7 +445,11 @@ bool WRITEARRAY(std::string_view win_path, const rt::Value& value, const rt::Val
 }
 
 bool READARRAY(std::string_view win_path, rt::Value& value, const rt::Value& block) {
-    ArrayFileResult r = read_array_file(win_path, value, block);
+    ArrayFileResult r;
+    {
+        ScreenKeeper screen;
+        r = read_array_file(win_path, value, block);
+    }
     if (r.damaged) show_alert(r.message);
     return r.ok;
 }

@@ -29,7 +29,7 @@ bool NavigationTrace::set(std::optional<long> slot, rt::Value value) {
         a.push_back(std::move(value));
         return true;
     }
-    if (*slot < 1) return false;
+    if (*slot < 1 || *slot > kTraceMaxSlot) return false;
     if (*slot > size()) a.resize(static_cast<std::size_t>(*slot));
     a[static_cast<std::size_t>(*slot - 1)] = std::move(value);
     return true;
@@ -102,7 +102,10 @@ std::string XTYPE(const rt::Value& expression, bool show) {
     try {
         return std::string(1, rt::eval_text(expression.text()).type_letter());
     } catch (const rt::Error& e) {
-        if (show) show_alert(e.info().description);
+        if (show) show_alert(e.info().description.empty() ? rt::error_summary(e.info()) : e.info().description);
+        return "U";
+    } catch (const std::exception& e) {
+        if (show) show_alert(rt::utf8_to_cp852(e.what(), '?', nullptr));
         return "U";
     }
 }

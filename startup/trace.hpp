@@ -13,6 +13,8 @@
 namespace hr {
 
 inline constexpr long kTraceSlots = 50;
+// The highest slot number accepted (a wild number must not grow the trace without bound).
+inline constexpr long kTraceMaxSlot = 65535;
 // The file of the saved trace, in the current folder.
 inline constexpr std::string_view kTraceFile = ".\\LAST_TRC.CFG";
 
@@ -23,7 +25,7 @@ public:
     // kTraceSlots empty slots.
     void init();
     // Without a slot number the value is appended as a new last slot; a number past the end grows the trace to
-    // that size first. False (nothing changed) for a number below 1.
+    // that size first. False (nothing changed) for a number below 1 or above kTraceMaxSlot.
     bool set(std::optional<long> slot, rt::Value value);
     // NIL for a slot that does not exist.
     rt::Value get(long slot) const;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/console.hpp"
+#include "runtime/console/headless.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -211,6 +213,23 @@ TEST_F(ArrayTextFiles, WriteArrayAndReadArrayKeepTheValue) {
     auto listing = rt::fs::list_dir("C:\\WORK\\*.*");
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0].name, "LAST_006.CFG");
+}
+
+TEST_F(ArrayTextFiles, ProgressDrawingIsTakenOffTheScreenAfterwards) {
+    auto clock = std::make_shared<rt::ManualClock>();
+    rt::Console console(std::make_unique<rt::HeadlessBackend>(25, 80, *clock), clock);
+    rt::ConsoleInstall install(console);
+    console.write_at(5, 5, "before");
+    std::string saved = console.save_screen(0, 0, 24, 79);
+    Value block(rt::make_native_block([&](std::span<Value>) {
+        console.write_at(5, 5, "......");
+        return Value();
+    }));
+    ASSERT_TRUE(hr::WRITEARRAY("P.CFG", Value::array({Value::integer(1)}), block));
+    EXPECT_EQ(console.save_screen(0, 0, 24, 79), saved);
+    Value back;
+    ASSERT_TRUE(hr::READARRAY("P.CFG", back, block));
+    EXPECT_EQ(console.save_screen(0, 0, 24, 79), saved);
 }
 
 TEST_F(ArrayTextFiles, WriteArrayIntoMissingFolderFailsAndLeavesNothing) {

@@ -54,6 +54,8 @@ TEST_F(Trace, SetGetExist) {
 
     EXPECT_FALSE(hr::TRACESET(0, Value("x")));
     EXPECT_FALSE(hr::TRACESET(-2, Value("x")));
+    EXPECT_FALSE(hr::TRACESET(1'000'000'000L, Value("x"))) << "a wild slot number does not grow the trace";
+    EXPECT_EQ(hr::startup_state().trace.size(), 60);
 }
 
 TEST_F(Trace, StopSavesLastTrcCfgInTheCurrentFolder) {

@@ -104,7 +104,7 @@ void install_workareas() {
     });
     r.add("DBSEEK", [](std::span<Value> a) {
         if (!cur().used() || a.empty()) return Value(false);
-        return Value(cur().seek(a[0], arg_bool(a, 1, false), arg_bool(a, 2, false)));
+        return Value(cur().seek(a[0], arg_bool(a, 1, Workspace::instance().softseek()), arg_bool(a, 2, false)));
     });
     r.add("DBSKIP", [](std::span<Value> a) {
         if (cur().used()) cur().skip(static_cast<long>(arg_int(a, 0, 1)));

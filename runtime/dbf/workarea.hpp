@@ -186,6 +186,9 @@ public:
     // SET DELETED: hide records marked deleted (on throughout the system).
     bool hide_deleted() const { return hide_deleted_; }
     void set_hide_deleted(bool on) { hide_deleted_ = on; }
+    // SET SOFTSEEK: what DBSEEK() does without its soft argument.
+    bool softseek() const { return softseek_; }
+    void set_softseek(bool on) { softseek_ = on; }
 
     // Creates a table file (and its memo file) from a field list; DOS 32 when another holds it.
     static void create(const std::string& path, std::vector<FieldDef> fields) { Table::create(path, std::move(fields)); }
@@ -197,6 +200,7 @@ private:
     std::vector<std::unique_ptr<WorkArea>> areas_;
     int current_ = 1;
     bool hide_deleted_ = true;
+    bool softseek_ = false;
 };
 
 // Installs the work areas as the expression runtime's table access and registers the work-area functions (RECNO,

@@ -1,6 +1,7 @@
 #include "screen/alert_hook.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "runtime/text/codepage.hpp"
@@ -30,6 +31,20 @@ DosErrorTextHook& dos_hook() {
     return h;
 }
 }  // namespace
+
+namespace {
+ChoiceHook& choice_hook() {
+    static ChoiceHook h;
+    return h;
+}
+}  // namespace
+
+ChoiceHook set_choice_hook(ChoiceHook h) { return std::exchange(choice_hook(), std::move(h)); }
+
+int choose_from_list(std::string_view title, const std::vector<std::string>& items, int initial) {
+    if (!choice_hook()) throw std::logic_error("choose_from_list: the dialogs are not connected (set_choice_hook)");
+    return choice_hook()(title, items, initial);
+}
 
 DosErrorTextHook set_dos_error_text_hook(DosErrorTextHook h) { return std::exchange(dos_hook(), std::move(h)); }
 

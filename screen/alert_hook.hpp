@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hr {
 
@@ -15,6 +16,13 @@ using AlertHook = std::function<void(std::string_view cp852_message)>;
 AlertHook set_alert_hook(AlertHook hook);
 // Shows a message through the installed hook.
 void show_alert(std::string_view cp852_message);
+
+// A pick list as MYALERT shows it (a title and a list of choices): the chosen 1-based position, 0 when the user
+// left without choosing; `initial` is the position highlighted first. Installed by the dialogs; while missing,
+// choose_from_list throws std::logic_error (there is no way to ask the user).
+using ChoiceHook = std::function<int(std::string_view title, const std::vector<std::string>& items, int initial)>;
+ChoiceHook set_choice_hook(ChoiceHook hook);
+int choose_from_list(std::string_view title, const std::vector<std::string>& items, int initial);
 
 // The Polish description of an operating-system error code (ERRDOSDESC of the error handler), installed by the
 // error handler. Until then the text names the code: "kod błędu 5".

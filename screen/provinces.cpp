@@ -1,6 +1,7 @@
 #include "screen/provinces.hpp"
 
 #include "runtime/text/codepage.hpp"
+#include "screen/alert_hook.hpp"
 
 namespace hr {
 
@@ -60,6 +61,26 @@ std::string JAKIEWOJ(std::string_view value) {
     for (const auto& p : provinces())
         if (p.name == key) return p.code;
     return "";
+}
+
+int PODAJWOJEW(rt::Get& field) {
+    rt::Value v = field.has_focus() ? field.buffer_value() : field.var_get();
+    int initial = 0;
+    if (v.is_text()) {
+        std::string current = v.text();
+        current.resize(20, ' ');
+        const auto& names = GETWOJ();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == current) initial = static_cast<int>(i) + 1;
+    }
+    int choice = choose_from_list("Podpowiedź dla pola Województwo:"_cp, GETWOJ(), initial);
+    if (choice >= 1 && choice <= static_cast<int>(GETWOJ().size())) {
+        field.var_put(rt::Value(GETWOJ()[static_cast<std::size_t>(choice) - 1]));
+        if (field.has_focus()) field.update_buffer();
+        if (rt::has_console()) field.display(rt::console());
+        return choice;
+    }
+    return 0;
 }
 
 }  // namespace hr

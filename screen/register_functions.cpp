@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/get/get.hpp"
 #include "runtime/xbase/error.hpp"
 #include "screen/area_state.hpp"
 #include "screen/binaryfile.hpp"
@@ -81,16 +82,9 @@ void add_date_fn(rt::FunctionRegistry& r, const char* name, rt::Date (*f)(rt::Da
 }
 
 // SET KEY bindings travel as code blocks called with (procedure, line, variable).
-rt::KeyBlock key_block_of(const Value& v) {
-    if (!v.is_block()) return {};
-    rt::BlockRef b = v.block();
-    return [b](const rt::KeyCallContext& ctx) {
-        std::vector<Value> args{Value(ctx.proc), Value::integer(ctx.line), Value(ctx.var)};
-        b->call(args);
-    };
-}
+rt::KeyBlock binding_of_block(const Value& v) { return v.is_block() ? rt::key_block_of(v) : rt::KeyBlock{}; }
 
-Value value_of(const rt::KeyBlock& k) {
+Value block_of_binding(const rt::KeyBlock& k) {
     if (!k) return Value();
     return Value(rt::make_native_block([k](Args a) {
         rt::KeyCallContext ctx;
@@ -236,6 +230,11 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     // Provinces.
     r.add("GETWOJ", [](Args) { return text_array(GETWOJ()); });
     r.add("GETWOJR", [](Args) { return text_array(GETWOJR()); });
+    r.add("PODAJWOJEW", [](Args a) {
+        auto* g = arg(a, 0).is_object() ? dynamic_cast<rt::Get*>(arg(a, 0).object().get()) : nullptr;
+        if (!g) bad_args("PODAJWOJEW", a);
+        return Value::integer(PODAJWOJEW(*g));
+    });
     r.add("JAKIEWOJ", [](Args a) { return Value(JAKIEWOJ(text_or(a, 0, ""))); });
 
     // Screen and keys (on the installed console).
@@ -264,8 +263,8 @@ void register_screen_functions(rt::FunctionRegistry& r) {
             keys.push_back(static_cast<int>(arg(a, 0).number()));
         }
         rt::Array out;
-        for (auto& [key, block] : SAVESETKEY(keys, key_block_of(arg(a, 1))))
-            out.push_back(Value::array({Value::integer(key), value_of(block)}));
+        for (auto& [key, block] : SAVESETKEY(keys, binding_of_block(arg(a, 1))))
+            out.push_back(Value::array({Value::integer(key), block_of_binding(block)}));
         return Value::array(std::move(out));
     });
     r.add("RESTSETKEY", [](Args a) {
@@ -273,7 +272,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         SavedKeys saved;
         for (const auto& pair : arg(a, 0).array_items()) {
             if (!pair.is_array() || pair.array_items().size() < 2 || !pair.array_items()[0].is_number()) continue;
-            saved.emplace_back(static_cast<int>(pair.array_items()[0].number()), key_block_of(pair.array_items()[1]));
+            saved.emplace_back(static_cast<int>(pair.array_items()[0].number()), binding_of_block(pair.array_items()[1]));
         }
         RESTSETKEY(saved);
         return Value();

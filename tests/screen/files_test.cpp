@@ -337,3 +337,35 @@ TEST_F(NewValidFileInRead, MissingFileKeepsTheUserInTheField) {
 TEST(NewValidFileOutsideRead, IsAProgrammingError) { EXPECT_THROW(NEWVALIDFILE("TXT", true, 0), std::logic_error); }
 
 }  // namespace
+
+namespace {
+
+TEST(Provinces, PickListPutsTheChosenNameIntoTheField) {
+    rt::Value var{std::string("MAZOWIECKIE         ")};
+    auto field = rt::Get::make(1, 1, rt::GetSetBlock::of(var), "WOJ");
+    std::string title;
+    int initial = -1;
+    auto prev = set_choice_hook([&](std::string_view t, const std::vector<std::string>& items, int init) {
+        title = std::string(t);
+        initial = init;
+        EXPECT_EQ(items.size(), 16u);
+        return 5;  // ŁÓDZKIE
+    });
+    EXPECT_EQ(PODAJWOJEW(*field), 5);
+    EXPECT_EQ(title, "Podpowiedź dla pola Województwo:"_cp);
+    EXPECT_EQ(initial, 7);
+    EXPECT_EQ(var.text(), "ŁÓDZKIE             "_cp);
+    // Leaving the list changes nothing.
+    set_choice_hook([&](std::string_view, const std::vector<std::string>&, int init) {
+        initial = init;
+        return 0;
+    });
+    EXPECT_EQ(PODAJWOJEW(*field), 0);
+    EXPECT_EQ(initial, 5);
+    EXPECT_EQ(var.text(), "ŁÓDZKIE             "_cp);
+    set_choice_hook(nullptr);
+    EXPECT_THROW(PODAJWOJEW(*field), std::logic_error);
+    set_choice_hook(prev);
+}
+
+}  // namespace

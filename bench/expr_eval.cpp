@@ -73,6 +73,23 @@ void BM_NrewidStrDescend(benchmark::State& s) { run_key(s, "FIELD->NREWID+STR(DE
 void BM_UpperNameFirst(benchmark::State& s) { run_key(s, "UPPER(FIELD->NAZWISKO+FIELD->IMIE)"); }
 void BM_NrewidDescendPay(benchmark::State& s) { run_key(s, "FIELD->NREWID+DESCEND(STR(FIELD->PENSJA,10,2))"); }
 
+// Copying values: a text up to 15 bytes stays inside the value (no allocation), a longer one is copied.
+void copy_value(benchmark::State& state, rt::Value v) {
+    for (auto _ : state) {
+        rt::Value c = v;
+        benchmark::DoNotOptimize(c);
+    }
+}
+void BM_CopyShortText(benchmark::State& s) { copy_value(s, rt::Value("0001220240315")); }
+void BM_CopyLongText(benchmark::State& s) { copy_value(s, rt::Value(std::string(40, 'x'))); }
+void BM_CopyNumber(benchmark::State& s) { copy_value(s, rt::Value::number(1234.5, 10, 2)); }
+void BM_CopyArray(benchmark::State& s) { copy_value(s, rt::Value::array(10)); }
+
+BENCHMARK(BM_CopyShortText);
+BENCHMARK(BM_CopyLongText);
+BENCHMARK(BM_CopyNumber);
+BENCHMARK(BM_CopyArray);
+
 BENCHMARK(BM_NrewidDtos)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_NrewidStrDescend)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_UpperNameFirst)->Iterations(1000000)->Unit(benchmark::kNanosecond);

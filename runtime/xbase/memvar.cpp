@@ -78,15 +78,24 @@ Value& Memvars::declare_public(std::string_view name) {
 }
 
 Value& Memvars::declare_private(std::string_view name, Value init) {
+    return declare_private_in(depth(), name, std::move(init));
+}
+
+Value& Memvars::declare_private_in(int frame, std::string_view name, Value init) {
+    if (frame < 1 || frame > depth()) frame = depth();
     Slot& s = slot(name);
-    int frame = depth();
-    if (!s.stack.empty() && s.stack.back().frame == frame) {
-        *s.stack.back().value = std::move(init);
-        return *s.stack.back().value;
+    for (Binding& b : s.stack) {
+        if (b.frame == frame) {
+            *b.value = std::move(init);
+            return *b.value;
+        }
     }
-    s.stack.push_back(Binding{frame, std::make_unique<Value>(std::move(init))});
-    frames_.back().push_back(&s);
-    return *s.stack.back().value;
+    // Keep the stack ordered by frame: an inner frame's declaration stays the visible one.
+    auto pos = s.stack.end();
+    while (pos != s.stack.begin() && std::prev(pos)->frame > frame) --pos;
+    pos = s.stack.insert(pos, Binding{frame, std::make_unique<Value>(std::move(init))});
+    frames_[static_cast<std::size_t>(frame) - 1].push_back(&s);
+    return *pos->value;
 }
 
 Value& Memvars::assign(std::string_view name, Value v) {
@@ -163,7 +172,7 @@ PrivateScope::~PrivateScope() {
 }
 
 Value& PrivateScope::declare(std::string_view name, Value init) {
-    return memvars().declare_private(name, std::move(init));
+    return memvars().declare_private_in(depth_, name, std::move(init));
 }
 
 }  // namespace rt

@@ -48,6 +48,8 @@ public:
     Value& declare_public(std::string_view name);
     // PRIVATE in the current frame; declaring it twice in the same frame re-initialises it.
     Value& declare_private(std::string_view name, Value init = Value());
+    // PRIVATE in a given frame (1 .. depth()): what a scope guard uses while callees' frames are open.
+    Value& declare_private_in(int frame, std::string_view name, Value init = Value());
     // Assigns the visible variable, or creates a PRIVATE of the current frame (the runtime's rule for an
     // assignment to an undeclared name).
     Value& assign(std::string_view name, Value v);

@@ -75,6 +75,19 @@ TEST_F(MemvarTest, PrivatesVanishWhenAnExceptionLeavesTheFunction) {
     EXPECT_EQ(mv().depth(), 1);
 }
 
+TEST_F(MemvarTest, ScopeDeclaresInItsOwnFrameWhileACalleeFrameIsOpen) {
+    rt::PrivateScope outer;
+    {
+        rt::PrivateScope inner;
+        inner.declare("x", Value::integer(2));
+        outer.declare("x", Value::integer(1));  // goes under the inner one
+        outer.declare("y", Value::integer(3));
+        EXPECT_EQ(mv().find("x")->number(), 2);
+    }
+    EXPECT_EQ(mv().find("x")->number(), 1);
+    EXPECT_EQ(mv().find("y")->number(), 3);
+}
+
 TEST_F(MemvarTest, ExistenceAndTypeByName) {
     rt::PrivateScope scope;
     scope.declare("dData", Value(rt::Date::from_ymd(2024, 1, 2)));

@@ -298,8 +298,13 @@ void Index::Impl::commit_update() {
             write_header(true);
             marker_on_disk = true;
         }
-        for (auto off : dirty)
-            if (std::find(pending.begin(), pending.end(), off) == pending.end()) pending.push_back(off);
+        for (auto off : dirty) {
+            Page& p = *cache[off];
+            if (!p.queued) {
+                p.queued = true;
+                pending.push_back(off);
+            }
+        }
         dirty.clear();
         if (pending.size() > 8192) flush();
         return;
@@ -324,7 +329,11 @@ void Index::Impl::flush() {
     if (!marker_on_disk && pending.empty()) return;
     if (broken) fail(NtxError::Kind::Inconsistent, "an earlier update failed half-way; the index must be rebuilt");
     std::sort(pending.begin(), pending.end());
-    for (std::uint32_t off : pending) write_exact(cache[off]->b, kPageSize, off);
+    for (std::uint32_t off : pending) {
+        Page& p = *cache[off];
+        write_exact(p.b, kPageSize, off);
+        p.queued = false;
+    }
     pending.clear();
     write_header(false);
     marker_on_disk = false;

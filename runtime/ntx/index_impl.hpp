@@ -31,6 +31,7 @@ inline void wr32(unsigned char* p, std::uint32_t v) {
 // One 1024-byte page as stored: key count, max+1 item offsets, item slots (child, recno, key).
 struct Page {
     std::uint32_t offset = 0;
+    bool queued = false;  // changed, waiting for flush()
     unsigned char b[kPageSize];
     std::uint16_t n() const { return rd16(b); }
     void set_n(std::uint16_t v) { wr16(b, v); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <cstring>
 #include <set>
 
@@ -216,6 +217,43 @@ INSTANTIATE_TEST_SUITE_P(
                       // an inner page's child at the free page
                       Damage{"child_out_of_range", 44032 + 80, le32(1024 * 60)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random bytes changed in a copy of a three-level reference index: reading, walking, verifying and updating
+// either work or throw NtxError; never a crash, a hang or a sanitizer report.
+TEST(NtxDamage, RandomlyChangedBytesNeverCrash) {
+    const std::string original = read_bytes(testsupport::fixtures_dir() / "ZDNRSD.NTX");
+    testsupport::TempDir dir;
+    auto path = dir / "F.NTX";
+    std::mt19937 rng(2026);
+    int errors = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string b = original;
+        int changes = 1 + int(rng() % 8);
+        for (int i = 0; i < changes; ++i) {
+            // mostly the page headers and offsets, where damage matters most
+            std::size_t page = rng() % (b.size() / kPageSize);
+            std::size_t at = page * kPageSize + (rng() % 4 ? rng() % 96 : rng() % kPageSize);
+            b[at] = char(rng());
+        }
+        if (round % 10 == 0) b.resize(rng() % b.size());
+        write_bytes(path, b);
+        try {
+            auto idx = Index::open(path, {KeyType::Character, true, false});
+            idx->verify();
+            Cursor c(*idx);
+            int steps = 0;
+            for (bool ok = c.first(); ok && steps < 5000; ok = c.next()) ++steps;
+            for (bool ok = c.last(); ok && steps < 10000; ok = c.prev()) ++steps;
+            c.seek("00030");
+            idx->insert("00030   2772958", 5000);
+            idx->remove("00005   2772958", 1127);
+            idx->count();
+        } catch (const NtxError&) {
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
+}
 
 TEST(NtxDamage, MissingFileIsAnIoErrorWithCode2) {
     try {

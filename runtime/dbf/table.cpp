@@ -35,6 +35,12 @@ void put32(char* b, std::uint32_t v) {
 
 }  // namespace
 
+OsFile hold_exclusive(const std::string& path) {
+    OsFile f = OsFile::open(path, false);
+    if (!f.try_flock(true)) throw DbError(EG_OPEN, 0, kDosSharingViolation, path, "open", "Open error - sharing violation");
+    return f;
+}
+
 Table::~Table() {
     try {
         if (changed_ && !readonly_) touch_header();

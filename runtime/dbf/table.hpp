@@ -21,6 +21,12 @@ inline constexpr std::uint64_t kFileLockLen = 1000000000ull;
 
 enum class OpenMode { Shared, Exclusive };
 
+// Holds a file with the exclusive open-mode lock (nobody else has it open), as every operation that replaces or
+// renames files must first; throws DbError with DOS 32 when another holds it, DOS 2 when it is missing. The lock
+// lasts as long as the returned object.
+class OsFile;
+OsFile hold_exclusive(const std::string& path);
+
 struct OpenOptions {
     OpenMode mode = OpenMode::Shared;
     bool readonly = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -56,11 +57,13 @@ void WorkArea::attach(std::unique_ptr<Table> t, std::shared_ptr<TableDriver> d, 
 
 void WorkArea::close() {
     if (!table_) return;
+    // The close goes on whatever happened to the last write (locks and files must be released); the error is
+    // raised afterwards.
+    std::exception_ptr failed;
     try {
         flush();
     } catch (...) {
-        // The close goes on: locks and files must be released whatever happened to the last write.
-        // (nothing to undo here)
+        failed = std::current_exception();
     }
     if (!table_->record_locks().empty() || table_->file_locked()) {
         auto locks = table_->record_locks();
@@ -86,6 +89,17 @@ void WorkArea::close() {
     found_ = false;
     dirty_ = false;
     cursor_ok_ = false;
+    if (failed) std::rethrow_exception(failed);
+}
+
+std::vector<FieldDef> WorkArea::structure() const {
+    require_table();
+    return table_->fields();
+}
+
+void WorkArea::copy_structure(const std::string& path) const {
+    require_table();
+    Table::create(path, table_->fields());
 }
 
 std::uint32_t WorkArea::reccount() {

@@ -46,6 +46,11 @@ public:
     // Seek in the controlling order. soft: stay on the next greater key when not found; last: the last match.
     bool seek(const Value& key, bool soft = false, bool last = false);
 
+    // ---- structure ----
+    std::vector<FieldDef> structure() const;
+    // Creates a new empty table (and memo file) with this table's fields.
+    void copy_structure(const std::string& path) const;
+
     // ---- fields ----
     std::size_t field_count() const;
     int field_index(std::string_view name) const;  // 0-based, -1 when absent

@@ -298,3 +298,26 @@ TEST_F(WorkAreaTest, DriverHookSeesEveryOperationIncludingImplicitUnlocks) {
     EXPECT_TRUE(rec->events.empty());
     EXPECT_EQ(default_driver()->name(), "DBFNTX");
 }
+
+TEST_F(WorkAreaTest, StructureCopyAndExclusiveHold) {
+    auto& wa = open(1);
+    auto copy = (dir / "KOPIA.DBF").string();
+    wa.copy_structure(copy);
+    EXPECT_EQ(wa.structure().size(), 9u);
+    auto t = Table::open(copy, {OpenMode::Shared, true});
+    EXPECT_EQ(t->fields(), wa.structure());
+    EXPECT_EQ(t->record_count(), 0u);
+    EXPECT_TRUE(t->has_memo());
+    // the table is open here: nobody may replace it
+    try {
+        hold_exclusive(path);
+        ADD_FAILURE() << "held a file that is open";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.os_code(), kDosSharingViolation);
+    }
+    ws().close(1);
+    OsFile held = hold_exclusive(path);
+    EXPECT_THROW(ws().use(1, path, "", {OpenMode::Shared, false}), DbError);
+    held.close();
+    EXPECT_NO_THROW(ws().use(1, path, "", {OpenMode::Shared, false}));
+}

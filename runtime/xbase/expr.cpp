@@ -490,7 +490,10 @@ private:
 
 struct BlockLit final : Node {
     std::shared_ptr<BlockBody> body;
-    Value eval() override { return Value(BlockRef(std::make_shared<CompiledBlock>(body, g_env_shared))); }
+    bool nested = false;  // inside another block of the same text: it may use the outer parameters
+    Value eval() override {
+        return Value(BlockRef(std::make_shared<CompiledBlock>(body, nested ? g_env_shared : nullptr)));
+    }
 };
 
 }  // namespace
@@ -914,6 +917,7 @@ private:
                 }
             }
             auto body = std::make_shared<BlockBody>();
+            bool nested = !blocks_.empty();
             body->nparams = static_cast<int>(params.size());
             for (BlockBody* outer : blocks_) outer->captures = true;
             scopes_.push_back(std::move(params));
@@ -925,6 +929,7 @@ private:
             body->text = std::string(s_.substr(at, p_ - at));
             auto b = std::make_unique<BlockLit>();
             b->body = std::move(body);
+            b->nested = nested;
             return b;
         }
         auto a = std::make_unique<ArrayLit>();

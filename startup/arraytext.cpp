@@ -205,6 +205,9 @@ private:
     int error_ = 0;
 };
 
+// The longest digit text a number can print (a double's largest value has 309 integer digits).
+constexpr std::uint64_t kMaxNumberText = 512;
+
 class Parser {
 public:
     Parser(Source& src, const rt::Value& block, std::string file) : src_(src), block_(block), file_(std::move(file)) {}
@@ -269,7 +272,7 @@ private:
             case 'N': {
                 std::uint64_t n = length("długości liczby"_cp);
                 std::string digits;
-                if (n > 64 || !src_.read(n, digits)) fail("liczba krótsza niż podana długość"_cp);
+                if (n > kMaxNumberText || !src_.read(n, digits)) fail("liczba krótsza niż podana długość"_cp);
                 if (!number_text(digits)) fail("niepoprawna liczba \"" + digits + "\"");
                 return rt::Value(rt::fmt::val(digits));
             }

@@ -78,6 +78,17 @@ TEST(ArrayText, ReadingAndWritingAgainGivesTheSameBytes) {
     }
 }
 
+TEST(ArrayText, ExtremeNumbersComeBack) {
+    for (double v : {1e300, -1e300, 1e-300, 123456789.123456789}) {
+        for (int decimals : {0, 2, 9}) {
+            std::string text = hr::A2S(num(v, decimals));
+            Value back = hr::S2A(text);
+            ASSERT_TRUE(back.is_number()) << text;
+            EXPECT_EQ(hr::A2S(back), text);
+        }
+    }
+}
+
 TEST(ArrayText, ReadValuesHaveTheirTypesAndShapes) {
     Value n = hr::S2A(std::string("N5 19.52"));
     ASSERT_TRUE(n.is_number());

@@ -72,6 +72,17 @@ TEST_F(Params, TwelveSectionsGetTheMissingThirteenthAndKeepTheirOwnSettings) {
     EXPECT_EQ(hr::GETPARRIGHT("MENU"), 7);
 }
 
+TEST_F(Params, MissingBuiltInGroupIsAddedEvenAmongManyOthers) {
+    std::string file;
+    for (const hr::BuiltinParam& b : hr::builtin_params())
+        if (b.group != "MAIL") file += def_section(std::string(b.group), std::string(b.level), std::string(b.right), std::string(b.type));
+    file += def_section("EXTRA1", "S", "1", "C") + def_section("EXTRA2", "S", "1", "C");
+    put_bytes(kDef, file);
+    hr::INITDEFPRMS();
+    EXPECT_EQ(hr::GETPARLEVEL("MAIL"), "U");
+    EXPECT_EQ(bytes_of(kDef), file + def_section("MAIL", "U", "5", "A"));
+}
+
 TEST_F(Params, DefinitionDefaultsAndValuesByType) {
     put_bytes(kDef, all_builtin_sections() +
                         "[MYNUM]\r\nWARTOSC=12.50\r\nTYP_DANYCH=N\r\n"

@@ -1,13 +1,13 @@
 // The personnel module's entry point.
+#include "screen/winutil.hpp"
+
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
+int main() {
     // The start-up subsystem (login, data sets, menus) is not built yet; say so plainly instead of pretending.
-    std::string last = argc > 1 ? argv[argc - 1] : "";
-    std::puts("DOVUR - SYSTEM KADROWY 850.002");
-    std::puts("The start-up, login and menus are not built yet: this build holds the platform layer only.");
-    std::puts("See README.md for what exists and how to run its tests and tools.");
-    (void)last;
+    std::printf("DOVUR - SYSTEM KADROWY %.*s\n", int(hr::kProgramVersion.size()), hr::kProgramVersion.data());
+    std::puts("Start-up, login and the menus are not built yet: this build holds the platform layer,");
+    std::puts("the screen toolkit's first parts and the tools (build/release/bin/xbtool, condemo).");
     return 0;
 }

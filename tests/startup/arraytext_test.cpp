@@ -258,7 +258,7 @@ TEST_F(ArrayTextFiles, MissingFileIsFalseWithoutMessage) {
 }
 
 TEST_F(ArrayTextFiles, DamagedOrEmptyFileIsShownNamingTheFile) {
-    for (const char* content : {"A3 N1 1", ""}) {
+    for (const char* content : {"A3 N1 1", "", "A1 C999999999 x", "A99999999999 N1 1"}) {
         alerts.clear();
         put_bytes("C:\\WORK\\BAD.CFG", content);
         Value v;

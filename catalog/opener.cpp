@@ -1,0 +1,775 @@
+#include "catalog/opener.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "catalog/opener_ui.hpp"
+#include "catalog/retry.hpp"
+#include "catalog/state.hpp"
+#include "runtime/dbf/driver.hpp"
+#include "runtime/dbf/error.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/mask.hpp"
+#include "runtime/fs/winpath.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/alert_hook.hpp"
+#include "screen/filenames.hpp"
+
+#include <sys/file.h>
+
+namespace hr {
+
+using rt::operator""_cp;
+
+namespace {
+
+using rt::dbf::FieldDef;
+using rt::dbf::Workspace;
+using rt::dbf::WorkArea;
+
+struct Mode {
+    bool A = false, C = false, E = false, H = false, I = false, L = false, N = false, O = false, P = false,
+         R = false, S = false, T = false, X = false;
+};
+
+Mode parse_mode(std::string_view text) {
+    Mode m;
+    for (char ch : text) {
+        switch (rt::to_upper(static_cast<unsigned char>(ch))) {
+            case 'A': m.A = true; break;
+            case 'C': m.C = true; break;
+            case 'E': m.E = true; break;
+            case 'H': m.H = true; break;
+            case 'I': m.I = true; break;
+            case 'L': m.L = true; break;
+            case 'N': m.N = true; break;
+            case 'O': m.O = true; break;
+            case 'P': m.P = true; break;
+            case 'R': m.R = true; break;
+            case 'S': m.S = true; break;
+            case 'T': m.T = true; break;
+            case 'X': m.X = true; break;
+            default: break;
+        }
+    }
+    if (m.R || m.I) m.X = true;
+    return m;
+}
+
+std::string native(const std::string& win) { return rt::fs::native_path(win).string(); }
+
+std::string memo_path_of(const std::string& dbf_path) {
+    return dbf_path.size() >= 3 ? dbf_path.substr(0, dbf_path.size() - 3) + "DBT" : dbf_path;
+}
+
+rt::ErrorInfo info_of(const std::exception& e) {
+    if (auto* x = dynamic_cast<const rt::Error*>(&e)) return x->info();
+    rt::ErrorInfo i;
+    if (auto* f = dynamic_cast<const rt::fs::FsError*>(&e)) {
+        i.gen_code = rt::EG_OPEN;
+        i.os_code = f->dos_code();
+        i.operation = f->operation();
+        i.file_name = f->file();
+        i.description = "Błąd operacji na pliku"_cp;
+        return i;
+    }
+    i.description = e.what();
+    return i;
+}
+
+rt::ErrorInfo plain_error(std::string description, int os_code = 0) {
+    rt::ErrorInfo i;
+    i.description = std::move(description);
+    i.os_code = os_code;
+    return i;
+}
+
+// A failure of one of the opener's steps: the step's text and the error under it (either may be missing).
+struct Failure {
+    std::string text;
+    std::optional<rt::ErrorInfo> error;
+};
+
+// Error texts name files as the system does (Windows form), not as the disk layer saw them.
+struct PathNames {
+    std::map<std::string, std::string> native_to_win;
+    void add(const std::string& win) {
+        try {
+            native_to_win[native(win)] = win;
+        } catch (const std::exception&) {
+        }
+    }
+    void fix(rt::ErrorInfo& e) const {
+        auto it = native_to_win.find(e.file_name);
+        if (it != native_to_win.end()) e.file_name = it->second;
+    }
+};
+
+std::string error_box_text(const Failure& f) {
+    std::string s = f.text;
+    if (f.error) {
+        const rt::ErrorInfo& e = *f.error;
+        for (const std::string* part : {&e.description, &e.file_name, &e.operation})
+            if (!part->empty()) s += (s.empty() ? "" : " ") + *part;
+        if (e.os_code != 0)
+            s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
+    }
+    return s;
+}
+
+std::string lower_ascii_upper(std::string_view s) { return rt::upper(rt::fmt::alltrim(s)); }
+
+// ---- opening with retry
+
+std::optional<rt::ErrorInfo> open_with_retry(int area, const std::string& dbf_path, const std::string& alias,
+                                             bool exclusive, std::shared_ptr<rt::dbf::TableDriver> driver = nullptr) {
+    Workspace& ws = Workspace::instance();
+    std::optional<rt::ErrorInfo> last;
+    std::string target;
+    try {
+        target = native(dbf_path);
+    } catch (const std::exception& e) {
+        return info_of(e);
+    }
+    RetryLoop loop;
+    loop.budget = wait_budget("PRNTF");
+    loop.message = [&](double) { return "Proszę czekać na dostęp do zbioru "_cp + dbf_path + " ..."; };
+    loop.attempt = [&] {
+        try {
+            rt::dbf::OpenOptions opt;
+            opt.mode = exclusive ? rt::dbf::OpenMode::Exclusive : rt::dbf::OpenMode::Shared;
+            ws.use(area, target, alias, opt, driver);
+            last.reset();
+            return true;
+        } catch (const std::exception& e) {
+            ws.close(area);
+            last = info_of(e);
+            return !(last->gen_code == rt::EG_OPEN && last->os_code == rt::dbf::kDosSharingViolation);
+        }
+    };
+    run_retry(loop);
+    return last;
+}
+
+// ---- index build
+
+std::optional<Failure> make_index(WorkArea& wa, const Descriptor& d, const std::string& folder,
+                                  const std::string& dbf_path) {
+    OpenerUi& ui = opener_ui();
+    wa.orders_clear();
+    std::uint64_t rc = wa.reccount();
+    std::uint64_t n = d.indexes.size();
+    std::optional<Failure> fail;
+    for (std::size_t i = 0; i < d.indexes.size() && !fail; ++i) {
+        const IndexEntry& e = d.indexes[i];
+        std::string idx = upper_trim(folder + e.file);
+        ui.show_status("");
+        std::error_code ec;
+        if (rt::fs::file_exists(idx) && !rt::fs::erase_file(idx, ec)) {
+            fail = Failure{"", plain_error("Skasowanie starego zbioru indeksowego;"_cp + idx +
+                                               " nie jest możliwe;Prawdopodobnie zbiór w użyciu;z innego stanowiska."_cp,
+                                           rt::fs::dos_code(ec))};
+            break;
+        }
+        ui.progress_open("Indeksowanie zbioru: "_cp + dbf_path, "Indeks: "_cp + idx);
+        rt::dbf::IndexSpec spec;
+        spec.key = e.key;
+        spec.for_cond = e.for_cond;
+        spec.unique = e.unique;
+        spec.progress = [&ui, rc, n, i](std::uint32_t done, std::uint32_t) { ui.progress_step(rc * i + done, rc * n); };
+        try {
+            wa.order_create(native(idx), spec);
+            ui.progress_step(rc * (i + 1), rc * n);
+            wa.orders_clear();
+        } catch (const std::exception& ex) {
+            wa.orders_clear();
+            fail = Failure{"", info_of(ex)};
+        }
+    }
+    ui.progress_close();
+    return fail;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- structure check
+
+bool COMPARESTRU(const std::vector<FieldDef>& present, const std::vector<FieldEntry>& entries, bool exact,
+                 NewStructure& out, std::string& error) {
+    out = NewStructure{};
+    out.fields = present;
+    auto find = [&out](const std::string& name) {
+        for (std::size_t i = 0; i < out.fields.size(); ++i)
+            if (upper_trim(out.fields[i].name) == name) return static_cast<int>(i);
+        return -1;
+    };
+    for (const FieldEntry& e : entries) {
+        auto size_of = [&](const FieldSize& s, bool len, int& out_size) {
+            if (!s.by_name()) {
+                out_size = s.value;
+                return true;
+            }
+            int p = find(upper_trim(s.field));
+            if (p < 0) {
+                error = "Błędne odwołanie do pola "_cp + s.field + (len ? " (LEN)" : " (DEC)");
+                return false;
+            }
+            out_size = len ? out.fields[static_cast<std::size_t>(p)].len : out.fields[static_cast<std::size_t>(p)].dec;
+            return true;
+        };
+        int len = 0, dec = 0;
+        if (!size_of(e.len, true, len) || !size_of(e.dec, false, dec)) return false;
+        std::string name = upper_trim(e.name);
+        char type = static_cast<char>(rt::to_upper(static_cast<unsigned char>(e.type)));
+        int pos = find(name);
+        if (pos < 0) {
+            FieldDef f;
+            f.name = name;
+            f.type = type;
+            f.len = len;
+            f.dec = dec;
+            out.fields.push_back(f);
+            if (!e.fill.empty()) out.fills.emplace_back(static_cast<int>(out.fields.size() - 1), e.fill);
+            out.changed = true;
+            continue;
+        }
+        FieldDef& f = out.fields[static_cast<std::size_t>(pos)];
+        if (f.type != type) {
+            error = "Niezgodność typu pola "_cp + name + " z wzorcem"_cp;
+            return false;
+        }
+        if (exact) {
+            if (f.len != len || f.dec != dec) {
+                f.len = len;
+                f.dec = dec;
+                out.changed = true;
+            }
+            continue;
+        }
+        if (f.len >= len && f.dec >= dec) continue;
+        if (type == 'N') {
+            // Never narrow the integer part: keep the present integer digits, take the entry's decimals.
+            int int_digits = f.dec > 0 ? f.len - f.dec - 1 : f.len;
+            f.len = std::max(len, int_digits + (dec > 0 ? dec + 1 : 0));
+            f.dec = dec;
+        } else {
+            f.len = len;
+            f.dec = dec;
+        }
+        if (!e.fill.empty()) out.fills.emplace_back(pos, e.fill);
+        out.changed = true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- upgrade
+
+namespace {
+
+UpgradeFileOps& file_ops() {
+    static UpgradeFileOps ops;
+    return ops;
+}
+
+bool do_rename(const std::string& from, const std::string& to, std::error_code& ec) {
+    ec.clear();
+    if (file_ops().rename) return file_ops().rename(from, to, ec);
+    return rt::fs::rename_file(from, to, rt::fs::Overwrite::no, ec);
+}
+
+// Stores a value in a field of the new table, refusing what does not fit rather than cutting it.
+void store(WorkArea& wa, int idx, const rt::Value& v) {
+    const FieldDef& f = wa.field(idx);
+    if (f.type == 'C' && v.is_text() && rt::dbf::trim_right(v.text()).size() > static_cast<std::size_t>(f.len))
+        throw rt::dbf::DbError(rt::EG_DATAWIDTH, rt::dbf::kSubDataWidth, 0, "", f.name,
+                               "Wartość nie mieści się w polu "_cp + f.name);
+    wa.put(idx, v);
+}
+
+// CREATENEW: the new table with the new structure, filled from the old one's live records; left open
+// exclusively in the scratch area so nobody else takes it before it replaces the old one.
+std::optional<rt::ErrorInfo> create_new(int old_area, const std::string& new_path, const NewStructure& ns,
+                                        const std::string& dbf_path) {
+    Workspace& ws = Workspace::instance();
+    OpenerUi& ui = opener_ui();
+    int prev = ws.current_number();
+    std::optional<rt::ErrorInfo> err;
+    bool box = false;
+    try {
+        // The lock registry does not see the scratch table.
+        auto plain = std::make_shared<rt::dbf::DefaultDriver>();
+        Workspace::create(native(new_path), ns.fields);
+        rt::dbf::OpenOptions opt;
+        opt.mode = rt::dbf::OpenMode::Exclusive;
+        ws.use(kScratchArea, native(new_path), "S_DBFOPEN", opt, plain);
+        WorkArea& old = ws.area(old_area);
+        WorkArea& nw = ws.area(kScratchArea);
+        std::uint32_t total = old.reccount();
+        std::uint32_t step = std::max<std::uint32_t>(1, total / 40);
+        ui.progress_open("Reorganizacja zbioru."_cp, dbf_path);
+        box = true;
+        std::vector<int> from(nw.field_count());
+        for (std::size_t j = 0; j < from.size(); ++j) from[j] = old.field_index(nw.field(static_cast<int>(j)).name);
+        for (std::uint32_t r = 1; r <= total; ++r) {
+            if (old.table().record_deleted(r)) continue;
+            old.go_to(r);
+            if (!nw.append_blank()) throw rt::dbf::DbError(rt::EG_APPENDLOCK, 0, 0, new_path, "append", "Append lock");
+            for (std::size_t j = 0; j < from.size(); ++j)
+                if (from[j] >= 0) store(nw, static_cast<int>(j), old.get(from[j]));
+            ws.select(kScratchArea);
+            for (const auto& [pos, fill] : ns.fills) {
+                rt::Value v = fill.eval();
+                if (!v.is_nil()) store(nw, pos, v);
+            }
+            ws.select(prev);
+            if (r % step == 0 || r == total) ui.progress_step(r, total);
+        }
+        nw.commit();
+    } catch (const std::exception& e) {
+        err = info_of(e);
+        ws.close(kScratchArea);
+    }
+    ws.select(prev);
+    if (box) ui.progress_close();
+    return err;
+}
+
+// REGENERATE: the table (open in `area`) is copied into a scratch table with the new structure, which then takes
+// the old one's names. The old files are kept until the new ones stand under the table's names; after any
+// failure the originals are back under their names or, if that cannot be done, nothing is deleted and the error
+// names the files.
+std::optional<rt::ErrorInfo> regenerate(int area, const std::string& alias, const std::string& folder,
+                                        const std::string& dbf_path, const NewStructure& ns) {
+    Workspace& ws = Workspace::instance();
+    const std::string memo_path = memo_path_of(dbf_path);
+    // Replacing files needs the table to ourselves.
+    if (ws.area(area).table().shared()) {
+        ws.close(area);
+        if (auto e = open_with_retry(area, dbf_path, alias, true)) return e;
+    }
+    // A scratch base name nobody else can have: the DBF is created exclusively, the other three must be free.
+    std::string base;
+    for (int tries = 0; tries < 100 && base.empty(); ++tries) {
+        std::error_code ec;
+        rt::fs::TempFile tf = rt::fs::make_temp_file(folder, "$", ".DBF", ec);
+        if (ec) return plain_error("Błąd zarządzania zbiorami roboczymi"_cp, rt::fs::dos_code(ec));
+        std::string b = tf.path().substr(0, tf.path().size() - 4);
+        if (rt::fs::file_exists(b + ".DBT") || rt::fs::file_exists(b + ".$$F") || rt::fs::file_exists(b + ".$$T"))
+            continue;
+        tf.keep();
+        tf.fd().close();
+        base = b;
+    }
+    if (base.empty()) return plain_error("Błąd zarządzania zbiorami roboczymi"_cp, rt::fs::dos::file_exists);
+    auto erase_scratch = [&] {
+        std::error_code ec;
+        for (const char* ext : {".DBF", ".DBT", ".$$F", ".$$T"}) rt::fs::erase_file(base + ext, ec);
+    };
+
+    if (auto e = create_new(area, base + ".DBF", ns, dbf_path)) {
+        erase_scratch();
+        return e;
+    }
+    const bool had_memo = rt::fs::file_exists(memo_path);
+    const bool new_memo = rt::fs::file_exists(base + ".DBT");
+    std::optional<rt::ErrorInfo> err;
+    std::error_code ec;
+    auto fail_with = [&](const std::error_code& c) { err = plain_error("Błąd zarządzania zbiorami roboczymi"_cp, rt::fs::dos_code(c)); };
+
+    bool back_ok = true;  // the originals stand under their own names
+    if (!do_rename(dbf_path, base + ".$$F", ec)) {
+        fail_with(ec);
+    } else if (had_memo && !do_rename(memo_path, base + ".$$T", ec)) {
+        fail_with(ec);
+        std::error_code ec2;
+        back_ok = do_rename(base + ".$$F", dbf_path, ec2);
+    } else {
+        bool dbf_moved = do_rename(base + ".DBF", dbf_path, ec);
+        bool memo_moved = false;
+        if (dbf_moved && new_memo) memo_moved = do_rename(base + ".DBT", memo_path, ec);
+        if (!dbf_moved || (new_memo && !memo_moved)) {
+            fail_with(ec);
+            std::error_code ec2;
+            // Only the new files are taken off the table's names, and only when they are known to be the new ones.
+            if (dbf_moved) back_ok = do_rename(dbf_path, base + ".DBF", ec2);
+            if (back_ok && memo_moved) back_ok = do_rename(memo_path, base + ".DBT", ec2);
+            if (back_ok) back_ok = do_rename(base + ".$$F", dbf_path, ec2);
+            if (back_ok && had_memo) back_ok = do_rename(base + ".$$T", memo_path, ec2);
+        }
+    }
+    ws.close(kScratchArea);
+    ws.close(area);
+    if (!err) {
+        std::error_code e2;
+        rt::fs::erase_file(base + ".$$F", e2);
+        rt::fs::erase_file(base + ".$$T", e2);
+        return std::nullopt;
+    }
+    if (back_ok && rt::fs::file_exists(dbf_path) && (!had_memo || rt::fs::file_exists(memo_path))) {
+        erase_scratch();
+    } else {
+        std::string kept;
+        for (const char* ext : {".DBF", ".DBT", ".$$F", ".$$T"})
+            if (rt::fs::file_exists(base + ext)) kept += " " + base + ext;
+        err->description += ";Zachowane zbiory robocze:"_cp + kept;
+    }
+    return err;
+}
+
+// Builds every index of the table, with the table to ourselves for the time of the build.
+std::optional<Failure> build_indexes(int area, const std::string& alias, const Descriptor& d, const std::string& folder,
+                                     const std::string& dbf_path) {
+    Workspace& ws = Workspace::instance();
+    bool shared = ws.area(area).table().shared();
+    if (shared) {
+        ws.close(area);
+        if (auto e = open_with_retry(area, dbf_path, alias, true)) return Failure{"", e};
+    }
+    auto fail = make_index(ws.area(area), d, folder, dbf_path);
+    if (shared) {
+        ws.close(area);
+        if (auto e = open_with_retry(area, dbf_path, alias, false)) return Failure{"", e};
+    }
+    return fail;
+}
+
+std::optional<rt::ErrorInfo> open_indexes(WorkArea& wa, const std::vector<std::string>& paths) {
+    try {
+        wa.orders_clear();
+        for (const auto& p : paths) wa.order_add(native(p));
+        if (!paths.empty()) wa.set_order(1);
+        wa.go_top();
+    } catch (const std::exception& e) {
+        wa.orders_clear();
+        return info_of(e);
+    }
+    return std::nullopt;
+}
+
+bool same_text(std::string_view a, std::string_view b) { return lower_ascii_upper(a) == lower_ascii_upper(b); }
+
+}  // namespace
+
+UpgradeFileOps set_upgrade_file_ops(UpgradeFileOps ops) { return std::exchange(file_ops(), std::move(ops)); }
+
+// ---------------------------------------------------------------- DBFOPEN
+
+bool DBFOPEN(const std::optional<Descriptor>& d, std::string_view mode) {
+    if (!d) {
+        if (!parse_mode(mode).E) opener_ui().ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
+        return false;
+    }
+    Descriptor copy = *d;
+    return DBFOPEN(copy, mode);
+}
+
+bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
+    Mode m = parse_mode(mode_text);
+    Workspace& ws = Workspace::instance();
+    OpenerUi& ui = opener_ui();
+    CatalogState& st = catalog_state();
+
+    // 2. target work area
+    int target = d.id;
+    if (st.dynamic) {
+        auto a = SELDICTSCAN(d.id);
+        if (!a) {
+            a = FIRSTWORKAREA();
+            SELDICTPUT(d.id, *a, d.dbf);
+        }
+        target = *a;
+        d.id = target;
+    }
+    if (target < 1 || target > rt::dbf::kMaxAreas) {
+        if (!m.E) ui.ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
+        return false;
+    }
+    // 4. private copy
+    const std::string saved_row = ui.save_status();
+    const Descriptor desc = d;
+    const std::string folder = desc.folder ? upper_trim(*desc.folder) : std::string();
+    const std::string dbf_path = upper_trim(folder + desc.dbf);
+    const std::string alias = desc.alias ? upper_trim(*desc.alias) : std::string();
+    std::vector<std::string> index_paths;
+    for (const auto& e : desc.indexes) index_paths.push_back(upper_trim(folder + e.file));
+    PathNames names;
+    names.add(dbf_path);
+    names.add(memo_path_of(dbf_path));
+    for (const auto& p : index_paths) names.add(p);
+    ws.select(target);
+
+    auto finish_fail = [&](std::optional<Failure> f) {
+        if (f && f->error) names.fix(*f->error);
+        if (f && (!f->text.empty() || f->error) && !m.E)
+            ui.ask(error_box_text(*f), {"   Naciśnij ENTER lub ESC   "_cp});
+        ws.close(target);
+        if (rt::Value* blad = rt::memvars().find("BLAD")) *blad = rt::Value::integer(1);
+        ui.restore_status(saved_row);
+        return false;
+    };
+
+    // 5. keep rule: same alias, confirmed path and the same index files open
+    if (m.O) {
+        WorkArea& wa = ws.area(target);
+        bool keep = wa.used() && wa.alias() == alias && st.checked[static_cast<std::size_t>(target)] == dbf_path;
+        if (keep && !m.N) {
+            keep = wa.order_count() == index_paths.size();
+            for (std::size_t i = 0; keep && i < index_paths.size(); ++i) {
+                try {
+                    keep = wa.order_path(static_cast<int>(i + 1)) == native(index_paths[i]);
+                } catch (const std::exception&) {
+                    keep = false;
+                }
+            }
+        }
+        if (keep) {
+            if (m.C) ws.close(target);
+            ui.restore_status(saved_row);
+            return true;
+        }
+    }
+    // 6. the alias elsewhere
+    if (!alias.empty()) {
+        int other = ws.area_of(alias);
+        if (other != 0) ws.close(other);
+    }
+    // 7. folder marker
+    if (!m.L) {
+        while (!ISPATHFREE(folder)) {
+            if (m.E) return finish_fail(std::nullopt);
+            if (ui.ask("Brak dostępu do katalogu zbioru: "_cp + dbf_path, {"Powtórz"_cp, "Przerwij"_cp}) != 1)
+                return finish_fail(std::nullopt);
+        }
+    }
+    // 8. creation
+    bool is_new = false;
+    if (!rt::fs::file_exists(dbf_path) && !desc.fields.empty() && m.A) {
+        bool go = m.P || m.E || ui.ask("Stworzyć brakujący zbiór "_cp + dbf_path, {"Tak"_cp, "Nie"_cp}) == 1;
+        if (go) {
+            std::error_code ec;
+            {
+                rt::fs::TempFile probe = rt::fs::make_temp_file(folder, "$", ".TMP", ec);
+            }
+            if (ec) return finish_fail(Failure{"Błąd tworzenia zbioru roboczego "_cp + dbf_path + ";", std::nullopt});
+            std::vector<FieldDef> defs;
+            for (const auto& f : desc.fields) {
+                FieldDef fd;
+                fd.name = upper_trim(f.name);
+                fd.type = static_cast<char>(rt::to_upper(static_cast<unsigned char>(f.type)));
+                fd.len = f.len.value;
+                fd.dec = f.dec.value;
+                defs.push_back(fd);
+            }
+            try {
+                Workspace::create(native(dbf_path), defs);
+            } catch (const std::exception& e) {
+                return finish_fail(Failure{"Błąd tworzenia zbioru "_cp + dbf_path + ";", info_of(e)});
+            }
+            is_new = true;
+        }
+    }
+    // 9. open
+    const bool exclusive = m.X ? true : (m.H ? false : st.exclusive);
+    if (auto e = open_with_retry(target, dbf_path, alias, exclusive)) return finish_fail(Failure{"", e});
+    ws.select(target);
+
+    // 10-13. structure
+    bool confirmed = false;
+    std::string& cached = st.checked[static_cast<std::size_t>(target)];
+    if (cached != dbf_path || m.R || m.T) {
+        NewStructure ns;
+        if (!m.S) {
+            std::string why;
+            if (!COMPARESTRU(ws.area(target).table().fields(), desc.fields, m.T, ns, why))
+                return finish_fail(Failure{"Błąd kontroli struktury zbioru "_cp + dbf_path + ";", plain_error(why)});
+            confirmed = true;
+        }
+        if (m.R && !ns.changed) {
+            ns.fields = ws.area(target).table().fields();
+            ns.fills.clear();
+            ns.changed = true;
+        }
+        if (ns.changed) {
+            if (!(m.E || m.R || m.P) &&
+                ui.ask("Nieaktualna struktura zbioru "_cp + dbf_path, {"Aktualizacja"_cp, "Rezygnacja"_cp}) != 1) {
+                if (!alias.empty() && ws.area_of(alias)) ws.close(ws.area_of(alias));
+                ws.close(target);
+                ui.restore_status(saved_row);
+                return false;
+            }
+            if (auto e = regenerate(target, alias, folder, dbf_path, ns))
+                return finish_fail(Failure{"Błąd aktualizacj zbioru "_cp + dbf_path + ";", e});
+            if (auto e = open_with_retry(target, dbf_path, alias, exclusive)) return finish_fail(Failure{"", e});
+            ws.select(target);
+            is_new = true;
+        }
+    }
+    // 15. indexes
+    if (!m.N && !desc.indexes.empty()) {
+        bool build = m.I || is_new;
+        for (const auto& p : index_paths) build = build || !rt::fs::file_exists(p);
+        if (build) {
+            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
+                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + ";";
+                return finish_fail(f);
+            }
+        }
+        if (auto e = open_indexes(ws.area(target), index_paths))
+            return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e});
+        WorkArea& wa = ws.area(target);
+        bool differs = false;
+        for (std::size_t i = 0; i < desc.indexes.size() && !differs; ++i) {
+            int n = static_cast<int>(i + 1);
+            if (!same_text(wa.order_key(n), desc.indexes[i].key)) differs = true;
+            if (!desc.indexes[i].for_cond.empty() && !same_text(wa.order_for(n), desc.indexes[i].for_cond))
+                differs = true;
+        }
+        if (differs) {
+            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
+                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + " (KLUCZ);";
+                return finish_fail(f);
+            }
+            if (auto e = open_indexes(ws.area(target), index_paths))
+                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + " (KLUCZ);", e});
+        }
+    }
+    ws.select(target);
+    // 16-17.
+    if (confirmed) cached = dbf_path;
+    if (m.C) ws.close(target);
+    ui.restore_status(saved_row);
+    return true;
+}
+
+bool DBFOPENALL(std::vector<Descriptor>& ds, std::string_view mode) {
+    for (auto& d : ds)
+        if (!DBFOPEN(d, mode)) return false;
+    return true;
+}
+
+bool KELPOPEN(int id, const std::optional<std::string>& alias, std::string_view mode,
+              const std::optional<ReplacementNames>& names, const std::optional<std::string>& folder) {
+    auto d = KELPFILE(id);
+    if (!d) return DBFOPEN(std::optional<Descriptor>{}, mode);
+    KELPPREPARE(*d, alias, names, folder);
+    return DBFOPEN(*d, mode);
+}
+
+bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode) {
+    std::string m = std::string(mode) + "O";
+    std::vector<Descriptor> ds;
+    std::size_t handles = 0;
+    for (int id : ids) {
+        auto d = KELPFILE(id);
+        if (!d) continue;
+        KELPPREPARE(*d);
+        handles += 2 + d->indexes.size();
+        ds.push_back(std::move(*d));
+    }
+    if (ds.empty()) return false;  // nothing to open: a retry could never succeed
+    if (!CAN_OPEN(static_cast<int>(handles))) {
+        std::set<int> keep{500};
+        for (const auto& d : ds) keep.insert(d.id);
+        Workspace& ws = Workspace::instance();
+        for (int a = 4; a <= 501; ++a)
+            if (!keep.count(a) && ws.area(a).used()) ws.close(a);
+    }
+    for (;;) {
+        std::vector<Descriptor> attempt = ds;
+        if (DBFOPENALL(attempt, m)) return true;
+        if (opener_ui().ask("Niepoprawne otwarcie zbiorów danych!;;Ponowić próbę?"_cp, {"Tak"_cp, "Nie"_cp}) != 1)
+            return false;
+    }
+}
+
+void KELPCLOSE(const IdOrAlias& what) {
+    Workspace& ws = Workspace::instance();
+    if (const int* id = std::get_if<int>(&what)) {
+        if (GETOPENMODE()) {
+            if (auto e = SELDICTREMOVE(*id)) {
+                ws.close(e->area);
+                return;
+            }
+        }
+        if (*id >= 1 && *id <= rt::dbf::kMaxAreas && ws.area(*id).used()) ws.close(*id);
+        return;
+    }
+    int a = ws.area_of(rt::upper(rt::fmt::alltrim(std::get<std::string>(what))));
+    if (a != 0) ws.close(a);
+}
+
+void KELPCLOSEALL(const std::vector<IdOrAlias>& what) {
+    for (const auto& w : what) KELPCLOSE(w);
+}
+
+void DBCLOSEANY() {
+    Workspace& ws = Workspace::instance();
+    for (int a = 1; a <= rt::dbf::kMaxAreas; ++a)
+        if (a != 1 && a != 3 && a != 500 && ws.area(a).used()) ws.close(a);
+    SELDICTINIT();
+}
+
+void ERASECHECKED() {
+    for (auto& s : catalog_state().checked) s.clear();
+}
+
+std::optional<std::string> ERRRETFILE(int area) {
+    if (area < 1 || area > 511) return std::nullopt;
+    const std::string& s = catalog_state().checked[static_cast<std::size_t>(area)];
+    if (s.empty()) return std::nullopt;
+    return s;
+}
+
+// ---------------------------------------------------------------- folder marker
+
+bool LOCKPATH(const std::string& folder, PathLock& info) {
+    std::string path(rt::fmt::alltrim(folder + "PATHLOCK.$$$"));
+    std::error_code ec;
+    rt::fs::Fd fd = rt::fs::create_exclusive(path, ec);
+    if (ec || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    info.fd = std::move(fd);
+    info.path = path;
+    return true;
+}
+
+void UNLOCKPATH(PathLock& info) {
+    if (!info.fd) return;
+    info.fd.close();
+    std::error_code ec;
+    rt::fs::erase_file(info.path, ec);
+}
+
+bool ISPATHFREE(const std::string& folder) {
+    std::string path(rt::fmt::alltrim(folder + "PATHLOCK.$$$"));
+    if (!rt::fs::file_exists(path)) return true;
+    std::error_code ec;
+    rt::fs::Fd fd = rt::fs::open_file(path, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
+    if (ec) return !rt::fs::file_exists(path);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // the archive holds it
+    // Left behind by an archive that stopped: nobody holds it.
+    rt::fs::erase_file(path, ec);
+    return !ec || !rt::fs::file_exists(path);
+}
+
+std::uintmax_t DISKFREE(std::string_view path) {
+    std::string where = ".";
+    if (path.size() >= 2 && path[1] == ':') where = std::string(1, path[0]) + ":\\";
+    std::error_code ec;
+    auto n = rt::fs::free_space(where, ec);
+    return ec ? 0 : n;
+}
+
+std::uintmax_t FILESIZE(std::string_view mask) {
+    std::error_code ec;
+    std::uintmax_t sum = 0;
+    for (const auto& e : rt::fs::list_dir(mask, {}, ec)) sum += e.size;
+    return sum;
+}
+
+}  // namespace hr

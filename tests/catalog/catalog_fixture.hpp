@@ -136,7 +136,7 @@ protected:
         f.dec = dec;
         return f;
     }
-    // An ad hoc descriptor in the current folder.
+    // An ad hoc descriptor in the current folder, opening in work area `id`.
     static hr::Descriptor adhoc(int id, const std::string& alias, const std::string& dbf,
                                 std::vector<hr::FieldEntry> fields = {}, std::vector<hr::IndexEntry> idx = {}) {
         hr::AdHocArgs a;
@@ -144,8 +144,9 @@ protected:
         a.dbf = dbf;
         a.fields = std::move(fields);
         a.indexes = std::move(idx);
-        auto d = hr::KELPFILE(id, a);
+        auto d = hr::KELPFILE(600, a);
         hr::KELPPREPARE(*d);
+        d->id = id;
         return *d;
     }
     static hr::FieldEntry entry(const char* name, char type, int len, int dec = 0, hr::Fill fill = {}) {

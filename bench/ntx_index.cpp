@@ -13,13 +13,19 @@ namespace {
 
 constexpr std::uint32_t kRecords = 1000000;
 
+// A folder of this run's files, removed at exit.
+struct Scratch {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ntxbench-" + std::to_string(::getpid()));
+    Scratch() { std::filesystem::create_directories(dir); }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 std::filesystem::path scratch(const char* name) {
-    static const auto dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("ntxbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir / name;
+    static Scratch s;
+    return s.dir / name;
 }
 
 // Surnames-like C 25 keys (code page 852 letters included) in record order.

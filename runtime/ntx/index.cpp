@@ -306,7 +306,7 @@ void Index::Impl::commit_update() {
             }
         }
         dirty.clear();
-        if (pending.size() > 8192) flush();
+        if (pending.size() > 32768) flush();
         return;
     }
     std::sort(dirty.begin(), dirty.end());
@@ -329,11 +329,23 @@ void Index::Impl::flush() {
     if (!marker_on_disk && pending.empty()) return;
     if (broken) fail(NtxError::Kind::Inconsistent, "an earlier update failed half-way; the index must be rebuilt");
     std::sort(pending.begin(), pending.end());
+    // neighbouring pages go out in one write
+    std::vector<unsigned char> run;
+    std::uint32_t run_start = 0;
+    auto put = [&] {
+        if (!run.empty()) write_exact(run.data(), run.size(), run_start);
+        run.clear();
+    };
     for (std::uint32_t off : pending) {
         Page& p = *cache[off];
-        write_exact(p.b, kPageSize, off);
+        if (run.empty() || off != run_start + run.size() || run.size() >= 256 * kPageSize) {
+            put();
+            run_start = off;
+        }
+        run.insert(run.end(), p.b, p.b + kPageSize);
         p.queued = false;
     }
+    put();
     pending.clear();
     write_header(false);
     marker_on_disk = false;

@@ -148,10 +148,11 @@ Status do_list(std::string_view pattern, ListOptions opt, std::vector<DirEntry>&
     while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
     std::string folder = folder_part(pattern);
     std::string mask = file_part(pattern);
-    if (mask.empty()) mask = "*";
+    // assign(1, '*') rather than = "*": GCC 12 warns falsely (-Wrestrict) on the literal form here.
+    if (mask.empty()) mask.assign(1, '*');
     if (mask == "." || mask == "..") {
         folder = std::string(pattern);
-        mask = "*";
+        mask.assign(1, '*');
     }
     Target t;
     if (Status s = resolve_target(folder, t)) return s;

@@ -240,8 +240,10 @@ long store(const std::filesystem::path& file, const Node& root) {
     std::filesystem::path tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string suffix = ".";
+        suffix.append(std::to_string(::getpid())).append(".").append(std::to_string(counter++)).append(".tmp");
         tmp = file;
-        tmp += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        tmp += suffix;
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return code_of_errno(errno);
     }

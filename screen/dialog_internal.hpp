@@ -1,0 +1,71 @@
+// Internals shared by the dialog, progress-box and bottom-line message files.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/console/console.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// The dialogs' module state: the dialog window stack, the type-ahead of the menus, the context menus and the
+// spinners of the progress boxes.
+struct DialogState {
+    struct Entry {
+        std::string color;  // the colour before the dialog
+        int console_depth;  // console windows open before it
+    };
+    struct ContextMenu {
+        std::array<int, 4> rect{};  // top, left, bottom, right
+        std::vector<std::string> labels;
+        std::vector<rt::Value> blocks;
+    };
+    std::vector<Entry> stack;
+    std::string kbuffer;
+    std::vector<ContextMenu> menus, pending;
+    int spin = 0;    // ODOMETER spinner step
+    int smiglo = 0;  // SMIGLO step
+};
+DialogState& dialog_state();
+
+// Colour strings written with colour numbers ("7+/0") in the console's letters ("W+/N").
+std::string normalize_color(std::string_view spec);
+std::string trimmed(std::string_view s);
+// Whether the value itself is in the selection (the everything marker not considered).
+bool MYALCHSED_exact(std::string_view selection, const rt::Value& value);
+
+// Saved around every dialog: event mask (all events meanwhile), cursor position and shape, colour (the dialog
+// colour meanwhile) and, on the main screen, the bottom line (cleared meanwhile).
+class DialogScope {
+public:
+    explicit DialogScope(rt::Console& c);
+    ~DialogScope();
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    rt::Console& c_;
+    int mask_ = 0;
+    int row_ = 0, col_ = 0;
+    rt::CursorShape shape_{};
+    std::string color_;
+    std::string bottom_;
+    bool saved_bottom_ = false;
+};
+
+// DLGALERTPROLOG for the scope of a C++ block; DLGALERTEPILOG also when an exception passes.
+class DialogWindow {
+public:
+    DialogWindow(rt::Console& c, int row, int col, int height, int width, bool title_bar);
+    ~DialogWindow();
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+
+private:
+    rt::Console& c_;
+};
+
+}  // namespace hr

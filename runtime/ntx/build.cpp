@@ -6,7 +6,7 @@
 
 namespace rt::ntx {
 
-std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique) {
+std::vector<Sorted> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique) {
     const std::size_t n = keys.size();
     const int ks = keys.key_size();
     // The first 16 key bytes as collation weights in two integers: most comparisons end there without touching
@@ -74,13 +74,13 @@ std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* r
     } else {
         std::sort(items.begin(), items.end(), less);
     }
-    std::vector<std::uint32_t> order;
+    std::vector<Sorted> order;
     order.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (unique && i > 0 && items[i].a == items[i - 1].a && items[i].b == items[i - 1].b &&
             (ks <= 16 || rest_cmp(items[i].idx, items[i - 1].idx) == 0))
             continue;
-        order.push_back(items[i].idx);
+        order.push_back({items[i].idx, items[i].recno});
     }
     return order;
 }
@@ -227,8 +227,7 @@ private:
 
 }  // namespace
 
-Image build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
-                  const Progress& progress) {
+Image build_image(const Header& hdr, const KeyList& keys, const std::vector<Sorted>& order, const Progress& progress) {
     const std::size_t total = order.size();
     // Pages per level: each full page sends one key up, the last page of a level stays open.
     std::size_t pages = 0;
@@ -245,8 +244,10 @@ Image build_image(const Header& hdr, const KeyList& keys, const std::vector<std:
     Builder b(hdr, image);
     if (total) b.start();
     const std::size_t step = std::max<std::size_t>(1, total / 50);
+    constexpr std::size_t ahead = 16;  // the keys are read in sorted order, all over the list: fetch early
     for (std::size_t i = 0; i < total; ++i) {
-        b.add(keys.recno(order[i]), keys.key(order[i]).data());
+        if (i + ahead < total) __builtin_prefetch(keys.key(order[i + ahead].idx).data());
+        b.add(order[i].recno, keys.key(order[i].idx).data());
         if (progress && (i + 1) % step == 0 && i + 1 < total) progress(i + 1, total);
     }
     std::uint32_t root = b.finish();

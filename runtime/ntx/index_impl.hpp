@@ -146,10 +146,13 @@ struct Image {
     unsigned char* data() { return bytes.get(); }
 };
 
+// One entry of a bulk build in its place: which key of the list, and its record.
+struct Sorted {
+    std::uint32_t idx, recno;
+};
 // Builds the file image of a fresh index from sorted entries.
-Image build_image(const Header& hdr, const KeyList& keys, const std::vector<std::uint32_t>& order,
-                                       const Progress& progress);
-// The order of a bulk build: indexes into `keys`, sorted by key then record number; UNIQUE keeps the first.
-std::vector<std::uint32_t> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);
+Image build_image(const Header& hdr, const KeyList& keys, const std::vector<Sorted>& order, const Progress& progress);
+// The order of a bulk build: sorted by key then record number; UNIQUE keeps the first of each key.
+std::vector<Sorted> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);
 
 }  // namespace rt::ntx

@@ -1,0 +1,243 @@
+// Waiting for another station: a table held exclusively by another process, Esc during the wait, a folder the
+// archive holds, and file replacements refused while another process has the table open.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "catalog/retry.hpp"
+#include "catalog_fixture.hpp"
+#include "runtime/console/headless.hpp"
+#include "screen/alert_hook.hpp"
+
+namespace {
+
+using rt::Value;
+
+// A second process that takes something (a table, the folder marker) and keeps it until released.
+class Holder {
+public:
+    explicit Holder(const std::function<bool()>& take) {
+        int to[2], from[2];
+        if (pipe(to) != 0 || pipe(from) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(to[1]);
+            close(from[0]);
+            char ok = '0';
+            try {
+                ok = take() ? '1' : '0';
+            } catch (...) {
+            }
+            (void)!write(from[1], &ok, 1);
+            char x;
+            (void)!read(to[0], &x, 1);  // until the parent closes its end
+            _exit(0);
+        }
+        close(to[0]);
+        close(from[1]);
+        to_child_ = to[1];
+        char ok = '0';
+        (void)!read(from[0], &ok, 1);
+        close(from[0]);
+        taken_ = ok == '1';
+    }
+    ~Holder() { release(); }
+    bool taken() const { return taken_; }
+    void release() {
+        if (pid_ <= 0) return;
+        close(to_child_);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    bool taken_ = false;
+};
+
+class MultiProcess : public CatalogFixture {
+protected:
+    void SetUp() override {
+        CatalogFixture::SetUp();
+        make_table("C:\\TQ\\INSTAL\\UZYTKP.DBF",
+                   {fld("NR_UZYTK", 'C', 2), fld("KATEX", 'C', 15), fld("UWAGI", 'C', 40)}, {{Value("01")}});
+        path = native("C:\\TQ\\INSTAL\\UZYTKP.DBF").string();
+    }
+    std::function<bool()> hold_table(rt::dbf::OpenMode mode) {
+        std::string p = path;
+        return [p, mode] {
+            rt::dbf::OpenOptions o;
+            o.mode = mode;
+            rt::dbf::Workspace::instance().use(77, p, "HELD", o);
+            return true;
+        };
+    }
+    std::string wait_text() const { return "Proszę czekać na dostęp do zbioru \\TQ\\INSTAL\\UZYTKP.DBF ..."_cp; }
+    std::string path;
+};
+
+TEST_F(MultiProcess, WaitsTheBudgetForATableHeldExclusivelyThenFails) {
+    Holder other(hold_table(rt::dbf::OpenMode::Exclusive));
+    ASSERT_TRUE(other.taken());
+    EXPECT_FALSE(hr::KELPOPEN(4));
+    // Five seconds in half-second steps: eleven attempts, each followed by the wait text.
+    EXPECT_EQ(ui->statuses.size(), 11u);
+    for (const auto& s : ui->statuses) EXPECT_EQ(s, wait_text());
+    EXPECT_DOUBLE_EQ(ui->waited, 5.5);
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].text.find("(DOS 32)"), std::string::npos) << ui->asked[0].text;
+    EXPECT_NE(ui->asked[0].text.find("\\TQ\\INSTAL\\UZYTKP.DBF"), std::string::npos) << ui->asked[0].text;
+    EXPECT_EQ(ui->asked[0].buttons, std::vector<std::string>{"   Naciśnij ENTER lub ESC   "_cp});
+    EXPECT_FALSE(ws().area(4).used());
+    // Once the other station lets go the table opens.
+    other.release();
+    ui->asked.clear();
+    EXPECT_TRUE(hr::KELPOPEN(4));
+}
+
+TEST_F(MultiProcess, BudgetComesFromPrntf) {
+    rt::memvars().declare_public("PRNTF") = Value::integer(1);
+    Holder other(hold_table(rt::dbf::OpenMode::Exclusive));
+    EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "E"));
+    EXPECT_EQ(ui->statuses.size(), 3u);
+    EXPECT_TRUE(ui->asked.empty());  // E: no box
+}
+
+TEST_F(MultiProcess, EscGivesUpAtOnce) {
+    Holder other(hold_table(rt::dbf::OpenMode::Exclusive));
+    ui->keys = {rt::key::Esc};
+    EXPECT_FALSE(hr::KELPOPEN(4));
+    EXPECT_EQ(ui->statuses.size(), 1u);
+    EXPECT_DOUBLE_EQ(ui->waited, 0.5);
+    EXPECT_EQ(ui->asked.size(), 1u);
+}
+
+TEST_F(MultiProcess, SharedOpenWaitsForExclusiveHolderOnlyWhenAskingExclusive) {
+    ASSERT_TRUE(hr::KELPOPEN(4, std::nullopt, "C"));  // indexes built beforehand
+    ui->statuses.clear();
+    Holder other(hold_table(rt::dbf::OpenMode::Shared));
+    EXPECT_TRUE(hr::KELPOPEN(4, std::nullopt, "H"));
+    EXPECT_TRUE(ui->statuses.empty());
+    ws().close(4);
+    EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "X"));
+    EXPECT_EQ(ui->statuses.size(), 11u);
+}
+
+TEST_F(MultiProcess, ConsoleInterfaceWaitsOnTheConsoleClock) {
+    rt::HeadlessConsole hc;
+    rt::ConsoleInstall install(hc.console());
+    hr::set_opener_ui(hr::console_opener_ui());
+    std::vector<std::string> alerts;
+    auto old = hr::set_alert_hook([&](std::string_view m) { alerts.emplace_back(m); });
+    Holder other(hold_table(rt::dbf::OpenMode::Exclusive));
+    auto t0 = hc.clock().now_ms();
+    EXPECT_FALSE(hr::KELPOPEN(4));
+    EXPECT_EQ(hc.clock().now_ms() - t0, 5500);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("(DOS 32)"), std::string::npos);
+    // The last row is put back after the wait.
+    EXPECT_EQ(hc.console().screen_text(24).find("Proszę"), std::string::npos);
+    // Esc in the type-ahead ends the wait at once.
+    hc.input().push_key(rt::key::Esc);
+    t0 = hc.clock().now_ms();
+    EXPECT_FALSE(hr::KELPOPEN(4));
+    EXPECT_EQ(hc.clock().now_ms() - t0, 0);
+    hr::set_alert_hook(old);
+    hr::set_opener_ui(ui);
+}
+
+TEST_F(MultiProcess, ArchiveHeldFolderIsRefused) {
+    Holder archive([] {
+        static hr::PathLock lock;  // lives until the child ends
+        return hr::LOCKPATH("\\TQ\\INSTAL\\", lock);
+    });
+    ASSERT_TRUE(archive.taken());
+    EXPECT_FALSE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
+    ui->answers = {1, 2};  // "Powtórz", then "Przerwij"
+    EXPECT_FALSE(hr::KELPOPEN(4));
+    ASSERT_EQ(ui->asked.size(), 2u);
+    EXPECT_EQ(ui->asked[0].text, "Brak dostępu do katalogu zbioru: \\TQ\\INSTAL\\UZYTKP.DBF"_cp);
+    EXPECT_EQ(ui->asked[0].buttons, (std::vector<std::string>{"Powtórz"_cp, "Przerwij"_cp}));
+    // E fails at once; L skips the test.
+    ui->asked.clear();
+    EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "E"));
+    EXPECT_TRUE(ui->asked.empty());
+    EXPECT_TRUE(hr::KELPOPEN(4, std::nullopt, "L"));
+    ws().close(4);
+    // The archive ends without deleting its marker: nobody holds it, so the next open removes it.
+    archive.release();
+    EXPECT_TRUE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+    EXPECT_TRUE(hr::KELPOPEN(4));
+    EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+}
+
+TEST_F(MultiProcess, LockPathInThisProcess) {
+    hr::PathLock lock;
+    ASSERT_TRUE(hr::LOCKPATH("\\TQ\\INSTAL\\", lock));
+    EXPECT_FALSE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
+    hr::PathLock second;
+    EXPECT_FALSE(hr::LOCKPATH("\\TQ\\INSTAL\\", second));
+    hr::UNLOCKPATH(lock);
+    EXPECT_TRUE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
+    EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+}
+
+TEST_F(MultiProcess, UpgradeRefusedWhileAnotherProcessHasTheTableOpen) {
+    // UZYTKP lacks nothing; give it an old layout first.
+    rt::fs::erase_file("\\TQ\\INSTAL\\UZYTKP.DBF");
+    make_table("C:\\TQ\\INSTAL\\UZYTKP.DBF", {fld("NR_UZYTK", 'C', 2)}, {{Value("01")}});
+    std::string before = bytes_of("C:\\TQ\\INSTAL\\UZYTKP.DBF");
+    Holder other(hold_table(rt::dbf::OpenMode::Shared));
+    EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "P"));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].text.rfind("Błąd aktualizacj zbioru \\TQ\\INSTAL\\UZYTKP.DBF;"_cp, 0), 0u) << ui->asked[0].text;
+    EXPECT_NE(ui->asked[0].text.find("(DOS 32)"), std::string::npos);
+    EXPECT_EQ(bytes_of("C:\\TQ\\INSTAL\\UZYTKP.DBF"), before);
+    other.release();
+    ui->asked.clear();
+    EXPECT_TRUE(hr::KELPOPEN(4, std::nullopt, "P"));
+    EXPECT_EQ(ws().area(4).field_count(), 3u);
+}
+
+TEST_F(MultiProcess, IndexBuildRefusedWhileAnotherProcessHasTheTableOpen) {
+    Holder other(hold_table(rt::dbf::OpenMode::Shared));
+    EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "H"));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_EQ(ui->asked[0].text.rfind("Błąd tworzenia indeksów zbioru \\TQ\\INSTAL\\UZYTKP.DBF;"_cp, 0), 0u)
+        << ui->asked[0].text;
+    EXPECT_NE(ui->asked[0].text.find("(DOS 32)"), std::string::npos);
+    EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\UZYTKP.NTX"));
+    other.release();
+    EXPECT_TRUE(hr::KELPOPEN(4, std::nullopt, "H"));
+    EXPECT_TRUE(rt::fs::file_exists("\\TQ\\INSTAL\\UZYTKP.NTX"));
+    EXPECT_TRUE(ws().area(4).table().shared());
+}
+
+TEST(RetryLoop, RunsUntilDoneOrBudgetSpent) {
+    auto ui = std::make_shared<ScriptUi>();
+    auto old = hr::set_opener_ui(ui);
+    int tries = 0;
+    hr::RetryLoop loop;
+    loop.budget = 1.0;
+    loop.attempt = [&] { return ++tries == 2; };
+    loop.message = [](double left) { return std::to_string(static_cast<int>(left * 10)); };
+    EXPECT_TRUE(hr::run_retry(loop));
+    EXPECT_EQ(ui->statuses, std::vector<std::string>{"10"});
+    tries = -100;
+    ui->statuses.clear();
+    EXPECT_FALSE(hr::run_retry(loop));
+    EXPECT_EQ(ui->statuses, (std::vector<std::string>{"10", "5", "0"}));
+    // Asked to start again once the budget is spent.
+    int asks = 0;
+    loop.ask_again = [&] { return ++asks < 2; };
+    ui->statuses.clear();
+    EXPECT_FALSE(hr::run_retry(loop));
+    EXPECT_EQ(asks, 2);
+    EXPECT_EQ(ui->statuses.size(), 6u);
+    hr::set_opener_ui(old);
+}
+
+}  // namespace

@@ -43,6 +43,10 @@ OsFile hold_exclusive(const std::string& path) {
 
 Table::~Table() {
     try {
+        if (excl_flag_set_ && !interrupted_ && !failed_update_) {
+            const char zero = 0;
+            dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+        }
         if (changed_ && !readonly_) touch_header();
     } catch (...) {
         // Closing must not throw; the records themselves are already written.
@@ -71,6 +75,15 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     std::uint64_t need = hlen + static_cast<std::uint64_t>(t->header_.records) * t->header_.record_len;
     if (size < need)
         throw_corrupt(path, "file holds fewer records than its header counts (" + std::to_string(t->header_.records) + ")");
+    if (static_cast<unsigned char>(hb[kUpdateFlagOffset]) == 1) {
+        // Set by a writer; only a crash leaves it set with no writer holding the update lock.
+        if (opt.mode == OpenMode::Exclusive) {
+            t->interrupted_ = true;
+        } else if (t->dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
+            t->interrupted_ = true;
+            t->dbf_.unlock_range(kIndexUpdateLock, 1);
+        }
+    }
     if (t->header_.has_memo()) {
         std::string mp = memo_path_for(path, true);
         t->memo_ = MemoFile::open(mp, !opt.readonly);
@@ -262,6 +275,50 @@ bool Table::lock_append() {
 void Table::unlock_append() {
     if (append_depth_ == 0) return;
     if (--append_depth_ == 0 && mode_ == OpenMode::Shared) dbf_.unlock_range(kLockBase, 1);
+}
+
+void Table::begin_index_update() {
+    if (readonly_) return;
+    const char one = 1;
+    if (mode_ == OpenMode::Exclusive) {
+        if (!excl_flag_set_) dbf_.write_at(kUpdateFlagOffset, &one, 1);
+        excl_flag_set_ = true;
+        return;
+    }
+    dbf_.lock_range(kIndexUpdateLock, 1, false, true);
+    char cur = 0;
+    dbf_.read_at(kUpdateFlagOffset, &cur, 1);
+    if (cur != 1) dbf_.write_at(kUpdateFlagOffset, &one, 1);
+}
+
+void Table::end_index_update(bool completed) {
+    if (!completed) failed_update_ = true;
+    if (readonly_ || mode_ == OpenMode::Exclusive) return;
+    dbf_.unlock_range(kIndexUpdateLock, 1);
+    // An update cut short by an error leaves the flag: the indexes may not match the record.
+    if (!completed) return;
+    if (dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
+        const char zero = 0;
+        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+        dbf_.unlock_range(kIndexUpdateLock, 1);
+    }
+}
+
+void Table::clear_interrupted() {
+    interrupted_ = false;
+    if (readonly_) return;
+    if (mode_ == OpenMode::Exclusive) {
+        if (!excl_flag_set_) {
+            const char zero = 0;
+            dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+        }
+        return;
+    }
+    if (dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
+        const char zero = 0;
+        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+        dbf_.unlock_range(kIndexUpdateLock, 1);
+    }
 }
 
 void Table::touch_header() {

@@ -18,6 +18,9 @@ namespace rt::dbf {
 inline constexpr std::uint64_t kLockBase = 1000000000ull;  // append (header) lock byte; record n at base + n
 inline constexpr std::uint64_t kFileLockStart = kLockBase + 1;
 inline constexpr std::uint64_t kFileLockLen = 1000000000ull;
+// Beyond every range of the classic scheme: held shared by each process while it updates indexes.
+inline constexpr std::uint64_t kIndexUpdateLock = 3000000000ull;
+inline constexpr std::uint64_t kUpdateFlagOffset = 14;
 
 enum class OpenMode { Shared, Exclusive };
 
@@ -92,6 +95,16 @@ public:
     void touch_header();
     void mark_changed() { changed_ = true; }
 
+    // Index maintenance in progress. A record write and the index changes it brings are several separate writes;
+    // while they run, byte 14 of the header (the "incomplete transaction" flag of the format, zero otherwise) is
+    // set, and each writer holds a shared lock on kIndexUpdateLock. The last writer to finish clears the flag, so
+    // a flag found set with nobody holding that lock means a process died in between: its indexes must be rebuilt.
+    void begin_index_update();
+    void end_index_update(bool completed);
+    // True when the table was found with an interrupted index update (checked at open).
+    bool interrupted_update() const { return interrupted_; }
+    void clear_interrupted();
+
     // The lock file offsets of a record (for tests and the lock registry).
     static std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase + recno; }
 
@@ -110,6 +123,9 @@ private:
     bool changed_ = false;
     bool file_locked_ = false;
     int append_depth_ = 0;
+    bool interrupted_ = false;
+    bool excl_flag_set_ = false;
+    bool failed_update_ = false;  // exclusive open: the flag stays set from the first update to close
     std::set<std::uint32_t> rec_locks_;
     // Read-only mapping of the file; records are read from it (other processes' writes show through the page cache).
     char* map_ = nullptr;

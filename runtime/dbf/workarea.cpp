@@ -52,6 +52,9 @@ void WorkArea::attach(std::unique_ptr<Table> t, std::shared_ptr<TableDriver> d, 
     filter_.reset();
     dirty_ = false;
     rec_ = table_->blank_record();
+    // A process died between a record write and its index changes: every index opened here is rebuilt.
+    rebuild_orders_ = table_->interrupted_update() && !table_->readonly();
+    if (rebuild_orders_) table_->clear_interrupted();
     go_top();
 }
 
@@ -89,6 +92,7 @@ void WorkArea::close() {
     found_ = false;
     dirty_ = false;
     cursor_ok_ = false;
+    rebuild_orders_ = false;
     if (failed) std::rethrow_exception(failed);
 }
 
@@ -488,8 +492,19 @@ void WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
 void WorkArea::flush() {
     if (!dirty_ || !table_) return;
     dirty_ = false;
-    table_->write_record(recno_, rec_.data());
-    update_orders(old_keys_);
+    if (orders_.empty()) {
+        table_->write_record(recno_, rec_.data());
+        return;
+    }
+    table_->begin_index_update();
+    try {
+        table_->write_record(recno_, rec_.data());
+        update_orders(old_keys_);
+    } catch (...) {
+        table_->end_index_update(false);
+        throw;
+    }
+    table_->end_index_update(true);
     old_keys_.clear();
 }
 
@@ -517,11 +532,20 @@ bool WorkArea::append_blank(bool keep_others) {
         if (table_->file_locked()) driver_->unlock_file(number_, *table_);
     }
     if (!driver_->lock_append(number_, *table_)) return false;
+    // The new record is locked before the header counts it: another process that sees the new count must not
+    // get the record before its keys are in the indexes and we hold it.
+    std::uint32_t next = table_->refresh_count() + 1;
+    if (!driver_->lock_record(number_, *table_, next)) {
+        driver_->unlock_append(number_, *table_);
+        return false;
+    }
     std::uint32_t r = 0;
+    bool indexed = !orders_.empty();
+    if (indexed) table_->begin_index_update();
     try {
         std::string blank = table_->blank_record();
         r = driver_->append(number_, *table_, blank);
-        driver_->lock_record(number_, *table_, r);
+        if (r != next) throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append", "Record count changed under the append lock");
         rec_ = blank;
         recno_ = r;
         eof_ = bof_ = found_ = false;
@@ -529,9 +553,11 @@ bool WorkArea::append_blank(bool keep_others) {
         // The blank record's keys go into every order now; later writes move them.
         update_orders(std::vector<std::optional<std::string>>(orders_.size()));
     } catch (...) {
+        if (indexed) table_->end_index_update(false);
         driver_->unlock_append(number_, *table_);
         throw;
     }
+    if (indexed) table_->end_index_update(true);
     driver_->unlock_append(number_, *table_);
     appended_ = true;
     return true;
@@ -627,6 +653,15 @@ void WorkArea::order_add(const std::string& path) {
     require_table();
     flush();
     orders_.push_back(open_order(*this, path));
+    if (rebuild_orders_) {
+        std::uint32_t keep = recno_;
+        bool at_end = eof_;
+        orders_.back()->rebuild(*this, {});
+        if (at_end)
+            position_phantom();
+        else
+            load(keep);
+    }
     if (order_ == 0) order_ = 1;
     cursor_ok_ = false;
 }
@@ -769,7 +804,11 @@ std::optional<std::string> WorkArea::verify_order(int n) {
     for (std::uint32_t r = 1; r <= count; ++r) {
         if (seen[r] || !want[r] || table_->record_deleted(r)) continue;
         if (o.unique() && unique_keys.count(*want[r])) continue;
-        return name + "record " + std::to_string(r) + " is missing from the index";
+        std::string near;
+        for (const auto& [key, rr] : entries)
+            if (key == *want[r]) near += " " + std::to_string(rr);
+        return name + "record " + std::to_string(r) + " is missing from the index (key \"" + *want[r] + "\"" +
+               (near.empty() ? std::string() : ", held by records" + near) + ")";
     }
     load(keep);
     return std::nullopt;

@@ -158,6 +158,7 @@ private:
     bool dirty_ = false;
     bool appended_ = false;
     bool cursor_ok_ = false;
+    bool rebuild_orders_ = false;  // the table was left with an interrupted index update
     std::vector<std::optional<std::string>> old_keys_;
     std::string filter_text_;
     ExprRef filter_;

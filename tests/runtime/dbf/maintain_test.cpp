@@ -247,3 +247,42 @@ TEST_F(OwnIndexes, BulkBuildGivesTheReferenceBytes) {
     ws().close(1);
     EXPECT_EQ(testsupport::read_bytes(at("KODU.NTX")), testsupport::read_bytes(dbftest::fixture("ZDKODU.NTX")));
 }
+
+TEST_F(OwnIndexes, ARecordWrittenWithoutItsIndexChangesIsCaughtOnOpen) {
+    {
+        auto& wa = open(OpenMode::Shared);
+        wa.order_add(at("PRNRU.NTX"));
+        wa.go_to(2);
+        ASSERT_TRUE(wa.lock_record(0));
+        wa.put("NREWID", rt::Value("00777"));
+        wa.unlock_all();
+        // a clean update leaves the flag clear
+        EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+        ws().close(1);
+    }
+    // what a writer killed after the record and before the index leaves behind: the record changed, the index
+    // not, and the update flag set
+    std::string bytes = testsupport::read_bytes(path);
+    bytes.replace(322 + 81 * 2 + 1, 5, "00888");
+    bytes[14] = 1;
+    testsupport::write_bytes(path, bytes);
+    {
+        auto& wa = open(OpenMode::Shared);
+        wa.order_add(at("PRNRU.NTX"));
+        EXPECT_EQ(wa.verify_order(1), std::nullopt);
+        EXPECT_TRUE(wa.seek(rt::Value("00888")));
+        EXPECT_EQ(wa.recno(), 3u);
+        ws().close(1);
+    }
+    EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+    // a flag while another process is in the middle of its update is not a crash
+    bytes = testsupport::read_bytes(path);
+    bytes[14] = 1;
+    testsupport::write_bytes(path, bytes);
+    auto other = Table::open(path, {OpenMode::Shared, false});
+    other->begin_index_update();
+    auto t = Table::open(path, {OpenMode::Shared, false});
+    EXPECT_FALSE(t->interrupted_update());
+    other->end_index_update(true);
+    EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+}

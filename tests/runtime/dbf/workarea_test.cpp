@@ -286,7 +286,7 @@ TEST_F(WorkAreaTest, DriverHookSeesEveryOperationIncludingImplicitUnlocks) {
     wa.lock_record(2);           // releases the file lock
     ws().close(7);               // releases 2
     std::vector<std::string> want = {"open PRACOW 7", "rlock 3",  "rlock 4",   "runlock 3", "runlock 4",
-                                     "rlock 5",       "runlock 5", "alock",    "append 41", "rlock 41",
+                                     "rlock 5",       "runlock 5", "alock",    "rlock 41",  "append 41",
                                      "aunlock",       "runlock 41", "flock",   "funlock",   "rlock 2",
                                      "runlock 2",     "close 7"};
     EXPECT_EQ(rec->events, want);

@@ -833,18 +833,20 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     Impl& im = *impl_;
     if (im.opt.read_only) im.fail(NtxError::Kind::Argument, "index is open read-only");
     if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
+    // Sort and lay out the pages before taking the lock: the progress callback may do anything.
+    auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
+    auto image = build_image(im.hdr, keys, order, progress);
     im.take_lock(true);
     struct Unlock {
         Index::Impl& im;
         ~Unlock() { im.drop_lock(); }
     } unlock{im};
-    // the header may be unreadable (that is why one rebuilds); keep what this object knows
+    // the header may be unreadable (that is why one rebuilds): the counter goes on from what we know
     try {
+        im.have_seen = false;
         im.refresh();
     } catch (const NtxError&) {
     }
-    auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
-    auto image = build_image(im.hdr, keys, order, progress);
     im.pending.clear();
     im.broken = false;
     im.marker_on_disk = false;

@@ -46,6 +46,11 @@ FormState& base_state() {
 
 FormState& current() { return form_stack().empty() ? base_state() : *form_stack().back(); }
 
+ExitState& last_exit_state() {
+    static ExitState e = ExitState::None;
+    return e;
+}
+
 bool& key_help_stored() {
     static bool stored = false;
     return stored;
@@ -605,6 +610,7 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
     FormState st;
     st.fields = &fields;
     st.opts = opts;
+    last_exit_state() = ExitState::None;
     form_stack().push_back(&st);
     if (!key_help_stored()) {
         key_help_stored() = true;
@@ -695,9 +701,11 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
                 if (g.exit_state != before) next = pos;
             }
         }
+        last_exit_state() = st.kill ? ExitState::Escape : g.exit_state;
         if (st.kill) break;
         pos = next;
     }
+    if (st.kill) last_exit_state() = ExitState::Escape;
     st.active = nullptr;
     return st.updated;
 }
@@ -731,5 +739,31 @@ bool READINSERT(std::optional<bool> flag) {
 }
 
 bool form_active() { return !form_stack().empty(); }
+
+ExitState last_form_exit() { return last_exit_state(); }
+
+bool read_dialog_form(rt::Console&, rt::GetList& fields, int top, int left) {
+    FormFields form;
+    for (auto& g : fields) {
+        if (auto b = std::dynamic_pointer_cast<BGet>(g)) {
+            form.push_back(b);
+            continue;
+        }
+        auto b = BGet::make(g->row, g->col, g->block(), g->name, g->picture(), g->color);
+        b->when = g->when;
+        b->valid = g->valid;
+        GETCARGOPREPARE(*b);
+        if (g->cargo.is_array() && !g->cargo.array_items().empty() && g->cargo.array_items()[0].is_array() &&
+            g->cargo.array_items()[0].array_items().size() == 11)
+            b->set_cargo_array(g->cargo.array_items()[0]);
+        form.push_back(b);
+    }
+    ReadModalOptions o;
+    o.row_offset = top;
+    o.col_offset = left;
+    o.check_all = true;
+    READMODAL(form, o);
+    return last_form_exit() != ExitState::Escape;
+}
 
 }  // namespace hr

@@ -45,6 +45,14 @@ bool READEXIT(std::optional<bool> flag = {});
 bool READINSERT(std::optional<bool> flag = {});
 // Whether a form is being read.
 bool form_active();
+// How the last form read ended (the exit state of the field it ended on; Escape after READKILL).
+rt::ExitState last_form_exit();
+
+// A dialog's form (MYALERT with fields): the fields read at the content area's corner with the check-all flag.
+// Plain runtime Gets are read through form fields over the same variable (their cargo record, when they carry
+// one, gives prompt, description and help name). True unless the form ended with Esc. Suits the dialogs'
+// set_form_reader().
+bool read_dialog_form(rt::Console& c, rt::GetList& fields, int top, int left);
 
 // The key lists the forms put into the help store (name, CP852 text with CR LF lines).
 const std::vector<std::pair<std::string, std::string>>& form_key_help_texts();

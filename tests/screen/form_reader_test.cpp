@@ -218,6 +218,46 @@ TEST_F(FormTest, CheckAllCatchesAFieldNeverVisited) {
     EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
 }
 
+TEST_F(FormTest, CheckAllChecksTheFieldsPassedOverOnTheWayToAForcedPosition) {
+    Value a("a"), b("  "), c("c");
+    FormFields f{field(a, 0, 0, {}, "A"), field(b, 1, 0, {}, "B"), field(c, 2, 0, {}, "C")};
+    f[1]->valid_check = [](BGet& g, bool) { return !value_empty(field_value(g)); };
+    std::vector<std::string> visits;
+    for (auto& g : f)
+        g->when_check = [&visits](BGet& x, bool) {
+            visits.push_back(x.name);
+            return true;
+        };
+    visits.clear();
+    click(2, 0);               // from A straight to C: B on the way is refused, the form goes there
+    in().push_text("bb");      // fills B
+    in().push_key(key::Esc);   // on C
+    ReadModalOptions o;
+    o.check_all = true;
+    read(f, o);
+    // A; the pass checks A and B (each through its when-check); B's reader; then C.
+    EXPECT_EQ(visits, (std::vector<std::string>{"A", "A", "B", "B", "C"}));
+    EXPECT_EQ(b.text(), "bb");
+}
+
+TEST_F(FormTest, DialogFormOfPlainGetsWithTheirRecord) {
+    Value a("ab"), b("  ");
+    auto plain = rt::Get::make(0, 0, GetSetBlock::of(a), "A");
+    rt::Array rec(11);
+    rec[3] = Value("Pole: ");
+    plain->cargo = Value::array(rt::Array{Value::array(rec)});
+    rt::GetList list{plain, field(b, 1, 0)};
+    in().push_text("x");
+    in().push_key(key::Enter);
+    in().push_text("yz");  // the last field typed full ends the form
+    EXPECT_TRUE(read_dialog_form(h.console(), list, 4, 3));
+    EXPECT_EQ(a.text(), "xb");
+    EXPECT_EQ(b.text(), "yz");
+    EXPECT_EQ(screen(4, 3, 8), "Pole: xb");
+    in().push_key(key::Esc);
+    EXPECT_FALSE(read_dialog_form(h.console(), list, 4, 3));
+}
+
 TEST_F(FormTest, CheckAllChecksAgainOnlyWhenTheBufferChanged) {
     Value a("  "), b("b");
     int checks = 0;

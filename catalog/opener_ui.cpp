@@ -8,6 +8,8 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/alert_hook.hpp"
+#include "screen/dialog.hpp"
+#include "screen/odometer.hpp"
 
 namespace hr {
 
@@ -16,31 +18,11 @@ namespace {
 class ConsoleUi final : public OpenerUi {
 public:
     int ask(std::string_view text, const std::vector<std::string>& buttons) override {
-        if (buttons.size() <= 1 || !rt::has_console()) {
+        if (!rt::has_console()) {
             show_alert(text);
             return buttons.size() <= 1 ? 1 : 0;
         }
-        rt::Console& c = rt::console();
-        std::string line(text);
-        std::replace(line.begin(), line.end(), ';', ' ');
-        for (const auto& b : buttons) line += " [" + b + "]";
-        std::string saved = save_status();
-        show_status(line);
-        int choice = 0;
-        for (;;) {
-            int k = c.inkey(0);
-            if (k == rt::key::Enter) { choice = 1; break; }
-            if (k == rt::key::Esc) break;
-            auto it = std::find_if(buttons.begin(), buttons.end(), [k](const std::string& b) {
-                std::string_view s = b;
-                while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-                return !s.empty() && k > 0 && k < 256 &&
-                       rt::to_upper(static_cast<unsigned char>(s[0])) == rt::to_upper(static_cast<unsigned char>(k));
-            });
-            if (it != buttons.end()) { choice = static_cast<int>(it - buttons.begin()) + 1; break; }
-        }
-        restore_status(saved);
-        return choice;
+        return alert(rt::console(), text, buttons);
     }
     std::string save_status() override {
         if (!rt::has_console()) return {};
@@ -69,21 +51,29 @@ public:
         return 0;
     }
     void progress_open(std::string_view title, std::string_view line) override {
-        title_ = std::string(title) + " " + std::string(line);
-        saved_ = save_status();
-        last_ = -1;
+        title_ = std::string(title);
+        line_ = std::string(line);
+        if (!rt::has_console()) return;
+        if (!open_) {
+            rt::Console& c = rt::console();
+            screen_ = c.save_screen(0, 0, c.screen_rows() - 1, c.screen_cols() - 1);
+            open_ = true;
+        }
+        ODOMETER1(rt::console(), title_, line_, 1, 0);
     }
     void progress_step(std::uint64_t done, std::uint64_t total) override {
-        int pct = total ? static_cast<int>(done * 100 / total) : 100;
-        if (pct == last_) return;
-        last_ = pct;
-        show_status(title_ + " " + std::to_string(pct) + "%");
+        if (open_) ODOMETER1(rt::console(), title_, line_, static_cast<double>(total), static_cast<double>(done));
     }
-    void progress_close() override { restore_status(saved_); }
+    void progress_close() override {
+        if (!open_ || !rt::has_console()) return;
+        rt::Console& c = rt::console();
+        c.restore_screen(0, 0, c.screen_rows() - 1, c.screen_cols() - 1, screen_);
+        open_ = false;
+    }
 
 private:
-    std::string title_, saved_;
-    int last_ = -1;
+    std::string title_, line_, screen_;
+    bool open_ = false;
 };
 
 std::shared_ptr<OpenerUi>& installed() {

@@ -33,8 +33,8 @@ public:
 OpenerUi& opener_ui();
 std::shared_ptr<OpenerUi> set_opener_ui(std::shared_ptr<OpenerUi> ui);
 
-// The console interface: without the dialogs it asks on the last screen row (Enter takes the first button, Esc
-// none, a button's first letter that button) and sends single-button messages through show_alert.
+// The console interface: questions and error boxes are MYALERT dialogs, the progress box is ODOMETER1, the wait
+// text goes to the last screen row. Without a console, messages go through show_alert and questions get no answer.
 std::shared_ptr<OpenerUi> console_opener_ui();
 
 }  // namespace hr

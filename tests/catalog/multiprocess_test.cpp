@@ -130,22 +130,34 @@ TEST_F(MultiProcess, ConsoleInterfaceWaitsOnTheConsoleClock) {
     rt::HeadlessConsole hc;
     rt::ConsoleInstall install(hc.console());
     hr::set_opener_ui(hr::console_opener_ui());
-    std::vector<std::string> alerts;
-    auto old = hr::set_alert_hook([&](std::string_view m) { alerts.emplace_back(m); });
     Holder other(hold_table(rt::dbf::OpenMode::Exclusive));
+    // Nothing typed during the wait; then Enter closes the error box.
+    hc.input().push_pause(5600);
+    hc.input().push_key(rt::key::Enter);
     auto t0 = hc.clock().now_ms();
     EXPECT_FALSE(hr::KELPOPEN(4));
-    EXPECT_EQ(hc.clock().now_ms() - t0, 5500);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_NE(alerts[0].find("(DOS 32)"), std::string::npos);
-    // The last row is put back after the wait.
+    EXPECT_EQ(hc.clock().now_ms() - t0, 5600);
+    EXPECT_EQ(hc.input().pending(), 0u);
+    // The last row is put back after the wait, the box is gone.
     EXPECT_EQ(hc.console().screen_text(24).find("Proszę"), std::string::npos);
-    // Esc in the type-ahead ends the wait at once.
+    EXPECT_EQ(hc.console().window_depth(), 0);
+    // Esc in the type-ahead ends the wait at once; Enter closes the box.
     hc.input().push_key(rt::key::Esc);
+    hc.input().push_key(rt::key::Enter);
     t0 = hc.clock().now_ms();
     EXPECT_FALSE(hr::KELPOPEN(4));
     EXPECT_EQ(hc.clock().now_ms() - t0, 0);
-    hr::set_alert_hook(old);
+    hr::set_opener_ui(ui);
+}
+
+TEST_F(MultiProcess, ConsoleInterfaceShowsTheProgressBoxAndRestoresTheScreen) {
+    rt::HeadlessConsole hc;
+    rt::ConsoleInstall install(hc.console());
+    hr::set_opener_ui(hr::console_opener_ui());
+    hc.console().write_at(10, 10, "ekran");
+    std::string before = hc.console().screen_text(10);
+    EXPECT_TRUE(hr::KELPOPEN(4, std::nullopt, "I"));
+    EXPECT_EQ(hc.console().screen_text(10), before);
     hr::set_opener_ui(ui);
 }
 

@@ -138,13 +138,16 @@ struct Entry {
 
 class Cursor;
 
-// One open index file. Not thread-safe; one object per process and file (several Cursors may share it).
+// One open index file. Not thread-safe. Several objects (or processes) may have the same file open shared;
+// calls on them must not nest (each takes the file's update lock). Cursors must not outlive their Index.
 class Index {
 public:
-    // Opens and checks the header; throws NtxError (Io with the DOS code, Corrupt, Inconsistent).
+    // Opens and checks the header; throws NtxError (Io with the DOS code, Corrupt, Inconsistent when an update
+    // was interrupted: rebuild it then).
     static std::unique_ptr<Index> open(const std::filesystem::path& path, const OpenOptions& options);
-    // Creates (replacing) the file and builds it from `keys` in one pass: sorted by key then record number,
-    // UNIQUE keeps the first record of each key. The result is open as `options` says.
+    // Creates (replacing: the caller holds the file's exclusive open-mode lock) the file and builds it from
+    // `keys` in one pass: sorted by key then record number, UNIQUE keeps the first record of each key. The
+    // result is open as `options` says.
     static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
                                          const OpenOptions& options, const Progress& progress = {});
 
@@ -185,7 +188,8 @@ public:
 
     // Drops the page cache (the next operation reads the pages again).
     void invalidate();
-    // Changes seen since open: raised whenever the cache was dropped because the file changed.
+    // Raised by every change made through this object and whenever another process's change was noticed;
+    // cursors compare it to know when to find their entry again.
     std::uint64_t generation() const;
 
     struct Impl;

@@ -655,10 +655,18 @@ bool DBFOPENALL(std::vector<Descriptor>& ds, std::string_view mode) {
 
 bool KELPOPEN(int id, const std::optional<std::string>& alias, std::string_view mode,
               const std::optional<ReplacementNames>& names, const std::optional<std::string>& folder) {
+    OpenerUi& ui = opener_ui();
+    const std::string row = ui.save_status();
     auto d = KELPFILE(id);
-    if (!d) return DBFOPEN(std::optional<Descriptor>{}, mode);
-    KELPPREPARE(*d, alias, names, folder);
-    return DBFOPEN(*d, mode);
+    bool ok = false;
+    if (!d) {
+        ok = DBFOPEN(std::optional<Descriptor>{}, mode);
+    } else {
+        KELPPREPARE(*d, alias, names, folder);
+        ok = DBFOPEN(*d, mode);
+    }
+    ui.restore_status(row);
+    return ok;
 }
 
 bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode) {

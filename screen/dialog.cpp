@@ -15,6 +15,8 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/alert_hook.hpp"
 #include "screen/dialog_internal.hpp"
+#include "screen/form_controls.hpp"
+#include "screen/form_reader.hpp"
 
 namespace hr {
 
@@ -726,47 +728,19 @@ int run_multi(Console& c, AlertArgs& a, const Geometry& g, std::vector<std::stri
 
 // ---------------------------------------------------------------- form
 
-FormReader& form_reader() {
-    static FormReader r;
-    return r;
-}
-
-const Value* cargo_record(const rt::Get& g) {
-    if (!g.cargo.is_array() || g.cargo.array_items().empty()) return nullptr;
-    const Value& rec = g.cargo.array_items()[0];
-    if (!rec.is_array() || rec.array_items().size() != 11) return nullptr;
-    return &rec;
-}
-
 std::string cargo_text(const rt::Get& g, std::size_t i) {
-    const Value* rec = cargo_record(g);
-    if (!rec) return {};
-    const Value& v = rec->array_items()[i];
+    if (auto* b = dynamic_cast<const BGet*>(&g)) return i == 3 ? b->ext.prompt : b->ext.description;
+    // A plain field with the eleven-item record of name-based callers as its first cargo item.
+    if (!g.cargo.is_array() || g.cargo.array_items().empty()) return {};
+    const Value& rec = g.cargo.array_items()[0];
+    if (!rec.is_array() || rec.array_items().size() != 11) return {};
+    const Value& v = rec.array_items()[i];
     return v.is_text() ? v.text() : std::string();
 }
 
-// The runtime's reader with the prompts and descriptions of the form controls around it.
-bool default_form_reader(Console& c, rt::GetList& fields, int top, int left) {
-    std::vector<std::pair<int, int>> saved;
-    for (auto& f : fields) {
-        saved.emplace_back(f->row, f->col);
-        std::string prompt = field_prompt(*f);
-        f->row += top;
-        f->col += left;
-        c.write_at(f->row, f->col, prompt);
-        f->col += len(prompt);
-        f->display(c);
-        c.write_at(f->row, f->col + f->width(), field_description(*f));
-    }
-    struct Restore {
-        rt::GetList& f;
-        std::vector<std::pair<int, int>>& s;
-        ~Restore() {
-            for (std::size_t i = 0; i < f.size(); ++i) std::tie(f[i]->row, f[i]->col) = s[i];
-        }
-    } restore{fields, saved};
-    rt::read_modal(c, fields);
-    return c.last_key() != key::Esc;
+int field_width(const rt::Get& g) {
+    if (auto* b = dynamic_cast<const BGet*>(&g)) return b->display_width();
+    return g.width();
 }
 
 int run_form(Console& c, AlertArgs& a, std::vector<std::string> lines) {
@@ -785,7 +759,7 @@ int run_form(Console& c, AlertArgs& a, std::vector<std::string> lines) {
         all[i]->col = std::max(all[i]->col, 0);
     }
     auto need = [](const rt::Get& f) {
-        return f.col + len(field_prompt(f)) + f.width() + len(field_description(f));
+        return f.col + len(field_prompt(f)) + field_width(f) + len(field_description(f));
     };
     int rows = 0, cols = 0;
     for (const auto& f : all) {
@@ -802,14 +776,11 @@ int run_form(Console& c, AlertArgs& a, std::vector<std::string> lines) {
     draw_message(c, l, a.align);
     draw_footer(c, l, a.footer);
     if (shown.empty()) return c.inkey(0) == key::Esc ? 0 : 1;
-    FormReader reader = form_reader() ? form_reader() : FormReader(default_form_reader);
     c.set_cursor_shape(rt::CursorShape::Normal);
-    return reader(c, shown, l.content_top, l.content_left) ? 1 : 0;
+    return read_dialog_form(c, shown, l.content_top, l.content_left) ? 1 : 0;
 }
 
 }  // namespace
-
-FormReader set_form_reader(FormReader reader) { return std::exchange(form_reader(), std::move(reader)); }
 
 std::string field_prompt(const rt::Get& g) { return cargo_text(g, 3); }
 std::string field_description(const rt::Get& g) { return cargo_text(g, 4); }

@@ -119,12 +119,9 @@ bool context_menu_click(rt::Console& c, int row, int col);
 using DialogHelpHook = std::function<void(rt::Console&, std::string_view help_name, bool edit)>;
 DialogHelpHook set_dialog_help_hook(DialogHelpHook hook);
 
-// Reads the fields of a form dialog at the content area's corner (top, left); the form reader READMODAL of the form
-// controls fills it. The default places prompts and descriptions from the field's cargo record and reads with the
-// runtime's reader. Returns whether the form ended otherwise than with Esc.
-using FormReader = std::function<bool(rt::Console&, rt::GetList& fields, int top, int left)>;
-FormReader set_form_reader(FormReader reader);
-// Prompt and description of a form field (cargo record items 4 and 5; "" when absent).
+// Prompt and description of a form field (its record's items 4 and 5: the form controls' field, or a plain field
+// whose first cargo item is the eleven-item record; "" when absent). A form dialog reads its fields with the form
+// reader (read_dialog_form).
 std::string field_prompt(const rt::Get& g);
 std::string field_description(const rt::Get& g);
 

@@ -12,6 +12,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/alert_hook.hpp"
 #include "screen/dialog_register.hpp"
+#include "screen/form_controls.hpp"
 
 namespace {
 
@@ -377,6 +378,46 @@ TEST_F(DialogTest, FormDialogReadsItsFields) {
     ASSERT_GE(r1, 0);
     EXPECT_EQ(g1->row, 0);  // positions come back after the read
     EXPECT_EQ(g2->row, 1);
+
+    in().push_keys({key::Esc});
+    EXPECT_EQ(hr::MYALERT(c(), a), 0);
+}
+
+TEST_F(DialogTest, FormDialogWithFormControls) {
+    Value amount = Value::number(0, 8, 2), note(std::string(6, ' ')), far(std::string(3, ' '));
+    hr::FormFields f{hr::ALERTGET(rt::GetSetBlock::of(amount), "KWOTA", "99999.99", {}, {}, "Kwota: ", " zł"_cp, {},
+                                  {}, 1, 2),
+                     hr::ALERTGET(rt::GetSetBlock::of(note), "UWAGI", "", {}, {}, "Uwagi: ", "", {}, {}, 2, 2),
+                     // Wider than any dialog on this screen: left out.
+                     hr::ALERTGET(rt::GetSetBlock::of(far), "DALEKO", "", {}, {}, "", "", {}, {}, 3, 200),
+                     hr::BUTTONOK({}, {}, 4, 2)};
+    rt::Array opts;
+    for (auto& g : f) opts.emplace_back(rt::ObjectRef(g));
+    AlertArgs a;
+    a.message = Value("Podaj kwotę"_cp);
+    a.footer = Value("Dane przelewu");
+    a.options = Value::array(opts);
+    in().push_keys({kSnap});
+    in().push_text("12");
+    in().push_keys({key::Enter});
+    in().push_text("abc");
+    in().push_keys({key::PgDn});
+    EXPECT_EQ(hr::MYALERT(c(), a), 1);
+    EXPECT_EQ(amount.number(), 12);
+    EXPECT_EQ(note.text(), "abc   ");
+    ASSERT_EQ(shots_.size(), 1u);
+    auto [rk, ck] = find_shot("Kwota: ");
+    auto [ru, cu] = find_shot("Uwagi: ");
+    auto [rf, cf] = find_shot("Dane przelewu");
+    auto [rm, cm] = find_shot("Podaj kwotę");
+    ASSERT_GE(rk, 0);
+    EXPECT_EQ(ru, rk + 1);
+    EXPECT_EQ(cu, ck);
+    // The footer on the row above the content area, the message above it with its separating row.
+    EXPECT_EQ(rk - rf, 2);  // content row 0 is empty: the first field stands on row 1
+    EXPECT_EQ(rf - rm, 2);
+    EXPECT_NE(shots_[0].find(" zł"), std::string::npos);
+    EXPECT_NE(shots_[0].find("OK"), std::string::npos);
 
     in().push_keys({key::Esc});
     EXPECT_EQ(hr::MYALERT(c(), a), 0);

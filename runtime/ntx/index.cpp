@@ -391,9 +391,8 @@ void Index::Impl::descend_bound(std::vector<PathStep>& path, const unsigned char
         const Page& p = page(off);
         int i = bound(p, s, len, upper);
         path.push_back({off, i});
-        std::uint32_t c = p.child(i);
-        if (c == 0) break;
-        off = c;
+        if (p.leaf()) break;
+        off = p.child(i);
     }
     settle_forward(path);
 }
@@ -430,9 +429,8 @@ bool Index::Impl::go_last(std::vector<PathStep>& path) {
         const Page& p = page(off);
         int n = p.n();
         path.push_back({off, n});
-        std::uint32_t c = p.child(n);
-        if (c == 0) break;
-        off = c;
+        if (p.leaf()) break;
+        off = p.child(n);
     }
     // stand on the key before the last position, climbing while a page has none
     while (!path.empty()) {
@@ -450,10 +448,9 @@ bool Index::Impl::step_next(std::vector<PathStep>& path) {
     {
         const Page& p = page(path.back().page);
         int i = path.back().idx;
-        std::uint32_t c = p.child(i + 1);
-        if (c != 0) {
+        if (!p.leaf()) {
             path.back().idx = i + 1;
-            std::uint32_t off = c;
+            std::uint32_t off = p.child(i + 1);
             for (;;) {
                 if (path.size() >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
                 const Page& q = page(off);
@@ -473,17 +470,15 @@ bool Index::Impl::step_prev(std::vector<PathStep>& path) {
     if (path.empty()) return false;
     const Page& p = page(path.back().page);
     int i = path.back().idx;
-    std::uint32_t c = p.child(i);
-    if (c != 0) {
-        std::uint32_t off = c;
+    if (!p.leaf()) {
+        std::uint32_t off = p.child(i);
         for (;;) {
             if (path.size() >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
             const Page& q = page(off);
             int n = q.n();
             path.push_back({off, n});
-            std::uint32_t d = q.child(n);
-            if (d == 0) break;
-            off = d;
+            if (q.leaf()) break;
+            off = q.child(n);
         }
     }
     // climb to the nearest key before the position
@@ -552,9 +547,8 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         const Page& p = page(off);
         int i = bound(p, s, key.size(), true);
         path.push_back({off, i});
-        std::uint32_t c = p.child(i);
-        if (c == 0) break;
-        off = c;
+        if (p.leaf()) break;
+        off = p.child(i);
     }
     const int max = hdr.max_items, half = max / 2, isz = hdr.item_size;
     std::vector<unsigned char> item(isz);
@@ -584,7 +578,7 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         left.set_n(std::uint16_t(half));
         wr32(sep.data(), left.offset);
         // the right page keeps its own later keys; the slots they leave are rotated behind them
-        const std::uint32_t right_child = right.child(max);
+        const std::uint32_t right_child = right.leaf() ? 0 : right.child(max);  // a leaf's last slot may hold anything
         const int taken = pos <= half ? half : half + 1;  // old keys that went left or up
         const int remain = max - taken;
         for (int i = 0; i < remain; ++i) {
@@ -613,7 +607,7 @@ bool Index::Impl::do_remove(const std::string& key, std::uint32_t recno) {
     if (!find_entry(path, key, recno)) return false;
     Page& p = page(path.back().page);
     int i = path.back().idx;
-    if (p.child(i) != 0) {
+    if (!p.leaf()) {
         // an inner key: put its in-order neighbour from a leaf in its place and remove that one instead
         std::vector<PathStep> q = path;
         bool ok = step_prev(q) && page(q.back().page).leaf();
@@ -659,7 +653,7 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
             Page& par = page(path[level - 1].page);
             int ln = l.n();
             // separator down to the front of x, the left page's last key up
-            wr32(tmp.data(), l.child(ln));
+            wr32(tmp.data(), l.leaf() ? 0 : l.child(ln));
             std::memcpy(tmp.data() + 4, par.item(j - 1) + 4, 4 + hdr.key_size);
             insert_item(xx, 0, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
             std::memcpy(par.item(j - 1) + 4, l.item(ln - 1) + 4, 4 + hdr.key_size);
@@ -674,7 +668,7 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
             Page& par = page(path[level - 1].page);
             int xn = xx.n();
             std::uint32_t r0 = r.child(0);
-            wr32(tmp.data(), xx.child(xn));
+            wr32(tmp.data(), xx.leaf() ? 0 : xx.child(xn));
             std::memcpy(tmp.data() + 4, par.item(j) + 4, 4 + hdr.key_size);
             insert_item(xx, xn, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
             xx.set_child(xn + 1, r0);
@@ -701,11 +695,12 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
         Page& r = page(b);
         Page& par = page(path[level - 1].page);
         int ln = l.n();
-        wr32(tmp.data(), l.child(ln));
+        const bool leaves = l.leaf();
+        wr32(tmp.data(), leaves ? 0 : l.child(ln));
         std::memcpy(tmp.data() + 4, par.item(sep) + 4, 4 + hdr.key_size);
         insert_item(l, ln, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
         for (int k = 0; k < r.n(); ++k) insert_item(l, l.n(), r.child(k), r.recno(k), r.key(k));
-        l.set_child(l.n(), r.child(r.n()));
+        l.set_child(l.n(), leaves ? 0 : r.child(r.n()));
         par.set_child(sep + 1, a);
         delete_item(par, sep);
         free_page(r);
@@ -910,7 +905,7 @@ std::optional<std::string> Index::verify() {
                 return "page " + std::to_string(off) + " is reached twice (a cycle or a shared page)";
             const Page& p = im.page(off);
             if (p.leaf()) {
-                for (int i = 0; i <= p.n(); ++i)
+                for (int i = 0; i < p.n(); ++i)  // (a leaf's last slot is not read)
                     if (p.child(i) != 0) return "page " + std::to_string(off) + " mixes leaf and inner items";
                 if (leaf_depth < 0) leaf_depth = depth;
                 else if (leaf_depth != depth)

@@ -255,6 +255,30 @@ TEST(NtxDamage, RandomlyChangedBytesNeverCrash) {
     EXPECT_GT(errors, 0);
 }
 
+// Whatever a leaf's unused last slot holds (another writer may leave an old child pointer there) is not read.
+TEST(NtxDamage, LeftoversInALeafsLastSlotAreHarmless) {
+    testsupport::TempDir dir;
+    auto path = dir / "L.NTX";
+    std::string b = read_bytes(testsupport::fixtures_dir() / "PRNRDT.NTX");
+    const std::size_t page = 1024;
+    unsigned n = static_cast<unsigned char>(b[page]) | static_cast<unsigned char>(b[page + 1]) << 8;
+    std::size_t at = static_cast<unsigned char>(b[page + 2 + 2 * n]) | static_cast<unsigned char>(b[page + 3 + 2 * n]) << 8;
+    b.replace(page + at, 4, le32(1024));
+    write_bytes(path, b);
+    auto idx = Index::open(path, {KeyType::Character, true, false});
+    EXPECT_EQ(idx->verify(), std::nullopt);
+    EXPECT_EQ(idx->entries().size(), 40u);
+    Cursor c(*idx);
+    int back = 0;
+    for (bool ok = c.last(); ok; ok = c.prev()) ++back;
+    EXPECT_EQ(back, 40);
+    // and updates keep the leaf a leaf
+    ASSERT_TRUE(idx->insert("0009919991231", 99));
+    ASSERT_TRUE(idx->remove("0000119850312", 1));
+    EXPECT_EQ(idx->verify(), std::nullopt);
+    EXPECT_EQ(idx->count(), 40u);
+}
+
 TEST(NtxDamage, MissingFileIsAnIoErrorWithCode2) {
     try {
         Index::open("/nonexistent/X.NTX", {});

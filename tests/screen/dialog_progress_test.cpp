@@ -7,6 +7,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/alert_hook.hpp"
 #include "screen/dialog.hpp"
 #include "screen/dialog_register.hpp"
 #include "screen/messages.hpp"
@@ -21,6 +22,11 @@ namespace key = rt::key;
 class ProgressTest : public ::testing::Test {
 protected:
     ProgressTest() : install_(hc_.console()) {}
+    ~ProgressTest() override {
+        // Registering connects the helpers' message seams to the dialogs: other tests expect them unset.
+        hr::set_alert_hook({});
+        hr::set_choice_hook({});
+    }
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
     std::string row(int r) { return c().screen_text(r); }

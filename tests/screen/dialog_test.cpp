@@ -32,7 +32,12 @@ protected:
             shot_rows_.push_back(rows_now());
         });
     }
-    ~DialogTest() override { c().set_key(kSnap, {}); }
+    ~DialogTest() override {
+        c().set_key(kSnap, {});
+        // Registering connects the helpers' message seams to the dialogs: other tests expect them unset.
+        hr::set_alert_hook({});
+        hr::set_choice_hook({});
+    }
 
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
@@ -192,6 +197,57 @@ TEST_F(DialogTest, DialogWiderThanTheScreenIsLaidOutToFit) {
     EXPECT_GT(r19, r0);
     auto [rt0, ct0] = find_shot("Win KELP");
     EXPECT_GE(rt0, 0);
+}
+
+TEST_F(DialogTest, AlignmentAndPosition) {
+    struct Case {
+        int align;
+        int row, col;
+    } cases[] = {{1, -1, -1}, {2, 3, 5}};
+    for (auto cs : cases) {
+        shots_.clear();
+        shot_rows_.clear();
+        in().push_keys({kSnap, key::Esc});
+        AlertArgs a;
+        a.message = Value("ab;cdefgh");
+        a.options = texts({Value("OK")});
+        a.align = cs.align;
+        a.row = cs.row;
+        a.col = cs.col;
+        a.title_bar = false;
+        hr::MYALERT(c(), a);
+        auto [r1, c1] = find_shot("ab");
+        auto [r2, c2] = find_shot("cdefgh");
+        ASSERT_EQ(r2, r1 + 1);
+        if (cs.align == 1) {
+            EXPECT_EQ(c1 + 2, c2 + 6);  // right-aligned: both end in one column
+        }
+        if (cs.align == 2) {
+            EXPECT_EQ(c1, c2);
+            // The window's corner where asked; the text from client row 1, column 2.
+            EXPECT_EQ(r1, cs.row + 2);
+            EXPECT_EQ(c1, cs.col + 3);
+            EXPECT_EQ(shots_[0].find("Win KELP"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(DialogTest, HelpKeysAskForTheHighlightedOptionsHelp) {
+    std::vector<std::pair<std::string, bool>> asked;
+    auto prev = hr::set_dialog_help_hook(
+        [&](rt::Console&, std::string_view name, bool edit) { asked.emplace_back(std::string(name), edit); });
+    AlertArgs a;
+    a.options = texts({Value("Jeden"), Value("Dwa")});
+    a.start = Value::integer(1);
+    a.help = texts({Value("H_JEDEN"), Value("H_DWA")});
+    in().push_keys({key::F1, key::Down});
+    in().push_key(key::fkey(1, rt::ModShift), rt::ModShift);
+    in().push_key(key::Enter);
+    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    hr::set_dialog_help_hook(prev);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], (std::pair<std::string, bool>{"H_JEDEN", false}));
+    EXPECT_EQ(asked[1], (std::pair<std::string, bool>{"H_DWA", true}));
 }
 
 // ---------------------------------------------------------------- choice list
@@ -519,8 +575,6 @@ TEST_F(DialogTest, AlertSeamShowsTheDialog) {
     EXPECT_NE(shots_[0].find("z seamu"), std::string::npos);
     in().push_keys({key::Down, key::Enter});
     EXPECT_EQ(hr::choose_from_list("Lista", {"a", "b", "c"}, 1), 2);
-    hr::set_alert_hook({});
-    hr::set_choice_hook({});
 }
 
 // ---------------------------------------------------------------- VACHOICE

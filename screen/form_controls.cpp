@@ -517,7 +517,7 @@ int popup_list(rt::Console& c, const PopupPlace& place, const std::vector<std::s
     c.open_window(top, left, top + h - 1, left + w - 1, wo);
     auto prev_shape = c.set_cursor_shape(rt::CursorShape::None);
     int cur = std::clamp(start, 0, n - 1);
-    int first = place.centre_start ? cur - rows / 2 : cur - rows + 1;
+    int first = place.centre_start ? cur - rows / 2 : cur;
     first = std::clamp(first, 0, std::max(0, n - rows));
     int chosen = -1;
     bool done = false;

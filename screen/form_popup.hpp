@@ -15,7 +15,7 @@ struct PopupPlace {
     int col = 0;     // screen column where the list starts
     int rows = 10;   // greatest number of label rows
     int width = 0;   // width of the label column (0: the longest label)
-    bool centre_start = false;  // the starting label in the middle of the window (else as near the top as fits)
+    bool centre_start = false;  // the starting label in the middle of the window (else on its first row)
 };
 
 // The chosen label's index, or -1.

@@ -486,9 +486,16 @@ void BUTTONREADER(BGet& g) {
     look_up_help(c, g);
     g.exit_state = ExitState::None;
     bool valid_called = false;
+    // The text shown may change with the action (and its width with it).
+    auto refresh = [&] {
+        if (combo || !g.has_focus()) return;
+        ExitState e = g.exit_state;
+        g.set_focus();
+        g.exit_state = e;
+    };
     auto run_action = [&] {
         Value r = g.ext.action ? g.ext.action(g) : Value();
-        if (g.has_focus() && !combo) g.reset();
+        refresh();
         return r;
     };
     while (g.exit_state == ExitState::None) {
@@ -503,7 +510,7 @@ void BUTTONREADER(BGet& g) {
         const bool self_click = (k == mk.btn || k == mk.rev) && inside(g, c.mrow(), c.mcol());
         if (is_bound(c, k)) {
             run_bound(c, g, k, st);
-            if (!combo) g.reset();
+            refresh();
         } else if (k == mk.btn && !self_click) {
             int other = field_at(st, c.mrow(), c.mcol());
             if (other >= 0) {

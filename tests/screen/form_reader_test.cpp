@@ -515,6 +515,24 @@ TEST_F(FormTest, DropDownOverAnArrayByKeyAndByMouse) {
     EXPECT_EQ(kind.text(), "P");
 }
 
+TEST_F(FormTest, LongDropDownListStartsOnTheCurrentValue) {
+    DropList list;
+    for (int i = 1; i <= 15; ++i) {
+        std::string l = "L" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        DDARADD(list, l, Value(l));
+    }
+    Value v("L03");
+    FormFields f{dropdown_button(list, GetSetBlock::of(v), 1, 0)};
+    in().push_key(key::Space);
+    click(4, 1);  // the second row of the list: the one after the current value
+    in().push_key(key::Esc);
+    read(f);
+    EXPECT_EQ(v.text(), "L04");
+    in().push_keys({key::Space, key::PgDn, key::End, key::Up, key::Enter, key::Esc});
+    read(f);
+    EXPECT_EQ(v.text(), "L14");
+}
+
 TEST_F(FormTest, DropDownValueOutsideTheList) {
     DropList list;
     DDARADD(list, "Tak", Value("T"));

@@ -313,19 +313,23 @@ Geometry geometry(const Console& c, bool form) {
 Layout layout(const Geometry& g, std::vector<std::string> lines, bool has_content, bool has_footer, int content_rows,
               int content_width, bool list, int align) {
     Layout l;
-    l.sep = (!lines.empty() && has_content ? 1 : 0) + (has_footer ? 1 : 0);
-    int room = g.greatest - 2 - l.sep;
+    auto sep_for = [&](int msg) { return (msg > 0 && has_content ? 1 : 0) + (has_footer ? 1 : 0); };
+    const int total = g.greatest - 2;  // rows for the message, the separating rows and the content
+    int lines_n = static_cast<int>(lines.size());
+    int keep;
     if (list) {
-        int keep = std::clamp(g.greatest - 4, 0, static_cast<int>(lines.size()));
-        lines.resize(static_cast<std::size_t>(keep));
-        content_rows = std::clamp(content_rows, has_content ? 1 : 0, std::max(room - keep, 1));
+        // The message keeps at most greatest - 4 lines and leaves the list at least one row.
+        keep = std::clamp(g.greatest - 4, 0, lines_n);
+        while (keep > 0 && keep + sep_for(keep) + 1 > total) --keep;
+        content_rows = std::clamp(content_rows, 0, std::max(total - keep - sep_for(keep), 1));
     } else {
-        content_rows = std::clamp(content_rows, 0, std::max(g.greatest - 2, 0));
-        int keep = std::clamp(room - content_rows, 0, static_cast<int>(lines.size()));
-        lines.resize(static_cast<std::size_t>(keep));
+        // The content keeps what it needs up to greatest - 2 rows; the message what remains.
+        content_rows = std::clamp(content_rows, 0, std::max(total - (has_footer ? 1 : 0), 0));
+        keep = lines_n;
+        while (keep > 0 && keep + sep_for(keep) + content_rows > total) --keep;
     }
-    if (lines.empty() && has_content && !has_footer) l.sep = 0;
-    if (!lines.empty() && has_content) l.sep = 1 + (has_footer ? 1 : 0);
+    lines.resize(static_cast<std::size_t>(keep));
+    l.sep = sep_for(keep);
     l.content_rows = content_rows;
     l.content_width = std::min(content_width, g.max_width);
     int longest = 0;

@@ -328,6 +328,31 @@ TEST_F(DialogTest, StartOptionIsAtMostHalfAListFromTheTop) {
     EXPECT_LE(r30 - rtop, (rbot - rtop + 1) / 2);
 }
 
+TEST_F(DialogTest, TallMessageLeavesRoomForTheList) {
+    std::string msg;
+    for (int i = 0; i < 40; ++i) msg += "Wiersz " + std::to_string(i) + ";";
+    std::vector<std::string> items{"Opcja 1", "Opcja 2", "Opcja 3"};
+    AlertArgs a;
+    a.message = Value(msg);
+    a.footer = Value("Stopka");
+    rt::Array opts;
+    for (const auto& i : items) opts.emplace_back(i);
+    a.options = Value::array(opts);
+    a.start = Value::integer(1);
+    in().push_keys({kSnap, key::Down, key::Enter});
+    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    // 25 rows: a client area of at most 23 rows, 21 inside its blank first and last rows; the message keeps 18
+    // lines, then a separating row, the footer and one row of the list.
+    auto [rw, cw] = find_shot("Wiersz 17");
+    auto [rx, cx] = find_shot("Wiersz 18");
+    auto [rs, cs] = find_shot("Stopka");
+    auto [ro, co] = find_shot("Opcja 1");
+    EXPECT_EQ(rx, -1);
+    EXPECT_EQ(rs, rw + 2);
+    EXPECT_EQ(ro, rs + 1);
+    EXPECT_EQ(ro, 22);
+}
+
 TEST_F(DialogTest, EmptyChoiceListClosesAtOnce) {
     AlertArgs a;
     a.options = texts({Value(""), Value::integer(3)});

@@ -90,3 +90,27 @@ INSTANTIATE_TEST_SUITE_P(AllFixtureIndexes, FixtureIndex,
                                            "PUPENS.NTX", "PUDATA.NTX", "PUNRU.NTX", "ZDNRDT.NTX", "ZDNRSD.NTX",
                                            "ZDOPIS.NTX", "ZDKOP.NTX", "ZDGODZ.NTX", "ZDDATA.NTX", "ZDKODU.NTX"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).size() - 4); });
+
+TEST(FixtureSeekLast, LastOfEqualKeysAndPartialKeys) {
+    rt::register_standard_functions(rt::functions());
+    install_workareas();
+    ws().use(1, dbftest::fixture("PRACOW.DBF"), "", {OpenMode::Shared, true});
+    ws().select(1);
+    auto& wa = ws().area(1);
+    wa.order_add(dbftest::fixture("PRNRDT.NTX"));
+    struct C {
+        const char* key;
+        bool hide;
+        std::uint32_t first, last;
+    } cases[] = {{"00007", false, 7, 27}, {"00002", false, 2, 39}, {"0000", false, 1, 9}, {"00007", true, 27, 27},
+                 {"Z", true, 29, 29}};
+    for (const auto& c : cases) {
+        ws().set_hide_deleted(c.hide);
+        EXPECT_TRUE(wa.seek(rt::Value(c.key), false, false)) << c.key;
+        EXPECT_EQ(wa.recno(), c.first) << c.key;
+        EXPECT_TRUE(wa.seek(rt::Value(c.key), false, true)) << c.key;
+        EXPECT_EQ(wa.recno(), c.last) << c.key;
+    }
+    ws().set_hide_deleted(true);
+    ws().close_all();
+}

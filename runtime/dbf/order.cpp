@@ -129,8 +129,8 @@ public:
     void insert(const std::string& key, std::uint32_t recno) override {
         wrap([&] { return idx_->insert(key, recno) ? 1u : 0u; });
     }
-    void remove(const std::string& key, std::uint32_t recno) override {
-        wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; });
+    bool remove(const std::string& key, std::uint32_t recno) override {
+        return wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; }) != 0;
     }
     void commit() override {}
 

@@ -63,7 +63,8 @@ public:
     virtual bool cursor_stale() = 0;
 
     virtual void insert(const std::string& key, std::uint32_t recno) = 0;
-    virtual void remove(const std::string& key, std::uint32_t recno) = 0;
+    // False when the entry was not there (a UNIQUE order may lack it; any other order is then out of step).
+    virtual bool remove(const std::string& key, std::uint32_t recno) = 0;
     // Rebuilds the file over the table (every record, honouring FOR) keeping key, FOR and flags.
     virtual void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) = 0;
     virtual void commit() = 0;

@@ -477,16 +477,18 @@ std::vector<std::optional<std::string>> WorkArea::current_keys() {
     return keys;
 }
 
-void WorkArea::update_orders(const std::vector<std::optional<std::string>>& before) {
+bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& before) {
     auto after = current_keys();
+    bool in_step = true;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
         const auto& b = i < before.size() ? before[i] : std::nullopt;
         const auto& a = after[i];
         if (b == a) continue;
-        if (b) orders_[i]->remove(*b, recno_);
+        if (b && !orders_[i]->remove(*b, recno_) && !orders_[i]->unique()) in_step = false;
         if (a) orders_[i]->insert(*a, recno_);
         if (static_cast<int>(i) + 1 == order_) cursor_ok_ = false;
     }
+    return in_step;
 }
 
 void WorkArea::flush() {
@@ -497,14 +499,16 @@ void WorkArea::flush() {
         return;
     }
     table_->begin_index_update();
+    bool in_step = true;
     try {
         table_->write_record(recno_, rec_.data());
-        update_orders(old_keys_);
+        in_step = update_orders(old_keys_);
     } catch (...) {
         table_->end_index_update(false);
         throw;
     }
-    table_->end_index_update(true);
+    // An entry that was not where the record said leaves the flag set: the indexes are rebuilt on the next open.
+    table_->end_index_update(in_step);
     old_keys_.clear();
 }
 

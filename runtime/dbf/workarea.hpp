@@ -141,7 +141,8 @@ private:
     std::uint32_t order_skip_visible(std::uint32_t rec, int dir);
     void sync_cursor();
     std::vector<std::optional<std::string>> current_keys();
-    void update_orders(const std::vector<std::optional<std::string>>& before);
+    // Moves the current record's entries; false when an order turned out to be out of step with the table.
+    bool update_orders(const std::vector<std::optional<std::string>>& before);
     std::string mem_read(int idx);
 
     Workspace& ws_;

@@ -4,6 +4,7 @@
 
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/ntx/ntx.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,27 @@ TEST_F(OwnIndexes, ARecordWrittenWithoutItsIndexChangesIsCaughtOnOpen) {
     EXPECT_FALSE(t->interrupted_update());
     other->end_index_update(true);
     EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+}
+
+TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeGetsTheIndexRebuiltOnTheNextOpen) {
+    auto nrdt = dbftest::copy_fixtures(dir, {"PRNRDT.NTX"});
+    {
+        // take record 5's entry out behind the table's back
+        auto idx = rt::ntx::Index::open(nrdt, {rt::ntx::KeyType::Character, true, false});
+        ASSERT_TRUE(idx->remove("0000520000229", 5));
+    }
+    auto& wa = open(OpenMode::Shared);
+    wa.order_add(nrdt);
+    ASSERT_NE(wa.verify_order(1), std::nullopt);
+    wa.go_to(5);
+    ASSERT_TRUE(wa.lock_record(0));
+    wa.put("NREWID", rt::Value("00555"));
+    wa.unlock_all();
+    EXPECT_EQ(testsupport::read_bytes(path)[14], '\x01');  // left for the next open
+    ws().close(1);
+    auto& again = open(OpenMode::Shared);
+    again.order_add(nrdt);
+    EXPECT_EQ(again.verify_order(1), std::nullopt);
+    EXPECT_TRUE(again.seek(rt::Value("00555")));
+    EXPECT_EQ(again.recno(), 5u);
 }

@@ -9,6 +9,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/alert_hook.hpp"
 #include "screen/form_checks.hpp"
+#include "screen/form_hooks.hpp"
 #include "screen/form_popup.hpp"
 
 using rt::operator""_cp;
@@ -57,6 +58,32 @@ void BGet::put_default() {
     else
         undo();
     reset();
+}
+
+namespace {
+
+void ensure_help(BGet& g) {
+    if (g.ext.help_checked) return;
+    g.ext.help_item = form_hooks().help_item(g.help_name());
+    g.ext.help_checked = true;
+}
+
+}  // namespace
+
+void BGet::help_display_line() {
+    ensure_help(*this);
+    form_hooks().show_help_line(ext.help_item);
+}
+
+bool BGet::help_display_text() {
+    ensure_help(*this);
+    return form_hooks().show_help_text(ext.help_item);
+}
+
+void BGet::help_edit() {
+    form_hooks().edit_help(help_name());
+    ext.help_item = form_hooks().help_item(help_name());
+    ext.help_checked = true;
 }
 
 Value BGet::cargo_array() {

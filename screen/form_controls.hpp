@@ -77,6 +77,11 @@ public:
     void put_value();
     // PUTDEFAULT: the default (value block with .T.; without one the edits are undone), then the buffer again.
     void put_default();
+    // HELPDISPLINE, HELPDISPTXT, HELPEDIT: the help line, the help text (true when shown) and help editing of the
+    // field's help name, through the help hooks (form_hooks.hpp); the help item is looked up first when it was not.
+    void help_display_line();
+    bool help_display_text();
+    void help_edit();
 
     // The eleven-item array of name-based callers, and back (blocks become native blocks over the field and
     // back; anything else keeps its value).

@@ -13,6 +13,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/alert_hook.hpp"
 #include "screen/form_checks.hpp"
+#include "screen/form_hooks.hpp"
 #include "screen/form_reader.hpp"
 #include "screen/form_register.hpp"
 #include "support/test_support.hpp"
@@ -255,6 +256,30 @@ TEST(FormControls, NamesAreCutAndCargoRecordRoundTrips) {
     EXPECT_EQ(ok->cargo_array().array_items()[6].number(), 2);
     EXPECT_EQ(ok->display_text(), "[OK]");
     EXPECT_EQ(BUTTONCANCEL()->display_text(), "[Przerwij]");
+}
+
+TEST(FormControls, HelpMessagesGoThroughTheHooks) {
+    std::vector<std::string> calls;
+    FormHooks hooks;
+    hooks.help_item = [&](const std::string& n) {
+        calls.push_back("item " + n);
+        return Value(n);
+    };
+    hooks.show_help_line = [&](const Value& v) { calls.push_back("line " + v.text()); };
+    hooks.show_help_text = [&](const Value& v) {
+        calls.push_back("text " + v.text());
+        return true;
+    };
+    hooks.edit_help = [&](const std::string& n) { calls.push_back("edit " + n); };
+    FormHooks old = set_form_hooks(hooks);
+    Value v("x");
+    auto g = ALERTGET(GetSetBlock::of(v), "pole", {}, {}, {}, {}, {}, "POMOC");
+    g->help_display_line();
+    EXPECT_TRUE(g->help_display_text());
+    g->help_edit();
+    set_form_hooks(old);
+    EXPECT_EQ(calls, (std::vector<std::string>{"item POMOC", "line POMOC", "text POMOC", "edit POMOC",
+                                               "item POMOC"}));
 }
 
 // ---------------------------------------------------------------- by name

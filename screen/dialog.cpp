@@ -585,9 +585,6 @@ int run_choice_list(Console& c, AlertArgs& a, const Geometry& g, std::vector<std
         lb.labels.push_back(rt::fmt::left(o.text, lb.width));
         lb.enabled.push_back(!flags || o.enabled);
     }
-    if (std::none_of(lb.enabled.begin(), lb.enabled.end(), [](bool e) { return e; })) {
-        // Nothing can be chosen: still shown, Esc leaves.
-    }
     int start = 0;
     if (a.start.is_number()) {
         int want = static_cast<int>(a.start.number());

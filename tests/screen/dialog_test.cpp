@@ -250,6 +250,33 @@ TEST_F(DialogTest, HelpKeysAskForTheHighlightedOptionsHelp) {
     EXPECT_EQ(asked[1], (std::pair<std::string, bool>{"H_DWA", true}));
 }
 
+TEST(DialogColors, ColourVariablesInLettersOrNumbers) {
+    EXPECT_EQ(hr::color_slot("7+/1,0/7", 0), rt::make_attr(15, 1));
+    EXPECT_EQ(hr::color_slot("7+/1,0/7", 1), rt::make_attr(0, 7));
+    EXPECT_EQ(hr::color_slot("GR+/B", 0), rt::make_attr(14, 1));
+    rt::PrivateScope scope;
+    EXPECT_EQ(hr::color_var("C_K"), "W+/N,N/W,N");  // the start-up default until the colours are read
+    scope.declare("C_K", Value("15/4,0/7,0"));
+    EXPECT_EQ(hr::color_var("C_K"), "W+/R,N/W,N");
+}
+
+TEST_F(DialogTest, DialogsDrawInTheDialogColour) {
+    rt::PrivateScope scope;
+    scope.declare("C_K", Value("GR+/B,W+/R"));
+    int row = -1, col = -1;
+    std::string text_color, button_color;
+    c().set_key(kSnap, [&](const rt::KeyCallContext&) {
+        std::tie(row, col) = find("Komunikat");
+        text_color = c().screen_color(row, col);
+        auto [br, bc] = find("OK");
+        button_color = c().screen_color(br, bc);
+    });
+    in().push_keys({kSnap, key::Enter});
+    hr::alert(c(), "Komunikat", {"OK"});
+    EXPECT_EQ(text_color, "GR+/B");
+    EXPECT_EQ(button_color, "W+/R");  // the highlighted button in the enhanced pair
+}
+
 // ---------------------------------------------------------------- choice list
 
 TEST_F(DialogTest, ChoiceListSkipsDisabledOptions) {

@@ -96,7 +96,7 @@ struct BuildPage {
 class Builder {
 public:
     Builder(const Header& h, Image& image)
-        : h_(h), max_(h.max_items), half_(h.half_items), isz_(h.item_size), ks_(h.key_size),
+        : max_(h.max_items), half_(h.half_items), isz_(h.item_size), ks_(h.key_size),
           base_(2 + 2 * (h.max_items + 1)), image_(image) {}
 
     void add(std::uint32_t recno, const char* key) { push(0, 0, recno, reinterpret_cast<const unsigned char*>(key)); }
@@ -217,7 +217,6 @@ private:
     // Every offset handed out is written exactly once, so the image needs no clearing.
     void emit(const BuildPage& p) { std::memcpy(image_.data() + p.offset, p.b.data(), kPageSize); }
 
-    const Header& h_;
     const int max_, half_, isz_, ks_, base_;
     Image& image_;
     std::vector<Level> levels_;

@@ -132,6 +132,26 @@ TEST_F(Catalog, PrepareFolderPrecedence) {
     }
 }
 
+TEST_F(Catalog, DataSetClassWinsOverAFolderVariable) {
+    rt::memvars().declare_public("DIRSYS") = Value("\\TQ\\SYS\\");
+    hr::AdHocArgs a;
+    a.alias = "PR";
+    a.folder_var = "DIRSYS";
+    a.dbf = "PRACOW.DBF";
+    a.data_class = "00_ZA2";
+    auto d = KELPFILE(600, a);
+    hr::KELPPREPARE(*d);
+    EXPECT_EQ(*d->folder, "");  // the chosen data set has no directory of that class
+    hr::set_catalog_context({[](const std::string& c) { return c == "00_ZA2" ? std::string("\\tq\\kadpla\\") : std::string(); }, {}});
+    d = KELPFILE(600, a);
+    hr::KELPPREPARE(*d);
+    EXPECT_EQ(*d->folder, "\\TQ\\KADPLA\\");
+    a.data_class.reset();
+    d = KELPFILE(600, a);
+    hr::KELPPREPARE(*d);
+    EXPECT_EQ(*d->folder, "\\TQ\\SYS\\");
+}
+
 TEST_F(Catalog, PrepareAliasAndReplacementNames) {
     auto d = KELPFILE(3);
     hr::KELPPREPARE(*d, std::string(""));

@@ -260,7 +260,9 @@ BGetRef ALERTGET(rt::GetSetBlock block, std::string_view name, std::string pictu
 BGetRef BUTTONNEW(ButtonSpec s) {
     DisplayFn shown = s.display;
     if (!shown) shown = [cap = "[" + s.caption + "]"] { return cap; };
-    rt::GetSetBlock block([shown] { return Value(shown()); }, [](const Value&) {});
+    rt::GetSetBlock block = s.kind == ButtonKind::Combo && s.var
+                                ? *s.var
+                                : rt::GetSetBlock([shown] { return Value(shown()); }, [](const Value&) {});
     auto g = BGet::make(s.row, s.col, std::move(block), form_field_name(s.help_name), std::string(),
                         s.color.empty() && s.kind == ButtonKind::Display ? std::string("N/N") : s.color);
     g->ext.help_name = s.help_name;

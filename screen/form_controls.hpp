@@ -146,6 +146,7 @@ struct ButtonSpec {
     rt::Value value;
     std::string color;
     std::string picture;  // combo box
+    std::optional<rt::GetSetBlock> var;  // combo box: the variable typed into (shown with the picture)
 };
 BGetRef BUTTONNEW(ButtonSpec spec);
 // BUTTONOK: "OK", its action sets the exit state write and then runs the block; BUTTONCANCEL: "Przerwij", escape.

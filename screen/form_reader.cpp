@@ -85,7 +85,8 @@ void set_shape(rt::Console& c) {
 }
 
 void look_up_help(rt::Console& c, BGet& g) {
-    if (!g.ext.help_checked && c.next_key(rt::MaskKeyboard) == 0) {
+    // (NEXTKEY with the full mask: a narrower one would drop the mouse events waiting.)
+    if (!g.ext.help_checked && c.next_key(rt::MaskAll) == 0) {
         g.ext.help_item = form_hooks().help_item(g.help_name());
         g.ext.help_checked = true;
     }

@@ -147,6 +147,7 @@ void register_form_functions(rt::FunctionRegistry& r) {
         s.value = arg(a, 8);
         s.color = text_or(a, 9);
         s.picture = text_or(a, 10);
+        if (s.kind == ButtonKind::Combo && cap.is_block()) s.var = rt::GetSetBlock(cap);  // a get/set block
         return obj(BUTTONNEW(std::move(s)));
     });
     auto exit_button = [](bool ok) {

@@ -594,6 +594,42 @@ TEST_F(FormTest, SelectionCopyCutAndDelete) {
     EXPECT_EQ(a.text(), "Kowals    ");
 }
 
+TEST_F(FormTest, DraggingTheMouseSelects) {
+    Value a("abcdef");
+    FormFields f{field(a, 0, 10)};
+    in().push_mouse(key::LeftDown, 0, 10);  // pressed on the first column and dragged to the fourth: "abc"
+    in().push_mouse(key::LeftDrag, 0, 13);
+    in().push_mouse(key::LeftUp, 0, 13);
+    in().push_key(key::PgDn, rt::ModCtrl);
+    in().push_key(key::Esc);
+    read(f);
+    EXPECT_EQ(form_hooks().clipboard_get(), "abc");
+}
+
+TEST_F(FormTest, ComboBoxTakesTypingAndOpensItsListOnTab) {
+    Value v("ab  ");
+    int opened = 0;
+    ButtonSpec s;
+    s.kind = ButtonKind::Combo;
+    s.var = GetSetBlock::of(v);
+    s.picture = "@!";
+    s.action = [&](BGet&) {
+        ++opened;
+        return Value(true);
+    };
+    Value after("  ");
+    FormFields f{BUTTONNEW(s), field(after, 1, 0)};
+    in().push_key(key::Right);
+    in().push_key(key::Right);
+    in().push_text("x");
+    in().push_key(key::Tab);   // the list
+    in().push_key(key::Enter);  // the action again, then on
+    in().push_key(key::Esc);
+    EXPECT_TRUE(read(f));
+    EXPECT_EQ(v.text(), "ABX ");
+    EXPECT_EQ(opened, 2);
+}
+
 TEST_F(FormTest, SelectionShowsInAnotherColour) {
     Value a("abcd");
     FormFields f{field(a, 0, 0)};

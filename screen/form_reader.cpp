@@ -619,7 +619,6 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
     st.fields = &fields;
     st.opts = opts;
     last_exit_state() = ExitState::None;
-    form_stack().push_back(&st);
     if (!key_help_stored()) {
         key_help_stored() = true;
         for (const auto& [name, text] : form_key_help_texts()) form_hooks().put_help_text(name, text);
@@ -645,6 +644,7 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
             form_stack().pop_back();
         }
     } restore{c, fields, placed, bottom, bottom_line, shape};
+    form_stack().push_back(&st);
     // Ctrl+V pastes into the field (the reader does it); a binding of code 22 is off meanwhile.
     rt::KeyBindingsScope keep22(c, key::Ins, key::Ins);
     c.set_key(key::Ins, {});

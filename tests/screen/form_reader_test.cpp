@@ -311,6 +311,23 @@ TEST_F(FormTest, NumberWithThousandsEditsWithoutTheCommaAndShowsItAfterwards) {
     EXPECT_EQ(screen(0, 0, 10), " 98,765.40");
 }
 
+TEST_F(FormTest, EuropeanNumberWithThousandsKeepsItsFunctionPart) {
+    Value n = Value::number(0, 10, 2);
+    FormFields f{field(n, 0, 0, "@E 999,999.99")};
+    std::string while_editing;
+    f[0]->valid_check = [&](BGet& g, bool) {
+        while_editing = g.buffer();
+        return true;
+    };
+    in().push_text("1234,5");
+    in().push_key(key::Enter);
+    read(f);
+    EXPECT_DOUBLE_EQ(n.number(), 1234.5);
+    EXPECT_EQ(while_editing.substr(0, 1), "▒"_cp);
+    EXPECT_EQ(f[0]->picture(), "@E 999,999.99");
+    EXPECT_EQ(screen(0, 0, 10), "  1.234,50");
+}
+
 TEST_F(FormTest, KeyCheckRefusingDigitsUndoesTheKeyWithATone) {
     Value t("     ");
     FormFields f{field(t, 0, 0)};

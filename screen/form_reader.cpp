@@ -748,6 +748,11 @@ bool READINSERT(std::optional<bool> flag) {
 
 bool form_active() { return !form_stack().empty(); }
 
+rt::Get* active_input_field() {
+    if (form_active() && current().active) return current().active;
+    return rt::get_active();
+}
+
 ExitState last_form_exit() { return last_exit_state(); }
 
 bool read_dialog_form(rt::Console&, rt::GetList& fields, int top, int left) {

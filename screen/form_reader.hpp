@@ -45,6 +45,9 @@ bool READEXIT(std::optional<bool> flag = {});
 bool READINSERT(std::optional<bool> flag = {});
 // Whether a form is being read.
 bool form_active();
+// The field being read by the innermost form, or else by the runtime's own reader (rt::get_active()); nullptr
+// when nothing is read. For helpers that act on "the field being read" from a valid-block.
+rt::Get* active_input_field();
 // How the last form read ended (the exit state of the field it ended on; Escape after READKILL).
 rt::ExitState last_form_exit();
 

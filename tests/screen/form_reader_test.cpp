@@ -783,6 +783,20 @@ TEST_F(FormTest, SetNextPosReadKillAndKeyBlocks) {
     EXPECT_EQ(seen.var, "A");
 }
 
+TEST_F(FormTest, ActiveInputFieldInsideAForm) {
+    Value a("a");
+    FormFields f{field(a, 0, 0, {}, "A")};
+    rt::Get* seen = nullptr;
+    f[0]->valid_check = [&](BGet&, bool) {
+        seen = active_input_field();
+        return true;
+    };
+    in().push_key(key::Enter);
+    read(f);
+    EXPECT_EQ(seen, f[0].get());
+    EXPECT_EQ(active_input_field(), nullptr);
+}
+
 TEST_F(FormTest, InsertModeSetting) {
     Value a("abc ");
     FormFields f{field(a, 0, 0)};

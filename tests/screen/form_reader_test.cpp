@@ -797,6 +797,47 @@ TEST_F(FormTest, ActiveInputFieldInsideAForm) {
     EXPECT_EQ(active_input_field(), nullptr);
 }
 
+TEST_F(FormTest, ButtonValidBlocksAfterTheActionAndOnLeaving) {
+    std::vector<std::string> calls;
+    auto track = [&calls](std::string name) {
+        return [&calls, name](BGet&, bool flag) {
+            calls.push_back(name + (flag ? " T" : " F"));
+            return true;
+        };
+    };
+    ButtonSpec box;
+    box.kind = ButtonKind::CheckBox;
+    box.display = [] { return std::string("[ ]"); };
+    box.valid = track("box");
+    ButtonSpec push;
+    push.caption = "Dalej";
+    push.row = 1;
+    push.valid = track("push");
+    FormFields f{BUTTONNEW(box), BUTTONNEW(push)};
+    in().push_keys({key::Space, key::Down});  // the action's check (.F.) stands for the leaving one
+    in().push_keys({key::Up, key::Down});     // left without the action: checked with .T.
+    in().push_key(key::Up);                   // the push button is checked with .T. when left
+    in().push_key(key::Esc);                  // Esc: no check
+    read(f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"box F", "push T", "box T", "push T"}));
+}
+
+TEST_F(FormTest, RightDoubleClickEscapesAndShiftF1EditsTheHelp) {
+    Value a("ab");
+    std::vector<std::string> edited;
+    FormHooks hooks;
+    hooks.edit_help = [&](const std::string& n) { edited.push_back(n); };
+    set_form_hooks(hooks);
+    FormFields f{field(a, 0, 0, {}, "POLE")};
+    in().push_text("x");
+    in().push_key(rt::key::fkey(1, rt::ModShift));
+    in().push_mouse(key::RightDouble, 5, 5);
+    EXPECT_FALSE(read(f));
+    EXPECT_EQ(a.text(), "ab");
+    EXPECT_EQ(h->last_key(), key::Esc);
+    EXPECT_EQ(edited, (std::vector<std::string>{"POLE"}));
+}
+
 TEST_F(FormTest, InsertModeSetting) {
     Value a("abc ");
     FormFields f{field(a, 0, 0)};

@@ -80,7 +80,11 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
         if (opt.mode == OpenMode::Exclusive) {
             t->interrupted_ = true;
         } else if (t->dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-            t->interrupted_ = true;
+            // The header was read before the lock: a writer may have finished and cleared the flag since. Only
+            // the flag as it stands while nobody can be updating tells of a crash.
+            char cur = 0;
+            t->dbf_.read_at(kUpdateFlagOffset, &cur, 1);
+            t->interrupted_ = cur == 1;
             t->dbf_.unlock_range(kIndexUpdateLock, 1);
         }
     }
@@ -294,14 +298,33 @@ void Table::begin_index_update() {
 void Table::end_index_update(bool completed) {
     if (!completed) failed_update_ = true;
     if (readonly_ || mode_ == OpenMode::Exclusive) return;
+    const char zero = 0;
+    // The only writer: turn the shared lock into an exclusive one in place and clear the flag. Releasing first
+    // would open a moment with the flag set and no lock held, which a process opening the table then takes for a
+    // crash (and rebuilds every index).
+    if (completed && dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
+        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+        dbf_.unlock_range(kIndexUpdateLock, 1);
+        return;
+    }
     dbf_.unlock_range(kIndexUpdateLock, 1);
     // An update cut short by an error leaves the flag: the indexes may not match the record.
     if (!completed) return;
+    // Others were updating as well; whoever gets the lock alone clears it (they try the same as they finish).
     if (dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-        const char zero = 0;
         dbf_.write_at(kUpdateFlagOffset, &zero, 1);
         dbf_.unlock_range(kIndexUpdateLock, 1);
     }
+}
+
+void Table::hold_index_updates() {
+    if (readonly_ || mode_ == OpenMode::Exclusive) return;
+    dbf_.lock_range(kIndexUpdateLock, 1, true, true);
+}
+
+void Table::release_index_updates() {
+    if (readonly_ || mode_ == OpenMode::Exclusive) return;
+    dbf_.unlock_range(kIndexUpdateLock, 1);
 }
 
 void Table::clear_interrupted() {

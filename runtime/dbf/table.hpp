@@ -104,6 +104,11 @@ public:
     // True when the table was found with an interrupted index update (checked at open).
     bool interrupted_update() const { return interrupted_; }
     void clear_interrupted();
+    // Shared open: waits until no other process is in an index update and keeps every other one out (they wait in
+    // begin_index_update) until released. A rebuild reads every record and replaces the index; an entry another
+    // process put in between would be lost. Nothing to do when opened exclusively or read-only.
+    void hold_index_updates();
+    void release_index_updates();
 
     // The lock file offsets of a record (for tests and the lock registry).
     static std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase + recno; }

@@ -25,6 +25,15 @@ std::string upper_ascii(std::string_view s) {
 
 [[noreturn]] void no_table(const char* op) { throw DbError(EG_NOTABLE, 2001, 0, "", op, "Work area not in use"); }
 
+// Other processes' index maintenance waits while indexes are rebuilt from the records.
+struct IndexUpdateHold {
+    Table& t;
+    explicit IndexUpdateHold(Table& table) : t(table) { t.hold_index_updates(); }
+    ~IndexUpdateHold() { t.release_index_updates(); }
+    IndexUpdateHold(const IndexUpdateHold&) = delete;
+    IndexUpdateHold& operator=(const IndexUpdateHold&) = delete;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -660,6 +669,7 @@ void WorkArea::order_add(const std::string& path) {
     if (rebuild_orders_) {
         std::uint32_t keep = recno_;
         bool at_end = eof_;
+        IndexUpdateHold hold(*table_);
         orders_.back()->rebuild(*this, {});
         if (at_end)
             position_phantom();
@@ -776,7 +786,10 @@ std::string WorkArea::order_path(int n) const {
 void WorkArea::reindex(const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
     require_table();
     flush();
-    for (auto& o : orders_) o->rebuild(*this, progress);
+    {
+        IndexUpdateHold hold(*table_);
+        for (auto& o : orders_) o->rebuild(*this, progress);
+    }
     cursor_ok_ = false;
     go_top();
 }

@@ -181,10 +181,9 @@ TEST_F(MultiProcess, LocksExcludeOtherProcesses) {
 
 TEST_F(MultiProcess, ConcurrentAppendsUpdatesAndDeletes) { run_workers(false); }
 
-// Disabled while concurrent NTX writers lose entries: in about one run of eight a process's remove of an entry
-// it inserted moments before finds nothing (every record change here happens under its record lock, so each index
-// operation stands alone). Reproduce with --gtest_also_run_disabled_tests --gtest_repeat=20.
-TEST_F(MultiProcess, DISABLED_ConcurrentWorkWithIndexesOpen) { run_workers(true); }
+// The children open the table one after another while the first ones already write: none of them may take
+// another's update under way for a crash and rebuild the indexes under the writers' feet.
+TEST_F(MultiProcess, ConcurrentWorkWithIndexesOpen) { run_workers(true); }
 
 TEST_F(MultiProcess, KilledWhileAppendingLosesNoCommittedRecord) {
     build_indexes();

@@ -16,6 +16,7 @@
 #include "screen/alert_hook.hpp"
 #include "screen/dialog_internal.hpp"
 #include "screen/form_controls.hpp"
+#include "screen/form_hooks.hpp"
 #include "screen/form_reader.hpp"
 
 namespace hr {
@@ -134,13 +135,14 @@ int len(const std::string& s) { return static_cast<int>(s.size()); }
 
 // ---------------------------------------------------------------- seams
 
-DialogHelpHook& help_hook() {
-    static DialogHelpHook h;
-    return h;
-}
-
-void show_help(Console& c, const std::string& name, bool edit) {
-    if (help_hook() && !name.empty()) help_hook()(c, name, edit);
+// The help of the forms' hooks: the help window on F1, help editing on Shift+F1.
+void show_help(Console&, const std::string& name, bool edit) {
+    if (name.empty()) return;
+    const FormHooks& h = form_hooks();
+    if (edit)
+        h.edit_help(name);
+    else
+        h.show_help_text(h.help_item(name));
 }
 
 // F1 and Shift+F1; true when the key was one of them.
@@ -167,8 +169,6 @@ std::string help_at(const Value& help, int option) {
 }
 
 }  // namespace
-
-DialogHelpHook set_dialog_help_hook(DialogHelpHook hook) { return std::exchange(help_hook(), std::move(hook)); }
 
 // ---------------------------------------------------------------- window stack
 

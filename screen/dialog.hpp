@@ -114,10 +114,8 @@ bool context_menu_click(rt::Console& c, int row, int col);
 
 // ---------------------------------------------------------------- seams
 
-// F1 (edit false) and Shift+F1 (edit true) on a dialog item show or edit the help text of a help name. Filled by
-// the context help; until then the keys do nothing.
-using DialogHelpHook = std::function<void(rt::Console&, std::string_view help_name, bool edit)>;
-DialogHelpHook set_dialog_help_hook(DialogHelpHook hook);
+// F1 on a dialog item shows the help text of its help name and Shift+F1 edits it, through the help hooks of the
+// forms (form_hooks.hpp), which the context help fills.
 
 // Prompt and description of a form field (its record's items 4 and 5: the form controls' field, or a plain field
 // whose first cargo item is the eleven-item record; "" when absent). A form dialog reads its fields with the form

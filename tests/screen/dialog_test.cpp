@@ -13,6 +13,7 @@
 #include "screen/alert_hook.hpp"
 #include "screen/dialog_register.hpp"
 #include "screen/form_controls.hpp"
+#include "screen/form_hooks.hpp"
 
 namespace {
 
@@ -234,8 +235,14 @@ TEST_F(DialogTest, AlignmentAndPosition) {
 
 TEST_F(DialogTest, HelpKeysAskForTheHighlightedOptionsHelp) {
     std::vector<std::pair<std::string, bool>> asked;
-    auto prev = hr::set_dialog_help_hook(
-        [&](rt::Console&, std::string_view name, bool edit) { asked.emplace_back(std::string(name), edit); });
+    hr::FormHooks hooks;
+    hooks.help_item = [](const std::string& name) { return Value(name); };
+    hooks.show_help_text = [&](const Value& item) {
+        asked.emplace_back(item.text(), false);
+        return true;
+    };
+    hooks.edit_help = [&](const std::string& name) { asked.emplace_back(name, true); };
+    auto prev = hr::set_form_hooks(hooks);
     AlertArgs a;
     a.options = texts({Value("Jeden"), Value("Dwa")});
     a.start = Value::integer(1);
@@ -244,7 +251,7 @@ TEST_F(DialogTest, HelpKeysAskForTheHighlightedOptionsHelp) {
     in().push_key(key::fkey(1, rt::ModShift), rt::ModShift);
     in().push_key(key::Enter);
     EXPECT_EQ(hr::MYALERT(c(), a), 2);
-    hr::set_dialog_help_hook(prev);
+    hr::set_form_hooks(prev);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], (std::pair<std::string, bool>{"H_JEDEN", false}));
     EXPECT_EQ(asked[1], (std::pair<std::string, bool>{"H_DWA", true}));

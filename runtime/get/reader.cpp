@@ -92,8 +92,10 @@ bool get_apply_key(Console& c, Get& g, int k, const ReadOptions& opts) {
         case 25: g.del_end(); return true;  // Ctrl+Y
         case 21: g.undo(); return true;     // Ctrl+U
         case Paste:
-            // Pasted text is typed into the field; its line breaks and other control bytes are not keys.
+            // Pasted text is typed into the field, never acted on as keys: a line break ends it (a field holds
+            // one line) and other control bytes are dropped.
             for (unsigned char ch : c.paste_text()) {
+                if (ch == '\r' || ch == '\n') break;
                 if (ch < 32) continue;
                 if (g.type_out()) break;
                 rs.insert ? g.insert(ch) : g.overstrike(ch);

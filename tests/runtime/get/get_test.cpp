@@ -382,10 +382,10 @@ TEST_F(ReaderTest, MouseClickGoesToAnotherField) {
 }
 
 TEST_F(ReaderTest, PasteIsTypedWithoutActingAsKeys) {
-    h.input().push_paste("p\r\nq");
+    h.input().push_paste("p\x03\x1b" "q\r\nr");
     h.input().push_key(key::PgDn);
     read();
-    EXPECT_EQ(a, Value("pqaa"));
+    EXPECT_EQ(a, Value("pqaa"));  // Ctrl+C and Esc did not act, and the line break ended the paste
 }
 
 TEST_F(ReaderTest, SetKeyRunsANestedReadAndTheOuterGoesOn) {

@@ -155,25 +155,48 @@ void Index::Impl::refresh() {
     if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
         fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
-    if (have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
+    if (have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0 && same_stamp(st)) {
         if (cache.size() > kCacheCap) cache.clear();
         return;
     }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
     if (std::uint64_t(st.st_size) < 2 * kPageSize) corrupt("file is truncated (" + std::to_string(st.st_size) + " bytes)");
     parse_header(h);
     std::memcpy(seen_head.data(), h, seen_head.size());
     file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     if (hdr.root >= file_end) corrupt("root page lies beyond the end of the file");
     if (hdr.free_page >= file_end) corrupt("free page lies beyond the end of the file");
+    remember_stamp(st);
     cache.clear();
     ++generation;
     have_seen = true;
 }
 
+void Index::Impl::remember_stamp(const struct stat& st) {
+    seen_mtime_sec = st.st_mtim.tv_sec;
+    seen_mtime_nsec = st.st_mtim.tv_nsec;
+    seen_size = std::uint64_t(st.st_size);
+}
+
+bool Index::Impl::same_stamp(const struct stat& st) const {
+    return st.st_mtim.tv_sec == seen_mtime_sec && st.st_mtim.tv_nsec == seen_mtime_nsec &&
+           std::uint64_t(st.st_size) == seen_size;
+}
+
 void Index::Impl::take_lock(bool exclusive) {
-    if (lock_depth++ > 0) return;
+    if (lock_depth > 0) {
+        // a nested call cannot turn a shared lock into an exclusive one without letting others in between
+        if (exclusive && !lock_exclusive && opt.shared) fail(NtxError::Kind::Argument, "write nested in a read of the index");
+        ++lock_depth;
+        return;
+    }
+    if (opt.shared && ::getpid() != owner) {
+        // Locks of an open file description are shared by every process holding it: they would not keep
+        // parent and child apart.
+        fail(NtxError::Kind::Argument, "index was opened by another process (inherited across fork); open it again here");
+    }
+    ++lock_depth;
     lock_exclusive = exclusive;
     if (!opt.shared) return;
     struct flock fl{};
@@ -323,6 +346,10 @@ void Index::Impl::commit_update() {
         write_header(false);
     }
     dirty.clear();
+    // the lock is still ours: what the file looks like now is what this cache holds
+    struct stat st{};
+    if (::fstat(fd, &st) == 0) remember_stamp(st);
+    else have_seen = false;
 }
 
 void Index::Impl::flush() {
@@ -721,6 +748,7 @@ std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const 
     im->opt = options;
     for (int b = 0; b < 256; ++b) im->identity[b] = static_cast<unsigned char>(b);
     im->rank = options.type == KeyType::Character ? kCollation.data() : im->identity.data();
+    im->owner = ::getpid();
     return im;
 }
 

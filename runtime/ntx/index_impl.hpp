@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace rt::ntx {
@@ -70,6 +71,11 @@ struct Index::Impl {
     std::uint64_t file_end = 0;
     bool have_seen = false;
     std::array<unsigned char, 16> seen_head{};
+    // The file's modification time and size when seen_head was taken: the 16-bit counter wraps, so a station
+    // idle through 65536 updates could otherwise find the same header bytes over a changed tree.
+    std::int64_t seen_mtime_sec = 0, seen_mtime_nsec = 0;
+    std::uint64_t seen_size = 0;
+    pid_t owner = 0;  // the process that opened the file; a forked child shares its locks and must not use it
 
     // locking
     int lock_depth = 0;
@@ -96,6 +102,8 @@ struct Index::Impl {
     void parse_header(const unsigned char* h);
     void encode_header(unsigned char* h) const;
     void refresh();  // re-reads the header; drops the cache when the file changed
+    void remember_stamp(const struct stat& st);
+    bool same_stamp(const struct stat& st) const;
     void take_lock(bool exclusive);
     void drop_lock();
 

@@ -138,6 +138,37 @@ TEST(NtxProcesses, AWriterKilledMidUpdateLeavesASoundOrAFlaggedIndex) {
     EXPECT_EQ(flagged + sound, 12);
 }
 
+// A forked child shares the parent's open file description and with it the update lock: that lock would keep
+// neither out of the other's way. The child is refused the inherited handle; one of its own works.
+TEST(NtxProcesses, AnIndexOpenedBeforeForkIsRefusedInTheChild) {
+    testsupport::TempDir dir;
+    auto path = dir / "F.NTX";
+    KeyList keys(20);
+    for (int i = 0; i < 100; ++i) keys.add(key_of(1, i), i + 1);
+    Index::create(path, spec(20), keys, {KeyType::Character, true, false});
+    auto idx = Index::open(path, {KeyType::Character, true, false});
+    ASSERT_EQ(idx->count(), 100u);
+    pid_t pid = spawn([&] {
+        try {
+            idx->insert(key_of(2, 1), 500);
+            return false;
+        } catch (const NtxError& e) {
+            if (e.kind() != NtxError::Kind::Argument) return false;
+        }
+        try {
+            Cursor c(*idx);
+            c.first();
+            return false;
+        } catch (const NtxError&) {
+        }
+        auto own = Index::open(path, {KeyType::Character, true, false});
+        return own->insert(key_of(2, 1), 500);
+    });
+    EXPECT_EQ(wait_for(pid), 0);
+    EXPECT_EQ(idx->count(), 101u);
+    EXPECT_EQ(idx->verify(), std::nullopt);
+}
+
 TEST(NtxDamage, AnInterruptedUpdateIsReportedAndARebuildRepairsIt) {
     testsupport::TempDir dir;
     auto path = dir / "I.NTX";

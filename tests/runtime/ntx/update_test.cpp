@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <random>
+#include <thread>
 
 using namespace rt::ntx;
 using rt::operator""_cp;
@@ -275,6 +277,30 @@ TEST(NtxCursor, FindsItsPlaceAgainAfterAnotherHandleChangedTheFile) {
     EXPECT_EQ(a->count(), 2299u);
     EXPECT_EQ(a->verify(), std::nullopt);
     EXPECT_GT(a->generation(), 1u);
+}
+
+// The header's update counter has 16 bits: after 65536 changes by others (here the counter is set back by hand)
+// a handle finds the very header bytes it saw last, over a tree that changed. It must not trust its cache then.
+TEST(NtxCursor, AWrappedCounterOverAChangedTreeIsNoticed) {
+    testsupport::TempDir dir;
+    KeyList keys(6);
+    for (std::uint32_t r = 1; r <= 200; ++r) keys.add(std::to_string(100000 + r * 2), r);
+    auto path = dir / "W.NTX";
+    Index::create(path, char_spec(6), keys, {KeyType::Character, true, false});
+    auto a = Index::open(path, {KeyType::Character, true, false});
+    ASSERT_EQ(a->count(), 200u);
+    const std::string seen = testsupport::read_bytes(path).substr(0, 16);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the file time's resolution
+    auto b = Index::open(path, {KeyType::Character, true, false});
+    ASSERT_TRUE(b->insert("100101", 999));
+    std::string now = testsupport::read_bytes(path);
+    ASSERT_EQ(now.substr(4, 12), seen.substr(4, 12)) << "the insert was to leave root and free list alone";
+    now.replace(2, 2, seen.substr(2, 2));
+    testsupport::write_bytes(path, now);
+    EXPECT_EQ(a->count(), 201u);
+    Cursor c(*a);
+    EXPECT_TRUE(c.locate("100101", 999));
+    EXPECT_EQ(a->verify(), std::nullopt);
 }
 
 TEST(NtxUpdate, HeldExclusivelyTheChangesWaitForFlushBehindTheMarker) {

@@ -11,6 +11,7 @@
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/alert_hook.hpp"
+#include "screen/form_reader.hpp"
 
 namespace hr {
 
@@ -102,7 +103,7 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
 }
 
 int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
-    rt::Get* g = rt::get_active();
+    rt::Get* g = active_input_field();  // the form reader's field, or the runtime reader's
     if (!g) throw std::logic_error("NEWVALIDFILE: no input field is being read");
     rt::Value v = g->has_focus() ? g->buffer_value() : g->var_get();
     if (!v.is_text()) throw std::logic_error("NEWVALIDFILE: the input field does not hold text");

@@ -8,6 +8,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "startup/system_functions.hpp"
 
 namespace xbtool {
 
@@ -59,7 +60,7 @@ bool apply_table_set(const std::string& name, const std::string& value) {
 // Seam for the system's own functions: registers every subsystem's functions in rt::functions(), as the program
 // does at start-up, so that any of them can be called from the command line. The runtime's standard functions
 // are always there; the start-up subsystem fills this in when it exists.
-void register_system_functions() {}
+void register_system_functions() { hr::register_system_functions(); }
 
 namespace {
 int usage() {

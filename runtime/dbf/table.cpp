@@ -319,12 +319,18 @@ void Table::end_index_update(bool completed) {
 
 void Table::hold_index_updates() {
     if (readonly_ || mode_ == OpenMode::Exclusive) return;
-    dbf_.lock_range(kIndexUpdateLock, 1, true, true);
+    if (hold_depth_++ > 0) return;
+    try {
+        dbf_.lock_range(kIndexUpdateLock, 1, true, true);
+    } catch (...) {
+        --hold_depth_;
+        throw;
+    }
 }
 
 void Table::release_index_updates() {
-    if (readonly_ || mode_ == OpenMode::Exclusive) return;
-    dbf_.unlock_range(kIndexUpdateLock, 1);
+    if (readonly_ || mode_ == OpenMode::Exclusive || hold_depth_ == 0) return;
+    if (--hold_depth_ == 0) dbf_.unlock_range(kIndexUpdateLock, 1);
 }
 
 void Table::clear_interrupted() {

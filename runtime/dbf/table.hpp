@@ -105,8 +105,8 @@ public:
     bool interrupted_update() const { return interrupted_; }
     void clear_interrupted();
     // Shared open: waits until no other process is in an index update and keeps every other one out (they wait in
-    // begin_index_update) until released. A rebuild reads every record and replaces the index; an entry another
-    // process put in between would be lost. Nothing to do when opened exclusively or read-only.
+    // begin_index_update) until released; calls nest. A rebuild reads every record and replaces the index: an
+    // entry another process put in between would be lost. Nothing to do when opened exclusively or read-only.
     void hold_index_updates();
     void release_index_updates();
 
@@ -128,6 +128,7 @@ private:
     bool changed_ = false;
     bool file_locked_ = false;
     int append_depth_ = 0;
+    int hold_depth_ = 0;  // hold_index_updates() calls not yet released
     bool interrupted_ = false;
     bool excl_flag_set_ = false;
     bool failed_update_ = false;  // exclusive open: the flag stays set from the first update to close

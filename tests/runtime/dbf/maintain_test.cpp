@@ -286,6 +286,14 @@ TEST_F(OwnIndexes, ARecordWrittenWithoutItsIndexChangesIsCaughtOnOpen) {
     EXPECT_FALSE(t->interrupted_update());
     other->end_index_update(true);
     EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+    // two writers at once: the first to finish leaves the flag to the other, which clears it
+    other->begin_index_update();
+    t->begin_index_update();
+    other->end_index_update(true);
+    EXPECT_EQ(testsupport::read_bytes(path)[14], '\x01');
+    EXPECT_FALSE(Table::open(path, {OpenMode::Shared, false})->interrupted_update());
+    t->end_index_update(true);
+    EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
 }
 
 TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeGetsTheIndexRebuiltOnTheNextOpen) {

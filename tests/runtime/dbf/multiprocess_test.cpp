@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <map>
+#include <poll.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +185,53 @@ TEST_F(MultiProcess, ConcurrentAppendsUpdatesAndDeletes) { run_workers(false); }
 // The children open the table one after another while the first ones already write: none of them may take
 // another's update under way for a crash and rebuild the indexes under the writers' feet.
 TEST_F(MultiProcess, ConcurrentWorkWithIndexesOpen) { run_workers(true); }
+
+// Indexes rebuilt in a shared open (after a crash, or on request) keep every other process's index changes
+// waiting until the new files are written: one made in between would be lost.
+TEST_F(MultiProcess, ARebuildHoldsOtherWritersOff) {
+    build_indexes();
+    auto& wa = open_shared(true);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(append_retry(wa));
+        wa.put("ID", rt::Value("R" + std::to_string(i)));
+    }
+    wa.unlock_all();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t k = -1;
+    bool held_off = false;
+    wa.reindex([&](std::uint32_t, std::uint32_t) {
+        if (k != -1) return;
+        // in the middle of reading the records: a writer elsewhere must wait
+        k = spawn([&] {
+            close(fds[0]);
+            // another area: the inherited one shares this process's locks
+            ws().use(2, table, "KID", {OpenMode::Shared, false});
+            ws().select(2);
+            auto& w = ws().area(2);
+            w.order_add(byid);
+            w.order_add(byval);
+            if (!append_retry(w)) return 3;
+            w.put("ID", rt::Value("CHILD"));
+            w.unlock_all();
+            char c = 'x';
+            return write(fds[1], &c, 1) == 1 ? 0 : 4;
+        });
+        pollfd p{fds[0], POLLIN, 0};
+        held_off = poll(&p, 1, 300) == 0;
+    });
+    close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+    ASSERT_NE(k, -1);
+    EXPECT_EQ(wait_for(k), 0);
+    EXPECT_TRUE(held_off) << "the child's append went through during the rebuild";
+    EXPECT_EQ(wa.reccount(), 4u);
+    EXPECT_EQ(wa.verify_order(1), std::nullopt);
+    EXPECT_EQ(wa.verify_order(2), std::nullopt);
+    EXPECT_TRUE(wa.seek(rt::Value("CHILD")));
+}
 
 TEST_F(MultiProcess, KilledWhileAppendingLosesNoCommittedRecord) {
     build_indexes();

@@ -1,5 +1,7 @@
 #include "screen/form_checks.hpp"
 
+#include "runtime/xbase/functions.hpp"
+
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
@@ -80,23 +82,10 @@ bool value_in_table(const Value& v, const TableKey& key, std::uint32_t skip) {
 
 Value field_value(BGet& g) { return g.has_focus() && g.changed() ? g.buffer_value() : g.var_get(); }
 
-bool value_empty(const Value& v) {
-    switch (v.type()) {
-        case rt::Type::Nil: return true;
-        case rt::Type::Text: return v.text().find_first_not_of(" \t\r\n") == std::string::npos;
-        case rt::Type::Number: return v.number() == 0;
-        case rt::Type::Date: return v.date().empty();
-        case rt::Type::Logical: return !v.logical();
-        case rt::Type::Array: return v.array_items().empty();
-        case rt::Type::Hash: return v.hash_ref()->size() == 0;
-        default: return false;
-    }
-}
-
 bool NKONTRW(BGet& g, ValueMap map, std::optional<std::string> message) {
     Value v = field_value(g);
     if (map) v = map(v);
-    if (!value_empty(v)) return true;
+    if (!rt::is_empty(v)) return true;
     if (message)
         refuse(*message);
     else if (map)

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/form_controls.hpp"
 
@@ -18,8 +19,6 @@ using TableKey = std::variant<int, std::function<rt::Value()>>;
 
 // The field's current value: its buffer while it is being edited, else its variable.
 rt::Value field_value(BGet& g);
-// EMPTY(): blank text, zero, empty date, .F., NIL, an empty array.
-bool value_empty(const rt::Value& v);
 
 // NKONTRW: the value (or map(value)) is not empty. Messages: the one given, else "Wprowadzono błędne/niepełne
 // dane!" when a map was given, else "Pole musi być wypełnione!".

@@ -129,7 +129,7 @@ void BGet::set_cargo_array(const Value& record) {
     ext.description = at(4).is_text() ? at(4).text() : std::string();
     Value kc = at(5), vb = at(7), ac = at(8);
     ext.key_check = kc.is_block() ? KeyCheck([kc](BGet& g) {
-        return !value_empty(rt::eval_block(kc, std::vector<Value>{field_object(g)}));
+        return !rt::is_empty(rt::eval_block(kc, std::vector<Value>{field_object(g)}));
     })
                                   : KeyCheck();
     ext.button = at(6).is_number() ? std::optional<ButtonKind>(static_cast<ButtonKind>(static_cast<int>(at(6).number())))

@@ -62,7 +62,7 @@ FieldCheck check_of(const Value& b) {
 
 KeyCheck key_check_of(const Value& b) {
     if (!b.is_block()) return {};
-    return [b](BGet& g) { return !value_empty(rt::eval_block(b, std::vector<Value>{field_object(g)})); };
+    return [b](BGet& g) { return !rt::is_empty(rt::eval_block(b, std::vector<Value>{field_object(g)})); };
 }
 
 ValueFn value_fn_of(const Value& b) {
@@ -105,7 +105,7 @@ rt::Array& droplist_items(Args a, std::size_t i, const char* fn) {
     return items;
 }
 
-bool not_empty(const Value& v) { return !value_empty(v); }
+bool not_empty(const Value& v) { return !rt::is_empty(v); }
 
 }  // namespace
 

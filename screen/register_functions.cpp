@@ -204,7 +204,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
                 } else {
                     call = {text_array(l.fields), Value::integer(l.number)};
                 }
-                return !is_empty_value(block->call(call));
+                return !rt::is_empty(block->call(call));
             },
             logical_or(a, 2, false), text_or(a, 3, ","));
         return Value(ok);
@@ -223,7 +223,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("CAN_OPEN", [](Args a) { return Value(CAN_OPEN(int_or(a, 0, 1))); });
     r.add("FILES", [](Args) { return Value::integer(FILES()); });
     r.add("NEWVALIDFILE", [](Args a) {
-        return Value::integer(NEWVALIDFILE(text_or(a, 0, "DBF"), !is_empty_value(arg(a, 1)), int_or(a, 2, 0)));
+        return Value::integer(NEWVALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0)));
     });
     r.add("CAN_CREATE", [](Args a) { return Value(CAN_CREATE(text_or(a, 0, ""), logical_or(a, 1, false))); });
 

@@ -1,5 +1,6 @@
 #include "screen/values.hpp"
 
+
 #include "runtime/format/strings.hpp"
 
 namespace hr {
@@ -42,19 +43,6 @@ rt::Value PUSTE(const rt::Value& v) {
         case rt::Type::Date: return rt::Value(rt::Date());
         case rt::Type::Logical: return rt::Value(false);
         default: return rt::Value();
-    }
-}
-
-bool is_empty_value(const rt::Value& v) {
-    switch (v.type()) {
-        case rt::Type::Nil: return true;
-        case rt::Type::Text: return rt::fmt::empty_text(v.text());
-        case rt::Type::Number: return v.number() == 0;
-        case rt::Type::Date: return v.date().empty();
-        case rt::Type::Logical: return !v.logical();
-        case rt::Type::Array: return v.array_items().empty();
-        case rt::Type::Hash: return v.hash_ref()->size() == 0;
-        default: return false;
     }
 }
 

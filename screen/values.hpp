@@ -29,7 +29,4 @@ std::string BEZ(std::string_view text, std::string_view what);
 // The empty value of the same type: blanks of the same length, 0, the empty date, .F.; NIL for anything else.
 rt::Value PUSTE(const rt::Value& v);
 
-// EMPTY() of a value: NIL, .F., 0, an empty date, a blank text, an empty array or hash.
-bool is_empty_value(const rt::Value& v);
-
 }  // namespace hr

@@ -15,7 +15,7 @@
 #include "startup/arraytext.hpp"
 #include "startup/inifile.hpp"
 #include "startup/state.hpp"
-#include "startup/values.hpp"
+#include "runtime/xbase/functions.hpp"
 
 using rt::operator""_cp;
 
@@ -248,7 +248,7 @@ void READVAL(ParamEntry& entry, std::string_view group, const TExtIniFile& ini, 
     const std::string type = type_of(entry.type);
     rt::Value v = read_typed(ini, "SYSTEM" + suffix, group, type,
                              suffix.empty() ? param_type_default(type) : entry.value);
-    if (suffix.empty() || !is_empty_value(v)) entry.value = v;
+    if (suffix.empty() || !rt::is_empty(v)) entry.value = v;
     if (!has_letter(entry.level, 'U')) return;
     if (same(group, "PRINTERS")) {
         std::string text = registry_text(std::string(group) + suffix);
@@ -269,7 +269,7 @@ void READVAL(ParamEntry& entry, std::string_view group, const TExtIniFile& ini, 
         if (who.empty()) return;
         v = read_typed(ini, "UZYTK_" + who + suffix, group, type, entry.value);
     }
-    if (suffix.empty() || !is_empty_value(v)) entry.value = v;
+    if (suffix.empty() || !rt::is_empty(v)) entry.value = v;
 }
 
 void READDEFPRMS() {

@@ -6,7 +6,7 @@
 #include "screen/alert_hook.hpp"
 #include "startup/arraytext.hpp"
 #include "startup/state.hpp"
-#include "startup/values.hpp"
+#include "runtime/xbase/functions.hpp"
 
 using rt::operator""_cp;
 
@@ -41,7 +41,7 @@ rt::Value NavigationTrace::get(long slot) const {
 }
 
 bool NavigationTrace::exists(std::optional<long> slot) const {
-    return slot && *slot >= 1 && *slot <= size() && !is_empty_value(get(*slot));
+    return slot && *slot >= 1 && *slot <= size() && !rt::is_empty(get(*slot));
 }
 
 void TRACEINIT() { startup_state().trace.init(); }
@@ -95,7 +95,7 @@ std::string XTYPE(const rt::Value& expression, bool show) {
         if (show) show_alert("Błąd typu wyrażenia !"_cp);
         return "U";
     }
-    if (is_empty_value(expression)) {
+    if (rt::is_empty(expression)) {
         if (show) show_alert("Wyrażenie puste !"_cp);
         return "U";
     }

@@ -48,4 +48,7 @@ FunctionRegistry& functions();
 // Registers the runtime's standard functions (strings, numbers, dates, arrays, EVAL, TYPE, ...). Idempotent.
 void register_standard_functions(FunctionRegistry& r);
 
+// EMPTY(): NIL, a blank text (blanks, tabs, CR, LF), 0, the empty date, .F., an empty array or hash, no object.
+bool is_empty(const Value& v);
+
 }  // namespace rt

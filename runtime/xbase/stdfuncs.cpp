@@ -86,21 +86,6 @@ char fill_char(Args a, std::size_t i) {
     return ' ';
 }
 
-bool is_empty(const Value& v) {
-    switch (v.type()) {
-        case Type::Nil: return true;
-        case Type::Text: return fmt::empty_text(v.text());
-        case Type::Number: return v.number() == 0;
-        case Type::Date: return v.date().empty();
-        case Type::Logical: return !v.logical();
-        case Type::Array: return v.array_items().empty();
-        case Type::Hash: return v.hash_ref()->size() == 0;
-        case Type::Block: return false;
-        case Type::Object: return !v.object();
-    }
-    return true;
-}
-
 Value clone(const Value& v) {
     if (!v.is_array()) return v;
     Array out;
@@ -490,6 +475,21 @@ void register_standard_functions(FunctionRegistry& r) {
         if (!arg(a, 0).is_array() || a[0].array_items().empty()) return Value();
         return a[0].array_items().back();
     });
+}
+
+bool is_empty(const Value& v) {
+    switch (v.type()) {
+        case Type::Nil: return true;
+        case Type::Text: return fmt::empty_text(v.text());
+        case Type::Number: return v.number() == 0;
+        case Type::Date: return v.date().empty();
+        case Type::Logical: return !v.logical();
+        case Type::Array: return v.array_items().empty();
+        case Type::Hash: return v.hash_ref()->size() == 0;
+        case Type::Block: return false;
+        case Type::Object: return !v.object();
+    }
+    return true;
 }
 
 }  // namespace rt

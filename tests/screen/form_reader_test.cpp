@@ -206,7 +206,7 @@ TEST_F(FormTest, CheckAllCatchesAFieldNeverVisited) {
     FormFields f{field(a, 0, 0), field(b, 1, 0), field(c, 2, 0)};
     f[2]->valid_check = [&](BGet& g, bool flag) {
         flags.push_back(flag);
-        return !value_empty(field_value(g));
+        return !rt::is_empty(field_value(g));
     };
     in().push_key(key::PgDn);  // the final pass stops on C
     in().push_text("ok");      // typed full: C is left, checked and the form ends (Enter on the last field)
@@ -221,7 +221,7 @@ TEST_F(FormTest, CheckAllCatchesAFieldNeverVisited) {
 TEST_F(FormTest, CheckAllChecksTheFieldsPassedOverOnTheWayToAForcedPosition) {
     Value a("a"), b("  "), c("c");
     FormFields f{field(a, 0, 0, {}, "A"), field(b, 1, 0, {}, "B"), field(c, 2, 0, {}, "C")};
-    f[1]->valid_check = [](BGet& g, bool) { return !value_empty(field_value(g)); };
+    f[1]->valid_check = [](BGet& g, bool) { return !rt::is_empty(field_value(g)); };
     std::vector<std::string> visits;
     for (auto& g : f)
         g->when_check = [&visits](BGet& x, bool) {

@@ -12,26 +12,44 @@ double wait_budget(const char* variable) {
     return v && v->is_number() ? v->number() : 5.0;
 }
 
+namespace {
+
+// The lock loops: attempt; stop when nothing is left or on Esc; text, tone, half a second off; ask at 0.
+bool run_lock_loop(const RetryLoop& loop, OpenerUi& ui) {
+    double left = loop.budget;
+    for (;;) {
+        if (loop.attempt()) return true;
+        if (left <= 0) return false;
+        if (rt::has_console() && rt::console().inkey() == rt::key::Esc) return false;
+        ui.show_status(loop.message ? loop.message(left) : std::string());
+        if (rt::has_console()) rt::console().tone(200, 5.1);
+        left -= 0.5;
+        if (left <= 0 && loop.ask_again) {
+            ui.show_status("");
+            if (loop.ask_again()) left = loop.budget;
+        }
+    }
+}
+
+}  // namespace
+
 bool run_retry(const RetryLoop& loop) {
     OpenerUi& ui = opener_ui();
     std::string saved = ui.save_status();
-    double left = loop.budget;
     bool done = false;
+    if (loop.tone_pause) {
+        done = run_lock_loop(loop, ui);
+        ui.restore_status(saved);
+        return done;
+    }
+    double left = loop.budget;
     for (;;) {
         if (loop.attempt()) {
             done = true;
             break;
         }
         ui.show_status(loop.message ? loop.message(left) : std::string());
-        int key = 0;
-        if (loop.tone_pause) {
-            if (rt::has_console()) {
-                key = rt::console().inkey();
-                rt::console().tone(200, 5.1);
-            }
-        } else {
-            key = ui.wait_key(0.5);
-        }
+        int key = ui.wait_key(0.5);
         if (key == rt::key::Esc) break;
         left -= 0.5;
         if (left < 0) {

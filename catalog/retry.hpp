@@ -15,9 +15,12 @@ struct RetryLoop {
     std::function<std::string(double seconds_left)> message;
     double budget = 5.0;
     // Between attempts: false waits up to half a second for a key (the opener); true sounds the 200 Hz tone of
-    // 5.1 clock ticks instead and takes a waiting key (the lock loops).
+    // 5.1 clock ticks instead and takes a waiting key (the lock loops). The lock loops also stop before the text
+    // once nothing is left, so a budget of 5 makes eleven attempts with ten texts and a budget of 0 one silent
+    // attempt; the question comes as soon as the seconds reach 0, with the status row cleared.
     bool tone_pause = false;
-    // When the budget is spent: asked whether to start it again (the lock loops' question); empty gives up.
+    // When the budget is spent: asked whether to start it again (the lock loops' question); empty gives up. In the
+    // lock loops one more attempt follows a refusal.
     std::function<bool()> ask_again;
 };
 

@@ -1,0 +1,224 @@
+#include "catalog/locks.hpp"
+
+#include <span>
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "catalog/opener_ui.hpp"
+#include "catalog/retry.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/text/codepage.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+
+namespace {
+
+LockHolderSource& holder_source() {
+    static LockHolderSource s;
+    return s;
+}
+
+std::string centred(const std::string& text) {
+    int width = rt::has_console() ? rt::console().screen_cols() : 80;
+    int pad = (width - static_cast<int>(text.size())) / 2;
+    return pad > 0 ? std::string(static_cast<std::size_t>(pad), ' ') + text : text;
+}
+
+rt::dbf::WorkArea* current_table() {
+    auto& wa = rt::dbf::Workspace::instance().current();
+    return wa.used() ? &wa : nullptr;
+}
+
+}  // namespace
+
+LockHolderSource set_lock_holder_source(LockHolderSource source) {
+    return std::exchange(holder_source(), std::move(source));
+}
+
+std::string lock_holder_message() { return holder_source() ? holder_source()() : std::string(); }
+
+int countdown_decimals(double budget) {
+    for (int d = 1; d < 6; ++d) {
+        double scaled = budget * std::pow(10.0, d);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6) return d;
+    }
+    return 6;
+}
+
+std::string countdown_text(double seconds, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, seconds);
+    return buf;
+}
+
+bool LOOPTIMEOUTED(const std::function<bool()>& attempt, std::string_view text, double budget, bool ask,
+                   std::string_view default_text) {
+    int decimals = countdown_decimals(budget);
+    std::string holder;
+    RetryLoop loop;
+    loop.budget = budget;
+    loop.tone_pause = true;
+    loop.attempt = attempt;
+    loop.message = [&](double left) {
+        holder = lock_holder_message();
+        return centred(std::string(text) + " (" + countdown_text(left, decimals) + " s., ESC-rezygnacja)");
+    };
+    if (ask)
+        loop.ask_again = [&] {
+            std::string msg = "UWAGA!;"_cp + (holder.empty() ? std::string(default_text) : holder);
+            return opener_ui().ask(msg, {"Ponowić dostęp"_cp, "Rezygnacja"_cp}) == 1;
+        };
+    return run_retry(loop);
+}
+
+bool LOCKREC(bool ask, bool refuse_deleted, bool keep_others) {
+    rt::dbf::WorkArea* wa = current_table();
+    if (!wa) return false;
+    if (refuse_deleted && wa->deleted()) {
+        if (ask) opener_ui().ask("UWAGA !;Rekord skasowany."_cp, {"Ok"});
+        return false;
+    }
+    return LOOPTIMEOUTED([&] { return wa->lock_record(0, keep_others); },
+                         "Proszę czekać na dostęp do rekordu z "_cp + wa->alias(), wait_budget("PRNTR"), ask,
+                         "Rekord chwilowo niedostępny");
+}
+
+bool LOCKFILE(bool ask) {
+    rt::dbf::WorkArea* wa = current_table();
+    if (!wa) return false;
+    return LOOPTIMEOUTED([&] { return wa->lock_file(); }, "Proszę czekać na dostęp do zbioru"_cp,
+                         wait_budget("PRNTF"), ask, "Zbiór chwilowo niedostępny"_cp);
+}
+
+bool ADDREC(bool ask, bool keep_others) {
+    rt::dbf::WorkArea* wa = current_table();
+    if (!wa) return false;
+    std::uint32_t before = wa->recno();
+    bool ok = LOOPTIMEOUTED([&] { return wa->append_blank(keep_others); }, "Proszę czekać na dostęp do rekordu"_cp,
+                            wait_budget("PRNTR"), ask, "Zapisanie danych chwilowo niemożliwe"_cp);
+    if (!ok && wa->recno() != before) wa->go_to(before);
+    return ok;
+}
+
+bool ADDRECALL(bool ask, bool keep_others) {
+    rt::dbf::WorkArea* wa = current_table();
+    if (!wa) return false;
+    auto& ws = rt::dbf::Workspace::instance();
+    std::uint32_t before = wa->recno();
+    bool hide = ws.hide_deleted();
+    std::string filter = wa->filter();
+    ws.set_hide_deleted(false);
+    wa->set_filter("");
+    bool taken = false;
+    try {
+        wa->go_top();
+        while (!wa->eof() && wa->deleted()) {
+            std::uint32_t r = wa->recno();
+            bool held = wa->is_locked(r);
+            if (wa->lock_record(r, keep_others)) {
+                // Locking read the record again: another station may have taken it since we saw it deleted.
+                if (wa->deleted()) {
+                    taken = true;
+                    break;
+                }
+                if (!held) wa->unlock_record(r);
+                break;  // no longer deleted: the deleted head of the order ends here
+            }
+            wa->skip(1);
+        }
+    } catch (...) {
+        ws.set_hide_deleted(hide);
+        wa->set_filter(filter);
+        throw;
+    }
+    ws.set_hide_deleted(hide);
+    wa->set_filter(filter);
+    if (taken) {
+        wa->recall();
+        CZYSCREK();
+        wa->commit();
+        return true;
+    }
+    if (ADDREC(ask, keep_others)) return true;
+    if (before > 0) wa->go_to(before);
+    return false;
+}
+
+void CZYSCREK() {
+    rt::dbf::WorkArea* wa = current_table();
+    if (!wa || wa->eof()) return;
+    int n = static_cast<int>(wa->field_count());
+    for (int i = 0; i < n; ++i) {
+        switch (wa->field(i).type) {
+            case 'C':
+            case 'M':  // an empty memo has no block: the pointer is blanked, never left pointing at old text
+                wa->put_text(i, "");
+                break;
+            case 'N':
+                wa->put_number(i, 0);
+                break;
+            case 'L':
+                wa->put_logical(i, false);
+                break;
+            case 'D':
+                wa->put_date(i, rt::Date{});
+                break;
+            default:  // the table layer knows no other field types
+                break;
+        }
+    }
+}
+
+bool REMOVEREC(bool ask, bool refuse_deleted, bool keep_others) {
+    if (!LOCKREC(ask, refuse_deleted, keep_others)) return false;
+    rt::dbf::WorkArea* wa = current_table();
+    CZYSCREK();
+    wa->delete_record();
+    wa->commit();
+    return true;
+}
+
+
+namespace {
+
+using Args = std::span<rt::Value>;
+
+const rt::Value& arg(Args a, std::size_t i) {
+    static const rt::Value nil;
+    return i < a.size() ? a[i] : nil;
+}
+bool flag(Args a, std::size_t i) { return arg(a, i).is_logical() && arg(a, i).logical(); }
+
+double budget_of(const rt::Value& v) { return v.is_number() ? v.number() : 5.0; }
+
+}  // namespace
+
+void register_lock_functions(rt::FunctionRegistry& r) {
+    r.add("LOOPTIMEOUTED", [](Args a) {
+        rt::Value block = arg(a, 0);
+        rt::Value last;
+        LOOPTIMEOUTED(
+            [&] {
+                last = rt::eval_block(block);
+                return last.is_logical() && last.logical();
+            },
+            arg(a, 1).is_text() ? arg(a, 1).text() : std::string(), budget_of(arg(a, 2)), flag(a, 3),
+            arg(a, 4).is_text() ? arg(a, 4).text() : std::string());
+        return last;
+    });
+    r.add("LOCKREC", [](Args a) { return rt::Value(LOCKREC(flag(a, 0), flag(a, 1), flag(a, 2))); });
+    r.add("LOCKFILE", [](Args a) { return rt::Value(LOCKFILE(flag(a, 0))); });
+    r.add("ADDREC", [](Args a) { return rt::Value(ADDREC(flag(a, 0), flag(a, 1))); });
+    r.add("ADDRECALL", [](Args a) { return rt::Value(ADDRECALL(flag(a, 0), flag(a, 1))); });
+    r.add("CZYSCREK", [](Args) { CZYSCREK(); return rt::Value(); });
+    r.add("REMOVEREC", [](Args a) { return rt::Value(REMOVEREC(flag(a, 0), flag(a, 1), flag(a, 2))); });
+}
+
+}  // namespace hr

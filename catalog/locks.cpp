@@ -87,7 +87,7 @@ bool LOCKREC(bool ask, bool refuse_deleted, bool keep_others) {
     }
     return LOOPTIMEOUTED([&] { return wa->lock_record(0, keep_others); },
                          "Proszę czekać na dostęp do rekordu z "_cp + wa->alias(), wait_budget("PRNTR"), ask,
-                         "Rekord chwilowo niedostępny");
+                         "Rekord chwilowo niedostępny"_cp);
 }
 
 bool LOCKFILE(bool ask) {

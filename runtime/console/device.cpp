@@ -1,0 +1,208 @@
+#include "runtime/console/device.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "runtime/console/console.hpp"
+#include "runtime/format/dates.hpp"
+#include "runtime/format/picture.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/sets.hpp"
+
+namespace rt {
+
+namespace {
+
+// Sub-codes of the terminal subsystem's errors on the print target.
+constexpr int kPrinterCreate = 2014;
+constexpr int kPrinterWrite = 2015;
+constexpr int kTransformArg = 1122;
+
+[[noreturn]] void print_error(int gen, int sub, int os_code, std::string_view description, std::string_view operation,
+                              std::string_view file, bool can_retry) {
+    ErrorInfo e;
+    e.gen_code = gen;
+    e.sub_code = sub;
+    e.subsystem = "TERM";
+    e.os_code = os_code;
+    e.description = std::string(description);
+    e.operation = std::string(operation);
+    e.file_name = std::string(file);
+    e.can_retry = can_retry;
+    e.can_default = true;
+    throw Error(std::move(e));
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Windows' null device: "NUL", "nul.prn", "C:\X\NUL.TXT".
+bool is_null_device(std::string_view path) {
+    std::string name = trim(path);
+    std::size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    std::size_t dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return upper_ascii(trim(name)) == "NUL";
+}
+
+}  // namespace
+
+std::string OutputDevice::set_device(std::string_view name) {
+    std::string old = device_name();
+    device_ = upper_ascii(trim(name)) == "PRINTER" ? DeviceKind::Printer : DeviceKind::Screen;
+    return old;
+}
+
+std::string OutputDevice::device_name() const { return is_printer() ? "PRINTER" : "SCREEN"; }
+
+void OutputDevice::set_printer_file(std::string_view win_path, bool additive) {
+    close_printer_file();
+    std::string name = trim(win_path);
+    if (name.empty()) return;
+    if (is_null_device(name)) {
+        file_name_ = name;
+        sink_ = true;
+        return;
+    }
+    std::error_code ec;
+    fs::Fd fd = fs::open_file(name, fs::Access::write,
+                              additive ? fs::Disposition::open_always : fs::Disposition::create_always, ec);
+    if (ec) print_error(EG_CREATE, kPrinterCreate, fs::dos_code(ec), "Create error", "SET PRINTER", name, true);
+    if (additive && ::lseek(fd.get(), 0, SEEK_END) < 0) {
+        print_error(EG_CREATE, kPrinterCreate, fs::dos_from_errno(errno), "Create error", "SET PRINTER", name, true);
+    }
+    fd_ = std::move(fd);
+    file_name_ = std::move(name);
+}
+
+void OutputDevice::close_printer_file() {
+    std::string name = std::move(file_name_);
+    file_name_.clear();
+    sink_ = false;
+    if (!fd_) return;
+    if (!fd_.close()) {
+        print_error(EG_CLOSE, kPrinterWrite, fs::dos_from_errno(errno), "Close error", "SET PRINTER", name, false);
+    }
+}
+
+void OutputDevice::print(std::string_view bytes, const char* operation) {
+    if (bytes.empty()) return;
+    if (sink_) return;
+    if (!fd_) {
+        // No print file: there is no printer port to send raw bytes to.
+        print_error(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, "", true);
+    }
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_.get(), p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            print_error(EG_PRINT, kPrinterWrite, fs::dos_from_errno(errno), "Printer error", operation, file_name_, true);
+        }
+        if (n == 0) print_error(EG_PRINT, kPrinterWrite, fs::dos::disk_full, "Printer error", operation, file_name_, true);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void OutputDevice::print_pos(int row, int col) {
+    row = std::max(row, 0);
+    col = std::max(col, 0);
+    if (row == prow_ && col == pcol_) return;
+    std::string out;
+    int r = prow_;
+    int c = pcol_;
+    if (row != r) {
+        if (row < r) {
+            out += "\f\r";
+            r = 0;
+        }
+        for (; r < row; ++r) out += "\r\n";
+        c = 0;
+    } else if (col < c) {
+        out += '\r';
+        c = 0;
+    }
+    out.append(static_cast<std::size_t>(col - c), ' ');
+    // The position moves only once the bytes are out, so a failed write can be retried from where it was.
+    print(out, "DEVPOS");
+    prow_ = row;
+    pcol_ = col;
+}
+
+void OutputDevice::devpos(int row, int col) {
+    if (is_printer()) {
+        print_pos(row, col);
+    } else {
+        console().devpos(row, col);
+    }
+}
+
+void OutputDevice::devout_text(std::string_view cp852, std::string_view color) {
+    if (is_printer()) {
+        print(cp852, "DEVOUT");
+        pcol_ += static_cast<int>(cp852.size());
+    } else {
+        console().devout(cp852, color);
+    }
+}
+
+void OutputDevice::devout(const Value& value, std::string_view color) { devout_text(rt::devout_text(value), color); }
+
+void OutputDevice::devout_pict(const Value& value, std::string_view picture, std::string_view color) {
+    devout_text(devout_pict_text(value, picture), color);
+}
+
+void OutputDevice::setprc(int row, int col) {
+    prow_ = std::max(row, 0);
+    pcol_ = std::max(col, 0);
+}
+
+void OutputDevice::eject() {
+    print("\f\r", "EJECT");
+    prow_ = 0;
+    pcol_ = 0;
+}
+
+OutputDevice& output_device() {
+    static OutputDevice device;
+    return device;
+}
+
+std::string devout_text(const Value& v) {
+    switch (v.type()) {
+        case Type::Text: return v.text();
+        case Type::Number: return fmt::str(v.num(), settings());
+        case Type::Date: return fmt::dtoc(v.date(), settings());
+        case Type::Logical: return v.logical() ? "T" : "F";
+        case Type::Nil: return "NIL";
+        default: return {};
+    }
+}
+
+std::string devout_pict_text(const Value& v, std::string_view picture) {
+    switch (v.type()) {
+        case Type::Text: return fmt::transform(std::string_view(v.text()), picture);
+        case Type::Number: return fmt::transform(v.num(), picture, settings());
+        case Type::Date: return fmt::transform(v.date(), picture, settings());
+        case Type::Logical: return fmt::transform(v.logical(), picture);
+        default: throw_arg_error(kTransformArg, "TRANSFORM", {v, Value(std::string(picture))});
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,95 @@
+// The runtime's output device: SET DEVICE (screen or printer), the print target of SET PRINTER TO, and the
+// positioned output DEVPOS/DEVOUT/DEVOUTPICT with PROW/PCOL/SETPRC/EJECT.
+//
+// On the screen, DEVPOS and DEVOUT go to the installed console (window-relative, with a colour string). On the
+// printer the text goes as bytes, unchanged (code page 852 stays code page 852), to the print file, and the
+// runtime keeps the print position:
+//   - DEVPOS to a row below PROW() emits CR LF per row, then blanks up to the column;
+//   - to a row above PROW() ejects first (FF CR, position 0,0), then CR LF down to the row;
+//   - to the same row and a column left of PCOL() returns the carriage (CR) and blanks up to the column, so the
+//     row the report counted on stays the row on paper;
+//   - DEVOUT writes the text and moves PCOL() by its length;
+//   - SETPRC only sets the position; EJECT writes FF CR and sets the position to 0,0.
+// The print file named "NUL" (any case, any extension, any folder) swallows the output, as on Windows. Printer
+// output with no print file set raises the printer error (25), which the error handler answers by retrying or
+// redirecting to a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/fs/files.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace rt {
+
+enum class DeviceKind { Screen, Printer };
+
+class OutputDevice {
+public:
+    OutputDevice() = default;
+    ~OutputDevice() = default;
+    OutputDevice(const OutputDevice&) = delete;
+    OutputDevice& operator=(const OutputDevice&) = delete;
+
+    // --- SET DEVICE
+    DeviceKind device() const { return device_; }
+    bool is_printer() const { return device_ == DeviceKind::Printer; }
+    void set_device(DeviceKind d) { device_ = d; }
+    // SET DEVICE TO <name>: "PRINTER" (any case, blanks ignored) is the printer, anything else the screen.
+    // Returns the previous name.
+    std::string set_device(std::string_view name);
+    // "SCREEN" or "PRINTER".
+    std::string device_name() const;
+
+    // --- SET PRINTER TO
+    // Sends printer output to a file (a Windows path); additive appends to an existing file, otherwise the file
+    // is created or emptied. The previous print file is closed first. Throws rt::Error (EG_CREATE, with the DOS
+    // code and the file name) when the file cannot be opened; printer output then has no file.
+    void set_printer_file(std::string_view win_path, bool additive = false);
+    // SET PRINTER TO with no name: closes the print file. Throws rt::Error (EG_CLOSE) when closing reports a delayed
+    // write failure.
+    void close_printer_file();
+    // The print file as given ("" when none).
+    const std::string& printer_file() const { return file_name_; }
+    bool has_printer_file() const { return !file_name_.empty(); }
+
+    // --- output to the current device
+    void devpos(int row, int col);
+    // DEVOUT: the value's text (see devout_text) with a colour string on the screen; the colour is ignored on paper.
+    void devout(const Value& value, std::string_view color = {});
+    void devout_text(std::string_view cp852, std::string_view color = {});
+    // DEVOUTPICT: DEVOUT of TRANSFORM(value, picture).
+    void devout_pict(const Value& value, std::string_view picture, std::string_view color = {});
+
+    // --- print position
+    int prow() const { return prow_; }
+    int pcol() const { return pcol_; }
+    // SETPRC: the position, with no output. Negative values count as 0.
+    void setprc(int row, int col);
+    // EJECT: a form feed on the printer, position 0,0.
+    void eject();
+
+private:
+    void print_pos(int row, int col);
+    void print(std::string_view bytes, const char* operation);
+
+    DeviceKind device_ = DeviceKind::Screen;
+    std::string file_name_;
+    fs::Fd fd_;
+    bool sink_ = false;  // the print file is NUL
+    int prow_ = 0;
+    int pcol_ = 0;
+};
+
+// The process-wide output device (the runtime has one, like its SET values).
+OutputDevice& output_device();
+
+// The text DEVOUT shows for a value: text as is, a number as STR() shows it, a date in the SET DATE format, a
+// logical as T or F, NIL as "NIL"; arrays, hashes, blocks and objects show nothing.
+std::string devout_text(const Value& value);
+// TRANSFORM(value, picture) of a text, number, date or logical; anything else is the argument error TRANSFORM
+// raises (BASE/1122).
+std::string devout_pict_text(const Value& value, std::string_view picture);
+
+}  // namespace rt

@@ -146,6 +146,24 @@ TEST_F(PrintDevice, AFileThatCannotBeCreatedIsACreateErrorWithTheDosCode) {
     EXPECT_FALSE(dev.has_printer_file());
 }
 
+TEST_F(PrintDevice, AFailedWriteIsAPrinterErrorNotLostOutput) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto map = rt::fs::drive_map();
+    map.drives['D'] = "/dev";
+    rt::fs::set_drive_map(map);
+    dev.set_printer_file("D:\\full");
+    dev.setprc(1, 1);
+    try {
+        dev.devout(Value("text"));
+        FAIL() << "a write to a full disk passed";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.info().gen_code, rt::EG_PRINT);
+        EXPECT_EQ(e.info().os_code, 112);
+        EXPECT_EQ(e.info().file_name, "D:\\full");
+    }
+    EXPECT_EQ(dev.pcol(), 1);
+}
+
 TEST_F(PrintDevice, TheNullDeviceSwallowsOutput) {
     for (const char* name : {"NUL", "nul.prn", "C:\\NUL"}) {
         SCOPED_TRACE(name);

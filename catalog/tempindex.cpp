@@ -24,7 +24,7 @@ using rt::operator""_cp;
 
 namespace {
 
-const char* const kEnterOrEsc = "   Naciśnij ENTER lub ESC   ";
+std::string enter_or_esc() { return "   Naciśnij ENTER lub ESC   "_cp; }
 
 std::string shown_path(const std::string& native) {
     if (auto w = rt::fs::windows_path(native)) return *w;
@@ -103,7 +103,7 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
         path = native_of(file);
     } catch (const std::exception& e) {
         ui.restore_status(saved);
-        ui.ask(error_text(info_of(e)), {kEnterOrEsc});
+        ui.ask(error_text(info_of(e)), {enter_or_esc()});
         return false;
     }
     std::error_code ec;
@@ -115,7 +115,7 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
             ui.ask("Skasowanie starego zbioru indeksowego;"_cp + file +
                        " nie jest możliwe;Prawdopodobnie zbiór w użyciu;z innego stanowiska.;"_cp +
                        dos_error_text(code) + " (DOS " + std::to_string(code) + ")",
-                   {kEnterOrEsc});
+                   {enter_or_esc()});
             return false;
         }
     }
@@ -138,9 +138,9 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
         std::string conds;
         if (!spec.for_cond.empty()) conds += "Warunek for: " + spec.for_cond + " ";
         if (!spec.while_cond.empty()) conds += "Warunek while: " + spec.while_cond;
-        if (!conds.empty()) ui.ask(conds, {kEnterOrEsc});
+        if (!conds.empty()) ui.ask(conds, {enter_or_esc()});
         ui.restore_status(saved);
-        ui.ask(error_text(info_of(e)), {kEnterOrEsc});
+        ui.ask(error_text(info_of(e)), {enter_or_esc()});
         return false;
     }
     ui.progress_close();

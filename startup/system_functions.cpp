@@ -5,6 +5,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialog_register.hpp"
 #include "screen/form_register.hpp"
+#include "screen/output_routing.hpp"
 #include "screen/register_functions.hpp"
 #include "startup/state.hpp"
 
@@ -19,6 +20,7 @@ void register_system_functions() {
     register_screen_functions(r);
     register_form_functions(r);
     register_dialog_functions(r);
+    register_output_functions(r);
     register_catalog_functions(r);
     register_startup_functions();
 }

@@ -168,6 +168,28 @@ TEST_F(LockProcesses, GivingUpReturnsFalseAndTableLockWaitsForPrntf) {
     EXPECT_TRUE(aui->asked.empty());
 }
 
+TEST_F(LockProcesses, AppendHeldElsewhereFailsAndThePreviousRecordStaysCurrent) {
+    make_list();
+    std::string p = path;
+    Holder other([p] {
+        auto& w = rt::dbf::Workspace::instance();
+        w.use(1, p, "LISTA", {});
+        return w.area(1).driver().lock_append(1, w.area(1).table());
+    });
+    ASSERT_TRUE(other.taken());
+    rt::memvars().declare_public("PRNTR") = Value::integer(1);
+    open_list();
+    ws().current().go_to(3);
+    aui->answers = {2};
+    EXPECT_FALSE(hr::ADDREC(true));
+    EXPECT_EQ(ws().current().recno(), 3u);
+    EXPECT_EQ(ws().current().reccount(), 3u);
+    ASSERT_EQ(aui->asked.size(), 1u);
+    EXPECT_EQ(aui->asked[0].text, "UWAGA!;Zapisanie danych chwilowo niemożliwe"_cp);
+    EXPECT_EQ(countdown().front(), "Proszę czekać na dostęp do rekordu (1.0 s., ESC-rezygnacja)"_cp);
+    other.release();
+}
+
 // Two processes, started together, each take a record with ADDRECALL and mark it; the parent collects the records.
 TEST_F(LockProcesses, TwoProcessesReusingDeletedRecordsNeverTakeTheSameOne) {
     for (int round = 0; round < 40; ++round) {

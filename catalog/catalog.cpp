@@ -205,43 +205,27 @@ std::optional<AreaEntry> SELDICTPUT(int id, int area, const std::optional<std::s
     if (!dbf) {
         if (auto d = KELPFILE(id)) e.dbf = d->dbf;
     }
-    auto& m = catalog_state().id_map;
-    for (auto& p : m)
-        if (p.first == id) return std::exchange(p.second, e);
-    m.emplace_back(id, e);
-    return std::nullopt;
+    return catalog_state().id_map.put(id, e);
 }
 
-std::optional<AreaEntry> SELDICTREMOVE(int id) {
-    auto& m = catalog_state().id_map;
-    for (auto it = m.begin(); it != m.end(); ++it)
-        if (it->first == id) {
-            AreaEntry e = it->second;
-            m.erase(it);
-            return e;
-        }
-    return std::nullopt;
-}
+std::optional<AreaEntry> SELDICTREMOVE(int id) { return catalog_state().id_map.remove(id); }
 
 std::optional<int> SELDICTSCAN(int id) {
-    for (const auto& p : catalog_state().id_map)
-        if (p.first == id) return p.second.area;
+    if (const AreaEntry* e = catalog_state().id_map.find(id)) return e->area;
     return std::nullopt;
 }
 
 int SELDICTSTATSCAN(int area) {
-    for (const auto& p : catalog_state().id_map)
-        if (p.second.area == area) return p.first;
-    return area;
+    auto* p = catalog_state().id_map.find_if([area](const AreaEntry& e) { return e.area == area; });
+    return p ? p->first : area;
 }
 
 std::optional<std::string> SELDICTTBLSCAN(int area) {
-    for (const auto& p : catalog_state().id_map)
-        if (p.second.area == area) return p.second.dbf;
-    return std::nullopt;
+    auto* p = catalog_state().id_map.find_if([area](const AreaEntry& e) { return e.area == area; });
+    return p ? std::optional<std::string>(p->second.dbf) : std::nullopt;
 }
 
-const std::vector<std::pair<int, AreaEntry>>& seldict_entries() { return catalog_state().id_map; }
+const std::vector<std::pair<int, AreaEntry>>& seldict_entries() { return catalog_state().id_map.entries(); }
 
 bool OPUM(bool on) { return std::exchange(catalog_state().extended, on); }
 

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/xbase/value.hpp"
 
@@ -19,6 +22,48 @@ namespace hr {
 
 // Registers DICTNEW ... DICTWRITE and the bit-set functions by name.
 void register_dict_functions(rt::FunctionRegistry& r);
+
+// The same dictionary for C++ callers with typed keys and values (the id-to-work-area map): pairs in insertion
+// order, a put of a known key replaces its pair in place, a removal moves the later pairs up.
+template <class K, class V>
+class OrderedDict {
+public:
+    using Pair = std::pair<K, V>;
+    // The replaced value, nullopt when the key was new.
+    std::optional<V> put(const K& key, V value) {
+        if (V* v = find(key)) return std::exchange(*v, std::move(value));
+        pairs_.emplace_back(key, std::move(value));
+        return std::nullopt;
+    }
+    // The removed value, nullopt when absent.
+    std::optional<V> remove(const K& key) {
+        for (auto it = pairs_.begin(); it != pairs_.end(); ++it)
+            if (it->first == key) {
+                V v = std::move(it->second);
+                pairs_.erase(it);
+                return v;
+            }
+        return std::nullopt;
+    }
+    V* find(const K& key) {
+        for (auto& p : pairs_)
+            if (p.first == key) return &p.second;
+        return nullptr;
+    }
+    const V* find(const K& key) const { return const_cast<OrderedDict*>(this)->find(key); }
+    // The first pair whose value satisfies the test.
+    template <class Test>
+    const Pair* find_if(Test test) const {
+        for (const auto& p : pairs_)
+            if (test(p.second)) return &p;
+        return nullptr;
+    }
+    void clear() { pairs_.clear(); }
+    const std::vector<Pair>& entries() const { return pairs_; }
+
+private:
+    std::vector<Pair> pairs_;
+};
 
 // A copy of a value, arrays copied in depth.
 rt::Value deep_copy(const rt::Value& v);

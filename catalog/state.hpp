@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/catalog.hpp"
+#include "catalog/dict.hpp"
 
 namespace hr {
 
@@ -19,7 +20,7 @@ inline constexpr int kScratchArea = 8;
 struct CatalogState {
     bool dynamic = false;   // open mode
     bool extended = false;  // invoice and contract catalogues in the chain
-    std::vector<std::pair<int, AreaEntry>> id_map;
+    OrderedDict<int, AreaEntry> id_map;
     CatalogContext context;
     // The DBF path whose structure the opener confirmed in each work area (1..512), "" when none.
     std::array<std::string, 513> checked;

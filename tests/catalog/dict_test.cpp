@@ -118,6 +118,21 @@ TEST(Dict, WrittenAndReadBack) {
     rt::fs::set_drive_map(saved);
 }
 
+TEST(Dict, TypedDictionaryKeepsTheSameRules) {
+    hr::OrderedDict<int, std::string> d;
+    EXPECT_FALSE(d.put(1, "a"));
+    d.put(2, "b");
+    d.put(3, "c");
+    EXPECT_EQ(d.put(1, "A"), std::optional<std::string>("a"));
+    EXPECT_EQ(d.entries().front(), (std::pair<int, std::string>{1, "A"}));
+    EXPECT_EQ(d.remove(1), std::optional<std::string>("A"));
+    EXPECT_FALSE(d.remove(1));
+    EXPECT_EQ(d.entries().front().first, 2);
+    EXPECT_EQ(d.find_if([](const std::string& v) { return v == "c"; })->first, 3);
+    EXPECT_EQ(d.find_if([](const std::string& v) { return v == "z"; }), nullptr);
+    EXPECT_EQ(d.find(9), nullptr);
+}
+
 TEST(BitSet, FlagsAndTheirBinaryText) {
     EXPECT_EQ(hr::BNEW(), 0u);
     EXPECT_EQ(hr::BON(0, 3), 3u);

@@ -51,9 +51,13 @@ rt::ErrorInfo info_of(const std::exception& e) {
 
 std::string error_text(const rt::ErrorInfo& e) {
     std::string s;
-    for (const std::string* part : {&e.description, &e.file_name, &e.operation})
-        if (!part->empty()) s += (s.empty() ? "" : " ") + *part;
-    if (e.os_code != 0) s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"x" + string` here.
+    for (const std::string* part : {&e.description, &e.file_name, &e.operation}) {
+        if (part->empty()) continue;
+        if (!s.empty()) s += ' ';
+        s += *part;
+    }
+    if (e.os_code != 0) s.append(";").append(dos_error_text(e.os_code)).append(" (DOS ").append(std::to_string(e.os_code)).append(")");
     return s;
 }
 

@@ -43,7 +43,9 @@ int cmd_dump(const Args& args) {
     std::uint32_t n = t->record_count();
     for (std::uint32_t r = 1; r <= n; ++r) {
         t->read_record(r, rec.data());
-        std::string line = std::to_string(r) + "\t" + (rec[0] == '*' ? "*" : " ");
+        std::string line = std::to_string(r);
+        line += '\t';
+        line += rec[0] == '*' ? '*' : ' ';
         for (const auto& f : t->fields()) {
             std::string_view text = std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
             rt::Value v;
@@ -54,7 +56,8 @@ int cmd_dump(const Args& args) {
                 case 'M': v = rt::Value(t->read_memo(rt::dbf::decode_memo_ptr(text))); break;
                 default: v = rt::Value(std::string(text)); break;
             }
-            line += "\t" + one_line(rt::display_text(v));
+            line += '\t';
+            line += one_line(rt::display_text(v));
         }
         line += "\n";
         std::fputs(line.c_str(), stdout);

@@ -80,7 +80,7 @@ IndexSpec read_index_spec(const std::string& path);
 
 // Opens an index file for the work area's table; throws DbError naming the file when it is not a readable index.
 std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path);
-// Builds an index file (replacing one nobody holds) over the records the spec selects, and opens it.
+// Builds an index file (replacing one nobody holds) over the records the index description selects, and opens it.
 std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const IndexSpec& spec);
 
 }  // namespace rt::dbf

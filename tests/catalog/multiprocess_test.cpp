@@ -7,56 +7,14 @@
 
 #include "catalog/retry.hpp"
 #include "catalog_fixture.hpp"
+#include "holder.hpp"
 #include "runtime/console/headless.hpp"
 #include "screen/alert_hook.hpp"
 
 namespace {
 
+using cattest::Holder;
 using rt::Value;
-
-// A second process that takes something (a table, the folder marker) and keeps it until released.
-class Holder {
-public:
-    explicit Holder(const std::function<bool()>& take) {
-        int to[2], from[2];
-        if (pipe(to) != 0 || pipe(from) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(to[1]);
-            close(from[0]);
-            char ok = '0';
-            try {
-                ok = take() ? '1' : '0';
-            } catch (...) {
-            }
-            (void)!write(from[1], &ok, 1);
-            char x;
-            (void)!read(to[0], &x, 1);  // until the parent closes its end
-            _exit(0);
-        }
-        close(to[0]);
-        close(from[1]);
-        to_child_ = to[1];
-        char ok = '0';
-        (void)!read(from[0], &ok, 1);
-        close(from[0]);
-        taken_ = ok == '1';
-    }
-    ~Holder() { release(); }
-    bool taken() const { return taken_; }
-    void release() {
-        if (pid_ <= 0) return;
-        close(to_child_);
-        int st = 0;
-        waitpid(pid_, &st, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_child_ = -1;
-    bool taken_ = false;
-};
 
 class MultiProcess : public CatalogFixture {
 protected:

@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
 fi
 
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
   test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF) ;;
   *) echo "usage: $0 [release|test]" >&2; exit 2 ;;
 esac

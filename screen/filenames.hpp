@@ -31,6 +31,10 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
 // field is redrawn. Called outside a read, or on a field that is not text, it throws std::logic_error.
 int NEWVALIDFILE(std::string_view extension, bool required, int mode);
 
+// Modes 0 to 2 of NEWVALIDFILE on the active text field, with the reason on the bottom line (a bell, waiting for a
+// key) instead of a code; a correct name clears the bottom line. True when the name is correct.
+bool VALIDFILE(std::string_view extension, bool required, int mode);
+
 // Mode 1 of NEWVALIDFILE for a name given as it is (no extension added), with the message shown when report is
 // true.
 bool CAN_CREATE(std::string_view name, bool report = false);

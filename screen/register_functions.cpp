@@ -225,6 +225,9 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("NEWVALIDFILE", [](Args a) {
         return Value::integer(NEWVALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0)));
     });
+    r.add("VALIDFILE", [](Args a) {
+        return Value(VALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0)));
+    });
     r.add("CAN_CREATE", [](Args a) { return Value(CAN_CREATE(text_or(a, 0, ""), logical_or(a, 1, false))); });
 
     // Provinces.

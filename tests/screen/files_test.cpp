@@ -334,6 +334,29 @@ TEST_F(NewValidFileInRead, MissingFileKeepsTheUserInTheField) {
     EXPECT_EQ(codes, (std::vector<int>{4}));
 }
 
+// VALIDFILE tells the reason on the bottom line with a bell and waits for a key; the test stops the script at that
+// wait to read the row.
+TEST_F(NewValidFileInRead, ValidFileNamesTheMissingFileOnTheBottomLine) {
+    rt::GetList gets{rt::Get::make(1, 5, rt::GetSetBlock::of(var), "FILE")};
+    gets[0]->valid = [](rt::Get&) { return VALIDFILE("TXT", true, 2); };
+    h.input().push_key(rt::key::Enter);
+    EXPECT_THROW(rt::read_modal(h.console(), gets), rt::InputExhausted);
+    EXPECT_EQ(h->screen_text(24, 0, 80).find("Brak zbioru C:\\REP.TXT"), 29u);
+    EXPECT_FALSE(h.input().tones().empty());
+}
+
+TEST_F(NewValidFileInRead, ValidFileClearsTheBottomLineForACorrectName) {
+    write("REP.TXT", "x");
+    h->write_at(24, 0, "stary komunikat", 7);
+    rt::GetList gets{rt::Get::make(1, 5, rt::GetSetBlock::of(var), "FILE")};
+    bool ok = false;
+    gets[0]->valid = [&ok](rt::Get&) { return ok = VALIDFILE("TXT", true, 2); };
+    h.input().push_key(rt::key::Enter);
+    rt::read_modal(h.console(), gets);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(h->screen_text(24, 0, 80), std::string(80, ' '));
+}
+
 TEST(NewValidFileOutsideRead, IsAProgrammingError) { EXPECT_THROW(NEWVALIDFILE("TXT", true, 0), std::logic_error); }
 
 }  // namespace

@@ -54,15 +54,7 @@ int read_whole(std::string_view win_path, std::string& out, rt::fs::Disposition 
 }
 
 int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return rt::fs::dos_from_errno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
+    return rt::fs::write_all(fd, bytes) ? 0 : rt::fs::dos_from_errno(errno);
 }
 
 // Splits at CR and LF, dropping the separators (CR LF and LF-only files read alike).

@@ -20,6 +20,18 @@ namespace stdfs = std::filesystem;
 
 namespace rt::fs {
 
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 using detail::Status;
 
 namespace {
@@ -91,17 +103,8 @@ bool valid_part(std::string_view s) {
     return true;
 }
 
-Status write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno_status();
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return {};
+Status write_status(int fd, const char* p, std::size_t n) {
+    return write_all(fd, std::string_view(p, n)) ? Status{} : errno_status();
 }
 
 // ---- the operations, each returning its Status --------------------------------------------------------------
@@ -284,7 +287,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
             return fail(errno_status());
         }
         if (n == 0) break;
-        if (Status s = write_all(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(on_target(s));
+        if (Status s = write_status(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(on_target(s));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0)

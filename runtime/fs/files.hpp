@@ -20,6 +20,9 @@
 
 namespace rt::fs {
 
+// Writes every byte (short writes and interruptions retried); false with errno set when a write fails.
+bool write_all(int fd, std::string_view bytes);
+
 // An open file descriptor, closed when the object goes away.
 class Fd {
 public:

@@ -1,5 +1,7 @@
 #include "runtime/platform/registry.hpp"
 
+#include "runtime/fs/files.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -220,19 +222,6 @@ long code_of_errno(int err) {
     }
 }
 
-bool write_all(int fd, const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes the file through a uniquely named temporary file and a rename; 0 or the code of the failure.
 long store(const std::filesystem::path& file, const Node& root) {
     static std::atomic<unsigned> counter{0};
@@ -248,7 +237,7 @@ long store(const std::filesystem::path& file, const Node& root) {
         if (fd < 0 && errno != EEXIST) return code_of_errno(errno);
     }
     if (fd < 0) return kRegIoFailed;
-    bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && rt::fs::write_all(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -97,17 +97,7 @@ Value xb_negate(const Value& a) {
 bool xb_exact_equal(const Value& a, const Value& b) {
     if (a.is_nil() || b.is_nil()) return a.is_nil() && b.is_nil();
     if (a.type() != b.type()) throw_arg_error(base_sub::kEqual, "==", {a, b});
-    switch (a.type()) {
-        case Type::Text: return a.text() == b.text();
-        case Type::Number: return a.number() == b.number();
-        case Type::Date: return a.date() == b.date();
-        case Type::Logical: return a.logical() == b.logical();
-        case Type::Array: return a.array_ref() == b.array_ref();
-        case Type::Hash: return a.hash_ref() == b.hash_ref();
-        case Type::Block: return a.block() == b.block();
-        case Type::Object: return a.object() == b.object();
-        default: return true;
-    }
+    return a == b;  // same type: texts byte for byte, references by identity
 }
 
 namespace {

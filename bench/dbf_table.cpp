@@ -14,6 +14,12 @@ using namespace rt::dbf;
 
 namespace {
 
+IndexSpec key_spec(std::string key) {
+    IndexSpec spec;
+    spec.key = std::move(key);
+    return spec;
+}
+
 constexpr std::uint32_t kRecords = 1000000;
 
 struct Data {
@@ -50,8 +56,8 @@ struct Data {
         auto& ws = Workspace::instance();
         ws.use(1, table, "", {OpenMode::Exclusive, false});
         ws.select(1);
-        ws.area(1).order_create(by_name, IndexSpec{"FIELD->NAZWISKO"});
-        ws.area(1).order_create(by_date, IndexSpec{"FIELD->DATA"});
+        ws.area(1).order_create(by_name, key_spec("FIELD->NAZWISKO"));
+        ws.area(1).order_create(by_date, key_spec("FIELD->DATA"));
         ws.close_all();
     }
     ~Data() {
@@ -82,7 +88,7 @@ WorkArea& open(OpenMode mode, bool with_indexes) {
 void build(benchmark::State& st, const char* key, const char* file) {
     auto& wa = open(OpenMode::Exclusive, false);
     std::string path = (data().dir / file).string();
-    for (auto _ : st) wa.order_create(path, IndexSpec{key});
+    for (auto _ : st) wa.order_create(path, key_spec(key));
     Workspace::instance().close_all();
 }
 
@@ -129,7 +135,7 @@ void appends(benchmark::State& st, OpenMode mode) {
         ws.use(1, t, "", {mode, false});
         ws.select(1);
         auto& wa = ws.area(1);
-        wa.order_create((data().dir / "DOPNAZ.NTX").string(), IndexSpec{"FIELD->NAZWISKO"});
+        wa.order_create((data().dir / "DOPNAZ.NTX").string(), key_spec("FIELD->NAZWISKO"));
         wa.lock_file();
         st.ResumeTiming();
         for (int i = 0; i < 100000; ++i) {

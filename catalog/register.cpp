@@ -1,5 +1,7 @@
 #include "catalog/register.hpp"
 
+#include "runtime/xbase/args.hpp"
+
 #include <memory>
 
 #include "catalog/areas.hpp"
@@ -17,12 +19,8 @@ namespace hr {
 namespace {
 
 using rt::Value;
-using Args = std::span<Value>;
+using namespace rt::args;
 
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
 std::optional<std::string> opt_text(const Value& v) { return v.is_text() ? std::optional<std::string>(v.text()) : std::nullopt; }
 Value text_or_nil(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
 int int_or(const Value& v, int def) { return v.is_number() ? static_cast<int>(v.number()) : def; }

@@ -1,5 +1,7 @@
 #include "screen/dialog_register.hpp"
 
+#include "runtime/xbase/args.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,34 +16,8 @@ namespace hr {
 namespace {
 
 using rt::Value;
-using Args = std::span<Value>;
+using namespace rt::args;
 
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-std::string text_or(Args a, std::size_t i, std::string def = {}) {
-    const Value& v = arg(a, i);
-    return v.is_text() ? v.text() : def;
-}
-double num_or(Args a, std::size_t i, double def) {
-    const Value& v = arg(a, i);
-    return v.is_number() ? v.number() : def;
-}
-std::optional<double> num_opt(Args a, std::size_t i) {
-    const Value& v = arg(a, i);
-    if (v.is_number()) return v.number();
-    return std::nullopt;
-}
-std::optional<int> int_opt(Args a, std::size_t i) {
-    const Value& v = arg(a, i);
-    if (v.is_number()) return static_cast<int>(v.number());
-    return std::nullopt;
-}
-bool logical_or(Args a, std::size_t i, bool def) {
-    const Value& v = arg(a, i);
-    return v.is_logical() ? v.logical() : def;
-}
 // A spinner argument is on when it is not empty.
 bool not_empty(const Value& v) {
     if (v.is_nil()) return false;

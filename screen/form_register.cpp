@@ -1,5 +1,7 @@
 #include "screen/form_register.hpp"
 
+#include "runtime/xbase/args.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,23 +17,8 @@ namespace hr {
 namespace {
 
 using rt::Value;
-using Args = std::span<Value>;
+using namespace rt::args;
 
-constexpr int kArgSub = 3012;  // argument error of a library function
-
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-
-[[noreturn]] void bad_args(const char* fn, Args a) {
-    rt::throw_arg_error(kArgSub, fn, std::vector<Value>(a.begin(), a.end()));
-}
-
-std::string text_or(Args a, std::size_t i, std::string def = {}) {
-    return arg(a, i).is_text() ? arg(a, i).text() : def;
-}
-int int_or(Args a, std::size_t i, int def) { return arg(a, i).is_number() ? static_cast<int>(arg(a, i).number()) : def; }
 
 BGetRef field_arg(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);

@@ -1,5 +1,7 @@
 #include "screen/output_routing.hpp"
 
+#include "runtime/xbase/args.hpp"
+
 #include <vector>
 
 #include "runtime/console/device.hpp"
@@ -110,18 +112,7 @@ std::shared_ptr<PrinterOutput> GETLOCALPRINTER() { return output_routing().local
 namespace {
 
 using rt::Value;
-using Args = std::span<Value>;
-
-constexpr int kArgSub = 3012;  // argument error of a library function
-
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-
-[[noreturn]] void bad_args(const char* fn, Args a) {
-    rt::throw_arg_error(kArgSub, fn, std::vector<Value>(a.begin(), a.end()));
-}
+using namespace rt::args;
 
 int coord(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);

@@ -1,5 +1,7 @@
 #include "screen/register_functions.hpp"
 
+#include "runtime/xbase/args.hpp"
+
 #include <string>
 #include <vector>
 
@@ -23,43 +25,23 @@ namespace hr {
 namespace {
 
 using rt::Value;
-using Args = std::span<Value>;
+using namespace rt::args;
 
-constexpr int kArgSub = 3012;  // argument error of a library function
-
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-
-[[noreturn]] void bad_args(const char* fn, Args a) { rt::throw_arg_error(kArgSub, fn, std::vector<Value>(a.begin(), a.end())); }
 
 double num(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
     if (!v.is_number()) bad_args(fn, a);
     return v.number();
 }
-int int_or(Args a, std::size_t i, int def) {
-    const Value& v = arg(a, i);
-    return v.is_number() ? static_cast<int>(v.number()) : def;
-}
 const std::string& text(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
     if (!v.is_text()) bad_args(fn, a);
     return v.text();
 }
-std::string text_or(Args a, std::size_t i, std::string def) {
-    const Value& v = arg(a, i);
-    return v.is_text() ? v.text() : def;
-}
 rt::Date date(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
     if (!v.is_date()) bad_args(fn, a);
     return v.date();
-}
-bool logical_or(Args a, std::size_t i, bool def) {
-    const Value& v = arg(a, i);
-    return v.is_logical() ? v.logical() : def;
 }
 Value text_array(const std::vector<std::string>& items) {
     rt::Array arr;
@@ -73,7 +55,7 @@ Value words(const char* fn, Args a, F f) {
     try {
         return Value(f());
     } catch (const AmountInWordsError& e) {
-        rt::throw_error(rt::EG_ARG, kArgSub, e.what(), fn, std::vector<Value>(a.begin(), a.end()));
+        rt::throw_error(rt::EG_ARG, kLibrarySub, e.what(), fn, std::vector<Value>(a.begin(), a.end()));
     }
 }
 

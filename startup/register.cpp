@@ -2,6 +2,7 @@
 #include <optional>
 #include <span>
 
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/arraytext.hpp"
@@ -13,13 +14,9 @@ namespace hr {
 
 namespace {
 
-using Args = std::span<rt::Value>;
+using namespace rt::args;
 
-const rt::Value& arg(Args a, std::size_t i) {
-    static const rt::Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-std::string text_arg(Args a, std::size_t i) { return arg(a, i).is_text() ? arg(a, i).text() : std::string(); }
+std::string text_arg(Args a, std::size_t i) { return text_or(a, i); }
 std::optional<long> slot_arg(Args a, std::size_t i) {
     if (!arg(a, i).is_number()) return std::nullopt;
     return static_cast<long>(arg(a, i).number());

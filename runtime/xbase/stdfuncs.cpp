@@ -11,18 +11,16 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/expr_ops.hpp"
 #include "runtime/xbase/functions.hpp"
+
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/sets.hpp"
 
 namespace rt {
 
 namespace {
 
-using Args = std::span<Value>;
-
-const Value& arg(Args a, std::size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
+using args::Args;
+using args::arg;
 
 // Sub-codes of argument errors per function, as the runtime numbers them.
 [[noreturn]] void bad_args(int sub, const char* fn, Args a) {

@@ -450,22 +450,25 @@ void WorkArea::put_logical(int idx, bool v) {
 
 void WorkArea::put(int idx, const Value& v) {
     const auto& f = field(idx);
+    auto require = [&](bool right_type) {
+        if (!right_type) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+    };
     switch (f.type) {
         case 'C':
         case 'M':
-            if (!v.is_text()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            require(v.is_text());
             put_text(idx, v.text());
             return;
         case 'N':
-            if (!v.is_number()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            require(v.is_number());
             put_number(idx, v.number());
             return;
         case 'D':
-            if (!v.is_date()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            require(v.is_date());
             put_date(idx, v.date());
             return;
         case 'L':
-            if (!v.is_logical()) throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
+            require(v.is_logical());
             put_logical(idx, v.logical());
             return;
     }

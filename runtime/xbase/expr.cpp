@@ -132,22 +132,18 @@ struct MemvarRef final : Node {
 // A bare name: a field of the current area first, then a variable. Assignment goes to the variable.
 struct NameRef final : Node {
     FieldRef field;
-    Memvars::Slot* slot;
-    explicit NameRef(const std::string& name) : field("", name), slot(&memvars().slot(name)) {}
+    MemvarRef var;
+    explicit NameRef(const std::string& name) : field("", name), var(name) {}
     Value eval() override {
         if (WorkAreaAccess* wa = workarea_access(); wa && wa->current_area() > 0 && field.resolve(*wa)) {
             Value out;
             wa->read_field(field.area, field.slot, out);
             return out;
         }
-        if (Value* v = slot->visible()) return *v;
-        no_variable(slot->name);
+        return var.eval();
     }
     bool assignable() const override { return true; }
-    void assign(Value v) override {
-        if (Value* cur = slot->visible()) *cur = std::move(v);
-        else memvars().declare_private(slot->name, std::move(v));
-    }
+    void assign(Value v) override { var.assign(std::move(v)); }
 };
 
 struct ParamRef final : Node {

@@ -847,6 +847,14 @@ Value MYALERT(Console& c, std::span<Value> args) {
     return Value::integer(r);
 }
 
+namespace {
+Value texts_value(const std::vector<std::string>& texts) {
+    rt::Array arr;
+    for (const auto& t : texts) arr.emplace_back(t);
+    return Value::array(std::move(arr));
+}
+}  // namespace
+
 int alert(Console& c, std::string_view message) {
     AlertArgs a;
     a.message = Value(message);
@@ -856,9 +864,7 @@ int alert(Console& c, std::string_view message) {
 int alert(Console& c, std::string_view message, const std::vector<std::string>& buttons, int deflt) {
     AlertArgs a;
     a.message = Value(message);
-    rt::Array arr;
-    for (const auto& b : buttons) arr.emplace_back(b);
-    a.options = Value::array(std::move(arr));
+    a.options = texts_value(buttons);
     a.deflt = Value::integer(deflt);
     return MYALERT(c, a);
 }
@@ -866,9 +872,7 @@ int alert(Console& c, std::string_view message, const std::vector<std::string>& 
 int alert_list(Console& c, std::string_view message, const std::vector<std::string>& items, int start) {
     AlertArgs a;
     a.message = Value(message);
-    rt::Array arr;
-    for (const auto& b : items) arr.emplace_back(b);
-    a.options = Value::array(std::move(arr));
+    a.options = texts_value(items);
     a.start = Value::integer(start);
     return MYALERT(c, a);
 }

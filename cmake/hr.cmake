@@ -1,9 +1,9 @@
-# hr_library(folders...): every existing folder's *.cpp becomes part of the one `hr` library.
+# hr_library(folders...): every existing folder's *.cpp, sub-folders included, becomes part of the one `hr` library.
 # The subsystems call each other in both directions, so they link as one.
 function(hr_library)
   set(objs)
   foreach(dir ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     if(srcs)
       add_library(hr_${dir} OBJECT ${srcs})
       target_include_directories(hr_${dir} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -36,9 +36,9 @@ function(rt_piece name)
   target_link_libraries(rt_${name} PRIVATE hr_warnings)
 endfunction()
 
-# hr_test(name libs...): tests/<name>/*.cpp (the name may hold slashes) become one GoogleTest binary.
+# hr_test(name libs...): tests/<name>/*.cpp and its sub-folders' (the name may hold slashes) become one GoogleTest binary.
 function(hr_test name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()

@@ -1,5 +1,5 @@
 // The personnel module's entry point.
-#include "screen/winutil.hpp"
+#include "common/winutil.hpp"
 
 #include <cstdio>
 #include <string>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/xbase/expr.hpp"
-#include "runtime/xbase/workarea.hpp"
+#include "runtime/xbase/workarea_access.hpp"
 
 namespace {
 

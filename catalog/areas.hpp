@@ -1,10 +1,10 @@
-// Work-area state without selecting (SAREA/RAREA; SS_AREA/SR_AREA in screen/area_state.hpp also select) and seeks
+// Work-area state without selecting (SAREA/RAREA; SS_AREA/SR_AREA in common/area_state.hpp also select) and seeks
 // under a chosen order that leave the controlling order as it was.
 #pragma once
 
 #include <string_view>
 
-#include "screen/area_state.hpp"
+#include "common/area_state.hpp"
 
 namespace rt {
 class FunctionRegistry;

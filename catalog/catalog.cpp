@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/catalog_rows.hpp"
+#include "catalog/tables/catalog_rows.hpp"
 #include "catalog/state.hpp"
 #include "runtime/dbf/workarea.hpp"
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"

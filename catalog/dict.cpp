@@ -6,7 +6,7 @@
 #include "runtime/xbase/functions.hpp"
 
 
-#include "startup/arraytext.hpp"
+#include "common/arraytext.hpp"
 
 namespace hr {
 

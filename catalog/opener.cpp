@@ -18,8 +18,8 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "screen/alert_hook.hpp"
-#include "screen/filenames.hpp"
+#include "common/alert_hook.hpp"
+#include "common/filenames.hpp"
 
 #include <sys/file.h>
 

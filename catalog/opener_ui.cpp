@@ -7,9 +7,9 @@
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
-#include "screen/alert_hook.hpp"
-#include "screen/dialog.hpp"
-#include "screen/odometer.hpp"
+#include "common/alert_hook.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/odometer.hpp"
 
 namespace hr {
 

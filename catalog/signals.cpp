@@ -5,7 +5,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "screen/messages.hpp"
+#include "screen/dialogs/messages.hpp"
 
 namespace hr {
 

@@ -16,7 +16,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "screen/alert_hook.hpp"
+#include "common/alert_hook.hpp"
 
 namespace hr {
 

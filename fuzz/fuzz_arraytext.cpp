@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/arraytext.hpp"
+#include "common/arraytext.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "startup/params.hpp"
+#include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
 
 namespace hr {

@@ -1,12 +1,12 @@
 #include "startup/system_functions.hpp"
 
-#include "catalog/register.hpp"
+#include "catalog/catalog_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "screen/dialog_register.hpp"
-#include "screen/form_register.hpp"
-#include "screen/output_routing.hpp"
-#include "screen/register_functions.hpp"
+#include "screen/dialogs/dialogs_by_name.hpp"
+#include "screen/forms/forms_by_name.hpp"
+#include "screen/output/output_routing.hpp"
+#include "screen/screen_by_name.hpp"
 #include "startup/state.hpp"
 
 namespace hr {

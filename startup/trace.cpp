@@ -3,8 +3,8 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
-#include "screen/alert_hook.hpp"
-#include "startup/arraytext.hpp"
+#include "common/alert_hook.hpp"
+#include "common/arraytext.hpp"
 #include "startup/state.hpp"
 #include "runtime/xbase/functions.hpp"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "runtime/console/console.hpp"
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"

@@ -2,7 +2,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "runtime/xbase/workarea.hpp"
+#include "runtime/xbase/workarea_access.hpp"
 
 namespace rt::dbf {
 

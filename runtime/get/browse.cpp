@@ -1,7 +1,7 @@
 #include "runtime/get/browse.hpp"
 
 #include "runtime/console/keys.hpp"
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/xbase/sets.hpp"
 

@@ -1,6 +1,6 @@
 #include "runtime/get/get.hpp"
 
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
 

@@ -1,6 +1,6 @@
 // The expression compiler ("macro compiler"): expression text (index keys, FOR conditions, filters, field value
 // blocks, report and form expressions, "{|x| ...}" code blocks, & macros) is parsed once into a tree of nodes,
-// cached by its text, and evaluated against the current work area (workarea.hpp) and the variables (memvar.hpp).
+// cached by its text, and evaluated against the current work area (workarea_access.hpp) and the variables (memvar.hpp).
 //
 //   auto key = rt::compile("FIELD->NREWID+DTOS(FIELD->DATA1)");   // throws rt::CompileError
 //   rt::Value k = key->eval();                                     // throws rt::Error
@@ -16,7 +16,7 @@
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
-#include "runtime/xbase/workarea.hpp"
+#include "runtime/xbase/workarea_access.hpp"
 
 namespace rt {
 

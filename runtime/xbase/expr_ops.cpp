@@ -1,7 +1,7 @@
 // The operators of the expression language, shared by the evaluator and C++ callers (expr.hpp).
 #include <cmath>
 
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"

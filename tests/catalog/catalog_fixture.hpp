@@ -1,6 +1,5 @@
-// A fresh installation for the catalogue tests: the drive tree in a temporary folder (drive C holds TQ\INSTAL and the
-// current folder WORK), clean work areas and catalogue state, and a scripted opener interface that records every
-// question and status text and answers from a queue.
+// A fresh installation for the catalogue tests (tests/support/installation.hpp), clean work areas and catalogue
+// state, and a scripted opener interface that records every question and status text and answers from a queue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "catalog/opener_ui.hpp"
-#include "catalog/register.hpp"
+#include "catalog/catalog_by_name.hpp"
 #include "catalog/state.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
@@ -23,6 +22,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "support/installation.hpp"
 #include "support/test_support.hpp"
 
 using rt::operator""_cp;
@@ -77,12 +77,6 @@ public:
 class CatalogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_cwd_ = std::filesystem::current_path();
-        saved_map_ = rt::fs::drive_map();
-        rt::fs::set_root(tmp_.path());
-        rt::fs::make_dirs("C:\\TQ\\INSTAL");
-        rt::fs::make_dirs("C:\\WORK");
-        rt::fs::change_dir("C:\\WORK");
         rt::memvars().clear();
         rt::dbf::install_workareas();
         hr::register_catalog_functions(rt::functions());
@@ -95,8 +89,6 @@ protected:
         reset_state();
         hr::set_opener_ui(old_ui_);
         hr::set_upgrade_file_ops({});
-        std::filesystem::current_path(old_cwd_);
-        rt::fs::set_drive_map(saved_map_);
         rt::memvars().clear();
     }
     static void reset_state() {
@@ -166,11 +158,9 @@ protected:
         return f;
     }
 
-    testsupport::TempDir tmp_;
+    testsupport::Installation install_;
     std::shared_ptr<ScriptUi> ui;
 
 private:
-    std::filesystem::path old_cwd_;
-    rt::fs::DriveMap saved_map_;
     std::shared_ptr<hr::OpenerUi> old_ui_;
 };

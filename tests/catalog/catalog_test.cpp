@@ -2,7 +2,7 @@
 // invariants every catalogue row must keep.
 #include <set>
 
-#include "catalog/catalog_rows.hpp"
+#include "catalog/tables/catalog_rows.hpp"
 #include "catalog_fixture.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"

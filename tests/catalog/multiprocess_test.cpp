@@ -9,7 +9,7 @@
 #include "catalog_fixture.hpp"
 #include "holder.hpp"
 #include "runtime/console/headless.hpp"
-#include "screen/alert_hook.hpp"
+#include "common/alert_hook.hpp"
 
 namespace {
 

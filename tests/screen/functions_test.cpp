@@ -6,8 +6,8 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "screen/register_functions.hpp"
-#include "screen/values.hpp"
+#include "screen/screen_by_name.hpp"
+#include "common/values.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "startup/arraytext.hpp"
+#include "common/arraytext.hpp"
 #include "startup/state.hpp"
 #include "startup_fixture.hpp"
 

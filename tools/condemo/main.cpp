@@ -3,7 +3,7 @@
 // to FILE at the end (the tmux test reads them).
 #include "runtime/console/console.hpp"
 #include "runtime/console/terminal.hpp"
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/get/browse.hpp"
 #include "runtime/get/get.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/format/dates.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/xbase/workarea.hpp"
+#include "runtime/xbase/workarea_access.hpp"
 
 namespace xbtest {
 

@@ -1,0 +1,165 @@
+#include "common/filenames.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "runtime/fs/files.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/get/get.hpp"
+#include "runtime/text/codepage.hpp"
+#include "common/alert_hook.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/dialogs/messages.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+
+namespace {
+
+// The reasons a typed file name is refused, shared by the bottom-line and the dialog checks.
+std::string empty_name_text() { return "Nazwa zbioru nie może być pusta"_cp; }
+std::string wildcard_text() { return "Nazwa zbioru nie może zawierać znaków \"*\" i \"?\""_cp; }
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+std::string pad_right(std::string s, std::size_t len) {
+    s.resize(len, ' ');
+    return s;
+}
+
+bool has_wildcard(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
+
+// Opens n handles on the null device; how many it got (all closed again).
+int open_null(int n) {
+    std::vector<int> fds;
+    for (int i = 0; i < n; ++i) {
+        int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) break;
+        fds.push_back(fd);
+    }
+    for (int fd : fds) ::close(fd);
+    return static_cast<int>(fds.size());
+}
+
+// Mode 1 and 3: the file exists, or can be created (kept when keep).
+bool creatable(const std::string& name, bool keep) {
+    if (rt::fs::file_exists(name)) return true;
+    std::error_code ec;
+    rt::fs::Fd fd = rt::fs::create_exclusive(name, ec);
+    if (!fd) return false;
+    fd.close();
+    if (!keep) rt::fs::erase_file(name, ec);
+    return true;
+}
+
+}  // namespace
+
+std::string CHKGENFNAME(std::string_view name, std::string_view replacement) {
+    std::string out;
+    for (char c : name) {
+        if (std::string_view("*?/\\:\"<>|").find(c) == std::string_view::npos)
+            out.push_back(c);
+        else if (!replacement.empty())
+            out.push_back(replacement.front());
+    }
+    return out;
+}
+
+std::string EXTENSION(std::string_view name, std::string_view extension) {
+    std::size_t end = name.find_last_not_of(' ');
+    std::string_view body = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+    std::string_view blanks = name.substr(body.size());
+    std::size_t slash = body.rfind('\\');
+    std::string_view last = slash == std::string_view::npos ? body : body.substr(slash + 1);
+    std::string_view tail = last.size() > 4 ? last.substr(last.size() - 4) : last;
+    if (tail.find('.') != std::string_view::npos) return std::string(name);
+    if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    return std::string(body) + "." + std::string(extension) + std::string(blanks);
+}
+
+bool IS_FILE(std::string_view name, std::string_view extension) {
+    return rt::fs::file_exists(trim(EXTENSION(name, extension)));
+}
+
+bool CAN_OPEN(int n) { return n <= 0 || open_null(n) == n; }
+
+int FILES() { return open_null(255); }
+
+int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool required, int mode) {
+    std::string name = trim(field_text);
+    if (name.empty()) return required ? 1 : 0;
+    if (has_wildcard(name)) return 2;
+    field_text = pad_right(EXTENSION(field_text, extension), field_text.size());
+    name = trim(field_text);
+    switch (mode) {
+        case 1: return creatable(name, false) ? 0 : 3;
+        case 2: return rt::fs::file_exists(name) ? 0 : 4;
+        case 3: return creatable(name, true) ? 0 : 3;
+        default: return 0;
+    }
+}
+
+int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
+    rt::Get* g = active_input_field();  // the form reader's field, or the runtime reader's
+    if (!g) throw std::logic_error("NEWVALIDFILE: no input field is being read");
+    rt::Value v = g->has_focus() ? g->buffer_value() : g->var_get();
+    if (!v.is_text()) throw std::logic_error("NEWVALIDFILE: the input field does not hold text");
+    std::string text = v.text();
+    int rc = NEWVALIDFILE(text, extension, required, mode);
+    if (text != v.text()) {
+        g->var_put(rt::Value(text));
+        if (g->has_focus()) g->update_buffer();
+        if (rt::has_console()) g->display(rt::console());
+    }
+    return rc;
+}
+
+bool VALIDFILE(std::string_view extension, bool required, int mode) {
+    int rc = NEWVALIDFILE(extension, required, mode >= 0 && mode <= 2 ? mode : 0);
+    std::string name;
+    if (rt::Get* g = active_input_field()) name = trim(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
+    std::string text;
+    switch (rc) {
+        case 0: break;
+        case 1: text = empty_name_text(); break;
+        case 2: text = wildcard_text(); break;
+        case 3: text = "Utworzenie zbioru "_cp + name + " nie jest możliwe!!!"_cp; break;
+        default: text = "Brak zbioru "_cp + name; break;
+    }
+    if (rt::has_console()) {
+        // An empty text only clears the row.
+        if (text.empty()) KOMENT(rt::console(), text);
+        else KOMENT(rt::console(), text, 0.0, true);
+    } else if (!text.empty()) {
+        show_alert(text);
+    }
+    return rc == 0;
+}
+
+bool CAN_CREATE(std::string_view name, bool report) {
+    std::string n = trim(name);
+    if (n.empty()) {
+        if (report) show_alert(empty_name_text());
+        return false;
+    }
+    if (has_wildcard(n)) {
+        if (report) show_alert(wildcard_text());
+        return false;
+    }
+    if (!creatable(n, false)) {
+        if (report) show_alert("Utworzenie zbioru;"_cp + n + ";nie jest możliwe!!!"_cp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hr

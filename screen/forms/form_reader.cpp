@@ -1,0 +1,782 @@
+#include "screen/forms/form_reader.hpp"
+
+#include <algorithm>
+
+#include "runtime/console/keys.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/forms/form_hooks.hpp"
+#include "screen/forms/form_popup.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+void forget_key_help_stored();
+
+namespace {
+
+using rt::ExitState;
+using rt::Value;
+namespace key = rt::key;
+
+struct FormState {
+    FormFields* fields = nullptr;
+    ReadModalOptions opts;
+    BGet* active = nullptr;
+    std::string var_name;
+    bool updated = false;
+    bool kill = false;
+    bool bump_top = false, bump_bottom = false;
+    ExitState last_exit = ExitState::Down;
+    int last_pos = -1;
+    int next_pos = -1;  // forced (SETNEXTPOS, a click on another field); 0-based
+    int click_field = -1, click_offset = -1;  // the field clicked and the column clicked in it
+};
+
+std::vector<FormState*>& form_stack() {
+    static std::vector<FormState*> s;
+    return s;
+}
+
+FormState& base_state() {
+    static FormState s;
+    return s;
+}
+
+FormState& current() { return form_stack().empty() ? base_state() : *form_stack().back(); }
+
+ExitState& last_exit_state() {
+    static ExitState e = ExitState::None;
+    return e;
+}
+
+bool& key_help_stored() {
+    static bool stored = false;
+    return stored;
+}
+
+int mouse_option(const char* name, int def) {
+    Value* v = rt::memvars().find(name);
+    return v && v->is_number() ? static_cast<int>(v->number()) : def;
+}
+
+struct MouseKeys {
+    int btn = mouse_option("DODMOUSEBTN", key::LeftDown);
+    int rev = mouse_option("DODMOUSEBTNREV", key::RightDown);
+    int dbl = mouse_option("DODMOUSEDBL", key::LeftDouble);
+    int dblrev = mouse_option("DODMOUSEDBLREV", key::RightDouble);
+};
+
+int field_width(const BGet& g) { return std::max(g.has_focus() ? g.width() : g.display_width(), 1); }
+
+bool inside(const BGet& g, int r, int c) { return r == g.row && c >= g.col && c < g.col + field_width(g); }
+
+// The field of the form under a mouse position, or -1.
+int field_at(const FormState& st, int r, int c) {
+    if (!st.fields) return -1;
+    for (std::size_t i = 0; i < st.fields->size(); ++i)
+        if (inside(*(*st.fields)[i], r, c)) return static_cast<int>(i);
+    return -1;
+}
+
+void set_shape(rt::Console& c) {
+    c.set_cursor_shape(rt::read_settings().insert ? rt::CursorShape::Insert : rt::CursorShape::Normal);
+}
+
+void look_up_help(rt::Console& c, BGet& g) {
+    // (NEXTKEY with the full mask: a narrower one would drop the mouse events waiting.)
+    if (!g.ext.help_checked && c.next_key(rt::MaskAll) == 0) {
+        g.ext.help_item = form_hooks().help_item(g.help_name());
+        g.ext.help_checked = true;
+    }
+    form_hooks().show_help_line(g.ext.help_item);
+}
+
+// Esc from the mouse: the caller sees Esc as the last key. Keys typed ahead stay where they are.
+void escape_as_last_key(rt::Console& c) { c.set_last_key(key::Esc); }
+
+bool is_bound(rt::Console& c, int k) {
+    return c.key_block(k) != nullptr && !((k == key::PgDn || k == key::Ins) && !(c.last_mods() & rt::ModCtrl));
+}
+
+void run_bound(rt::Console& c, BGet& g, int k, FormState& st) {
+    if (g.has_focus() && !g.is_button()) {
+        if (g.changed()) st.updated = true;
+        g.assign();
+    }
+    c.run_key(k, {st.opts.proc, st.opts.line, st.var_name});
+    g.update_buffer();
+    if (st.kill) g.exit_state = ExitState::Escape;
+}
+
+void edit_help(BGet& g) {
+    form_hooks().edit_help(g.help_name());
+    g.ext.help_item = form_hooks().help_item(g.help_name());
+    g.ext.help_checked = true;
+    form_hooks().show_help_line(g.ext.help_item);
+}
+
+// An editing key with the field's key check: a refused key puts the field back as it was, with a tone.
+template <class F>
+void edit_key(rt::Console& c, BGet& g, bool typed, F&& apply) {
+    Value before = g.var_get();
+    apply();
+    if (g.ext.key_check) {
+        g.assign();
+        if (!g.ext.key_check(g)) {
+            bool full = g.type_out();
+            g.var_put(before);
+            g.update_buffer();
+            g.exit_state = ExitState::None;
+            if (typed && !full) g.left();
+            c.tone(100, 1);
+        }
+    }
+    Value after = g.var_get();
+    if (!(after.type() == before.type() && after == before)) g.touched = true;
+}
+
+// "Wytnij", "Kopiuj", "Wklej" below the mouse.
+void context_menu(rt::Console& c, BGet& g) {
+    std::string clip = form_hooks().clipboard_get();
+    bool sel = g.has_selection();
+    if (!sel && clip.empty()) return;
+    std::vector<std::string> labels;
+    std::vector<int> ops;
+    if (sel) {
+        labels.push_back("Wytnij");
+        ops.push_back(0);
+        labels.push_back("Kopiuj");
+        ops.push_back(1);
+    }
+    if (!clip.empty()) {
+        labels.push_back("Wklej");
+        ops.push_back(2);
+    }
+    PopupPlace place;
+    place.row = c.mrow() + c.origin_row();
+    place.col = c.mcol() + c.origin_col();
+    int chosen = popup_list(c, place, labels, 0);
+    if (chosen < 0) return;
+    switch (ops[static_cast<std::size_t>(chosen)]) {
+        case 0:
+            form_hooks().clipboard_set(g.selected_text());
+            edit_key(c, g, false, [&] { g.delete_selection(); });
+            break;
+        case 1: form_hooks().clipboard_set(g.selected_text()); break;
+        case 2: edit_key(c, g, false, [&] { g.paste(clip); }); break;
+    }
+}
+
+void apply_field_key(rt::Console& c, BGet& g, int k, FormState& st) {
+    const int mods = c.last_mods();
+    const bool shift = mods & rt::ModShift, ctrl = mods & rt::ModCtrl;
+    const MouseKeys mk;
+    // Selection: Shift with a movement, or the left button dragged over the field.
+    if (k == key::LeftDrag) {
+        int r = c.mrow(), col = c.mcol();
+        if (r == g.row) {
+            g.start_selection();
+            g.move_to(g.first_shown(c) + std::clamp(col - g.col, 0, g.width()));
+        }
+        return;
+    }
+    if (k == key::MouseMove || k == key::LeftUp) return;
+    if (shift && (k == key::Left || k == key::Right || k == key::Home || k == key::End || k == key::CtrlLeft ||
+                  k == key::CtrlRight)) {
+        g.start_selection();
+        rt::get_apply_key(c, g, k);
+        return;
+    }
+    if (k == key::PgDn && ctrl) {  // Ctrl+C
+        if (g.has_selection()) form_hooks().clipboard_set(g.selected_text());
+        return;
+    }
+    if ((k == key::Del || k == key::Backspace) && g.has_selection()) {
+        edit_key(c, g, false, [&] { g.delete_selection(); });
+        return;
+    }
+    if (k == key::Ins && ctrl) {  // Ctrl+V: the clipboard goes into the field
+        std::string clip = form_hooks().clipboard_get();
+        edit_key(c, g, false, [&] { g.paste(clip); });
+        g.clear_selection();
+        return;
+    }
+    if (k == key::RightDown && mk.btn != key::RightDown && mk.rev == key::RightDown) {
+        context_menu(c, g);
+        return;
+    }
+    if (!shift) g.clear_selection();
+
+    if (is_bound(c, k)) {
+        run_bound(c, g, k, st);
+        return;
+    }
+    auto& rs = rt::read_settings();
+    if (k == mk.btn) {
+        int r = c.mrow(), col = c.mcol();
+        if (inside(g, r, col)) {
+            g.move_to(g.first_shown(c) + col - g.col);
+            return;
+        }
+        int other = field_at(st, r, col);
+        if (other >= 0) {
+            st.next_pos = st.click_field = other;
+            st.click_offset = col - (*st.fields)[static_cast<std::size_t>(other)]->col;
+            g.exit_state = ExitState::Enter;
+        } else if (c.window_depth() == 0 && r == 2 && col >= 1 && col <= 29) {
+            g.undo();
+            g.exit_state = ExitState::Escape;
+            escape_as_last_key(c);
+        } else if (st.opts.mouse) {
+            st.opts.mouse(r, col);
+        }
+        return;
+    }
+    if (k == mk.dblrev) {
+        g.undo();
+        g.exit_state = ExitState::Escape;
+        escape_as_last_key(c);
+        return;
+    }
+    if (k == mk.rev && mk.rev != key::RightDown && inside(g, c.mrow(), c.mcol())) {
+        edit_key(c, g, false, [&] { g.put_value(); });
+        return;
+    }
+    switch (k) {
+        case key::F1: form_hooks().show_help_text(g.ext.help_item); return;
+        case -10: edit_help(g); return;  // Shift+F1
+        case key::Esc:
+            if (!rs.escape) return;
+            g.undo();
+            g.exit_state = ExitState::Escape;
+            return;
+        case key::Tab:
+        case -30:  // Alt+F1
+            edit_key(c, g, false, [&] { g.put_value(); });
+            return;
+        case -20:  // Ctrl+F1
+            edit_key(c, g, false, [&] { g.put_default(); });
+            return;
+        case key::Paste: {
+            std::string text = c.paste_text();
+            edit_key(c, g, false, [&] { g.paste(text); });
+            if (g.type_out() && !rs.confirm) g.exit_state = ExitState::Enter;
+            return;
+        }
+        case key::Backspace:
+        case key::CtrlBackspace:
+        case key::Del:
+        case key::CtrlDel:
+        case 25:  // Ctrl+Y
+        case 21:  // Ctrl+U
+            edit_key(c, g, false, [&] { rt::get_apply_key(c, g, k); });
+            return;
+        default: break;
+    }
+    if (key::is_mouse(k)) return;
+    if (k >= 32 && k <= 255) {
+        edit_key(c, g, true, [&] { rt::get_apply_key(c, g, k); });
+        return;
+    }
+    rt::get_apply_key(c, g, k);
+}
+
+// Numbers edited with thousands separators lose them while edited; filler cells keep the width.
+std::string picture_without_commas(const std::string& pic) {
+    std::string filler = "▒"_cp;
+    std::string fn, templ = pic;
+    if (!pic.empty() && pic[0] == '@') {
+        auto sp = pic.find(' ');
+        if (sp == std::string::npos) return pic;
+        fn = pic.substr(0, sp + 1);
+        templ = pic.substr(sp + 1);
+    }
+    std::size_t commas = static_cast<std::size_t>(std::count(templ.begin(), templ.end(), ','));
+    templ.erase(std::remove(templ.begin(), templ.end(), ','), templ.end());
+    std::string fill;
+    for (std::size_t i = 0; i < commas; ++i) fill += filler;
+    return fn + fill + templ;
+}
+
+bool check_field(rt::Console& c, FormState& st, int i) {
+    BGet& f = *(*st.fields)[static_cast<std::size_t>(i)];
+    if (f.is_button() && f.button_kind() != ButtonKind::Combo) return true;
+    st.active = &f;
+    st.var_name = f.name;
+    f.set_focus();
+    bool ok = !f.check_when(false) || f.check_valid(true);
+    f.kill_focus();
+    f.show(c);
+    return ok;
+}
+
+// The next position from a field's exit state; -1 ends the form.
+int next_from_exit(FormState& st, int pos, ExitState e, int n) {
+    if (e == ExitState::When) {
+        e = st.last_exit;
+    } else {
+        st.last_pos = pos;
+        st.bump_top = st.bump_bottom = false;
+    }
+    int p = pos;
+    switch (e) {
+        case ExitState::Up: p = pos - 1; break;
+        case ExitState::Down:
+        case ExitState::Enter: p = pos + 1; break;
+        case ExitState::Top: p = 0; e = ExitState::Down; break;
+        case ExitState::Bottom: p = n - 1; e = ExitState::Up; break;
+        case ExitState::Write:
+        case ExitState::Escape: st.last_exit = e; return -1;
+        case ExitState::When: p = pos + 1; e = ExitState::Down; break;
+        case ExitState::None: break;
+    }
+    const bool exit_at_ends = rt::read_settings().exit_at_ends;
+    if (p < 0) {
+        if (!exit_at_ends && !st.bump_bottom && st.last_pos >= 0) {
+            st.bump_top = true;
+            p = st.last_pos;
+            e = ExitState::Down;
+        } else {
+            p = -1;
+        }
+    } else if (p >= n) {
+        if (!exit_at_ends && e != ExitState::Enter && !st.bump_top && st.last_pos >= 0) {
+            st.bump_bottom = true;
+            p = st.last_pos;
+            e = ExitState::Up;
+        } else {
+            p = -1;
+        }
+    }
+    st.last_exit = e;
+    return p;
+}
+
+BGet* first_button(FormFields& fields, ButtonKind kind) {
+    for (auto& f : fields)
+        if (f->is_button() && f->button_kind() == kind) return f.get();
+    return nullptr;
+}
+
+std::string key_help_join(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        if (!out.empty()) out += "\r\n";
+        out += l;
+    }
+    return out;
+}
+
+}  // namespace
+
+void forget_key_help_stored() { key_help_stored() = false; }
+
+const std::vector<std::pair<std::string, std::string>>& form_key_help_texts() {
+    static const std::vector<std::pair<std::string, std::string>> texts = [] {
+        std::string rule;
+        for (int i = 0; i < 76; ++i) rule += "─"_cp;
+        return std::vector<std::pair<std::string, std::string>>{
+            {"KLAWISZEGETA",
+             key_help_join({rule, "Klawisze funkcyjne (sterowanie kursorem):"_cp, rule, "Klawisze kursora (strzałki):"_cp,
+                            "  w prawo    - Kursor o znak w prawo"_cp, "  w lewo    - Kursor o znak w lewo"_cp,
+                            "  Ctrl+ w prawo - Kursor o słowo w prawo"_cp, "  Ctrl+ w lewo  - Kursor o słowo w lewo"_cp,
+                            "  w górę    - Przejście do poprzedniego pola"_cp,
+                            "  w dół    - Przejście do następnego pola"_cp, "Home      - Przejście do początku pola"_cp,
+                            "End      - Przejście do końca tekstu w polu"_cp,
+                            "Ctrl+Home    - Przejście do pierwszego pola"_cp,
+                            "Ctrl+End    - Przejście do ostatniego pola"_cp,
+                            "Ins      - Przełączenie trybu wstawiania/zamiany znaków"_cp, rule,
+                            "Klawisze funkcyjne (klawisze edycyjne):"_cp, rule, "Del      - Usunięcie znaku na kursorze"_cp,
+                            "BackSpace    - Usunięcie znaku przed kursorem"_cp,
+                            "Ctrl+Y    - Usunięcie wszystkich znaków na prawo od kursora"_cp,
+                            "Ctrl+U    - Odzyskuje początkową wartość pola"_cp})},
+            {"KLAWISZEDROPDOWNA",
+             key_help_join({rule, "Naciśnięcie klawisza spacji lub tabulacji na tym polu"_cp,
+                            "spowoduje wyświetlenie listy wartości dla tego pola."_cp,
+                            "Należy przesunąc kursor na właściwą wartość"_cp, "i klawiszem Enter zatwierdzić wybór."_cp,
+                            rule})},
+            {"KLAWISZEBUTTONA",
+             key_help_join({rule, "Naciśnięcie klawisza spacji lub Enter lub na tym polu"_cp,
+                            "spowoduje wykonanie związanej z nim akcji."_cp, rule})},
+            {"KLAWISZEBOOLEANA",
+             key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
+                            "włączy - [X] lub wyłączy - [ ] opcję dotyczącą tego pola."_cp, rule})},
+            {"KLAWISZERADIO", key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
+                                             "wybierze opcję dotyczącą tego pola."_cp, rule})},
+        };
+    }();
+    return texts;
+}
+
+void GETREADER(BGet& g) {
+    auto& c = rt::console();
+    FormState& st = current();
+    if (g.var_get().is_number() && g.picture().find(',') != std::string::npos) {
+        g.saved_picture = g.picture();
+        g.set_picture(picture_without_commas(g.picture()));
+    }
+    g.set_focus();
+    g.touched = false;
+    g.clear_selection();
+    if (st.click_field >= 0 && st.fields && (*st.fields)[static_cast<std::size_t>(st.click_field)].get() == &g)
+        g.move_to(g.first_shown(c) + st.click_offset);
+    st.click_field = -1;
+    look_up_help(c, g);
+    if (g.type_out()) g.exit_state = ExitState::Enter;
+    bool failed_once = false;
+    std::string buffer_at_failure;
+    for (;;) {
+        while (g.exit_state == ExitState::None) {
+            g.show(c);
+            set_shape(c);
+            g.place_cursor(c);
+            int k = c.inkey(0, rt::MaskAll);
+            apply_field_key(c, g, k, st);
+            if (st.kill) g.exit_state = ExitState::Escape;
+        }
+        if (g.exit_state == ExitState::Escape) break;
+        if (g.bad_date()) {
+            g.exit_state = ExitState::None;
+            g.home();
+            st.next_pos = -1;
+            if (rt::read_settings().bell) c.tone(100, 1);
+            continue;
+        }
+        if (g.changed()) {
+            g.assign();
+            st.updated = true;
+        }
+        if (g.touched) st.updated = true;
+        bool let_through = failed_once && (!st.opts.check_all || g.buffer() == buffer_at_failure);
+        if (!let_through && !g.check_valid(false)) {
+            g.exit_state = ExitState::None;
+            st.next_pos = -1;
+            failed_once = true;
+            buffer_at_failure = g.buffer();
+            g.update_buffer();
+            continue;
+        }
+        break;
+    }
+    form_hooks().show_help_line(Value());
+    g.clear_selection();
+    g.kill_focus();
+    if (g.saved_picture) {
+        g.set_picture(*g.saved_picture);
+        g.saved_picture.reset();
+    }
+    g.show(c);
+}
+
+void BUTTONREADER(BGet& g) {
+    auto& c = rt::console();
+    FormState& st = current();
+    if (!g.check_when(false)) {
+        g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
+        return;
+    }
+    const ButtonKind kind = g.button_kind();
+    const bool combo = kind == ButtonKind::Combo;
+    const bool toggles = kind == ButtonKind::CheckBox || kind == ButtonKind::DropDown || kind == ButtonKind::Radio ||
+                         combo;
+    const MouseKeys mk;
+    g.set_focus();
+    g.touched = false;
+    look_up_help(c, g);
+    g.exit_state = ExitState::None;
+    bool valid_called = false;
+    // The text shown may change with the action (and its width with it).
+    auto refresh = [&] {
+        if (combo || !g.has_focus()) return;
+        ExitState e = g.exit_state;
+        g.set_focus();
+        g.exit_state = e;
+    };
+    auto run_action = [&] {
+        Value r = g.ext.action ? g.ext.action(g) : Value();
+        refresh();
+        return r;
+    };
+    while (g.exit_state == ExitState::None) {
+        g.show(c);
+        if (combo) {
+            set_shape(c);
+            g.place_cursor(c);
+        } else {
+            c.set_cursor_shape(rt::CursorShape::None);
+        }
+        int k = c.inkey(0, rt::MaskAll);
+        const bool self_click = (k == mk.btn || k == mk.rev) && inside(g, c.mrow(), c.mcol());
+        if (is_bound(c, k)) {
+            run_bound(c, g, k, st);
+            refresh();
+        } else if (k == mk.btn && !self_click) {
+            int other = field_at(st, c.mrow(), c.mcol());
+            if (other >= 0) {
+                st.next_pos = st.click_field = other;
+                st.click_offset = c.mcol() - (*st.fields)[static_cast<std::size_t>(other)]->col;
+                g.exit_state = ExitState::Enter;
+            } else if (st.opts.mouse) {
+                st.opts.mouse(c.mrow(), c.mcol());
+            }
+        } else if (k == key::F1) {
+            form_hooks().show_help_text(g.ext.help_item);
+        } else if (k == -10) {
+            edit_help(g);
+        } else if (k == key::Esc || k == mk.dblrev) {
+            if (rt::read_settings().escape) {
+                g.exit_state = ExitState::Escape;
+                if (k != key::Esc) escape_as_last_key(c);
+            }
+        } else if (toggles && (k == key::Space || self_click ||
+                               (k == key::Tab && (kind == ButtonKind::DropDown || combo)))) {
+            run_action();
+            g.touched = true;
+            if (g.exit_state != ExitState::Escape && !combo) {
+                g.check_valid(false);
+                valid_called = true;
+            }
+        } else if (toggles && (k == key::Enter || k == key::PgUp || k == key::PgDn || k == mk.dbl ||
+                               (k == key::Tab && !combo))) {
+            ExitState e = k == key::Enter ? ExitState::Enter : k == key::Tab ? ExitState::Down : ExitState::Write;
+            if (combo) {
+                Value r = run_action();
+                if (r.is_logical() && !r.logical()) continue;
+            }
+            g.exit_state = e;
+        } else if (!toggles && (k == key::Enter || k == key::Space || k == key::PgDn || k == key::PgUp ||
+                                (self_click && k == mk.btn))) {
+            switch (kind) {
+                case ButtonKind::Cancel:
+                    g.exit_state = ExitState::Escape;
+                    c.set_last_key(key::Esc);
+                    break;
+                case ButtonKind::Ok:
+                    g.exit_state = ExitState::Write;
+                    c.set_last_key(key::PgDn);
+                    break;
+                default:
+                    g.exit_state = ExitState::None;
+                    run_action();
+                    break;
+            }
+        } else {
+            switch (k) {
+                case key::PgUp:
+                case key::PgDn: g.exit_state = ExitState::Write; break;
+                case key::Up:
+                case key::ShiftTab: g.exit_state = ExitState::Up; break;
+                case key::Down:
+                case key::Tab: g.exit_state = ExitState::Down; break;
+                case key::Left:
+                    if (combo) rt::get_apply_key(c, g, k);
+                    else g.exit_state = ExitState::Up;
+                    break;
+                case key::Right:
+                    if (combo) rt::get_apply_key(c, g, k);
+                    else g.exit_state = ExitState::Down;
+                    break;
+                case key::CtrlHome: g.exit_state = ExitState::Top; break;
+                case key::CtrlEnd: g.exit_state = ExitState::Bottom; break;
+                default:
+                    if (k == mk.dbl) {
+                        g.exit_state = ExitState::Write;
+                    } else if (combo && !key::is_mouse(k)) {
+                        rt::get_apply_key(c, g, k);
+                    } else if (!key::is_mouse(k)) {
+                        c.tone(100, 1);
+                    }
+                    break;
+            }
+        }
+        if (st.kill) g.exit_state = ExitState::Escape;
+        if (g.exit_state != ExitState::None && g.exit_state != ExitState::Escape) {
+            if (combo) {
+                if (g.changed()) {
+                    g.assign();
+                    st.updated = true;
+                }
+                if (!valid_called && !g.check_valid(g.exit_state == ExitState::Write)) {
+                    valid_called = true;
+                    g.exit_state = ExitState::None;
+                }
+            } else if (!valid_called) {
+                g.check_valid(true);
+            }
+        }
+    }
+    if (g.touched) st.updated = true;
+    form_hooks().show_help_line(Value());
+    g.kill_focus();
+    g.show(c);
+}
+
+bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
+    auto& c = rt::console();
+    FormState st;
+    st.fields = &fields;
+    st.opts = opts;
+    last_exit_state() = ExitState::None;
+    if (!key_help_stored()) {
+        key_help_stored() = true;
+        for (const auto& [name, text] : form_key_help_texts()) form_hooks().put_help_text(name, text);
+    }
+    const int bottom = c.maxrow();
+    const std::string bottom_line = c.save_screen(bottom, 0, bottom, c.maxcol());
+    const auto shape = c.cursor_shape();
+    std::vector<std::pair<int, int>> placed;
+    struct Restore {
+        rt::Console& c;
+        FormFields& fields;
+        std::vector<std::pair<int, int>>& placed;
+        int bottom;
+        const std::string& line;
+        rt::CursorShape shape;
+        ~Restore() {
+            for (std::size_t i = 0; i < placed.size() && i < fields.size(); ++i) {
+                fields[i]->row = placed[i].first;
+                fields[i]->col = placed[i].second;
+            }
+            c.restore_screen(bottom, 0, bottom, c.maxcol(), line);
+            c.set_cursor_shape(shape);
+            form_stack().pop_back();
+        }
+    } restore{c, fields, placed, bottom, bottom_line, shape};
+    form_stack().push_back(&st);
+    // Ctrl+V pastes into the field (the reader does it); a binding of code 22 is off meanwhile.
+    rt::KeyBindingsScope keep22(c, key::Ins, key::Ins);
+    c.set_key(key::Ins, {});
+
+    const std::string standard = rt::color_pair_text(c.color_attr(rt::ClrStandard));
+    for (auto& f : fields) {
+        placed.emplace_back(f->row, f->col);
+        f->row += opts.row_offset;
+        f->col += opts.col_offset;
+        if (!f->ext.prompt.empty()) {
+            c.write_at(f->row, f->col, f->ext.prompt);
+            f->col += static_cast<int>(f->ext.prompt.size());
+        }
+        if (f->button_kind() == ButtonKind::Display && f->is_button() && f->color == "N/N")
+            f->color = standard + "," + standard;
+        f->show(c);
+        if (!f->ext.description.empty()) c.write_at(f->row, f->col + f->display_width(), f->ext.description);
+    }
+
+    const int n = static_cast<int>(fields.size());
+    int pos = n > 0 ? 0 : -1;
+    while (pos >= 0) {
+        BGet& g = *fields[static_cast<std::size_t>(pos)];
+        st.active = &g;
+        st.var_name = g.name;
+        g.exit_state = ExitState::None;
+        if (g.is_button())
+            BUTTONREADER(g);
+        else if (!g.check_when(false))
+            g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
+        else
+            GETREADER(g);
+        if (st.kill) break;
+        const ExitState e = g.exit_state;
+        const int computed = next_from_exit(st, pos, e, n);
+        int next = st.next_pos >= 0 && st.next_pos < n ? st.next_pos : computed;
+        if (opts.check_all && e != ExitState::Escape) {
+            if (st.next_pos >= 0 && st.next_pos < n && st.next_pos != computed) {
+                const int dir = st.next_pos > pos ? 1 : -1;
+                for (int i = pos; i != st.next_pos; i += dir)
+                    if (!check_field(c, st, i)) {
+                        next = i;
+                        break;
+                    }
+            } else if (next < 0) {
+                for (int i = 0; i < n; ++i)
+                    if (!check_field(c, st, i)) {
+                        next = i;
+                        break;
+                    }
+            }
+        }
+        st.next_pos = -1;
+        if (next != st.click_field) st.click_field = -1;
+        if (next < 0 && (e == ExitState::Write || e == ExitState::Enter || e == ExitState::Escape)) {
+            const bool esc = e == ExitState::Escape;
+            if (BGet* b = first_button(fields, esc ? ButtonKind::Cancel : ButtonKind::Ok); b && b->ext.action) {
+                g.exit_state = esc ? ExitState::Escape : ExitState::Write;
+                const ExitState before = g.exit_state;
+                st.active = &g;
+                b->ext.action(g);
+                if (g.exit_state != before) next = pos;
+            }
+        }
+        last_exit_state() = st.kill ? ExitState::Escape : g.exit_state;
+        if (st.kill) break;
+        pos = next;
+    }
+    if (st.kill) last_exit_state() = ExitState::Escape;
+    st.active = nullptr;
+    return st.updated;
+}
+
+void READKILL() { current().kill = true; }
+
+BGet* GETACTIVE() { return current().active; }
+
+void GETACTIVE(BGet& g) { current().active = &g; }
+
+void SETNEXTPOS(int n) { current().next_pos = n - 1; }
+
+BGet* GETFROMLIST(int n) {
+    FormState& st = current();
+    if (!st.fields || n < 1 || n > static_cast<int>(st.fields->size())) return nullptr;
+    return (*st.fields)[static_cast<std::size_t>(n - 1)].get();
+}
+
+bool UPDATED() { return current().updated; }
+
+bool READEXIT(std::optional<bool> flag) {
+    bool old = rt::read_settings().exit_at_ends;
+    if (flag) rt::read_settings().exit_at_ends = *flag;
+    return old;
+}
+
+bool READINSERT(std::optional<bool> flag) {
+    bool old = rt::read_settings().insert;
+    if (flag) rt::read_settings().insert = *flag;
+    return old;
+}
+
+bool form_active() { return !form_stack().empty(); }
+
+rt::Get* active_input_field() {
+    if (form_active() && current().active) return current().active;
+    return rt::get_active();
+}
+
+ExitState last_form_exit() { return last_exit_state(); }
+
+bool read_dialog_form(rt::Console&, rt::GetList& fields, int top, int left) {
+    FormFields form;
+    for (auto& g : fields) {
+        if (auto b = std::dynamic_pointer_cast<BGet>(g)) {
+            form.push_back(b);
+            continue;
+        }
+        auto b = BGet::make(g->row, g->col, g->block(), g->name, g->picture(), g->color);
+        b->when = g->when;
+        b->valid = g->valid;
+        GETCARGOPREPARE(*b);
+        if (g->cargo.is_array() && !g->cargo.array_items().empty() && g->cargo.array_items()[0].is_array() &&
+            g->cargo.array_items()[0].array_items().size() == 11)
+            b->set_cargo_array(g->cargo.array_items()[0]);
+        form.push_back(b);
+    }
+    ReadModalOptions o;
+    o.row_offset = top;
+    o.col_offset = left;
+    o.check_all = true;
+    READMODAL(form, o);
+    return last_form_exit() != ExitState::Escape;
+}
+
+}  // namespace hr

@@ -1,0 +1,284 @@
+#include "startup/settings/inifile.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "runtime/fs/files.hpp"
+#include "runtime/text/codepage.hpp"
+#include "common/arraytext.hpp"
+#include "startup/startup_fixture.hpp"
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+class IniFiles : public StartupFixture {
+protected:
+    const std::string path = "\\TQ\\INSTAL\\TEST.INI";
+    const std::string native_name = "C:\\TQ\\INSTAL\\TEST.INI";
+};
+
+// Captures what goes to the error output.
+class CerrCapture {
+public:
+    CerrCapture() : old_(std::cerr.rdbuf(buf_.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(old_); }
+    std::string text() const { return buf_.str(); }
+
+private:
+    std::ostringstream buf_;
+    std::streambuf* old_;
+};
+
+TEST_F(IniFiles, ReadsSectionsKeysCommentsAndLooseKeys) {
+    put_bytes(native_name,
+              "; top comment\r\n"
+              "loose = 1\r\n"
+              "\r\n"
+              "   [Main]  trailing\r\n"
+              "Key1 = value one  \r\n"
+              "\tKey2=\tx\ty\r\n"
+              "; inside\r\n"
+              "bare\r\n"
+              "[Second\r\n"
+              "a=b\n"
+              "c=d\n");
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    EXPECT_EQ(ini->ReadString("", "LOOSE"), "1");
+    EXPECT_EQ(ini->ReadString("main", "key1"), "value one  ");
+    EXPECT_EQ(ini->ReadString("Main", "Key2"), "xy") << "tabs are removed";
+    EXPECT_EQ(ini->ReadString("Main", "bare", "d"), "");
+    EXPECT_EQ(ini->ReadString("Second", "a"), "b");
+    EXPECT_EQ(ini->ReadString("Second", "c"), "d") << "LF-only lines";
+    EXPECT_EQ(ini->ReadString("Main", "none", "dflt"), "dflt");
+    EXPECT_EQ(ini->ReadString("Nope", "a", "dflt"), "dflt");
+    EXPECT_EQ(ini->ReadSections(), (std::vector<std::string>{"Main", "Second"}));
+    EXPECT_EQ(ini->ReadSection("MAIN"), (std::vector<std::string>{"Key1", "Key2", "bare"}));
+    EXPECT_EQ(ini->ReadSection(""), (std::vector<std::string>{"loose"}));
+}
+
+TEST_F(IniFiles, UpdateFileWritesTheExactLayout) {
+    put_bytes(native_name, "; c\r\nx=1\r\n[A]\r\nk=v\r\n;note\r\n");
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    ini->WriteString("A", "k2", "v2");
+    ini->WriteString("B", "n", "");
+    ini->WriteString("", "top", "t");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name),
+              "top=t\r\n"
+              "; c\r\n"
+              "x=1\r\n"
+              "[A]\r\n"
+              "k=v\r\n"
+              ";note\r\n"
+              "k2=v2\r\n"
+              "\r\n"
+              "[B]\r\n"
+              "n=\r\n"
+              "\r\n");
+}
+
+TEST_F(IniFiles, MissingFileIsCreatedEmpty) {
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(rt::fs::file_exists(path));
+    EXPECT_TRUE(ini->contents().empty());
+    EXPECT_FALSE(hr::TIniFile::New("C:\\NO\\SUCH\\DIR\\X.INI"));
+}
+
+TEST_F(IniFiles, EmptyNameAndEmptyKeyGoToTheErrorOutput) {
+    CerrCapture err;
+    EXPECT_FALSE(hr::TIniFile::New(""));
+    auto ini = hr::TIniFile::New(path);
+    ini->WriteString("S", "", "v");
+    EXPECT_TRUE(ini->contents().empty());
+    EXPECT_EQ(err.text(), "No filename passed to TIniFile():New()\nMust specify an identifier\n");
+}
+
+TEST_F(IniFiles, TypedReadsAndWrites) {
+    auto ini = hr::TIniFile::New(path);
+    ini->WriteNumber("S", "n", rt::fmt::Num{12.5, {0, 2}});
+    ini->WriteNumber("S", "i", rt::fmt::Num{7, {0, 0}});
+    ini->WriteDate("S", "d", rt::Date::from_ymd(2009, 1, 31));
+    ini->WriteBool("S", "t", true);
+    ini->WriteBool("S", "f", false);
+    ini->WriteString("S", "upper", ".T.");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name), "[S]\r\nn=12.50\r\ni=7\r\nd=20090131\r\nt=.t.\r\nf=.f.\r\nupper=.T.\r\n\r\n");
+
+    auto back = hr::TIniFile::New(path);
+    EXPECT_DOUBLE_EQ(back->ReadNumber("S", "n").value, 12.5);
+    EXPECT_DOUBLE_EQ(back->ReadNumber("S", "none", rt::fmt::Num{3, {0, 0}}).value, 3);
+    EXPECT_EQ(back->ReadDate("S", "d"), rt::Date::from_ymd(2009, 1, 31));
+    EXPECT_EQ(back->ReadDate("S", "none", rt::Date::from_ymd(2000, 2, 29)), rt::Date::from_ymd(2000, 2, 29));
+    EXPECT_TRUE(back->ReadBool("S", "t"));
+    EXPECT_FALSE(back->ReadBool("S", "f", true));
+    EXPECT_FALSE(back->ReadBool("S", "upper", true)) << "only lower-case .t. is true";
+    EXPECT_TRUE(back->ReadBool("S", "none", true));
+}
+
+TEST_F(IniFiles, SectionTwiceInTheFileIsUsedAtItsFirstOccurrence) {
+    put_bytes(native_name, "[S]\r\na=1\r\n[T]\r\nb=2\r\n[s]\r\na=3\r\n");
+    auto ini = hr::TIniFile::New(path);
+    EXPECT_EQ(ini->ReadString("S", "a"), "1");
+    ini->WriteString("S", "new", "x");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name), "[S]\r\na=1\r\nnew=x\r\n\r\n[T]\r\nb=2\r\n\r\n[s]\r\na=3\r\n\r\n");
+}
+
+TEST_F(IniFiles, DeleteKeyAndEraseSection) {
+    put_bytes(native_name, "l1=1\r\n;c\r\n[A]\r\nk=1\r\nm=2\r\n[B]\r\nz=9\r\n");
+    auto ini = hr::TIniFile::New(path);
+    ini->DeleteKey("a", "K");
+    ini->DeleteKey("A", "missing");
+    ini->EraseSection("b");
+    ini->EraseSection("");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name), ";c\r\n[A]\r\nm=2\r\n\r\n");
+}
+
+TEST_F(IniFiles, ExtendedFileKeepsArrays) {
+    auto ini = hr::TExtIniFile::New(path);
+    Value a = Value::array({Value("x"), Value::integer(2)});
+    ini->WriteArray("S", "arr", a);
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name), "[S]\r\narr=A2 C1 xN1 2\r\n\r\n");
+    auto back = hr::TExtIniFile::New(path);
+    EXPECT_EQ(hr::A2S(back->ReadArray("S", "arr", Value())), "A2 C1 xN1 2");
+    EXPECT_EQ(hr::A2S(back->ReadArray("S", "none", Value::array({Value(true)}))), "A1 LT");
+}
+
+TEST_F(IniFiles, DamagedArrayValueNamesFileSectionAndKey) {
+    put_bytes(native_name, "[S]\r\narr=A2 C1 x\r\n");
+    auto ini = hr::TExtIniFile::New(path);
+    try {
+        ini->ReadArray("S", "arr", Value());
+        FAIL();
+    } catch (const hr::ArrayTextError& e) {
+        EXPECT_NE(e.info().description.find("TEST.INI [S] arr"), std::string::npos) << e.info().description;
+    }
+}
+
+// Two objects read the file before either writes: each rewrite starts from the file as it is then.
+TEST_F(IniFiles, RewriteKeepsWhatAnotherWriterChangedMeanwhile) {
+    put_bytes(native_name, "[S]\r\na=0\r\nb=0\r\n");
+    auto first = hr::TIniFile::New(path);
+    auto second = hr::TIniFile::New(path);
+    first->WriteString("S", "a", "1");
+    second->WriteString("S", "b", "2");
+    second->DeleteKey("S", "gone");
+    ASSERT_TRUE(first->UpdateFile());
+    ASSERT_TRUE(second->UpdateFile());
+    EXPECT_EQ(bytes_of(native_name), "[S]\r\na=1\r\nb=2\r\n\r\n");
+    EXPECT_EQ(second->ReadString("S", "a"), "1") << "the object holds what it wrote";
+}
+
+TEST_F(IniFiles, TwoProcessesWritingDifferentKeysKeepBoth) {
+    constexpr int kKeys = 40;
+    auto child = [&](const char* prefix) -> pid_t {
+        pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        int status = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            auto ini = hr::TIniFile::New(path);
+            if (!ini) {
+                status = 2;
+                break;
+            }
+            ini->WriteString("S", prefix + std::to_string(i), std::to_string(i));
+            if (!ini->UpdateFile()) {
+                status = 3;
+                break;
+            }
+        }
+        ::_exit(status);
+    };
+    pid_t a = child("a"), b = child("b");
+    for (pid_t p : {a, b}) {
+        int st = 0;
+        ASSERT_EQ(::waitpid(p, &st, 0), p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 0);
+    }
+    auto ini = hr::TIniFile::New(path);
+    EXPECT_EQ(ini->ReadSection("S").size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(ini->ReadString("S", "a" + std::to_string(i)), std::to_string(i));
+        EXPECT_EQ(ini->ReadString("S", "b" + std::to_string(i)), std::to_string(i));
+    }
+    // Only the file and its lock file remain: no temporary files.
+    EXPECT_EQ(rt::fs::list_dir("C:\\TQ\\INSTAL\\*.*").size(), 2u);
+}
+
+// ---- the older INI object ------------------------------------------------------------------------------------
+
+TEST_F(IniFiles, OlderObjectReadsAndWritesItsLayout) {
+    {
+        hr::IniFile ini(path, 2);
+        ASSERT_TRUE(ini.IsOpen());
+        EXPECT_TRUE(ini.Write());
+        EXPECT_TRUE(ini.SetValue("Dane", "Nazwa", "Firma"));
+        EXPECT_TRUE(ini.SetValue("Dane", "NIP", "123"));
+        EXPECT_TRUE(ini.SetValue("Inne", "x", ""));
+        EXPECT_TRUE(ini.SetValue("dane", "nazwa", "Firma 2"));
+        ASSERT_TRUE(ini.Close());
+    }
+    EXPECT_EQ(bytes_of(native_name),
+              "\r\n[Dane]\r\n\tNazwa = Firma 2\r\n\tNIP = 123\r\n"
+              "\r\n[Inne]\r\n\tx = \r\n");
+    hr::IniFile r(path, 0);
+    ASSERT_TRUE(r.IsOpen());
+    EXPECT_FALSE(r.SetValue("Dane", "NIP", "9")) << "read-only";
+    EXPECT_EQ(r.GetValue("DANE", "nip"), "123");
+    EXPECT_EQ(r.GetValue("Dane", "none", "d"), "d");
+    EXPECT_EQ(r.Sections(), 2);
+    EXPECT_EQ(r.SecName(2), "Inne");
+    EXPECT_EQ(r.Params(1), 2);
+    EXPECT_EQ(r.ParNam(1, 2), "NIP");
+    EXPECT_EQ(r.ParVal(1, 1), "Firma 2");
+    EXPECT_EQ(r.ParVal(3, 1), "");
+}
+
+TEST_F(IniFiles, OlderObjectRefusesAKeyBeforeAnySection) {
+    put_bytes(native_name, "; ok\r\nkey=1\r\n[S]\r\n");
+    hr::IniFile ini(path, 0);
+    EXPECT_FALSE(ini.IsOpen());
+    EXPECT_EQ(ini.Error(), -1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Błędna struktura pliku ini "_cp + path + ".;Brak elementu \"sekcja\";linia 2 :key=1");
+}
+
+TEST_F(IniFiles, OlderObjectSplitsLongLinesAndReportsMissingFile) {
+    hr::IniFile missing("C:\\TQ\\INSTAL\\NONE.INI", 0);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.Error(), 2);
+
+    std::string value(300, 'v');
+    put_bytes(native_name, "[S]\r\nk=" + value + "\r\n");
+    hr::IniFile ini(path, 0);
+    ASSERT_TRUE(ini.IsOpen());
+    EXPECT_EQ(ini.GetValue("S", "k"), std::string(252, 'v'));
+}
+
+TEST_F(IniFiles, OlderObjectUpdateKeepsAnotherWritersChange) {
+    put_bytes(native_name, "\r\n[S]\r\n\ta = 1\r\n");
+    hr::IniFile mine(path, 1);
+    ASSERT_TRUE(mine.SetValue("S", "b", "2"));
+    {
+        hr::IniFile other(path, 1);
+        other.SetValue("S", "c", "3");
+        ASSERT_TRUE(other.Close());
+    }
+    ASSERT_TRUE(mine.Close());
+    EXPECT_EQ(bytes_of(native_name), "\r\n[S]\r\n\ta = 1\r\n\tc = 3\r\n\tb = 2\r\n");
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // What the table opener shows and asks: questions with push buttons, error boxes, the status-line wait text, the
 // key check between attempts and the progress box. The opener talks only to this interface, so tests script it and
-// the dialogs plug in when the program runs.
+// the dialogs plug in from above when the program runs.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,25 @@ public:
     virtual void progress_close() = 0;
 };
 
-// The installed interface (the console one by default). set_opener_ui returns the previous one; nullptr restores
-// the default.
+// What the catalogue can do without the dialogs: questions go to show_alert and get no answer (the only button
+// when there is one), the wait text goes to the last screen row of the console, keys come from the console (a
+// plain pause without one), no progress box. The dialogs install their own interface over it
+// (screen/dialogs/opener_dialogs.hpp).
+class BasicOpenerUi : public OpenerUi {
+public:
+    int ask(std::string_view text, const std::vector<std::string>& buttons) override;
+    std::string save_status() override;
+    void show_status(std::string_view text) override;
+    void restore_status(const std::string& saved) override;
+    int wait_key(double seconds) override;
+    void progress_open(std::string_view, std::string_view) override {}
+    void progress_step(std::uint64_t, std::uint64_t) override {}
+    void progress_close() override {}
+};
+
+// The installed interface (BasicOpenerUi until one is installed). set_opener_ui returns the previous one; nullptr
+// restores the basic one.
 OpenerUi& opener_ui();
 std::shared_ptr<OpenerUi> set_opener_ui(std::shared_ptr<OpenerUi> ui);
-
-// The console interface: questions and error boxes are MYALERT dialogs, the progress box is ODOMETER1, the wait
-// text goes to the last screen row. Without a console, messages go through show_alert and questions get no answer.
-std::shared_ptr<OpenerUi> console_opener_ui();
 
 }  // namespace hr

@@ -1,15 +1,39 @@
-# hr_library(folders...): every existing folder's *.cpp, sub-folders included, becomes part of the one `hr` library.
-# The subsystems call each other in both directions, so they link as one.
+# hr_check_includes(target folder allowed...): before `target` compiles, every file of `folder` is checked to include
+# project headers only from the allowed folders (cmake/check_includes.cmake); a wrong include fails the build.
+function(hr_check_includes target folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.hpp ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+       ${PROJECT_SOURCE_DIR}/${folder}/*.inc)
+  string(REPLACE "/" "_" name "${folder}")
+  string(REPLACE ";" "," allowed "${ARGN}")
+  set(stamp ${CMAKE_BINARY_DIR}/layering/${name}.ok)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DALLOWED=${allowed} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes of ${folder}/" VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
+endfunction()
+
+# hr_library(tiers...): the system's folders from the bottom up, one argument per tier; a tier may hold several
+# folders separated by blanks. Every existing folder's *.cpp, sub-folders included, becomes part of the one `hr`
+# library. A folder may include from runtime/, from its own tier and from the tiers below it, nothing else.
 function(hr_library)
   set(objs)
-  foreach(dir ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
-    if(srcs)
-      add_library(hr_${dir} OBJECT ${srcs})
-      target_include_directories(hr_${dir} PUBLIC ${PROJECT_SOURCE_DIR})
-      target_link_libraries(hr_${dir} PUBLIC runtime PRIVATE hr_warnings)
-      list(APPEND objs $<TARGET_OBJECTS:hr_${dir}>)
-    endif()
+  set(allowed runtime)
+  foreach(tier ${ARGN})
+    string(REPLACE " " ";" dirs "${tier}")
+    list(APPEND allowed ${dirs})
+    foreach(dir ${dirs})
+      file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+      if(srcs)
+        add_library(hr_${dir} OBJECT ${srcs})
+        target_include_directories(hr_${dir} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(hr_${dir} PUBLIC runtime PRIVATE hr_warnings)
+        hr_check_includes(hr_${dir} ${dir} ${allowed})
+        list(APPEND objs $<TARGET_OBJECTS:hr_${dir}>)
+      endif()
+    endforeach()
   endforeach()
   add_library(hr STATIC ${objs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(hr PUBLIC ${PROJECT_SOURCE_DIR})
@@ -24,6 +48,17 @@ function(rt_piece name)
   endif()
   set_property(GLOBAL APPEND PROPERTY RT_PIECES rt_${name})
   add_library(rt_${name} STATIC ${srcs})
+  # A piece includes from itself and from the pieces it builds on, directly or through another piece.
+  set(below runtime/${name})
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^rt_(.*)")
+      get_property(dep_below GLOBAL PROPERTY RT_BELOW_${CMAKE_MATCH_1})
+      list(APPEND below ${dep_below})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES below)
+  set_property(GLOBAL PROPERTY RT_BELOW_${name} ${below})
+  hr_check_includes(rt_${name} runtime/${name} ${below})
   target_include_directories(rt_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   # A piece may name pieces whose folders are still empty; link only those that exist.
   foreach(dep ${ARGN})

@@ -3,27 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "runtime/fs/files.hpp"
-#include "runtime/console/console.hpp"
-#include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "common/alert_hook.hpp"
-#include "screen/forms/form_reader.hpp"
-#include "screen/dialogs/messages.hpp"
 
 namespace hr {
 
 using rt::operator""_cp;
 
 namespace {
-
-// The reasons a typed file name is refused, shared by the bottom-line and the dialog checks.
-std::string empty_name_text() { return "Nazwa zbioru nie może być pusta"_cp; }
-std::string wildcard_text() { return "Nazwa zbioru nie może zawierać znaków \"*\" i \"?\""_cp; }
 
 std::string trim(std::string_view s) {
     std::size_t b = s.find_first_not_of(' ');
@@ -62,6 +53,9 @@ bool creatable(const std::string& name, bool keep) {
 }
 
 }  // namespace
+
+std::string empty_file_name_text() { return "Nazwa zbioru nie może być pusta"_cp; }
+std::string wildcard_file_name_text() { return "Nazwa zbioru nie może zawierać znaków \"*\" i \"?\""_cp; }
 
 std::string CHKGENFNAME(std::string_view name, std::string_view replacement) {
     std::string out;
@@ -108,51 +102,14 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
     }
 }
 
-int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
-    rt::Get* g = active_input_field();  // the form reader's field, or the runtime reader's
-    if (!g) throw std::logic_error("NEWVALIDFILE: no input field is being read");
-    rt::Value v = g->has_focus() ? g->buffer_value() : g->var_get();
-    if (!v.is_text()) throw std::logic_error("NEWVALIDFILE: the input field does not hold text");
-    std::string text = v.text();
-    int rc = NEWVALIDFILE(text, extension, required, mode);
-    if (text != v.text()) {
-        g->var_put(rt::Value(text));
-        if (g->has_focus()) g->update_buffer();
-        if (rt::has_console()) g->display(rt::console());
-    }
-    return rc;
-}
-
-bool VALIDFILE(std::string_view extension, bool required, int mode) {
-    int rc = NEWVALIDFILE(extension, required, mode >= 0 && mode <= 2 ? mode : 0);
-    std::string name;
-    if (rt::Get* g = active_input_field()) name = trim(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
-    std::string text;
-    switch (rc) {
-        case 0: break;
-        case 1: text = empty_name_text(); break;
-        case 2: text = wildcard_text(); break;
-        case 3: text = "Utworzenie zbioru "_cp + name + " nie jest możliwe!!!"_cp; break;
-        default: text = "Brak zbioru "_cp + name; break;
-    }
-    if (rt::has_console()) {
-        // An empty text only clears the row.
-        if (text.empty()) KOMENT(rt::console(), text);
-        else KOMENT(rt::console(), text, 0.0, true);
-    } else if (!text.empty()) {
-        show_alert(text);
-    }
-    return rc == 0;
-}
-
 bool CAN_CREATE(std::string_view name, bool report) {
     std::string n = trim(name);
     if (n.empty()) {
-        if (report) show_alert(empty_name_text());
+        if (report) show_alert(empty_file_name_text());
         return false;
     }
     if (has_wildcard(n)) {
-        if (report) show_alert(wildcard_text());
+        if (report) show_alert(wildcard_file_name_text());
         return false;
     }
     if (!creatable(n, false)) {

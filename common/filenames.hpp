@@ -27,13 +27,11 @@ int FILES();
 // 4 the file does not exist (mode 2). Modes: 0 no file check; 1 must be creatable (created and deleted again when
 // missing); 2 must exist; 3 created when missing and kept.
 int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool required, int mode);
-// The same on the text field being read (the active GET): its variable and buffer get the extension and the
-// field is redrawn. Called outside a read, or on a field that is not text, it throws std::logic_error.
-int NEWVALIDFILE(std::string_view extension, bool required, int mode);
+// The checks on the field being read are in screen/forms/file_name_fields.hpp.
 
-// Modes 0 to 2 of NEWVALIDFILE on the active text field, with the reason on the bottom line (a bell, waiting for a
-// key) instead of a code; a correct name clears the bottom line. True when the name is correct.
-bool VALIDFILE(std::string_view extension, bool required, int mode);
+// The reasons a typed file name is refused (codes 1 and 2), as the checks show them.
+std::string empty_file_name_text();
+std::string wildcard_file_name_text();
 
 // Mode 1 of NEWVALIDFILE for a name given as it is (no extension added), with the message shown when report is
 // true.

@@ -12,9 +12,11 @@
 #include "common/cpxchange.hpp"
 #include "common/date_periods.hpp"
 #include "common/filenames.hpp"
+#include "screen/forms/file_name_fields.hpp"
 #include "common/money.hpp"
 #include "common/provinces.hpp"
 #include "screen/screen_helpers.hpp"
+#include "screen/signals.hpp"
 #include "common/textfiles.hpp"
 #include "common/values.hpp"
 #include "common/winutil.hpp"
@@ -85,6 +87,8 @@ void add_type_test(rt::FunctionRegistry& r, const char* name, bool (*f)(const Va
 }  // namespace
 
 void register_screen_functions(rt::FunctionRegistry& r) {
+    register_signal_functions(r);
+
     // Rounding and comparing money.
     r.add("XROUND", [](Args a) {
         int d = int_or(a, 1, 0);

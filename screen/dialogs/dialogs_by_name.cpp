@@ -10,6 +10,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/dialogs/odometer.hpp"
+#include "screen/dialogs/opener_dialogs.hpp"
 
 namespace hr {
 
@@ -31,6 +32,7 @@ bool not_empty(const Value& v) {
 
 void register_dialog_functions(rt::FunctionRegistry& r) {
     install_dialog_hooks();
+    set_opener_ui(console_opener_ui());
     r.add("MYALERT", [](Args a) { return MYALERT(rt::console(), a); });
     r.add("DLGALERTPROLOG", [](Args a) {
         std::optional<std::string> color, title;

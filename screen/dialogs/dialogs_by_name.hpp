@@ -8,7 +8,7 @@ namespace hr {
 
 // Registers MYALERT, DLGALERTPROLOG, DLGALERTEPILOG, VACHOICE, SETKBUFFER, the multi-select helpers, the progress
 // boxes, the bottom-line messages, the context menus and the message-box helpers, and connects the message seams of
-// alert_hook.hpp to the dialogs. Idempotent.
+// common/alert_hook.hpp and the table opener's interface (catalog/opener_ui.hpp) to the dialogs.
 void register_dialog_functions(rt::FunctionRegistry& r);
 
 }  // namespace hr

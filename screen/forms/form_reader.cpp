@@ -373,40 +373,47 @@ std::string key_help_join(std::initializer_list<std::string> lines) {
 
 void forget_key_help_stored() { key_help_stored() = false; }
 
+namespace {
+
+// A named function, not a lambda: clang 14 crashes on these literals in a lambda's aggregate initialisers.
+std::vector<std::pair<std::string, std::string>> make_form_key_help_texts() {
+    std::string rule;
+    for (int i = 0; i < 76; ++i) rule += "─"_cp;
+    return std::vector<std::pair<std::string, std::string>>{
+        {"KLAWISZEGETA",
+         key_help_join({rule, "Klawisze funkcyjne (sterowanie kursorem):"_cp, rule, "Klawisze kursora (strzałki):"_cp,
+                        "  w prawo    - Kursor o znak w prawo"_cp, "  w lewo    - Kursor o znak w lewo"_cp,
+                        "  Ctrl+ w prawo - Kursor o słowo w prawo"_cp, "  Ctrl+ w lewo  - Kursor o słowo w lewo"_cp,
+                        "  w górę    - Przejście do poprzedniego pola"_cp,
+                        "  w dół    - Przejście do następnego pola"_cp, "Home      - Przejście do początku pola"_cp,
+                        "End      - Przejście do końca tekstu w polu"_cp,
+                        "Ctrl+Home    - Przejście do pierwszego pola"_cp,
+                        "Ctrl+End    - Przejście do ostatniego pola"_cp,
+                        "Ins      - Przełączenie trybu wstawiania/zamiany znaków"_cp, rule,
+                        "Klawisze funkcyjne (klawisze edycyjne):"_cp, rule, "Del      - Usunięcie znaku na kursorze"_cp,
+                        "BackSpace    - Usunięcie znaku przed kursorem"_cp,
+                        "Ctrl+Y    - Usunięcie wszystkich znaków na prawo od kursora"_cp,
+                        "Ctrl+U    - Odzyskuje początkową wartość pola"_cp})},
+        {"KLAWISZEDROPDOWNA",
+         key_help_join({rule, "Naciśnięcie klawisza spacji lub tabulacji na tym polu"_cp,
+                        "spowoduje wyświetlenie listy wartości dla tego pola."_cp,
+                        "Należy przesunąc kursor na właściwą wartość"_cp, "i klawiszem Enter zatwierdzić wybór."_cp,
+                        rule})},
+        {"KLAWISZEBUTTONA",
+         key_help_join({rule, "Naciśnięcie klawisza spacji lub Enter lub na tym polu"_cp,
+                        "spowoduje wykonanie związanej z nim akcji."_cp, rule})},
+        {"KLAWISZEBOOLEANA",
+         key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
+                        "włączy - [X] lub wyłączy - [ ] opcję dotyczącą tego pola."_cp, rule})},
+        {"KLAWISZERADIO", key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
+                                         "wybierze opcję dotyczącą tego pola."_cp, rule})},
+    };
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, std::string>>& form_key_help_texts() {
-    static const std::vector<std::pair<std::string, std::string>> texts = [] {
-        std::string rule;
-        for (int i = 0; i < 76; ++i) rule += "─"_cp;
-        return std::vector<std::pair<std::string, std::string>>{
-            {"KLAWISZEGETA",
-             key_help_join({rule, "Klawisze funkcyjne (sterowanie kursorem):"_cp, rule, "Klawisze kursora (strzałki):"_cp,
-                            "  w prawo    - Kursor o znak w prawo"_cp, "  w lewo    - Kursor o znak w lewo"_cp,
-                            "  Ctrl+ w prawo - Kursor o słowo w prawo"_cp, "  Ctrl+ w lewo  - Kursor o słowo w lewo"_cp,
-                            "  w górę    - Przejście do poprzedniego pola"_cp,
-                            "  w dół    - Przejście do następnego pola"_cp, "Home      - Przejście do początku pola"_cp,
-                            "End      - Przejście do końca tekstu w polu"_cp,
-                            "Ctrl+Home    - Przejście do pierwszego pola"_cp,
-                            "Ctrl+End    - Przejście do ostatniego pola"_cp,
-                            "Ins      - Przełączenie trybu wstawiania/zamiany znaków"_cp, rule,
-                            "Klawisze funkcyjne (klawisze edycyjne):"_cp, rule, "Del      - Usunięcie znaku na kursorze"_cp,
-                            "BackSpace    - Usunięcie znaku przed kursorem"_cp,
-                            "Ctrl+Y    - Usunięcie wszystkich znaków na prawo od kursora"_cp,
-                            "Ctrl+U    - Odzyskuje początkową wartość pola"_cp})},
-            {"KLAWISZEDROPDOWNA",
-             key_help_join({rule, "Naciśnięcie klawisza spacji lub tabulacji na tym polu"_cp,
-                            "spowoduje wyświetlenie listy wartości dla tego pola."_cp,
-                            "Należy przesunąc kursor na właściwą wartość"_cp, "i klawiszem Enter zatwierdzić wybór."_cp,
-                            rule})},
-            {"KLAWISZEBUTTONA",
-             key_help_join({rule, "Naciśnięcie klawisza spacji lub Enter lub na tym polu"_cp,
-                            "spowoduje wykonanie związanej z nim akcji."_cp, rule})},
-            {"KLAWISZEBOOLEANA",
-             key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
-                            "włączy - [X] lub wyłączy - [ ] opcję dotyczącą tego pola."_cp, rule})},
-            {"KLAWISZERADIO", key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
-                                             "wybierze opcję dotyczącą tego pola."_cp, rule})},
-        };
-    }();
+    static const std::vector<std::pair<std::string, std::string>> texts = make_form_key_help_texts();
     return texts;
 }
 

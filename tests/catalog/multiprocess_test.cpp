@@ -10,6 +10,7 @@
 #include "holder.hpp"
 #include "runtime/console/headless.hpp"
 #include "common/alert_hook.hpp"
+#include "screen/dialogs/opener_dialogs.hpp"
 
 namespace {
 

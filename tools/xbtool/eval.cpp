@@ -8,7 +8,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "startup/system_functions.hpp"
+#include "system/system_by_name.hpp"
 
 namespace xbtool {
 

@@ -1,4 +1,4 @@
-#include "startup/system_functions.hpp"
+#include "system/system_by_name.hpp"
 
 #include "catalog/catalog_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"

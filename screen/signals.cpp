@@ -1,4 +1,4 @@
-#include "catalog/signals.hpp"
+#include "screen/signals.hpp"
 
 #include <span>
 #include "runtime/xbase/functions.hpp"

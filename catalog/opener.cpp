@@ -20,6 +20,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "common/alert_hook.hpp"
 #include "common/filenames.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 #include <sys/file.h>
 
@@ -101,6 +102,7 @@ struct PathNames {
     std::map<std::string, std::string> native_to_win;
     void add(const std::string& win) {
         try {
+            rt::ProtectedSection guard;
             native_to_win[native(win)] = win;
         } catch (const std::exception&) {
         }
@@ -133,6 +135,7 @@ std::optional<rt::ErrorInfo> open_with_retry(int area, const std::string& dbf_pa
     std::optional<rt::ErrorInfo> last;
     std::string target;
     try {
+        rt::ProtectedSection guard;
         target = native(dbf_path);
     } catch (const std::exception& e) {
         return info_of(e);
@@ -142,6 +145,7 @@ std::optional<rt::ErrorInfo> open_with_retry(int area, const std::string& dbf_pa
     loop.message = [&](double) { return "Proszę czekać na dostęp do zbioru "_cp + dbf_path + " ..."; };
     loop.attempt = [&] {
         try {
+            rt::ProtectedSection guard;
             rt::dbf::OpenOptions opt;
             opt.mode = exclusive ? rt::dbf::OpenMode::Exclusive : rt::dbf::OpenMode::Shared;
             ws.use(area, target, alias, opt, driver);
@@ -184,6 +188,7 @@ std::optional<Failure> make_index(WorkArea& wa, const Descriptor& d, const std::
         spec.unique = e.unique;
         spec.progress = [&ui, rc, n, i](std::uint32_t done, std::uint32_t) { ui.progress_step(rc * i + done, rc * n); };
         try {
+            rt::ProtectedSection guard;
             wa.order_create(native(idx), spec);
             ui.progress_step(rc * (i + 1), rc * n);
             wa.orders_clear();
@@ -302,6 +307,7 @@ std::optional<rt::ErrorInfo> create_new(int old_area, const std::string& new_pat
     std::optional<rt::ErrorInfo> err;
     bool box = false;
     try {
+        rt::ProtectedSection guard;
         // The lock registry does not see the scratch table.
         auto plain = std::make_shared<rt::dbf::DefaultDriver>();
         Workspace::create(native(new_path), ns.fields);
@@ -441,6 +447,7 @@ std::optional<Failure> build_indexes(int area, const std::string& alias, const D
 
 std::optional<rt::ErrorInfo> open_indexes(WorkArea& wa, const std::vector<std::string>& paths) {
     try {
+        rt::ProtectedSection guard;
         wa.orders_clear();
         for (const auto& p : paths) wa.order_add(native(p));
         if (!paths.empty()) wa.set_order(1);
@@ -522,6 +529,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
             keep = wa.order_count() == index_paths.size();
             for (std::size_t i = 0; keep && i < index_paths.size(); ++i) {
                 try {
+                    rt::ProtectedSection guard;
                     keep = wa.order_path(static_cast<int>(i + 1)) == native(index_paths[i]);
                 } catch (const std::exception&) {
                     keep = false;
@@ -567,6 +575,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
                 defs.push_back(fd);
             }
             try {
+                rt::ProtectedSection guard;
                 Workspace::create(native(dbf_path), defs);
             } catch (const std::exception& e) {
                 return finish_fail(Failure{"Błąd tworzenia zbioru "_cp + dbf_path + ";", info_of(e)});

@@ -17,6 +17,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 namespace hr {
 
@@ -104,6 +105,7 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
     ui.show_status("");
     std::string path;
     try {
+        rt::ProtectedSection guard;
         path = native_of(file);
     } catch (const std::exception& e) {
         ui.restore_status(saved);
@@ -134,6 +136,7 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
     is.progress = [&](std::uint32_t done, std::uint32_t all) { ui.progress_step(done, all ? all : total); };
     ui.progress_open("Indeksowanie bieżącego zbioru"_cp, "Indeks: " + file);
     try {
+        rt::ProtectedSection guard;
         wa.order_create(path, is);
         wa.commit();
     } catch (const std::exception& e) {
@@ -212,6 +215,7 @@ TempIndex::~TempIndex() {
     if (built_) {
         int prev = ws.select(area_);
         try {
+            rt::ProtectedSection guard;
             if (ws.current().used()) DELINDEX(file_);
         } catch (const std::exception& e) {
             show_alert(e.what());

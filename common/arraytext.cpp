@@ -18,6 +18,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -367,6 +368,7 @@ int F2A(int fd, rt::Value& value, const rt::Value& block, std::string_view file_
     FdSource src(fd);
     Parser p(src, block, std::string(file_name));
     try {
+        rt::ProtectedSection guard;
         rt::Value v = p.top();
         if (src.error() != 0 || !src.finish()) return src.error();
         value = std::move(v);
@@ -403,6 +405,7 @@ ArrayFileResult read_array_file(std::string_view win_path, rt::Value& value, con
         return r;
     }
     try {
+        rt::ProtectedSection guard;
         struct stat st {};
         if (::fstat(fd.get(), &st) == 0 && st.st_size == 0) throw ArrayTextError("plik jest pusty", 0, std::string(win_path));
         int code = F2A(fd.get(), value, block, win_path);

@@ -7,6 +7,7 @@
 #include "common/arraytext.hpp"
 #include "startup/state.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -100,6 +101,7 @@ std::string XTYPE(const rt::Value& expression, bool show) {
         return "U";
     }
     try {
+        rt::ProtectedSection guard;
         return std::string(1, rt::eval_text(expression.text()).type_letter());
     } catch (const rt::Error& e) {
         if (show) show_alert(e.info().description.empty() ? rt::error_summary(e.info()) : e.info().description);

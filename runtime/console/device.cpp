@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
 
 namespace rt {
@@ -21,8 +23,8 @@ constexpr int kPrinterCreate = 2014;
 constexpr int kPrinterWrite = 2015;
 constexpr int kTransformArg = 1122;
 
-[[noreturn]] void print_error(int gen, int sub, int os_code, std::string_view description, std::string_view operation,
-                              std::string_view file, bool can_retry) {
+ErrorInfo print_info(int gen, int sub, int os_code, std::string_view description, std::string_view operation,
+                     std::string_view file, bool can_retry) {
     ErrorInfo e;
     e.gen_code = gen;
     e.sub_code = sub;
@@ -33,7 +35,12 @@ constexpr int kTransformArg = 1122;
     e.file_name = std::string(file);
     e.can_retry = can_retry;
     e.can_default = true;
-    throw Error(std::move(e));
+    return e;
+}
+
+[[noreturn]] void print_error(int gen, int sub, int os_code, std::string_view description, std::string_view operation,
+                              std::string_view file, bool can_retry) {
+    throw Error(print_info(gen, sub, os_code, description, operation, file, can_retry));
 }
 
 std::string trim(std::string_view s) {
@@ -100,23 +107,26 @@ void OutputDevice::close_printer_file() {
 }
 
 void OutputDevice::print(std::string_view bytes, const char* operation) {
-    if (bytes.empty()) return;
-    if (sink_) return;
-    if (!fd_) {
-        // No print file: there is no printer port to send raw bytes to.
-        print_error(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, "", true);
-    }
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            print_error(EG_PRINT, kPrinterWrite, fs::dos_from_errno(errno), "Printer error", operation, file_name_, true);
+    // A failed write is the printer error; the error handler may answer "retry" (also after redirecting the
+    // printer to a file), and the bytes not yet written go out again.
+    while (!bytes.empty() && !sink_) {
+        ErrorInfo e;
+        if (!fd_) {
+            // No print file: there is no printer port to send raw bytes to.
+            e = print_info(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, "", true);
+        } else {
+            ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            int os = n < 0 ? fs::dos_from_errno(errno) : fs::dos::disk_full;
+            e = print_info(EG_PRINT, kPrinterWrite, os, "Printer error", operation, file_name_, true);
         }
-        if (n == 0) print_error(EG_PRINT, kPrinterWrite, fs::dos::disk_full, "Printer error", operation, file_name_, true);
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        std::optional<Value> answer = ask_error_handler(e);
+        if (answer && answer->is_logical() && answer->logical()) continue;
+        throw Error(std::move(e));
     }
 }
 

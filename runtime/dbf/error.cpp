@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/xbase/error_handler.hpp"
+
 namespace rt::dbf {
 
 namespace {
@@ -41,6 +43,11 @@ int dos_code_from_errno(int err) {
         case EINVAL: return 87;
         default: return 31;  // general failure
     }
+}
+
+void append_lock_failed(const std::string& file) {
+    ErrorInfo e = make_info(EG_APPENDLOCK, 1024, 0, file, "APPEND", "Append lock failed");
+    (void)ask_error_handler(e);
 }
 
 void throw_os(int gen, int err, const std::string& file, const std::string& operation) {

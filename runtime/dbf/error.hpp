@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 #include <string>
 
@@ -37,6 +38,10 @@ public:
 
 // errno to the DOS code the system reports (2 not found, 5 access denied, 32 sharing violation ...).
 int dos_code_from_errno(int err);
+
+// An append lock that could not be had: the error handler is told (it may set the network-error flag) and the
+// append fails quietly, as it does without a handler.
+void append_lock_failed(const std::string& file);
 
 [[noreturn]] void throw_os(int gen, int err, const std::string& file, const std::string& operation);
 [[noreturn]] void throw_corrupt(const std::string& file, const std::string& what);

@@ -40,6 +40,7 @@ char type_of(const Value& v) {
 // Reads key, FOR and flags from an index header directly (when the engine refuses a half-written file).
 bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
     try {
+        ProtectedSection guard;
         OsFile f = OsFile::open(path, false);
         char h[540];
         if (f.read_at(0, h, sizeof h) != sizeof h) return false;
@@ -249,9 +250,10 @@ void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std:
         {
             OsFile existing;
             try {
+                ProtectedSection guard;
                 existing = OsFile::open(o.path_, false);
-            } catch (const DbError& e) {
-                if (e.os_code() != kDosFileNotFound) throw;
+            } catch (DbError& e) {
+                if (e.os_code() != kDosFileNotFound) rethrow_unexpected(e);
             }
             if (existing.is_open() && !existing.try_flock(true))
                 throw DbError(EG_CREATE, 0, kDosSharingViolation, o.path_, "create", "Create error - sharing violation");
@@ -296,6 +298,7 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     o->key_text_ = raw.key_expr;
     o->for_text_ = raw.for_expr;
     try {
+        ProtectedSection guard;  // a key that does not compile makes the index damaged, raised below
         o->key_ = rt::compile(o->key_text_);
         if (!o->for_text_.empty()) o->cond_ = rt::compile(o->for_text_);
     } catch (const rt::Error& e) {

@@ -43,6 +43,7 @@ OsFile hold_exclusive(const std::string& path) {
 
 Table::~Table() {
     try {
+        ProtectedSection guard;
         if (excl_flag_set_ && !interrupted_ && !failed_update_) {
             const char zero = 0;
             dbf_.write_at(kUpdateFlagOffset, &zero, 1);
@@ -104,10 +105,11 @@ void Table::create(const std::string& path, std::vector<FieldDef> fields) {
         // Open without truncating, take the file for ourselves, then replace its contents.
         int err = 0;
         try {
+            ProtectedSection guard;
             f = OsFile::open(path, true);
-        } catch (const DbError& e) {
+        } catch (DbError& e) {
             err = e.os_code();
-            if (err != kDosFileNotFound) throw;
+            if (err != kDosFileNotFound) rethrow_unexpected(e);
         }
         if (!f.is_open()) f = OsFile::create(path, false);
     }

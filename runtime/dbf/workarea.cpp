@@ -547,7 +547,10 @@ bool WorkArea::append_blank(bool keep_others) {
         for (auto r : locks) driver_->unlock_record(number_, *table_, r);
         if (table_->file_locked()) driver_->unlock_file(number_, *table_);
     }
-    if (!driver_->lock_append(number_, *table_)) return false;
+    if (!driver_->lock_append(number_, *table_)) {
+        append_lock_failed(table_->path());
+        return false;
+    }
     // The new record is locked before the header counts it: another process that sees the new count must not
     // get the record before its keys are in the indexes and we hold it.
     std::uint32_t next = table_->refresh_count() + 1;
@@ -844,6 +847,7 @@ Workspace::Workspace() {
 
 Workspace::~Workspace() {
     try {
+        ProtectedSection guard;
         close_all();
     } catch (...) {
     }

@@ -1,6 +1,7 @@
 #include "runtime/xbase/error.hpp"
 
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 namespace rt {
 
@@ -12,7 +13,7 @@ std::string error_summary(const ErrorInfo& e) {
     return s;
 }
 
-Error::Error(ErrorInfo info) : std::runtime_error(error_summary(info)), info_(std::move(info)) {}
+Error::Error(ErrorInfo info) : std::runtime_error(error_summary(info)), info_(std::move(info)) { error_raised(info_); }
 
 CompileError::CompileError(ErrorInfo info, std::string text, std::size_t position)
     : Error(std::move(info)), text_(std::move(text)), position_(position) {}

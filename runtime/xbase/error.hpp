@@ -86,6 +86,13 @@ constexpr int kMemFile = 2001;          // damaged or unreadable .MEM file
 constexpr int kMemNameClash = 2002;     // two variable names equal in their first 10 characters
 }  // namespace base_sub
 
+// One level of the procedure-frame stack: a function's name and the source line of its frame (0 when unknown).
+struct ProcEntry {
+    std::string name;
+    int line = 0;
+    friend bool operator==(const ProcEntry&, const ProcEntry&) = default;
+};
+
 struct ErrorInfo {
     int gen_code = 0;
     int os_code = 0;             // DOS-style operating-system code, 0 when none
@@ -99,8 +106,12 @@ struct ErrorInfo {
     bool can_substitute = false;
     int severity = 2;            // 2 = error
     std::vector<Value> args;     // the operands or arguments involved
+    std::vector<ProcEntry> call_stack;  // the procedure frames when raised, innermost first
+    bool answered = false;       // the error handler has been asked already (error_handler.hpp)
 };
 
+// Raising an error (constructing it) records the procedure frames and, when an error handler is installed and no
+// protected section is open, gives the error to the handler there and then (error_handler.hpp).
 class Error : public std::runtime_error {
 public:
     explicit Error(ErrorInfo info);

@@ -11,6 +11,7 @@
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr_ops.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -381,6 +382,13 @@ struct Call final : Node {
     std::vector<NodePtr> args;  // null for a skipped argument (F(1,,3))
     std::vector<bool> byref;
 
+    // The system's functions run in a procedure frame of their own name; the runtime's do not.
+    Value call(std::span<Value> a) const {
+        if (entry->runtime_own) return entry->fn(a);
+        ProcFrame frame(entry->name);
+        return entry->fn(a);
+    }
+
     Value eval() override {
         if (!entry->fn) throw_error(EG_NOFUNC, base_sub::kNoFunction, "Undefined function", entry->name);
         std::size_t n = args.size();
@@ -388,14 +396,14 @@ struct Call final : Node {
             Value buf[6];
             for (std::size_t i = 0; i < n; ++i)
                 if (args[i]) buf[i] = args[i]->eval();
-            Value r = entry->fn(std::span<Value>(buf, n));
+            Value r = call(std::span<Value>(buf, n));
             write_back(buf);
             return r;
         }
         std::vector<Value> buf(n);
         for (std::size_t i = 0; i < n; ++i)
             if (args[i]) buf[i] = args[i]->eval();
-        Value r = entry->fn(std::span<Value>(buf));
+        Value r = call(std::span<Value>(buf));
         write_back(buf.data());
         return r;
     }
@@ -1013,6 +1021,7 @@ void clear_expr_cache() { cache().clear(); }
 std::size_t expr_cache_size() { return cache().size(); }
 
 std::string expr_type(std::string_view text) {
+    ProtectedSection guard;  // TYPE() answers "U..." for what fails; nothing reaches the error handler
     ExprRef e;
     try {
         e = compile(text);

@@ -5,6 +5,7 @@
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/expr_ops.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -52,16 +53,7 @@ Value xb_mult(const Value& a, const Value& b) {
 
 Value xb_div(const Value& a, const Value& b) {
     if (a.is_number() && b.is_number()) {
-        if (b.number() == 0) {
-            ErrorInfo e;
-            e.gen_code = EG_ZERODIV;
-            e.sub_code = base_sub::kZeroDiv;
-            e.description = "Zero divisor";
-            e.operation = "/";
-            e.can_substitute = true;
-            e.args = {a, b};
-            throw Error(std::move(e));
-        }
+        if (b.number() == 0) return zero_divisor(base_sub::kZeroDiv, "/", a, b);
         return Value(fmt::div(a.num(), b.num(), settings()));
     }
     throw_arg_error(base_sub::kDiv, "/", {a, b});
@@ -69,16 +61,7 @@ Value xb_div(const Value& a, const Value& b) {
 
 Value xb_mod(const Value& a, const Value& b) {
     if (a.is_number() && b.is_number()) {
-        if (b.number() == 0) {
-            ErrorInfo e;
-            e.gen_code = EG_ZERODIV;
-            e.sub_code = base_sub::kZeroMod;
-            e.description = "Zero divisor";
-            e.operation = "%";
-            e.can_substitute = true;
-            e.args = {a, b};
-            throw Error(std::move(e));
-        }
+        if (b.number() == 0) return zero_divisor(base_sub::kZeroMod, "%", a, b);
         return Value(fmt::modulo(a.num(), b.num(), settings()));
     }
     throw_arg_error(base_sub::kMod, "%", {a, b});

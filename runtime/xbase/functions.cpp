@@ -4,6 +4,7 @@
 
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 namespace rt {
 
@@ -44,6 +45,8 @@ const FunctionRegistry::Entry* FunctionRegistry::find(std::string_view name) con
 Value FunctionRegistry::call(std::string_view name, std::span<Value> args) const {
     const Entry* e = find(name);
     if (!e) throw_error(EG_NOFUNC, 1001, "Undefined function", key_of(name));
+    if (e->runtime_own) return e->fn(args);
+    ProcFrame frame(e->name);
     return e->fn(args);
 }
 
@@ -65,6 +68,7 @@ FunctionRegistry& functions() {
     static FunctionRegistry r = [] {
         FunctionRegistry x;
         register_standard_functions(x);
+        for (auto& [k, e] : x.map_) e->runtime_own = true;
         return x;
     }();
     return r;

@@ -24,6 +24,7 @@ public:
     struct Entry {
         std::string name;  // as registered (upper case)
         Function fn;
+        bool runtime_own = false;  // a standard function of the runtime: called without a procedure frame
     };
 
     // Adds or replaces a function. A replaced function keeps its entry, so already compiled expressions call the
@@ -39,6 +40,7 @@ public:
     std::vector<std::string> names() const;
 
 private:
+    friend FunctionRegistry& functions();
     std::unordered_map<std::string, std::unique_ptr<Entry>> map_;
 };
 

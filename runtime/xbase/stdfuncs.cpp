@@ -13,6 +13,7 @@
 #include "runtime/xbase/functions.hpp"
 
 #include "runtime/xbase/args.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
 
 namespace rt {
@@ -203,16 +204,7 @@ void register_standard_functions(FunctionRegistry& r) {
     });
     r.add("MOD", [](Args a) -> Value {
         need_num(a, 0, base_sub::kMod, "%");
-        if (need_num(a, 1, base_sub::kMod, "%") == 0) {
-            ErrorInfo e;
-            e.gen_code = EG_ZERODIV;
-            e.sub_code = base_sub::kZeroMod;
-            e.description = "Zero divisor";
-            e.operation = "%";
-            e.can_substitute = true;
-            e.args = {a[0], a[1]};
-            throw Error(std::move(e));
-        }
+        if (need_num(a, 1, base_sub::kMod, "%") == 0) return zero_divisor(base_sub::kZeroMod, "%", a[0], a[1]);
         return Value(fmt::mod(a[0].num(), a[1].num(), settings()));
     });
 

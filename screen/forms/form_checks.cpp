@@ -7,6 +7,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -36,6 +37,7 @@ public:
     explicit AreaKeeper(rt::dbf::WorkArea& wa) : wa_(wa), order_(wa.order()), rec_(wa.recno()), eof_(wa.eof()) {}
     ~AreaKeeper() {
         try {
+            rt::ProtectedSection guard;
             wa_.set_order(order_);
             if (eof_) {
                 wa_.go_bottom();

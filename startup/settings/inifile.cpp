@@ -18,6 +18,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -387,6 +388,7 @@ std::optional<TExtIniFile> TExtIniFile::New(std::string_view win_path) {
 rt::Value TExtIniFile::ReadArray(std::string_view section, std::string_view key, const rt::Value& deflt) const {
     std::string text = ReadString(section, key, A2S(deflt));
     try {
+        rt::ProtectedSection guard;
         return S2A(text);
     } catch (const ArrayTextError& e) {
         throw ArrayTextError(e.reason(), e.offset(),

@@ -16,6 +16,7 @@
 #include "startup/settings/inifile.hpp"
 #include "startup/state.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -71,6 +72,7 @@ rt::Value read_typed(const TIniFile& ini, std::string_view section, std::string_
     std::optional<std::string> text = ini.find(section, key);
     if (!text) return deflt;
     try {
+        rt::ProtectedSection guard;
         return value_from_text(*text, type);
     } catch (const ArrayTextError& e) {
         show_alert(ArrayTextError(e.reason(), e.offset(),
@@ -256,6 +258,7 @@ void READVAL(ParamEntry& entry, std::string_view group, const TExtIniFile& ini, 
             v = rt::Value(text == "T" || text == "t");
         } else {
             try {
+                rt::ProtectedSection guard;
                 v = value_from_text(text, type);
             } catch (const ArrayTextError& e) {
                 show_alert(ArrayTextError(e.reason(), e.offset(), registry_path(std::string(group) + suffix))
@@ -478,6 +481,7 @@ bool READPRNTORAP(std::string_view report, rt::Value& settings) {
     }
     if (rt::fmt::empty_text(text)) return false;
     try {
+        rt::ProtectedSection guard;
         rt::Value v = S2A(text);
         settings = v.is_array() ? v : rt::Value::array();
         return v.is_array();

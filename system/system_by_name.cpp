@@ -7,6 +7,7 @@
 #include "screen/forms/forms_by_name.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/screen_by_name.hpp"
+#include "startup/errors/errorsys.hpp"
 #include "startup/state.hpp"
 
 namespace hr {
@@ -23,6 +24,7 @@ void register_system_functions() {
     register_output_functions(r);
     register_catalog_functions(r);
     register_startup_functions();
+    register_error_functions(r);
 }
 
 }  // namespace hr

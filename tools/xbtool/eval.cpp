@@ -8,6 +8,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "startup/errors/errorsys.hpp"
 #include "system/system_by_name.hpp"
 
 namespace xbtool {
@@ -64,7 +65,7 @@ void register_system_functions() { hr::register_system_functions(); }
 
 namespace {
 int usage() {
-    std::fputs("usage: xbtool eval [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
+    std::fputs("usage: xbtool eval [--errorsys] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
                stderr);
     return 2;
 }
@@ -77,10 +78,13 @@ int cmd_eval(const Args& args) {
     std::vector<std::pair<std::string, std::string>> sets;
     EvalTables tables;
     bool use = false;
+    bool errorsys = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        if (a == "--set") {
+        if (a == "--errorsys") {
+            errorsys = true;
+        } else if (a == "--set") {
             const std::string* v = value();
             if (!v || v->find('=') == std::string::npos) return usage();
             sets.emplace_back(v->substr(0, v->find('=')), v->substr(v->find('=') + 1));
@@ -120,6 +124,9 @@ int cmd_eval(const Args& args) {
         }
     }
     register_system_functions();
+    // The program's error handler, without a screen: what it answers takes effect, what it would deem fatal is
+    // printed as an E line as without it (nothing is logged).
+    if (errorsys) hr::install_error_system(false);
     if (use) {
         std::string err = open_eval_tables(tables);
         if (!err.empty()) {

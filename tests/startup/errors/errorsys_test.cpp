@@ -1,0 +1,314 @@
+// The program's error handler on the headless console: how each kind of error is answered, what a fatal error
+// leaves in the error log and in ERRORS.TXT, and the texts and helpers callable by name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.hpp"
+#include "catalog/opener.hpp"
+#include "runtime/console/device.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "startup/errors/errorsys.hpp"
+#include "startup/startup_fixture.hpp"
+#include "system/system_by_name.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using rt::operator""_cp;
+using rt::Value;
+
+struct LogRow {
+    std::string ns, error, location, operation, memo;
+};
+
+class ErrorSys : public StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        hr::register_system_functions();
+        rt::dbf::Workspace::instance().close_all();
+        install_ = std::make_unique<rt::ConsoleInstall>(con.console());
+        hr::install_error_system(true);
+        old_end_ = rt::set_program_end([](int status) { throw rt::ProgramEnd{status}; });
+        rt::set_neterr(false);
+    }
+    void TearDown() override {
+        hr::remove_error_system();
+        rt::set_program_end(old_end_);
+        rt::output_device().set_device(rt::DeviceKind::Screen);
+        rt::output_device().close_printer_file();
+        for (const char* f : {"AKTUZ", "SETDRVRPAR", "ERRSYS_PROC", "BUNSETLOCKS"}) rt::functions().remove(f);
+        rt::dbf::Workspace::instance().close_all();
+        install_.reset();
+        StartupFixture::TearDown();
+    }
+
+    // Runs an expression that is expected to end the program; the exit status.
+    int ends_with(const std::string& text) {
+        try {
+            rt::eval_text(text);
+        } catch (const rt::ProgramEnd& e) {
+            return e.status;
+        }
+        ADD_FAILURE() << text << " did not end the program";
+        return -1;
+    }
+
+    std::vector<LogRow> log_rows() {
+        std::vector<LogRow> rows;
+        if (!rt::fs::file_exists("C:\\TQ\\INSTAL\\ERRORLOG.DBF")) return rows;
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(450, native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), "LOGCHECK", {rt::dbf::OpenMode::Shared, true});
+        auto& wa = ws.area(450);
+        for (wa.go_top(); !wa.eof(); wa.skip(1))
+            rows.push_back({wa.get("NS").text(), wa.get("ERROR").text(), wa.get("LOCATION").text(),
+                            wa.get("OPERATION").text(), wa.get("MEMO").text()});
+        ws.close(450);
+        return rows;
+    }
+
+    rt::HeadlessConsole con{25, 80};
+    std::unique_ptr<rt::ConsoleInstall> install_;
+    rt::ProgramEndFn old_end_;
+};
+
+TEST_F(ErrorSys, EachKindOfErrorIsAnsweredAsTheHandlerSays) {
+    // A zero divisor gives 0 and work goes on.
+    EXPECT_EQ(rt::eval_text("1/0 + 10 % 0 + 2").number(), 2);
+
+    // An open refused because another station has the file, with a default possible: quietly false, the network
+    // flag set, no row.
+    rt::ErrorInfo shared;
+    shared.gen_code = rt::EG_OPEN;
+    shared.os_code = 32;
+    shared.can_default = true;
+    EXPECT_EQ(hr::DEFERROR(shared), Value(false));
+    EXPECT_TRUE(rt::neterr());
+    rt::set_neterr(false);
+
+    // A failed append lock: the same.
+    rt::ErrorInfo append;
+    append.gen_code = rt::EG_APPENDLOCK;
+    append.can_default = true;
+    EXPECT_EQ(hr::DEFERROR(append), Value(false));
+    EXPECT_TRUE(rt::neterr());
+    EXPECT_TRUE(log_rows().empty());
+
+    // An open error for another reason is fatal: one row, status 1.
+    rt::ErrorInfo missing = shared;
+    missing.os_code = 2;
+    missing.subsystem = "DBFNTX";
+    missing.description = "Open error";
+    missing.file_name = "C:\\X.DBF";
+    con.input().push_pause(3000);  // "Opis błędu zapisany w ERRORLOG" goes by itself
+    con.input().push_keys({rt::key::Enter});  // "Koniec"
+    try {
+        hr::DEFERROR(missing);
+        ADD_FAILURE() << "not fatal";
+    } catch (const rt::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    auto rows = log_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].error, rt::fmt::padr("DBFNTX/0 (21)2 DOS(N", 20));
+
+    // An error inside ERREXECUTE comes back as the error object and never reaches the handler.
+    rt::memvars().assign("r", Value::integer(5));
+    Value err = rt::eval_text("ERREXECUTE(@r, {|x| x + 1}, \"a\")");
+    ASSERT_NE(rt::error_of(err), nullptr);
+    EXPECT_EQ(rt::error_of(err)->sub_code, rt::base_sub::kPlus);
+    EXPECT_TRUE(rt::memvars().find("r")->is_nil());
+    EXPECT_EQ(log_rows().size(), 1u);
+}
+
+TEST_F(ErrorSys, APrinterErrorOffersRepairRetryAndAFile) {
+    auto map = rt::fs::drive_map();
+    map.drives['D'] = "/dev";
+    rt::fs::set_drive_map(map);
+    auto& dev = rt::output_device();
+    dev.set_printer_file("D:\\FULL");
+    dev.set_device(rt::DeviceKind::Printer);
+    // "Powtórzyć" first (the device is still full), then "Do zbioru" with the name X.
+    con.input().push_keys({rt::key::Enter});
+    con.input().push_keys({rt::key::Right, rt::key::Enter});
+    con.input().push_text("X");
+    con.input().push_keys({rt::key::Del, rt::key::Del, rt::key::Enter});
+    dev.devout_text("ABC");
+    dev.set_device(rt::DeviceKind::Screen);
+    dev.close_printer_file();
+    EXPECT_EQ(testsupport::read_bytes(native("C:\\WORK\\X")), "ABC");
+    ASSERT_GE(con.input().tones().size(), 2u);
+    EXPECT_EQ(con.input().tones()[0], (std::pair<double, double>{300, 3}));
+    EXPECT_TRUE(log_rows().empty());
+}
+
+TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest) {
+    rt::functions().add("ERRSYS_PROC", [](std::span<Value>) -> Value {
+        RT_PROC("ERRSYS_PROC");
+        return rt::eval_text("UNDEFINED_VAR_Q + 1");
+    });
+    rt::functions().add("AKTUZ", [](std::span<Value>) {
+        // A full user record: the report keeps number, identifier and name only.
+        return Value::array({Value::array({Value(" 1"), Value("ADAM"), Value("Adam Nowak"), Value("$argon2id$x")})});
+    });
+    bool unset_locks = false;
+    rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
+        unset_locks = a.size() == 3 && a[2] == Value(true);
+        return Value();
+    });
+    auto& ws = rt::dbf::Workspace::instance();
+    rt::dbf::FieldDef f;
+    f.name = "A";
+    f.type = 'C';
+    f.len = 4;
+    rt::dbf::Workspace::create(native("C:\\WORK\\OPEN.DBF").string(), {f});
+    ws.use(5, native("C:\\WORK\\OPEN.DBF").string(), "OTWARTA", {});
+    ws.select(5);
+    con->write_at(3, 10, "EKRAN PRZED BLEDEM");
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        con.input().push_pause(3000);
+        con.input().push_keys({rt::key::Right, rt::key::Enter});  // "Wydruk"
+        con.input().push_pause(3000);
+        EXPECT_EQ(ends_with("ERRSYS_PROC()"), 1);
+    }
+    EXPECT_TRUE(unset_locks);
+
+    auto rows = log_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const LogRow& r = rows[0];
+    EXPECT_EQ(r.ns, "DEZ");
+    EXPECT_EQ(r.error, rt::fmt::padr("BASE/1003 (14)", 20));
+    EXPECT_EQ(r.location.rfind("ERRSYS_PROC(", 0), 0u) << r.location;
+    EXPECT_EQ(r.operation, rt::fmt::padr("UNDEFINED_VAR_Q Variable does not exist", 40));
+    // The nine sections in order, as the screen and the tables were when the error was raised.
+    std::size_t at = 0;
+    for (const std::string& mark : {"KELP:"s, "Compiler:"s, "Desctiption: Variable does not exist"s, "\r\n"s + std::string(70, '*'),
+                                    "Pracujący użytkownicy:\r\n 1*ADAM*Adam Nowak\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s,
+                                    "Databases:    (current: 5)"s, "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s,
+                                    "EKRAN PRZED BLEDEM"s, "Rjestr\r\nHKCU\\Software\\WINKELP\\\r\n"s}) {
+        std::size_t p = r.memo.find(mark, at);
+        ASSERT_NE(p, std::string::npos) << mark << "\n" << rt::cp852_to_utf8(r.memo);
+        at = p;
+    }
+    EXPECT_EQ(r.memo.find("argon"), std::string::npos);
+    EXPECT_EQ(r.memo.find("ERRORLOG"), std::string::npos);  // the log itself was opened after the section was built
+
+    std::string txt = bytes_of("C:\\WORK\\ERRORS.TXT");
+    ASSERT_FALSE(txt.empty());
+    EXPECT_EQ(txt.back(), '\f');
+    // The same report (the free space and memory figures move between the two writes).
+    std::size_t same = r.memo.find("diskSpace:");
+    EXPECT_EQ(txt.substr(0, same), r.memo.substr(0, same));
+    EXPECT_EQ(std::count(txt.begin(), txt.end(), '\f'), 2);
+    for (const char* win : {"C:\\TQ\\INSTAL\\ERRORLOG.DBF", "C:\\WORK\\ERRORS.TXT"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(native(win).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0007, 0u) << win;
+    }
+}
+
+TEST_F(ErrorSys, AFaultInsideTheHandlerEndsThroughTheLastResortWithoutARow) {
+    rt::functions().add("SETDRVRPAR", [](std::span<Value>) { return rt::eval_text("NO_SUCH_VAR_IN_HANDLER"); });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ends_with("UNDEFINED_VAR_Q"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "BASE/1003 Variable does not exist UNDEFINED_VAR_Q\n");
+    EXPECT_TRUE(log_rows().empty());
+}
+
+TEST_F(ErrorSys, TheOpenerReportsASharingFailureWithoutALogRow) {
+    rt::dbf::FieldDef f;
+    f.name = "A";
+    f.type = 'C';
+    f.len = 4;
+    rt::dbf::Workspace::create(native("C:\\WORK\\HELD.DBF").string(), {f});
+    rt::dbf::Workspace::instance().use(9, native("C:\\WORK\\HELD.DBF").string(), "HOLDER",
+                                       {rt::dbf::OpenMode::Exclusive, false});
+    rt::memvars().declare_public("PRNTF") = Value::integer(0);
+    hr::AdHocArgs a;
+    a.alias = "HELD";
+    a.dbf = "HELD.DBF";
+    auto d = hr::KELPFILE(600, a);
+    ASSERT_TRUE(d);
+    hr::KELPPREPARE(*d);
+    d->id = 10;
+    EXPECT_FALSE(hr::DBFOPEN(*d, "EH"));
+    EXPECT_TRUE(log_rows().empty());
+}
+
+TEST(ErrorTexts, OperatingSystemCodesAndErrorSummaries) {
+    struct Dos {
+        int code;
+        const char* text;
+    };
+    const Dos dos[] = {{0, ""},
+                       {2, "Nie znaleziono zbioru."},
+                       {15, "Błednie wskazano napęd."},
+                       {32, "Zbiór w użyciu z innego stanowiska (sharing)."},
+                       {88, "Błędne dane sieci."},
+                       {14, "; Zarezerwowane."},
+                       {37, "; Zarezerwowane."},
+                       {49, "; Zarezerwowane."},
+                       {73, "; Zarezerwowane."},
+                       {81, "; Zarezerwowane."},
+                       {50, "Nieobsłużone żądanie sieciowe."},
+                       {89, "Nierozpoznany błąd."},
+                       {99, "Nierozpoznany błąd."},
+                       {-1, "Nierozpoznany błąd."}};
+    for (const Dos& d : dos) EXPECT_EQ(hr::ERRDOSDESC(d.code), rt::utf8_to_cp852(d.text)) << d.code;
+
+    rt::ErrorInfo e;
+    e.severity = 3;
+    e.subsystem = "DBFNTX";
+    e.sub_code = 1001;
+    e.description = "Open error";
+    e.file_name = "A.DBF";
+    e.operation = "USE";
+    e.os_code = 5;
+    EXPECT_EQ(hr::ERRTYPE(e), "Błąd krytyczny DBFNTX/1001"_cp);
+    EXPECT_EQ(hr::ERRDESC(e), "Open error A.DBF USE");
+    EXPECT_EQ(hr::ERRDOS(e), ";Zabroniony dostęp (np. atrybut read-only). (DOS 5)"_cp);
+    rt::ErrorInfo bare;
+    bare.severity = 1;
+    bare.subsystem = "";
+    bare.description = "X";
+    EXPECT_EQ(hr::ERRTYPE(bare), "Ostrzeżenie ???/???"_cp);
+    EXPECT_EQ(hr::ERRDESC(bare), "X");
+    bare.severity = 0;
+    EXPECT_EQ(hr::ERRTYPE(bare).substr(0, 8), "Sytuacja");
+}
+
+TEST(ErrorToolkit, CompilesAndEvaluatesWithErrorsCaught) {
+    EXPECT_TRUE(hr::S2B(Value("1+")).is_nil());
+    EXPECT_TRUE(hr::S2B(Value("")).is_nil());
+    EXPECT_TRUE(hr::S2B(Value::integer(1)).is_nil());
+    Value twice = hr::S2B(Value("x*2"), Value("x"));
+    ASSERT_TRUE(twice.is_block());
+    EXPECT_EQ(rt::eval_block(twice, {Value::integer(21)}).number(), 42);
+
+    Value result = Value::integer(9);
+    Value args[] = {Value::integer(1), Value::integer(2)};
+    EXPECT_TRUE(hr::ERREXECUTE(result, Value(rt::compile_block("{|a,b| a+b}")), args).is_nil());
+    EXPECT_EQ(result.number(), 3);
+    Value zero[] = {Value::integer(1), Value::integer(0)};
+    Value err = hr::ERREXECUTE(result, Value(rt::compile_block("{|a,b| a/b}")), zero);
+    ASSERT_NE(rt::error_of(err), nullptr);
+    EXPECT_EQ(rt::error_of(err)->gen_code, rt::EG_ZERODIV);
+    EXPECT_TRUE(result.is_nil());
+}
+
+}  // namespace

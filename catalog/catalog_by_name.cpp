@@ -9,6 +9,7 @@
 #include "catalog/dict.hpp"
 #include "catalog/locks.hpp"
 #include "catalog/opener.hpp"
+#include "catalog/tables/tables_by_name.hpp"
 #include "catalog/tempindex.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/value.hpp"
@@ -70,6 +71,7 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
     register_area_functions(r);
     register_tempindex_functions(r);
     register_lock_functions(r);
+    register_table_row_functions(r);
     r.add("KELPFILE", [](Args a) -> Value {
         if (!arg(a, 0).is_number()) return {};
         AdHocArgs ad;

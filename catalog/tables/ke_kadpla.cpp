@@ -1,15 +1,18 @@
 // Catalogue module KE_KADPLA (personnel and payroll).
+#include <vector>
+
 #include "catalog/tables/catalog_rows.hpp"
+#include "catalog/tables/kadpla_tables.hpp"
 
 namespace hr::catalog {
 
-namespace {
-// Rows are added with the module's table list.
-constexpr std::span<const TableRow> kRows{};
-}  // namespace
-
 const CatalogModule& ke_kadpla() {
-    static const CatalogModule m{"KE_KADPLA", kRows, false};
+    static const std::vector<TableRow> rows = [] {
+        std::vector<TableRow> v(kadpla_employee_rows().begin(), kadpla_employee_rows().end());
+        v.insert(v.end(), kadpla_register_rows().begin(), kadpla_register_rows().end());
+        return v;
+    }();
+    static const CatalogModule m{"KE_KADPLA", rows, false};
     return m;
 }
 

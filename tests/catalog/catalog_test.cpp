@@ -267,6 +267,8 @@ TEST_F(Catalog, SssRightAlignsInSix) {
 // keys and conditions that compile, field names of at most ten characters.
 TEST_F(Catalog, InvariantsOverTheWholeCatalogue) {
     using namespace hr::catalog;
+    // The leave rules' entitlement, called by the fill of the employee's POZOSTAJE.
+    const std::set<std::string> kRegisteredElsewhere{"LICZURLNAL"};
     std::map<int, std::vector<std::string>> owners;
     auto check_row = [&](const TableRow& r, const char* module) {
         SCOPED_TRACE(std::string(module) + " id " + std::to_string(r.id));
@@ -285,7 +287,13 @@ TEST_F(Catalog, InvariantsOverTheWholeCatalogue) {
             EXPECT_EQ(hr::upper_trim(f.name), rt::upper(hr::upper_trim(f.name)));
             EXPECT_NE(std::string("CNDLM").find(f.type), std::string::npos) << f.name;
             if (f.fill.kind == hr::Fill::Kind::Constant || f.fill.kind == hr::Fill::Kind::Expression) {
-                EXPECT_NO_THROW(rt::compile(f.fill.text)) << f.fill.text;
+                try {
+                    rt::compile(f.fill.text);
+                } catch (const rt::CompileError& e) {
+                    // A fill may call a function that another part of the system registers.
+                    EXPECT_EQ(e.info().gen_code, rt::EG_NOFUNC) << f.fill.text;
+                    EXPECT_TRUE(kRegisteredElsewhere.count(e.info().operation)) << f.fill.text;
+                }
             }
             if (f.fill.kind == hr::Fill::Kind::Function) {
                 EXPECT_TRUE(rt::functions().contains(f.fill.text));

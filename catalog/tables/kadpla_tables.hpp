@@ -1,0 +1,14 @@
+// The personnel module's tables of the KE_KADPLA catalogue, in two groups: the employee table and the tables kept
+// per employee, and the absences, leave, calendars, dictionaries and the payroll tables the module reads.
+#pragma once
+
+#include <span>
+
+#include "catalog/tables/catalog_rows.hpp"
+
+namespace hr::catalog {
+
+std::span<const TableRow> kadpla_employee_rows();
+std::span<const TableRow> kadpla_register_rows();
+
+}  // namespace hr::catalog

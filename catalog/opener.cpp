@@ -461,6 +461,23 @@ std::optional<rt::ErrorInfo> open_indexes(WorkArea& wa, const std::vector<std::s
 
 bool same_text(std::string_view a, std::string_view b) { return lower_ascii_upper(a) == lower_ascii_upper(b); }
 
+// The fields a new table gets. A name listed again (a later entry upgrading an earlier one in an installed table)
+// makes one field with the last definition, at the place of the first.
+std::vector<FieldDef> creation_fields(const std::vector<FieldEntry>& entries) {
+    std::vector<FieldDef> defs;
+    for (const auto& f : entries) {
+        FieldDef fd;
+        fd.name = upper_trim(f.name);
+        fd.type = static_cast<char>(rt::to_upper(static_cast<unsigned char>(f.type)));
+        fd.len = f.len.value;
+        fd.dec = f.dec.value;
+        auto same = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return d.name == fd.name; });
+        if (same != defs.end()) *same = fd;
+        else defs.push_back(fd);
+    }
+    return defs;
+}
+
 }  // namespace
 
 UpgradeFileOps set_upgrade_file_ops(UpgradeFileOps ops) { return std::exchange(file_ops(), std::move(ops)); }
@@ -565,15 +582,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
                 rt::fs::TempFile probe = rt::fs::make_temp_file(folder, "$", ".TMP", ec);
             }
             if (ec) return finish_fail(Failure{"Błąd tworzenia zbioru roboczego "_cp + dbf_path + ";", std::nullopt});
-            std::vector<FieldDef> defs;
-            for (const auto& f : desc.fields) {
-                FieldDef fd;
-                fd.name = upper_trim(f.name);
-                fd.type = static_cast<char>(rt::to_upper(static_cast<unsigned char>(f.type)));
-                fd.len = f.len.value;
-                fd.dec = f.dec.value;
-                defs.push_back(fd);
-            }
+            std::vector<FieldDef> defs = creation_fields(desc.fields);
             try {
                 rt::ProtectedSection guard;
                 Workspace::create(native(dbf_path), defs);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog_fixture.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 
 namespace {
@@ -95,6 +96,37 @@ TEST_F(PersonnelUpgrade, UsedLeaveNeedsTheLeaveRulesAndIsNeverMadeUp) {
     EXPECT_EQ(left, std::vector<std::string>{"PERSONEL.DBF"});
 
     if (saved) rt::functions().add("LICZURLNAL", saved);
+}
+
+// The used days of an older table: the old leave days less the entitlement (plus the additional days) the leave
+// rule gives for the school years, the seniority start and the dismissal date of a dismissed employee, else today.
+TEST_F(PersonnelUpgrade, UsedLeaveFromTheLeaveRule) {
+    const rt::Date start = rt::Date::from_ymd(1990, 3, 1), dismissed = rt::Date::from_ymd(2002, 6, 30);
+    make_table(path("PERSONEL.DBF"),
+               {fld("NREWID", 'C', 6), fld("ZWOLN", 'C', 1), fld("URLOP", 'N', 3), fld("LATAN", 'N', 2),
+                fld("D_ST", 'D', 8), fld("D_ZW", 'D', 8), fld("URLDOD", 'N', 2)},
+               {{Value("     1"), Value(" "), Value::integer(30), Value::integer(4), Value(start), Value(dismissed),
+                 Value::integer(2)},
+                {Value("     2"), Value("T"), Value::integer(12), Value::integer(8), Value(start), Value(dismissed),
+                 Value::integer(0)}});
+    std::vector<std::string> calls;
+    rt::Function saved;
+    if (auto* e = rt::functions().find("LICZURLNAL")) saved = e->fn;
+    rt::functions().add("LICZURLNAL", [&calls](std::span<Value> a) {
+        std::string c;
+        for (const Value& v : a) c += (c.empty() ? "" : ",") + (v.is_date() ? rt::fmt::dtos(v.date()) : rt::display_text(v));
+        calls.push_back(c);
+        // 20 days, or 26 with eight school years, plus the addend.
+        return Value::integer((a[0].number() >= 8 ? 26 : 20) + static_cast<int>(a[3].number()));
+    });
+
+    ASSERT_TRUE(open(150)) << (ui->asked.empty() ? "" : ui->asked.back().text);
+    EXPECT_EQ(column(150, "POZOSTAJE"), (std::vector<std::string>{"8.00", "-14.00"}));
+    const std::string today = rt::fmt::dtos(rt::Date::today());
+    EXPECT_EQ(calls, (std::vector<std::string>{"4,19900301," + today + ",2", "8,19900301,20020630,0"}));
+
+    if (saved) rt::functions().add("LICZURLNAL", saved);
+    else rt::functions().remove("LICZURLNAL");
 }
 
 TEST_F(PersonnelUpgrade, LeaveRowsSettledInHoursOnlyForTheBalanceCode) {

@@ -8,6 +8,7 @@
 #include "screen/output/output_routing.hpp"
 #include "screen/screen_by_name.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "startup/datasets/register.hpp"
 #include "startup/state.hpp"
 
 namespace hr {
@@ -25,6 +26,8 @@ void register_system_functions() {
     register_catalog_functions(r);
     register_startup_functions();
     register_error_functions(r);
+    register_dataset_functions(r);
+    register_store_functions(r);
 }
 
 }  // namespace hr

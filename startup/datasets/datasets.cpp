@@ -13,6 +13,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "common/alert_hook.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -271,6 +272,7 @@ bool READCONFIG(const rt::Value& data_class, const DataSetRecord& record, bool& 
     bool readable = false;
     if (c != nullptr && rt::fs::file_exists(file)) {
         try {
+            rt::ProtectedSection guard;
             rt::read_mem_file(rt::fs::native_path(file));
             readable = true;
         } catch (const rt::Error&) {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "runtime/console/console.hpp"
-#include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
 #include "common/alert_hook.hpp"
@@ -18,11 +17,6 @@ std::optional<rt::Value> call_if_registered(std::string_view name, std::vector<r
     const rt::FunctionRegistry::Entry* e = rt::functions().find(name);
     if (e == nullptr || !e->fn) return std::nullopt;
     return e->fn(std::span<rt::Value>(args));
-}
-
-SaveErrorText& error_text_fn() {
-    static SaveErrorText fn;
-    return fn;
 }
 
 }  // namespace
@@ -67,15 +61,6 @@ void record_change(const std::vector<std::vector<std::string>>& changes, std::st
     }
     call_if_registered("ZAPRZ", {rt::Value::array(std::move(list)), rt::Value(table), rt::Value(symbol),
                                  rt::Value(""), rt::Value(""), rt::Value(""), rt::Value::integer(0)});
-}
-
-SaveErrorText set_save_error_text(SaveErrorText fn) { return std::exchange(error_text_fn(), std::move(fn)); }
-
-std::string save_error_text(const rt::Error& e) {
-    if (error_text_fn()) return error_text_fn()(e);
-    std::string text = e.info().description;
-    if (e.info().os_code != 0) text += ";" + dos_error_text(e.info().os_code);
-    return text;
 }
 
 int ask_buttons(std::string_view message, const std::vector<std::string>& buttons, int deflt) {

@@ -1,5 +1,5 @@
 // What the data-set choice and the parameter stores need from subsystems that register their functions by name
-// (module identity, login, threaded registers, printer configuration, change register, error descriptions). Each
+// (module identity, login, threaded registers, printer configuration, change register). Each
 // calls the function of that name when one is registered, otherwise it gives the default named here.
 #pragma once
 
@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace rt {
-class Error;
-}
 
 namespace hr {
 
@@ -29,12 +25,6 @@ void reload_printer_config();
 // ZAPRZ(changes, table, symbol, mag, pozycja, info, record): one change-register row per change. Default: nothing.
 void record_change(const std::vector<std::vector<std::string>>& changes, std::string_view table,
                    std::string_view symbol);
-
-// The text shown for an error caught while saving: its description and its operating-system part (ERRDESC +
-// ERRDOS of the error handler). Default: the error's description and, with an OS code, its text.
-using SaveErrorText = std::function<std::string(const rt::Error&)>;
-SaveErrorText set_save_error_text(SaveErrorText fn);
-std::string save_error_text(const rt::Error& e);
 
 // A question with push buttons on the installed console: the chosen button (1-based), 0 for Esc. Without a
 // console nobody can answer: the message goes to the alert seam and the result is 0.

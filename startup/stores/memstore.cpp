@@ -7,9 +7,11 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/datasets/paths.hpp"
 #include "startup/datasets/seams.hpp"
+#include "startup/errors/errorsys.hpp"
 #include "startup/settings/inifile.hpp"
 
 namespace hr {
@@ -73,6 +75,13 @@ std::string read_whole(std::string_view win_file) {
     return bytes;
 }
 
+// What a failed save shows: the error and its operating-system part.
+std::string save_error_text(const rt::Error& e) {
+    std::string text = ERRDESC(e.info());
+    if (e.info().os_code != 0) text += ERRDOS(e.info());
+    return text;
+}
+
 }  // namespace
 
 std::string mem_record_name(std::string_view name) {
@@ -133,6 +142,7 @@ bool save_with_retry(std::string_view win_file, const std::vector<rt::MemEntry>&
                      const std::vector<std::string>& drop) {
     for (;;) {
         try {
+            rt::ProtectedSection guard;
             merge_save(win_file, entries, drop);
             break;
         } catch (const rt::Error& e) {
@@ -147,18 +157,23 @@ bool save_with_retry(std::string_view win_file, const std::vector<rt::MemEntry>&
 bool VARSAVE(std::string_view win_file, std::string_view mask) {
     std::string m = mask.empty() ? std::string("*") : std::string(mask);
     for (;;) {
+        std::vector<rt::MemEntry> entries;
         try {
-            return save_with_retry(win_file, visible_entries(m));
+            rt::ProtectedSection guard;
+            entries = visible_entries(m);
         } catch (const rt::Error& e) {
             // Two variables that the file cannot tell apart.
             if (ask_buttons(save_error_text(e), {"Powtórz"_cp, "Zaniechaj"_cp}) != 1) return false;
+            continue;
         }
+        return save_with_retry(win_file, entries);
     }
 }
 
 std::vector<rt::MemEntry> read_mem_records(std::string_view win_file) {
     if (!rt::fs::file_exists(win_file)) return {};
     try {
+        rt::ProtectedSection guard;
         return rt::read_mem_file(rt::fs::native_path(win_file));
     } catch (const rt::Error&) {
         return {};

@@ -7,6 +7,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -267,15 +268,24 @@ TEST_F(StoresTest, VarsaveRecordsTheEventAndGivesUpWhenItCannotWrite) {
     EXPECT_EQ(calls[0][2], Value("kadryup.mem"));
     rt::functions().remove("ZAPRZ");
 
-    // A folder that does not exist: the error is offered for retry; nobody to answer gives up.
+    // A folder that does not exist: the error is offered for retry (never to the program's error handler, which
+    // would end the program); nobody to answer gives up.
+    int handled = 0;
+    auto old_handler = rt::set_error_handler([&](const rt::ErrorInfo&) {
+        ++handled;
+        return Value();
+    });
     alerts.clear();
     EXPECT_FALSE(hr::VARSAVE("\\BRAK\\kadryup.mem", "up_*"));
-    EXPECT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("(DOS 3)"), std::string::npos) << alerts[0];
     // A damaged file is not replaced by one holding only the saved variables.
     put_bytes("Pla_.mem", std::string("PLM_PTR1\0\0\0", 11) + "\xC3");
     scope.declare("plm_wpis", Value::integer(1));
     EXPECT_FALSE(hr::VARSAVE("Pla_.mem", "plm_*"));
     EXPECT_EQ(bytes_of("Pla_.mem").size(), 12u);
+    EXPECT_EQ(handled, 0);
+    rt::set_error_handler(old_handler);
 }
 
 }  // namespace

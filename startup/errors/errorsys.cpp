@@ -16,6 +16,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
+#include "common/filenames.hpp"
 #include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
@@ -34,6 +35,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/messages.hpp"
 
 namespace hr {
 
@@ -620,7 +622,11 @@ void PRNREDIRECT() {
     Value name(rt::fmt::padr("NUL", 8));
     rt::GetList gets;
     auto g = rt::Get::make(6, 62, rt::GetSetBlock::of(name), "CPRNFILE", "@!");
-    g->valid = [](rt::Get& x) { return !rt::fmt::alltrim(rt::display_text(x.buffer_value())).empty(); };
+    g->valid = [&c](rt::Get& x) {
+        if (!rt::fmt::alltrim(rt::display_text(x.buffer_value())).empty()) return true;
+        KOMENT(c, empty_file_name_text(), 0.0, true);
+        return false;
+    };
     g->cargo = Value("_ERRPRFILE");
     gets.push_back(g);
     rt::read_modal(c, gets);

@@ -222,6 +222,54 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
     }
 }
 
+TEST_F(ErrorSys, LeavingTheModuleAfterAPrinterErrorClosesTheTablesAndEndsWithStatusOne) {
+    rt::dbf::FieldDef f;
+    f.name = "A";
+    f.type = 'C';
+    f.len = 4;
+    auto& ws = rt::dbf::Workspace::instance();
+    rt::dbf::Workspace::create(native("C:\\WORK\\T.DBF").string(), {f});
+    ws.use(4, native("C:\\WORK\\T.DBF").string(), "", {});
+    auto& dev = rt::output_device();
+    dev.set_device(rt::DeviceKind::Printer);  // no print file: the printer is not ready
+    con.input().push_keys({rt::key::End, rt::key::Enter});  // "Wyjście z modułu"
+    try {
+        dev.devout_text("A");
+        ADD_FAILURE() << "the module did not end";
+    } catch (const rt::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_FALSE(ws.area(4).used());
+    EXPECT_TRUE(log_rows().empty());
+}
+
+TEST_F(ErrorSys, WhenTheLogCannotBeOpenedNothingIsWrittenButTheBoxStillComes) {
+    rt::dbf::FieldDef f;
+    f.name = "NS";
+    f.type = 'C';
+    f.len = 3;
+    auto& ws = rt::dbf::Workspace::instance();
+    rt::dbf::Workspace::create(native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), {f});
+    ws.use(20, native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), "HOLDLOG", {rt::dbf::OpenMode::Exclusive, false});
+    rt::memvars().declare_public("PRNTF") = Value::integer(0);
+    std::string colour;
+    rt::functions().add("AKTUZ", [&](std::span<Value>) {
+        // Called while the report is built: the colours the handler falls back on are there.
+        if (Value* v = rt::memvars().find("C_K")) colour = v->text();
+        return Value::array();
+    });
+    con.input().push_pause(3000);  // the open's retry looks at the keyboard first
+    con.input().push_keys({rt::key::Enter});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ends_with("UNDEFINED_VAR_Q"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // not through the last resort
+    EXPECT_EQ(colour, "W/N");
+    EXPECT_NE(con->screen_text(0).size(), 0u);
+    EXPECT_EQ(ws.area(20).reccount(), 0u);
+    // The box was there; no message about the log.
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(ErrorSys, AFaultInsideTheHandlerEndsThroughTheLastResortWithoutARow) {
     rt::functions().add("SETDRVRPAR", [](std::span<Value>) { return rt::eval_text("NO_SUCH_VAR_IN_HANDLER"); });
     testing::internal::CaptureStderr();

@@ -23,6 +23,10 @@
 #include "runtime/xbase/error_handler.hpp"
 
 #include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 namespace hr {
 
@@ -126,6 +130,29 @@ std::string error_box_text(const Failure& f) {
 }
 
 std::string lower_ascii_upper(std::string_view s) { return rt::upper(rt::fmt::alltrim(s)); }
+
+// ---- creating a missing table
+
+// The table is made under a unique name and linked into place only when nobody made it meanwhile: a table another
+// station has just created (and written to) is never replaced.
+void create_missing(const std::string& folder, const std::string& dbf_path, const std::vector<FieldDef>& defs) {
+    rt::fs::TempFile temp = rt::fs::make_temp_file(folder, "$", ".DBF");
+    std::string tmp = temp.native().string();
+    std::string tmp_memo = tmp.substr(0, tmp.size() - 3) + "DBT";
+    std::string target = native(dbf_path);
+    std::string ext = std::filesystem::path(target).extension().string();
+    std::string target_memo = target.substr(0, target.size() - ext.size()) +
+                              (ext.size() > 1 && ext[1] >= 'a' && ext[1] <= 'z' ? ".dbt" : ".DBT");
+    struct Cleanup {
+        std::string memo;
+        ~Cleanup() { ::unlink(memo.c_str()); }
+    } cleanup{tmp_memo};
+    Workspace::create(tmp, defs);
+    if (std::filesystem::exists(tmp_memo) && ::link(tmp_memo.c_str(), target_memo.c_str()) != 0 && errno != EEXIST)
+        rt::dbf::throw_os(rt::EG_CREATE, errno, dbf_path, "create");
+    if (::link(tmp.c_str(), target.c_str()) != 0 && errno != EEXIST)
+        rt::dbf::throw_os(rt::EG_CREATE, errno, dbf_path, "create");
+}
 
 // ---- opening with retry
 
@@ -585,7 +612,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
             std::vector<FieldDef> defs = creation_fields(desc.fields);
             try {
                 rt::ProtectedSection guard;
-                Workspace::create(native(dbf_path), defs);
+                create_missing(folder, dbf_path, defs);
             } catch (const std::exception& e) {
                 return finish_fail(Failure{"Błąd tworzenia zbioru "_cp + dbf_path + ";", info_of(e)});
             }

@@ -13,6 +13,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 namespace hr {
 
@@ -79,6 +80,7 @@ bool LOOPTIMEOUTED(const std::function<bool()>& attempt, std::string_view text, 
 }
 
 bool LOCKREC(bool ask, bool refuse_deleted, bool keep_others) {
+    RT_PROC("LOCKREC");
     rt::dbf::WorkArea* wa = current_table();
     if (!wa) return false;
     if (refuse_deleted && wa->deleted()) {
@@ -91,6 +93,7 @@ bool LOCKREC(bool ask, bool refuse_deleted, bool keep_others) {
 }
 
 bool LOCKFILE(bool ask) {
+    RT_PROC("LOCKFILE");
     rt::dbf::WorkArea* wa = current_table();
     if (!wa) return false;
     return LOOPTIMEOUTED([&] { return wa->lock_file(); }, "Proszę czekać na dostęp do zbioru"_cp,
@@ -98,6 +101,7 @@ bool LOCKFILE(bool ask) {
 }
 
 bool ADDREC(bool ask, bool keep_others) {
+    RT_PROC("ADDREC");
     rt::dbf::WorkArea* wa = current_table();
     if (!wa) return false;
     std::uint32_t before = wa->recno();
@@ -108,6 +112,7 @@ bool ADDREC(bool ask, bool keep_others) {
 }
 
 bool ADDRECALL(bool ask, bool keep_others) {
+    RT_PROC("ADDRECALL");
     rt::dbf::WorkArea* wa = current_table();
     if (!wa) return false;
     auto& ws = rt::dbf::Workspace::instance();
@@ -177,6 +182,7 @@ void CZYSCREK() {
 }
 
 bool REMOVEREC(bool ask, bool refuse_deleted, bool keep_others) {
+    RT_PROC("REMOVEREC");
     if (!LOCKREC(ask, refuse_deleted, keep_others)) return false;
     rt::dbf::WorkArea* wa = current_table();
     CZYSCREK();

@@ -521,6 +521,7 @@ bool DBFOPEN(const std::optional<Descriptor>& d, std::string_view mode) {
 }
 
 bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
+    RT_PROC("DBFOPEN");
     Mode m = parse_mode(mode_text);
     Workspace& ws = Workspace::instance();
     OpenerUi& ui = opener_ui();
@@ -700,6 +701,7 @@ bool DBFOPENALL(std::vector<Descriptor>& ds, std::string_view mode) {
 
 bool KELPOPEN(int id, const std::optional<std::string>& alias, std::string_view mode,
               const std::optional<ReplacementNames>& names, const std::optional<std::string>& folder) {
+    RT_PROC("KELPOPEN");
     OpenerUi& ui = opener_ui();
     const std::string row = ui.save_status();
     auto d = KELPFILE(id);
@@ -715,6 +717,7 @@ bool KELPOPEN(int id, const std::optional<std::string>& alias, std::string_view 
 }
 
 bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode) {
+    RT_PROC("KELPOPENALL");
     std::string m = std::string(mode) + "O";
     std::vector<Descriptor> ds;
     std::size_t handles = 0;
@@ -742,6 +745,7 @@ bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode) {
 }
 
 void KELPCLOSE(const IdOrAlias& what) {
+    RT_PROC("KELPCLOSE");
     Workspace& ws = Workspace::instance();
     if (const int* id = std::get_if<int>(&what)) {
         if (GETOPENMODE()) {

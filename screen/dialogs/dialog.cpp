@@ -13,6 +13,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "common/alert_hook.hpp"
 #include "screen/dialogs/dialog_internal.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -787,6 +788,7 @@ std::string field_prompt(const rt::Get& g) { return cargo_text(g, 3); }
 std::string field_description(const rt::Get& g) { return cargo_text(g, 4); }
 
 int MYALERT(Console& c, AlertArgs& a) {
+    RT_PROC("MYALERT");
     DialogScope scope(c);
     bool form = a.options.is_array() && !a.options.array_items().empty() && a.options.array_items()[0].is_object();
     Geometry g = geometry(c, form);

@@ -66,6 +66,8 @@ CatalogState& catalog_state() {
     return s;
 }
 
+void reset_catalog_state() { catalog_state() = CatalogState{}; }
+
 CatalogContext set_catalog_context(CatalogContext ctx) {
     CatalogContext prev = catalog_state().context;
     if (!ctx.class_dir) ctx.class_dir = [](const std::string&) { return std::string(); };

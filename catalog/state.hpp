@@ -29,5 +29,7 @@ struct CatalogState {
 };
 
 CatalogState& catalog_state();
+// The state of a fresh process: static open mode, no ids mapped, no context, nothing checked.
+void reset_catalog_state();
 
 }  // namespace hr

@@ -85,7 +85,13 @@ function(hr_test name)
       target_link_libraries(${exe} PRIVATE ${dep})
     endif()
   endforeach()
-  target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gtest_main GTest::gmock hr_warnings)
+  # The system's test programs reset the system's state after each test, the runtime's only the runtime's.
+  if(hr IN_LIST ARGN)
+    target_link_libraries(${exe} PRIVATE test_main_system)
+  else()
+    target_link_libraries(${exe} PRIVATE test_main_runtime)
+  endif()
+  target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One CTest entry per binary: each binary's own set-up (fixture tables, parsed reference files) runs once,
   # and CTest spreads the binaries over the cores.

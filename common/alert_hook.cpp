@@ -62,4 +62,10 @@ void show_alert(std::string_view cp852_message) {
         to_stderr(cp852_message);
 }
 
+void reset_alert_hooks() {
+    set_alert_hook({});
+    set_choice_hook({});
+    set_dos_error_text_hook({});
+}
+
 }  // namespace hr

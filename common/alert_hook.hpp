@@ -12,6 +12,9 @@ namespace hr {
 
 using AlertHook = std::function<void(std::string_view cp852_message)>;
 
+// Removes the three hooks below (a fresh process's state).
+void reset_alert_hooks();
+
 // Installs a hook and returns the previous one (an empty hook restores the stderr default).
 AlertHook set_alert_hook(AlertHook hook);
 // Shows a message through the installed hook.

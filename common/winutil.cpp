@@ -199,6 +199,11 @@ std::vector<std::string> FILEVERSINFO(const std::vector<std::string>& names, std
 }
 
 void INITPLSET() { codepage() = "PL852"; }
+
+void reset_windows_utilities() {
+    set_modifier_source({});
+    codepage().clear();
+}
 const std::string& selected_codepage() { return codepage(); }
 
 }  // namespace hr

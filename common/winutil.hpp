@@ -47,6 +47,8 @@ int GETKEYSTATE(int virtual_key);
 // installed console's modifiers of its last key event (none when no console is installed).
 using ModifierSource = std::function<int()>;
 ModifierSource set_modifier_source(ModifierSource source);
+// The default modifier source and no code page selected (a fresh process's state).
+void reset_windows_utilities();
 
 // The parent process of a process; -1 when the process is not found.
 int GETPARENTPID(int pid);

@@ -24,6 +24,8 @@ struct StartupState {
 };
 
 StartupState& startup_state();
+// Nobody logged in, no data set, empty traces and parameter dictionary (a fresh process's state).
+void reset_startup_state();
 inline Session& session() { return startup_state().session; }
 
 // Registers the functions of this subsystem that the system calls by name (expressions, callbacks, INIT/EXIT

@@ -18,6 +18,8 @@ StartupState& startup_state() {
     return state;
 }
 
+void reset_startup_state() { startup_state() = StartupState{}; }
+
 // ---- navigation trace ------------------------------------------------------------------------------------------
 
 void NavigationTrace::init() { slots_ = rt::Value::array(static_cast<std::size_t>(kTraceSlots)); }

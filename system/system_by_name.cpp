@@ -13,10 +13,18 @@
 
 namespace hr {
 
-void register_system_functions() {
+namespace {
+bool& registered() {
     static bool done = false;
-    if (done) return;
-    done = true;
+    return done;
+}
+}  // namespace
+
+void reset_system_functions() { registered() = false; }
+
+void register_system_functions() {
+    if (registered()) return;
+    registered() = true;
     rt::dbf::install_workareas();
     auto& r = rt::functions();
     register_screen_functions(r);

@@ -1,6 +1,7 @@
 #include "runtime/xbase/functions.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -20,7 +21,8 @@ void FunctionRegistry::add(std::string_view name, Function fn) {
     std::string k = key_of(name);
     auto it = map_.find(k);
     if (it != map_.end()) {
-        it->second->fn = std::move(fn);
+        if (it->second->fn) throw std::logic_error("function " + k + " is already registered");
+        it->second->fn = std::move(fn);  // a removed name: compiled expressions find the new function
         return;
     }
     auto e = std::make_unique<Entry>();
@@ -72,6 +74,12 @@ FunctionRegistry& functions() {
         return x;
     }();
     return r;
+}
+
+void reset_functions() {
+    FunctionRegistry& r = functions();
+    for (const std::string& name : r.names()) r.remove(name);
+    register_standard_functions(r);
 }
 
 }  // namespace rt

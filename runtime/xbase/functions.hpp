@@ -27,8 +27,8 @@ public:
         bool runtime_own = false;  // a standard function of the runtime: called without a procedure frame
     };
 
-    // Adds or replaces a function. A replaced function keeps its entry, so already compiled expressions call the
-    // new one.
+    // Adds a function. A name that is already registered is a programming error (two subsystems claiming one
+    // name): std::logic_error naming it, and the registered function stays.
     void add(std::string_view name, Function fn);
     bool remove(std::string_view name);
     // nullptr when absent. An entry stays valid for the registry's life: remove() only empties it.
@@ -46,6 +46,9 @@ private:
 
 // The process-wide registry, holding the standard functions from its first use.
 FunctionRegistry& functions();
+// Puts the process-wide registry back to the standard functions alone (a fresh process's state; tests reset it
+// after each test). Entries stay, so expressions compiled before call the function registered under the name now.
+void reset_functions();
 
 // Registers the runtime's standard functions (strings, numbers, dates, arrays, EVAL, TYPE, ...). Idempotent.
 void register_standard_functions(FunctionRegistry& r);

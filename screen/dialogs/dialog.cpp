@@ -36,6 +36,8 @@ DialogState& dialog_state() {
 
 int dialog_depth() { return static_cast<int>(dialog_state().stack.size()); }
 
+void reset_dialog_state() { dialog_state() = DialogState{}; }
+
 // ---------------------------------------------------------------- colours
 
 namespace {

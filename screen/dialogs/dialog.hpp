@@ -127,4 +127,7 @@ std::string field_description(const rt::Get& g);
 // installed; without one the message still goes to stderr).
 void install_dialog_hooks();
 
+// No dialog open, no type-ahead stored, the spinner at its first step (a fresh process's state).
+void reset_dialog_state();
+
 }  // namespace hr

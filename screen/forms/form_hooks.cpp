@@ -34,6 +34,11 @@ void forget_key_help_stored();
 
 const FormHooks& form_hooks() { return installed(); }
 
+void reset_form_hooks() {
+    set_form_hooks({});
+    process_clipboard().clear();
+}
+
 FormHooks set_form_hooks(FormHooks hooks) {
     FormHooks old = std::move(installed());
     installed() = with_defaults(std::move(hooks));

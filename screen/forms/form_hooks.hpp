@@ -32,5 +32,7 @@ const FormHooks& form_hooks();
 // Installs hooks (empty members take the defaults) and returns the previous set. The key lists of the forms are
 // handed to put_help_text again by the next form that is read.
 FormHooks set_form_hooks(FormHooks hooks);
+// The default hooks and an empty clipboard (a fresh process's state).
+void reset_form_hooks();
 
 }  // namespace hr

@@ -373,6 +373,13 @@ std::string key_help_join(std::initializer_list<std::string> lines) {
 
 void forget_key_help_stored() { key_help_stored() = false; }
 
+void reset_form_reader() {
+    form_stack().clear();
+    base_state() = FormState{};
+    last_exit_state() = ExitState::None;
+    key_help_stored() = false;
+}
+
 namespace {
 
 // A named function, not a lambda: clang 14 crashes on these literals in a lambda's aggregate initialisers.

@@ -60,4 +60,7 @@ bool read_dialog_form(rt::Console& c, rt::GetList& fields, int top, int left);
 // The key lists the forms put into the help store (name, CP852 text with CR LF lines).
 const std::vector<std::pair<std::string, std::string>>& form_key_help_texts();
 
+// No form being read, the last exit forgotten (a fresh process's state).
+void reset_form_reader();
+
 }  // namespace hr

@@ -27,6 +27,8 @@ OutputRouting& output_routing() {
     return routing;
 }
 
+void reset_output_routing() { output_routing() = OutputRouting{}; }
+
 void WINDEVOUT(const rt::Value& value, std::string_view colour) {
     const OutputRouting& r = output_routing();
     if (PrinterOutput* p = r.printer_for_text()) {

@@ -81,6 +81,8 @@ private:
 
 // The one routing state of the program.
 OutputRouting& output_routing();
+// No printer object, no spreadsheet driver (a fresh process's state).
+void reset_output_routing();
 
 // The routines. Values of any type are written as DEVOUT writes them (rt::devout_text); a colour is a colour
 // string, used only on the screen.

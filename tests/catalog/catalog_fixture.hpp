@@ -76,28 +76,12 @@ public:
 
 class CatalogFixture : public ::testing::Test {
 protected:
+    // What the catalogue leaves behind is put back after every test (support/state_reset.hpp).
     void SetUp() override {
-        rt::memvars().clear();
         rt::dbf::install_workareas();
         hr::register_catalog_functions(rt::functions());
-        reset_state();
         ui = std::make_shared<ScriptUi>();
-        old_ui_ = hr::set_opener_ui(ui);
-    }
-    void TearDown() override {
-        rt::dbf::Workspace::instance().close_all();
-        reset_state();
-        hr::set_opener_ui(old_ui_);
-        hr::set_upgrade_file_ops({});
-        rt::memvars().clear();
-    }
-    static void reset_state() {
-        rt::dbf::Workspace::instance().close_all();
-        hr::ERASECHECKED();
-        hr::SELDICTINIT();
-        hr::GETOPENMODE(false);
-        hr::OPUM(false);
-        hr::set_catalog_context({});
+        hr::set_opener_ui(ui);
     }
 
     std::filesystem::path native(const std::string& win) const { return rt::fs::native_path(win); }
@@ -160,7 +144,4 @@ protected:
 
     testsupport::Installation install_;
     std::shared_ptr<ScriptUi> ui;
-
-private:
-    std::shared_ptr<hr::OpenerUi> old_ui_;
 };

@@ -20,7 +20,6 @@ protected:
     static Workspace& ws() { return Workspace::instance(); }
 
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         std::string path = (dir / "T.DBF").string();
         Workspace::create(path, {FieldDef{"N", 'N', 5, 0, 0}});
@@ -34,10 +33,6 @@ protected:
         IndexSpec spec;
         spec.key = "N";
         wa.order_create((dir / "T.NTX").string(), spec);
-    }
-    void TearDown() override {
-        ws().close_all();
-        ws().select(1);
     }
 };
 

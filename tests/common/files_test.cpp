@@ -26,18 +26,14 @@ protected:
     testsupport::TempDir dir;
     rt::fs::DriveMap saved = rt::fs::drive_map();
     std::vector<std::string> alerts;
-    AlertHook previous;
 
     void SetUp() override {
         auto map = saved;
         map.drives['C'] = dir.path();
         rt::fs::set_drive_map(map);
-        previous = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
-    void TearDown() override {
-        set_alert_hook(previous);
-        rt::fs::set_drive_map(saved);
-    }
+    void TearDown() override { rt::fs::set_drive_map(saved); }
     void write(const std::string& name, const std::string& bytes) { testsupport::write_bytes(dir / name, bytes); }
 
     std::vector<std::optional<std::string>> lines_of(const std::string& name, int max_length = 1024) {

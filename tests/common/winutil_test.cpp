@@ -27,15 +27,10 @@ class WinRegistry : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     std::vector<std::string> alerts;
-    AlertHook previous;
 
     void SetUp() override {
         reg::set_registry_file(dir / "registry.ini");
-        previous = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-    }
-    void TearDown() override {
-        set_alert_hook(previous);
-        reg::set_registry_file(reg::default_registry_file());
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
     void put(const std::string& key, const std::string& name, const std::string& value) {
         ASSERT_EQ(reg::registry().write(key, name, reg::RegValue::string(value)), reg::kRegOk);

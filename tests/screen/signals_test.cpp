@@ -15,7 +15,6 @@ using rt::Value;
 TEST(Signals, BellRingsPrnbellTimesAndBladSetsTheFlag) {
     rt::HeadlessConsole hc;
     rt::ConsoleInstall install(hc.console());
-    rt::memvars().clear();
     hr::BELL();
     using Tones = std::vector<std::pair<double, double>>;
     EXPECT_EQ(hc.input().tones(), (Tones{{100, 2}, {0, 1}}));
@@ -32,7 +31,6 @@ TEST(Signals, BellRingsPrnbellTimesAndBladSetsTheFlag) {
     EXPECT_EQ(hc.input().tones().size(), 2u);
     EXPECT_EQ(*rt::memvars().find("BLAD"), Value::integer(1));
     EXPECT_EQ(hc.console().screen_text(24).find("komunikat"), std::string::npos);  // the pause clears the last row
-    rt::memvars().clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A fresh installation: the drive tree in a temporary folder (drive C holds TQ\INSTAL and the current folder WORK)
 // and a private registry file; the current folder, the drive map and the registry file come back afterwards.
-// InstallationFixture adds the messages shown through the alert hook, collected in `alerts`.
+// InstallationFixture adds the messages shown through the alert hook, collected in `alerts` (the hook is removed
+// after the test with the rest of the state, support/state_reset.hpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,9 +50,8 @@ private:
 class InstallationFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_hook_ = hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
-    void TearDown() override { hr::set_alert_hook(old_hook_); }
 
     std::filesystem::path native(const std::string& win) const { return install_.native(win); }
     std::string bytes_of(const std::string& win) const { return testsupport::read_bytes(native(win)); }
@@ -60,7 +60,4 @@ protected:
     testsupport::Installation install_;
     const testsupport::TempDir& tmp_ = install_.dir();
     std::vector<std::string> alerts;
-
-private:
-    hr::AlertHook old_hook_;
 };

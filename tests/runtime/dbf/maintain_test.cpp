@@ -21,7 +21,6 @@ Workspace& ws() { return Workspace::instance(); }
 class OwnIndexes : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         ws().set_hide_deleted(true);
         path = dbftest::copy_fixtures(dir, {"PRACOW.DBF", "PRACOW.DBT", "PRNAZF.NTX", "PRNRU.NTX", "PRPENN.NTX"});

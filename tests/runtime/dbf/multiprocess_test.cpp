@@ -51,7 +51,6 @@ int wait_for(pid_t pid) {
 class MultiProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         ws().set_hide_deleted(true);
         table = (dir / "WSPOL.DBF").string();

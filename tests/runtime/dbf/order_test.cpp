@@ -19,7 +19,6 @@ Workspace& ws() { return Workspace::instance(); }
 class FixtureIndex : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         rt::apply_set("DATE", "ANSI");
         rt::apply_set("CENTURY", "ON");
@@ -92,7 +91,6 @@ INSTANTIATE_TEST_SUITE_P(AllFixtureIndexes, FixtureIndex,
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).size() - 4); });
 
 TEST(FixtureSeekLast, LastOfEqualKeysAndPartialKeys) {
-    rt::register_standard_functions(rt::functions());
     install_workareas();
     ws().use(1, dbftest::fixture("PRACOW.DBF"), "", {OpenMode::Shared, true});
     ws().select(1);

@@ -17,7 +17,6 @@ namespace {
 class WorkAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         ws().set_hide_deleted(true);
         path = dbftest::copy_fixtures(dir, {"PRACOW.DBF", "PRACOW.DBT"});

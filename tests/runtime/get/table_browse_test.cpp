@@ -16,7 +16,6 @@ namespace {
 class TableBrowseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_standard_functions(functions());
         dbf::install_workareas();
         ws().set_hide_deleted(true);
         path = (dir / "OSOBY.DBF").string();

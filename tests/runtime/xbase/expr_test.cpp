@@ -1,5 +1,6 @@
 // The expression compiler beyond the reference table: names and fields, macros, blocks, errors, the cache.
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "fake_workarea.hpp"
 #include "runtime/text/codepage.hpp"
@@ -245,18 +246,30 @@ TEST_F(ExprTest, TypeReportsUndefinedAndSyntaxErrors) {
     EXPECT_EQ(txt("TYPE('{||1}')"), "B");
 }
 
-TEST_F(ExprTest, RegistryIsCaseInsensitiveAndReplaceable) {
+TEST_F(ExprTest, RegistryIsCaseInsensitiveAndRefusesATakenName) {
     auto& r = rt::functions();
     r.add("Ds_Test", [](std::span<Value>) { return Value::integer(1); });
     auto compiled = rt::compile("ds_test() + 1");
     EXPECT_EQ(compiled->eval().number(), 2);
-    r.add("DS_TEST", [](std::span<Value>) { return Value::integer(10); });
-    EXPECT_EQ(compiled->eval().number(), 11);  // already compiled text calls the new one
-    EXPECT_EQ(r.call("ds_TEST").number(), 10);
+    // A second registration of the name, in any case, is refused and the first function stays.
+    EXPECT_THROW(r.add("DS_TEST", [](std::span<Value>) { return Value::integer(10); }), std::logic_error);
+    EXPECT_THROW(r.add("str", [](std::span<Value>) { return Value(); }), std::logic_error);
+    EXPECT_EQ(r.call("ds_TEST").number(), 1);
     EXPECT_TRUE(r.remove("ds_test"));
     EXPECT_THROW(compiled->eval(), rt::Error);
     EXPECT_THROW(r.call("ds_test"), rt::Error);
+    // A removed name may be registered again; text compiled before calls the new function.
+    r.add("DS_TEST", [](std::span<Value>) { return Value::integer(10); });
+    EXPECT_EQ(compiled->eval().number(), 11);
     EXPECT_THROW(rt::compile("DS_TEST2()"), rt::CompileError);
+}
+
+TEST_F(ExprTest, RegistryResetLeavesTheStandardFunctions) {
+    auto& r = rt::functions();
+    r.add("DS_RESET", [](std::span<Value>) { return Value::integer(1); });
+    rt::reset_functions();
+    EXPECT_FALSE(r.contains("DS_RESET"));
+    EXPECT_EQ(rt::eval_text("LEN(STR(1, 3))").number(), 3);
 }
 
 TEST_F(ExprTest, FieldsComeFromTheWorkAreaThroughCachedSlots) {

@@ -43,7 +43,6 @@ protected:
 
     void SetUp() override {
         rt::read_settings() = rt::ReadSettings{};
-        rt::register_standard_functions(rt::functions());
         rt::dbf::install_workareas();
         old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         // A code table: type, code, description; orders type+code and type+description.
@@ -293,7 +292,6 @@ protected:
     AlertHook old_alert;
     void SetUp() override {
         rt::read_settings() = rt::ReadSettings{};
-        rt::register_standard_functions(rt::functions());
         register_form_functions(rt::functions());
         old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }

@@ -1,0 +1,38 @@
+// main() of the system's test programs, and the reset of the system's state objects.
+#include "catalog/opener.hpp"
+#include "catalog/opener_ui.hpp"
+#include "catalog/locks.hpp"
+#include "catalog/state.hpp"
+#include "common/alert_hook.hpp"
+#include "common/amount_in_words.hpp"
+#include "common/winutil.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_hooks.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/output/output_routing.hpp"
+#include "startup/state.hpp"
+#include "support/state_reset.hpp"
+#include "system/system_by_name.hpp"
+
+namespace testsupport {
+
+void reset_system_state() {
+    reset_runtime_state();
+    hr::reset_alert_hooks();
+    hr::reset_windows_utilities();
+    hr::set_currency_name_provider({});
+    hr::reset_catalog_state();
+    hr::set_opener_ui(nullptr);
+    hr::set_upgrade_file_ops({});
+    hr::set_lock_holder_source({});
+    hr::reset_dialog_state();
+    hr::reset_form_reader();
+    hr::reset_form_hooks();
+    hr::reset_output_routing();
+    hr::reset_startup_state();
+    hr::reset_system_functions();
+}
+
+}  // namespace testsupport
+
+int main(int argc, char** argv) { return testsupport::run_tests(argc, argv, testsupport::reset_system_state); }

@@ -19,7 +19,6 @@ namespace {
 class HandlerAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         path = dbftest::copy_fixtures(dir, {"PRACOW.DBF", "PRACOW.DBT"});
         previous = rt::set_error_handler([this](const rt::ErrorInfo& e) {

@@ -20,6 +20,7 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "startup/startup_fixture.hpp"
 #include "system/system_by_name.hpp"

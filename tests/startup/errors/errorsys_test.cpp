@@ -272,6 +272,8 @@ TEST_F(ErrorSys, WhenTheLogCannotBeOpenedNothingIsWrittenButTheBoxStillComes) {
 }
 
 TEST_F(ErrorSys, AFaultInsideTheHandlerEndsThroughTheLastResortWithoutARow) {
+    // A stand-in that fails takes the place of the data sets' function.
+    rt::functions().remove("SETDRVRPAR");
     rt::functions().add("SETDRVRPAR", [](std::span<Value>) { return rt::eval_text("NO_SUCH_VAR_IN_HANDLER"); });
     testing::internal::CaptureStderr();
     EXPECT_EQ(ends_with("UNDEFINED_VAR_Q"), 1);

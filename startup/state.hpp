@@ -6,6 +6,7 @@
 
 #include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
+#include "startup/users/user.hpp"
 
 namespace hr {
 
@@ -21,6 +22,7 @@ struct StartupState {
     NavigationTrace trace;
     FormTrace form_trace;
     ParamRegistry params;
+    UsersState users;
 };
 
 StartupState& startup_state();

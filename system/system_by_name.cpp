@@ -10,6 +10,7 @@
 #include "startup/errors/errorsys.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/state.hpp"
+#include "startup/users/users_by_name.hpp"
 
 namespace hr {
 
@@ -36,6 +37,7 @@ void register_system_functions() {
     register_error_functions(r);
     register_dataset_functions(r);
     register_store_functions(r);
+    register_users_functions(r);
 }
 
 }  // namespace hr

@@ -25,7 +25,8 @@ constexpr FieldRow kUzytkFields[] = {
     {"KASAZAPLA", 'C', 3, 0},  {"DR_FISK", 'C', 30, 0},
     {"WYDRUK", 'C', 26, 0, fill_const("\"11111111111111111111111111\"")},
     {"AKTYWNY", 'L', 1, 0, fill_const(".T.")},
-    {"NRMOD", 'N', 2, 0}};
+    {"NRMOD", 'N', 2, 0},
+    {"HASLO_A2", 'C', 128, 0}};  // the password's Argon2id hash (encoded); empty for a user not yet migrated
 constexpr IndexRow kUzytkIdx[] = {{"UZYTKA.NTX", "FIELD->NR_UZYTK", "FIELD->AKTYWNY"},
                                   {"UZYTKID.NTX", "FIELD->IDENT"},
                                   {"UZYTKALL.NTX", "FIELD->NR_UZYTK"}};
@@ -40,7 +41,8 @@ constexpr IndexRow kTzbIdx[] = {{"TYPYZB1.NTX", "FIELD->SYSTEM+FIELD->TYP_ZB+FIE
                                 {"TYPYZB2.NTX", "FIELD->SYSTEM+FIELD->ZM_DIR+FIELD->TYP_ZB+FIELD->NAZWA_ZB"}};
 
 // Password history.
-constexpr FieldRow kPsswdFields[] = {{"NR_UZYTK", 'C', 2, 0}, {"PASSWD", 'N', 9, 0}, {"DATA", 'D', 8, 0}};
+constexpr FieldRow kPsswdFields[] = {
+    {"NR_UZYTK", 'C', 2, 0}, {"PASSWD", 'N', 9, 0}, {"DATA", 'D', 8, 0}, {"PASSWD_A2", 'C', 128, 0}};
 constexpr IndexRow kPsswdIdx[] = {
     {"UZPSSWDD.NTX", "FIELD->NR_UZYTK+DToS(FIELD->DATA)"},
     {"UZPSSWDP.NTX", "FIELD->NR_UZYTK+Str(FIELD->PASSWD, 9)+Descend(DToS(FIELD->DATA))"}};

@@ -53,7 +53,8 @@ TEST_F(Catalog, ResolvesIdsThroughRootAndChain) {
 TEST_F(Catalog, CommonTablesCarryTheirFieldsAndFills) {
     auto users = KELPFILE(3);
     ASSERT_TRUE(users);
-    ASSERT_EQ(users->fields.size(), 13u);
+    ASSERT_EQ(users->fields.size(), 14u);
+    EXPECT_EQ(users->fields[13].name, "HASLO_A2");
     EXPECT_EQ(users->fields[10].name, "WYDRUK");
     EXPECT_EQ(users->fields[10].fill.eval().text(), std::string(26, '1'));
     EXPECT_TRUE(users->fields[11].fill.eval().logical());
@@ -88,7 +89,7 @@ TEST_F(Catalog, DescriptorsAreFreshValues) {
     auto d = KELPFILE(3);
     d->fields.clear();
     d->alias = "CHANGED";
-    EXPECT_EQ(KELPFILE(3)->fields.size(), 13u);
+    EXPECT_EQ(KELPFILE(3)->fields.size(), 14u);
     EXPECT_EQ(KELPFILE(3)->alias.value_or(""), "UZ");
 }
 

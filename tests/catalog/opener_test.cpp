@@ -49,7 +49,7 @@ TEST_F(Opener, UnknownTableIsRefused) {
     EXPECT_EQ(ui->asked.size(), 1u);
 }
 
-TEST_F(Opener, CreatesMissingUsersTableWithItsThirteenFields) {
+TEST_F(Opener, CreatesMissingUsersTableWithItsFields) {
     ui->answers = {1};  // "Tak"
     ASSERT_TRUE(hr::KELPOPEN(3, std::nullopt, "A"));
     ASSERT_EQ(ui->asked.size(), 1u);
@@ -57,7 +57,7 @@ TEST_F(Opener, CreatesMissingUsersTableWithItsThirteenFields) {
     EXPECT_EQ(ui->asked[0].buttons, (std::vector<std::string>{"Tak"_cp, "Nie"_cp}));
     EXPECT_EQ(ws().current_number(), 3);
     EXPECT_EQ(ws().area(3).alias(), "UZ");
-    EXPECT_EQ(ws().area(3).field_count(), 13u);
+    EXPECT_EQ(ws().area(3).field_count(), 14u);
     EXPECT_EQ(ws().area(3).order_count(), 3u);
     EXPECT_EQ(ws().area(3).order(), 1);
     EXPECT_TRUE(rt::fs::file_exists("\\TQ\\INSTAL\\UZYTKALL.NTX"));
@@ -108,7 +108,7 @@ TEST_F(Opener, UpgradeAddsMissingFieldKeepsValuesAndChecksOncePerRun) {
     EXPECT_EQ(ui->asked[0].text, "Nieaktualna struktura zbioru \\TQ\\INSTAL\\UZYTK.DBF"_cp);
     EXPECT_EQ(ui->asked[0].buttons, (std::vector<std::string>{"Aktualizacja"_cp, "Rezygnacja"_cp}));
     auto& wa = ws().area(3);
-    ASSERT_EQ(wa.field_count(), 13u);
+    ASSERT_EQ(wa.field_count(), 14u);
     wa.set_order(3);  // UZYTKALL
     wa.go_top();
     EXPECT_EQ(rt::fmt::rtrim(wa.get("IDENT").text()), "ADAM");

@@ -6,6 +6,7 @@
 #include "startup/datasets/datasets.hpp"
 #include "startup/datasets/paths.hpp"
 #include "startup/datasets/register.hpp"
+#include "startup/datasets/repair.hpp"
 
 namespace hr {
 
@@ -182,6 +183,15 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
     r.add("PATHFILE", [](Args a) {
         return rt::Value(PATHFILE(text_or(a, 0), text_or(a, 1), not_empty(arg(a, 2))));
     });
+
+    r.add("CREATMPSTR", [](Args a) {
+        std::vector<int> keep;
+        if (arg(a, 1).is_array())
+            for (const auto& v : arg(a, 1).array_items())
+                if (v.is_number()) keep.push_back(static_cast<int>(v.number()) - 1);
+        return rt::Value(CREATMPSTR(text_or(a, 0), keep));
+    });
+    r.add("CHKDUPLSTR", [](Args a) { return rt::Value(CHKDUPLSTR(text_or(a, 0), not_empty(arg(a, 1)))); });
 
 }
 

@@ -307,3 +307,53 @@ TEST_F(ChoiceTest, ListsOnTheConsolePreselectTheCurrentChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+using rt::Value;
+
+class UnreachedTest : public DataSetFixture {};
+
+TEST_F(UnreachedTest, SetListsModulesAndDepartmentPaths) {
+    add_department(1, "FIRMA_A");
+    add_department(2, "FIRMA_B");
+    add_set(1, "Zestaw A1", "FIRMA_A", "6 7", "\\TQ\\A1");
+    add_set(3, "Zestaw B1", "FIRMA_B", "7", "\\TQ\\B1");
+    add_class(77, "03_BA1", "\\TQ\\BANK");
+    append(21, {{"SET", n(1)}, {"CLASS", n(77)}, {"TYPE", Value("03_BA1")}});
+    append(24, {{"TYPE", Value("1")}, {"DEPT", Value("oddz01")}, {"CLASS", n(77)}, {"STATE", Value("A")}});
+    add_user(" 0", "1 3", "1 2");
+
+    auto sets = hr::GETSETS();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].label.substr(0, 15), "FIRMA_A        ");
+    EXPECT_EQ(sets[1].set, 3);
+    EXPECT_EQ(sets[1].department, 2);
+
+    // One set for module 6: taken without asking.
+    Value chosen = hr::CHOOSESETS(6, "");
+    ASSERT_EQ(chosen.array_items().size(), 1u);
+    EXPECT_EQ(chosen.array_items()[0].array_items()[3].number(), 1);
+
+    ASSERT_TRUE(hr::SETDRVRGET(Value("00_ZA2"), false, true));
+    EXPECT_TRUE(hr::ISMOD(7));
+    EXPECT_FALSE(hr::ISMOD(5));
+    EXPECT_EQ(hr::DEPTPATH("ODDZ01", "1"), "\\TQ\\BANK");
+    EXPECT_EQ(hr::DEPTPATH("ODDZ02", "1"), "");
+
+    answers = {3};
+    EXPECT_EQ(hr::SYSCHOOSE(6, true), 2);
+    EXPECT_EQ(asked.back().items.front(), "Wszystkie");
+    EXPECT_EQ(asked.back().initial, 7);
+    answers = {0};
+    EXPECT_EQ(hr::SYSCHOOSE(6, false), -1);
+
+    // A record made current from outside; the class "00_SE0" it lacks has no parameter file.
+    hr::DataSetRecord r = hr::SETDRVRTAKE();
+    r.set = 99;
+    EXPECT_FALSE(hr::WCZYTAJZESTAW(r));
+    EXPECT_EQ(hr::SETDRVRPAR(1).number(), 99);
+    EXPECT_TRUE(hr::GETHMG(true) == false && hr::GETHMG());
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/output/output_routing.hpp"
+#include "startup/datasets/datasets.hpp"
 #include "startup/state.hpp"
+#include "startup/stores/stores.hpp"
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
 
@@ -30,6 +32,8 @@ void reset_system_state() {
     hr::reset_form_hooks();
     hr::reset_output_routing();
     hr::reset_startup_state();
+    hr::reset_dataset_state();
+    hr::reset_store_caches();
     hr::reset_system_functions();
 }
 

@@ -161,6 +161,7 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
         RT_PROC("ERRSYS_PROC");
         return rt::eval_text("UNDEFINED_VAR_Q + 1");
     });
+    rt::functions().remove("AKTUZ");  // the stand-in takes the registered function's place
     rt::functions().add("AKTUZ", [](std::span<Value>) {
         // A full user record: the report keeps number, identifier and name only.
         return Value::array({Value::array({Value(" 1"), Value("ADAM"), Value("Adam Nowak"), Value("$argon2id$x")})});
@@ -254,6 +255,7 @@ TEST_F(ErrorSys, WhenTheLogCannotBeOpenedNothingIsWrittenButTheBoxStillComes) {
     ws.use(20, native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), "HOLDLOG", {rt::dbf::OpenMode::Exclusive, false});
     rt::memvars().declare_public("PRNTF") = Value::integer(0);
     std::string colour;
+    rt::functions().remove("AKTUZ");  // the stand-in takes the registered function's place
     rt::functions().add("AKTUZ", [&](std::span<Value>) {
         // Called while the report is built: the colours the handler falls back on are there.
         if (Value* v = rt::memvars().find("C_K")) colour = v->text();

@@ -23,6 +23,7 @@
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
 #include "startup/users/user.hpp"
+#include "startup/state.hpp"
 #include "tests/startup/startup_fixture.hpp"
 
 using rt::operator""_cp;

@@ -450,13 +450,21 @@ bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter
         TableUse users(kUsers, "UZ");
         if (!users.ok()) return false;
         rt::dbf::WorkArea* uz = area("UZ");
+        // The users table of the login stays where it was.
+        const int uz_order = uz->order();
+        const std::uint32_t uz_record = uz->recno();
         uz->set_order(1);
-        if (!uz->seek(rt::Value(logged_user_number()))) {
+        const bool known = uz->seek(rt::Value(logged_user_number()));
+        const std::string user_sets = known ? text_of(*uz, "SETS") : std::string();
+        const std::string user_groups = known ? text_of(*uz, "GROUPS") : std::string();
+        if (!users.opened()) {
+            uz->set_order(uz_order);
+            uz->go_to(uz_record);
+        }
+        if (!known) {
             ws().select(before);
             return false;
         }
-        const std::string user_sets = text_of(*uz, "SETS");
-        const std::string user_groups = text_of(*uz, "GROUPS");
 
         TableUse heads(kHeads, "HEAD"), groups(kGroups, "GROUP"), items(kItems, "ITEM"), classes(kClasses, "CLASS");
         if (!heads.ok() || !groups.ok() || !items.ok() || !classes.ok()) {

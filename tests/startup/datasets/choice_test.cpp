@@ -69,6 +69,21 @@ TEST_F(ChoiceTest, ChoiceMakesTheRecordAndTheClassFoldersCurrent) {
     EXPECT_EQ(last.array_items()[1].number(), 3);
 }
 
+TEST_F(ChoiceTest, UsersTableOpenBeforeStaysOpenWhereItWas) {
+    two_departments();
+    add_user(" 0", "1", "1");
+    add_user(" 7", "1", "1");
+    ASSERT_TRUE(hr::KELPOPEN(3, std::nullopt, "E"));
+    const int area = ws().current_number();
+    ws().current().set_order(2);
+    ws().current().go_bottom();
+    const auto record = ws().current().recno();
+    ASSERT_TRUE(choose(false, true));
+    ASSERT_TRUE(ws().area(area).used());
+    EXPECT_EQ(ws().area(area).order(), 2);
+    EXPECT_EQ(ws().area(area).recno(), record);
+}
+
 TEST_F(ChoiceTest, LastChoiceIsReusedOnlyWhenWrittenToday) {
     two_departments();
     add_user(" 0", "1 2 3 4", "1 2");

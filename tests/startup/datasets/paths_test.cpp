@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/console/headless.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "tests/startup/startup_fixture.hpp"
 
@@ -113,6 +117,28 @@ TEST_F(DataSetFolders, ProbesAndFoldersLeaveNothingBehindAndKeepTheCurrentFolder
     EXPECT_TRUE(hr::ISREADABLE("C"));
     EXPECT_FALSE(hr::ISREADABLE("B"));
     EXPECT_FALSE(hr::ISREADABLE("Q"));
+}
+
+TEST_F(DataSetFolders, FolderFieldGetsItsSlashAndMustBeAccessible) {
+    rt::HeadlessConsole hc;
+    rt::ConsoleInstall install(hc.console());
+    rt::Value good(rt::fmt::padr("\\TQ\\INSTAL", 20)), bad(rt::fmt::padr("\\TQ\\BRAK", 20));
+    hr::FormFields f{hr::ALERTGET(rt::GetSetBlock::of(good), "A", {}, {}, {}, {}, {}, {}, {}, 1, 1),
+                     hr::ALERTGET(rt::GetSetBlock::of(bad), "B", {}, {}, {}, {}, {}, {}, {}, 2, 1)};
+    std::vector<bool> results;
+    for (auto& g : f) {
+        g->valid_check = [&](hr::BGet&, bool) {
+            results.push_back(hr::SPR_SC(true));
+            return true;
+        };
+    }
+    hc.input().push_keys({rt::key::Enter, rt::key::Enter});
+    hr::READMODAL(f);
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));
+    EXPECT_EQ(good.text(), rt::fmt::padr("\\TQ\\INSTAL\\", 20));
+    EXPECT_EQ(bad.text(), rt::fmt::padr("\\TQ\\BRAK\\", 20));
+    EXPECT_EQ(alerts, std::vector<std::string>{rt::utf8_to_cp852("Brak dostępu do katalogu: \\TQ\\BRAK\\")});
+    EXPECT_TRUE(hr::SPR_SC(true));  // no field being read
 }
 
 }  // namespace

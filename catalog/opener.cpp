@@ -666,8 +666,17 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
                 return finish_fail(f);
             }
         }
-        if (auto e = open_indexes(ws.area(target), index_paths))
-            return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e});
+        if (auto e = open_indexes(ws.area(target), index_paths)) {
+            // An index whose stored key or FOR the restricted compiler refused: the catalogue has the right one.
+            if (e->subsystem != "DBFNTX" || e->sub_code != rt::dbf::kSubRefusedExpression)
+                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e});
+            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
+                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + " (KLUCZ);";
+                return finish_fail(f);
+            }
+            if (auto e2 = open_indexes(ws.area(target), index_paths))
+                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e2});
+        }
         WorkArea& wa = ws.area(target);
         bool differs = false;
         for (std::size_t i = 0; i < desc.indexes.size() && !differs; ++i) {

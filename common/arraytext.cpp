@@ -1,5 +1,7 @@
 #include "common/arraytext.hpp"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,8 +82,10 @@ std::string date_text(rt::Date d) {
     return buf;
 }
 
-void write_value(std::string& out, const rt::Value& v, const rt::Value& block, int depth) {
-    if (depth > kArrayTextMaxDepth)
+// `path`: the arrays being written around this value. An array inside itself could only be written without end.
+void write_value(std::string& out, const rt::Value& v, const rt::Value& block, std::vector<const rt::Array*>& path) {
+    if (path.size() > static_cast<std::size_t>(kArrayTextMaxDepth) ||
+        (v.is_array() && std::find(path.begin(), path.end(), v.array_ref().get()) != path.end()))
         rt::throw_error(rt::EG_LIMIT, 0, "Zbyt głębokie zagnieżdżenie tablicy"_cp, "A2S");
     progress(block);
     switch (v.type()) {
@@ -111,7 +115,9 @@ void write_value(std::string& out, const rt::Value& v, const rt::Value& block, i
             out += 'A';
             out += std::to_string(items.size());
             out += ' ';
-            for (const rt::Value& item : items) write_value(out, item, block, depth + 1);
+            path.push_back(&items);
+            for (const rt::Value& item : items) write_value(out, item, block, path);
+            path.pop_back();
             break;
         }
         default:
@@ -336,7 +342,8 @@ ArrayTextError::ArrayTextError(std::string reason, std::size_t offset, std::stri
 
 std::string A2S(const rt::Value& value, const rt::Value& block) {
     std::string out;
-    write_value(out, value, block, 0);
+    std::vector<const rt::Array*> path;
+    write_value(out, value, block, path);
     return out;
 }
 

@@ -22,6 +22,8 @@ inline constexpr int kDosFileExists = 80;
 inline constexpr int kSubDataWidth = 1021;
 inline constexpr int kSubDataType = 1020;
 inline constexpr int kSubCorruption = 1012;
+// An index whose key or FOR text calls what a text from a file may not (the file is not used).
+inline constexpr int kSubRefusedExpression = 1013;
 
 class DbError : public rt::Error {
 public:

@@ -88,7 +88,23 @@ public:
         throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key expression gives no key value");
     }
 
+    // A key or FOR text that reaches back into the table layer (moves, writes, updates this index) would recurse
+    // without end: one evaluation of an order at a time.
+    struct EvalGuard {
+        OrderImpl& o;
+        explicit EvalGuard(OrderImpl& x) : o(x) {
+            if (o.evaluating_)
+                throw DbError(EG_CORRUPTION, kSubRefusedExpression, 0, o.path_, o.key_text_,
+                              "Key expression re-entered the table layer");
+            o.evaluating_ = true;
+        }
+        ~EvalGuard() { o.evaluating_ = false; }
+        EvalGuard(const EvalGuard&) = delete;
+        EvalGuard& operator=(const EvalGuard&) = delete;
+    };
+
     std::optional<std::string> current_key() override {
+        EvalGuard eg(*this);
         SelectGuard g(Workspace::instance(), wa_.number());
         if (cond_) {
             Value c = cond_->eval();
@@ -154,6 +170,7 @@ public:
 
     ntx::KeyList collect(const std::vector<std::uint32_t>* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
                          int size, int dec) {
+        EvalGuard eg(*this);
         Table& t = wa_.table();
         std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
         ntx::KeyList keys(size);
@@ -207,6 +224,7 @@ public:
     std::string key_text_, for_text_;
     ExprRef key_, cond_;
     char type_ = 'C';
+    bool evaluating_ = false;
     OsFile guard_;
     std::unique_ptr<ntx::Index> idx_;
     std::unique_ptr<ntx::Cursor> cur_;
@@ -222,8 +240,31 @@ ntx::OpenOptions ntx_options(WorkArea& wa, char type) {
     return o;
 }
 
+// Compiles key and FOR. A text from a file that calls what it may not makes the index unusable, with an error
+// naming the file and the function.
+void compile_texts(OrderImpl& o, CompileMode mode) {
+    if (mode == CompileMode::Full) {
+        o.key_ = rt::compile(o.key_text_);
+        if (!o.for_text_.empty()) o.cond_ = rt::compile(o.for_text_);
+        return;
+    }
+    const char* which = "Key expression";
+    try {
+        ProtectedSection guard;  // a text that does not compile makes the index unusable, raised below
+        o.key_ = rt::compile(o.key_text_, mode);
+        which = "FOR condition";
+        if (!o.for_text_.empty()) o.cond_ = rt::compile(o.for_text_, mode);
+    } catch (const rt::Error& e) {
+        if (e.info().sub_code == base_sub::kNotPure)
+            throw DbError(EG_CORRUPTION, kSubRefusedExpression, 0, o.path_, e.info().operation,
+                          std::string(which) + " calls " + e.info().operation + ", which an index may not use");
+        throw DbError(EG_CORRUPTION, kSubCorruption, 0, o.path_, "index", std::string(which) + ": " + e.what());
+    }
+}
+
 // The key's type, size and decimals from its value on the current record.
 void probe_key(OrderImpl& o, int* size, int* dec) {
+    OrderImpl::EvalGuard eg(o);
     SelectGuard g(Workspace::instance(), o.wa_.number());
     Value v = o.key_->eval();
     o.type_ = type_of(v);
@@ -276,6 +317,7 @@ IndexSpec read_index_spec(const std::string& path) {
     s.for_cond = raw.for_expr;
     s.unique = raw.unique;
     s.descending = raw.descending;
+    s.from_file = true;
     return s;
 }
 
@@ -297,15 +339,12 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     }
     o->key_text_ = raw.key_expr;
     o->for_text_ = raw.for_expr;
-    try {
-        ProtectedSection guard;  // a key that does not compile makes the index damaged, raised below
-        o->key_ = rt::compile(o->key_text_);
-        if (!o->for_text_.empty()) o->cond_ = rt::compile(o->for_text_);
-    } catch (const rt::Error& e) {
-        throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", std::string("Key expression: ") + e.what());
-    }
+    // Whoever could write the file wrote these texts: pure functions only.
+    compile_texts(*o, CompileMode::Pure);
     int size = 0, dec = 0;
     probe_key(*o, &size, &dec);
+    if (rebuild && wa.table().readonly())
+        throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", "interrupted update: reindex needed");
     if (rebuild) {
         // An update was cut short: build the file again from the table, not use it.
         o->guard_.close();
@@ -328,8 +367,7 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
     auto o = std::make_unique<OrderImpl>(wa, path);
     o->key_text_ = spec.key;
     o->for_text_ = spec.for_cond;
-    o->key_ = rt::compile(spec.key);
-    if (!spec.for_cond.empty()) o->cond_ = rt::compile(spec.for_cond);
+    compile_texts(*o, spec.from_file ? CompileMode::Pure : CompileMode::Full);
     ExprRef whl;
     if (!spec.while_cond.empty()) whl = rt::compile(spec.while_cond);
     // Records in scope: all of them, or from the current record on through the controlling order.

@@ -26,6 +26,8 @@ struct IndexSpec {
     bool rest = false;        // REST: from the current record to the end
     bool unique = false;
     bool descending = false;
+    // Key and FOR were read from a file (an index header): compiled with pure functions only.
+    bool from_file = false;
     // Called with (records done, records in all) about forty times during the build; may be empty.
     std::function<void(std::uint32_t, std::uint32_t)> progress;
 };

@@ -80,6 +80,7 @@ constexpr int kBoundAssign = 1133;      // bound error: array assign
 constexpr int kZeroDiv = 1340;          // zero divisor /
 constexpr int kZeroMod = 1341;          // zero divisor %
 constexpr int kSyntax = 1449;           // syntax error (macro compiler)
+constexpr int kNotPure = 1450;          // a text from a file calls a function or operator it may not use
 constexpr int kCondition = 1066;        // argument error: conditional
 constexpr int kNotBlock = 1004;         // not a code block / no exported method EVAL
 constexpr int kMemFile = 2001;          // damaged or unreadable .MEM file

@@ -511,7 +511,7 @@ bool is_ident_char(unsigned char c) { return is_ident_start(c) || (c >= '0' && c
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : s_(text) {}
+    Parser(std::string_view text, bool pure) : s_(text), pure_(pure) {}
 
     NodePtr parse_all() {
         NodePtr n = list();
@@ -522,6 +522,7 @@ public:
 
 private:
     std::string_view s_;
+    bool pure_ = false;
     std::size_t p_ = 0;
     std::vector<std::vector<std::string>> scopes_;  // block parameters, innermost last
     std::vector<BlockBody*> blocks_;
@@ -530,7 +531,7 @@ private:
     struct DepthGuard {
         Parser& p;
         explicit DepthGuard(Parser& x) : p(x) {
-            if (++p.depth_ > 200) p.fail();  // nesting beyond any real expression: refuse rather than overflow
+            if (++p.depth_ > 200) p.too_deep();  // nesting beyond any real expression: refuse rather than overflow
         }
         ~DepthGuard() { --p.depth_; }
     };
@@ -548,6 +549,27 @@ private:
         e.operation = "&";
         e.args = {Value(std::string(s_))};
         throw CompileError(std::move(e), std::string(s_), at == std::string_view::npos ? p_ : at);
+    }
+
+    // A text from a file reached something with an effect (or a way to run further texts).
+    void refuse_if_pure(std::string what, std::size_t at) {
+        if (!pure_) return;
+        ErrorInfo e;
+        e.gen_code = EG_NOFUNC;
+        e.sub_code = base_sub::kNotPure;
+        e.description = "Not allowed in a stored expression";
+        e.operation = std::move(what);
+        e.args = {Value(std::string(s_))};
+        throw CompileError(std::move(e), std::string(s_), at);
+    }
+
+    [[noreturn]] void too_deep() {
+        ErrorInfo e;
+        e.gen_code = EG_COMPLEXITY;
+        e.sub_code = base_sub::kSyntax;
+        e.description = "Expression nested too deeply";
+        e.operation = "&";
+        throw CompileError(std::move(e), std::string(s_), p_);
     }
 
     void skip_ws() {
@@ -606,6 +628,7 @@ private:
                    {"^=", true, Op::Pow}};
         for (const auto& o : ops) {
             if (accept(o.tok)) {
+                refuse_if_pure(o.tok, at);
                 if (!left->assignable()) fail(at);
                 NodePtr right = assignment();
                 return std::make_unique<Assign>(std::move(left), std::move(right), o.has_op, o.op);
@@ -684,6 +707,7 @@ private:
         skip_ws();
         std::size_t at = p_;
         if (accept("++") || accept("--")) {
+            refuse_if_pure(std::string(s_.substr(at, 2)), at);
             bool inc = s_[at] == '+';
             NodePtr t = unary();
             if (!t->assignable()) fail(at);
@@ -709,6 +733,7 @@ private:
                 while (accept(",")) count_node(), n = std::make_unique<Index>(std::move(n), assignment());
                 expect("]");
             } else if (accept("++") || accept("--")) {
+                refuse_if_pure(std::string(s_.substr(at, 2)), at);
                 if (!n->assignable()) fail(at);
                 n = std::make_unique<IncDec>(std::move(n), s_[at] == '+', false);
             } else {
@@ -794,6 +819,7 @@ private:
     }
 
     NodePtr macro() {
+        refuse_if_pure("&", p_);
         std::size_t at = p_++;
         NodePtr src;
         if (p_ < s_.size() && s_[p_] == '(') {
@@ -869,6 +895,7 @@ private:
                     args.push_back(nullptr);
                     byref.push_back(false);
                 } else if (accept("@")) {
+                    refuse_if_pure("@", p_ - 1);
                     NodePtr t = postfix();
                     if (!t->assignable()) fail();
                     args.push_back(std::move(t));
@@ -899,6 +926,7 @@ private:
             info.operation = n;
             throw CompileError(std::move(info), std::string(s_), at);
         }
+        if (!e->pure) refuse_if_pure(e->name, at);
         auto c = std::make_unique<Call>();
         c->entry = e;
         c->args = std::move(args);
@@ -974,17 +1002,19 @@ void CompiledExpr::assign_to(Value v) const {
 
 namespace {
 constexpr std::size_t kCacheLimit = 8192;
-std::unordered_map<std::string, ExprRef>& cache() {
-    static std::unordered_map<std::string, ExprRef> c;
-    return c;
+// A text the full compiler accepted is no proof for the restricted one: one cache per mode.
+std::unordered_map<std::string, ExprRef>& cache(bool pure = false) {
+    static std::unordered_map<std::string, ExprRef> full, restricted;
+    return pure ? restricted : full;
 }
 }  // namespace
 
-ExprRef compile(std::string_view text) {
-    auto& c = cache();
+ExprRef compile(std::string_view text, CompileMode mode) {
+    const bool pure = mode == CompileMode::Pure;
+    auto& c = cache(pure);
     std::string key(text);
     if (auto it = c.find(key); it != c.end()) return it->second;
-    expr_detail::Parser p(text);
+    expr_detail::Parser p(text, pure);
     auto root = p.parse_all();
     auto e = std::make_shared<const CompiledExpr>(key, std::move(root));
     if (c.size() >= kCacheLimit) c.clear();  // macros with ever-changing text must not grow it without end
@@ -1017,8 +1047,11 @@ Value eval_block(const Value& b, std::span<Value> args) {
 
 Value eval_block(const Value& b, std::vector<Value> args) { return eval_block(b, std::span<Value>(args)); }
 
-void clear_expr_cache() { cache().clear(); }
-std::size_t expr_cache_size() { return cache().size(); }
+void clear_expr_cache() {
+    cache(false).clear();
+    cache(true).clear();
+}
+std::size_t expr_cache_size() { return cache(false).size() + cache(true).size(); }
 
 std::string expr_type(std::string_view text) {
     ProtectedSection guard;  // TYPE() answers "U..." for what fails; nothing reaches the error handler

@@ -43,9 +43,14 @@ private:
 };
 using ExprRef = std::shared_ptr<const CompiledExpr>;
 
+// Full: the program's own texts and the catalogue's. Pure: texts read from files (index headers, expressions stored
+// in shared tables or settings): only pure functions (FunctionRegistry::Entry::pure), no assignment, ++/--, @
+// argument or & macro. A refusal is CompileError BASE/1450 whose operation names the function or operator.
+enum class CompileMode { Full, Pure };
+
 // Compiles (or takes from the cache) an expression. A syntax error or an unknown function raises CompileError
 // (BASE/1449 "Syntax error" or BASE/1001 "Undefined function", with the text and the byte offset).
-ExprRef compile(std::string_view text);
+ExprRef compile(std::string_view text, CompileMode mode = CompileMode::Full);
 // Compile and evaluate in one go (the & macro of the runtime).
 Value eval_text(std::string_view text);
 // A code block from text: "{|a,b| ...}" gives that block; any other expression gives a block without parameters

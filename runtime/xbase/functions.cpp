@@ -28,6 +28,7 @@ void FunctionRegistry::add(std::string_view name, Function fn) {
     auto e = std::make_unique<Entry>();
     e->name = k;
     e->fn = std::move(fn);
+    e->pure = is_pure_function(k);
     map_.emplace(std::move(k), std::move(e));
 }
 

@@ -25,6 +25,9 @@ public:
         std::string name;  // as registered (upper case)
         Function fn;
         bool runtime_own = false;  // a standard function of the runtime: called without a procedure frame
+        // Reads its arguments and gives a value, nothing else: no assignment, field write, record movement, file,
+        // registry, screen or process effect. Only such functions may run in texts that come from files.
+        bool pure = false;
     };
 
     // Adds a function. A name that is already registered is a programming error (two subsystems claiming one
@@ -52,6 +55,9 @@ void reset_functions();
 
 // Registers the runtime's standard functions (strings, numbers, dates, arrays, EVAL, TYPE, ...). Idempotent.
 void register_standard_functions(FunctionRegistry& r);
+
+// Whether `name` (upper case) is one of the pure functions: the one list of them, in pure_functions.cpp.
+bool is_pure_function(std::string_view name);
 
 // EMPTY(): NIL, a blank text (blanks, tabs, CR, LF), 0, the empty date, .F., an empty array or hash, no object.
 bool is_empty(const Value& v);

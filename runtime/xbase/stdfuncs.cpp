@@ -85,13 +85,6 @@ char fill_char(Args a, std::size_t i) {
     return ' ';
 }
 
-Value clone(const Value& v) {
-    if (!v.is_array()) return v;
-    Array out;
-    out.reserve(v.array_items().size());
-    for (const Value& x : v.array_items()) out.push_back(clone(x));
-    return Value::array(std::move(out));
-}
 
 constexpr double kMaxArray = 4.0 * 1024 * 1024;  // elements in one ARRAY() call, all dimensions together
 
@@ -405,7 +398,7 @@ void register_standard_functions(FunctionRegistry& r) {
     });
     r.add("ACLONE", [](Args a) -> Value {
         if (!arg(a, 0).is_array()) return Value();
-        return clone(a[0]);
+        return clone_value(a[0]);
     });
     r.add("AEVAL", [](Args a) -> Value {
         Value arr = arg(a, 0);

@@ -1,7 +1,11 @@
 #include "runtime/xbase/value.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -29,8 +33,132 @@ int display_width(const Number& n) {
     return static_cast<int>(fmt::str(Number{n.value, {0, n.fmt.decimals}}, fmt::Settings{}).size());
 }
 
-Value Value::array(std::size_t n) { return Value(std::make_shared<Array>(n)); }
-Value Value::array(Array items) { return Value(std::make_shared<Array>(std::move(items))); }
+// ---- cycles of arrays ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct ArrayTracker {
+    std::vector<std::weak_ptr<Array>> arrays;
+    std::size_t next_collect = 4096;
+    bool collecting = false;
+};
+
+ArrayTracker& tracker() {
+    static ArrayTracker* t = [] {
+        auto* x = new ArrayTracker;  // outlives every static that may still drop arrays at exit
+        std::atexit([] { collect_array_cycles(); });
+        return x;
+    }();
+    return *t;
+}
+
+ArrayRef tracked(ArrayRef a) {
+    ArrayTracker& t = tracker();
+    t.arrays.emplace_back(a);
+    if (t.arrays.size() >= t.next_collect && !t.collecting) {
+        collect_array_cycles();
+        t.next_collect = std::max<std::size_t>(4096, 2 * t.arrays.size());
+    }
+    return a;
+}
+
+}  // namespace
+
+// Trial deletion: an array whose every reference comes from tracked arrays, none of them reachable from outside,
+// is garbage. References held by anything else (variables, C++ code, hashes, blocks) count as outside.
+std::size_t collect_array_cycles() {
+    ArrayTracker& t = tracker();
+    if (t.collecting) return 0;
+    t.collecting = true;
+    std::vector<ArrayRef> live;
+    live.reserve(t.arrays.size());
+    std::vector<std::weak_ptr<Array>> kept;
+    kept.reserve(t.arrays.size());
+    for (auto& w : t.arrays) {
+        if (ArrayRef a = w.lock()) {
+            live.push_back(std::move(a));
+            kept.push_back(std::move(w));
+        }
+    }
+    t.arrays = std::move(kept);
+    std::unordered_map<const Array*, std::size_t> index;
+    index.reserve(live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) index.emplace(live[i].get(), i);
+    // Outside references: the count less ours (in `live`) and less those from tracked arrays.
+    std::vector<long> outside(live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) outside[i] = live[i].use_count() - 1;
+    for (const ArrayRef& a : live)
+        for (const Value& item : *a)
+            if (item.is_array())
+                if (auto it = index.find(item.array_ref().get()); it != index.end()) --outside[it->second];
+    // Everything reachable from an array referenced from outside stays.
+    std::vector<std::uint8_t> reached(live.size(), 0);
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (outside[i] > 0) reached[i] = 1, todo.push_back(i);
+    while (!todo.empty()) {
+        std::size_t i = todo.back();
+        todo.pop_back();
+        for (const Value& item : *live[i])
+            if (item.is_array())
+                if (auto it = index.find(item.array_ref().get()); it != index.end() && !reached[it->second])
+                    reached[it->second] = 1, todo.push_back(it->second);
+    }
+    // Empty the garbage while `live` still holds it, so no array dies half-way through another's clearing.
+    std::vector<Array> dropped;
+    std::size_t freed = 0;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (reached[i]) continue;
+        dropped.emplace_back(std::move(*live[i]));
+        live[i]->clear();
+        ++freed;
+    }
+    dropped.clear();
+    live.clear();
+    t.collecting = false;
+    return freed;
+}
+
+Value Value::array(std::size_t n) { return Value(tracked(std::make_shared<Array>(n))); }
+Value Value::array(Array items) { return Value(tracked(std::make_shared<Array>(std::move(items)))); }
+
+Value clone_value(const Value& v) {
+    if (!v.is_array()) return v;
+    std::unordered_map<const Array*, Value> copies;
+    // Iterative, so a deep array cannot exhaust the stack either.
+    struct Step {
+        const Array* from;
+        Array* to;
+        std::size_t next;
+    };
+    Value root = Value::array(v.array_items().size());
+    copies.emplace(v.array_ref().get(), root);
+    std::vector<Step> stack{{v.array_ref().get(), root.array_ref().get(), 0}};
+    while (!stack.empty()) {
+        Step& s = stack.back();
+        if (s.next == s.from->size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::size_t i = s.next++;
+        const Value& item = (*s.from)[i];
+        if (!item.is_array()) {
+            (*s.to)[i] = item;
+            continue;
+        }
+        const Array* src = item.array_ref().get();
+        if (auto it = copies.find(src); it != copies.end()) {
+            (*s.to)[i] = it->second;
+            continue;
+        }
+        Value copy = Value::array(src->size());
+        copies.emplace(src, copy);
+        Array* dst = copy.array_ref().get();
+        (*s.to)[i] = std::move(copy);
+        stack.push_back({src, dst, 0});  // `s` is not used after this
+    }
+    return root;
+}
 Value Value::hash() { return Value(std::make_shared<Hash>()); }
 
 bool operator==(const Value& a, const Value& b) {
@@ -99,7 +227,8 @@ void Hash::set(const Value& key, Value v) {
 bool Hash::erase(const Value& key) { return valid_hash_key(key) && map_.erase(key) > 0; }
 
 namespace {
-void append_display(std::string& out, const Value& v, bool quote) {
+// `path`: the arrays being shown around this value, so an array inside itself is not entered again.
+void append_display(std::string& out, const Value& v, bool quote, std::vector<const void*>& path) {
     switch (v.type()) {
         case Type::Nil: out += "NIL"; break;
         case Type::Text:
@@ -118,27 +247,41 @@ void append_display(std::string& out, const Value& v, bool quote) {
         }
         case Type::Logical: out += v.logical() ? ".T." : ".F."; break;
         case Type::Array: {
+            const Array* self = v.array_ref().get();
+            if (std::find(path.begin(), path.end(), self) != path.end()) {
+                out += "{...}";
+                break;
+            }
+            path.push_back(self);
             out += '{';
             bool first = true;
-            for (const Value& item : v.array_items()) {
+            for (const Value& item : *self) {
                 if (!first) out += ", ";
                 first = false;
-                append_display(out, item, true);
+                append_display(out, item, true, path);
             }
             out += '}';
+            path.pop_back();
             break;
         }
         case Type::Hash: {
+            const Hash* self = v.hash_ref().get();
+            if (std::find(path.begin(), path.end(), self) != path.end()) {
+                out += "{...}";
+                break;
+            }
+            path.push_back(self);
             out += "{";
             bool first = true;
             for (const auto& [k, item] : v.hash_ref()->items()) {
                 if (!first) out += ", ";
                 first = false;
-                append_display(out, k, true);
+                append_display(out, k, true, path);
                 out += " => ";
-                append_display(out, item, true);
+                append_display(out, item, true, path);
             }
             out += first ? "=>}" : "}";
+            path.pop_back();
             break;
         }
         case Type::Block: out += v.block()->text().empty() ? std::string("{||...}") : v.block()->text(); break;
@@ -149,7 +292,8 @@ void append_display(std::string& out, const Value& v, bool quote) {
 
 std::string display_text(const Value& v) {
     std::string out;
-    append_display(out, v, false);
+    std::vector<const void*> path;
+    append_display(out, v, false, path);
     return out;
 }
 

@@ -144,7 +144,17 @@ private:
 };
 
 // Human-readable form used by tools and messages: text as is, numbers with their decimals and no padding,
-// dates yyyy.mm.dd (empty date: empty), .T./.F., NIL, arrays {1, "a"} with texts quoted.
+// dates yyyy.mm.dd (empty date: empty), .T./.F., NIL, arrays {1, "a"} with texts quoted. An array met again
+// inside itself shows as {...}.
 std::string display_text(const Value& v);
+
+// A deep copy of an array (ACLONE); other values as they are. An array held twice is copied once, so the copy has
+// the same shape, cycles included.
+Value clone_value(const Value& v);
+
+// Arrays are shared by reference, so an array can hold itself (AADD(a, a)) and keep itself alive. Every array made
+// through Value::array() is tracked; this frees those that only arrays unreachable from anywhere else still hold.
+// It runs by itself as the number of arrays grows and at exit; returns how many arrays it freed.
+std::size_t collect_array_cycles();
 
 }  // namespace rt

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "runtime/xbase/error.hpp"
+
 namespace {
 struct Entry {
     const char* name;
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], e.name) == 0) {
             try {
                 return e.run(xbtool::Args(argv + 2, argv + argc));
+            } catch (const rt::Error& ex) {
+                const rt::ErrorInfo& i = ex.info();
+                if (i.os_code == 2 && !i.file_name.empty())
+                    std::fprintf(stderr, "xbtool %s: %s: not found\n", e.name, i.file_name.c_str());
+                else
+                    std::fprintf(stderr, "xbtool %s: %s\n", e.name, ex.what());
+                return 1;
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "xbtool %s: %s\n", e.name, ex.what());
                 return 1;

@@ -1,7 +1,7 @@
 #include "commands.hpp"
 
 #include "runtime/dbf/workarea.hpp"
-#include "runtime/xbase/functions.hpp"
+#include "startup/system_functions.hpp"
 
 #include <cstdio>
 
@@ -14,8 +14,8 @@ int cmd_verify(const Args& args) {
         std::fputs("usage: xbtool verify TABLE.DBF FILE.NTX...\n", stderr);
         return 2;
     }
-    rt::register_standard_functions(rt::functions());
-    rt::dbf::install_workareas();
+    // An index may be keyed with any of the system's pure functions (SSS ...).
+    hr::register_system_functions();
     auto& ws = rt::dbf::Workspace::instance();
     ws.use(1, args[0], "", {rt::dbf::OpenMode::Shared, true});
     auto& wa = ws.area(1);

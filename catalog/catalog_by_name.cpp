@@ -2,6 +2,7 @@
 
 #include "runtime/xbase/args.hpp"
 
+#include <map>
 #include <memory>
 
 #include "catalog/areas.hpp"
@@ -24,6 +25,12 @@ using namespace rt::args;
 std::optional<std::string> opt_text(const Value& v) { return v.is_text() ? std::optional<std::string>(v.text()) : std::nullopt; }
 Value text_or_nil(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
 int int_or(const Value& v, int def) { return v.is_number() ? static_cast<int>(v.number()) : def; }
+
+// Folder markers taken by name, by handle.
+std::map<int, PathLock>& held_markers() {
+    static std::map<int, PathLock> m;
+    return m;
+}
 
 std::optional<ReplacementNames> names_of(const Value& v) {
     if (!v.is_array()) return std::nullopt;
@@ -184,6 +191,25 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
     r.add("ERASECHECKED", [](Args) { ERASECHECKED(); return Value(); });
     r.add("ERRRETFILE", [](Args a) { return text_or_nil(ERRRETFILE(int_or(arg(a, 0), 0))); });
     r.add("ISPATHFREE", [](Args a) { return Value(ISPATHFREE(arg(a, 0).is_text() ? arg(a, 0).text() : std::string())); });
+    // LOCKPATH(folder, @info): info becomes {handle, marker path}; the marker stays held until UNLOCKPATH(info).
+    r.add("LOCKPATH", [](Args a) {
+        PathLock lock;
+        if (!LOCKPATH(arg(a, 0).is_text() ? arg(a, 0).text() : std::string(), lock)) return Value(false);
+        int handle = lock.fd.get();
+        Value info = Value::array({Value::integer(handle), Value(lock.path)});
+        held_markers()[handle] = std::move(lock);
+        if (a.size() > 1) a[1] = info;
+        return Value(true);
+    });
+    r.add("UNLOCKPATH", [](Args a) {
+        const Value& info = arg(a, 0);
+        if (!info.is_array() || info.array_items().empty() || !info.array_items()[0].is_number()) return Value(false);
+        auto it = held_markers().find(static_cast<int>(info.array_items()[0].number()));
+        if (it == held_markers().end()) return Value(false);
+        UNLOCKPATH(it->second);
+        held_markers().erase(it);
+        return Value(true);
+    });
     r.add("DISKFREE", [](Args a) {
         return Value::number(static_cast<double>(DISKFREE(arg(a, 0).is_text() ? arg(a, 0).text() : std::string())));
     });

@@ -22,7 +22,9 @@
 #include "common/filenames.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -794,33 +796,79 @@ std::optional<std::string> ERRRETFILE(int area) {
 
 // ---------------------------------------------------------------- folder marker
 
-bool LOCKPATH(const std::string& folder, PathLock& info) {
-    std::string path(rt::fmt::alltrim(folder + "PATHLOCK.$$$"));
-    std::error_code ec;
-    rt::fs::Fd fd = rt::fs::create_exclusive(path, ec);
-    if (ec || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-    info.fd = std::move(fd);
-    info.path = path;
-    return true;
+namespace {
+
+// Whether the open file is the one the path names now.
+bool is_at(int fd, const std::filesystem::path& p) {
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::stat(p.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string marker_of(const std::string& folder) { return std::string(rt::fmt::alltrim(folder + "PATHLOCK.$$$")); }
+
+}  // namespace
+
+// The marker appears already locked: it is made and locked under a name of its own, then linked into place (or
+// renamed over a marker nobody holds), so no other station ever sees it unheld while its holder believes it holds it.
+bool LOCKPATH(const std::string& folder, PathLock& info) {
+    const std::string path = marker_of(folder);
+    const std::string dir = path.substr(0, path.size() - std::string_view("PATHLOCK.$$$").size());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ec;
+        rt::fs::Resolved target = rt::fs::resolve(path, ec);
+        if (ec) return false;
+        rt::fs::TempFile mine = rt::fs::make_temp_file(dir, "$", ".LCK", ec);
+        if (ec || ::flock(mine.fd().get(), LOCK_EX | LOCK_NB) != 0) return false;
+        if (::link(mine.native().c_str(), target.native.c_str()) == 0) {
+            info.fd = std::move(mine.fd());
+            info.path = path;
+            mine.remove();  // the temporary name only; the marker stays
+            return true;
+        }
+        if (errno != EEXIST) return false;
+        // A marker is there: held by someone (busy), or left behind by a process that ended (taken over).
+        rt::fs::Fd old(::open(target.native.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!old) continue;  // gone meanwhile
+        if (::flock(old.get(), LOCK_EX | LOCK_NB) != 0) return false;
+        if (!is_at(old.get(), target.native)) continue;  // replaced meanwhile
+        // Holding the old one's lock, nobody else can replace or delete it: put ours in its place.
+        if (::rename(mine.native().c_str(), target.native.c_str()) != 0) return false;
+        info.fd = std::move(mine.fd());
+        info.path = path;
+        mine.keep();
+        return true;
+    }
+    return false;
+}
+
+// Deleted while still locked, so the name never points at an unheld marker of ours that another station could
+// take over and we then delete.
 void UNLOCKPATH(PathLock& info) {
     if (!info.fd) return;
-    info.fd.close();
     std::error_code ec;
-    rt::fs::erase_file(info.path, ec);
+    rt::fs::Resolved r = rt::fs::resolve(info.path, ec);
+    if (!ec && r.exists && is_at(info.fd.get(), r.native)) ::unlink(r.native.c_str());
+    info.fd.close();
 }
 
 bool ISPATHFREE(const std::string& folder) {
-    std::string path(rt::fmt::alltrim(folder + "PATHLOCK.$$$"));
-    if (!rt::fs::file_exists(path)) return true;
-    std::error_code ec;
-    rt::fs::Fd fd = rt::fs::open_file(path, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
-    if (ec) return !rt::fs::file_exists(path);
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // the archive holds it
-    // Left behind by an archive that stopped: nobody holds it.
-    rt::fs::erase_file(path, ec);
-    return !ec || !rt::fs::file_exists(path);
+    const std::string path = marker_of(folder);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ec;
+        rt::fs::Resolved r = rt::fs::resolve(path, ec);
+        if (ec) return false;
+        if (!r.exists) return true;
+        rt::fs::Fd fd(::open(r.native.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd) {
+            if (errno == ENOENT) continue;
+            return false;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // the archive holds it
+        // Left behind by an archive that stopped: delete exactly the file we locked, if it is still the marker.
+        if (!is_at(fd.get(), r.native)) continue;
+        return ::unlink(r.native.c_str()) == 0 || errno == ENOENT;
+    }
+    return false;
 }
 
 std::uintmax_t DISKFREE(std::string_view path) {

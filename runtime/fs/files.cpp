@@ -204,7 +204,7 @@ Status do_erase(std::string_view win) {
         }
         return {t.r.missing_code(), 0};
     }
-    if (t.r.is_dir) return {dos::access_denied, 0};
+    if (t.r.is_dir || t.r.device) return {dos::access_denied, 0};
     if (::unlink(t.r.native.c_str()) != 0) return errno_status();
     return {};
 }
@@ -213,7 +213,9 @@ Status do_rename(std::string_view from, std::string_view to, Overwrite overwrite
     Target src, dst;
     if (Status s = resolve_target(from, src)) return s;
     if (!src.r.exists) return {src.r.missing_code(), 0};
+    if (src.r.device) return {dos::access_denied, 0};
     if (Status s = resolve_target(to, dst)) return on_target(s);
+    if (dst.r.device) return on_target({dos::access_denied, 0});
     if (!dst.r.parent_exists) return on_target({dos::path_not_found, 0});
     if (dst.plan.comps.empty()) return on_target({dos::access_denied, 0});  // onto a drive or the current folder
     if (dst.r.exists) {

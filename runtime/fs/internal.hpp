@@ -44,6 +44,7 @@ struct Plan {
 };
 Status make_plan(std::string_view win_path, Plan& out);
 Status resolve_plan(const Plan& plan, Resolved& out);
+std::optional<std::string> device_name(std::string_view name);
 
 enum class Lookup { found, missing, not_a_folder };
 // Finds `cp852` in `dir` (exact name first, then a case-insensitive scan); the name on disk goes to `disk_name`.

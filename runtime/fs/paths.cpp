@@ -355,8 +355,29 @@ Status find_entry(const stdfs::path& dir, std::string_view cp852, Lookup& result
     return {};
 }
 
+// NUL, CON, PRN, AUX, COM1-9, LPT1-9 before the first dot, any case.
+std::optional<std::string> device_name(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return base;
+    if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9')
+        return base;
+    return std::nullopt;
+}
+
 Status resolve_plan(const Plan& plan, Resolved& out) {
     out = Resolved{};
+    if (!plan.comps.empty() && !plan.comps.back().literal) {
+        if (auto dev = device_name(plan.comps.back().name)) {
+            if (*dev != "NUL") return {dos::access_denied, 0};
+            out.native = "/dev/null";
+            out.exists = true;
+            out.parent_exists = true;
+            out.device = true;
+            return {};
+        }
+    }
     struct stat st;
     stdfs::path cur = plan.base;
     if (::stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -414,6 +435,12 @@ Resolved resolve(std::string_view win_path) {
 }
 
 stdfs::path native_path(std::string_view win_path) { return resolve(win_path).native; }
+
+std::optional<std::string> device_of(std::string_view win_path) {
+    detail::Plan plan;
+    if (detail::make_plan(win_path, plan) || plan.comps.empty() || plan.comps.back().literal) return std::nullopt;
+    return detail::device_name(plan.comps.back().name);
+}
 
 std::optional<std::string> windows_path(const stdfs::path& native) {
     std::error_code ec;

@@ -26,6 +26,11 @@
 // of the on-disk names. A name on disk that does not convert to code page 852 and back to the same bytes (not
 // UTF-8, or characters code page 852 lacks) cannot be named by the system and is never matched or listed.
 // Components that do not exist keep the spelling the caller gave: that is the name a new file or folder gets.
+//
+// Devices. A last component named NUL, CON, PRN, AUX, COM1-COM9 or LPT1-LPT9 (any case, any extension) is a
+// device, never a file of that name: NUL is the null device (/dev/null: writes vanish, reads are empty; it cannot
+// be erased or renamed), the others are refused with 5. A caller that sends them somewhere (the print
+// destinations) recognises them with device_of() and maps them before coming here.
 #pragma once
 
 #include <filesystem>
@@ -61,6 +66,7 @@ struct Resolved {
     bool exists = false;           // the whole path exists (stat follows links)
     bool is_dir = false;           // ... and is a folder
     bool parent_exists = false;    // the folder that holds (or would hold) the last component exists
+    bool device = false;           // the null device (NUL)
     // The DOS code for "this is missing": 2 when only the last component is missing, 3 when a folder is.
     int missing_code() const;
 };
@@ -71,6 +77,8 @@ Resolved resolve(std::string_view win_path);
 Resolved resolve(std::string_view win_path, std::error_code& ec);
 // resolve(win_path).native.
 std::filesystem::path native_path(std::string_view win_path);
+// The device a path names ("LPT1" for "C:\\X\\lpt1.txt"), upper case; nullopt for anything else.
+std::optional<std::string> device_of(std::string_view win_path);
 
 // The Windows form of a Linux path that lies in a drive folder ("C:\TQ\KADPLA\PRACOW.DBF", "C:\" for the drive's
 // folder itself), in code page 852; nullopt for a path outside every drive or with a name code page 852 lacks.

@@ -15,6 +15,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/fs/winpath.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
@@ -58,6 +59,35 @@ int write_all(int fd, std::string_view bytes) {
     return rt::fs::write_all(fd, bytes) ? 0 : rt::fs::dos_from_errno(errno);
 }
 
+// A byte-order mark some editors put at the start of a file is not part of the first line.
+std::string_view without_bom(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return bytes;
+}
+
+// A settings file holds text: control bytes other than TAB, CR, LF and the end-of-file mark mean it is something
+// else (damaged, or the wrong file), which is reported and never rewritten.
+bool is_text(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x1A) return false;
+    return true;
+}
+
+constexpr int kNotText = 13;  // DOS "invalid data"
+
+void report_not_text(std::string_view file) { std::cerr << file << ": not a text file, left as it is\n"; }
+
+// The other modules read these files line by line with no escaping: a line break (or a tab, which the readers
+// drop) inside a name or value would change the file's meaning, so such a write is refused.
+void refuse_breaks(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+    auto bad = [](std::string_view t, std::string_view extra) {
+        return t.find_first_of(std::string("\r\n\t") + std::string(extra)) != std::string_view::npos;
+    };
+    if (bad(section, "[]") || bad(key, "=[") || bad(value, ""))
+        rt::throw_error(rt::EG_ARG, 0, "Line break, tab or bracket in a settings name or value", "WriteString",
+                        {rt::Value(std::string(file)), rt::Value(std::string(section)), rt::Value(std::string(key))});
+}
+
 // Splits at CR and LF, dropping the separators (CR LF and LF-only files read alike).
 std::vector<std::string_view> split_lines(std::string_view bytes) {
     std::vector<std::string_view> lines;
@@ -75,10 +105,36 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 
 // ---- lock and replacement --------------------------------------------------------------------------------------
 
-IniLock::IniLock(std::string_view win_path) {
+namespace {
+
+// A lock file made by the first station to save: writable by the others as far as the folder lets them write.
+void share_like_folder(int fd, std::string_view lock_path) {
     std::error_code ec;
-    rt::fs::Fd fd = rt::fs::open_file(std::string(win_path) + ".LCK", rt::fs::Access::read_write,
-                                      rt::fs::Disposition::open_always, ec);
+    rt::fs::Resolved r = rt::fs::resolve(rt::fs::folder_part(lock_path), ec);
+    struct stat dir {};
+    if (ec || ::stat(r.native.empty() ? "." : r.native.c_str(), &dir) != 0) return;
+    ::fchmod(fd, 0644 | (dir.st_mode & 0022));
+}
+
+}  // namespace
+
+IniLock::IniLock(std::string_view win_path) {
+    const std::string lck = std::string(win_path) + ".LCK";
+    std::error_code ec;
+    rt::fs::Fd fd;
+    for (int attempt = 0; attempt < 3 && !fd; ++attempt) {
+        fd = rt::fs::open_file(lck, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
+        if (fd) break;
+        if (rt::fs::dos_code(ec) == rt::fs::dos::access_denied) {
+            // Made by another user without write access for us: flock() needs none.
+            fd = rt::fs::open_file(lck, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
+            break;
+        }
+        if (rt::fs::dos_code(ec) != rt::fs::dos::file_not_found) break;
+        fd = rt::fs::create_exclusive(lck, ec);
+        if (fd) share_like_folder(fd.get(), lck);
+        else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists) break;  // else made meanwhile: open it
+    }
     if (!fd) {
         error_ = rt::fs::dos_code(ec);
         return;
@@ -121,7 +177,7 @@ int replace_file(std::string_view win_path, std::string_view bytes) {
 std::vector<TIniFile::Item> TIniFile::parse(std::string_view bytes) {
     std::vector<Item> items;
     Item* section = nullptr;
-    for (std::string_view raw : split_lines(bytes)) {
+    for (std::string_view raw : split_lines(without_bom(bytes))) {
         std::string line;
         for (char c : raw)
             if (c != '\t') line += c;
@@ -264,6 +320,11 @@ bool TIniFile::load(std::string_view win_path) {
     std::string bytes;
     last_error_ = read_whole(win_path, bytes, rt::fs::Disposition::open_always);
     if (last_error_ != 0) return false;
+    if (!is_text(bytes)) {
+        report_not_text(win_path);
+        last_error_ = kNotText;
+        return false;
+    }
     items_ = parse(bytes);
     changes_.clear();
     return true;
@@ -309,6 +370,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         std::cerr << "Must specify an identifier\n";
         return;
     }
+    refuse_breaks(file_, section, key, value);
     change(Change{Change::Kind::Write, std::string(section), std::string(key), std::string(value)});
 }
 
@@ -364,6 +426,11 @@ bool TIniFile::UpdateFile() {
         last_error_ = code;
         return false;
     }
+    if (!is_text(bytes)) {
+        report_not_text(file_);
+        last_error_ = kNotText;
+        return false;
+    }
     std::vector<Item> fresh = parse(bytes);
     for (const Change& c : changes_) apply(fresh, c);
     code = replace_file(file_, render(fresh));
@@ -413,6 +480,11 @@ IniFile::IniFile(std::string_view win_path, int mode) : name_(win_path), mode_(m
     std::string bytes;
     error_ = read_whole(name_, bytes, write_ ? rt::fs::Disposition::open_always : rt::fs::Disposition::open_existing);
     if (error_ != 0) return;
+    if (!is_text(bytes)) {
+        report_not_text(name_);
+        error_ = -1;
+        return;
+    }
     open_ = parse(bytes, &leading_, sections_);
     if (!open_) error_ = -1;
 }
@@ -421,7 +493,7 @@ bool IniFile::parse(std::string_view bytes, std::vector<std::string>* leading, s
     out.clear();
     if (leading) leading->clear();
     int number = 0;
-    for (std::string_view raw : split_lines(bytes)) {
+    for (std::string_view raw : split_lines(without_bom(bytes))) {
         if (raw.empty()) continue;
         // Long lines come in pieces of kMaxLine characters, as the file reader hands them over.
         for (std::size_t at = 0; at < raw.size(); at += kMaxLine) {
@@ -498,6 +570,7 @@ void IniFile::apply(std::vector<Section>& secs, std::string_view section, std::s
 
 bool IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     if (!open_ || !write_) return false;
+    refuse_breaks(name_, section, key, value);
     apply(sections_, section, key, value);
     changes_.push_back({std::string(section), {std::string(key), std::string(value)}});
     return true;
@@ -529,6 +602,11 @@ bool IniFile::Close() {
         // Another station may have changed the file since it was read: start from what is there now.
         std::string bytes;
         int code = read_whole(name_, bytes, rt::fs::Disposition::open_existing);
+        if (code == 0 && !is_text(bytes)) {
+            report_not_text(name_);
+            error_ = -1;
+            return false;
+        }
         std::vector<std::string> leading;
         std::vector<Section> fresh;
         if (code == 0 && parse(bytes, &leading, fresh)) {

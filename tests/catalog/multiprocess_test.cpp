@@ -1,8 +1,11 @@
 // Waiting for another station: a table held exclusively by another process, Esc during the wait, a folder the
 // archive holds, and file replacements refused while another process has the table open.
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 
 #include "catalog/retry.hpp"
@@ -10,6 +13,7 @@
 #include "holder.hpp"
 #include "runtime/console/headless.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/xbase/expr.hpp"
 #include "screen/dialogs/opener_dialogs.hpp"
 
 namespace {
@@ -154,6 +158,81 @@ TEST_F(MultiProcess, LockPathInThisProcess) {
     hr::UNLOCKPATH(lock);
     EXPECT_TRUE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
     EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+}
+
+// Two stations take and drop the marker (sometimes dropping it as a process that dies would: closed, not deleted)
+// and test the folder in between. Whoever holds the marker is alone, and the marker is its file.
+TEST_F(MultiProcess, FolderMarkerRaceTwoProcesses) {
+    constexpr int kRounds = 10000;  // per process
+    struct Shared {
+        std::atomic<int> holders;
+        std::atomic<int> overlap;
+        std::atomic<int> not_ours;
+    };
+    void* mem = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    auto* sh = new (mem) Shared{};
+    const std::string folder = "\\TQ\\INSTAL\\";
+    const std::filesystem::path marker = native("C:\\TQ\\INSTAL").string() + "/PATHLOCK.$$$";
+    auto run = [&](int seed) {
+        int taken = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            hr::PathLock lock;
+            if ((i + seed) % 3 == 0) (void)hr::ISPATHFREE(folder);
+            if (!hr::LOCKPATH(folder, lock)) continue;
+            ++taken;
+            if (sh->holders.fetch_add(1) != 0) sh->overlap.fetch_add(1);
+            struct stat a {}, b {};
+            if (::fstat(lock.fd.get(), &a) != 0 || ::stat(marker.c_str(), &b) != 0 || a.st_ino != b.st_ino)
+                sh->not_ours.fetch_add(1);
+            (void)hr::ISPATHFREE(folder);  // must not remove a held marker
+            if (::stat(marker.c_str(), &b) != 0 || a.st_ino != b.st_ino) sh->not_ours.fetch_add(1);
+            sh->holders.fetch_sub(1);
+            if ((i + seed) % 5 == 0)
+                lock.fd.close();  // left behind: the next one takes it over
+            else
+                hr::UNLOCKPATH(lock);
+        }
+        return taken;
+    };
+    pid_t child = ::fork();
+    if (child == 0) _exit(run(1) > 0 ? 0 : 1);
+    int mine = run(0);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_GT(mine, 0);
+    EXPECT_EQ(sh->overlap.load(), 0);
+    EXPECT_EQ(sh->not_ours.load(), 0);
+    ::munmap(mem, sizeof(Shared));
+    // No temporary file is left beside the marker; a marker nobody holds is taken over.
+    for (const auto& e : std::filesystem::directory_iterator(marker.parent_path()))
+        EXPECT_NE(e.path().extension(), ".LCK") << e.path();
+    {
+        Holder died([&] {
+            static hr::PathLock lock;
+            return hr::LOCKPATH(folder, lock);
+        });
+        ASSERT_TRUE(died.taken());
+        hr::PathLock busy;
+        EXPECT_FALSE(hr::LOCKPATH(folder, busy));
+        EXPECT_FALSE(hr::ISPATHFREE(folder));
+    }
+    hr::PathLock lock;
+    ASSERT_TRUE(hr::LOCKPATH(folder, lock));
+    EXPECT_FALSE(hr::ISPATHFREE(folder));
+    hr::UNLOCKPATH(lock);
+    EXPECT_TRUE(hr::ISPATHFREE(folder));
+}
+
+TEST_F(MultiProcess, LockPathByName) {
+    Value taken = rt::eval_text("INFO := NIL, LOCKPATH('\\TQ\\INSTAL\\', @INFO)");
+    ASSERT_TRUE(taken.is_logical() && taken.logical());
+    EXPECT_EQ(rt::eval_text("INFO[2]").text(), "\\TQ\\INSTAL\\PATHLOCK.$$$");
+    EXPECT_FALSE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
+    EXPECT_TRUE(rt::eval_text("UNLOCKPATH(INFO)").logical());
+    EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+    EXPECT_FALSE(rt::eval_text("UNLOCKPATH(INFO)").logical());
 }
 
 TEST_F(MultiProcess, UpgradeRefusedWhileAnotherProcessHasTheTableOpen) {

@@ -412,3 +412,50 @@ TEST(DosCodes, ErrorCodesAndExceptions) {
 }
 
 }  // namespace
+
+// ---- device names ----------------------------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(FsTest, DeviceNamesAreDevicesNotFiles) {
+    stdfs::create_directories(drive_c() / "X");
+    change_dir("C:\\X");
+    // NUL: writes vanish, reads are empty, and it can be neither erased nor renamed.
+    for (const char* nul : {"NUL", "nul.txt", "C:\\X\\Nul.Prn", "\\X\\NUL"}) {
+        Fd w = open_file(nul, Access::write, Disposition::create_always);
+        EXPECT_TRUE(write_all(w.get(), "gone")) << nul;
+        Fd r = open_file(nul, Access::read, Disposition::open_existing);
+        char c;
+        EXPECT_EQ(::read(r.get(), &c, 1), 0) << nul;
+        EXPECT_TRUE(file_exists(nul));
+        EXPECT_EQ(code_of([&] { erase_file(nul); }), dos::access_denied) << nul;
+        EXPECT_EQ(code_of([&] { rename_file(nul, "A.TXT"); }), dos::access_denied) << nul;
+    }
+    touch(drive_c() / "X" / "A.TXT", "a");
+    EXPECT_EQ(code_of([&] { rename_file("A.TXT", "nul"); }), dos::access_denied);
+    EXPECT_TRUE(stdfs::exists("/dev/null"));
+    // The other devices are refused.
+    for (const char* dev : {"CON", "prn", "Aux.dat", "COM1", "com9.txt", "LPT1", "lpt9.prn", "C:\\X\\LPT2.TXT"}) {
+        EXPECT_EQ(code_of([&] { open_file(dev, Access::write, Disposition::create_always); }), dos::access_denied)
+            << dev;
+        EXPECT_FALSE(file_exists(dev)) << dev;
+    }
+    // Names that only look like devices are ordinary files.
+    for (const char* plain : {"NULL", "COM0", "COM10", "LPT", "CONSOLE.TXT", "XNUL", "AUXX.DAT"})
+        EXPECT_NO_THROW(open_file(plain, Access::write, Disposition::create_always)) << plain;
+    EXPECT_EQ(names(list_dir("C:\\X\\*.*")),
+              (std::vector<std::string>{"A.TXT", "AUXX.DAT", "COM0", "COM10", "CONSOLE.TXT", "LPT", "NULL", "XNUL"}));
+}
+
+TEST(DeviceOf, NamesTheDeviceForCallersThatMapIt) {
+    struct Case {
+        const char* path;
+        std::optional<std::string> device;
+    };
+    const Case cases[] = {{"LPT1", "LPT1"},         {"c:\\x\\lpt1.txt", "LPT1"}, {"prn", "PRN"}, {"COM3.", "COM3"},
+                          {"NUL", "NUL"},           {"LPT10", std::nullopt},     {"\\LPT1\\A.TXT", std::nullopt},
+                          {"PRNT.TXT", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(device_of(c.path), c.device) << c.path;
+}
+
+}  // namespace

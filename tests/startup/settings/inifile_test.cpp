@@ -1,9 +1,11 @@
 #include "startup/settings/inifile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "common/arraytext.hpp"
+#include "runtime/xbase/error.hpp"
 #include "startup/startup_fixture.hpp"
 
 using rt::operator""_cp;
@@ -216,6 +219,104 @@ TEST_F(IniFiles, TwoProcessesWritingDifferentKeysKeepBoth) {
     }
     // Only the file and its lock file remain: no temporary files.
     EXPECT_EQ(rt::fs::list_dir("C:\\TQ\\INSTAL\\*.*").size(), 2u);
+}
+
+// Every station of an installation saves its settings, whoever made the lock file first.
+TEST_F(IniFiles, TwoSystemUsersSaveInOneSharedFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = native("C:\\TQ\\INSTAL");
+    for (fs::path p = folder; p != tmp_.path().parent_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::all);  // a shared installation folder: everyone may write
+    auto save = [&](const char* key) {
+        auto ini = hr::TIniFile::New(path);
+        if (!ini) return false;
+        ini->WriteString("S", key, "1");
+        return ini->UpdateFile();
+    };
+    ASSERT_TRUE(save("first"));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "TEST.INI.LCK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u) << "writable as far as the folder is";
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to a second system user needs root";
+    auto as_other_user = [&](const char* key) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+            ::_exit(save(key) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(as_other_user("second"), 0);
+    // A lock file its maker left writable only for itself: locked through a read-only descriptor.
+    fs::permissions(folder / "TEST.INI.LCK", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    EXPECT_EQ(as_other_user("third"), 0);
+    auto ini = hr::TIniFile::New(path);
+    EXPECT_EQ(ini->ReadSection("S"), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(IniFiles, LineBreaksAndTabsInNamesOrValuesAreRefused) {
+    put_bytes(native_name, "[SYSTEM]\r\nPASSWORDS=0\r\n\r\n[MAIL]\r\nADRES=a@b\r\n\r\n");
+    const std::string before = bytes_of(native_name);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"MAIL", "ADRES", "x\r\n[SYSTEM]\r\nPASSWORDS=1"},
+        {"MAIL", "ADRES", "x\nPASSWORDS=1"},
+        {"MAIL", "ADRES", "a\tb"},
+        {"MAIL", "ADRES\r\nPASSWORDS", "1"},
+        {"MAIL", "PASSWORDS=1\r\nX", "1"},
+        {"MAIL]\r\n[SYSTEM", "PASSWORDS", "1"},
+    };
+    for (const Case& c : cases) {
+        auto ini = hr::TIniFile::New(path);
+        ASSERT_TRUE(ini);
+        EXPECT_THROW(ini->WriteString(c.section, c.key, c.value), rt::Error) << c.key << "=" << c.value;
+        EXPECT_TRUE(ini->UpdateFile());
+        EXPECT_EQ(bytes_of(native_name), before) << c.key << "=" << c.value;
+        hr::IniFile old(path, 1);
+        EXPECT_THROW(old.SetValue(c.section, c.key, c.value), rt::Error);
+    }
+    auto ini = hr::TIniFile::New(path);
+    EXPECT_EQ(ini->ReadString("SYSTEM", "PASSWORDS"), "0");
+}
+
+TEST_F(IniFiles, ByteOrderMarkIsSkippedAndBinaryFilesAreNeverRewritten) {
+    put_bytes(native_name, "\xEF\xBB\xBF[SYSTEM]\r\nA=1\r\n");
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    EXPECT_EQ(ini->ReadSections(), std::vector<std::string>{"SYSTEM"});
+    EXPECT_EQ(ini->ReadString("SYSTEM", "A"), "1");
+    hr::IniFile old(path, 0);
+    EXPECT_TRUE(old.IsOpen());
+    EXPECT_EQ(old.SecName(1), "SYSTEM");
+
+    const std::string garbage("[S]\r\nA=1\r\n\x00\x01\x02\xFF\x7F\x00", 17);
+    for (int when : {0, 1}) {
+        put_bytes(native_name, when == 0 ? garbage : "[S]\r\nA=1\r\n");
+        CerrCapture err;
+        auto f = hr::TIniFile::New(path);
+        if (when == 0) {
+            EXPECT_FALSE(f);  // refused on reading
+        } else {
+            ASSERT_TRUE(f);
+            put_bytes(native_name, garbage);  // damaged after it was read
+            f->WriteString("S", "B", "2");
+            EXPECT_FALSE(f->UpdateFile());
+        }
+        EXPECT_EQ(bytes_of(native_name), garbage);
+        EXPECT_NE(err.text().find("not a text file"), std::string::npos);
+    }
+    CerrCapture err;
+    hr::IniFile older(path, 1);
+    EXPECT_FALSE(older.IsOpen());
+    EXPECT_FALSE(older.Close());
+    EXPECT_EQ(bytes_of(native_name), garbage);
 }
 
 // ---- the older INI object ------------------------------------------------------------------------------------

@@ -147,10 +147,14 @@ void Table::unmap() {
     map_len_ = 0;
 }
 
+// Touching a mapped page past the end of a file that another program shrank kills the process (SIGBUS). A shared
+// table can change under us at any moment, so it is read, never mapped; an exclusive one is checked against its
+// length before each use.
 const char* Table::mapped(std::uint64_t off, std::size_t n) {
-    if (off + n <= map_len_) return map_ + off;
+    if (mode_ != OpenMode::Exclusive) return nullptr;
     std::uint64_t size = dbf_.size();
     if (off + n > size) return nullptr;
+    if (off + n <= map_len_ && size >= map_len_) return map_ + off;
     if (map_ && size <= map_cap_) {
         map_len_ = static_cast<std::size_t>(size);
         return map_ + off;

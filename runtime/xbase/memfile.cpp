@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/text/codepage.hpp"
@@ -67,8 +68,8 @@ std::vector<MemEntry> parse_mem(std::string_view bytes, const std::string& file)
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size(), p = 0;
     for (;;) {
-        if (p >= n) damaged(file, p, "missing end-of-file mark");
-        if (b[p] == 0x1A) break;
+        // The end-of-file mark may be missing, as the suite's other programs accept it.
+        if (p == n || b[p] == 0x1A) break;
         if (n - p < kHeader) damaged(file, p, "truncated entry header");
         const unsigned char* h = b + p;
         // Name: 1-10 characters, NUL-padded to 11 bytes.
@@ -96,6 +97,8 @@ std::vector<MemEntry> parse_mem(std::string_view bytes, const std::string& file)
             }
             case kNum: {
                 if (n - vp < 8) damaged(file, p, "truncated number");
+                if (d > w)
+                    damaged(file, p, std::to_string(d) + " decimals in a number " + std::to_string(w) + " wide");
                 double v = read_double(b + vp);
                 if (!std::isfinite(v)) damaged(file, p, "number is not finite");
                 e.value = Value::number(v, static_cast<int>(w), static_cast<int>(d));
@@ -180,10 +183,18 @@ std::string build_mem(const std::vector<MemEntry>& entries) {
 std::vector<MemEntry> read_mem_file(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) os_error("RESTORE", path.string(), errno, EG_OPEN);
+    // No more than the file holds: a device or a file growing meanwhile must not be read without end.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        damaged(path.string(), 0, "not a regular file");
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
     std::string bytes;
+    bytes.reserve(size);
     char buf[65536];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+    while (bytes.size() < size) {
+        ssize_t r = ::read(fd, buf, std::min(sizeof buf, size - bytes.size()));
         if (r < 0) {
             if (errno == EINTR) continue;
             int err = errno;

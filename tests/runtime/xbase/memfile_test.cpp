@@ -1,6 +1,8 @@
 // .MEM files against the reference files: values read, bytes written back, damage reported.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 
 #include "runtime/format/number.hpp"
@@ -144,12 +146,19 @@ TEST_F(MemFileTest, OtherTypesAreSkippedAndNumbersKeepTheirShape) {
 
 TEST_F(MemFileTest, DamagedFilesAreClearErrors) {
     std::string good = fixture("ZMIENNE.MEM");
-    // Every truncation, including the empty file, is an error naming the file, never a shorter store.
+    const std::vector<rt::MemEntry> all = rt::parse_mem(good);
+    // A file may end without its end-of-file mark right after an entry (the suite's other programs write no
+    // more); any other truncation, the empty file aside, is an error naming the file.
+    std::map<std::size_t, std::size_t> ends;  // file length -> entries before it
+    for (std::size_t k = 0; k <= all.size(); ++k)
+        ends[rt::build_mem(std::vector<rt::MemEntry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k))).size() - 1] = k;
     for (std::size_t n = 0; n < good.size(); ++n) {
         try {
-            rt::parse_mem(std::string_view(good).substr(0, n), "ZMIENNE.MEM");
-            ADD_FAILURE() << "truncated to " << n << " bytes was accepted";
+            auto got = rt::parse_mem(std::string_view(good).substr(0, n), "ZMIENNE.MEM");
+            ASSERT_TRUE(ends.count(n)) << "truncated inside an entry at " << n << " bytes was accepted";
+            EXPECT_EQ(got.size(), ends[n]);
         } catch (const rt::Error& e) {
+            EXPECT_FALSE(ends.count(n)) << n;
             EXPECT_EQ(e.info().gen_code, rt::EG_CORRUPTION);
             EXPECT_EQ(e.info().file_name, "ZMIENNE.MEM");
         }
@@ -172,6 +181,20 @@ TEST_F(MemFileTest, DamagedFilesAreClearErrors) {
         bad[d.offset] = d.byte;
         EXPECT_THROW(rt::parse_mem(bad, "Z.MEM"), rt::Error);
     }
+}
+
+TEST_F(MemFileTest, DecimalsAboveTheWidthAndEndlessFilesAreRefused) {
+    rt::MemEntry e{"X", Value::number(1.5, 5, 2)};
+    std::string bytes = rt::build_mem({e});
+    bytes[17] = 6;  // decimals
+    try {
+        rt::parse_mem(bytes, "X.MEM");
+        ADD_FAILURE();
+    } catch (const rt::Error& err) {
+        EXPECT_NE(err.info().description.find("6 decimals in a number 5 wide"), std::string::npos);
+    }
+    // Reading stops at the file's size; something that is not a file is refused before reading.
+    EXPECT_THROW(rt::read_mem_file("/dev/zero"), rt::Error);
 }
 
 TEST_F(MemFileTest, MissingFileReportsTheOsCode) {

@@ -9,22 +9,6 @@
 
 namespace xbtool {
 
-namespace {
-// Line breaks inside a value (memo texts) are written as \n so that one record stays one line.
-std::string one_line(const std::string& cp852) {
-    std::string out;
-    for (std::size_t i = 0; i < cp852.size(); ++i) {
-        char c = cp852[i];
-        if (c == '\r' && i + 1 < cp852.size() && cp852[i + 1] == '\n') continue;
-        if (c == '\r' || c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return rt::cp852_to_utf8(out);
-}
-}  // namespace
 
 // dump TABLE.DBF: the structure ("name<TAB>type<TAB>length<TAB>decimals" per field), a blank line, then one line per
 // record: number, "*" for a deleted one, and the field values as eval prints them.
@@ -36,7 +20,7 @@ int cmd_dump(const Args& args) {
     auto t = rt::dbf::Table::open(args[0], {rt::dbf::OpenMode::Shared, true});
     std::string out;
     for (const auto& f : t->fields())
-        out += f.name + "\t" + f.type + "\t" + std::to_string(f.len) + "\t" + std::to_string(f.dec) + "\n";
+        out += output_text(f.name) + "\t" + f.type + "\t" + std::to_string(f.len) + "\t" + std::to_string(f.dec) + "\n";
     out += "\n";
     std::fputs(out.c_str(), stdout);
     std::string rec(t->record_len(), ' ');
@@ -57,7 +41,7 @@ int cmd_dump(const Args& args) {
                 default: v = rt::Value(std::string(text)); break;
             }
             line += '\t';
-            line += one_line(rt::display_text(v));
+            line += output_text(rt::display_text(v));
         }
         line += "\n";
         std::fputs(line.c_str(), stdout);

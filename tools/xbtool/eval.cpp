@@ -70,7 +70,6 @@ int usage() {
     return 2;
 }
 
-std::string to_utf8(const std::string& cp852) { return rt::cp852_to_utf8(cp852); }
 }  // namespace
 
 int cmd_eval(const Args& args) {
@@ -148,12 +147,12 @@ int cmd_eval(const Args& args) {
         }
         try {
             rt::Value v = rt::eval_text(text);
-            std::printf("%c\t%s\n", v.type_letter(), to_utf8(rt::display_text(v)).c_str());
+            std::printf("%c\t%s\n", v.type_letter(), output_text(rt::display_text(v)).c_str());
         } catch (const rt::CompileError& ex) {
-            std::printf("E\t%s at position %zu\n", to_utf8(ex.what()).c_str(), ex.position() + 1);
+            std::printf("E\t%s at position %zu\n", output_text(ex.what()).c_str(), ex.position() + 1);
             ++failures;
         } catch (const rt::Error& ex) {
-            std::printf("E\t%s\n", to_utf8(ex.what()).c_str());
+            std::printf("E\t%s\n", output_text(ex.what()).c_str());
             ++failures;
         }
     }

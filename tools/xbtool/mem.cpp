@@ -14,8 +14,8 @@ int cmd_mem(const Args& args) {
     }
     try {
         for (const rt::MemEntry& e : rt::read_mem_file(args[0]))
-            std::printf("%s\t%c\t%s\n", rt::cp852_to_utf8(e.name).c_str(), e.value.type_letter(),
-                        rt::cp852_to_utf8(rt::display_text(e.value)).c_str());
+            std::printf("%s\t%c\t%s\n", output_text(e.name).c_str(), e.value.type_letter(),
+                        output_text(rt::display_text(e.value)).c_str());
     } catch (const rt::Error& ex) {
         std::fprintf(stderr, "xbtool mem: %s\n", rt::cp852_to_utf8(ex.what()).c_str());
         return 1;

@@ -67,4 +67,24 @@ TEST_F(XbtoolTest, MemListsTheVariables) {
     EXPECT_EQ(run("mem " + (dir / "BAD.MEM").string()).status, 1);
 }
 
+TEST_F(XbtoolTest, TextValuesStayOnOneLine) {
+    ToolRun r = run("eval 'CHR(9) + \"a\\b\" + CHR(13) + CHR(10) + CHR(0) + CHR(27)' '{\"x\" + CHR(10)}'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "C\t\\ta\\\\b\\r\\n\\x00\\x1B\nA\t{\"x\\n\"}\n");
+}
+
+TEST_F(XbtoolTest, ClearMessagesForMissingFilesAndDeepExpressions) {
+    testsupport::TempDir dir;
+    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool verify " + (dir / "NONE.DBF").string() + " X.NTX 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    char buf[512] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    ::pclose(p);
+    EXPECT_NE(std::string(buf, n).find("NONE.DBF: not found"), std::string::npos) << buf;
+    ToolRun deep = run("eval '" + std::string(300, '(') + "1" + std::string(300, ')') + "'");
+    EXPECT_EQ(deep.status, 1);
+    EXPECT_NE(deep.out.find("Expression nested too deeply"), std::string::npos) << deep.out;
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include "catalog/state.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
+#include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 
@@ -242,10 +244,13 @@ rt::Date DATASP(std::string_view text, rt::Date fallback) {
     return fallback;
 }
 
+// Rounded as STR rounds; an index key has a fixed width, so a number that needs more than six places is an error
+// rather than a longer key.
 std::string SSS(double n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%6.0f", n);
-    return buf;
+    std::string s = rt::fmt::str(n, 6, 0);
+    if (s.front() == '*')
+        rt::throw_error(rt::EG_DATAWIDTH, 0, "Number does not fit in six places", "SSS", {rt::Value::number(n)});
+    return s;
 }
 
 }  // namespace hr

@@ -32,13 +32,21 @@ std::map<int, PathLock>& held_markers() {
     return m;
 }
 
-std::optional<ReplacementNames> names_of(const Value& v) {
+// {dbf name, {index names}}: anything else in it is an argument error, never an empty name put in place.
+std::optional<ReplacementNames> names_of(const Value& v, const char* fn) {
     if (!v.is_array()) return std::nullopt;
     const auto& a = v.array_items();
+    auto refuse = [&] { rt::throw_arg_error(0, fn, {v}); };
+    if (a.empty() || !a[0].is_text()) refuse();
     ReplacementNames n;
-    if (!a.empty() && a[0].is_text()) n.dbf = a[0].text();
-    if (a.size() > 1 && a[1].is_array())
-        for (const Value& x : a[1].array_items()) n.indexes.push_back(x.is_text() ? x.text() : std::string());
+    n.dbf = a[0].text();
+    if (a.size() > 1 && !a[1].is_nil()) {
+        if (!a[1].is_array()) refuse();
+        for (const Value& x : a[1].array_items()) {
+            if (!x.is_text()) refuse();
+            n.indexes.push_back(x.text());
+        }
+    }
     return n;
 }
 
@@ -109,7 +117,7 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
     r.add("KELPPREPARE", [](Args a) -> Value {
         auto d = descriptor_from_value(arg(a, 0));
         if (!d) return {};
-        KELPPREPARE(*d, opt_text(arg(a, 1)), names_of(arg(a, 2)), opt_text(arg(a, 3)));
+        KELPPREPARE(*d, opt_text(arg(a, 1)), names_of(arg(a, 2), "KELPPREPARE"), opt_text(arg(a, 3)));
         write_back(arg(a, 0), *d);
         return arg(a, 0);
     });
@@ -171,7 +179,7 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
     });
     r.add("KELPOPEN", [](Args a) {
         return Value(KELPOPEN(int_or(arg(a, 0), 0), opt_text(arg(a, 1)),
-                              arg(a, 2).is_text() ? arg(a, 2).text() : std::string(), names_of(arg(a, 3)),
+                              arg(a, 2).is_text() ? arg(a, 2).text() : std::string(), names_of(arg(a, 3), "KELPOPEN"),
                               opt_text(arg(a, 4))));
     });
     r.add("KELPOPENALL", [](Args a) {

@@ -759,11 +759,11 @@ void KELPCLOSE(const IdOrAlias& what) {
     RT_PROC("KELPCLOSE");
     Workspace& ws = Workspace::instance();
     if (const int* id = std::get_if<int>(&what)) {
-        if (GETOPENMODE()) {
-            if (auto e = SELDICTREMOVE(*id)) {
-                ws.close(e->area);
-                return;
-            }
+        // Also in the static mode: a table opened while the mode was dynamic is in the map, not in area `id`,
+        // and its entry would outlive it.
+        if (auto e = SELDICTREMOVE(*id)) {
+            ws.close(e->area);
+            return;
         }
         if (*id >= 1 && *id <= rt::dbf::kMaxAreas && ws.area(*id).used()) ws.close(*id);
         return;

@@ -22,7 +22,12 @@ bool run_lock_loop(const RetryLoop& loop, OpenerUi& ui) {
         if (left <= 0) return false;
         if (rt::has_console() && rt::console().inkey() == rt::key::Esc) return false;
         ui.show_status(loop.message ? loop.message(left) : std::string());
-        if (rt::has_console()) rt::console().tone(200, 5.1);
+        // The tone is the pause between attempts; without a console the same time passes on the clock, or a
+        // batch run would give up at once.
+        if (rt::has_console())
+            rt::console().tone(200, 5.1);
+        else
+            ui.wait_key(5.1 / 18.2);
         left -= 0.5;
         if (left <= 0 && loop.ask_again) {
             ui.show_status("");

@@ -147,10 +147,9 @@ std::string FORM_SLOWNIE(double amount, std::string_view currency, std::string_v
     std::string_view code = currency;
     while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
     if (code == "ZLN") return std::string(label) + ": " + DEKLIZLGR(amount);
-    if (!currency_names())
-        throw std::logic_error("FORM_SLOWNIE: the currency table is not connected (set_currency_name_provider)");
-    std::string words = SLOWNIE(amount);
-    return std::string(label) + " " + currency_names()(currency) + ": " + words;
+    // Without the currency table the code stands for the name, as for a currency the table lacks.
+    std::string name = currency_names() ? currency_names()(currency) : std::string(code);
+    return std::string(label) + " " + name + ": " + SLOWNIE(amount);
 }
 
 std::string FORM_SLOWNIE(double amount, std::string_view currency) {

@@ -30,7 +30,7 @@ std::string FORM_SLOWNIE(double amount, std::string_view currency, std::string_v
 std::string FORM_SLOWNIE(double amount, std::string_view currency);
 
 // Short name of a currency code (NAZWAWALUTY of the currency module). Filled by the currency module at start-up;
-// while empty, FORM_SLOWNIE of a foreign currency throws std::logic_error instead of inventing a name.
+// while empty, the code itself stands for the name (NAZWAWALUTY's answer for a currency it does not know).
 using CurrencyNameFn = std::function<std::string(std::string_view code)>;
 void set_currency_name_provider(CurrencyNameFn fn);
 

@@ -27,7 +27,8 @@ BINARYFILE::~BINARYFILE() {
     if (handle_ >= 0) ::close(handle_);
 }
 
-void BINARYFILE::FILENAME(std::string_view name) { filename_ = rt::upper(trim(name)); }
+// The spelling given is kept: a new file gets it, and an existing one is found by it first (then in any case).
+void BINARYFILE::FILENAME(std::string_view name) { filename_ = trim(name); }
 
 bool BINARYFILE::CREATE(std::string_view name, int /*attribute*/) {
     if (is_open()) return false;
@@ -58,7 +59,7 @@ bool BINARYFILE::OPEN(std::string_view name, int mode) {
 
 bool BINARYFILE::APPEND(std::string_view name) {
     if (is_open()) return false;
-    if (!rt::fs::file_exists(rt::upper(trim(name)))) return CREATE(name);
+    if (!rt::fs::file_exists(trim(name))) return CREATE(name);
     return OPEN(name, 1) && SEEK(0, 2);
 }
 

@@ -21,7 +21,7 @@ public:
 
     // Members, each with an accessor and an assignment of the same name.
     const std::string& FILENAME() const { return filename_; }
-    void FILENAME(std::string_view name);  // trimmed and upper-cased
+    void FILENAME(std::string_view name);  // trimmed, spelling kept
     int HANDLE() const { return handle_; }
     void HANDLE(int h) { handle_ = h; }
     int ERROR() const { return error_; }

@@ -92,7 +92,10 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
     std::string name = trim(field_text);
     if (name.empty()) return required ? 1 : 0;
     if (has_wildcard(name)) return 2;
-    field_text = pad_right(EXTENSION(field_text, extension), field_text.size());
+    // The extension must fit in the field: a name cut short would be another file.
+    std::string with_ext = EXTENSION(field_text, extension);
+    if (trim(with_ext).size() > field_text.size()) return mode == 2 ? 4 : 3;
+    field_text = pad_right(with_ext, field_text.size());
     name = trim(field_text);
     switch (mode) {
         case 1: return creatable(name, false) ? 0 : 3;

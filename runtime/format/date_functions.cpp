@@ -187,7 +187,8 @@ Date ctod(std::string_view text, std::string_view pattern, int epoch) {
         }
     }
     if (y < 0 || m < 0 || d < 0) return {};
-    if (ydigits <= 2) y = epoch_year(y, epoch);
+    // A year below 100 follows SET EPOCH whether written "24" or "0024".
+    if (ydigits <= 2 || y < 100) y = epoch_year(y, epoch);
     return Date::from_ymd(y, m, d);
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/format/number.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,12 +11,13 @@ namespace rt::fmt {
 
 namespace {
 
-constexpr int kAutoIntWidth = 10;
-// A double carries about 15 significant decimal digits; digits beyond that are binary artefacts (0.1 + 0.2).
-constexpr int kSignificant = 15;
+constexpr int kAutoIntWidth = 10, kAutoWideWidth = 20;
+// The shortest decimal text that reads back as the same double has at most 17 significant digits: all of them are
+// shown when a width and decimals ask for them (STR(22/7, 25, 15)).
+constexpr int kSignificant = 17;
 
-// The decimal digits of |v| and its exponent: |v| = 0.D1D2D3... * 10^(exp), D1 != 0. Shortest representation,
-// cut to 15 significant digits when it is longer. False for zero.
+// The decimal digits of |v| and its exponent: |v| = 0.D1D2D3... * 10^(exp), D1 != 0. Shortest representation
+// that reads back as the same double. False for zero.
 bool decimal_digits(double v, char* digits, int& ndigits, int& exp) {
     v = std::fabs(v);
     if (v == 0) return false;
@@ -165,8 +167,10 @@ std::string str(Num n, const Settings& set) {
     std::string s = plain(n.value, dec);
     if (s.empty()) return asterisks(width > 0 ? width : kAutoIntWidth);
     if (width <= 0) {
+        // Ten places, or twenty once the integer part needs more than ten (with its sign).
         int ip = int_digits(s) + 1;
         if (ip < kAutoIntWidth) ip = kAutoIntWidth;
+        else if (ip > kAutoIntWidth + 1) ip = std::max(ip, kAutoWideWidth);
         width = ip + (dec > 0 ? dec + 1 : 0);
     }
     return pad_left(std::move(s), width);

@@ -261,6 +261,12 @@ TEST_F(Catalog, DateInText) {
 TEST_F(Catalog, SssRightAlignsInSix) {
     EXPECT_EQ(hr::SSS(7), "     7");
     EXPECT_EQ(hr::SSS(123456), "123456");
+    // Halves away from zero, as STR rounds them; a number wider than six places would widen the key.
+    EXPECT_EQ(hr::SSS(8.5), "     9");
+    EXPECT_EQ(hr::SSS(-2.5), "    -3");
+    EXPECT_EQ(hr::SSS(0.5), "     1");
+    EXPECT_THROW(hr::SSS(1234567), rt::Error);
+    EXPECT_THROW(hr::SSS(-123456), rt::Error);
     EXPECT_EQ(rt::functions().call("SSS", {Value::integer(12), Value::integer(6)}).text(), "    12");
 }
 

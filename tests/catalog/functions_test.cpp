@@ -44,6 +44,11 @@ TEST_F(ByName, OpenerFunctionsWithAnArrayDescriptor) {
                                           "{{'NR', 'C', 2, 0}, {'NOWE', 'C', 3, 0, {|| FIELD->NR + 'X'}}}}"));
     ev("KELPPREPARE(aD)");
     EXPECT_EQ(ev("aD[3]").text(), ".\\");
+    // Replacement names without a table name, or with a name that is not text: refused, the descriptor kept.
+    const std::string prepared = rt::display_text(ev("aD"));
+    for (const char* names : {"{NIL, {'X.NTX'}}", "{}", "{'Q.DBF', {1}}", "{'Q.DBF', 'X.NTX'}"})
+        EXPECT_THROW(ev(std::string("KELPPREPARE(aD, NIL, ") + names + ")"), rt::Error) << names;
+    EXPECT_EQ(rt::display_text(ev("aD")), prepared);
     ev("GETOPENMODE(.T.)");
     EXPECT_TRUE(ev("DBFOPEN(aD, 'P')").logical());
     EXPECT_EQ(ev("aD[1]").number(), 5);  // the work area, in the dynamic mode

@@ -117,6 +117,8 @@ TEST_F(LockProcesses, GivingUpReturnsFalseAndTableLockWaitsForPrntf) {
     EXPECT_FALSE(hr::LOCKFILE(true));
     EXPECT_EQ(countdown().size(), 4u);
     EXPECT_EQ(aui->asked.back().text, "UWAGA!;Zbiór chwilowo niedostępny"_cp);
+    // Without a console each pause still takes the tone's time (5.1 clock ticks).
+    EXPECT_NEAR(aui->waited, 6 * 5.1 / 18.2, 1e-9);
     // Budget 0: one attempt, nothing shown.
     rt::memvars().declare_public("PRNTR") = Value::integer(0);
     aui->statuses.clear();

@@ -299,6 +299,11 @@ TEST_F(Opener, CloseFunctions) {
     hr::SELDICTPUT(600, 7, std::string("T.DBF"));
     hr::KELPCLOSE(std::string(" t4 "));
     EXPECT_FALSE(ws().area(4).used());
+    // In the static mode an id that the dynamic mode mapped still closes through the map.
+    hr::KELPCLOSE(600);
+    EXPECT_FALSE(ws().area(7).used());
+    EXPECT_FALSE(hr::SELDICTSCAN(600));
+    ws().use(7, t, "T7", {});
     hr::KELPCLOSEALL({7, std::string("NOSUCH")});
     EXPECT_FALSE(ws().area(7).used());
     hr::DBCLOSEANY();

@@ -107,7 +107,7 @@ TEST(AmountInWords, FormSlownie) {
     EXPECT_EQ(hr::FORM_SLOWNIE(22, "ZLN"), cp("Słownie: dwadzieścia dwa złote zero groszy"));
     EXPECT_EQ(hr::FORM_SLOWNIE(1, "ZLN", "Kwota"), cp("Kwota: jeden złoty zero groszy"));
     hr::set_currency_name_provider(nullptr);
-    EXPECT_THROW(hr::FORM_SLOWNIE(5, "EUR"), std::logic_error);
+    EXPECT_EQ(hr::FORM_SLOWNIE(5, "EUR "), cp("Słownie EUR: pięć    00/100"));  // no currency table: the code
     hr::set_currency_name_provider([](std::string_view code) { return code == "EUR" ? std::string("euro") : ""; });
     EXPECT_EQ(hr::FORM_SLOWNIE(5.5, "EUR"), cp("Słownie euro: pięć    50/100"));
     hr::set_currency_name_provider(nullptr);

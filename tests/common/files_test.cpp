@@ -148,7 +148,7 @@ TEST_F(FilesTest, BinaryFileLifecycle) {
     EXPECT_EQ(f->HANDLE(), -1);
     EXPECT_EQ(f->class_name(), "BINARYFILE");
     ASSERT_TRUE(f->CREATE("  c:\\data.bin  "));
-    EXPECT_EQ(f->FILENAME(), "C:\\DATA.BIN");
+    EXPECT_EQ(f->FILENAME(), "c:\\data.bin");  // the spelling given is the name on disk
     EXPECT_FALSE(f->CREATE("C:\\OTHER.BIN"));  // still open
     EXPECT_FALSE(f->OPEN("C:\\OTHER.BIN"));
     EXPECT_TRUE(f->WRITE(std::string("AB\0CD", 5)));
@@ -170,20 +170,32 @@ TEST_F(FilesTest, BinaryFileLifecycle) {
     EXPECT_EQ(f->HANDLE(), -1);
     EXPECT_FALSE(f->CLOSE());
     EXPECT_EQ(f->ERROR(), 6);
-    EXPECT_EQ(testsupport::read_bytes(dir / "DATA.BIN"), std::string("AB\0CD", 5));
+    EXPECT_EQ(testsupport::read_bytes(dir / "data.bin"), std::string("AB\0CD", 5));
 
     ASSERT_TRUE(f->APPEND("C:\\data.bin"));
     EXPECT_EQ(f->POSITION(), 5);
     EXPECT_TRUE(f->WRITE("EF"));
     EXPECT_TRUE(f->CLOSE());
-    EXPECT_EQ(testsupport::read_bytes(dir / "DATA.BIN"), std::string("AB\0CDEF", 7));
+    EXPECT_EQ(testsupport::read_bytes(dir / "data.bin"), std::string("AB\0CDEF", 7));
 
     ASSERT_TRUE(f->OPEN("C:\\DATA.BIN", 0));
     EXPECT_FALSE(f->WRITE("x"));  // read-only
     EXPECT_NE(f->ERROR(), 0);
     EXPECT_TRUE(f->ERASE());
-    EXPECT_FALSE(std::filesystem::exists(dir / "DATA.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.bin"));
     EXPECT_TRUE(f->ERASE());  // already gone
+
+    // Two names differing only in case: the exact one is used.
+    write("bf.bin", "lower");
+    write("BF.BIN", "upper");
+    ASSERT_TRUE(f->OPEN("C:\\bf.bin", 2));
+    EXPECT_TRUE(f->WRITE("L"));
+    EXPECT_TRUE(f->CLOSE());
+    ASSERT_TRUE(f->CREATE("C:\\BF.BIN"));
+    EXPECT_TRUE(f->WRITE("U"));
+    EXPECT_TRUE(f->CLOSE());
+    EXPECT_EQ(testsupport::read_bytes(dir / "bf.bin"), "Lower");
+    EXPECT_EQ(testsupport::read_bytes(dir / "BF.BIN"), "U");
 }
 
 TEST_F(FilesTest, BinaryFileFailuresNeverThrow) {
@@ -218,6 +230,13 @@ TEST_F(FilesTest, NewValidFile) {
     EXPECT_EQ(NEWVALIDFILE(field, "TXT", true, 2), 0);
     field = "C:\\NODIR\\X.TXT";
     EXPECT_EQ(NEWVALIDFILE(field, "TXT", true, 1), 3);
+    // No room for the extension: refused, the field left as typed (never "abcdefgh.T").
+    for (int mode : {0, 1, 2, 3}) {
+        field = "abcdefgh  ";
+        EXPECT_EQ(NEWVALIDFILE(field, "TXT", true, mode), mode == 2 ? 4 : 3) << mode;
+        EXPECT_EQ(field, "abcdefgh  ");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "abcdefgh.T"));
 }
 
 TEST_F(FilesTest, CanCreateAndIsFile) {

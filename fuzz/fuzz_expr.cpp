@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)rt::display_text(v);
     } catch (const rt::Error&) {
     }
+    try {
+        (void)rt::compile(text, rt::CompileMode::Pure);  // the restricted compiler refuses, never crashes
+    } catch (const rt::Error&) {
+    }
     rt::clear_expr_cache();
+    rt::memvars().clear();
+    rt::collect_array_cycles();  // arrays the text made hold themselves: freed, not leaked
     return 0;
 }

@@ -117,7 +117,42 @@ int int_digits(std::string_view plain_text) {
     return n;
 }
 
+constexpr double kExactLimit = 9007199254740992.0;  // 2^53: every whole double up to here is exact
+
+// The number as a 64-bit whole number, when it is one.
+bool whole_of(const Num& n, std::int64_t& out) {
+    if (n.exact) {
+        out = n.whole;
+        return true;
+    }
+    if (!(std::fabs(n.value) <= kExactLimit) || n.value != std::floor(n.value)) return false;
+    out = static_cast<std::int64_t>(n.value);
+    return true;
+}
+
+// Sign and digits of an exact whole number with `decimals` zero decimals.
+std::string plain_whole(std::int64_t w, int decimals) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, w).ptr;
+    std::string s(buf, end);
+    if (decimals > 0) s += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    return s;
+}
+
+std::string plain_num(const Num& n, int decimals) {
+    return n.exact ? plain_whole(n.whole, decimals < 0 ? 0 : decimals) : plain(n.value, decimals);
+}
+
 }  // namespace
+
+Num whole_number(std::int64_t v, NumFmt fmt) {
+    Num n{static_cast<double>(v), fmt};
+    if (std::fabs(n.value) > kExactLimit) {
+        n.exact = true;
+        n.whole = v;
+    }
+    return n;
+}
 
 std::string round_digits(double v, int decimals, bool* negative) {
     if (decimals < 0) decimals = 0;
@@ -152,6 +187,14 @@ std::string str(double v, int width, int decimals) {
 
 std::string str(double v, int width) { return str(v, width, 0); }
 
+std::string str(const Num& n, int width, int decimals) {
+    if (!n.exact) return str(n.value, width, decimals);
+    if (width < 1) width = 10;
+    std::string s = plain_whole(n.whole, decimals < 0 ? 0 : decimals);
+    if (static_cast<int>(s.size()) > width) return asterisks(width);
+    return pad_left(std::move(s), width);
+}
+
 std::string str(Num n, const Settings& set) {
     int dec = n.fmt.decimals;
     int width = n.fmt.width;
@@ -164,7 +207,7 @@ std::string str(Num n, const Settings& set) {
         dec = set.decimals;
     }
     if (dec < 0) dec = 0;
-    std::string s = plain(n.value, dec);
+    std::string s = plain_num(n, dec);
     if (s.empty()) return asterisks(width > 0 ? width : kAutoIntWidth);
     if (width <= 0) {
         // Ten places, or twenty once the integer part needs more than ten (with its sign).
@@ -178,7 +221,7 @@ std::string str(Num n, const Settings& set) {
 
 std::string str_trimmed(Num n, const Settings& set) {
     int dec = set.fixed ? set.decimals : n.fmt.decimals;
-    std::string s = plain(n.value, dec < 0 ? 0 : dec);
+    std::string s = plain_num(n, dec < 0 ? 0 : dec);
     return s.empty() ? "*" : s;
 }
 
@@ -233,6 +276,12 @@ Num val(std::string_view text) {
     if (neg && v != 0) v = -v;
     Num r;
     r.value = v;
+    if (dot == std::string_view::npos && std::fabs(v) > kExactLimit) {
+        std::int64_t w = 0;
+        std::string t = (neg ? "-" : "") + digits;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), w);
+        if (res.ec == std::errc() && res.ptr == t.data() + t.size()) r = whole_number(w);
+    }
     if (n == 0) return r;  // automatic width, like a literal 0
     r.fmt.width = static_cast<int>(n);
     if (dot != std::string_view::npos) {
@@ -243,9 +292,28 @@ Num val(std::string_view text) {
     return r;
 }
 
-Num add(Num a, Num b) { return {a.value + b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}; }
-Num sub(Num a, Num b) { return {a.value - b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}; }
-Num mul(Num a, Num b) { return {a.value * b.value, {0, a.fmt.decimals + b.fmt.decimals}}; }
+namespace {
+// Whole numbers stay exact through + - * as long as the result fits in 64 bits; otherwise the double result.
+template <class Op>
+Num exact_or(Num r, const Num& a, const Num& b, Op op) {
+    std::int64_t x = 0, y = 0, z = 0;
+    if (whole_of(a, x) && whole_of(b, y) && !op(x, y, &z)) return whole_number(z, r.fmt);
+    return r;
+}
+}  // namespace
+
+Num add(Num a, Num b) {
+    return exact_or({a.value + b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}, a, b,
+                    [](std::int64_t x, std::int64_t y, std::int64_t* z) { return __builtin_add_overflow(x, y, z); });
+}
+Num sub(Num a, Num b) {
+    return exact_or({a.value - b.value, {0, std::max(a.fmt.decimals, b.fmt.decimals)}}, a, b,
+                    [](std::int64_t x, std::int64_t y, std::int64_t* z) { return __builtin_sub_overflow(x, y, z); });
+}
+Num mul(Num a, Num b) {
+    return exact_or({a.value * b.value, {0, a.fmt.decimals + b.fmt.decimals}}, a, b,
+                    [](std::int64_t x, std::int64_t y, std::int64_t* z) { return __builtin_mul_overflow(x, y, z); });
+}
 Num div(Num a, Num b, const Settings& s) { return {a.value / b.value, {0, s.decimals}}; }
 
 Num modulo(Num a, Num b, const Settings& s) {
@@ -256,7 +324,10 @@ Num modulo(Num a, Num b, const Settings& s) {
 }
 
 Num power(Num a, Num b, const Settings& s) { return {std::pow(a.value, b.value), {0, s.decimals}}; }
-Num negate(Num a) { return {a.value == 0 ? 0.0 : -a.value, a.fmt}; }
+Num negate(Num a) {
+    if (a.exact && a.whole != INT64_MIN) return whole_number(-a.whole, a.fmt);
+    return {a.value == 0 ? 0.0 : -a.value, a.fmt};
+}
 Num integer(double v) { return {v, {0, 0}}; }
 
 Num int_(Num a) {

@@ -1,9 +1,10 @@
 // Numbers as the xBase runtime shows them: a double with a display width and decimals that travel with the value
 // and decide what STR() with one argument gives. Rounding is always half away from zero on the decimal value of the
 // double (1.005 -> 1.01, 2.675 -> 2.68), never on its binary artefact. The decimal value is the shortest text that
-// reads back as the same double, cut to 15 significant digits (so 0.1 + 0.2 counts as 0.3).
+// reads back as the same double (at most 17 significant digits: STR(22/7, 25, 15) shows 3.142857142857143).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,18 @@ struct NumFmt {
     friend bool operator==(NumFmt, NumFmt) = default;
 };
 
-// A number with its shape, the unit the helpers below compute on.
+// A number with its shape, the unit the helpers below compute on. A whole number beyond the 2^53 a double holds
+// exactly is also kept as a 64-bit integer (exact), as the suite's other programs keep such numbers exact in
+// + - * and VAL(); `value` is then its nearest double.
 struct Num {
     double value = 0;
     NumFmt fmt{};
+    bool exact = false;
+    std::int64_t whole = 0;
 };
+
+// A whole number, kept exact when a double cannot hold it.
+Num whole_number(std::int64_t v, NumFmt fmt = {});
 
 // ---- text of numbers -------------------------------------------------------------------------------------------
 
@@ -35,6 +43,7 @@ std::string str(Num n, const Settings& s);
 // that does not fit gives `width` asterisks. Negative zero shows no sign.
 std::string str(double v, int width);
 std::string str(double v, int width, int decimals);
+std::string str(const Num& n, int width, int decimals);  // exact whole numbers keep every digit
 // STRZERO(n, width [, decimals]): STR with the leading blanks as zeros, the sign in front ("-005").
 std::string strzero(double v, int width, int decimals = 0);
 // The text of a number with its own decimals and no padding (1234.5 with 2 decimals -> "1234.50"); what PADL(n),

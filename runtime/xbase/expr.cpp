@@ -5,6 +5,8 @@
 #include "runtime/xbase/expr.hpp"
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -754,6 +756,13 @@ private:
         std::string_view lit = s_.substr(b, p_ - b);
         std::string t(lit);
         double v = std::strtod(t.c_str(), nullptr);
+        if (t.find('.') == std::string::npos && v > 9007199254740992.0) {
+            // A whole literal beyond what a double holds exactly stays exact while it fits in 64 bits.
+            std::int64_t w = 0;
+            auto r = std::from_chars(t.data(), t.data() + t.size(), w);
+            if (r.ec == std::errc() && r.ptr == t.data() + t.size())
+                return std::make_unique<Const>(Value(fmt::whole_number(w, fmt::literal_fmt(lit))));
+        }
         return std::make_unique<Const>(Value(fmt::Num{v, fmt::literal_fmt(lit)}));
     }
 

@@ -158,9 +158,9 @@ void register_standard_functions(FunctionRegistry& r) {
         if (w.is_nil()) return Value(fmt::str(a[0].num(), settings()));
         if (!w.is_number() || !(d.is_nil() || d.is_number())) bad_args(1099, "STR", a);
         int width = to_int(w.number(), -1, 255);
-        if (d.is_nil()) return Value(fmt::str(a[0].number(), width));
+        if (d.is_nil()) return Value(fmt::str(a[0].num(), width, 0));
         int dec = to_int(d.number(), -1, 255);
-        return Value(fmt::str(a[0].number(), width, dec));
+        return Value(fmt::str(a[0].num(), width, dec));
     });
     r.add("STRZERO", [](Args a) -> Value {
         if (!arg(a, 0).is_number()) bad_args(1099, "STRZERO", a);

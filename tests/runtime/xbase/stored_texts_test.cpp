@@ -125,4 +125,30 @@ TEST_F(ArrayCycles, UnreachableCyclesAreFreedReachableOnesKept) {
     EXPECT_EQ(rt::display_text(held), "{1, {2}}");
 }
 
+// Numbers and dates as the suite's other programs give them.
+TEST_F(StoredTexts, NumbersKeepTheirDigitsAndWidths) {
+    rt::apply_set("DATE", "GERMAN");
+    struct Case {
+        const char* expr;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"STR(-99999999999)", "        -99999999999"},  // past ten places: twenty
+        {"STR(22/7, 25, 15)", "        3.142857142857143"},
+        {"STR(LEN(STR(10^10)))", "        23"},
+        {"STR(1234567890)", " 1234567890"},
+        {"STR(9007199254740993)", "    9007199254740993"},  // 2^53 + 1: a double would say ...992
+        {"STR(9007199254740993 + 2)", "    9007199254740995"},
+        {"STR(9007199254740993 - 9007199254740992)", "         1"},
+        {"STR(3037000499 * 3037000499)", " 9223372030926249001"},
+        {"STR(-9007199254740993 - 10)", "   -9007199254741003"},
+        {"STR(VAL(\"9007199254740993\"))", "    9007199254740993"},
+        {"STR(VAL(\"9007199254740993\") * 1, 20, 2)", " 9007199254740993.00"},
+        {"DTOS(CTOD(\"31.01.0024\"))", "20240131"},
+        {"DTOS(CTOD(\"31.01.1924\"))", "19240131"},
+        {"DTOS(CTOD(\"31.01.24\"))", "20240131"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::eval_text(c.expr).text(), c.text) << c.expr;
+}
+
 }  // namespace

@@ -12,21 +12,22 @@ namespace rt::fmt {
 namespace {
 
 constexpr int kAutoIntWidth = 10, kAutoWideWidth = 20;
-// The shortest decimal text that reads back as the same double has at most 17 significant digits: all of them are
-// shown when a width and decimals ask for them (STR(22/7, 25, 15)).
-constexpr int kSignificant = 17;
+// A double carries about 15 significant decimal digits; digits beyond that are binary artefacts (0.1 + 0.2). When
+// the decimals asked for reach past 15 digits, the 16th is shown too: every digit the double holds
+// (STR(22/7, 25, 15) gives 3.142857142857143).
+constexpr int kSignificant = 15, kSignificantMax = 16;
 
-// The decimal digits of |v| and its exponent: |v| = 0.D1D2D3... * 10^(exp), D1 != 0. Shortest representation
-// that reads back as the same double. False for zero.
-bool decimal_digits(double v, char* digits, int& ndigits, int& exp) {
+// The decimal digits of |v| and its exponent: |v| = 0.D1D2D3... * 10^(exp), D1 != 0. Shortest representation,
+// cut to `significant` digits when it is longer. False for zero.
+bool decimal_digits(double v, char* digits, int& ndigits, int& exp, int significant = kSignificant) {
     v = std::fabs(v);
     if (v == 0) return false;
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
     int sig = static_cast<int>(e - buf) - (e - buf > 1 ? 1 : 0);
-    if (sig > kSignificant) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kSignificant - 1);
+    if (sig > significant) {
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
         e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
     }
     ndigits = 0;
@@ -63,6 +64,10 @@ std::string scaled_digits(double v, int decimals) {
     int n = 0, exp = 0;
     if (!decimal_digits(v, d, n, exp)) return "0";
     long keep = static_cast<long>(exp) + decimals;  // digits of the scaled integer before rounding
+    if (keep > kSignificant) {
+        decimal_digits(v, d, n, exp, kSignificantMax);
+        keep = static_cast<long>(exp) + decimals;
+    }
     if (keep < 0) return "0";
     if (keep == 0) return d[0] >= '5' ? "1" : "0";
     std::string out;
@@ -147,7 +152,8 @@ std::string plain_num(const Num& n, int decimals) {
 
 Num whole_number(std::int64_t v, NumFmt fmt) {
     Num n{static_cast<double>(v), fmt};
-    if (std::fabs(n.value) > kExactLimit) {
+    constexpr std::int64_t limit = std::int64_t{1} << 53;
+    if (v > limit || v < -limit) {
         n.exact = true;
         n.whole = v;
     }
@@ -239,7 +245,14 @@ std::string strzero(double v, int width, int decimals) {
 
 NumFmt literal_fmt(std::string_view literal) {
     auto dot = literal.find('.');
-    if (dot == std::string_view::npos) return {0, 0};
+    if (dot == std::string_view::npos) {
+        // A whole literal past ten places keeps its own width (one place for a sign), where a computed number
+        // of that size gets twenty.
+        std::size_t digits = literal.find_first_not_of('0') == std::string_view::npos
+                                 ? 1
+                                 : literal.size() - literal.find_first_not_of('0');
+        return {digits > kAutoIntWidth ? static_cast<int>(digits) + 1 : 0, 0};
+    }
     int dec = 0;
     for (std::size_t i = dot + 1; i < literal.size() && literal[i] >= '0' && literal[i] <= '9'; ++i) ++dec;
     return {0, dec};
@@ -276,7 +289,7 @@ Num val(std::string_view text) {
     if (neg && v != 0) v = -v;
     Num r;
     r.value = v;
-    if (dot == std::string_view::npos && std::fabs(v) > kExactLimit) {
+    if (dot == std::string_view::npos && std::fabs(v) >= kExactLimit) {
         std::int64_t w = 0;
         std::string t = (neg ? "-" : "") + digits;
         auto res = std::from_chars(t.data(), t.data() + t.size(), w);

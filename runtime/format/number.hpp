@@ -1,7 +1,8 @@
 // Numbers as the xBase runtime shows them: a double with a display width and decimals that travel with the value
 // and decide what STR() with one argument gives. Rounding is always half away from zero on the decimal value of the
 // double (1.005 -> 1.01, 2.675 -> 2.68), never on its binary artefact. The decimal value is the shortest text that
-// reads back as the same double (at most 17 significant digits: STR(22/7, 25, 15) shows 3.142857142857143).
+// reads back as the same double, cut to 15 significant digits (so 0.1 + 0.2 counts as 0.3), or to 16 when the
+// decimals asked for reach further (STR(22/7, 25, 15) shows 3.142857142857143).
 #pragma once
 
 #include <cstdint>

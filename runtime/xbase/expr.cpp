@@ -715,7 +715,16 @@ private:
             if (!t->assignable()) fail(at);
             return std::make_unique<IncDec>(std::move(t), inc, true);
         }
-        if (accept("-")) return std::make_unique<Negate>(unary());
+        if (accept("-")) {
+            NodePtr operand = unary();
+            // A negative literal is a computed number: the automatic width, not the literal's own.
+            if (auto* c = dynamic_cast<Const*>(operand.get()); c && c->v.is_number()) {
+                fmt::Num n = fmt::negate(c->v.num());
+                n.fmt.width = 0;
+                return std::make_unique<Const>(Value(n));
+            }
+            return std::make_unique<Negate>(std::move(operand));
+        }
         if (accept("+")) return std::make_unique<UnaryPlus>(unary());
         if (peek("!") && !peek("!=")) {
             ++p_;
@@ -756,7 +765,7 @@ private:
         std::string_view lit = s_.substr(b, p_ - b);
         std::string t(lit);
         double v = std::strtod(t.c_str(), nullptr);
-        if (t.find('.') == std::string::npos && v > 9007199254740992.0) {
+        if (t.find('.') == std::string::npos && v >= 9007199254740992.0) {
             // A whole literal beyond what a double holds exactly stays exact while it fits in 64 bits.
             std::int64_t w = 0;
             auto r = std::from_chars(t.data(), t.data() + t.size(), w);

@@ -58,6 +58,7 @@ TEST(NumberRounding, ArithmeticArtefactsDoNotLeak) {
     EXPECT_EQ(str(0.15 * 1.5, 6, 2), "  0.23");
     EXPECT_EQ(str(-(0.15 * 1.5), 6, 2), " -0.23");
     EXPECT_EQ(str(0.09 * 7.5, 6, 2), "  0.68");
+    EXPECT_EQ(str(22.0 / 7, 25, 15), "        3.142857142857143");  // decimals past 15 digits: the 16th shown
     EXPECT_EQ(round_half_away(0.15 * 1.5, 2), 0.23);
     EXPECT_EQ(round_half_away(0.05 * 0.7, 2), 0.04);
 }
@@ -97,8 +98,11 @@ TEST(Str, OneArgumentUsesTheValuesShape) {
     EXPECT_EQ(str(Num{-2500, {10, 2}}, s), "  -2500.00");
     EXPECT_EQ(str(Num{5, {3, 0}}, s), "  5");
     EXPECT_EQ(str(Num{123456, {3, 0}}, s), "123456");            // wider than its width: widened, never asterisks
-    EXPECT_EQ(str(Num{-12345678901.0, {0, 0}}, s), "-12345678901");
-    EXPECT_EQ(str(Num{1e10, {0, 2}}, s), " 10000000000.00");
+    // Automatic width: ten places, twenty once more than ten are needed.
+    EXPECT_EQ(str(Num{-1234567890.0, {0, 0}}, s), "-1234567890");
+    EXPECT_EQ(str(Num{-12345678901.0, {0, 0}}, s), "        -12345678901");
+    EXPECT_EQ(str(Num{1e10, {0, 2}}, s), "         10000000000.00");
+    EXPECT_EQ(str(Num{12345678901.0, literal_fmt("12345678901")}, s), " 12345678901");  // a literal's own width
     EXPECT_EQ(str(Num{2.5, {0, 1}}, s), "         2.5");
 }
 

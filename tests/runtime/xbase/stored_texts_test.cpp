@@ -94,7 +94,7 @@ TEST_F(ArrayCycles, EveryArrayRoutineTerminates) {
     // The clone keeps the shape: two items, the second the clone itself.
     EXPECT_EQ(rt::eval_text("B := ACLONE(A), LEN(B)").number(), 2);
     EXPECT_TRUE(rt::eval_text("B[2] == B .AND. !(B[2] == A) .AND. B[1] == 1").logical());
-    EXPECT_TRUE(rt::eval_text("A == A[2] .AND. A = A").logical());
+    EXPECT_TRUE(rt::eval_text("A == A[2] .AND. A[2][2] == A").logical());
     EXPECT_EQ(rt::eval_text("ASCAN(A, A)").number(), 2);
     EXPECT_FALSE(rt::eval_text("EMPTY(A)").logical());
     // Two arrays holding each other, and one holding itself twice (no exponential walk).
@@ -137,7 +137,7 @@ TEST_F(StoredTexts, NumbersKeepTheirDigitsAndWidths) {
         {"STR(22/7, 25, 15)", "        3.142857142857143"},
         {"STR(LEN(STR(10^10)))", "        23"},
         {"STR(1234567890)", " 1234567890"},
-        {"STR(9007199254740993)", "    9007199254740993"},  // 2^53 + 1: a double would say ...992
+        {"STR(9007199254740993)", " 9007199254740993"},  // 2^53 + 1 (a double: ...992), a literal's own width
         {"STR(9007199254740993 + 2)", "    9007199254740995"},
         {"STR(9007199254740993 - 9007199254740992)", "         1"},
         {"STR(3037000499 * 3037000499)", " 9223372030926249001"},

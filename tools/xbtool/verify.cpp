@@ -1,7 +1,7 @@
 #include "commands.hpp"
 
 #include "runtime/dbf/workarea.hpp"
-#include "startup/system_functions.hpp"
+#include "system/system_by_name.hpp"
 
 #include <cstdio>
 

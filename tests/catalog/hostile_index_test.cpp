@@ -164,3 +164,63 @@ TEST_F(CatalogFixture, SystemPureFunctionsStillKeyAnIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool says what is wrong in words a script can test for: an interrupted update, a missing file.
+TEST_F(CatalogFixture, ToolNamesAnInterruptedIndexAndAMissingFile) {
+    if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool")) GTEST_SKIP() << "xbtool not built";
+    make_table("C:\\WORK\\I.DBF", {fld("NR", 'C', 2)}, {{Value("02")}, {Value("01")}});
+    const std::string dbf = native("C:\\WORK\\I.DBF").string(), ntx = native("C:\\WORK\\I.NTX").string();
+    rt::dbf::OpenOptions o;
+    ws().use(401, dbf, "X", o);
+    rt::dbf::IndexSpec s;
+    s.key = "FIELD->NR";
+    ws().area(401).order_create(ntx, s);
+    ws().close(401);
+    std::string bytes = testsupport::read_bytes(ntx);
+    bytes.replace(1020, 4, "UPD!");
+    testsupport::write_bytes(ntx, bytes);
+    ToolRun v = xbtool("verify '" + dbf + "' '" + ntx + "'");
+    EXPECT_EQ(v.status, 1);
+    EXPECT_NE(v.out.find("interrupted update: reindex needed"), std::string::npos) << v.out;
+    EXPECT_EQ(testsupport::read_bytes(ntx), bytes);  // verifying writes nothing
+    ToolRun r = xbtool("reindex '" + dbf + "' '" + ntx + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(xbtool("verify '" + dbf + "' '" + ntx + "'").status, 0);
+    ToolRun missing = xbtool("verify '" + native("C:\\WORK\\NONE.DBF").string() + "' '" + ntx + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("NONE.DBF: not found"), std::string::npos) << missing.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A key of the program's own that writes a field reaches back into its own index: an error, not a recursion
+// without end.
+TEST_F(CatalogFixture, KeyEvaluationIsNotReentered) {
+    make_table("C:\\WORK\\G.DBF", {fld("NR", 'C', 2)}, {{Value("02")}, {Value("01")}});
+    rt::dbf::OpenOptions o;
+    o.mode = rt::dbf::OpenMode::Exclusive;
+    ws().use(401, native("C:\\WORK\\G.DBF").string(), "G", o);
+    ws().select(401);
+    rt::dbf::IndexSpec s;
+    s.key = "IIF(EMPTY(FIELDPUT(1, FIELD->NR)), FIELD->NR, FIELD->NR)";
+    auto& wa = ws().area(401);
+    try {
+        wa.order_create(native("C:\\WORK\\G.NTX").string(), s);
+        wa.go_top();
+        wa.put("NR", Value("09"));
+        wa.commit();
+        wa.append_blank();
+        wa.put("NR", Value("05"));
+        wa.commit();
+    } catch (const rt::dbf::DbError& e) {
+        EXPECT_EQ(e.sub_code(), rt::dbf::kSubRefusedExpression) << e.what();
+        return;
+    }
+    ADD_FAILURE() << "no re-entry seen";
+}
+
+}  // namespace

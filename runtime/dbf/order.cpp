@@ -257,7 +257,7 @@ void compile_texts(OrderImpl& o, CompileMode mode) {
     } catch (const rt::Error& e) {
         if (e.info().sub_code == base_sub::kNotPure)
             throw DbError(EG_CORRUPTION, kSubRefusedExpression, 0, o.path_, e.info().operation,
-                          std::string(which) + " calls " + e.info().operation + ", which an index may not use");
+                          std::string(which) + " of the index file uses what an index may not:");
         throw DbError(EG_CORRUPTION, kSubCorruption, 0, o.path_, "index", std::string(which) + ": " + e.what());
     }
 }

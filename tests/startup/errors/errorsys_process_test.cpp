@@ -93,7 +93,7 @@ ChildRun run_on_terminal() {
         _exit(3);  // not reached
     }
     std::string slave = ptsname(master);
-    bool answered = false;
+    int step = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{master, POLLIN, 0};
@@ -106,9 +106,16 @@ ChildRun run_on_terminal() {
         } else if (p.revents & (POLLHUP | POLLERR)) {
             break;
         }
-        if (!answered && r.output.find("Wydruk") != std::string::npos) {
-            ::write(master, "\x1b[C\r", 4);  // Right, Enter: "Wydruk"
-            answered = true;
+        // The two messages that go by themselves are closed with a key, the box is answered "Wydruk".
+        if (step == 0 && r.output.find("ERRORLOG") != std::string::npos) {
+            (void)!::write(master, "\r", 1);
+            ++step;
+        } else if (step == 1 && r.output.find("Wydruk") != std::string::npos) {
+            (void)!::write(master, "\x1b[C\r", 4);  // Right, Enter
+            ++step;
+        } else if (step == 2 && r.output.find("ERRORS.TXT") != std::string::npos) {
+            (void)!::write(master, "\r", 1);
+            ++step;
         }
     }
     int status = 0;

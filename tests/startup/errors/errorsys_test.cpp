@@ -365,3 +365,73 @@ TEST(ErrorToolkit, CompilesAndEvaluatesWithErrorsCaught) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErrorReport, ArgumentsAreListedByType) {
+    rt::ErrorInfo e;
+    EXPECT_EQ(hr::E_ARGUMENTS(e), std::string(70, '*') + "\r\n");
+    e.args = {Value(),
+              Value::array({Value::integer(1), Value::integer(2)}),
+              Value(rt::compile_block("{|| 1}")),
+              Value(std::string(45, 'x')),
+              Value(rt::Date::from_ymd(2024, 3, 5)),
+              Value(true),
+              Value(false),
+              Value::number(12.5, 1),
+              rt::error_value({})};
+    const std::string expected = "Arguments:\r\n"
+                                 "         1       NIL\r\n"
+                                 "         2     Array  (2)\r\n"
+                                 "         3     Block\r\n"
+                                 "         4 Character: " + std::string(40, 'x') + "\r\n"
+                                 "         5      Date: 20240305\r\n"
+                                 "         6   Logical  (.T.)\r\n"
+                                 "         7   Logical  (.F.)\r\n"
+                                 "         8   Numeric: 12.5\r\n"
+                                 "         9    Object: ERROR\r\n";
+    EXPECT_EQ(hr::E_ARGUMENTS(e), expected);
+}
+
+TEST(ErrorReport, CallStackOfTheErrorInHandAndTheHandlersOwnLevels) {
+    std::string box, section;
+    int offset = -1;
+    auto old = rt::set_error_handler([&](const rt::ErrorInfo& e) {
+        RT_PROC("DEFERROR");
+        box = hr::CALLSTACK();
+        section = hr::E_CALLSTACK(e);
+        offset = hr::E_OFFSET();
+        return Value();
+    });
+    {
+        RT_PROC("MAIN");
+        RT_PROC("WYBOR");
+        EXPECT_THROW(rt::eval_text("NIEMA"), rt::Error);
+    }
+    rt::set_error_handler(old);
+    EXPECT_EQ(offset, 1);
+    std::string wybor = ";" + rt::fmt::padr("WYBOR", 22), main = ";" + rt::fmt::padr("MAIN", 22);
+    ASSERT_EQ(box.size(), 2 * 29u);
+    EXPECT_EQ(box.substr(0, 23), wybor);
+    EXPECT_EQ(box.substr(29, 23), main);
+    EXPECT_EQ(section.substr(0, 30), "CallStack:\r\n  1. WYBOR       (");
+}
+
+TEST(ErrorReport, RegistryDepthFirstWithoutTheLoggedUsersRecord) {
+    testsupport::Installation install;
+    auto& reg = rt::platform::registry();
+    reg.write("HKCU\\Software\\WINKELP\\OKNO", "X", rt::platform::RegValue::string("10"));
+    reg.write("HKCU\\Software\\WINKELP\\OKNO", "N", rt::platform::RegValue::number(5));
+    reg.write("HKCU\\Software\\WINKELP\\SHELL1\\USERS", "DATA", rt::platform::RegValue::string("{\"ADAM\",\"$hash\"}"));
+    reg.write("HKCU\\Software\\WINKELP\\SHELL1\\USERS\\ADAM", "6-10:00:00", rt::platform::RegValue::string("10:00:00"));
+    reg.write("HKCU\\Software\\WINKELP", "A", rt::platform::RegValue::string("1"));
+    EXPECT_EQ(hr::E_REGINFO(), std::string(70, '*') +
+                                   "\r\nRjestr\r\n"
+                                   "HKCU\\Software\\WINKELP\\\r\nA=1\r\n"
+                                   "HKCU\\Software\\WINKELP\\OKNO\\\r\nX=10\r\nN=?\r\n"
+                                   "HKCU\\Software\\WINKELP\\SHELL1\\\r\n"
+                                   "HKCU\\Software\\WINKELP\\SHELL1\\USERS\\\r\n"
+                                   "HKCU\\Software\\WINKELP\\SHELL1\\USERS\\ADAM\\\r\n6-10:00:00=10:00:00\r\n");
+}
+
+}  // namespace

@@ -158,6 +158,8 @@ void end_program(int status) {
 bool neterr() { return state().neterr; }
 void set_neterr(bool on) { state().neterr = on; }
 
+void reset_error_handling() { state() = HandlerState{}; }
+
 // ---- answers
 
 Value zero_divisor(int sub_code, const char* operation, const Value& a, const Value& b) {

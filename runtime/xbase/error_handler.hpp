@@ -128,6 +128,9 @@ ProgramEndFn set_program_end(ProgramEndFn fn);
 bool neterr();
 void set_neterr(bool on);
 
+// A fresh process's state: no handler, no frames, no protected section, the flag off, the default end (tests).
+void reset_error_handling();
+
 // ---- the answers at the places that can take one
 
 // A zero divisor: the handler's number, else the error is thrown.

@@ -7,6 +7,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -34,6 +35,7 @@ void reset_runtime_state() {
     rt::dbf::set_default_driver(nullptr);
     rt::memvars().clear();
     rt::reset_functions();
+    rt::reset_error_handling();
     rt::set_workarea_access(nullptr);
     rt::settings() = rt::fmt::Settings::system_defaults();
     rt::read_settings() = rt::ReadSettings{};

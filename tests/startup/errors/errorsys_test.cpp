@@ -167,6 +167,7 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
         return Value::array({Value::array({Value(" 1"), Value("ADAM"), Value("Adam Nowak"), Value("$argon2id$x")})});
     });
     bool unset_locks = false;
+    rt::functions().remove("BUNSETLOCKS");  // the stand-in takes the registered function's place
     rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
         unset_locks = a.size() == 3 && a[2] == Value(true);
         return Value();

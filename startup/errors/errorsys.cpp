@@ -50,6 +50,9 @@ const std::string kCrLf = "\r\n";
 
 struct ErrorSysState {
     bool screen = true;
+    // When the error in hand was raised: the log row and both copies of the report carry that moment.
+    std::optional<rt::Date> date;
+    std::string time;
 };
 ErrorSysState& sys_state() {
     static ErrorSysState s;
@@ -86,8 +89,11 @@ std::string num_text(long long n) { return std::to_string(n); }
 
 std::string line_text(int line) { return "(" + std::to_string(line) + ")"; }
 
-std::string now_date() { return rt::fmt::dtoc(rt::Date::today(), rt::settings()); }
-std::string now_time() {
+std::string clock_time();
+rt::Date error_date() { return sys_state().date.value_or(rt::Date::today()); }
+std::string now_date() { return rt::fmt::dtoc(error_date(), rt::settings()); }
+std::string now_time() { return sys_state().date ? sys_state().time : clock_time(); }
+std::string clock_time() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -542,7 +548,7 @@ bool ERRORTODBF(const rt::ErrorInfo& e, int last_key, int row, int col) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (appended) {
             wa.put("NS", Value(short_name().substr(0, 3)));
-            wa.put("DATE", Value(rt::Date::today()));
+            wa.put("DATE", Value(error_date()));
             wa.put("TIME", Value(now_time()));
             wa.put("ERROR", Value(error_column(e).substr(0, 20)));
             wa.put("LOCATION", Value(location_column(e).substr(0, 20)));
@@ -699,6 +705,13 @@ Value DEFERROR(const rt::ErrorInfo& e) {
     int last_key = c ? c->last_key() : INT32_MIN;
     int row = c ? c->row() : -1;
     int col = c ? c->col() : -1;
+    struct Moment {
+        Moment() {
+            sys_state().date = rt::Date::today();
+            sys_state().time = clock_time();
+        }
+        ~Moment() { sys_state().date.reset(); }
+    } moment;
     rt::PrivateScope colours;
     for (auto [name, value] : {std::pair{"C_K", "W/N"}, {"C_I", "W/N"}, {"C_S", "N/W"}})
         if (!rt::memvars().exists(name)) colours.declare(name, Value(value));

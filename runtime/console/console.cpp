@@ -113,6 +113,13 @@ void Console::fill(int top, int left, int bottom, int right, unsigned char ch, A
     touched();
 }
 
+void Console::write_screen(int row, int col, std::string_view text, Attr attr) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (grid_.contains(row, col + static_cast<int>(i)))
+            grid_.at(row, col + static_cast<int>(i)) = Cell{static_cast<unsigned char>(text[i]), attr};
+    touched();
+}
+
 void Console::clear() {
     fill(0, 0, maxrow(), maxcol(), ' ', colors_[ClrStandard]);
     set_cursor(0, 0);
@@ -285,9 +292,14 @@ int Console::open_window(int top, int left, int bottom, int right, const WindowO
         grid_.at(bottom, right) = Cell{static_cast<unsigned char>(f[4]), a};
         grid_.at(bottom, left) = Cell{static_cast<unsigned char>(f[6]), a};
         if (!opts.title.empty()) {
-            std::string t = " " + opts.title + " ";
             int width = right - left - 1;
-            if (static_cast<int>(t.size()) > width) t.resize(static_cast<std::size_t>(std::max(width, 0)));
+            // A title wider than the frame loses whole words from its end (never a word cut mid-way), or goes.
+            std::string title = opts.title;
+            while (!title.empty() && static_cast<int>(title.size()) + 2 > width) {
+                auto sp = title.find_last_of(' ');
+                title = sp == std::string::npos ? std::string() : title.substr(0, title.find_last_not_of(' ', sp) == std::string::npos ? 0 : title.find_last_not_of(' ', sp) + 1);
+            }
+            std::string t = title.empty() ? std::string() : " " + title + " ";
             int c0 = left + 1 + (width - static_cast<int>(t.size())) / 2;
             for (std::size_t i = 0; i < t.size(); ++i)
                 grid_.at(top, c0 + static_cast<int>(i)) = Cell{static_cast<unsigned char>(t[i]), a};
@@ -441,6 +453,12 @@ int Console::inkey(double seconds, int mask) {
         pump(wait);
         if (dirty_ && disp_depth_ == 0) present();  // a resize redraws
     }
+}
+
+int Console::poll_key(int mask) {
+    if (dirty_ && disp_depth_ == 0) present();
+    if (queue_.empty()) pump(0);
+    return take(mask, true);
 }
 
 int Console::next_key(int mask) {

@@ -82,6 +82,8 @@ public:
     // CLEAR: the whole window in the standard colour, cursor home.
     void clear();
     void fill(int top, int left, int bottom, int right, unsigned char ch, Attr attr);
+    // Writes in screen coordinates whatever window is open (the message line on the last row).
+    void write_screen(int row, int col, std::string_view text, Attr attr);
     // DISPBEGIN/DISPEND: nothing is shown until the outermost DISPEND.
     void disp_begin();
     void disp_end();
@@ -126,6 +128,8 @@ public:
     int inkey();
     int inkey(double seconds, int mask = -1);
     int next_key(int mask = -1);
+    // Takes what is waiting (no wait): the code, or 0.
+    int poll_key(int mask);
     int last_key() const { return last_key_; }
     void set_last_key(int code) { last_key_ = code; }
     // Modifier flags of the last event INKEY returned.

@@ -18,9 +18,12 @@ constexpr int ctrl(char letter) { return (letter | 0x20) - 'a' + 1; }
 int alt_letter(char letter);
 int alt_digit(char digit);
 
+// Editing keys that are Ctrl+letters.
+inline constexpr int CtrlY = 25, CtrlU = 21, CtrlW = 23;
 // Function keys: F1 28, F2..F10 -1..-9, F11 -40, F12 -41; Shift, Ctrl and Alt shift them.
 inline constexpr int F1 = 28, F2 = -1, F3 = -2, F4 = -3, F5 = -4, F6 = -5, F7 = -6, F8 = -7, F9 = -8, F10 = -9,
                      F11 = -40, F12 = -41;
+inline constexpr int ShiftF1 = -10, CtrlF1 = -20, AltF1 = -30;
 // n is 1..12; mods a combination of the flags below (Ctrl wins over Alt, Alt over Shift as the code goes).
 int fkey(int n, int mods = 0);
 

@@ -9,70 +9,10 @@
 
 namespace rt {
 
-// ---------------------------------------------------------------- sources
-
-void ArraySource::go_bottom() {
-    std::size_t n = count_();
-    pos_ = n ? n - 1 : 0;
-}
-
-long ArraySource::skip(long n) {
-    long count = static_cast<long>(count_());
-    if (count == 0) return 0;
-    long p = static_cast<long>(std::min<std::size_t>(pos_, static_cast<std::size_t>(count - 1)));
-    long to = std::clamp(p + n, 0L, count - 1);
-    pos_ = static_cast<std::size_t>(to);
-    return to - p;
-}
-
-bool ConditionSource::settle(int dir) {
-    long steps = 0;
-    for (;;) {
-        if (cond_()) return true;
-        if (inner_.skip(dir) == 0) break;
-        ++steps;
-    }
-    if (steps) inner_.skip(-dir * steps);
-    return false;
-}
-
-void ConditionSource::go_top() {
-    inner_.go_top();
-    empty_ = inner_.empty() || !settle(1);
-}
-
-void ConditionSource::go_bottom() {
-    inner_.go_bottom();
-    empty_ = inner_.empty() || !settle(-1);
-}
-
-long ConditionSource::skip(long n) {
-    if (empty_ || n == 0) return 0;
-    int dir = n > 0 ? 1 : -1;
-    long moved = 0;
-    while (moved != n) {
-        long steps = 0;
-        bool found = false;
-        while (inner_.skip(dir) != 0) {
-            ++steps;
-            if (cond_()) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            if (steps) inner_.skip(-dir * steps);  // back on the last row that passed
-            break;
-        }
-        moved += dir;
-    }
-    return moved;
-}
-
 // ---------------------------------------------------------------- browse
 
 Browse::Browse(Console& c, int top, int left, int bottom, int right, BrowseSource& source)
-    : c_(c), top_(top), left_(left), bottom_(bottom), right_(right), src_(source) {}
+    : c_(c), top_(top), left_(left), bottom_(bottom), right_(right), src_(source), cursor_(source) {}
 
 void Browse::add_column(BrowseColumn col) {
     cols_.push_back(std::move(col));
@@ -93,35 +33,27 @@ int Browse::heading_rows() const {
 int Browse::row_count() const { return std::max(0, bottom_ - top_ + 1 - heading_rows()); }
 
 void Browse::down() {
-    pending_ += 1;
-    hit_top_ = hit_bottom_ = false;
+    cursor_.move(1);
     stable_ = false;
 }
 void Browse::up() {
-    pending_ -= 1;
-    hit_top_ = hit_bottom_ = false;
+    cursor_.move(-1);
     stable_ = false;
 }
 void Browse::page_down() {
-    pending_ += row_count();
-    page_ = true;
-    hit_top_ = hit_bottom_ = false;
+    cursor_.page(1);
     stable_ = false;
 }
 void Browse::page_up() {
-    pending_ -= row_count();
-    page_ = true;
-    hit_top_ = hit_bottom_ = false;
+    cursor_.page(-1);
     stable_ = false;
 }
 void Browse::go_top() {
-    go_ = 1;
-    pending_ = 0;
+    cursor_.go_top();
     stable_ = false;
 }
 void Browse::go_bottom() {
-    go_ = 2;
-    pending_ = 0;
+    cursor_.go_bottom();
     stable_ = false;
 }
 void Browse::refresh_all() { stable_ = false; }
@@ -298,32 +230,17 @@ bool Browse::stabilize() {
     const int rows = row_count();
     c_.disp_begin();
     draw_headings();
-    if (go_ == 1) {
-        src_.go_top();
-        row_pos_ = 0;
-    } else if (go_ == 2) {
-        src_.go_bottom();
-        row_pos_ = rows - 1;
-    }
-    go_ = 0;
-    if (src_.empty() || rows == 0) {
+    cursor_.set_rows(std::max(rows, 1));
+    cursor_.settle();
+    if (cursor_.empty() || rows == 0) {
         for (int i = 0; i < rows; ++i) draw_row(i, false, true);
-        pending_ = 0;
-        page_ = false;
         stable_ = true;
         c_.disp_end();
         return true;
     }
-    if (pending_ != 0) {
-        long moved = src_.skip(pending_);
-        if (moved != pending_) (pending_ > 0 ? hit_bottom_ : hit_top_) = true;
-        if (!page_) row_pos_ += static_cast<int>(moved);
-        pending_ = 0;
-        page_ = false;
-    }
-    row_pos_ = std::clamp(row_pos_, 0, std::max(rows - 1, 0));
-    // Draw from the row shown at the top: as many rows back as the current one sits down the screen, if there are.
-    row_pos_ = static_cast<int>(-src_.skip(-row_pos_));
+    // Draw from the row shown at the top, then back to the current one.
+    const int cur = cursor_.page_row();
+    src_.skip(-cur);
     int last = 0;
     for (int i = 0; i < rows; ++i) {
         if (i > 0 && src_.skip(1) == 0) {
@@ -331,9 +248,9 @@ bool Browse::stabilize() {
             break;
         }
         last = i;
-        draw_row(i, i == row_pos_, false);
+        draw_row(i, i == cur, false);
     }
-    src_.skip(row_pos_ - last);
+    src_.skip(cur - last);
     stable_ = true;
     c_.disp_end();
     return true;
@@ -351,15 +268,11 @@ Browse::Hit Browse::hit_test(int row, int col) const {
 
 bool Browse::apply_key(int k) {
     using namespace key;
+    if (cursor_.apply_key(k)) {
+        stable_ = false;
+        return true;
+    }
     switch (k) {
-        case Down:
-        case WheelBackward: down(); return true;
-        case Up:
-        case WheelForward: up(); return true;
-        case PgDn: page_down(); return true;
-        case PgUp: page_up(); return true;
-        case CtrlPgUp: go_top(); return true;
-        case CtrlPgDn: go_bottom(); return true;
         case Right: right(); return true;
         case Left: left(); return true;
         case Home: home(); return true;
@@ -371,10 +284,7 @@ bool Browse::apply_key(int k) {
         case LeftDown: {
             Hit h = hit_test(c_.mrow(), c_.mcol());
             if (h.row < 0) return false;
-            if (h.row >= 1) {
-                pending_ += (h.row - 1) - row_pos_;
-                stable_ = false;
-            }
+            if (h.row >= 1 && cursor_.to_page_row(h.row - 1)) stable_ = false;
             if (h.col > 0) set_col_pos(h.col);
             return true;
         }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "runtime/console/console.hpp"
+#include "runtime/get/browse_source.hpp"
+#include "runtime/get/list_cursor.hpp"
 #include "runtime/xbase/value.hpp"
 
 #include <functional>
@@ -11,55 +13,6 @@
 #include <vector>
 
 namespace rt {
-
-// What a browse skips through. The browse keeps the source positioned on its current row between calls.
-class BrowseSource {
-public:
-    virtual ~BrowseSource() = default;
-    virtual void go_top() = 0;
-    virtual void go_bottom() = 0;
-    // Moves n rows (negative: back) and returns how many it moved, signed; it stops on the first or last row.
-    virtual long skip(long n) = 0;
-    // No row to show (a work area: end of file after going to the top of its scope).
-    virtual bool empty() = 0;
-};
-
-// Rows 0 .. count-1 of an array (or of anything counted); the columns read the row at pos().
-class ArraySource final : public BrowseSource {
-public:
-    explicit ArraySource(std::function<std::size_t()> count) : count_(std::move(count)) {}
-    explicit ArraySource(std::size_t count) : count_([count] { return count; }) {}
-    void go_top() override { pos_ = 0; }
-    void go_bottom() override;
-    long skip(long n) override;
-    bool empty() override { return count_() == 0; }
-    std::size_t pos() const { return pos_; }
-    void set_pos(std::size_t p) { pos_ = p; }
-
-private:
-    std::function<std::size_t()> count_;
-    std::size_t pos_ = 0;
-};
-
-// Passes over the rows of another source for which a condition is false (a work area scoped by a condition, as
-// CONDSKIP does). The condition is evaluated with the inner source on the row.
-class ConditionSource final : public BrowseSource {
-public:
-    ConditionSource(BrowseSource& inner, std::function<bool()> condition)
-        : inner_(inner), cond_(std::move(condition)) {}
-    void go_top() override;
-    void go_bottom() override;
-    long skip(long n) override;
-    // Asked after go_top()/go_bottom(): whether they found a row for which the condition holds.
-    bool empty() override { return empty_; }
-
-private:
-    // From the inner source's row, the nearest row in direction dir (1, -1) for which the condition holds.
-    bool settle(int dir);
-    BrowseSource& inner_;
-    std::function<bool()> cond_;
-    bool empty_ = false;
-};
 
 struct BrowseColumn {
     std::string heading;           // code page 852
@@ -106,9 +59,12 @@ public:
     // Brings the screen and the source up to date with the moves asked for; true when stable (one call does it).
     bool stabilize();
     bool stable() const { return stable_; }
-    bool hit_top() const { return hit_top_; }
-    bool hit_bottom() const { return hit_bottom_; }
-    int row_pos() const { return row_pos_ + 1; }  // 1-based row of the current record on screen
+    bool hit_top() const { return cursor_.hit_top(); }
+    bool hit_bottom() const { return cursor_.hit_bottom(); }
+    int row_pos() const { return cursor_.page_row() + 1; }  // 1-based row of the current record on screen
+    // More rows above or below the page (the browsers' marks).
+    bool more_above() const { return cursor_.more_above(); }
+    bool more_below() const { return cursor_.more_below(); }
     int col_pos() const { return cur_col_ + 1; }  // 1-based current column
     void set_col_pos(int c);
     int row_count() const;                        // data rows on screen
@@ -142,12 +98,8 @@ private:
     int freeze_ = 0;
     int left_col_ = 0;  // first non-frozen column shown (0-based)
     int cur_col_ = 0;
-    int row_pos_ = 0;
-    long pending_ = 0;
-    bool page_ = false;
-    int go_ = 0;  // 1 top, 2 bottom
+    ListCursor cursor_;
     bool stable_ = false;
-    bool hit_top_ = false, hit_bottom_ = false;
     bool widths_known_ = false;
     std::vector<int> visible_;
     std::vector<std::pair<int, int>> spans_;  // screen columns [from, to] of each visible column

@@ -44,14 +44,43 @@ int dialog_depth();
 
 // ---------------------------------------------------------------- MYALERT
 
-// The thirteen arguments of MYALERT (keep, argument 9, is accepted and ignored).
+// One option of a button row or a choice list.
+struct AlertOption {
+    std::string text;               // empty: not shown, but its number is kept
+    std::optional<bool> enabled;    // {text, enabled}: a choice list offers only the enabled ones
+};
+// One line of a multi-select list.
+struct MultiItem {
+    std::string label;
+    std::optional<std::string> value;  // the value as the selection text holds it; none: cannot be chosen
+};
+// Help names of a dialog: one for all of it, or one per option.
+struct HelpNames {
+    std::string all;
+    std::vector<std::string> per_option;
+    bool given_per_option = false;
+    // The help name of an option (1-based).
+    std::string at(int option) const;
+};
+
+// An xBase help argument: a text for all, an array for one per option.
+HelpNames help_names(const rt::Value& help);
+
+// What MYALERT shows, typed. The kind follows from what is set: fields a form, `wait` a timed message,
+// `selection` a multi-select list, `start` a choice list, else a row of buttons.
 struct AlertArgs {
-    rt::Value message;  // text, ";" breaks lines; anything else: no message
-    rt::Value options;  // NIL: one button; number: timed message; array: buttons, list, multi-select or form
-    rt::Value footer;   // text above a list or form
-    rt::Value deflt;    // buttons: the button first highlighted; multi-select: the "everything" line's label
-    rt::Value start;    // number: choice list from that option; text: multi-select selection (written on Enter)
-    rt::Value help;     // one help name, or an array of one per option
+    std::string message;  // ";" breaks lines; empty: no message
+    // Buttons or choice list; none: the one button "Naciśnij ENTER lub ESC".
+    std::optional<std::vector<AlertOption>> options;
+    std::vector<MultiItem> items;  // multi-select lines
+    rt::GetList fields;            // form fields
+    std::optional<double> wait;    // timed message: seconds (0 until a key, negative: closes at once)
+    std::optional<std::string> footer;  // above a list or form
+    int deflt = 0;                      // buttons: the button first highlighted (1-based)
+    std::optional<int> start;           // choice list from that option
+    std::optional<std::string> selection;  // multi-select: chosen values on entry, written on Enter
+    std::string everything;                // multi-select: label of the "everything" line (empty: none)
+    HelpNames help;
     int row = -1, col = -1;
     bool trim = true;
     int align = 0;  // 0 centred, 1 right, 2 left
@@ -62,8 +91,11 @@ struct AlertArgs {
 // Result: the chosen option's number in the option array (hidden options counted), 0 for Esc; multi-select: the
 // line the list was closed on (0 for Esc); form: 1, or 0 when it ended with Esc; timed message: 0.
 int MYALERT(rt::Console& c, AlertArgs& a);
-// MYALERT with the xBase argument list (argument 5 is written back when it is a selection text).
+// MYALERT with the xBase argument list (the shapes of the arguments choose the kind; argument 5 is written back
+// when it is a selection text).
 rt::Value MYALERT(rt::Console& c, std::span<rt::Value> args);
+// The typed arguments of an xBase argument list (option blocks are asked for their text here).
+AlertArgs alert_args(std::span<const rt::Value> args);
 
 // Shorthands.
 int alert(rt::Console& c, std::string_view message);
@@ -79,6 +111,8 @@ std::vector<std::string> wrap_message(std::string_view message, int width, bool 
 
 // MYALCHADD: an item {label, value, extra} (the extra data copied).
 rt::Value MYALCHADD(const rt::Value& label, const rt::Value& value, const rt::Value& extra = {});
+// The lines of a multi-select list from its xBase items ({label, value[, extra]} or texts).
+std::vector<MultiItem> multi_items(const rt::Value& items, bool trim = true);
 // The "everything" marker at the start of a selection.
 std::string everything_marker();
 // A value as the selection holds it: texts trimmed, numbers in their shortest text, dates yyyymmdd.
@@ -87,17 +121,18 @@ std::string selection_text(const rt::Value& v);
 bool MYALCHSED(std::string_view selection, const rt::Value& value);
 // CHOOSER: the multi-select list of `items` under `message`, with an everything line labelled "░WSZYSTKIE" when
 // `everything` is set; the new selection, or the old one on Esc.
-std::string CHOOSER(rt::Console& c, const std::string& selection, const rt::Value& items, std::string_view message,
-                    bool everything);
+std::string CHOOSER(rt::Console& c, const std::string& selection, const std::vector<MultiItem>& items,
+                    std::string_view message, bool everything);
 
 // ---------------------------------------------------------------- VACHOICE and type-ahead
 
 // SETKBUFFER: keys typed ahead into the following VACHOICE menus, one character per menu.
 void SETKBUFFER(std::string_view keys);
 const std::string& kbuffer();
-// VACHOICE: a framed vertical menu at row, col; the chosen item's position in `items`, 0 for Esc.
-int VACHOICE(rt::Console& c, int row, int col, const std::vector<rt::Value>& items, int deflt = 1,
-             std::string_view title = {}, const rt::Value& help = {});
+// VACHOICE: a framed vertical menu at row, col of the items that are not empty; the chosen item's position in
+// `items`, 0 for Esc.
+int VACHOICE(rt::Console& c, int row, int col, const std::vector<std::string>& items, int deflt = 1,
+             std::string_view title = {}, const HelpNames& help = {});
 
 // ---------------------------------------------------------------- context menus
 

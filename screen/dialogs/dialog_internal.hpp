@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/dialogs/dialog.hpp"
 
 namespace hr {
 
@@ -34,6 +36,40 @@ DialogState& dialog_state();
 // Colour strings written with colour numbers ("7+/0") in the console's letters ("W+/N").
 std::string normalize_color(std::string_view spec);
 std::string trimmed(std::string_view s);
+inline int len(const std::string& s) { return static_cast<int>(s.size()); }
+
+// F1 shows the help text of a help name, Shift+F1 edits it; true when the key was one of them.
+bool help_key(int k, const std::string& help_name);
+
+// ---- the layout every MYALERT dialog shares
+
+struct Geometry {
+    int wrap;       // message wrap width
+    int max_width;  // widest content that fits (client width - 4)
+    int greatest;   // greatest client height
+};
+Geometry geometry(const rt::Console& c, bool form);
+
+struct Layout {
+    std::vector<std::string> lines;  // message lines kept
+    int sep = 0;                     // separating rows (message / footer)
+    int content_rows = 0, content_width = 0;
+    int width = 0, height = 0;
+    int content_top = 0, content_left = 0;
+    int inner = 0;  // width - 4
+};
+// Message lines, content size and dialog size; `list` keeps the message to greatest - 4 lines first.
+Layout layout(const Geometry& g, std::vector<std::string> lines, bool has_content, bool has_footer, int content_rows,
+              int content_width, bool list, int align);
+void draw_message(rt::Console& c, const Layout& l, int align);
+void draw_footer(rt::Console& c, const Layout& l, const std::optional<std::string>& footer);
+
+// The kinds of MYALERT (each in its own file).
+int run_buttons(rt::Console& c, const AlertArgs& a, const Geometry& g, std::vector<std::string> lines,
+                const std::vector<std::pair<int, std::string>>& shown);
+int run_choice_list(rt::Console& c, const AlertArgs& a, const Geometry& g, std::vector<std::string> lines);
+int run_multi(rt::Console& c, AlertArgs& a, const Geometry& g, std::vector<std::string> lines);
+int run_form(rt::Console& c, const AlertArgs& a, std::vector<std::string> lines);
 // Whether the value itself is in the selection (the everything marker not considered).
 bool MYALCHSED_exact(std::string_view selection, const rt::Value& value);
 

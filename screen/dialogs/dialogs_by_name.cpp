@@ -47,10 +47,11 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("VACHOICE", [](Args a) {
-        std::vector<Value> items;
-        if (arg(a, 2).is_array()) items = arg(a, 2).array_items();
+        std::vector<std::string> items;
+        if (arg(a, 2).is_array())
+            for (const auto& v : arg(a, 2).array_items()) items.push_back(v.is_text() ? v.text() : std::string());
         return Value::integer(VACHOICE(rt::console(), int_opt(a, 0).value_or(0), int_opt(a, 1).value_or(0), items,
-                                       int_opt(a, 3).value_or(1), text_or(a, 4), arg(a, 5)));
+                                       int_opt(a, 3).value_or(1), text_or(a, 4), help_names(arg(a, 5))));
     });
     r.add("SETKBUFFER", [](Args a) {
         SETKBUFFER(text_or(a, 0));
@@ -60,7 +61,7 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
     r.add("MYALCHSED", [](Args a) { return Value(MYALCHSED(text_or(a, 0), arg(a, 1))); });
     r.add("CHOOSED", [](Args a) { return Value(MYALCHSED(text_or(a, 0), arg(a, 1))); });
     r.add("CHOOSER", [](Args a) {
-        return Value(CHOOSER(rt::console(), text_or(a, 0), arg(a, 1), text_or(a, 2), not_empty(arg(a, 3))));
+        return Value(CHOOSER(rt::console(), text_or(a, 0), multi_items(arg(a, 1)), text_or(a, 2), not_empty(arg(a, 3))));
     });
     r.add("ODOMETER1", [](Args a) {
         ODOMETER1(rt::console(), text_or(a, 0), text_or(a, 1), num_or(a, 2, 0), num_or(a, 3, 0), not_empty(arg(a, 4)));

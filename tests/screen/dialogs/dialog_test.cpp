@@ -17,10 +17,26 @@
 
 namespace {
 
-using hr::AlertArgs;
 using rt::Value;
 using rt::operator""_cp;
 namespace key = rt::key;
+
+// MYALERT's xBase argument list by name (message, options, footer, default, start or selection, help, row, column,
+// keep, trim, alignment, title bar, on top).
+struct AlertArgs {
+    Value message, options, footer, deflt, start, help;
+    int row = -1, col = -1;
+    int align = 0;
+    bool title_bar = true;
+};
+
+int myalert(rt::Console& c, AlertArgs& a) {
+    std::vector<Value> args{a.message, a.options, a.footer, a.deflt, a.start, a.help, Value::integer(a.row),
+                            Value::integer(a.col), Value(), Value(true), Value::integer(a.align), Value(a.title_bar)};
+    Value r = hr::MYALERT(c, std::span<Value>(args));
+    a.start = args[4];
+    return static_cast<int>(r.number());
+}
 
 // A key no dialog uses: bound to a snapshot of the whole screen, so a test can look at a dialog while it is open.
 constexpr int kSnap = key::F10;
@@ -82,7 +98,7 @@ TEST_F(DialogTest, MessageWithoutOptionsShowsLinesAndOneButtonAnsweredByEnterOrE
         in().push_keys({kSnap, cs.key});
         AlertArgs a;
         a.message = Value("Pierwsza linia;Druga"_cp);
-        EXPECT_EQ(hr::MYALERT(c(), a), cs.result);
+        EXPECT_EQ(myalert(c(), a), cs.result);
         ASSERT_EQ(shots_.size(), 1u);
         const std::string& s = shots_[0];
         EXPECT_NE(s.find("Win KELP"), std::string::npos);
@@ -115,7 +131,7 @@ TEST_F(DialogTest, HiddenOptionsKeepTheirNumbers) {
         a.message = Value("Zapisać?"_cp);
         a.options = texts({Value("Tak"), Value(""), Value("Nie")});
         a.deflt = Value::integer(cs.deflt);
-        EXPECT_EQ(hr::MYALERT(c(), a), cs.result);
+        EXPECT_EQ(myalert(c(), a), cs.result);
         EXPECT_EQ(in().pending(), 0u);
     }
 }
@@ -142,7 +158,7 @@ TEST_F(DialogTest, BlockAndFlaggedOptionsGiveTheirTexts) {
     in().push_keys({kSnap, key::Esc});
     AlertArgs a;
     a.options = texts({Value::array({block}), Value::array({Value("Flaga"), Value(true)}), Value::integer(5)});
-    hr::MYALERT(c(), a);
+    myalert(c(), a);
     ASSERT_EQ(shots_.size(), 1u);
     EXPECT_NE(shots_[0].find("Z bloku  Flaga"), std::string::npos);
 }
@@ -216,7 +232,7 @@ TEST_F(DialogTest, AlignmentAndPosition) {
         a.row = cs.row;
         a.col = cs.col;
         a.title_bar = false;
-        hr::MYALERT(c(), a);
+        myalert(c(), a);
         auto [r1, c1] = find_shot("ab");
         auto [r2, c2] = find_shot("cdefgh");
         ASSERT_EQ(r2, r1 + 1);
@@ -250,7 +266,7 @@ TEST_F(DialogTest, HelpKeysAskForTheHighlightedOptionsHelp) {
     in().push_keys({key::F1, key::Down});
     in().push_key(key::fkey(1, rt::ModShift), rt::ModShift);
     in().push_key(key::Enter);
-    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    EXPECT_EQ(myalert(c(), a), 2);
     hr::set_form_hooks(prev);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], (std::pair<std::string, bool>{"H_JEDEN", false}));
@@ -306,7 +322,7 @@ TEST_F(DialogTest, ChoiceListSkipsDisabledOptions) {
         AlertArgs a;
         a.options = opts;
         a.start = Value::integer(cs.start);
-        EXPECT_EQ(hr::MYALERT(c(), a), cs.result);
+        EXPECT_EQ(myalert(c(), a), cs.result);
         EXPECT_EQ(in().pending(), 0u);
     }
 }
@@ -374,7 +390,7 @@ TEST_F(DialogTest, TallMessageLeavesRoomForTheList) {
     a.options = Value::array(opts);
     a.start = Value::integer(1);
     in().push_keys({kSnap, key::Down, key::Enter});
-    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    EXPECT_EQ(myalert(c(), a), 2);
     // 25 rows: a client area of at most 23 rows, 21 inside its blank first and last rows; the message keeps 18
     // lines, then a separating row, the footer and one row of the list.
     auto [rw, cw] = find_shot("Wiersz 17");
@@ -391,7 +407,7 @@ TEST_F(DialogTest, EmptyChoiceListClosesAtOnce) {
     AlertArgs a;
     a.options = texts({Value(""), Value::integer(3)});
     a.start = Value::integer(1);
-    EXPECT_EQ(hr::MYALERT(c(), a), 0);
+    EXPECT_EQ(myalert(c(), a), 0);
 }
 
 // ---------------------------------------------------------------- multi-select
@@ -405,7 +421,7 @@ TEST_F(DialogTest, MultiSelectRefusesAChoiceThatOverflowsTheSelection) {
     a.start = Value(std::string("12345     "));  // ten characters: "12345 67890" would need eleven
     // Down, Space: refused with a message (snapshot it, close it), then Enter on line 2.
     in().push_keys({key::Down, key::Space, kSnap, key::Enter, key::Enter});
-    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    EXPECT_EQ(myalert(c(), a), 2);
     ASSERT_EQ(shots_.size(), 1u);
     EXPECT_NE(shots_[0].find("Zbyt dużo wybranych!"), std::string::npos);
     EXPECT_EQ(a.start.text(), "12345     ");
@@ -415,7 +431,7 @@ TEST_F(DialogTest, MultiSelectRefusesAChoiceThatOverflowsTheSelection) {
     in().clear_tones();
     in().push_keys({key::Down, key::Down, key::Space, key::Up, key::Up, key::Space, key::Down, key::Space, kSnap,
                     key::Enter});
-    EXPECT_EQ(hr::MYALERT(c(), a), 2);
+    EXPECT_EQ(myalert(c(), a), 2);
     ASSERT_EQ(in().tones().size(), 1u);
     EXPECT_EQ(in().tones()[0], (std::pair<double, double>{100, 1}));
     EXPECT_EQ(a.start.text(), "67890     ");
@@ -426,7 +442,7 @@ TEST_F(DialogTest, MultiSelectRefusesAChoiceThatOverflowsTheSelection) {
 
     // Esc leaves the selection as it was.
     in().push_keys({key::Down, key::Space, key::Esc});
-    EXPECT_EQ(hr::MYALERT(c(), a), 0);
+    EXPECT_EQ(myalert(c(), a), 0);
     EXPECT_EQ(a.start.text(), "67890     ");
 }
 
@@ -437,7 +453,7 @@ TEST_F(DialogTest, MultiSelectEverythingLine) {
     a.deflt = Value("WSZYSTKIE");
     a.start = Value(std::string(20, ' '));
     in().push_keys({kSnap, key::Space, key::Enter});
-    EXPECT_EQ(hr::MYALERT(c(), a), 1);
+    EXPECT_EQ(myalert(c(), a), 1);
     EXPECT_NE(shots_[0].find("»WSZYSTKIE"), std::string::npos);
     std::string sel = a.start.text();
     EXPECT_EQ(sel.size(), 20u);
@@ -448,7 +464,7 @@ TEST_F(DialogTest, MultiSelectEverythingLine) {
     // Lines start chosen from the selection passed in.
     a.start = Value(std::string("X2        "));
     in().push_keys({key::Enter});
-    hr::MYALERT(c(), a);
+    myalert(c(), a);
     EXPECT_EQ(rt::fmt::alltrim(a.start.text()), "X2");
 }
 
@@ -484,7 +500,7 @@ TEST_F(DialogTest, FormDialogReadsItsFields) {
     in().push_text("abc");
     in().push_keys({key::Enter, kSnap});
     in().push_text("Lodz");
-    EXPECT_EQ(hr::MYALERT(c(), a), 1);
+    EXPECT_EQ(myalert(c(), a), 1);
     EXPECT_EQ(name.text(), "ABC  ");
     EXPECT_EQ(city.text(), "Lodz");
     ASSERT_EQ(shots_.size(), 1u);
@@ -495,7 +511,7 @@ TEST_F(DialogTest, FormDialogReadsItsFields) {
     EXPECT_EQ(g2->row, 1);
 
     in().push_keys({key::Esc});
-    EXPECT_EQ(hr::MYALERT(c(), a), 0);
+    EXPECT_EQ(myalert(c(), a), 0);
 }
 
 TEST_F(DialogTest, FormDialogWithFormControls) {
@@ -517,7 +533,7 @@ TEST_F(DialogTest, FormDialogWithFormControls) {
     in().push_keys({key::Enter});
     in().push_text("abc");
     in().push_keys({key::PgDn});
-    EXPECT_EQ(hr::MYALERT(c(), a), 1);
+    EXPECT_EQ(myalert(c(), a), 1);
     EXPECT_EQ(amount.number(), 12);
     EXPECT_EQ(note.text(), "abc   ");
     ASSERT_EQ(shots_.size(), 1u);
@@ -535,7 +551,7 @@ TEST_F(DialogTest, FormDialogWithFormControls) {
     EXPECT_NE(shots_[0].find("OK"), std::string::npos);
 
     in().push_keys({key::Esc});
-    EXPECT_EQ(hr::MYALERT(c(), a), 0);
+    EXPECT_EQ(myalert(c(), a), 0);
 }
 
 // ---------------------------------------------------------------- timed message
@@ -576,7 +592,7 @@ TEST_F(DialogTest, NestedDialogsRestoreTheScreenExactly) {
         inner.message = Value("Wewnętrzny"_cp);
         inner.row = 1;
         inner.col = 1;
-        hr::MYALERT(c(), inner);
+        myalert(c(), inner);
     });
     c().set_key(key::F9, [&](const rt::KeyCallContext&) { inner_shot = screen(); });
     in().push_keys({kSnap, key::F9, key::Enter, key::Esc});
@@ -639,7 +655,7 @@ TEST_F(DialogTest, AlertSeamShowsTheDialog) {
 // ---------------------------------------------------------------- VACHOICE
 
 TEST_F(DialogTest, VachoiceTakesOneTypedAheadCharacterPerMenu) {
-    std::vector<Value> items{Value("1 Kartoteka"), Value(""), Value("2 Urlopy"), Value("3 Koniec")};
+    std::vector<std::string> items{"1 Kartoteka", "", "2 Urlopy", "3 Koniec"};
     hr::SETKBUFFER("32");
     EXPECT_EQ(hr::VACHOICE(c(), 3, 10, items, 1, "Menu"), 4);
     EXPECT_EQ(hr::kbuffer(), "2");

@@ -5,6 +5,7 @@
 
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/modal_loop.hpp"
 
 namespace hr {
 
@@ -38,7 +39,7 @@ void BasicOpenerUi::restore_status(const std::string& saved) {
 }
 
 int BasicOpenerUi::wait_key(double seconds) {
-    if (rt::has_console()) return rt::console().inkey(seconds);
+    if (rt::has_console()) return rt::wait_key(rt::console(), seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "catalog/opener_ui.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/xbase/memvar.hpp"
 
 namespace hr {
@@ -14,13 +15,20 @@ double wait_budget(const char* variable) {
 
 namespace {
 
+// Whether Esc is waiting (what else is waiting is taken too, as by INKEY()).
+bool esc_pressed(rt::Console& c) {
+    rt::ModalLoop loop(c);
+    loop.run_key_blocks = false;
+    return loop.next_within(0).key == rt::key::Esc;
+}
+
 // The lock loops: attempt; stop when nothing is left or on Esc; text, tone, half a second off; ask at 0.
 bool run_lock_loop(const RetryLoop& loop, OpenerUi& ui) {
     double left = loop.budget;
     for (;;) {
         if (loop.attempt()) return true;
         if (left <= 0) return false;
-        if (rt::has_console() && rt::console().inkey() == rt::key::Esc) return false;
+        if (rt::has_console() && esc_pressed(rt::console())) return false;
         ui.show_status(loop.message ? loop.message(left) : std::string());
         // The tone is the pause between attempts; without a console the same time passes on the clock, or a
         // batch run would give up at once.

@@ -20,9 +20,9 @@ int ModalLoop::view_at(int row, int col) const {
     return -1;
 }
 
-bool ModalLoop::is_bound(int k) const {
-    if (c_.key_block(k) == nullptr) return false;
-    return !((k == key::PgDn || k == key::Ins) && !(c_.last_mods() & ModCtrl));
+bool key_is_bound(const Console& c, int k) {
+    if (c.key_block(k) == nullptr) return false;
+    return !((k == key::PgDn || k == key::Ins) && !(c.last_mods() & ModCtrl));
 }
 
 bool ModalLoop::run_bound(int k) {

@@ -33,6 +33,10 @@ struct ModalEvent {
     bool is_mouse() const { return key::is_mouse(key); }
 };
 
+// Whether a key has a SET KEY block. PgDn and Ins share their codes with Ctrl+C and Ctrl+V: they count as bound
+// only with Ctrl held.
+bool key_is_bound(const Console& c, int key);
+
 class ModalLoop {
 public:
     explicit ModalLoop(Console& c, int mask = MaskAll) : c_(c), mask_(mask) {}
@@ -55,9 +59,7 @@ public:
     std::function<void()> on_idle;
     int idle_ms = 0;
 
-    // Whether a key has a SET KEY block. PgDn and Ins share their codes with Ctrl+C and Ctrl+V: they count as
-    // bound only with Ctrl held.
-    bool is_bound(int key) const;
+    bool is_bound(int key) const { return key_is_bound(c_, key); }
     // Runs the block of a bound key; false when it has none.
     bool run_bound(int key);
 

@@ -258,6 +258,12 @@ bool Get::put_char(unsigned char c, bool ins) {
 }
 
 bool Get::insert(unsigned char c) { return put_char(c, true); }
+
+void Get::keep_cursor_in_field() {
+    type_out_ = false;
+    int last = last_editable();
+    if (last >= 0 && pos_ > last) pos_ = last;
+}
 bool Get::overstrike(unsigned char c) { return put_char(c, false); }
 
 void Get::home() {

@@ -122,6 +122,9 @@ public:
     void del_end();
     // Cursor to a column of the field (a mouse click), on the nearest editable place.
     void set_pos(int offset);
+    // A field typed full has its cursor past the last cell: back on the last cell, so that typing goes on there
+    // (when the field stays after a refusal).
+    void keep_cursor_in_field();
 
     // Draws the field: the buffer while focused (selected colour), the display text otherwise.
     void display(Console& c) const;

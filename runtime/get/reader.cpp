@@ -1,6 +1,9 @@
 #include "runtime/get/get.hpp"
 
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
 
 #include <vector>
 
@@ -48,8 +51,7 @@ bool get_apply_key(Console& c, Get& g, int k, const ReadOptions& opts) {
     using namespace key;
     if (opts.on_key && opts.on_key(g, k)) return true;
     // PgDn and Ins share their codes with Ctrl+C and Ctrl+V: as SET KEY codes they count only with Ctrl held.
-    bool bound = c.key_block(k) != nullptr && !((k == PgDn || k == Ins) && !(c.last_mods() & ModCtrl));
-    if (bound) {
+    if (key_is_bound(c, k)) {
         bool was_changed = g.changed();
         g.assign();
         if (was_changed)
@@ -89,8 +91,8 @@ bool get_apply_key(Console& c, Get& g, int k, const ReadOptions& opts) {
         case CtrlBackspace: g.del_word_left(); return true;
         case Del: g.del(); return true;
         case CtrlDel: g.del_word_right(); return true;
-        case 25: g.del_end(); return true;  // Ctrl+Y
-        case 21: g.undo(); return true;     // Ctrl+U
+        case CtrlY: g.del_end(); return true;
+        case CtrlU: g.undo(); return true;
         case Paste:
             // Pasted text is typed into the field, never acted on as keys: a line break ends it (a field holds
             // one line) and other control bytes are dropped.
@@ -123,6 +125,47 @@ bool get_apply_key(Console& c, Get& g, int k, const ReadOptions& opts) {
     return false;
 }
 
+namespace {
+
+// The fields of the read as views of the modal loop: a click on another field goes there.
+void add_field_views(ModalLoop& loop, const ReadState* st) {
+    if (!st || !st->gets) return;
+    for (const auto& f : *st->gets) loop.add_view({f->row, f->col, f->row, f->col + std::max(f->width(), 1) - 1});
+}
+
+// A left click that the field did not take: another field of the read, else the read's click handler.
+void click_elsewhere(Console& c, Get& g, const ModalEvent& e, ReadState* st, const ReadOptions& opts) {
+    if (e.view >= 0 && st && st->gets && (*st->gets)[static_cast<std::size_t>(e.view)].get() != &g) {
+        st->forced = e.view;
+        st->click_offset = e.col;
+        g.exit_state = ExitState::Enter;
+        return;
+    }
+    if (e.view < 0 && opts.on_click) opts.on_click(c.mrow(), c.mcol());
+}
+
+// The field is left: a date that is no date keeps it, the value is written, VALID may refuse it. False when the
+// field stays (with the reason on the message line).
+bool leave_field(Console& c, Get& g, ReadState* st) {
+    if (g.bad_date()) {
+        g.home();
+        announce_refusal(c, "Błędna data"_cp);
+        return false;
+    }
+    if (g.changed()) {
+        g.assign();
+        if (st) st->updated = true;
+    }
+    const bool ok = !g.valid || g.valid(g);
+    g.update_buffer();
+    if (ok) return true;
+    g.keep_cursor_in_field();
+    announce_refusal(c, "Błędna wartość"_cp);
+    return false;
+}
+
+}  // namespace
+
 void get_reader(Console& c, Get& g, const ReadOptions& opts) {
     g.set_focus();
     set_shape(c);
@@ -131,43 +174,23 @@ void get_reader(Console& c, Get& g, const ReadOptions& opts) {
         g.set_pos(st->click_offset);
         st->click_offset = -1;
     }
+    ModalLoop loop(c, MaskKeyboard | MaskLeftDown);
+    loop.run_key_blocks = false;  // get_apply_key runs them with the buffer written
+    add_field_views(loop, st);
     while (g.exit_state == ExitState::None) {
         g.display(c);
         g.place_cursor(c);
-        int k = c.inkey(0, MaskKeyboard | MaskLeftDown);
-        if (!get_apply_key(c, g, k, opts) && (k == key::LeftDown || k == key::LeftDouble)) {
-            int r = c.mrow(), col = c.mcol();
-            bool hit = false;
-            if (st && st->gets)
-                for (std::size_t i = 0; i < st->gets->size(); ++i)
-                    if ((*st->gets)[i].get() != &g && inside(*(*st->gets)[i], r, col)) {
-                        st->forced = static_cast<int>(i);
-                        st->click_offset = col - (*st->gets)[i]->col;
-                        g.exit_state = ExitState::Enter;
-                        hit = true;
-                        break;
-                    }
-            if (!hit && opts.on_click) opts.on_click(r, col);
-        }
+        draw_message_line(c);
+        ModalEvent e = loop.next();
+        clear_message_line(c);
+        if (!get_apply_key(c, g, e.key, opts) && (e.key == key::LeftDown || e.key == key::LeftDouble))
+            click_elsewhere(c, g, e, st, opts);
         if (st && st->kill) g.exit_state = ExitState::Escape;
         if (g.exit_state == ExitState::None || g.exit_state == ExitState::Escape) continue;
-        // Leaving: a date that is no date keeps the field; the value is written; VALID may refuse it.
-        if (g.bad_date()) {
-            g.exit_state = ExitState::None;
-            g.home();
-            if (st) st->forced = -1;
-            if (read_settings().bell) c.tone(100, 1);
-            continue;
-        }
-        if (g.changed()) {
-            g.assign();
-            if (st) st->updated = true;
-        }
-        if (g.valid && !g.valid(g)) {
+        if (!leave_field(c, g, st)) {
             g.exit_state = ExitState::None;
             if (st) st->forced = -1;
         }
-        g.update_buffer();
     }
     g.kill_focus();
     g.display(c);

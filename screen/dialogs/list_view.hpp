@@ -31,6 +31,8 @@ public:
     // Starts on label i (or the nearest that can be chosen), standing at most on `page_row` of the page.
     void start_at(int i, int page_row);
     void select(int i);
+    // Row r of the page becomes current (a click); false when no label there can be chosen.
+    bool to_page_row(int r) { return cursor_.to_page_row(r); }
     // The rectangle the mouse is hit-tested against (labels and bar).
     rt::ViewRect rect() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -46,7 +47,7 @@ int KOMENT(Console& c, std::string_view text, std::optional<double> seconds, boo
     c.clear_typeahead();
     rt::CursorShape shape = c.set_cursor_shape(rt::CursorShape::Normal);
     c.set_cursor(r, std::min(x + static_cast<int>(text.size()), c.maxcol()));
-    int k = c.inkey(std::max(*seconds, 0.0));
+    int k = rt::wait_key(c, std::max(*seconds, 0.0));
     c.set_cursor_shape(shape);
     clear_row(c, r);
     return k;
@@ -62,7 +63,7 @@ int CZEKAJ(Console& c, std::string_view text, bool bell) {
 int PRZERWA(Console& c) {
     c.clear_typeahead();
     double wait = pause_seconds();
-    int k = wait > 0 ? c.inkey(wait) : 0;
+    int k = wait > 0 ? rt::wait_key(c, wait) : 0;
     if (rt::memvars().exists("ZN")) rt::memvars().assign("ZN", rt::Value::integer(k));
     clear_row(c, c.maxrow());
     return k;
@@ -82,9 +83,11 @@ bool UWAGA(Console& c, std::string_view text, bool pause, char deflt) {
         char d = static_cast<char>(rt::to_upper(static_cast<unsigned char>(deflt)));
         int at = std::min(x + static_cast<int>(text.size()), c.maxcol());
         char answer = 0;
+        rt::ModalLoop loop(c);
+        loop.run_key_blocks = false;
         while (!answer) {
             c.set_cursor(r, at);
-            int k = c.inkey(0);
+            int k = loop.next().key;
             if (k == rt::key::Esc)
                 answer = 'N';
             else if (k == rt::key::Enter && (d == 'T' || d == 'N'))
@@ -125,7 +128,7 @@ void KOMUWAGA(Console& c, std::optional<int> row, std::string_view text, std::op
     ring(c);
     double wait = seconds.value_or(pause_seconds());
     c.clear_typeahead();
-    c.inkey(std::max(wait, 0.0));
+    rt::wait_key(c, std::max(wait, 0.0));
     c.restore_screen(top, 0, bottom, c.maxcol(), saved);
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "common/alert_hook.hpp"
@@ -20,13 +21,21 @@ using rt::Value;
 void refuse(std::string_view message) {
     if (rt::has_console()) rt::console().tone(100, 1);
     show_alert(message);
+    rt::refuse_value(std::string(message), true);
 }
+
 
 std::string trimmed(const std::string& s) {
     auto a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
     auto b = s.find_last_not_of(' ');
     return s.substr(a, b - a + 1);
+}
+
+// A bound of a range as the message shows it.
+std::string shown(const Value& v) {
+    if (v.is_text()) return v.text();
+    return trimmed(rt::display_text(v));
 }
 
 bool equal_values(const Value& a, const Value& b) { return a.type() == b.type() && rt::xb_exact_equal(a, b); }
@@ -113,10 +122,14 @@ bool NKONTRD(BGet& g, bool adding, const TableKey& key, ValueMap map) {
 }
 
 bool RANGECHECK(BGet& g, const Value& low, const Value& high) {
-    if (!g.changed() && !g.touched) return true;
+    // A field the form has not changed passes: its value came from elsewhere.
+    if (!g.changed() && !g.touched && !g.changed_in_form) return true;
     Value v = field_value(g);
-    if (v.type() != low.type() || v.type() != high.type()) return false;
-    return rt::xb_compare(v, low, ">=") >= 0 && rt::xb_compare(v, high, "<=") <= 0;
+    if (v.type() == low.type() && v.type() == high.type() && rt::xb_compare(v, low, ">=") >= 0 &&
+        rt::xb_compare(v, high, "<=") <= 0)
+        return true;
+    rt::refuse_value("Wartość spoza zakresu "_cp + shown(low) + " - " + shown(high));
+    return false;
 }
 
 bool NKONTRR(BGet& g, const TableKey& key, ValueMap map, std::variant<std::monostate, std::string, MessageFn> message) {

@@ -11,6 +11,8 @@
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_popup.hpp"
+#include "runtime/console/modal_loop.hpp"
+#include "screen/dialogs/list_view.hpp"
 
 using rt::operator""_cp;
 
@@ -528,11 +530,9 @@ std::string dialog_color(rt::Console& c) {
 }
 
 int popup_list(rt::Console& c, const PopupPlace& place, const std::vector<std::string>& labels, int start) {
-    using namespace rt::key;
     const int n = static_cast<int>(labels.size());
     if (n == 0) return -1;
-    int inner_w = place.width > 0 ? place.width : static_cast<int>(longest(labels));
-    inner_w = std::max(inner_w, 1);
+    int inner_w = std::max(place.width > 0 ? place.width : static_cast<int>(longest(labels)), 1);
     int rows = std::clamp(std::min(place.rows, n), 1, std::max(1, c.screen_rows() - 2));
     int h = rows + 2, w = inner_w + 2;
     int top = place.row + 1;
@@ -545,43 +545,26 @@ int popup_list(rt::Console& c, const PopupPlace& place, const std::vector<std::s
     wo.tag = "ID_W_DLG";
     c.open_window(top, left, top + h - 1, left + w - 1, wo);
     auto prev_shape = c.set_cursor_shape(rt::CursorShape::None);
-    int cur = std::clamp(start, 0, n - 1);
-    int first = place.centre_start ? cur - rows / 2 : cur;
-    first = std::clamp(first, 0, std::max(0, n - rows));
+    ListView lv(labels, 0, 0, rows, inner_w);
+    lv.scroll_bar = false;
+    lv.start_at(start, place.centre_start ? rows / 2 : 0);
+    rt::ModalLoop loop(c, rt::MaskKeyboard | rt::MaskLeftDown | rt::MaskWheel);
+    loop.run_key_blocks = false;
+    const int view = loop.add_view(lv.rect());
     int chosen = -1;
-    bool done = false;
-    int mask = rt::MaskKeyboard | rt::MaskLeftDown | rt::MaskWheel;
-    while (!done) {
-        if (cur < first) first = cur;
-        if (cur >= first + rows) first = cur - rows + 1;
-        for (int r = 0; r < rows; ++r) {
-            int i = first + r;
-            std::string t = i < n ? labels[static_cast<std::size_t>(i)] : std::string();
-            t.resize(static_cast<std::size_t>(inner_w), ' ');
-            c.write_at(r, 0, t, c.color_attr(i == cur ? rt::ClrEnhanced : rt::ClrStandard));
+    for (bool done = false; !done;) {
+        lv.draw(c);
+        rt::ModalEvent e = loop.next();
+        if (e.key == rt::key::LeftDown || e.key == rt::key::LeftDouble) {
+            // A click on a label chooses it; a click anywhere else leaves.
+            if (e.view == view && lv.to_page_row(e.row)) chosen = lv.cur();
+            done = true;
+            continue;
         }
-        int k = c.inkey(0, mask);
-        switch (k) {
-            case Up: cur = std::max(cur - 1, 0); break;
-            case Down: cur = std::min(cur + 1, n - 1); break;
-            case WheelForward: cur = std::max(cur - 1, 0); break;
-            case WheelBackward: cur = std::min(cur + 1, n - 1); break;
-            case PgUp: cur = std::max(cur - rows, 0); break;
-            case PgDn: cur = std::min(cur + rows, n - 1); break;
-            case Home: cur = 0; break;
-            case End: cur = n - 1; break;
-            case Enter: chosen = cur; done = true; break;
-            case Esc: done = true; break;
-            case LeftDown:
-            case LeftDouble: {
-                int r = c.mrow(), col = c.mcol();
-                if (r >= 0 && r < rows && col >= 0 && col < inner_w && first + r < n) {
-                    chosen = first + r;
-                }
-                done = true;
-                break;
-            }
-            default: break;
+        switch (lv.apply(e, e.view == view)) {
+            case ListView::Act::Choose: chosen = lv.cur(); done = true; break;
+            case ListView::Act::Escape: done = true; break;
+            case ListView::Act::None: break;
         }
     }
     c.set_cursor_shape(prev_shape);

@@ -110,6 +110,8 @@ public:
 
     // Set by the reader while editing: the variable changed under a key (look-up, key check, default).
     bool touched = false;
+    // The form wrote a value to the variable since it started (checks that let an unchanged field pass ask it).
+    bool changed_in_form = false;
     // The picture given, while the reader edits with a picture of its own (numbers with thousands separators).
     std::optional<std::string> saved_picture;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
+#include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -72,14 +74,6 @@ int field_width(const BGet& g) { return std::max(g.has_focus() ? g.width() : g.d
 
 bool inside(const BGet& g, int r, int c) { return r == g.row && c >= g.col && c < g.col + field_width(g); }
 
-// The field of the form under a mouse position, or -1.
-int field_at(const FormState& st, int r, int c) {
-    if (!st.fields) return -1;
-    for (std::size_t i = 0; i < st.fields->size(); ++i)
-        if (inside(*(*st.fields)[i], r, c)) return static_cast<int>(i);
-    return -1;
-}
-
 void set_shape(rt::Console& c) {
     c.set_cursor_shape(rt::read_settings().insert ? rt::CursorShape::Insert : rt::CursorShape::Normal);
 }
@@ -95,10 +89,6 @@ void look_up_help(rt::Console& c, BGet& g) {
 
 // Esc from the mouse: the caller sees Esc as the last key. Keys typed ahead stay where they are.
 void escape_as_last_key(rt::Console& c) { c.set_last_key(key::Esc); }
-
-bool is_bound(rt::Console& c, int k) {
-    return c.key_block(k) != nullptr && !((k == key::PgDn || k == key::Ins) && !(c.last_mods() & rt::ModCtrl));
-}
 
 void run_bound(rt::Console& c, BGet& g, int k, FormState& st) {
     if (g.has_focus() && !g.is_button()) {
@@ -169,62 +159,76 @@ void context_menu(rt::Console& c, BGet& g) {
     }
 }
 
-void apply_field_key(rt::Console& c, BGet& g, int k, FormState& st) {
-    const int mods = c.last_mods();
+// A click on another field of the form: it is the next one, with the cursor on the column clicked.
+void go_to_clicked(FormState& st, BGet& g, const rt::ModalEvent& e) {
+    st.next_pos = st.click_field = e.view;
+    st.click_offset = e.col;
+    g.exit_state = ExitState::Enter;
+}
+
+// The look-up (Tab, Alt+F1, the reverse button): the value block with .F., through the key check.
+void look_up(rt::Console& c, BGet& g) {
+    edit_key(c, g, false, [&] { g.put_value(); });
+}
+
+// The fields of the form as views of the modal loop, for the mouse.
+void add_field_views(rt::ModalLoop& loop, const FormState& st) {
+    if (!st.fields) return;
+    for (const auto& f : *st.fields) loop.add_view({f->row, f->col, f->row, f->col + field_width(*f) - 1});
+}
+
+// Selection and clipboard keys: Shift with a movement or the left button dragged over the field select, Ctrl+C
+// copies, Del and Backspace remove the selection, Ctrl+V pastes, the right button opens the field's menu. True when
+// the key was one of them.
+bool selection_step(rt::Console& c, BGet& g, int k, int mods, const MouseKeys& mk) {
     const bool shift = mods & rt::ModShift, ctrl = mods & rt::ModCtrl;
-    const MouseKeys mk;
-    // Selection: Shift with a movement, or the left button dragged over the field.
     if (k == key::LeftDrag) {
         int r = c.mrow(), col = c.mcol();
         if (r == g.row) {
             g.start_selection();
             g.move_to(g.first_shown(c) + std::clamp(col - g.col, 0, g.width()));
         }
-        return;
+        return true;
     }
-    if (k == key::MouseMove || k == key::LeftUp) return;
+    if (k == key::MouseMove || k == key::LeftUp) return true;
     if (shift && (k == key::Left || k == key::Right || k == key::Home || k == key::End || k == key::CtrlLeft ||
                   k == key::CtrlRight)) {
         g.start_selection();
         rt::get_apply_key(c, g, k);
-        return;
+        return true;
     }
     if (k == key::PgDn && ctrl) {  // Ctrl+C
         if (g.has_selection()) form_hooks().clipboard_set(g.selected_text());
-        return;
+        return true;
     }
     if ((k == key::Del || k == key::Backspace) && g.has_selection()) {
         edit_key(c, g, false, [&] { g.delete_selection(); });
-        return;
+        return true;
     }
     if (k == key::Ins && ctrl) {  // Ctrl+V: the clipboard goes into the field
         std::string clip = form_hooks().clipboard_get();
         edit_key(c, g, false, [&] { g.paste(clip); });
         g.clear_selection();
-        return;
+        return true;
     }
     if (k == key::RightDown && mk.btn != key::RightDown && mk.rev == key::RightDown) {
         context_menu(c, g);
-        return;
+        return true;
     }
-    if (!shift) g.clear_selection();
+    return false;
+}
 
-    if (is_bound(c, k)) {
-        run_bound(c, g, k, st);
-        return;
-    }
-    auto& rs = rt::read_settings();
+// The mouse buttons of the mouse options: a click in the field places the cursor, on another field goes there, on
+// the "Esc" legend of the menu line leaves, elsewhere goes to the form's mouse block; the reverse double click
+// leaves; the reverse button on the field looks up. True when the key was one of them.
+bool mouse_step(rt::Console& c, BGet& g, const rt::ModalEvent& e, FormState& st, const MouseKeys& mk) {
+    const int k = e.key;
     if (k == mk.btn) {
         int r = c.mrow(), col = c.mcol();
         if (inside(g, r, col)) {
             g.move_to(g.first_shown(c) + col - g.col);
-            return;
-        }
-        int other = field_at(st, r, col);
-        if (other >= 0) {
-            st.next_pos = st.click_field = other;
-            st.click_offset = col - (*st.fields)[static_cast<std::size_t>(other)]->col;
-            g.exit_state = ExitState::Enter;
+        } else if (e.view >= 0) {
+            go_to_clicked(st, g, e);
         } else if (c.window_depth() == 0 && r == 2 && col >= 1 && col <= 29) {
             g.undo();
             g.exit_state = ExitState::Escape;
@@ -232,54 +236,80 @@ void apply_field_key(rt::Console& c, BGet& g, int k, FormState& st) {
         } else if (st.opts.mouse) {
             st.opts.mouse(r, col);
         }
-        return;
+        return true;
     }
     if (k == mk.dblrev) {
         g.undo();
         g.exit_state = ExitState::Escape;
         escape_as_last_key(c);
-        return;
+        return true;
     }
     if (k == mk.rev && mk.rev != key::RightDown && inside(g, c.mrow(), c.mcol())) {
-        edit_key(c, g, false, [&] { g.put_value(); });
-        return;
+        look_up(c, g);
+        return true;
     }
+    return false;
+}
+
+// The form's own keys: help, Esc, look-up, default, a paste. True when the key was one of them.
+bool form_key_step(rt::Console& c, BGet& g, int k) {
+    auto& rs = rt::read_settings();
     switch (k) {
-        case key::F1: form_hooks().show_help_text(g.ext.help_item); return;
-        case -10: edit_help(g); return;  // Shift+F1
+        case key::F1: form_hooks().show_help_text(g.ext.help_item); return true;
+        case key::ShiftF1: edit_help(g); return true;
         case key::Esc:
-            if (!rs.escape) return;
+            if (!rs.escape) return true;
             g.undo();
             g.exit_state = ExitState::Escape;
-            return;
+            return true;
         case key::Tab:
-        case -30:  // Alt+F1
-            edit_key(c, g, false, [&] { g.put_value(); });
-            return;
-        case -20:  // Ctrl+F1
-            edit_key(c, g, false, [&] { g.put_default(); });
-            return;
+            // Without a look-up Tab moves on like Down, keeping what was typed.
+            if (!g.ext.value) return false;
+            look_up(c, g);
+            return true;
+        case key::AltF1: look_up(c, g); return true;
+        case key::CtrlF1: edit_key(c, g, false, [&] { g.put_default(); }); return true;
         case key::Paste: {
             std::string text = c.paste_text();
             edit_key(c, g, false, [&] { g.paste(text); });
             if (g.type_out() && !rs.confirm) g.exit_state = ExitState::Enter;
-            return;
+            return true;
         }
+        default: return false;
+    }
+}
+
+// Deletes, undo and typed characters go through the field's key check. True when the key was one of them.
+bool editing_step(rt::Console& c, BGet& g, int k) {
+    switch (k) {
         case key::Backspace:
         case key::CtrlBackspace:
         case key::Del:
         case key::CtrlDel:
-        case 25:  // Ctrl+Y
-        case 21:  // Ctrl+U
-            edit_key(c, g, false, [&] { rt::get_apply_key(c, g, k); });
-            return;
+        case key::CtrlY:
+        case key::CtrlU: edit_key(c, g, false, [&] { rt::get_apply_key(c, g, k); }); return true;
         default: break;
     }
-    if (key::is_mouse(k)) return;
+    if (key::is_mouse(k)) return true;
     if (k >= 32 && k <= 255) {
         edit_key(c, g, true, [&] { rt::get_apply_key(c, g, k); });
+        return true;
+    }
+    return false;
+}
+
+void apply_field_key(rt::Console& c, BGet& g, const rt::ModalEvent& e, FormState& st) {
+    const int k = e.key;
+    const MouseKeys mk;
+    if (selection_step(c, g, k, c.last_mods(), mk)) return;
+    if (!(c.last_mods() & rt::ModShift)) g.clear_selection();
+    if (rt::key_is_bound(c, k)) {
+        run_bound(c, g, k, st);
         return;
     }
+    if (mouse_step(c, g, e, st, mk)) return;
+    if (form_key_step(c, g, k)) return;
+    if (editing_step(c, g, k)) return;
     rt::get_apply_key(c, g, k);
 }
 
@@ -303,6 +333,8 @@ std::string picture_without_commas(const std::string& pic) {
 bool check_field(rt::Console& c, FormState& st, int i) {
     BGet& f = *(*st.fields)[static_cast<std::size_t>(i)];
     if (f.is_button() && f.button_kind() != ButtonKind::Combo) return true;
+    // Without the check-all flag only the fields that have a check are asked (their when-blocks as well).
+    if (!st.opts.check_all && !f.valid_check && !f.valid) return true;
     st.active = &f;
     st.var_name = f.name;
     f.set_focus();
@@ -424,9 +456,11 @@ const std::vector<std::pair<std::string, std::string>>& form_key_help_texts() {
     return texts;
 }
 
-void GETREADER(BGet& g) {
-    auto& c = rt::console();
-    FormState& st = current();
+namespace {
+
+// Focus: numbers with thousands separators lose them meanwhile, a click on the field places the cursor, the help
+// line shows; a field already full on entry is left at once.
+void enter_field(rt::Console& c, BGet& g, FormState& st) {
     if (g.var_get().is_number() && g.picture().find(',') != std::string::npos) {
         g.saved_picture = g.picture();
         g.set_picture(picture_without_commas(g.picture()));
@@ -439,41 +473,59 @@ void GETREADER(BGet& g) {
     st.click_field = -1;
     look_up_help(c, g);
     if (g.type_out()) g.exit_state = ExitState::Enter;
-    bool failed_once = false;
-    std::string buffer_at_failure;
-    for (;;) {
-        while (g.exit_state == ExitState::None) {
-            g.show(c);
-            set_shape(c);
-            g.place_cursor(c);
-            int k = c.inkey(0, rt::MaskAll);
-            apply_field_key(c, g, k, st);
-            if (st.kill) g.exit_state = ExitState::Escape;
-        }
-        if (g.exit_state == ExitState::Escape) break;
-        if (g.bad_date()) {
-            g.exit_state = ExitState::None;
-            g.home();
-            st.next_pos = -1;
-            if (rt::read_settings().bell) c.tone(100, 1);
-            continue;
-        }
-        if (g.changed()) {
-            g.assign();
-            st.updated = true;
-        }
-        if (g.touched) st.updated = true;
-        bool let_through = failed_once && (!st.opts.check_all || g.buffer() == buffer_at_failure);
-        if (!let_through && !g.check_valid(false)) {
-            g.exit_state = ExitState::None;
-            st.next_pos = -1;
-            failed_once = true;
-            buffer_at_failure = g.buffer();
-            g.update_buffer();
-            continue;
-        }
-        break;
+}
+
+// Keys until the field's exit state is set.
+void edit_until_exit(rt::Console& c, BGet& g, FormState& st, rt::ModalLoop& loop) {
+    while (g.exit_state == ExitState::None) {
+        g.show(c);
+        set_shape(c);
+        g.place_cursor(c);
+        rt::draw_message_line(c);
+        rt::ModalEvent e = loop.next();
+        rt::clear_message_line(c);
+        apply_field_key(c, g, e, st);
+        if (st.kill) g.exit_state = ExitState::Escape;
     }
+}
+
+// Once refused, a field may be left without the check: without the check-all flag at the next attempt, with it
+// while the buffer stays as it was refused.
+struct Refusal {
+    bool once = false;
+    std::string buffer;
+};
+
+// Leaving: a date that is no date keeps the field; the value is written; the valid-block may refuse it. False
+// when the field stays (its reason on the message line, the cursor on the field).
+bool leave_field(rt::Console& c, BGet& g, FormState& st, Refusal& refused) {
+    if (g.bad_date()) {
+        g.home();
+        st.next_pos = -1;
+        rt::announce_refusal(c, "Błędna data"_cp);
+        return false;
+    }
+    if (g.changed()) {
+        g.assign();
+        st.updated = true;
+        g.changed_in_form = true;
+    }
+    if (g.touched) {
+        st.updated = true;
+        g.changed_in_form = true;
+    }
+    const bool let_through = refused.once && (!st.opts.check_all || g.buffer() == refused.buffer);
+    if (let_through || g.check_valid(false)) return true;
+    st.next_pos = -1;
+    refused.once = true;
+    refused.buffer = g.buffer();
+    g.update_buffer();
+    g.keep_cursor_in_field();
+    rt::announce_refusal(c, "Błędna wartość"_cp);
+    return false;
+}
+
+void finish_field(rt::Console& c, BGet& g) {
     form_hooks().show_help_line(Value());
     g.clear_selection();
     g.kill_focus();
@@ -484,36 +536,52 @@ void GETREADER(BGet& g) {
     g.show(c);
 }
 
-void BUTTONREADER(BGet& g) {
+}  // namespace
+
+void GETREADER(BGet& g) {
     auto& c = rt::console();
     FormState& st = current();
-    if (!g.check_when(false)) {
-        g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
-        return;
+    enter_field(c, g, st);
+    rt::ModalLoop loop(c);
+    loop.run_key_blocks = false;  // run at their point among the field's keys, with the buffer written
+    add_field_views(loop, st);
+    Refusal refused;
+    for (;;) {
+        edit_until_exit(c, g, st, loop);
+        if (g.exit_state == ExitState::Escape || leave_field(c, g, st, refused)) break;
+        g.exit_state = ExitState::None;
     }
+    finish_field(c, g);
+}
+
+namespace {
+
+// One button being read: its kind and what the keys on it do.
+struct ButtonRead {
+    rt::Console& c;
+    BGet& g;
+    FormState& st;
     const ButtonKind kind = g.button_kind();
     const bool combo = kind == ButtonKind::Combo;
+    // Check boxes, drop-downs, radio buttons and combo boxes act on Space and clicks; the others are pressed.
     const bool toggles = kind == ButtonKind::CheckBox || kind == ButtonKind::DropDown || kind == ButtonKind::Radio ||
                          combo;
     const MouseKeys mk;
-    g.set_focus();
-    g.touched = false;
-    look_up_help(c, g);
-    g.exit_state = ExitState::None;
     bool valid_called = false;
+
     // The text shown may change with the action (and its width with it).
-    auto refresh = [&] {
+    void refresh() {
         if (combo || !g.has_focus()) return;
         ExitState e = g.exit_state;
         g.set_focus();
         g.exit_state = e;
-    };
-    auto run_action = [&] {
+    }
+    Value run_action() {
         Value r = g.ext.action ? g.ext.action(g) : Value();
         refresh();
         return r;
-    };
-    while (g.exit_state == ExitState::None) {
+    }
+    void show() {
         g.show(c);
         if (combo) {
             set_shape(c);
@@ -521,111 +589,218 @@ void BUTTONREADER(BGet& g) {
         } else {
             c.set_cursor_shape(rt::CursorShape::None);
         }
-        int k = c.inkey(0, rt::MaskAll);
+    }
+
+    // Space, a click on it, Tab on a drop-down or combo box: the action, then the valid-block (not a combo box's).
+    bool toggle_step(int k, bool self_click) {
+        if (!toggles || !(k == key::Space || self_click ||
+                          (k == key::Tab && (kind == ButtonKind::DropDown || combo))))
+            return false;
+        run_action();
+        g.touched = true;
+        if (g.exit_state != ExitState::Escape && !combo) {
+            g.check_valid(false);
+            valid_called = true;
+        }
+        return true;
+    }
+    // Enter, PgUp, PgDn, a double click and Tab leave a toggling button (a combo box runs its action first and
+    // stays when it gives .F.).
+    bool toggle_exit_step(int k) {
+        if (!toggles || !(k == key::Enter || k == key::PgUp || k == key::PgDn || k == mk.dbl ||
+                          (k == key::Tab && !combo)))
+            return false;
+        ExitState e = k == key::Enter ? ExitState::Enter : k == key::Tab ? ExitState::Down : ExitState::Write;
+        if (combo) {
+            Value r = run_action();
+            if (r.is_logical() && !r.logical()) return true;
+        }
+        g.exit_state = e;
+        return true;
+    }
+    // Enter, Space, PgDn, PgUp or a click press a push button, OK or Cancel: Cancel ends as Esc, OK as PgDn (so
+    // that the form's end runs the OK action once), a push button runs its action.
+    bool press_step(int k, bool self_click) {
+        if (toggles || !(k == key::Enter || k == key::Space || k == key::PgDn || k == key::PgUp ||
+                         (self_click && k == mk.btn)))
+            return false;
+        switch (kind) {
+            case ButtonKind::Cancel:
+                g.exit_state = ExitState::Escape;
+                c.set_last_key(key::Esc);
+                break;
+            case ButtonKind::Ok:
+                g.exit_state = ExitState::Write;
+                c.set_last_key(key::PgDn);
+                break;
+            default:
+                g.exit_state = ExitState::None;
+                run_action();
+                break;
+        }
+        return true;
+    }
+    // Movement; a combo box edits with Left, Right and other keys; anything else sounds a tone.
+    void move_step(int k) {
+        switch (k) {
+            case key::PgUp:
+            case key::PgDn: g.exit_state = ExitState::Write; break;
+            case key::Up:
+            case key::ShiftTab: g.exit_state = ExitState::Up; break;
+            case key::Down:
+            case key::Tab: g.exit_state = ExitState::Down; break;
+            case key::Left:
+            case key::Right:
+                if (combo)
+                    rt::get_apply_key(c, g, k);
+                else
+                    g.exit_state = k == key::Left ? ExitState::Up : ExitState::Down;
+                break;
+            case key::CtrlHome: g.exit_state = ExitState::Top; break;
+            case key::CtrlEnd: g.exit_state = ExitState::Bottom; break;
+            default:
+                if (k == mk.dbl)
+                    g.exit_state = ExitState::Write;
+                else if (combo && !key::is_mouse(k))
+                    rt::get_apply_key(c, g, k);
+                else if (!key::is_mouse(k))
+                    c.tone(100, 1);
+                break;
+        }
+    }
+
+    void apply(const rt::ModalEvent& e) {
+        const int k = e.key;
         const bool self_click = (k == mk.btn || k == mk.rev) && inside(g, c.mrow(), c.mcol());
-        if (is_bound(c, k)) {
+        if (rt::key_is_bound(c, k)) {
             run_bound(c, g, k, st);
             refresh();
         } else if (k == mk.btn && !self_click) {
-            int other = field_at(st, c.mrow(), c.mcol());
-            if (other >= 0) {
-                st.next_pos = st.click_field = other;
-                st.click_offset = c.mcol() - (*st.fields)[static_cast<std::size_t>(other)]->col;
-                g.exit_state = ExitState::Enter;
-            } else if (st.opts.mouse) {
+            if (e.view >= 0)
+                go_to_clicked(st, g, e);
+            else if (st.opts.mouse)
                 st.opts.mouse(c.mrow(), c.mcol());
-            }
         } else if (k == key::F1) {
             form_hooks().show_help_text(g.ext.help_item);
-        } else if (k == -10) {
+        } else if (k == key::ShiftF1) {
             edit_help(g);
         } else if (k == key::Esc || k == mk.dblrev) {
             if (rt::read_settings().escape) {
                 g.exit_state = ExitState::Escape;
                 if (k != key::Esc) escape_as_last_key(c);
             }
-        } else if (toggles && (k == key::Space || self_click ||
-                               (k == key::Tab && (kind == ButtonKind::DropDown || combo)))) {
-            run_action();
-            g.touched = true;
-            if (g.exit_state != ExitState::Escape && !combo) {
-                g.check_valid(false);
-                valid_called = true;
-            }
-        } else if (toggles && (k == key::Enter || k == key::PgUp || k == key::PgDn || k == mk.dbl ||
-                               (k == key::Tab && !combo))) {
-            ExitState e = k == key::Enter ? ExitState::Enter : k == key::Tab ? ExitState::Down : ExitState::Write;
-            if (combo) {
-                Value r = run_action();
-                if (r.is_logical() && !r.logical()) continue;
-            }
-            g.exit_state = e;
-        } else if (!toggles && (k == key::Enter || k == key::Space || k == key::PgDn || k == key::PgUp ||
-                                (self_click && k == mk.btn))) {
-            switch (kind) {
-                case ButtonKind::Cancel:
-                    g.exit_state = ExitState::Escape;
-                    c.set_last_key(key::Esc);
-                    break;
-                case ButtonKind::Ok:
-                    g.exit_state = ExitState::Write;
-                    c.set_last_key(key::PgDn);
-                    break;
-                default:
-                    g.exit_state = ExitState::None;
-                    run_action();
-                    break;
-            }
-        } else {
-            switch (k) {
-                case key::PgUp:
-                case key::PgDn: g.exit_state = ExitState::Write; break;
-                case key::Up:
-                case key::ShiftTab: g.exit_state = ExitState::Up; break;
-                case key::Down:
-                case key::Tab: g.exit_state = ExitState::Down; break;
-                case key::Left:
-                    if (combo) rt::get_apply_key(c, g, k);
-                    else g.exit_state = ExitState::Up;
-                    break;
-                case key::Right:
-                    if (combo) rt::get_apply_key(c, g, k);
-                    else g.exit_state = ExitState::Down;
-                    break;
-                case key::CtrlHome: g.exit_state = ExitState::Top; break;
-                case key::CtrlEnd: g.exit_state = ExitState::Bottom; break;
-                default:
-                    if (k == mk.dbl) {
-                        g.exit_state = ExitState::Write;
-                    } else if (combo && !key::is_mouse(k)) {
-                        rt::get_apply_key(c, g, k);
-                    } else if (!key::is_mouse(k)) {
-                        c.tone(100, 1);
-                    }
-                    break;
-            }
+        } else if (!toggle_step(k, self_click) && !toggle_exit_step(k) && !press_step(k, self_click)) {
+            move_step(k);
         }
+    }
+
+    // Leaving by anything but Esc: a combo box's valid-block once with (field, write?), a first failure keeps it;
+    // any other button's with (field, .T.) unless an action called it already.
+    void check_on_leaving() {
+        if (g.exit_state == ExitState::None || g.exit_state == ExitState::Escape) return;
+        if (!combo) {
+            if (!valid_called) g.check_valid(true);
+            return;
+        }
+        if (g.changed()) {
+            g.assign();
+            st.updated = true;
+        }
+        if (!valid_called && !g.check_valid(g.exit_state == ExitState::Write)) {
+            valid_called = true;
+            g.exit_state = ExitState::None;
+        }
+    }
+};
+
+}  // namespace
+
+void BUTTONREADER(BGet& g) {
+    auto& c = rt::console();
+    FormState& st = current();
+    if (!g.check_when(false)) {
+        g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
+        return;
+    }
+    g.set_focus();
+    g.touched = false;
+    look_up_help(c, g);
+    g.exit_state = ExitState::None;
+    ButtonRead b{c, g, st};
+    rt::ModalLoop loop(c);
+    loop.run_key_blocks = false;
+    add_field_views(loop, st);
+    while (g.exit_state == ExitState::None) {
+        b.show();
+        b.apply(loop.next());
         if (st.kill) g.exit_state = ExitState::Escape;
-        if (g.exit_state != ExitState::None && g.exit_state != ExitState::Escape) {
-            if (combo) {
-                if (g.changed()) {
-                    g.assign();
-                    st.updated = true;
-                }
-                if (!valid_called && !g.check_valid(g.exit_state == ExitState::Write)) {
-                    valid_called = true;
-                    g.exit_state = ExitState::None;
-                }
-            } else if (!valid_called) {
-                g.check_valid(true);
-            }
-        }
+        b.check_on_leaving();
     }
     if (g.touched) st.updated = true;
     form_hooks().show_help_line(Value());
     g.kill_focus();
     g.show(c);
 }
+
+namespace {
+
+// The field's own reader: buttons theirs, plain fields the when-check and then the field reader.
+void read_field(FormState& st, BGet& g) {
+    st.active = &g;
+    st.var_name = g.name;
+    g.exit_state = ExitState::None;
+    if (g.is_button())
+        BUTTONREADER(g);
+    else if (!g.check_when(false))
+        g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
+    else
+        GETREADER(g);
+}
+
+// Checks fields from..to (in that direction, `to` excluded); the first refused one, or -1.
+int first_refused(rt::Console& c, FormState& st, int from, int to) {
+    const int dir = to >= from ? 1 : -1;
+    for (int i = from; i != to; i += dir)
+        if (!check_field(c, st, i)) {
+            rt::announce_refusal(c, "Błędna wartość"_cp);
+            return i;
+        }
+    return -1;
+}
+
+// Where the form goes after a field. With the check-all flag the fields skipped on the way are checked; a form
+// ending other than by Esc checks every field on its current value, and the first refused one takes the focus:
+// a form never ends as saved with a value its checks refuse.
+int next_position(rt::Console& c, FormState& st, int pos, ExitState e) {
+    const int n = static_cast<int>(st.fields->size());
+    const int computed = next_from_exit(st, pos, e, n);
+    const bool forced = st.next_pos >= 0 && st.next_pos < n;
+    int next = forced ? st.next_pos : computed;
+    if (e == ExitState::Escape) return next;
+    if (forced && st.next_pos != computed) {
+        if (st.opts.check_all)
+            if (int bad = first_refused(c, st, pos, st.next_pos); bad >= 0) next = bad;
+    } else if (next < 0) {
+        if (int bad = first_refused(c, st, 0, n); bad >= 0) next = bad;
+    }
+    return next;
+}
+
+// A form ending by PgDn, OK or Enter runs its first OK button's action, by Esc its first Cancel button's. False
+// when the action kept the form open (it changed the exit state).
+bool run_end_button(FormState& st, BGet& g, ExitState e) {
+    if (e != ExitState::Write && e != ExitState::Enter && e != ExitState::Escape) return true;
+    const bool esc = e == ExitState::Escape;
+    BGet* b = first_button(*st.fields, esc ? ButtonKind::Cancel : ButtonKind::Ok);
+    if (!b || !b->ext.action) return true;
+    g.exit_state = esc ? ExitState::Escape : ExitState::Write;
+    const ExitState before = g.exit_state;
+    st.active = &g;
+    b->ext.action(g);
+    return g.exit_state == before;
+}
+
+}  // namespace
 
 bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
     auto& c = rt::console();
@@ -665,6 +840,7 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
 
     const std::string standard = rt::color_pair_text(c.color_attr(rt::ClrStandard));
     for (auto& f : fields) {
+        f->changed_in_form = false;
         placed.emplace_back(f->row, f->col);
         f->row += opts.row_offset;
         f->col += opts.col_offset;
@@ -678,51 +854,16 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
         if (!f->ext.description.empty()) c.write_at(f->row, f->col + f->display_width(), f->ext.description);
     }
 
-    const int n = static_cast<int>(fields.size());
-    int pos = n > 0 ? 0 : -1;
+    int pos = fields.empty() ? -1 : 0;
     while (pos >= 0) {
         BGet& g = *fields[static_cast<std::size_t>(pos)];
-        st.active = &g;
-        st.var_name = g.name;
-        g.exit_state = ExitState::None;
-        if (g.is_button())
-            BUTTONREADER(g);
-        else if (!g.check_when(false))
-            g.exit_state = st.kill ? ExitState::Escape : ExitState::When;
-        else
-            GETREADER(g);
+        read_field(st, g);
         if (st.kill) break;
         const ExitState e = g.exit_state;
-        const int computed = next_from_exit(st, pos, e, n);
-        int next = st.next_pos >= 0 && st.next_pos < n ? st.next_pos : computed;
-        if (opts.check_all && e != ExitState::Escape) {
-            if (st.next_pos >= 0 && st.next_pos < n && st.next_pos != computed) {
-                const int dir = st.next_pos > pos ? 1 : -1;
-                for (int i = pos; i != st.next_pos; i += dir)
-                    if (!check_field(c, st, i)) {
-                        next = i;
-                        break;
-                    }
-            } else if (next < 0) {
-                for (int i = 0; i < n; ++i)
-                    if (!check_field(c, st, i)) {
-                        next = i;
-                        break;
-                    }
-            }
-        }
+        int next = next_position(c, st, pos, e);
         st.next_pos = -1;
         if (next != st.click_field) st.click_field = -1;
-        if (next < 0 && (e == ExitState::Write || e == ExitState::Enter || e == ExitState::Escape)) {
-            const bool esc = e == ExitState::Escape;
-            if (BGet* b = first_button(fields, esc ? ButtonKind::Cancel : ButtonKind::Ok); b && b->ext.action) {
-                g.exit_state = esc ? ExitState::Escape : ExitState::Write;
-                const ExitState before = g.exit_state;
-                st.active = &g;
-                b->ext.action(g);
-                if (g.exit_state != before) next = pos;
-            }
-        }
+        if (next < 0 && !run_end_button(st, g, e)) next = pos;
         last_exit_state() = st.kill ? ExitState::Escape : g.exit_state;
         if (st.kill) break;
         pos = next;

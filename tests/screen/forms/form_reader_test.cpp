@@ -184,7 +184,8 @@ TEST_F(FormTest, WhenRefusingSkipsTheFieldInTheDirectionOfTravel) {
         };
     in().push_keys({key::Down, key::Up, key::PgDn});
     read(f);
-    EXPECT_EQ(visits, (std::vector<std::string>{"A", "C", "A"}));
+    // Leaving A, C and A again; PgDn then checks every field that has a check.
+    EXPECT_EQ(visits, (std::vector<std::string>{"A", "C", "A", "A", "C"}));
 }
 
 TEST_F(FormTest, ValidRefusesOnceThenLetsGoWithoutTheCheckAllFlag) {
@@ -194,9 +195,12 @@ TEST_F(FormTest, ValidRefusesOnceThenLetsGoWithoutTheCheckAllFlag) {
     in().push_key(key::Enter);  // refused: the message, stays on A
     in().push_key(key::Enter);  // let through the second time
     in().push_text("x");
+    in().push_key(key::PgDn);   // but the form does not end with A empty: it goes back there
+    in().push_text("y");
     in().push_key(key::PgDn);
-    read(f);
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Pole musi być wypełnione!"_cp}));
+    EXPECT_TRUE(read(f));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Pole musi być wypełnione!"_cp, "Pole musi być wypełnione!"_cp}));
+    EXPECT_EQ(a.text(), "y ");
     EXPECT_EQ(b.text(), "x ");
 }
 
@@ -297,8 +301,8 @@ TEST_F(FormTest, NumberWithThousandsEditsWithoutTheCommaAndShowsItAfterwards) {
     Value n = Value::number(1234.5, 10, 2);
     FormFields f{field(n, 0, 0, "999,999.99")};
     std::string while_editing;
-    f[0]->valid_check = [&](BGet& g, bool) {
-        while_editing = g.buffer();
+    f[0]->valid_check = [&](BGet& g, bool final_pass) {
+        if (!final_pass) while_editing = g.buffer();
         return true;
     };
     in().push_text("98765.4");
@@ -315,8 +319,8 @@ TEST_F(FormTest, EuropeanNumberWithThousandsKeepsItsFunctionPart) {
     Value n = Value::number(0, 10, 2);
     FormFields f{field(n, 0, 0, "@E 999,999.99")};
     std::string while_editing;
-    f[0]->valid_check = [&](BGet& g, bool) {
-        while_editing = g.buffer();
+    f[0]->valid_check = [&](BGet& g, bool final_pass) {
+        if (!final_pass) while_editing = g.buffer();
         return true;
     };
     in().push_text("1234,5");

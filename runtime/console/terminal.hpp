@@ -27,8 +27,10 @@ struct TermCaps {
 
 // A fixed ANSI/xterm set with 16 colours (tests, benchmarks, terminals without terminfo).
 TermCaps ansi_caps();
-// The caps of a terminal type from terminfo; throws std::runtime_error when the entry is unknown.
+// The caps of a terminal type from terminfo; throws std::runtime_error when the entry is unknown. Delay padding
+// ("$<5>") is taken out of every string.
 TermCaps terminfo_caps(const std::string& term);
+std::string strip_padding(std::string_view capability);
 
 // Turns a grid into terminal output: only cells that differ from what was sent before, with cursor moves and colour
 // changes only where needed. Pure: keeps its own copy of what the terminal shows.

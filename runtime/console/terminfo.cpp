@@ -5,6 +5,7 @@
 #include <ncursesw/term.h>
 
 #include <array>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -15,13 +16,36 @@ namespace {
 std::string cap(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return s;
+    return strip_padding(s);
 }
 
 // CGA colour numbers (blue 1, red 4) to ANSI ones (red 1, blue 4).
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
+
+std::string strip_padding(std::string_view s) {
+    // "$<" digits, one optional ".digit", then "*" or "/" in either order, ">": a delay for slow hardware that a
+    // terminal emulator does not need (and prints when it is sent as it is).
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+            std::size_t j = i + 2;
+            bool digits = false;
+            while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) {
+                digits = true;
+                ++j;
+            }
+            while (j < s.size() && (s[j] == '*' || s[j] == '/')) ++j;
+            if (digits && j < s.size() && s[j] == '>') {
+                i = j;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
 
 TermCaps terminfo_caps(const std::string& term) {
     static std::mutex mu;
@@ -41,7 +65,7 @@ TermCaps terminfo_caps(const std::string& term) {
                 static std::mutex fmt;
                 std::lock_guard l(fmt);
                 const char* s = tiparm(cup_s.c_str(), r, col);
-                return std::string(s ? s : "");
+                return strip_padding(s ? s : "");
             };
         }
     }

@@ -38,16 +38,27 @@ void CMT(Console& c, std::string_view text) {
 
 int KOMENT(Console& c, std::string_view text, std::optional<double> seconds, bool bell, std::optional<int> row,
            std::optional<int> col) {
-    int r = row.value_or(c.maxrow());
-    int x = col.value_or(centre_col(c, text));
-    clear_row(c, r);
-    c.write_at(r, x, text, color_slot(color_var("C_K")));
+    int r = 0, x = 0;
+    auto show = [&] {
+        r = row.value_or(c.maxrow());
+        x = col.value_or(centre_col(c, text));
+        clear_row(c, r);
+        c.write_at(r, x, text, color_slot(color_var("C_K")));
+        c.set_cursor(r, std::min(x + static_cast<int>(text.size()), c.maxcol()));
+    };
+    show();
     if (bell) ring(c);
     if (!seconds) return 0;
     c.clear_typeahead();
     rt::CursorShape shape = c.set_cursor_shape(rt::CursorShape::Normal);
-    c.set_cursor(r, std::min(x + static_cast<int>(text.size()), c.maxcol()));
-    int k = rt::wait_key(c, std::max(*seconds, 0.0));
+    rt::ModalLoop loop(c);
+    loop.run_key_blocks = false;
+    // The last row moves with the size of the terminal: the notice goes with it.
+    loop.on_resize = [&] {
+        if (!row) clear_row(c, r);
+        show();
+    };
+    int k = *seconds > 0 ? loop.next_within(*seconds).key : loop.next().key;
     c.set_cursor_shape(shape);
     clear_row(c, r);
     return k;

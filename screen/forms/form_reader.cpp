@@ -483,7 +483,8 @@ void edit_until_exit(rt::Console& c, BGet& g, FormState& st, rt::ModalLoop& loop
         g.place_cursor(c);
         rt::draw_message_line(c);
         rt::ModalEvent e = loop.next();
-        rt::clear_message_line(c);
+        // The reason stays while a bound key (a macro, a help window) runs; any other key takes it away.
+        if (!rt::key_is_bound(c, e.key)) rt::clear_message_line(c);
         apply_field_key(c, g, e, st);
         if (st.kill) g.exit_state = ExitState::Escape;
     }
@@ -518,8 +519,8 @@ bool leave_field(rt::Console& c, BGet& g, FormState& st, Refusal& refused) {
     if (let_through || g.check_valid(false)) return true;
     st.next_pos = -1;
     refused.once = true;
-    refused.buffer = g.buffer();
     g.update_buffer();
+    refused.buffer = g.buffer();
     g.keep_cursor_in_field();
     rt::announce_refusal(c, "Błędna wartość"_cp);
     return false;

@@ -2,6 +2,7 @@
 // form of three fields, and a browse over an array. Esc leaves. With --result FILE the form's values are written
 // to FILE at the end (the tmux test reads them).
 #include "runtime/console/console.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/console/terminal.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -64,7 +65,14 @@ int main(int argc, char** argv) {
         draw_colours(c);
         c.dispbox(3, 44, 14, 79, 2, "W+/B");
         c.write_at(3, 47, " Pracownicy "_cp, "W+/B");
-        c.write_at(24, 0, " Enter/strzałki ─ pola, PgDn ─ zapis, Esc ─ koniec"_cp + std::string(28, ' '), "N/W");
+        // The help line is on the last row whatever the size of the terminal, and follows it when it changes.
+        const std::string help = " Enter/strzałki ─ pola, PgDn ─ zapis, Esc ─ koniec"_cp;
+        auto help_line = [&] {
+            std::string line = help;
+            line.resize(static_cast<std::size_t>(c.screen_cols()), ' ');
+            c.write_screen(c.screen_rows() - 1, 0, line, make_attr(0, 7));
+        };
+        help_line();
 
         // The browse, drawn first so that the form can be read while it shows.
         ArraySource src(staff.size());
@@ -95,15 +103,16 @@ int main(int argc, char** argv) {
         c.write_at(23, 0, summary, "W+/G");
 
         // Browse until Esc.
+        ModalLoop loop(c, MaskKeyboard | MaskLeftDown | MaskWheel);
+        loop.on_resize = [&] {
+            help_line();
+            b.refresh_all();
+        };
         for (;;) {
             b.stabilize();
             c.set_cursor_shape(CursorShape::None);
-            int k = c.inkey(0, MaskKeyboard | MaskLeftDown | MaskWheel);
+            int k = loop.next().key;
             if (k == key::Esc) break;
-            if (k == key::Resize) {
-                b.refresh_all();
-                continue;
-            }
             b.apply_key(k);
         }
         c.write_at(22, 0, " Wybrany: " + staff[src.pos()].name, "W+/B");

@@ -1,5 +1,6 @@
 // Runs the console demo in a real terminal (tmux), types into its form and browse, and reads the pane back.
 #include "support/test_support.hpp"
+#include "support/tmux.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +17,7 @@
 
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
-
-class Tmux {
-public:
-    Tmux() : socket_("condemo_test_" + std::to_string(getpid())) {}
-    ~Tmux() { run(base() + " kill-server 2>/dev/null"); }
-    std::string base() const { return "tmux -L " + socket_; }
-    bool start(const std::string& command) {
-        return std::system((base() + " new-session -d -x 80 -y 25 '" + command + "'").c_str()) == 0;
-    }
-    void keys(const std::string& k) {
-        std::system((base() + " send-keys " + k).c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    std::string pane() { return run(base() + " capture-pane -p 2>/dev/null"); }
-    // Waits until the pane shows a text (the program draws asynchronously to the test).
-    bool wait_for(const std::string& text, int ms = 5000) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            if (pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
+using testsupport::Tmux;
 
 TEST(CondemoInTmux, FormAndBrowseInARealTerminal) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
@@ -61,7 +27,7 @@ TEST(CondemoInTmux, FormAndBrowseInARealTerminal) {
     auto result = tmp / "result.txt";
     auto done = tmp / "done";
 
-    Tmux t;
+    Tmux t("condemo_test");
     ASSERT_TRUE(t.start("TERM=xterm-256color " + demo.string() + " --result " + result.string() + "; touch " +
                         done.string() + "; sleep 60"));
     ASSERT_TRUE(t.wait_for("Formularz")) << t.pane();

@@ -340,3 +340,19 @@ TEST(Console, InstalledConsoleIsReachable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Windows, ATitleWiderThanItsFrameLosesWholeWords) {
+    struct Case {
+        int width;  // outer
+        const char* shown;  // the top frame line
+    } cases[] = {{14, "┌─ Win KELP ─┐"}, {11, "┌── Win ──┐"}, {6, "┌────┐"}};
+    for (const auto& cs : cases) {
+        rt::HeadlessConsole h;
+        h->open_window(2, 0, 5, cs.width - 1, {"Win KELP", true, "W/N", ""});
+        EXPECT_EQ(h->screen_text(2, 0, cs.width), cs.shown) << cs.width;
+    }
+}
+
+}  // namespace

@@ -108,4 +108,17 @@ TEST(Terminfo, KnownAndUnknownTerminals) {
     EXPECT_THROW(terminfo_caps("no-such-terminal-xyz"), std::runtime_error);
 }
 
+TEST(Terminfo, DelayPaddingNeverReachesTheTerminal) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, {"a$<5>b$<2.5*/>c", "abc"}, {"$<x>$5<>$", "$<x>$5<>$"}};
+    for (const auto& cs : cases) EXPECT_EQ(strip_padding(cs.in), cs.out) << cs.in;
+    for (const char* term : {"vt100", "vt102", "vt220"}) {
+        auto caps = terminfo_caps(term);
+        for (const std::string& s : {caps.cup(3, 7), caps.clear, caps.sgr0, caps.bel, caps.civis, caps.cnorm})
+            EXPECT_EQ(s.find("$<"), std::string::npos) << term << ": " << s;
+    }
+}
+
 }  // namespace

@@ -295,9 +295,12 @@ TEST_F(ReaderTest, EscUndoesTheFieldAndEnds) {
 
 TEST_F(ReaderTest, EscIgnoredWhenEscapeIsOff) {
     read_settings().escape = false;
+    h.input().push_text("zz");
     h.input().push_keys({key::Esc, key::PgDn});
-    read();
-    SUCCEED();
+    // Esc neither undoes nor ends: the typed value is written when PgDn ends the read.
+    EXPECT_TRUE(read());
+    EXPECT_EQ(a, Value("zzaa"));
+    EXPECT_EQ(h.input().pending(), 0u);
 }
 
 TEST_F(ReaderTest, WhenRefusingEntrySkipsTheFieldInTheDirectionOfTravel) {

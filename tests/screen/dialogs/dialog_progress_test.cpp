@@ -136,6 +136,21 @@ TEST_F(ProgressTest, CmtAndKoment) {
     EXPECT_EQ(std::string(rt::fmt::alltrim(row(24))), "");
 }
 
+TEST_F(ProgressTest, AResizeIsNeverTheKeyANoticeWaitsFor) {
+    // CZEKAJ waits for a key: a resize repaints and the notice stays until the key.
+    in().push_pause(500);
+    in().push_resize(30, 100);
+    in().push_pause(500);
+    in().push_key('k');
+    EXPECT_EQ(hr::CZEKAJ(c(), "Koniec"), 'k');
+    // KOMENT with a limit waits it out in full.
+    in().push_pause(1000);
+    in().push_resize(25, 80);
+    auto t0 = hc_.clock().now_ms();
+    EXPECT_EQ(hr::KOMENT(c(), "Czekam", 3.0), 0);
+    EXPECT_EQ(hc_.clock().now_ms() - t0, 3000);
+}
+
 TEST_F(ProgressTest, UwagaAsksOrPauses) {
     c().write_at(24, 0, "stary wiersz");
     struct Case {

@@ -556,6 +556,25 @@ TEST_F(DialogTest, FormDialogWithFormControls) {
 
 // ---------------------------------------------------------------- timed message
 
+TEST_F(DialogTest, ATimedMessageAndAChoiceListGoOnAfterAResize) {
+    in().push_resize(30, 100);  // queued before the message opens
+    in().push_pause(1000);
+    in().push_resize(25, 80);
+    auto t0 = hc_.clock().now_ms();
+    hr::alert_timed(c(), "Chwileczkę", 5);
+    EXPECT_EQ(hc_.clock().now_ms() - t0, 5000);
+
+    std::vector<std::string> items;
+    for (int i = 1; i <= 40; ++i) items.push_back("Poz " + std::to_string(i));
+    in().push_keys({key::Down, kSnap});
+    in().push_resize(30, 100);
+    in().push_keys({key::Down, kSnap, key::Enter});
+    EXPECT_EQ(hr::alert_list(c(), "Wybierz"_cp, items, 1), 3);
+    ASSERT_EQ(shots_.size(), 2u);
+    EXPECT_NE(shots_[1].find("Poz 3"), std::string::npos);
+    EXPECT_EQ(c().last_key(), key::Enter);
+}
+
 TEST_F(DialogTest, TimedMessageClosesByItself) {
     std::string before = c().save_screen(0, 0, 24, 79);
     auto t0 = hc_.clock().now_ms();

@@ -87,6 +87,84 @@ TEST_F(FormTest, NothingTypedIsNotUpdatedAndEscUndoes) {
     EXPECT_EQ(h->last_key(), key::Esc);
 }
 
+TEST_F(FormTest, EscDoesNothingWithEscapeOff) {
+    rt::read_settings().escape = false;
+    Value a("abc "), b("def ");
+    FormFields f{field(a, 0, 0), BUTTONOK(), field(b, 2, 0)};
+    in().push_text("x");
+    in().push_keys({key::Esc, key::Down});   // in a field: the typed text stays
+    in().push_keys({key::Esc, key::Down});   // on a button: nothing either
+    in().push_text("y");
+    in().push_keys({key::Esc, key::PgDn});
+    EXPECT_TRUE(read(f));
+    EXPECT_EQ(a.text(), "xbc ");
+    EXPECT_EQ(b.text(), "yef ");
+    EXPECT_NE(last_form_exit(), ExitState::Escape);
+}
+
+TEST_F(FormTest, TheFinalPassAsksEveryCheckOnTheValueHeld) {
+    // Field A: an amount checked by RANGECHECK 1000..50000; field B: required (NKONTRW). What is typed into A, then
+    // PgDn from B; whether the form ends saved, and on which field the form stood when it ended.
+    struct Case {
+        const char* what;
+        double start_a;
+        const char* start_b;
+        std::vector<int> keys;  // into A first
+        bool check_all;
+        bool saved;
+        double end_a;
+        std::string reason;  // on the message line after the first PgDn ("" none)
+    } cases[] = {
+        {"untouched, start values pass", 2500, "X ", {key::Down, key::PgDn}, false, true, 2500, ""},
+        {"untouched out of range: not the form's doing", 10, "X ", {key::Down, key::PgDn}, true, true, 10, ""},
+        {"changed within range", 2500, "X ", {'3', '0', '0', '0', key::Enter, key::PgDn}, true, true, 3000, ""},
+        {"refused, let through, caught at the end", 2500, "X ",
+         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc}, true, false, -5,
+         "Wartość spoza zakresu 1000 - 50000"},
+        {"refused without the check-all flag too", 2500, "X ",
+         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc}, false, false, -5,
+         "Wartość spoza zakresu 1000 - 50000"},
+        {"an empty required field never visited", 2500, "  ", {key::PgDn, key::Enter, key::Esc}, false, false, 2500,
+         "Pole musi być wypełnione!"},
+    };
+    for (const auto& cs : cases) {
+        Value a = Value::number(cs.start_a, 10, 2), b(cs.start_b);
+        FormFields f{field(a, 0, 0, "999999.99", "A"), field(b, 1, 0, {}, "B")};
+        f[0]->valid_check = [](BGet& g, bool) { return RANGECHECK(g, Value::number(1000, 4, 0), Value::number(50000, 5, 0)); };
+        f[1]->valid_check = [](BGet& g, bool) { return NKONTRW(g); };
+        std::string seen;
+        h->set_key(key::F10, [&](const rt::KeyCallContext&) { seen = rt::cp852_to_utf8(h->screen_bytes(24)); });
+        for (int k : cs.keys) {
+            if (k == key::Esc) in().push_key(key::F10);  // what the line says when the form came back
+            in().push_key(k);
+        }
+        ReadModalOptions o;
+        o.check_all = cs.check_all;
+        alerts.clear();
+        read(f, o);
+        h->set_key(key::F10, {});
+        EXPECT_EQ(last_form_exit() != ExitState::Escape, cs.saved) << cs.what;
+        EXPECT_DOUBLE_EQ(a.number(), cs.end_a) << cs.what;
+        if (!cs.reason.empty()) EXPECT_NE(seen.find(cs.reason), std::string::npos) << cs.what << ": " << seen;
+        EXPECT_EQ(in().pending(), 0u) << cs.what;
+    }
+}
+
+TEST_F(FormTest, TabKeepsWhatWasTypedAndAFullFieldKeepsItsCursor) {
+    Value a("      "), b("    ");
+    FormFields f{field(a, 0, 0, {}, "A"), field(b, 1, 0, {}, "B")};
+    // B refuses "zzzz": typed full, it stays with the cursor on its last cell, where typing goes on.
+    f[1]->valid_check = [](BGet& g, bool) { return field_value(g).text() != "zzzz"; };
+    in().push_text("abc");
+    in().push_key(key::Tab);
+    in().push_text("zzzz");
+    in().push_text("y");
+    in().push_key(key::Enter);
+    read(f);
+    EXPECT_EQ(a.text(), "abc   ");
+    EXPECT_EQ(b.text(), "zzzy");
+}
+
 TEST_F(FormTest, ArrowsPgUpPgDnAndTheEnds) {
     Value a("a"), b("b"), c("c");
     std::vector<std::string> visits;

@@ -646,7 +646,7 @@ rt::Value CHOOSESETS(int module, const std::string& preselect) {
     if (sets.empty() || !rt::has_console()) return rt::Value::array(std::move(out));
     rt::Array items;
     for (const auto& s : sets) items.push_back(MYALCHADD(rt::Value(s.label), rt::Value::integer(s.set)));
-    std::string chosen = CHOOSER(rt::console(), preselect, rt::Value::array(std::move(items)),
+    std::string chosen = CHOOSER(rt::console(), preselect, multi_items(rt::Value::array(std::move(items))),
                                  "Wybierz zestawy danych:"_cp, true);
     for (const auto& s : sets)
         if (MYALCHSED(chosen, rt::Value::integer(s.set))) out.push_back(s.to_value().array_items()[2]);

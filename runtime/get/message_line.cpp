@@ -70,6 +70,8 @@ void clear_message_line(Console& c) {
     m.covered.clear();
 }
 
+void reset_message_line() { line() = MessageLine{}; }
+
 const std::string& message_line_text() { return line().shown; }
 
 }  // namespace rt

@@ -18,6 +18,8 @@ void announce_refusal(Console& c, std::string_view fallback);
 // when the key comes.
 void draw_message_line(Console& c);
 void clear_message_line(Console& c);
+// Forgets any reason (the tests' reset between tests).
+void reset_message_line();
 // The reason on the line now ("" when none): for the tests and the help-line code.
 const std::string& message_line_text();
 

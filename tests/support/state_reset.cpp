@@ -6,6 +6,7 @@
 #include "runtime/dbf/driver.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/get.hpp"
+#include "runtime/get/message_line.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -39,6 +40,7 @@ void reset_runtime_state() {
     rt::set_workarea_access(nullptr);
     rt::settings() = rt::fmt::Settings::system_defaults();
     rt::read_settings() = rt::ReadSettings{};
+    rt::reset_message_line();
     rt::OutputDevice& device = rt::output_device();
     device.close_printer_file();
     device.set_device(rt::DeviceKind::Screen);

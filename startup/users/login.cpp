@@ -131,9 +131,8 @@ std::optional<std::string> ask_ident(const std::string& start) {
     date.kind = ButtonKind::Display;
     date.row = 2;
     AlertArgs a;
-    a.message = Value("Podaj identyfikator użytkownika;"_cp);
-    a.options = Value::array(rt::Array{Value(rt::ObjectRef(field)), Value(rt::ObjectRef(BUTTONNEW(line))),
-                                       Value(rt::ObjectRef(BUTTONNEW(date)))});
+    a.message = "Podaj identyfikator użytkownika;"_cp;
+    a.fields = {field, BUTTONNEW(line), BUTTONNEW(date)};
     if (MYALERT(con(), a) == 0) return std::nullopt;
     return var.is_text() ? ident_of(var.text()) : std::string();
 }
@@ -610,19 +609,15 @@ void KELPPARSPW() {
         g->ext.prompt = std::move(prompt);
         return g;
     };
-    rt::Array fields{
-        Value(rt::ObjectRef(ALERTGET(rt::GetSetBlock::of(time), "NPWTIME", "999", {}, {},
-                                     "Okres obowiązywania hasła (w dniach): "_cp, "", "", {}, 0, 0))),
-        Value(rt::ObjectRef(ALERTGET(rt::GetSetBlock::of(minlen), "NPWMINLEN", "99", {}, {},
-                                     "Minimalna długość hasła (0 - bez kontroli): "_cp, "", "", {}, 1, 0))),
-        Value(rt::ObjectRef(ALERTGET(rt::GetSetBlock::of(dupl), "NPWDUPL", "999", {}, {},
-                                     "Po ilu dniach hasło może się powtórzyć (0 - bez kontroli): "_cp, "", "", {}, 2,
-                                     0))),
-        Value(rt::ObjectRef(check_box(digit, 3, "Wymagane cyfry w haśle: "_cp))),
-        Value(rt::ObjectRef(check_box(upper, 4, "Wymagane duże litery w haśle: "_cp)))};
     AlertArgs a;
-    a.message = Value("Parametry obsługi haseł"_cp);
-    a.options = Value::array(std::move(fields));
+    a.message = "Parametry obsługi haseł"_cp;
+    a.fields = {ALERTGET(rt::GetSetBlock::of(time), "NPWTIME", "999", {}, {},
+                         "Okres obowiązywania hasła (w dniach): "_cp, "", "", {}, 0, 0),
+                ALERTGET(rt::GetSetBlock::of(minlen), "NPWMINLEN", "99", {}, {},
+                         "Minimalna długość hasła (0 - bez kontroli): "_cp, "", "", {}, 1, 0),
+                ALERTGET(rt::GetSetBlock::of(dupl), "NPWDUPL", "999", {}, {},
+                         "Po ilu dniach hasło może się powtórzyć (0 - bez kontroli): "_cp, "", "", {}, 2, 0),
+                check_box(digit, 3, "Wymagane cyfry w haśle: "_cp), check_box(upper, 4, "Wymagane duże litery w haśle: "_cp)};
     const bool ok = MYALERT(c, a) != 0;
     if (ok) {
         auto num = [](const Value& v) { return v.is_number() ? std::max(0, static_cast<int>(v.number())) : 0; };

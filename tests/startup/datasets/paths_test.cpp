@@ -127,8 +127,9 @@ TEST_F(DataSetFolders, FolderFieldGetsItsSlashAndMustBeAccessible) {
                      hr::ALERTGET(rt::GetSetBlock::of(bad), "B", {}, {}, {}, {}, {}, {}, {}, 2, 1)};
     std::vector<bool> results;
     for (auto& g : f) {
-        g->valid_check = [&](hr::BGet&, bool) {
-            results.push_back(hr::SPR_SC(true));
+        // Warnings are shown outside the final pass (which every form ending other than by Esc now runs).
+        g->valid_check = [&](hr::BGet&, bool final_pass) {
+            if (!final_pass) results.push_back(hr::SPR_SC(true));
             return true;
         };
     }

@@ -132,17 +132,18 @@ void context_menu(rt::Console& c, BGet& g) {
     std::string clip = form_hooks().clipboard_get();
     bool sel = g.has_selection();
     if (!sel && clip.empty()) return;
+    enum class Op { Cut, Copy, Paste };
     std::vector<std::string> labels;
-    std::vector<int> ops;
+    std::vector<Op> ops;
     if (sel) {
         labels.push_back("Wytnij");
-        ops.push_back(0);
+        ops.push_back(Op::Cut);
         labels.push_back("Kopiuj");
-        ops.push_back(1);
+        ops.push_back(Op::Copy);
     }
     if (!clip.empty()) {
         labels.push_back("Wklej");
-        ops.push_back(2);
+        ops.push_back(Op::Paste);
     }
     PopupPlace place;
     place.row = c.mrow() + c.origin_row();
@@ -150,12 +151,12 @@ void context_menu(rt::Console& c, BGet& g) {
     int chosen = popup_list(c, place, labels, 0);
     if (chosen < 0) return;
     switch (ops[static_cast<std::size_t>(chosen)]) {
-        case 0:
+        case Op::Cut:
             form_hooks().clipboard_set(g.selected_text());
             edit_key(c, g, false, [&] { g.delete_selection(); });
             break;
-        case 1: form_hooks().clipboard_set(g.selected_text()); break;
-        case 2: edit_key(c, g, false, [&] { g.paste(clip); }); break;
+        case Op::Copy: form_hooks().clipboard_set(g.selected_text()); break;
+        case Op::Paste: edit_key(c, g, false, [&] { g.paste(clip); }); break;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/locks.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
@@ -200,11 +201,13 @@ std::optional<std::string> H_GETBOXED(std::string_view prompt, std::string_view 
     std::string typed;  // the characters other than blanks, in order
     int blanks = 0;     // blanks typed, kept behind them
     std::optional<std::string> result;
+    rt::ModalLoop loop(c, rt::MaskKeyboard);
+    loop.run_key_blocks = false;
     for (;;) {
         const int n = static_cast<int>(typed.size()) + blanks;
         c.write_at(3, col, rt::fmt::padr(std::string(static_cast<std::size_t>(n), '*'), width), color_var("C_I1"));
         c.set_cursor(3, col + n);
-        const int k = c.inkey(0);
+        const int k = loop.next().key;
         if (k == rt::key::Esc) break;
         if (k == rt::key::Enter) {
             result = typed;  // the blanks are all at the end, and trimmed off

@@ -1,6 +1,7 @@
 #include "system/system_by_name.hpp"
 
 #include "catalog/catalog_by_name.hpp"
+#include "declarations/declarations_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
@@ -38,6 +39,7 @@ void register_system_functions() {
     register_dataset_functions(r);
     register_store_functions(r);
     register_users_functions(r);
+    register_declaration_functions(r);
 }
 
 }  // namespace hr

@@ -6,6 +6,7 @@
 #include "common/alert_hook.hpp"
 #include "common/amount_in_words.hpp"
 #include "common/winutil.hpp"
+#include "declarations/kedu_export.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_reader.hpp"
@@ -35,6 +36,7 @@ void reset_system_state() {
     hr::reset_dataset_state();
     hr::reset_store_caches();
     hr::reset_system_functions();
+    hr::reset_kedu_block_writers();
 }
 
 }  // namespace testsupport

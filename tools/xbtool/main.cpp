@@ -18,6 +18,7 @@ const Entry kCommands[] = {
     {"dump", xbtool::cmd_dump, "dump TABLE.DBF"},
     {"verify", xbtool::cmd_verify, "verify TABLE.DBF FILE.NTX..."},
     {"reindex", xbtool::cmd_reindex, "reindex TABLE.DBF FILE.NTX..."},
+    {"kedu", xbtool::cmd_kedu, "kedu [--version V] [--count N] [--replace] FORM PATH BLOCK"},
 };
 
 int usage() {

@@ -158,11 +158,9 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
                  "Podaj nośnik i ścieżkę:"_cp),
         ALERTGET(rt::GetSetBlock::of(name), "KEDUZB", "@K@! NNNNNNNN", {}, [](BGet& g, bool) { return NKONTRW(g); },
                  "Podaj nazwę zbioru:    "_cp)};
-    rt::Array options;
-    for (auto& f : fields) options.emplace_back(rt::ObjectRef(f));
     AlertArgs a;
-    a.message = rt::Value(std::string(title) + ";;Adres zbioru tekstowego (xml)");
-    a.options = rt::Value::array(std::move(options));
+    a.message = std::string(title) + ";;Adres zbioru tekstowego (xml)";
+    a.fields.assign(fields.begin(), fields.end());
     if (MYALERT(c, a) != 1) return false;
 
     KeduJob job;

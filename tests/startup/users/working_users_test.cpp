@@ -100,6 +100,8 @@ TEST_F(LoggedList, EachModuleAddsItsValueAndTheKeysGoWithTheLast) {
     EXPECT_EQ(hr::READMSGFROMPRNT(), -4);
     EXPECT_EQ(hr::KEYWINKELP(), "HKCU\\Software\\WINKELP\\SHELL\\");
     std::vector<std::vector<Value>> cleanups;
+    rt::functions().remove("BUNSETLOCKS");
+    rt::functions().remove("CLOSELOCKS");
     rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
         cleanups.emplace_back(a.begin(), a.end());
         return Value();

@@ -256,3 +256,96 @@ TEST_F(PasswordBox, ShowsStarsNeverTheText) {
 }
 
 }  // namespace
+
+// ---- screen lock and password change
+
+class PasswordChange : public UsersFixture {
+protected:
+    void SetUp() override {
+        UsersFixture::SetUp();
+        make_users({{" 1", "ADAM", "Adam Nowak", std::string("tajne")}, {" 2", "EWA", "Ewa Kos", std::string()}});
+    }
+    void type(std::string_view text) {
+        hc.input().push_text(text);
+        hc.input().push_key(key::Enter);
+    }
+};
+
+TEST_F(PasswordChange, RefusalsLeaveThePasswordAsItWas) {
+    ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("ADAM"), std::string("tajne")));
+    struct Case {
+        std::vector<std::string> typed;  // "" for Esc
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"zle"}, "Nie jesteś uprawniony do zmiany hasła."_cp},
+        {{""}, ""},  // Esc on the current password: nothing said
+        {{"tajne", ""}, ""},
+        {{"tajne", "nowe", "inne"}, "ADAM podałeś różne hasła,;nowe hasło nie zostało zapisane."_cp},
+        {{"tajne", "nowe", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& t : c.typed) {
+            if (t.empty())
+                hc.input().push_key(key::Esc);
+            else
+                type(t);
+        }
+        alerts.clear();
+        EXPECT_FALSE(hr::USTHASLO());
+        EXPECT_EQ(alerts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(hc.input().pending(), 0u);
+    }
+    EXPECT_TRUE(hr::CHKPASSWD(std::string("tajne")));
+}
+
+TEST_F(PasswordChange, PolicyAsksAgainUntilMetAndTheChangeIsKept) {
+    policy(0, 6, true);
+    ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("ADAM"), std::string("tajne")));
+    type("tajne");
+    type("krotk");      // too short: asked again
+    type("dlugie");     // no digit: asked again
+    type("dlugie1");
+    type("dlugie1");
+    ASSERT_TRUE(hr::USTHASLO());
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Hasło za krótkie."_cp, "Hasło musi zawierać cyfry."_cp,
+                                                "ADAM masz nowe hasło;;NIE ZAPOMNIJ !"_cp}));
+    EXPECT_TRUE(hr::CHKPASSWD(std::string("dlugie1")));
+    EXPECT_FALSE(hr::CHKPASSWD(std::string("tajne")));
+    EXPECT_EQ(hr::H_SETGET().hash, hr::kNoLegacyHash);
+    EXPECT_TRUE(hr::users_area()->is_locked(hr::users_state().own_row));  // still the working user
+    // The history has the new password.
+    EXPECT_TRUE(hr::CHECKPASSWD("inne12", " 1"));
+    policy(0, 0, false, false, 5);
+    EXPECT_FALSE(hr::CHECKPASSWD("dlugie1", " 1"));
+}
+
+TEST_F(PasswordChange, ScreenLockOpensOnlyWithThePassword) {
+    ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("ADAM"), std::string("tajne")));
+    hc->write_at(5, 5, "EKRAN");
+    type("zle");
+    hc.input().push_text("N");  // "Nie": asked again
+    hc.input().push_key(key::Esc);
+    hc.input().push_text("N");
+    type("tajne");
+    hr::HASLO0();
+    EXPECT_EQ(hc->screen_text(5, 5, 5), "EKRAN");
+    EXPECT_EQ(hc.input().pending(), 0u);
+    // "Tak" ends the program so that someone else can log in.
+    type("zle");
+    hc.input().push_text("T");
+    try {
+        hr::HASLO0();
+        FAIL();
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+}
+
+TEST_F(PasswordChange, NoScreenLockWithoutAPassword) {
+    ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("EWA"), std::string()));
+    hr::HASLO0();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Nie możesz zablokować programu;ponieważ nie masz ustawionego hasła"_cp});
+    EXPECT_TRUE(hr::SPRHASLO());  // nothing asked
+    EXPECT_TRUE(hr::ADMIPASS());  // no administrator row: no login without a password
+}

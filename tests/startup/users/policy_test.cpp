@@ -144,3 +144,47 @@ TEST_F(Policy, HistoryRowKeepsTheHashAndTheLegacyValueOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Policy, DialogStoresThePolicyForThoseWithTheRight) {
+    hr::INITDEFPRMS();
+    hr::LoggedUser u;
+    u.ident = "ADAM";
+    u.rights = std::string(25, '1');
+    hr::H_SETGET(u);
+    hr::USER_SYSTEM(6);
+    hr::KELPPARSPW();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Za niski poziom uprawnień do wykonania tej funkcji."_cp});
+
+    u.rights = std::string(25, '0');
+    hr::H_SETGET(u);
+    alerts.clear();
+    hc.input().push_text("30");
+    hc.input().push_key(rt::key::Enter);
+    hc.input().push_text("8");
+    hc.input().push_key(rt::key::Enter);
+    hc.input().push_text("90");
+    hc.input().push_key(rt::key::Enter);
+    hc.input().push_key(rt::key::Space);  // digits required: [X]
+    hc.input().push_key(rt::key::PgDn);
+    hr::KELPPARSPW();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Dokonano zmiany"_cp});
+    hr::users_state().policy = {};
+    hr::INITDEFPRMS();
+    hr::INITVALPRMS("");
+    hr::INITPASSWDPARAMS(false);
+    EXPECT_EQ(hr::GETPASSWDTIME(), 30);
+    EXPECT_EQ(hr::GETPASSWDMINLEN(), 8);
+    EXPECT_EQ(hr::GETPASSWDDUPL(), 90);
+    EXPECT_TRUE(hr::GETPASSWDDIGIT());
+    EXPECT_FALSE(hr::GETPASSWDUPPER());
+
+    alerts.clear();
+    hc.input().push_key(rt::key::Esc);
+    hr::KELPPARSPW();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Rezygnacja"_cp});
+    EXPECT_EQ(hr::GETPASSWDTIME(), 30);
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 #include "catalog/areas.hpp"
 #include "catalog/catalog.hpp"
 #include "catalog/dict.hpp"
+#include "catalog/changes/changes.hpp"
 #include "catalog/locks.hpp"
+#include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
 #include "catalog/tables/tables_by_name.hpp"
 #include "catalog/tempindex.hpp"
@@ -86,6 +88,8 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
     register_area_functions(r);
     register_tempindex_functions(r);
     register_lock_functions(r);
+    register_lock_registry_functions(r);
+    register_change_register_functions(r);
     register_table_row_functions(r);
     r.add("KELPFILE", [](Args a) -> Value {
         if (!arg(a, 0).is_number()) return {};

@@ -21,6 +21,11 @@ using rt::operator""_cp;
 
 namespace {
 
+int& retry_depth() {
+    static int d = 0;
+    return d;
+}
+
 LockHolderSource& holder_source() {
     static LockHolderSource s;
     return s;
@@ -45,6 +50,8 @@ LockHolderSource set_lock_holder_source(LockHolderSource source) {
 
 std::string lock_holder_message() { return holder_source() ? holder_source()() : std::string(); }
 
+bool in_lock_retry() { return retry_depth() > 0; }
+
 int countdown_decimals(double budget) {
     for (int d = 1; d < 6; ++d) {
         double scaled = budget * std::pow(10.0, d);
@@ -62,6 +69,10 @@ std::string countdown_text(double seconds, int decimals) {
 bool LOOPTIMEOUTED(const std::function<bool()>& attempt, std::string_view text, double budget, bool ask,
                    std::string_view default_text) {
     int decimals = countdown_decimals(budget);
+    struct Depth {
+        Depth() { ++retry_depth(); }
+        ~Depth() { --retry_depth(); }
+    } depth;
     std::string holder;
     RetryLoop loop;
     loop.budget = budget;

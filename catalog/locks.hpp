@@ -21,6 +21,8 @@ using LockHolderSource = std::function<std::string()>;
 // Installs a source and returns the previous one (an empty source means "nobody known").
 LockHolderSource set_lock_holder_source(LockHolderSource source);
 std::string lock_holder_message();
+// True while LOOPTIMEOUTED runs: a failed lock then keeps its holder for the loop's question instead of showing it.
+bool in_lock_retry();
 
 // LOOPTIMEOUTED: tries until `attempt` succeeds or `budget` seconds run out, showing `text` with the seconds left on
 // the last screen row and sounding a short tone between attempts; Esc gives up. With `ask`, a spent budget brings

@@ -139,7 +139,14 @@ constexpr FieldRow kFormGFields[] = {{"FLAGS", 'C', 1, 0},    {"PATHF", 'C', 80,
                                      {"WIDTH", 'N', 5, 0},    {"HEIGHT", 'N', 5, 0},     {"UNDER_TXT", 'L', 1, 0}};
 constexpr IndexRow kFormGIdx[] = {{"FORM_G.NTX", "FIELD->FLAGS+str(FIELD->TOP,5,0)+str(FIELD->LEFT,5,0)"}};
 
-// Lock registry: its fields and index come with the registry itself.
+// Lock registry.
+constexpr FieldRow kLocksFields[] = {{"PROC_ID", 'N', 12, 0}, {"TABLE", 'C', 128, 0}, {"RECORD", 'N', 12, 0},
+                                     {"USER_ID", 'C', 8, 0},  {"DATE_L", 'D', 8, 0},  {"TIME_L", 'C', 8, 0}};
+constexpr IndexRow kLocksIdx[] = {
+    {"LOCKTBL.NTX", "FIELD->TABLE+STR(FIELD->RECORD,12,0)+FIELD->USER_ID"},
+    {"LOCKPRTB.NTX", "STR(FIELD->PROC_ID,12,0)+FIELD->TABLE+STR(FIELD->RECORD,12,0)+FIELD->USER_ID"},
+    {"LOCKUS.NTX", "FIELD->USER_ID+STR(FIELD->PROC_ID,12,0)+FIELD->TABLE+STR(FIELD->RECORD,12,0)"}};
+
 constexpr TableRow kRows[] = {
     {1, "KELPHELP", "DIRINST", kInst, "KELPHELP.DBF", nullptr, nullptr, kHelp1, kHelpFields},
     {2, "KELPHELP", "DIRINST", kInst, "KELPHELP.DBF", nullptr, nullptr, kHelp4, kHelpFields, 1},
@@ -162,7 +169,7 @@ constexpr TableRow kRows[] = {
     {24, "DEPTS", "DIRINST", kInst, "SETDEPTS.DBF", nullptr, nullptr, kDeptsIdx, kDeptsFields},
     {56, "AKASA", "DIRINST", kInst, "AUTOKASA.DBF", nullptr, nullptr, kAkasaIdx, kAkasaFields},
     {248, "FORM_G", nullptr, nullptr, "FORM_G.DBF", nullptr, nullptr, kFormGIdx, kFormGFields},
-    {500, "LOCKS", "DIRINST", kInst, "LOCKS.DBF", nullptr, nullptr, {}, {}},
+    {500, "LOCKS", "DIRINST", kInst, "LOCKS.DBF", nullptr, nullptr, kLocksIdx, kLocksFields},
 };
 
 }  // namespace

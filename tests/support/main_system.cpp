@@ -1,7 +1,9 @@
 // main() of the system's test programs, and the reset of the system's state objects.
 #include "catalog/opener.hpp"
 #include "catalog/opener_ui.hpp"
+#include "catalog/changes/changes.hpp"
 #include "catalog/locks.hpp"
+#include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/state.hpp"
 #include "common/alert_hook.hpp"
 #include "common/amount_in_words.hpp"
@@ -27,6 +29,8 @@ void reset_system_state() {
     hr::reset_catalog_state();
     hr::set_opener_ui(nullptr);
     hr::set_upgrade_file_ops({});
+    hr::reset_lock_registry();
+    hr::reset_change_register();
     hr::set_lock_holder_source({});
     hr::reset_dialog_state();
     hr::reset_form_reader();

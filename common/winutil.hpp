@@ -13,6 +13,9 @@ namespace hr {
 
 // The module's version as its version information gives it.
 inline constexpr std::string_view kProgramVersion = "850.002";
+// The program's name as its folders and environment variables spell it (DOVUR_ROOT ...): the program and its
+// tools give it to the runtime at start-up (rt::fs::set_program_name).
+inline constexpr std::string_view kProgramName = "dovur";
 
 // Deletes the last key of the path, which must have no subkeys. A missing parent, or a key already gone, is
 // success. A failure is reported through CHKREGRESULT and gives false.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -122,16 +123,41 @@ stdfs::path folder_of(const DriveMap& m, char letter) {
 
 }  // namespace
 
+namespace {
+std::mutex g_name_mutex;
+std::string& name_slot() {
+    static std::string name = "xbase";
+    return name;
+}
+}  // namespace
+
+void set_program_name(std::string name) {
+    std::lock_guard lock(g_name_mutex);
+    name_slot() = std::move(name);
+}
+
+std::string program_name() {
+    std::lock_guard lock(g_name_mutex);
+    return name_slot();
+}
+
+std::string program_env(std::string_view what) {
+    std::string v = program_name();
+    for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return v + "_" + std::string(what);
+}
+
 DriveMap default_drive_map() {
     DriveMap m;
-    if (const char* r = env("DOVUR_ROOT"))
+    const std::string name = program_name();
+    if (const char* r = env(program_env("ROOT").c_str()))
         m.root = r;
     else if (const char* x = env("XDG_DATA_HOME"); x && x[0] == '/')
-        m.root = stdfs::path(x) / "dovur" / "root";
+        m.root = stdfs::path(x) / name / "root";
     else if (const char* h = env("HOME"))
-        m.root = stdfs::path(h) / ".local" / "share" / "dovur" / "root";
+        m.root = stdfs::path(h) / ".local" / "share" / name / "root";
     else
-        m.root = stdfs::path("/tmp") / ("dovur-root-" + std::to_string(getuid()));
+        m.root = stdfs::path("/tmp") / (name + "-root-" + std::to_string(getuid()));
     m.root = clean_folder(m.root);
     return m;
 }

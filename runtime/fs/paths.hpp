@@ -4,8 +4,9 @@
 // Drives. One root folder holds the drives: drive X is the folder <root>/X (the upper-case letter), unless the
 // drive map names another folder for it. A path that starts with "\" and has no drive is on the default drive
 // (C unless configured). "C:NAME" (drive-relative) is taken as "C:\NAME": there is no per-drive current folder.
-// The root is, in this order: the environment variable DOVUR_ROOT, $XDG_DATA_HOME/dovur/root,
-// ~/.local/share/dovur/root; code and tests replace it with set_root() or set_drive_map().
+// The root is, in this order: the environment variable <NAME>_ROOT, $XDG_DATA_HOME/<name>/root,
+// ~/.local/share/<name>/root, where <name> is the program's (set_program_name); code and tests replace it with
+// set_root() or set_drive_map().
 //
 // Relative paths ("", ".\", "KD_ZAS.DBF", "S_PRACY\X.PRN") start at the process's current folder.
 //
@@ -47,6 +48,14 @@ struct DriveMap {
     char default_drive = 'C';                      // the drive of "\..." paths
     std::map<char, std::filesystem::path> drives;  // per-drive folders, keyed by upper-case letter
 };
+
+// The program's name as its folders and environment variables spell it (lower case; the variables upper-case it):
+// the drive root above, the registry file of runtime/platform. The program sets it at start-up, before the first
+// path is mapped; until then it is "xbase".
+void set_program_name(std::string name);
+std::string program_name();
+// The environment variable <NAME>_<what> of the program (program_env("ROOT") is "DOVUR_ROOT" for "dovur").
+std::string program_env(std::string_view what);
 
 // The map built from the environment (see above). Does not change the current one.
 DriveMap default_drive_map();

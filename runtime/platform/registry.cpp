@@ -1,6 +1,7 @@
 #include "runtime/platform/registry.hpp"
 
 #include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -503,12 +504,13 @@ long Registry::delete_key(std::string_view key) { return delete_key_impl(file_, 
 long Registry::delete_tree(std::string_view key) { return delete_key_impl(file_, key, true); }
 
 std::filesystem::path default_registry_file() {
-    if (const char* f = std::getenv("DOVUR_REGISTRY"); f && *f) return f;
+    const std::string name = rt::fs::program_name();
+    if (const char* f = std::getenv(rt::fs::program_env("REGISTRY").c_str()); f && *f) return f;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && x[0] == '/')
-        return std::filesystem::path(x) / "dovur" / "registry.ini";
+        return std::filesystem::path(x) / name / "registry.ini";
     const char* home = std::getenv("HOME");
     std::filesystem::path h = (home && *home) ? home : ".";
-    return h / ".config" / "dovur" / "registry.ini";
+    return h / ".config" / name / "registry.ini";
 }
 
 namespace {

@@ -2,8 +2,9 @@
 // Linux has no registry. Keys hold subkeys and named values (text or a 32-bit number), as on Windows; names
 // are code page 852 and compared case-insensitively, keeping the spelling they were created with.
 //
-// The file: $DOVUR_REGISTRY when set, else $XDG_CONFIG_HOME/dovur/registry.ini, else ~/.config/dovur/registry.ini
-// (code and tests choose another with set_registry_file()). One section per key, "[HKCU\Software\WINKELP]",
+// The file: $<NAME>_REGISTRY when set, else $XDG_CONFIG_HOME/<name>/registry.ini, else ~/.config/<name>/registry.ini
+// (<name> is the program's, rt::fs::set_program_name; code and tests choose another file with set_registry_file()).
+// One section per key, "[HKCU\Software\WINKELP]",
 // then its values as name=sz:text or name=dword:0000002A. The file is UTF-8; "%XX" escapes "%", control bytes,
 // blanks at the ends and the characters that delimit names ("[", "]", "=", and "\" in key names).
 //

@@ -1,5 +1,8 @@
 #include "commands.hpp"
 
+#include "common/winutil.hpp"
+#include "runtime/fs/paths.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -29,6 +32,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::fs::set_program_name(std::string(hr::kProgramName));
     if (argc < 2) return usage();
     for (const auto& e : kCommands) {
         if (std::strcmp(argv[1], e.name) == 0) {

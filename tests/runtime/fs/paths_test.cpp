@@ -138,17 +138,21 @@ TEST(DriveMapDefaults, RootComesFromTheEnvironment) {
             else
                 unsetenv(name);
         }
-    } root("DOVUR_ROOT"), xdg("XDG_DATA_HOME"), home("HOME");
+    } root("KADRY_ROOT"), xdg("XDG_DATA_HOME"), home("HOME");
 
-    setenv("DOVUR_ROOT", "/srv/dovur", 1);
-    EXPECT_EQ(default_drive_map().root, "/srv/dovur");
-    unsetenv("DOVUR_ROOT");
+    // The program names its folders and its variable.
+    const std::string name = rt::fs::program_name();
+    rt::fs::set_program_name("kadry");
+    setenv("KADRY_ROOT", "/srv/kadry", 1);
+    EXPECT_EQ(default_drive_map().root, "/srv/kadry");
+    unsetenv("KADRY_ROOT");
     setenv("XDG_DATA_HOME", "/data/me", 1);
-    EXPECT_EQ(default_drive_map().root, "/data/me/dovur/root");
+    EXPECT_EQ(default_drive_map().root, "/data/me/kadry/root");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/kadry", 1);
-    EXPECT_EQ(default_drive_map().root, "/home/kadry/.local/share/dovur/root");
+    EXPECT_EQ(default_drive_map().root, "/home/kadry/.local/share/kadry/root");
     EXPECT_EQ(default_drive_map().default_drive, 'C');
+    rt::fs::set_program_name(name);
 }
 
 // ---- the current folder ----------------------------------------------------------------------------------------

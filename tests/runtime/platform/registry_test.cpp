@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "support/test_support.hpp"
 
@@ -223,23 +224,26 @@ TEST_F(RegistryTest, TwoProcessesLoseNothing) {
     }
 }
 
-TEST(RegistryFile, ChosenFromTheEnvironment) {
-    const char* saved_reg = std::getenv("DOVUR_REGISTRY");
+TEST(RegistryFile, ChosenFromTheEnvironmentUnderTheProgramsName) {
+    const std::string name = rt::fs::program_name();
+    rt::fs::set_program_name("kadry");
+    const char* saved_reg = std::getenv("KADRY_REGISTRY");
     const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
     std::string keep_reg = saved_reg ? saved_reg : "", keep_xdg = saved_xdg ? saved_xdg : "";
-    ::unsetenv("DOVUR_REGISTRY");
+    ::unsetenv("KADRY_REGISTRY");
     ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(default_registry_file(), std::filesystem::path("/tmp/xdg-test/dovur/registry.ini"));
-    ::setenv("DOVUR_REGISTRY", "/tmp/elsewhere.ini", 1);
+    EXPECT_EQ(default_registry_file(), std::filesystem::path("/tmp/xdg-test/kadry/registry.ini"));
+    ::setenv("KADRY_REGISTRY", "/tmp/elsewhere.ini", 1);
     EXPECT_EQ(default_registry_file(), std::filesystem::path("/tmp/elsewhere.ini"));
-    ::unsetenv("DOVUR_REGISTRY");
+    ::unsetenv("KADRY_REGISTRY");
     ::unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     if (home) {
-        EXPECT_EQ(default_registry_file(), std::filesystem::path(home) / ".config/dovur/registry.ini");
+        EXPECT_EQ(default_registry_file(), std::filesystem::path(home) / ".config/kadry/registry.ini");
     }
-    if (saved_reg) ::setenv("DOVUR_REGISTRY", keep_reg.c_str(), 1);
+    if (saved_reg) ::setenv("KADRY_REGISTRY", keep_reg.c_str(), 1);
     if (saved_xdg) ::setenv("XDG_CONFIG_HOME", keep_xdg.c_str(), 1);
+    rt::fs::set_program_name(name);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh [release|test]   (release: build/release; test: build/test with sanitizers)
+# Usage: scripts/setup.sh [release|test|werror|clang|fuzz]   (into build/<kind>: release; test with sanitizers;
+# werror: Release with warnings as errors; clang: everything with clang, tests included; fuzz: the libFuzzer targets)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -19,10 +20,15 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The clang builds use clang 16: Debian's default clang (14) crashes on some of the code page literals.
+clang=clang++-16
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
   test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF) ;;
-  *) echo "usage: $0 [release|test]" >&2; exit 2 ;;
+  werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror) ;;
+  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DHR_BENCH=OFF) ;;
+  fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
+  *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac
 build="$root/build/$kind"
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null

@@ -329,7 +329,7 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
         if (decoder_.pending()) {
             // A lone Esc is told from the start of a sequence by a short quiet spell; a sequence under way
             // gets longer to complete.
-            wait = decoder_.pending_sequence() ? 400 : 30;
+            wait = decoder_.pending_sequence() ? opts_.sequence_wait_ms : opts_.esc_wait_ms;
             continue;
         }
         if (out.size() > before) break;

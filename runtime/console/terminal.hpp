@@ -66,6 +66,10 @@ struct TerminalOptions {
     bool interactive = true;
     std::string term;  // default: $TERM
     int rows = 0, cols = 0;  // size when not interactive (default 25 x 80)
+    // The quiet spell that tells a lone Esc from the start of a sequence, and the longer one a sequence under way
+    // gets to complete (a slow connection may deliver it in pieces).
+    int esc_wait_ms = 30;
+    int sequence_wait_ms = 400;
 };
 
 class TerminalBackend final : public ConsoleBackend {

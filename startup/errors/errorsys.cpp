@@ -85,8 +85,6 @@ std::string lib_version() { return text_by_name("GCFGLIBINTERNAL", "850.016"); }
 std::string lib_datetime() { return text_by_name("GCFGLIBDATETIME", "24.12.10 08:07"); }
 std::string user_ident() { return std::string(rt::fmt::alltrim(text_by_name("USER_IDENT", ""))); }
 
-std::string num_text(long long n) { return std::to_string(n); }
-
 std::string line_text(int line) { return "(" + std::to_string(line) + ")"; }
 
 std::string clock_time();

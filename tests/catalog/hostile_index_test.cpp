@@ -115,7 +115,7 @@ TEST_P(HostileIndex, RefusedWhenOpenedNamingTheFileAndTheFunction) {
 }
 
 TEST_P(HostileIndex, ToolRefusesToVerifyOrReindex) {
-    if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool")) GTEST_SKIP() << "xbtool not built";
+    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
     for (const char* cmd : {"verify", "reindex"}) {
         ToolRun r = xbtool(std::string(cmd) + " '" + path("P.DBF") + "' '" + path("P.NTX") + "'");
         EXPECT_EQ(r.status, 1) << cmd << ": " << r.out;

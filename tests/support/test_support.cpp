@@ -1,12 +1,21 @@
 #include "support/test_support.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace testsupport {
+
+bool in_ci() {
+    const char* v = std::getenv("HR_CI");
+    return v && *v;
+}
+
+bool program_built(const std::string& name) { return std::filesystem::exists(std::filesystem::path(HR_BIN_DIR) / name); }
+
 
 std::filesystem::path fixtures_dir() { return HR_FIXTURES_DIR; }
 

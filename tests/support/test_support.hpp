@@ -1,10 +1,28 @@
 // Shared helpers of the tests: the reference fixtures and a fresh temporary folder per test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
+// A test that runs a program of the build (xbtool, condemo) or an outside one (tmux) and finds it missing: skipped
+// on a developer's machine, a failure in CI (HR_CI set), where the test targets depend on the programs they run.
+#define HR_REQUIRE_PROGRAM(found, what)                                                      \
+    do {                                                                                     \
+        if (!(found)) {                                                                      \
+            if (::testsupport::in_ci()) FAIL() << (what) << " is missing";                   \
+            GTEST_SKIP() << (what) << " is missing";                                         \
+        }                                                                                    \
+    } while (0)
+
 namespace testsupport {
+
+// Whether the tests run in CI (the environment variable HR_CI is set and not empty).
+bool in_ci();
+// Whether the build's program `name` exists in its bin folder.
+bool program_built(const std::string& name);
+
 
 // Folder of the reference xBase files made by an independent implementation.
 std::filesystem::path fixtures_dir();

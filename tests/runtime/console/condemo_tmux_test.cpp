@@ -20,9 +20,9 @@ namespace {
 using testsupport::Tmux;
 
 TEST(CondemoInTmux, FormAndBrowseInARealTerminal) {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed: the terminal test is skipped";
+    HR_REQUIRE_PROGRAM(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux");
+    HR_REQUIRE_PROGRAM(testsupport::program_built("condemo"), "condemo in " HR_BIN_DIR);
     std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "condemo";
-    if (!std::filesystem::exists(demo)) GTEST_SKIP() << "condemo was not built (" << demo << ")";
     testsupport::TempDir tmp;
     auto result = tmp / "result.txt";
     auto done = tmp / "done";

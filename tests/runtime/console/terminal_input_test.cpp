@@ -34,6 +34,9 @@ TEST(TerminalInput, KeysFromARealTerminal) {
         try {
             TerminalOptions o;
             o.term = "xterm-256color";
+            // The test's pieces come 300 ms apart: a sequence under way waits far longer than that, however slow
+            // the machine, and a lone Esc is still told by its quiet spell.
+            o.sequence_wait_ms = 5000;
             Console c(std::make_unique<TerminalBackend>(o), std::make_shared<SystemClock>());
             codes += std::to_string(c.maxrow() + 1) + "x" + std::to_string(c.maxcol() + 1) + " ";
             for (int i = 0; i < 6; ++i) {

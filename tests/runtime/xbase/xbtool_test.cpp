@@ -30,8 +30,7 @@ ToolRun run(const std::string& args) {
 class XbtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool"))
-            GTEST_SKIP() << "xbtool is not built in " << HR_BIN_DIR;
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
     }
 };
 

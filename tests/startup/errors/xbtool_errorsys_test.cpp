@@ -30,8 +30,7 @@ ToolRun run(const std::string& args) {
 class XbtoolErrorsys : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool"))
-            GTEST_SKIP() << "xbtool is not built in " << HR_BIN_DIR;
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
         // Nothing may be logged: the tool runs in a folder of its own, on a drive tree of its own.
         setenv("DOVUR_ROOT", dir.path().c_str(), 1);
     }

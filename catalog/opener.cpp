@@ -529,7 +529,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
     OpenerUi& ui = opener_ui();
     CatalogState& st = catalog_state();
 
-    // 2. target work area
+    // The work area: the table id, or in the dynamic open mode the one the id is mapped to.
     int target = d.id;
     if (st.dynamic) {
         auto a = SELDICTSCAN(d.id);
@@ -544,7 +544,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
         if (!m.E) ui.ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
         return false;
     }
-    // 4. private copy
+    // The descriptor is copied: what a callback does to the catalogue cannot change this open.
     const std::string saved_row = ui.save_status();
     const Descriptor desc = d;
     const std::string folder = desc.folder ? upper_trim(*desc.folder) : std::string();
@@ -568,7 +568,8 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
         return false;
     };
 
-    // 5. keep rule: same alias, confirmed path and the same index files open
+    // An area already holding this table under the same alias, with its structure confirmed and the same index
+    // files open, is kept as it is.
     if (m.O) {
         WorkArea& wa = ws.area(target);
         bool keep = wa.used() && wa.alias() == alias && st.checked[static_cast<std::size_t>(target)] == dbf_path;
@@ -589,12 +590,12 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
             return true;
         }
     }
-    // 6. the alias elsewhere
+    // The alias open in another area is closed there first.
     if (!alias.empty()) {
         int other = ws.area_of(alias);
         if (other != 0) ws.close(other);
     }
-    // 7. folder marker
+    // Wait while another station holds the folder (its marker file).
     if (!m.L) {
         while (!ISPATHFREE(folder)) {
             if (m.E) return finish_fail(std::nullopt);
@@ -602,7 +603,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
                 return finish_fail(std::nullopt);
         }
     }
-    // 8. creation
+    // A missing table is created from the descriptor's fields.
     bool is_new = false;
     if (!rt::fs::file_exists(dbf_path) && !desc.fields.empty() && m.A) {
         bool go = m.P || m.E || ui.ask("Stworzyć brakujący zbiór "_cp + dbf_path, {"Tak"_cp, "Nie"_cp}) == 1;
@@ -622,12 +623,12 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
             is_new = true;
         }
     }
-    // 9. open
+    // Open, shared unless the mode or the program's setting asks for exclusive.
     const bool exclusive = m.X ? true : (m.H ? false : st.exclusive);
     if (auto e = open_with_retry(target, dbf_path, alias, exclusive)) return finish_fail(Failure{"", e});
     ws.select(target);
 
-    // 10-13. structure
+    // Compare the structure with the descriptor (once per area and path) and upgrade the table when they differ.
     bool confirmed = false;
     std::string& cached = st.checked[static_cast<std::size_t>(target)];
     if (cached != dbf_path || m.R || m.T) {
@@ -658,7 +659,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
             is_new = true;
         }
     }
-    // 15. indexes
+    // Open the index files, building those that are missing or asked to be rebuilt.
     if (!m.N && !desc.indexes.empty()) {
         bool build = m.I || is_new;
         for (const auto& p : index_paths) build = build || !rt::fs::file_exists(p);
@@ -697,7 +698,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
         }
     }
     ws.select(target);
-    // 16-17.
+    // Remember the confirmed path; close again when the mode asks for it (C).
     if (confirmed) cached = dbf_path;
     if (m.C) ws.close(target);
     ui.restore_status(saved_row);

@@ -4,7 +4,7 @@
 namespace hr::catalog {
 
 namespace {
-// Rows are added with the module's table list.
+// None of the module's tables is listed: its ids resolve to nothing.
 constexpr std::span<const TableRow> kRows{};
 }  // namespace
 

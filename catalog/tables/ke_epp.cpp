@@ -4,7 +4,7 @@
 namespace hr::catalog {
 
 namespace {
-// The rate table; its indexes and fields are added with the module's table list.
+// The rate table only, without its indexes and fields.
 constexpr TableRow kRows[] = {
     {113, "ST", nullptr, nullptr, "EPPST.DBF", nullptr, "16_EPP", {}, {}},
 };

@@ -4,7 +4,7 @@
 namespace hr::catalog {
 
 namespace {
-// Indexes and fields are added with the module's table list.
+// The tables without their indexes and fields.
 constexpr TableRow kRows[] = {
     {104, "KRST", nullptr, nullptr, "KRST.DBF", nullptr, "ST_DAT", {}, {}},
     {98, "DZIAL", nullptr, nullptr, "DZIALY.DBF", nullptr, "ST_DAT", {}, {}},

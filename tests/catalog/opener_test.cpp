@@ -249,6 +249,24 @@ TEST_F(Opener, KeepRuleComparesAliasPathAndIndexFiles) {
     EXPECT_EQ(ws().area(4).order(), 1);
 }
 
+TEST_F(Opener, KeepRuleComparesTheIndexFilesThemselves) {
+    make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2), fld("NAZWA", 'C', 5)},
+               {{Value("02"), Value("A")}, {Value("01"), Value("B")}});
+    std::vector<hr::FieldEntry> fields{entry("NR", 'C', 2), entry("NAZWA", 'C', 5)};
+    auto by_nr = adhoc(100, "P", "P.DBF", fields, {{"PNR.NTX", "FIELD->NR", false, ""}});
+    auto by_name = adhoc(100, "P", "P.DBF", fields, {{"PNAZ.NTX", "FIELD->NAZWA", false, ""}});
+    ASSERT_TRUE(hr::DBFOPEN(by_nr, ""));
+    EXPECT_EQ(ws().area(100).order_key(1), "FIELD->NR");
+    // Same table, alias and number of index files, but another file: opened again with it.
+    ASSERT_TRUE(hr::DBFOPEN(by_name, "O"));
+    EXPECT_EQ(ws().area(100).order_key(1), "FIELD->NAZWA");
+    // The same file again: kept, with the position it had.
+    ws().area(100).go_bottom();
+    const auto at = ws().area(100).recno();
+    ASSERT_TRUE(hr::DBFOPEN(by_name, "O"));
+    EXPECT_EQ(ws().area(100).recno(), at);
+}
+
 TEST_F(Opener, ExclusiveWinsOverShared) {
     make_table("C:\\TQ\\INSTAL\\UZYTKP.DBF", {fld("NR_UZYTK", 'C', 2), fld("KATEX", 'C', 15), fld("UWAGI", 'C', 40)});
     ASSERT_TRUE(hr::KELPOPEN(4, std::nullopt, "HX"));

@@ -12,6 +12,7 @@
 #include "catalog/locks.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
+#include "catalog/setclasses.hpp"
 #include "catalog/tables/tables_by_name.hpp"
 #include "catalog/tempindex.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -133,6 +134,18 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
         rt::Array out;
         for (const auto& s : *l) out.emplace_back(s);
         return Value::array(std::move(out));
+    });
+    r.add("KELPSETFILES", [](Args a) -> Value {
+        if (!arg(a, 0).is_text()) return {};
+        std::optional<SetClass> c = KELPSETFILES(arg(a, 0).text());
+        return c ? to_value(*c) : Value();
+    });
+    r.add("KELPSETSYSTEMS", [](Args a) -> Value {
+        std::optional<std::vector<std::string>> c = KELPSETSYSTEMS(int_or(arg(a, 0), 0));
+        if (!c) return {};
+        rt::Array items;
+        for (const std::string& code : *c) items.emplace_back(code);
+        return Value::array(std::move(items));
     });
     r.add("KELPCLASS", [](Args a) { return text_or_nil(KELPCLASS(int_or(arg(a, 0), 0))); });
     r.add("GETOPENMODE", [](Args a) {

@@ -18,6 +18,7 @@
 #include "catalog/opener.hpp"
 #include "catalog/setclasses.hpp"
 #include "common/alert_hook.hpp"
+#include "common/winutil.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -224,6 +225,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::fs::set_program_name(std::string(hr::kProgramName));
     std::optional<std::string> root, password_file;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];

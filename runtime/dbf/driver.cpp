@@ -6,7 +6,9 @@ std::unique_ptr<Table> DefaultDriver::open(const OpenRequest& req) { return Tabl
 
 void DefaultDriver::close(int, std::unique_ptr<Table> table) { table.reset(); }
 
-std::uint32_t DefaultDriver::append(int, Table& t, const std::string& record) { return t.append_record(record.data()); }
+std::uint32_t DefaultDriver::append(int, Table& t, const std::string& record) {
+    return t.shared() ? t.append_record(record.data()) : t.append_deferred();
+}
 
 bool DefaultDriver::lock_file(int, Table& t) { return t.lock_file(); }
 void DefaultDriver::unlock_file(int, Table& t) { t.unlock_file(); }

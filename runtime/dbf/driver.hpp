@@ -30,7 +30,8 @@ public:
     virtual std::unique_ptr<Table> open(const OpenRequest& req) = 0;
     // The work area has released its locks (through unlock calls) before close.
     virtual void close(int area, std::unique_ptr<Table> table) = 0;
-    // Writes a new record (blank or given) and returns its number; the caller holds the append lock.
+    // Adds a new record (blank or given) and returns its number; the caller holds the append lock. In an exclusive
+    // open the default driver only counts it: the work area writes it once, at its next write.
     virtual std::uint32_t append(int area, Table& t, const std::string& record) = 0;
 
     virtual bool lock_file(int area, Table& t) = 0;

@@ -1,6 +1,7 @@
 #include "runtime/dbf/error.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/xbase/error_handler.hpp"
@@ -61,6 +62,27 @@ void throw_os(int gen, int err, const std::string& file, const std::string& oper
 
 void throw_corrupt(const std::string& file, const std::string& what) {
     throw DbError(EG_CORRUPTION, kSubCorruption, 0, file, "", "Damaged file - " + what);
+}
+
+namespace {
+WarningHandler& warning_handler() {
+    static WarningHandler h;
+    return h;
+}
+}  // namespace
+
+WarningHandler set_warning_handler(WarningHandler handler) {
+    auto prev = std::move(warning_handler());
+    warning_handler() = std::move(handler);
+    return prev;
+}
+
+void warn(const std::string& file, const std::string& text) {
+    if (auto& h = warning_handler()) {
+        h(file, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), text.c_str());
 }
 
 }  // namespace rt::dbf

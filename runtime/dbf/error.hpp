@@ -6,6 +6,7 @@
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
+#include <functional>
 #include <string>
 
 namespace rt::dbf {
@@ -47,5 +48,12 @@ void append_lock_failed(const std::string& file);
 
 [[noreturn]] void throw_os(int gen, int err, const std::string& file, const std::string& operation);
 [[noreturn]] void throw_corrupt(const std::string& file, const std::string& what);
+
+// What the person at the station should know about a table that still works (an index rebuild that is due and
+// could not be done beside the other users). The handler is the system's message line once installed; stderr
+// before. Returns the previous handler.
+using WarningHandler = std::function<void(const std::string& file, const std::string& text)>;
+WarningHandler set_warning_handler(WarningHandler handler);
+void warn(const std::string& file, const std::string& text);
 
 }  // namespace rt::dbf

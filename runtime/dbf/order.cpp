@@ -2,6 +2,8 @@
 
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/osfile.hpp"
+#include "runtime/dbf/probe.hpp"
+#include "runtime/dbf/update_log.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/ntx/ntx.hpp"
 
@@ -143,13 +145,32 @@ public:
     std::string cursor_key() const override { return cur_->valid() ? std::string(cur_->key()) : std::string(); }
     bool cursor_stale() override { return false; }
 
+    bool replace(const std::optional<std::string>& before, const std::optional<std::string>& after,
+                 std::uint32_t recno) override {
+        std::optional<std::string_view> b, a;
+        if (before) b = *before;
+        if (after) a = *after;
+        return wrap([&] { return idx_->replace(b, a, recno) ? 1u : 0u; }) != 0;
+    }
     void insert(const std::string& key, std::uint32_t recno) override {
         wrap([&] { return idx_->insert(key, recno) ? 1u : 0u; });
     }
     bool remove(const std::string& key, std::uint32_t recno) override {
         return wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; }) != 0;
     }
-    void commit() override {}
+    void commit() override {
+        wrap([&] {
+            idx_->commit();
+            return 0u;
+        });
+    }
+    void begin_changes() override {
+        wrap([&] {
+            idx_->begin_changes();
+            return 0u;
+        });
+    }
+    std::uint64_t file_id() const override { return id_; }
 
     std::vector<std::pair<std::string, std::uint32_t>> all_entries() override {
         std::vector<std::pair<std::string, std::uint32_t>> out;
@@ -201,6 +222,7 @@ public:
             cur_->reset();
             return 0u;
         });
+        probe(Probe::IndexRebuilt);
     }
 
     // Takes the open-mode lock on the index file: shared beside others, exclusive to replace it.
@@ -208,6 +230,7 @@ public:
         guard_ = OsFile::open(path_, false);
         if (!guard_.try_flock(exclusive))
             throw DbError(EG_OPEN, 0, kDosSharingViolation, path_, "open", "Open error - sharing violation");
+        id_ = UpdateLog::file_id(guard_.fd());
     }
 
     template <class F>
@@ -226,17 +249,27 @@ public:
     char type_ = 'C';
     bool evaluating_ = false;
     OsFile guard_;
+    std::uint64_t id_ = 0;
     std::unique_ptr<ntx::Index> idx_;
     std::unique_ptr<ntx::Cursor> cur_;
 };
 
 namespace {
 
-ntx::OpenOptions ntx_options(WorkArea& wa, char type) {
+ntx::OpenOptions ntx_options(WorkArea& wa, char type, const std::uint64_t* id = nullptr) {
     ntx::OpenOptions o;
     o.type = static_cast<ntx::KeyType>(type);
     o.shared = wa.table().shared();
     o.read_only = wa.table().readonly();
+    if (o.shared && !o.read_only && id) {
+        // a shared update of several pages is named in the table's crash state, not marked in the file
+        Table* t = &wa.table();
+        o.multi_page = [t, id](ntx::MultiPage m) {
+            if (m == ntx::MultiPage::Begin) t->update_log().half_written(*id, true);
+            if (m == ntx::MultiPage::FirstPageWritten) probe(Probe::IndexHalfWritten);
+            if (m == ntx::MultiPage::End) t->update_log().half_written(*id, false);
+        };
+    }
     return o;
 }
 
@@ -298,7 +331,7 @@ void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std:
             }
             if (existing.is_open() && !existing.try_flock(true))
                 throw DbError(EG_CREATE, 0, kDosSharingViolation, o.path_, "create", "Create error - sharing violation");
-            o.idx_ = ntx::Index::create(o.path_, spec, keys, ntx_options(o.wa_, o.type_));
+            o.idx_ = ntx::Index::create(o.path_, spec, keys, ntx_options(o.wa_, o.type_, &o.id_));
         }
     } catch (const ntx::NtxError& e) {
         rethrow_ntx(e, o.path_);
@@ -328,11 +361,11 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     bool rebuild = false;
     try {
         // The key type is not in the file: open as text first to read the header, then as the key gives.
-        auto probe = ntx::Index::open(path, ntx_options(wa, 'C'));
-        raw.key_expr = probe->key_expr();
-        raw.for_expr = probe->for_expr();
-        raw.unique = probe->unique();
-        raw.descending = probe->descending();
+        auto first = ntx::Index::open(path, ntx_options(wa, 'C'));
+        raw.key_expr = first->key_expr();
+        raw.for_expr = first->for_expr();
+        raw.unique = first->unique();
+        raw.descending = first->descending();
     } catch (const ntx::NtxError& e) {
         if (e.kind() != ntx::NtxError::Kind::Inconsistent || !read_raw_header(path, raw)) rethrow_ntx(e, path);
         rebuild = true;
@@ -346,16 +379,31 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     if (rebuild && wa.table().readonly())
         throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", "interrupted update: reindex needed");
     if (rebuild) {
-        // An update was cut short: build the file again from the table, not use it.
-        o->guard_.close();
+        // An update was cut short: the file is built again in place from the table (others may have it open),
+        // while every writer is kept away; it is never used as it stands.
         raw.type = static_cast<ntx::KeyType>(o->type_);
         raw.key_size = size;
         raw.key_decimals = dec;
-        build_file(*o, raw, nullptr, {});
+        Table& t = wa.table();
+        if (!t.exclude_writers())
+            throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index",
+                          "Index update was interrupted; it must be rebuilt while nobody writes the table");
+        struct Admit {
+            Table& t;
+            ~Admit() { t.admit_writers(); }
+        } admit{t};
+        auto keys = o->collect(nullptr, {}, size, dec);
+        try {
+            o->idx_ = ntx::Index::rebuild_in_place(path, raw, keys, ntx_options(wa, o->type_, &o->id_));
+        } catch (const ntx::NtxError& e) {
+            rethrow_ntx(e, path);
+        }
+        probe(Probe::IndexRebuilt);
+        o->cur_ = std::make_unique<ntx::Cursor>(*o->idx_);
         return o;
     }
     try {
-        o->idx_ = ntx::Index::open(path, ntx_options(wa, o->type_));
+        o->idx_ = ntx::Index::open(path, ntx_options(wa, o->type_, &o->id_));
     } catch (const ntx::NtxError& e) {
         rethrow_ntx(e, path);
     }

@@ -64,12 +64,23 @@ public:
     // True when the cursor may have been invalidated (the file changed underneath) since it was positioned.
     virtual bool cursor_stale() = 0;
 
+    // Moves the record's entry from `before` to `after` (either may be absent) in one locked update of the file.
+    // False when the entry under `before` was not there (a UNIQUE order may lack it; any other order is then out
+    // of step).
+    virtual bool replace(const std::optional<std::string>& before, const std::optional<std::string>& after,
+                         std::uint32_t recno) = 0;
     virtual void insert(const std::string& key, std::uint32_t recno) = 0;
     // False when the entry was not there (a UNIQUE order may lack it; any other order is then out of step).
     virtual bool remove(const std::string& key, std::uint32_t recno) = 0;
     // Rebuilds the file over the table (every record, honouring FOR) keeping key, FOR and flags.
     virtual void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) = 0;
+    // Forces the file's changes to disk.
     virtual void commit() = 0;
+    // Exclusive open: marks the file on disk as holding changes not yet written, before a record write whose
+    // index changes wait in memory.
+    virtual void begin_changes() = 0;
+    // Identity of the file (device and inode), as the table's crash state names it.
+    virtual std::uint64_t file_id() const = 0;
 
     // Every entry in index order, and the engine's structural check of the file (first fault, or nullopt).
     virtual std::vector<std::pair<std::string, std::uint32_t>> all_entries() = 0;

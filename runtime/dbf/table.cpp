@@ -1,6 +1,7 @@
 #include "runtime/dbf/table.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/probe.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -44,11 +45,9 @@ OsFile hold_exclusive(const std::string& path) {
 Table::~Table() {
     try {
         ProtectedSection guard;
-        if (excl_flag_set_ && !interrupted_ && !failed_update_) {
-            const char zero = 0;
-            dbf_.write_at(kUpdateFlagOffset, &zero, 1);
-        }
+        if (count_pending_) write_count(header_.records);
         if (changed_ && !readonly_) touch_header();
+        if (mode_ == OpenMode::Exclusive) log_.remove_if_idle();
     } catch (...) {
         // Closing must not throw; the records themselves are already written.
     }
@@ -76,18 +75,11 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     std::uint64_t need = hlen + static_cast<std::uint64_t>(t->header_.records) * t->header_.record_len;
     if (size < need)
         throw_corrupt(path, "file holds fewer records than its header counts (" + std::to_string(t->header_.records) + ")");
-    if (static_cast<unsigned char>(hb[kUpdateFlagOffset]) == 1) {
-        // Set by a writer; only a crash leaves it set with no writer holding the update lock.
-        if (opt.mode == OpenMode::Exclusive) {
-            t->interrupted_ = true;
-        } else if (t->dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-            // The header was read before the lock: a writer may have finished and cleared the flag since. Only
-            // the flag as it stands while nobody can be updating tells of a crash.
-            char cur = 0;
-            t->dbf_.read_at(kUpdateFlagOffset, &cur, 1);
-            t->interrupted_ = cur == 1;
-            t->dbf_.unlock_range(kIndexUpdateLock, 1);
-        }
+    // Byte 14 of the header is not ours to trust: the suite's other programs write it back from their own copy.
+    if (!opt.readonly) {
+        t->log_.open(path, t->header_.record_len, opt.mode == OpenMode::Shared);
+        // nobody else can be appending: what a crash left written but uncounted is counted, as by size
+        if (opt.mode == OpenMode::Exclusive) t->adopt_uncounted();
     }
     if (t->header_.has_memo()) {
         std::string mp = memo_path_for(path, true);
@@ -116,6 +108,7 @@ void Table::create(const std::string& path, std::vector<FieldDef> fields) {
     if (!f.try_flock(true))
         throw DbError(EG_CREATE, 0, kDosSharingViolation, path, "create", "Create error - sharing violation");
     if (memo) MemoFile::create(memo_path_for(path, false), false);
+    UpdateLog::discard(path);
     std::string h = build_header(fields, 0, Date::today());
     h += '\x1A';
     f.truncate(0);
@@ -198,8 +191,41 @@ void Table::write_record(std::uint32_t recno, const char* buf) {
     require_writable("write");
     if (recno == 0 || recno > header_.records) throw DbError(EG_WRITE, 0, 0, path(), "write", "No such record " + std::to_string(recno));
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
-    dbf_.write_at(off, buf, header_.record_len);
+    if (count_pending_ && recno == header_.records) {
+        // the last record of an exclusive append: written once, with the end-of-file mark
+        std::string rec(buf, header_.record_len);
+        rec += '\x1A';
+        dbf_.write_at(off, rec.data(), rec.size());
+    } else {
+        dbf_.write_at(off, buf, header_.record_len);
+    }
     changed_ = true;
+}
+
+std::uint32_t Table::append_deferred() {
+    require_writable("append");
+    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "append", "Exclusive use required");
+    if (header_.records == 0xFFFFFFFFu) throw DbError(EG_LIMIT, 0, 0, path(), "append", "Too many records");
+    ++header_.records;
+    count_pending_ = true;
+    changed_ = true;
+    return header_.records;
+}
+
+std::optional<bool> Table::complete_append(std::uint32_t recno) {
+    if (readonly_) return false;
+    if (!lock_append()) return std::nullopt;
+    refresh_count();
+    bool counted = header_.records >= recno;
+    if (!counted && header_.records + 1 == recno &&
+        dbf_.size() >= header_.header_len + static_cast<std::uint64_t>(recno) * header_.record_len) {
+        write_count(recno);
+        header_.records = recno;
+        changed_ = true;
+        counted = true;
+    }
+    unlock_append();
+    return counted;
 }
 
 void Table::write_count(std::uint32_t n) {
@@ -217,6 +243,7 @@ std::uint32_t Table::append_record(const char* buf) {
     std::string rec(buf, header_.record_len);
     rec += '\x1A';
     dbf_.write_at(off, rec.data(), rec.size());
+    probe(Probe::AppendBeforeCount);
     write_count(n + 1);
     header_.records = n + 1;
     changed_ = true;
@@ -260,15 +287,9 @@ bool Table::lock_file() {
 void Table::unlock_file() {
     if (!file_locked_) return;
     file_locked_ = false;
-    if (mode_ == OpenMode::Shared) dbf_.unlock_range(kFileLockStart, kFileLockLen);
-    // The record lock bytes lie inside the file range; the ones we still count as held must be taken again.
-    if (mode_ == OpenMode::Shared)
-        for (auto it = rec_locks_.begin(); it != rec_locks_.end();) {
-            if (dbf_.lock_range(record_lock_offset(*it), 1, true, false))
-                ++it;
-            else
-                it = rec_locks_.erase(it);
-        }
+    if (mode_ != OpenMode::Shared || exclude_depth_ > 0) return;
+    dbf_.unlock_range(kFileLockStart, kFileLockLen);
+    restore_record_locks();
 }
 
 bool Table::lock_append() {
@@ -284,75 +305,61 @@ bool Table::lock_append() {
 
 void Table::unlock_append() {
     if (append_depth_ == 0) return;
-    if (--append_depth_ == 0 && mode_ == OpenMode::Shared) dbf_.unlock_range(kLockBase, 1);
+    if (--append_depth_ == 0 && mode_ == OpenMode::Shared && exclude_depth_ == 0) dbf_.unlock_range(kLockBase, 1);
 }
 
-void Table::begin_index_update() {
+void Table::restore_record_locks() {
+    // The record lock bytes lie inside the file range; the ones we still count as held must be taken again.
+    for (auto it = rec_locks_.begin(); it != rec_locks_.end();) {
+        if (dbf_.lock_range(record_lock_offset(*it), 1, true, false))
+            ++it;
+        else
+            it = rec_locks_.erase(it);
+    }
+}
+
+void Table::adopt_uncounted() {
     if (readonly_) return;
-    const char one = 1;
-    if (mode_ == OpenMode::Exclusive) {
-        if (!excl_flag_set_) dbf_.write_at(kUpdateFlagOffset, &one, 1);
-        excl_flag_set_ = true;
-        return;
-    }
-    dbf_.lock_range(kIndexUpdateLock, 1, false, true);
-    char cur = 0;
-    dbf_.read_at(kUpdateFlagOffset, &cur, 1);
-    if (cur != 1) dbf_.write_at(kUpdateFlagOffset, &one, 1);
+    std::uint64_t size = dbf_.size();
+    std::uint64_t whole = size > header_.header_len ? (size - header_.header_len) / header_.record_len : 0;
+    refresh_count();
+    if (whole <= header_.records || whole > 0xFFFFFFFFull) return;
+    header_.records = static_cast<std::uint32_t>(whole);
+    write_count(header_.records);
+    changed_ = true;
 }
 
-void Table::end_index_update(bool completed) {
-    if (!completed) failed_update_ = true;
-    if (readonly_ || mode_ == OpenMode::Exclusive) return;
-    const char zero = 0;
-    // The only writer: turn the shared lock into an exclusive one in place and clear the flag. Releasing first
-    // would open a moment with the flag set and no lock held, which a process opening the table then takes for a
-    // crash (and rebuilds every index).
-    if (completed && dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
-        dbf_.unlock_range(kIndexUpdateLock, 1);
-        return;
+bool Table::exclude_writers() {
+    if (mode_ == OpenMode::Exclusive) return true;
+    if (readonly_) return false;
+    if (exclude_depth_ > 0) {
+        ++exclude_depth_;
+        return true;
     }
-    dbf_.unlock_range(kIndexUpdateLock, 1);
-    // An update cut short by an error leaves the flag: the indexes may not match the record.
-    if (!completed) return;
-    // Others were updating as well; whoever gets the lock alone clears it (they try the same as they finish).
-    if (dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
-        dbf_.unlock_range(kIndexUpdateLock, 1);
-    }
-}
-
-void Table::hold_index_updates() {
-    if (readonly_ || mode_ == OpenMode::Exclusive) return;
-    if (hold_depth_++ > 0) return;
-    try {
-        dbf_.lock_range(kIndexUpdateLock, 1, true, true);
-    } catch (...) {
-        --hold_depth_;
-        throw;
-    }
-}
-
-void Table::release_index_updates() {
-    if (readonly_ || mode_ == OpenMode::Exclusive || hold_depth_ == 0) return;
-    if (--hold_depth_ == 0) dbf_.unlock_range(kIndexUpdateLock, 1);
-}
-
-void Table::clear_interrupted() {
-    interrupted_ = false;
-    if (readonly_) return;
-    if (mode_ == OpenMode::Exclusive) {
-        if (!excl_flag_set_) {
-            const char zero = 0;
-            dbf_.write_at(kUpdateFlagOffset, &zero, 1);
+    for (int i = 0; i < 100; ++i) {
+        if (file_locked_ || dbf_.lock_range(kFileLockStart, kFileLockLen, true, false)) {
+            if (append_depth_ > 0 || dbf_.lock_range(kLockBase, 1, true, false)) {
+                exclude_depth_ = 1;
+                adopt_uncounted();
+                return true;
+            }
+            if (!file_locked_) {
+                dbf_.unlock_range(kFileLockStart, kFileLockLen);
+                restore_record_locks();
+            }
         }
-        return;
+        usleep(10000);
     }
-    if (dbf_.lock_range(kIndexUpdateLock, 1, true, false)) {
-        const char zero = 0;
-        dbf_.write_at(kUpdateFlagOffset, &zero, 1);
-        dbf_.unlock_range(kIndexUpdateLock, 1);
+    return false;
+}
+
+void Table::admit_writers() {
+    if (mode_ == OpenMode::Exclusive || exclude_depth_ == 0) return;
+    if (--exclude_depth_ > 0) return;
+    if (append_depth_ == 0) dbf_.unlock_range(kLockBase, 1);
+    if (!file_locked_) {
+        dbf_.unlock_range(kFileLockStart, kFileLockLen);
+        restore_record_locks();
     }
 }
 
@@ -366,6 +373,10 @@ void Table::touch_header() {
 
 void Table::commit() {
     if (readonly_) return;
+    if (count_pending_) {
+        write_count(header_.records);
+        count_pending_ = false;
+    }
     if (changed_) touch_header();
     dbf_.sync();
     if (memo_.is_open()) memo_.file().sync();
@@ -377,6 +388,7 @@ void Table::zap() {
     unmap();
     write_count(0);
     header_.records = 0;
+    count_pending_ = false;
     dbf_.truncate(header_.header_len);
     char eof = 0x1A;
     dbf_.write_at(header_.header_len, &eof, 1);
@@ -406,6 +418,7 @@ void Table::pack_impl(const std::vector<std::uint32_t>& keep) {
     // The count shrinks before the file does, so a crash in between leaves a table that opens.
     write_count(out);
     header_.records = out;
+    count_pending_ = false;
     unmap();
     std::uint64_t end = header_.header_len + static_cast<std::uint64_t>(out) * header_.record_len;
     dbf_.truncate(end);

@@ -5,9 +5,11 @@
 #include "runtime/dbf/memo.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/structure.hpp"
+#include "runtime/dbf/update_log.hpp"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,9 +20,6 @@ namespace rt::dbf {
 inline constexpr std::uint64_t kLockBase = 1000000000ull;  // append (header) lock byte; record n at base + n
 inline constexpr std::uint64_t kFileLockStart = kLockBase + 1;
 inline constexpr std::uint64_t kFileLockLen = 1000000000ull;
-// Beyond every range of the classic scheme: held shared by each process while it updates indexes.
-inline constexpr std::uint64_t kIndexUpdateLock = 3000000000ull;
-inline constexpr std::uint64_t kUpdateFlagOffset = 14;
 
 enum class OpenMode { Shared, Exclusive };
 
@@ -68,6 +67,13 @@ public:
     // Writes a new record after the last one and returns its number. The caller holds the append lock (or the table
     // exclusively); the record is written first and the header count last, so a crash loses no counted record.
     std::uint32_t append_record(const char* buf);
+    // Exclusive open: counts a new record without writing it (write_record() writes it once); the header count
+    // follows at commit and close.
+    std::uint32_t append_deferred();
+    // A dead writer's record `recno` beyond the count, written but never counted: counted now when the file holds
+    // all of it and the count stands just before it (programs that count by the file's size see it anyway).
+    // Takes the append lock: nullopt when it is busy, else whether the record is counted afterwards.
+    std::optional<bool> complete_append(std::uint32_t recno);
     // Blank record: blanks with a live flag.
     std::string blank_record() const { return std::string(header_.record_len, ' '); }
 
@@ -90,25 +96,23 @@ public:
     // Keeps the records for which keep(recno, record) is true, in order; returns the new count.
     template <class Keep>
     std::uint32_t pack(Keep keep);
+    // Forces the table and its memo file to disk (with the header count and date first).
     void commit();
     // Writes the update date and count into the header (done at close when anything changed).
     void touch_header();
     void mark_changed() { changed_ = true; }
 
-    // Index maintenance in progress. A record write and the index changes it brings are several separate writes;
-    // while they run, byte 14 of the header (the "incomplete transaction" flag of the format, zero otherwise) is
-    // set, and each writer holds a shared lock on kIndexUpdateLock. The last writer to finish clears the flag, so
-    // a flag found set with nobody holding that lock means a process died in between: its indexes must be rebuilt.
-    void begin_index_update();
-    void end_index_update(bool completed);
-    // True when the table was found with an interrupted index update (checked at open).
-    bool interrupted_update() const { return interrupted_; }
-    void clear_interrupted();
-    // Shared open: waits until no other process is in an index update and keeps every other one out (they wait in
-    // begin_index_update) until released; calls nest. A rebuild reads every record and replaces the index: an
-    // entry another process put in between would be lost. Nothing to do when opened exclusively or read-only.
-    void hold_index_updates();
-    void release_index_updates();
+    // The crash state of index maintenance (update_log.hpp); inactive for read-only opens.
+    UpdateLog& update_log() { return log_; }
+    // Records written whole beyond the count (a writer ended between a record and the count): counted now, as
+    // programs that count by the file's size count them. Only while no writer can be appending.
+    void adopt_uncounted();
+    // Shared open: keeps every writer out, ours and the suite's other programs', by the locks they respect: the
+    // file lock of the classic range and the append lock. Tries for about a second; false when others hold
+    // records (nothing is taken then). Calls nest. Nothing to do when opened exclusively. Records left uncounted
+    // are counted then (adopt_uncounted).
+    bool exclude_writers();
+    void admit_writers();
 
     // The lock file offsets of a record (for tests and the lock registry).
     static std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase + recno; }
@@ -116,6 +120,7 @@ public:
 private:
     Table() = default;
     void write_count(std::uint32_t n);
+    void restore_record_locks();
     void require_writable(const char* op);
     const char* mapped(std::uint64_t off, std::size_t n);
     void unmap();
@@ -128,10 +133,9 @@ private:
     bool changed_ = false;
     bool file_locked_ = false;
     int append_depth_ = 0;
-    int hold_depth_ = 0;  // hold_index_updates() calls not yet released
-    bool interrupted_ = false;
-    bool excl_flag_set_ = false;
-    bool failed_update_ = false;  // exclusive open: the flag stays set from the first update to close
+    int exclude_depth_ = 0;
+    bool count_pending_ = false;  // exclusive: appended records the header does not count yet
+    UpdateLog log_;
     std::set<std::uint32_t> rec_locks_;
     // Read-only mapping of the file; records are read from it (other processes' writes show through the page cache).
     char* map_ = nullptr;

@@ -1,6 +1,7 @@
 #include "runtime/dbf/workarea.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/probe.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -25,14 +26,23 @@ std::string upper_ascii(std::string_view s) {
 
 [[noreturn]] void no_table(const char* op) { throw DbError(EG_NOTABLE, 2001, 0, "", op, "Work area not in use"); }
 
-// Other processes' index maintenance waits while indexes are rebuilt from the records.
-struct IndexUpdateHold {
+// Every writer, ours and the other programs', stays away while indexes are rebuilt from the records: an entry
+// added in between would be lost.
+struct WritersOut {
     Table& t;
-    explicit IndexUpdateHold(Table& table) : t(table) { t.hold_index_updates(); }
-    ~IndexUpdateHold() { t.release_index_updates(); }
-    IndexUpdateHold(const IndexUpdateHold&) = delete;
-    IndexUpdateHold& operator=(const IndexUpdateHold&) = delete;
+    bool out;
+    explicit WritersOut(Table& table) : t(table), out(table.exclude_writers()) {}
+    ~WritersOut() {
+        if (out) t.admit_writers();
+    }
+    WritersOut(const WritersOut&) = delete;
+    WritersOut& operator=(const WritersOut&) = delete;
 };
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
 
 }  // namespace
 
@@ -61,9 +71,7 @@ void WorkArea::attach(std::unique_ptr<Table> t, std::shared_ptr<TableDriver> d, 
     filter_.reset();
     dirty_ = false;
     rec_ = table_->blank_record();
-    // A process died between a record write and its index changes: every index opened here is rebuilt.
-    rebuild_orders_ = table_->interrupted_update() && !table_->readonly();
-    if (rebuild_orders_) table_->clear_interrupted();
+    new_record_ = false;
     go_top();
 }
 
@@ -101,7 +109,7 @@ void WorkArea::close() {
     found_ = false;
     dirty_ = false;
     cursor_ok_ = false;
-    rebuild_orders_ = false;
+    new_record_ = false;
     if (failed) std::rethrow_exception(failed);
 }
 
@@ -169,10 +177,9 @@ std::uint32_t WorkArea::order_skip_visible(std::uint32_t rec, int dir) {
     // `rec` is the cursor's record; moves the cursor until a visible record; 0 when the end is passed.
     Order* o = controlling();
     while (rec != 0) {
-        bool candidate = true;
         if (ws_.hide_deleted() && !filter_) {
-            candidate = !table_->record_deleted(rec);
-            if (candidate) {
+            // a deleted record is passed over without reading all of it
+            if (!table_->record_deleted(rec)) {
                 load(rec);
                 return rec;
             }
@@ -180,7 +187,6 @@ std::uint32_t WorkArea::order_skip_visible(std::uint32_t rec, int dir) {
             load(rec);
             if (visible()) return rec;
         }
-        (void)candidate;
         rec = dir > 0 ? o->next() : o->prev();
     }
     return 0;
@@ -400,6 +406,7 @@ void WorkArea::require_writable_record() {
 void WorkArea::mark_dirty() {
     if (!dirty_) {
         old_keys_ = current_keys();
+        old_rec_ = rec_;
         dirty_ = true;
     }
 }
@@ -496,8 +503,11 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
         const auto& b = i < before.size() ? before[i] : std::nullopt;
         const auto& a = after[i];
         if (b == a) continue;
-        if (b && !orders_[i]->remove(*b, recno_) && !orders_[i]->unique()) in_step = false;
-        if (a) orders_[i]->insert(*a, recno_);
+        if (!orders_[i]->replace(b, a, recno_) && !orders_[i]->unique()) {
+            in_step = false;
+            warn(orders_[i]->path(), "record " + std::to_string(recno_) +
+                                         " was not in the index under its previous key; the index needs rebuilding");
+        }
         if (static_cast<int>(i) + 1 == order_) cursor_ok_ = false;
     }
     return in_step;
@@ -507,20 +517,29 @@ void WorkArea::flush() {
     if (!dirty_ || !table_) return;
     dirty_ = false;
     if (orders_.empty()) {
+        new_record_ = false;
         table_->write_record(recno_, rec_.data());
         return;
     }
-    table_->begin_index_update();
-    bool in_step = true;
+    // The crash state names the record (and its previous image) before anything of it is written; held
+    // exclusively, the index files say so themselves.
+    UpdateLog& log = table_->update_log();
+    if (table_->shared())
+        log.record(recno_, new_record_ ? nullptr : old_rec_.data());
+    else
+        for (auto& o : orders_) o->begin_changes();
     try {
         table_->write_record(recno_, rec_.data());
-        in_step = update_orders(old_keys_);
+        probe(Probe::RecordWritten);
+        update_orders(old_keys_);
     } catch (...) {
-        table_->end_index_update(false);
+        // the slot keeps naming this record for whoever opens the table next
+        log.abandon();
+        new_record_ = false;
+        old_keys_.clear();
         throw;
     }
-    // An entry that was not where the record said leaves the flag set: the indexes are rebuilt on the next open.
-    table_->end_index_update(in_step);
+    new_record_ = false;
     old_keys_.clear();
 }
 
@@ -558,27 +577,30 @@ bool WorkArea::append_blank(bool keep_others) {
         driver_->unlock_append(number_, *table_);
         return false;
     }
+    const bool indexed = !orders_.empty();
     std::uint32_t r = 0;
-    bool indexed = !orders_.empty();
-    if (indexed) table_->begin_index_update();
     try {
+        // Named in the crash state before it is written: a writer that dies before its keys are in leaves the
+        // record to the repair, whoever counts it.
+        if (indexed && table_->shared()) table_->update_log().record(next, nullptr);
         std::string blank = table_->blank_record();
         r = driver_->append(number_, *table_, blank);
         if (r != next) throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append", "Record count changed under the append lock");
-        rec_ = blank;
+        rec_ = std::move(blank);
         recno_ = r;
         eof_ = bof_ = found_ = false;
         cursor_ok_ = false;
-        // The blank record's keys go into every order now; later writes move them.
-        update_orders(std::vector<std::optional<std::string>>(orders_.size()));
     } catch (...) {
-        if (indexed) table_->end_index_update(false);
         driver_->unlock_append(number_, *table_);
         throw;
     }
-    if (indexed) table_->end_index_update(true);
     driver_->unlock_append(number_, *table_);
     appended_ = true;
+    // The keys go into the indexes once, at the record's first write (at the latest when it is unlocked); held
+    // exclusively, the record itself is written only then.
+    new_record_ = indexed;
+    old_keys_.assign(orders_.size(), std::nullopt);
+    dirty_ = indexed || !table_->shared();
     return true;
 }
 
@@ -587,6 +609,7 @@ void WorkArea::commit() {
     flush();
     for (auto& o : orders_) o->commit();
     table_->commit();
+    table_->update_log().clear();
 }
 
 void WorkArea::pack() {
@@ -671,19 +694,112 @@ void WorkArea::set_filter(std::string_view text) {
 void WorkArea::order_add(const std::string& path) {
     require_table();
     flush();
+    std::uint32_t keep = recno_;
+    bool at_end = eof_;
     orders_.push_back(open_order(*this, path));
-    if (rebuild_orders_) {
-        std::uint32_t keep = recno_;
-        bool at_end = eof_;
-        IndexUpdateHold hold(*table_);
-        orders_.back()->rebuild(*this, {});
-        if (at_end)
-            position_phantom();
-        else
-            load(keep);
+    // a file found half written was built again on opening, which moved the record buffer
+    if (at_end) {
+        if (!eof_) position_phantom();
+    } else if (recno_ != keep) {
+        load(keep);
     }
     if (order_ == 0) order_ = 1;
     cursor_ok_ = false;
+    note_orders();
+}
+
+void WorkArea::note_orders() {
+    if (!table_ || table_->readonly()) return;
+    std::vector<std::string> paths;
+    paths.reserve(orders_.size());
+    for (const auto& o : orders_) paths.push_back(o->path());
+    table_->update_log().set_indexes(paths);
+}
+
+void WorkArea::repair_dead_writers() {
+    if (!table_ || table_->readonly()) return;
+    UpdateLog& log = table_->update_log();
+    auto dead = log.take_dead();
+    if (dead.empty()) return;
+    for (const auto& d : dead) {
+        bool done = false;
+        try {
+            ProtectedSection guard;  // what fails here is told as a warning; the table opens all the same
+            done = repair_record(d);
+        } catch (const std::exception& e) {
+            warn(table_->path(), std::string("record ") + std::to_string(d.recno) +
+                                     " left unfinished by a process that ended could not be put right: " + e.what());
+        }
+        log.resolve(d, done);
+    }
+    go_top();
+}
+
+bool WorkArea::repair_record(const UpdateLog::Dead& d) {
+    Table& t = *table_;
+    if (d.recno == 0) return true;
+    if (!d.has_old) {
+        auto counted = t.complete_append(d.recno);
+        if (!counted) return false;  // the append lock is busy: left for a later open
+        if (!*counted) return true;  // never written: nothing of it can be seen
+    }
+    if (d.recno > t.refresh_count()) return true;
+    // The record may not change while its entries are put right.
+    bool had_lock = t.is_record_locked(d.recno);
+    bool locked = had_lock;
+    for (int i = 0; i < 100 && !locked; ++i) {
+        locked = driver_->lock_record(number_, t, d.recno);
+        if (!locked) usleep(10000);
+    }
+    if (!locked) return false;
+    struct Unlock {
+        WorkArea& wa;
+        std::uint32_t recno;
+        bool release;
+        ~Unlock() {
+            if (release) wa.driver_->unlock_record(wa.number_, *wa.table_, recno);
+        }
+    } unlock{*this, d.recno, !had_lock};
+    bool done = true;
+    for (const auto& path : d.indexes) {
+        std::unique_ptr<Order> own;
+        Order* o = nullptr;
+        for (auto& x : orders_)
+            if (same_file(x->path(), path)) o = x.get();
+        if (!o) {
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) continue;
+            own = open_order(*this, path);
+            o = own.get();
+        }
+        if (d.half_written != 0 && d.half_written == o->file_id()) {
+            if (!rebuild_excluding_writers(*o)) {
+                warn(path, "an update of the index was cut short; it needs rebuilding (other users are writing the table)");
+                done = false;
+            }
+            continue;
+        }
+        std::optional<std::string> before;
+        if (d.has_old) {
+            rec_ = d.old_image;
+            recno_ = d.recno;
+            eof_ = false;
+            before = o->current_key();
+        }
+        load(d.recno);
+        std::optional<std::string> after = o->current_key();
+        if (before && before != after) o->remove(*before, d.recno);
+        // out and in again: whether the dead writer got that far or not, the entry ends up there once
+        o->replace(after, after, d.recno);
+    }
+    return done;
+}
+
+bool WorkArea::rebuild_excluding_writers(Order& o) {
+    WritersOut out(*table_);
+    if (!out.out) return false;
+    o.rebuild(*this, {});
+    return true;
 }
 
 void WorkArea::order_create(const std::string& path, const IndexSpec& spec) {
@@ -704,6 +820,7 @@ void WorkArea::order_create(const std::string& path, const IndexSpec& spec) {
     orders_.push_back(std::move(o));
     order_ = static_cast<int>(orders_.size());
     cursor_ok_ = false;
+    note_orders();
     go_top();
 }
 
@@ -741,9 +858,10 @@ void WorkArea::orders_clear() {
         std::filesystem::remove(f, ec);
     }
     temp_files_.clear();
+    note_orders();
 }
 
-void WorkArea::order_remove(const std::string& prefix) {
+void WorkArea::order_close(const std::string& prefix) {
     flush();
     std::string p = upper_ascii(prefix);
     for (std::size_t i = 0; i < orders_.size(); ++i) {
@@ -758,6 +876,7 @@ void WorkArea::order_remove(const std::string& prefix) {
             }
             order_ = orders_.empty() ? 0 : 1;
             cursor_ok_ = false;
+            note_orders();
             return;
         }
     }
@@ -793,7 +912,10 @@ void WorkArea::reindex(const std::function<void(std::uint32_t, std::uint32_t)>& 
     require_table();
     flush();
     {
-        IndexUpdateHold hold(*table_);
+        WritersOut out(*table_);
+        if (!out.out)
+            throw DbError(EG_LOCK, 1010, kDosLockViolation, table_->path(), "REINDEX",
+                          "Other users hold records of the table");
         for (auto& o : orders_) o->rebuild(*this, progress);
     }
     cursor_ok_ = false;
@@ -909,6 +1031,12 @@ void Workspace::use(int n, const std::string& path, const std::string& alias, co
     auto t = driver->open(req);
     wa.attach(std::move(t), std::move(driver), a);
     notify_changed();
+    try {
+        ProtectedSection guard;
+        wa.repair_dead_writers();
+    } catch (const std::exception& e) {
+        warn(path, std::string("the table's crash state could not be read: ") + e.what());
+    }
 }
 
 void Workspace::close(int n) {

@@ -79,7 +79,8 @@ public:
     bool append_blank(bool keep_others = false);
     void delete_record();
     void recall();
-    // Writes the record buffer and the index changes; then flushes files to disk.
+    // Writes the record buffer and the index changes; then forces the index files, the table and its memo file to
+    // disk, and only then records in the crash state that nothing is under way.
     void commit();
     // Writes the pending record buffer (done implicitly on every move, unlock and close).
     void flush();
@@ -107,8 +108,9 @@ public:
     // removed when the area closes it.
     std::string order_create_temp(const std::string& dir, const IndexSpec& spec);
     void orders_clear();
-    // Closes the index files whose full path begins with `prefix` (ignoring case).
-    void order_remove(const std::string& path);
+    // Closes the first open index whose full path begins with `prefix` (ignoring case); a temporary index made by
+    // order_create_temp is deleted as well.
+    void order_close(const std::string& prefix);
     std::size_t order_count() const { return orders_.size(); }
     int order() const { return order_; }  // 0: natural order
     void set_order(int n);
@@ -116,6 +118,8 @@ public:
     std::string order_for(int n = 0) const;
     std::string order_path(int n = 0) const;
     Order* controlling() const { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
+    // Builds every open index again from the table. In a shared open every writer is kept away meanwhile; when
+    // others hold records that cannot be had, DbError (lock failure) and nothing is rebuilt.
     void reindex(const std::function<void(std::uint32_t, std::uint32_t)>& progress = {});
     // Checks order n against the table: the file's structure, every live record in it once under its key (when
     // its FOR condition holds, and for a UNIQUE order its key at least), no entry for another key or a missing
@@ -139,6 +143,11 @@ private:
     void position_phantom();
     std::uint32_t natural_skip_visible(std::uint32_t from, int dir);
     std::uint32_t order_skip_visible(std::uint32_t rec, int dir);
+    // Puts right what writers that died in the middle of a record write left behind (update_log.hpp).
+    void repair_dead_writers();
+    bool repair_record(const UpdateLog::Dead& d);
+    bool rebuild_excluding_writers(Order& o);
+    void note_orders();
     void sync_cursor();
     std::vector<std::optional<std::string>> current_keys();
     // Moves the current record's entries; false when an order turned out to be out of step with the table.
@@ -158,9 +167,10 @@ private:
     bool eof_ = true, bof_ = true, found_ = false;
     bool dirty_ = false;
     bool appended_ = false;
+    bool new_record_ = false;  // appended, its keys not yet in the indexes
     bool cursor_ok_ = false;
-    bool rebuild_orders_ = false;  // the table was left with an interrupted index update
     std::vector<std::optional<std::string>> old_keys_;
+    std::string old_rec_;  // the record as it was before the pending changes
     std::string filter_text_;
     ExprRef filter_;
 };

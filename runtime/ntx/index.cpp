@@ -3,7 +3,9 @@
 #include "runtime/text/codepage.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <pthread.h>
 #include <unordered_set>
 
 #include <fcntl.h>
@@ -23,6 +25,18 @@ std::array<unsigned char, 256> collation_table() {
     return t;
 }
 const std::array<unsigned char, 256> kCollation = collation_table();
+
+// Raised in every child at fork: an index opened before a fork is refused in the child without a system call
+// on every operation.
+std::atomic<std::uint64_t> fork_generation{1};
+std::uint64_t current_fork_generation() {
+    static const bool installed = [] {
+        pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1); });
+        return true;
+    }();
+    (void)installed;
+    return fork_generation.load(std::memory_order_relaxed);
+}
 
 // RAII: the update lock plus a fresh look at the header.
 struct Guard {
@@ -57,6 +71,15 @@ Index::~Index() {
 
 void Index::flush() { impl_->flush(); }
 
+void Index::commit() {
+    Impl& im = *impl_;
+    im.flush(true);
+    if (im.unsynced) {
+        if (::fdatasync(im.fd) != 0 && errno != EINVAL) im.io_fail("cannot force the index to disk", errno);
+        im.unsynced = false;
+    }
+}
+
 void Index::Impl::fail(NtxError::Kind kind, const std::string& what, int os) const {
     throw NtxError(kind, name, what, os);
 }
@@ -83,6 +106,7 @@ void Index::Impl::write_exact(const void* buf, std::size_t n, std::uint64_t at) 
     if (opt.read_only) fail(NtxError::Kind::Argument, "index is open read-only");
     auto* p = static_cast<const char*>(buf);
     std::size_t done = 0;
+    unsynced = true;
     while (done < n) {
         ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + done));
         if (r < 0) {
@@ -191,7 +215,7 @@ void Index::Impl::take_lock(bool exclusive) {
         ++lock_depth;
         return;
     }
-    if (opt.shared && ::getpid() != owner) {
+    if (opt.shared && current_fork_generation() != owner) {
         // Locks of an open file description are shared by every process holding it: they would not keep
         // parent and child apart.
         fail(NtxError::Kind::Argument, "index was opened by another process (inherited across fork); open it again here");
@@ -304,9 +328,20 @@ void Index::Impl::begin_update() {
 void Index::Impl::write_header(bool marker) {
     unsigned char h[kPageSize];
     encode_header(h);
-    if (marker) std::memcpy(h + kMarkerOffset, kMarker, 4);
+    if (marker) {
+        std::memcpy(h + kMarkerOffset, kMarker, 4);
+        // held exclusively, changes wait in memory: no reader may take what is on disk for a complete index
+        if (!opt.shared) wr16(h, 0);
+    }
     write_exact(h, kPageSize, 0);
     if (!marker) std::memcpy(seen_head.data(), h, seen_head.size());
+}
+
+void Index::Impl::write_header_start() {
+    unsigned char h[kPageSize];
+    encode_header(h);
+    write_exact(h, 12, 0);
+    std::memcpy(seen_head.data(), h, seen_head.size());
 }
 
 void Index::Impl::commit_update() {
@@ -336,8 +371,19 @@ void Index::Impl::commit_update() {
     if (dirty.size() == 1 && hdr.root == begin_root && hdr.free_page == begin_free) {
         // One page: the header first (others drop their caches), then the page in a single write, which a
         // killed process either made or not.
-        write_header(false);
+        write_header_start();
         write_exact(cache[dirty[0]]->b, kPageSize, dirty[0]);
+    } else if (opt.multi_page) {
+        // The owner records the update in its own crash state; the header changes last.
+        opt.multi_page(MultiPage::Begin);
+        bool first = true;
+        for (std::uint32_t off : dirty) {
+            write_exact(cache[off]->b, kPageSize, off);
+            if (first) opt.multi_page(MultiPage::FirstPageWritten);
+            first = false;
+        }
+        write_header_start();
+        opt.multi_page(MultiPage::End);
     } else {
         // Several pages: the marker stays in the header until every page is written, so that a process killed
         // in between leaves an index the next reader reports as interrupted.
@@ -352,7 +398,7 @@ void Index::Impl::commit_update() {
     else have_seen = false;
 }
 
-void Index::Impl::flush() {
+void Index::Impl::flush(bool sync) {
     if (!marker_on_disk && pending.empty()) return;
     if (broken) fail(NtxError::Kind::Inconsistent, "an earlier update failed half-way; the index must be rebuilt");
     std::sort(pending.begin(), pending.end());
@@ -374,6 +420,8 @@ void Index::Impl::flush() {
     }
     put();
     pending.clear();
+    // the finished header may reach the disk only after the pages it describes
+    if (sync && ::fdatasync(fd) != 0 && errno != EINVAL) io_fail("cannot force the index to disk", errno);
     write_header(false);
     marker_on_disk = false;
 }
@@ -748,7 +796,7 @@ std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const 
     im->opt = options;
     for (int b = 0; b < 256; ++b) im->identity[b] = static_cast<unsigned char>(b);
     im->rank = options.type == KeyType::Character ? kCollation.data() : im->identity.data();
-    im->owner = ::getpid();
+    im->owner = current_fork_generation();
     return im;
 }
 
@@ -765,10 +813,9 @@ std::unique_ptr<Index> Index::open(const std::filesystem::path& path, const Open
     return std::unique_ptr<Index>(new Index(std::move(im)));
 }
 
-std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
-                                     const OpenOptions& options, const Progress& progress) {
-    auto im = make_impl(path, options);
-    auto& n = im->name;
+namespace {
+
+void check_spec(const std::string& n, const IndexSpec& spec, const KeyList& keys, const OpenOptions& options) {
     if (spec.key_size < 1 || spec.key_size > kMaxKeySize)
         throw NtxError(NtxError::Kind::Argument, n, "bad key size " + std::to_string(spec.key_size));
     if (keys.key_size() != spec.key_size)
@@ -778,7 +825,9 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
     if (spec.key_decimals < 0 || (spec.key_decimals && spec.key_decimals >= spec.key_size))
         throw NtxError(NtxError::Kind::Argument, n, "bad key decimals");
     if (options.read_only) throw NtxError(NtxError::Kind::Argument, n, "cannot create a read-only index");
-    Header& h = im->hdr;
+}
+
+void header_from_spec(Header& h, const IndexSpec& spec) {
     h.key_expr = spec.key_expr;
     h.for_expr = spec.for_expr;
     h.signature = spec.for_expr.empty() ? 6 : 7;
@@ -790,6 +839,42 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
     h.half_items = std::uint16_t(h.max_items / 2);
     h.unique = spec.unique;
     h.descending = spec.descending;
+}
+
+// Writes a built image over the open file: the header with the marker first, the pages in bounded pieces (a
+// file written in one large piece makes every later small write into it slow on some file systems), the
+// finished header last. The caller holds the update lock.
+void write_image(Index::Impl& im, Image& image, bool truncate_first) {
+    im.encode_header(image.data());
+    unsigned char marked[kPageSize];
+    std::memcpy(marked, image.data(), kPageSize);
+    std::memcpy(marked + kMarkerOffset, kMarker, 4);
+    if (truncate_first && ::ftruncate(im.fd, 0) != 0) im.io_fail("cannot truncate", errno);
+    im.write_exact(marked, kPageSize, 0);
+    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = kPageSize; at < image.size; at += kPiece)
+        im.write_exact(image.data() + at, std::min(kPiece, image.size - at), at);
+    im.write_exact(image.data(), kPageSize, 0);
+    im.cache.clear();
+    im.have_seen = false;
+    im.refresh();
+    ++im.generation;
+}
+
+struct Unlock {
+    Index::Impl& im;
+    ~Unlock() { im.drop_lock(); }
+};
+
+}  // namespace
+
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                                     const OpenOptions& options, const Progress& progress) {
+    auto im = make_impl(path, options);
+    check_spec(im->name, spec, keys, options);
+    Header& h = im->hdr;
+    header_from_spec(h, spec);
     im->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (im->fd < 0) im->io_fail("cannot create", errno);
     auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
@@ -798,17 +883,40 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
     h.free_page = 0;
     {
         im->take_lock(true);
-        struct Unlock {
-            Index::Impl& im;
-            ~Unlock() { im.drop_lock(); }
-        } unlock{*im};
-        im->encode_header(image.data());
-        if (::ftruncate(im->fd, 0) != 0) im->io_fail("cannot truncate", errno);
-        im->write_exact(image.data(), image.size, 0);
-        im->have_seen = false;
-        im->refresh();
+        Unlock unlock{*im};
+        write_image(*im, image, true);
     }
     return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
+                                               const KeyList& keys, const OpenOptions& options) {
+    auto im = make_impl(path, options);
+    check_spec(im->name, spec, keys, options);
+    Header& h = im->hdr;
+    header_from_spec(h, spec);
+    im->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (im->fd < 0) im->io_fail("cannot open", errno);
+    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
+    auto image = build_image(h, keys, order, {});
+    h.root = rd32(image.data() + 4);
+    h.free_page = 0;
+    {
+        im->take_lock(true);
+        Unlock unlock{*im};
+        // the counter goes on from the file's, so that every reader notices the change
+        unsigned char old[4];
+        if (::pread(im->fd, old, 4, 0) == 4) h.counter = std::uint16_t(rd16(old + 2) + 1);
+        write_image(*im, image, false);
+    }
+    return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+void Index::begin_changes() {
+    Impl& im = *impl_;
+    if (im.opt.shared || im.opt.read_only || im.marker_on_disk) return;
+    im.write_header(true);
+    im.marker_on_disk = true;
 }
 
 const std::filesystem::path& Index::path() const { return impl_->path; }
@@ -852,6 +960,23 @@ bool Index::remove(std::string_view key, std::uint32_t recno) {
     }
 }
 
+bool Index::replace(const std::optional<std::string_view>& before, const std::optional<std::string_view>& after,
+                    std::uint32_t recno) {
+    Impl& im = *impl_;
+    Guard g(im, true);
+    im.begin_update();
+    try {
+        bool found = true;
+        if (before) found = im.do_remove(im.norm_key(*before), recno);
+        if (after) im.do_insert(im.norm_key(*after), recno);
+        im.commit_update();
+        return found;
+    } catch (...) {
+        im.abort_update();
+        throw;
+    }
+}
+
 void Index::rebuild(const KeyList& keys, const Progress& progress) {
     Impl& im = *impl_;
     if (im.opt.read_only) im.fail(NtxError::Kind::Argument, "index is open read-only");
@@ -876,18 +1001,7 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     im.hdr.root = rd32(image.data() + 4);
     im.hdr.free_page = 0;
     im.hdr.counter = std::uint16_t(im.hdr.counter + 1);
-    im.encode_header(image.data());
-    // marker first, then the pages, then the finished header
-    std::vector<unsigned char> marked(image.data(), image.data() + kPageSize);
-    std::memcpy(marked.data() + kMarkerOffset, kMarker, 4);
-    im.write_exact(marked.data(), kPageSize, 0);
-    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
-    im.write_exact(image.data() + kPageSize, image.size - kPageSize, kPageSize);
-    im.write_exact(image.data(), kPageSize, 0);
-    im.cache.clear();
-    im.have_seen = false;
-    im.refresh();
-    ++im.generation;
+    write_image(im, image, false);
 }
 
 std::uint64_t Index::count() {

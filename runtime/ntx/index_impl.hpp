@@ -75,7 +75,7 @@ struct Index::Impl {
     // idle through 65536 updates could otherwise find the same header bytes over a changed tree.
     std::int64_t seen_mtime_sec = 0, seen_mtime_nsec = 0;
     std::uint64_t seen_size = 0;
-    pid_t owner = 0;  // the process that opened the file; a forked child shares its locks and must not use it
+    std::uint64_t owner = 0;  // fork generation of the opening process; a forked child shares its locks
 
     // locking
     int lock_depth = 0;
@@ -89,6 +89,7 @@ struct Index::Impl {
     std::vector<std::uint32_t> pending;
     bool marker_on_disk = false;
     bool broken = false;  // an update failed half-way with changes not written: only a rebuild helps
+    bool unsynced = false;  // written since the last commit()
 
     ~Impl();
 
@@ -116,7 +117,8 @@ struct Index::Impl {
     void commit_update();
     void abort_update();
     void write_header(bool marker);
-    void flush();
+    void write_header_start();  // the bytes an update changes (signature, counter, root, free list)
+    void flush(bool sync = false);
 
     // key order
     int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {

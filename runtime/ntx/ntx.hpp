@@ -6,6 +6,12 @@
 // Sharing: every operation takes the update lock (byte 1,000,000,000 of the file; shared to read, exclusive to
 // write, open-file-description locks) unless the file was opened exclusively, re-reads the header and drops the
 // page cache when another process changed the file since.
+//
+// Crash state: the suite's other programs ignore anything this engine could mark in the file. A shared update of
+// several pages tells the owner through OpenOptions::multi_page, which keeps the crash state elsewhere; without
+// it the header carries "UPD!" at bytes 1020-1023 until the update is complete. An exclusive open with changes not
+// yet written keeps "UPD!" and a zero signature in the header on disk, so that no reader takes the file for a
+// complete index after a crash.
 #pragma once
 
 #include <cstdint>
@@ -125,10 +131,16 @@ private:
 // (records done, records in all); called about fifty times during a build.
 using Progress = std::function<void(std::uint64_t, std::uint64_t)>;
 
+// Stages of a shared update that writes several pages, for the owner's crash state.
+enum class MultiPage { Begin, FirstPageWritten, End };
+
 struct OpenOptions {
     KeyType type = KeyType::Character;
     bool shared = true;      // false: the caller holds the file exclusively; no locks, the cache is always valid
     bool read_only = false;
+    // Called around every shared update of several pages (under the update lock); when set, no marker goes into
+    // the header.
+    std::function<void(MultiPage)> multi_page;
 };
 
 struct Entry {
@@ -150,6 +162,10 @@ public:
     // result is open as `options` says.
     static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
                                          const OpenOptions& options, const Progress& progress = {});
+    // Builds `keys` over an existing file in place, whatever its header and pages hold, under the file's exclusive
+    // update lock (other processes may have it open), and opens it. The caller keeps every writer away meanwhile.
+    static std::unique_ptr<Index> rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
+                                                   const KeyList& keys, const OpenOptions& options);
 
     ~Index();
     Index(const Index&) = delete;
@@ -170,6 +186,10 @@ public:
     bool insert(std::string_view key, std::uint32_t recno);
     // Removes the entry (key, recno); false when it is not there.
     bool remove(std::string_view key, std::uint32_t recno);
+    // A record's key changed: removes (before, recno) and adds (after, recno), each when given, in one locked
+    // update. Returns false when `before` was given and absent (the new entry goes in all the same).
+    bool replace(const std::optional<std::string_view>& before, const std::optional<std::string_view>& after,
+                 std::uint32_t recno);
     // Replaces every entry with a fresh build from `keys`, keeping key, FOR and flags (the file stays in place).
     void rebuild(const KeyList& keys, const Progress& progress = {});
     // Held exclusively (OpenOptions::shared false), changed pages are written here (or when the object goes
@@ -177,6 +197,12 @@ public:
     // of an unfinished update, so that a crash is found at the next open. Shared, every update is written
     // before its lock is released and this does nothing.
     void flush();
+    // Held exclusively: puts the marker of unwritten changes on disk now, ahead of a table write whose index
+    // changes follow. Shared it does nothing.
+    void begin_changes();
+    // flush(), then forces every page written since the last commit to disk; held exclusively the finished
+    // header goes out only after the pages are on disk.
+    void commit();
 
     // Number of entries (walks the tree).
     std::uint64_t count();

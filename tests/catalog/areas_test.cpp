@@ -49,7 +49,7 @@ TEST_F(Areas, RareaPositionsTheSavedAreaAndKeepsTheCurrentOne) {
     EXPECT_EQ(ws().area(150).recno(), 2u);
     EXPECT_EQ(ws().area(150).order(), 2);
     // An order that no longer exists is left alone.
-    ws().area(150).order_remove(ws().area(150).order_path(2));
+    ws().area(150).order_close(ws().area(150).order_path(2));
     ws().area(150).set_order(1);
     ws().area(150).go_to(1);
     hr::RAREA(s);

@@ -3,6 +3,7 @@
 #include "fixture_util.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/ntx/ntx.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -127,7 +128,7 @@ TEST_F(OwnIndexes, ScopesStartAtTheCurrentRecord) {
     wa.order_create_temp(dir.path().string(), all);
     EXPECT_EQ(walk(wa).size(), 36u);
 
-    wa.order_remove(tmp);
+    wa.order_close(tmp);
     EXPECT_FALSE(std::filesystem::exists(tmp));
     EXPECT_EQ(wa.order_count(), 4u);
     ws().close(1);
@@ -248,60 +249,54 @@ TEST_F(OwnIndexes, BulkBuildGivesTheReferenceBytes) {
     EXPECT_EQ(testsupport::read_bytes(at("KODU.NTX")), testsupport::read_bytes(dbftest::fixture("ZDKODU.NTX")));
 }
 
-TEST_F(OwnIndexes, ARecordWrittenWithoutItsIndexChangesIsCaughtOnOpen) {
-    {
-        auto& wa = open(OpenMode::Shared);
-        wa.order_add(at("PRNRU.NTX"));
-        wa.go_to(2);
-        ASSERT_TRUE(wa.lock_record(0));
-        wa.put("NREWID", rt::Value("00777"));
-        wa.unlock_all();
-        // a clean update leaves the flag clear
-        EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
-        ws().close(1);
-    }
-    // what a writer killed after the record and before the index leaves behind: the record changed, the index
-    // not, and the update flag set
-    std::string bytes = testsupport::read_bytes(path);
-    bytes.replace(322 + 81 * 2 + 1, 5, "00888");
-    bytes[14] = 1;
-    testsupport::write_bytes(path, bytes);
-    {
-        auto& wa = open(OpenMode::Shared);
-        wa.order_add(at("PRNRU.NTX"));
-        EXPECT_EQ(wa.verify_order(1), std::nullopt);
-        EXPECT_TRUE(wa.seek(rt::Value("00888")));
-        EXPECT_EQ(wa.recno(), 3u);
-        ws().close(1);
-    }
+// A record write whose index changes failed half-way leaves the record named in the table's crash state; the
+// next open puts its entries right (its old key out, its present key in), and the table header is never used
+// for it.
+TEST_F(OwnIndexes, ARecordWrittenWithoutItsIndexChangesIsPutRightOnOpen) {
+    auto& wa = open(OpenMode::Shared);
+    wa.order_add(at("PRNRU.NTX"));
+    wa.go_to(3);
+    ASSERT_TRUE(wa.lock_record(0));
+    wa.put("NREWID", rt::Value("00888"));
+    set_probe([](Probe p) {
+        if (p == Probe::RecordWritten) throw std::runtime_error("stopped after the record");
+    });
+    EXPECT_THROW(wa.unlock_all(), std::runtime_error);
+    set_probe(nullptr);
+    ASSERT_NE(wa.verify_order(1), std::nullopt);  // the record changed, the index not
+    ws().close(1);
     EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
-    // a flag while another process is in the middle of its update is not a crash
-    bytes = testsupport::read_bytes(path);
-    bytes[14] = 1;
-    testsupport::write_bytes(path, bytes);
-    auto other = Table::open(path, {OpenMode::Shared, false});
-    other->begin_index_update();
-    auto t = Table::open(path, {OpenMode::Shared, false});
-    EXPECT_FALSE(t->interrupted_update());
-    other->end_index_update(true);
-    EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
-    // two writers at once: the first to finish leaves the flag to the other, which clears it
-    other->begin_index_update();
-    t->begin_index_update();
-    other->end_index_update(true);
-    EXPECT_EQ(testsupport::read_bytes(path)[14], '\x01');
-    EXPECT_FALSE(Table::open(path, {OpenMode::Shared, false})->interrupted_update());
-    t->end_index_update(true);
-    EXPECT_EQ(testsupport::read_bytes(path)[14], '\0');
+    auto& again = open(OpenMode::Shared);
+    again.order_add(at("PRNRU.NTX"));
+    EXPECT_EQ(again.verify_order(1), std::nullopt);
+    EXPECT_TRUE(again.seek(rt::Value("00888")));
+    EXPECT_EQ(again.recno(), 3u);
+    ws().close(1);
+    // put right once: the next open finds nothing to do
+    int rebuilt = 0;
+    static int* counter = nullptr;
+    counter = &rebuilt;
+    set_probe([](Probe p) {
+        if (p == Probe::IndexRebuilt) ++*counter;
+    });
+    auto& third = open(OpenMode::Shared);
+    third.order_add(at("PRNRU.NTX"));
+    set_probe(nullptr);
+    EXPECT_EQ(rebuilt, 0);
+    EXPECT_EQ(third.verify_order(1), std::nullopt);
 }
 
-TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeGetsTheIndexRebuiltOnTheNextOpen) {
+// An entry missing from an index when its record is written: the record goes in under its new key all the same,
+// and the station is told that the index needs rebuilding.
+TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeIsReported) {
     auto nrdt = dbftest::copy_fixtures(dir, {"PRNRDT.NTX"});
     {
         // take record 5's entry out behind the table's back
         auto idx = rt::ntx::Index::open(nrdt, {rt::ntx::KeyType::Character, true, false});
         ASSERT_TRUE(idx->remove("0000520000229", 5));
     }
+    std::vector<std::string> warned;
+    auto prev = set_warning_handler([&](const std::string& file, const std::string& text) { warned.push_back(file + ": " + text); });
     auto& wa = open(OpenMode::Shared);
     wa.order_add(nrdt);
     ASSERT_NE(wa.verify_order(1), std::nullopt);
@@ -309,11 +304,10 @@ TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeGetsTheIndexRebuiltOnTheNextOpen) {
     ASSERT_TRUE(wa.lock_record(0));
     wa.put("NREWID", rt::Value("00555"));
     wa.unlock_all();
-    EXPECT_EQ(testsupport::read_bytes(path)[14], '\x01');  // left for the next open
-    ws().close(1);
-    auto& again = open(OpenMode::Shared);
-    again.order_add(nrdt);
-    EXPECT_EQ(again.verify_order(1), std::nullopt);
-    EXPECT_TRUE(again.seek(rt::Value("00555")));
-    EXPECT_EQ(again.recno(), 5u);
+    set_warning_handler(prev);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("PRNRDT.NTX"), std::string::npos) << warned[0];
+    EXPECT_EQ(wa.verify_order(1), std::nullopt);
+    EXPECT_TRUE(wa.seek(rt::Value("00555")));
+    EXPECT_EQ(wa.recno(), 5u);
 }

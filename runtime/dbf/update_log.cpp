@@ -1,0 +1,272 @@
+#include "runtime/dbf/update_log.hpp"
+
+#include "runtime/dbf/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
+
+#include <cstring>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace rt::dbf {
+
+namespace {
+
+constexpr char kMagic[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '1'};
+constexpr std::uint64_t kHead = 64;
+constexpr std::uint64_t kSlotLocks = 1ull << 40;  // lock byte of slot i: kSlotLocks + i
+constexpr int kMaxSlots = 4096;
+constexpr std::size_t kFixed = 20;      // state, has_old, half_written, pad, recno, index id, list length, pad
+constexpr std::size_t kListMax = 4096;  // NUL-separated index paths
+
+void put16(char* b, std::uint16_t v) {
+    b[0] = static_cast<char>(v & 0xFF);
+    b[1] = static_cast<char>(v >> 8);
+}
+void put32(char* b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void put64(char* b, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::uint64_t get(const char* b, int n) {
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[i]);
+    return v;
+}
+
+}  // namespace
+
+UpdateLog::~UpdateLog() {
+    try {
+        ProtectedSection guard;
+        if (filled_) clear();
+    } catch (...) {
+        // closing must not throw; a slot left filled is redone harmlessly by the next open
+    }
+}
+
+std::string UpdateLog::side_path(const std::string& table_path) {
+    std::filesystem::path p(table_path);
+    std::string ext = p.extension().string();
+    bool lower = ext.size() > 1 && ext[1] >= 'a' && ext[1] <= 'z';
+    return table_path + (lower ? ".upd" : ".UPD");
+}
+
+void UpdateLog::discard(const std::string& table_path) {
+    std::error_code ec;
+    std::filesystem::remove(side_path(table_path), ec);
+}
+
+std::uint64_t UpdateLog::file_id(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return 0;
+    return (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino) ^ 1;
+}
+
+void UpdateLog::open(const std::string& table_path, std::uint16_t record_len, bool may_log) {
+    record_len_ = record_len;
+    slot_size_ = static_cast<std::uint32_t>((kFixed + record_len + kListMax + 511) / 512 * 512);
+    path_ = side_path(table_path);
+    may_log_ = may_log;
+    attach(false);
+}
+
+bool UpdateLog::attach(bool create) {
+    // a side file that cannot be had is no error: the table works on without it
+    ProtectedSection guard;
+    try {
+        try {
+            file_ = OsFile::open(path_, true);
+        } catch (const DbError& e) {
+            if (e.os_code() != kDosFileNotFound || !create) return false;
+            try {
+                file_ = OsFile::create(path_, true);
+            } catch (const DbError&) {
+                file_ = OsFile::open(path_, true);  // created by another process in between
+            }
+        }
+        char head[kHead] = {};
+        std::size_t got = file_.read_at(0, head, kHead);
+        bool fits = got == kHead && std::memcmp(head, kMagic, 8) == 0 && get(head + 8, 2) == record_len_ &&
+                    get(head + 12, 4) == slot_size_;
+        if (!fits) {
+            // New, or left by another structure of the table: start afresh when nobody else uses it.
+            if (!file_.try_flock(true)) {
+                file_.close();
+                return false;
+            }
+            std::memset(head, 0, sizeof head);
+            std::memcpy(head, kMagic, 8);
+            put16(head + 8, record_len_);
+            put32(head + 12, slot_size_);
+            file_.truncate(0);
+            file_.write_at(0, head, kHead);
+        }
+        if (!file_.try_flock(false)) {
+            file_.close();
+            return false;
+        }
+        return true;
+    } catch (const DbError&) {
+        file_.close();
+        return false;
+    }
+}
+
+void UpdateLog::remove_if_idle() {
+    if (!file_.is_open() || !held_dead_.empty()) return;
+    if (!file_.try_flock(true)) return;
+    std::uint64_t size = file_.size();
+    std::string all(size > kHead ? size - kHead : 0, '\0');
+    file_.read_at(kHead, all.data(), all.size());
+    for (std::uint64_t at = 0; at < all.size(); at += slot_size_)
+        if (all[at] != 0) {
+            file_.try_flock(false);
+            return;
+        }
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    file_.close();
+}
+
+std::uint64_t UpdateLog::slot_offset(int slot) const { return kHead + static_cast<std::uint64_t>(slot) * slot_size_; }
+
+bool UpdateLog::claim() {
+    if (slot_ >= 0) return true;
+    if (!may_log_) return false;
+    if (!file_.is_open() && !attach(true)) return false;
+    for (int i = 0; i < kMaxSlots; ++i) {
+        if (held_dead_.count(i)) continue;
+        if (!file_.lock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1, true, false)) continue;
+        char state = 0;
+        file_.read_at(slot_offset(i), &state, 1);
+        if (state != 0) {
+            // a dead writer's, waiting for its repair
+            file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1);
+            continue;
+        }
+        slot_ = i;
+        buf_.assign(kFixed, '\0');
+        write_indexes();
+        return true;
+    }
+    return false;
+}
+
+void UpdateLog::write_indexes() {
+    if (slot_ < 0) return;
+    char len[2];
+    put16(len, static_cast<std::uint16_t>(indexes_.size()));
+    file_.write_at(slot_offset(slot_) + kFixed + record_len_, indexes_.data(), indexes_.size());
+    file_.write_at(slot_offset(slot_) + 16, len, 2);
+}
+
+void UpdateLog::set_indexes(const std::vector<std::string>& paths) {
+    if (!may_log_) return;
+    std::string list;
+    for (const auto& p : paths) {
+        std::error_code ec;
+        std::string full = std::filesystem::absolute(p, ec).string();
+        if (ec) full = p;
+        if (list.size() + full.size() + 1 > kListMax) break;
+        list += full;
+        list += '\0';
+    }
+    if (list == indexes_) return;
+    indexes_ = std::move(list);
+    // written into the slot now when one is held, else with the slot at the first record write
+    if (slot_ >= 0) write_indexes();
+}
+
+void UpdateLog::record(std::uint32_t recno, const char* old_image) {
+    if (!claim()) return;
+    buf_.resize(kFixed + record_len_);
+    std::memset(buf_.data(), 0, kFixed);
+    buf_[0] = 1;
+    buf_[1] = old_image ? 1 : 0;
+    put32(buf_.data() + 4, recno);
+    put16(buf_.data() + 16, static_cast<std::uint16_t>(indexes_.size()));
+    std::size_t n = kFixed;
+    if (old_image) {
+        std::memcpy(buf_.data() + kFixed, old_image, record_len_);
+        n += record_len_;
+    }
+    file_.write_at(slot_offset(slot_), buf_.data(), n);
+    filled_ = true;
+}
+
+void UpdateLog::half_written(std::uint64_t id, bool on) {
+    if (slot_ < 0 || !filled_) return;
+    char b[14] = {};
+    b[0] = on ? 1 : 0;
+    put32(b + 2, static_cast<std::uint32_t>(get(buf_.data() + 4, 4)));
+    put64(b + 6, on ? id : 0);
+    file_.write_at(slot_offset(slot_) + 2, b, on ? sizeof b : 1);
+}
+
+void UpdateLog::clear() {
+    if (slot_ < 0 || !filled_) return;
+    const char zero = 0;
+    file_.write_at(slot_offset(slot_), &zero, 1);
+    filled_ = false;
+}
+
+void UpdateLog::abandon() {
+    if (slot_ < 0) return;
+    file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(slot_), 1);
+    slot_ = -1;
+    filled_ = false;
+}
+
+std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
+    std::vector<Dead> out;
+    if (!file_.is_open()) return out;
+    std::uint64_t size = file_.size();
+    if (size <= kHead) return out;
+    int slots = static_cast<int>(std::min<std::uint64_t>((size - kHead + slot_size_ - 1) / slot_size_, kMaxSlots));
+    std::string s(slot_size_, '\0');
+    for (int i = 0; i < slots; ++i) {
+        if (i == slot_ || held_dead_.count(i)) continue;
+        char state = 0;
+        if (file_.read_at(slot_offset(i), &state, 1) != 1 || state == 0) continue;
+        if (!file_.lock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1, true, false)) continue;
+        std::size_t got = file_.read_at(slot_offset(i), s.data(), s.size());
+        if (got < kFixed || s[0] == 0) {
+            file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1);
+            continue;
+        }
+        Dead d;
+        d.slot = i;
+        d.recno = static_cast<std::uint32_t>(get(s.data() + 4, 4));
+        d.has_old = s[1] != 0 && got >= kFixed + record_len_;
+        if (d.has_old) d.old_image = s.substr(kFixed, record_len_);
+        if (s[2]) d.half_written = get(s.data() + 8, 8);
+        std::size_t len = static_cast<std::size_t>(get(s.data() + 16, 2));
+        std::size_t at = kFixed + record_len_;
+        if (len <= kListMax && at + len <= got) {
+            std::string list = s.substr(at, len);
+            std::size_t p = 0;
+            while (p < list.size()) {
+                std::size_t e = list.find('\0', p);
+                if (e == std::string::npos) e = list.size();
+                if (e > p) d.indexes.push_back(list.substr(p, e - p));
+                p = e + 1;
+            }
+        }
+        held_dead_.insert(i);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void UpdateLog::resolve(const Dead& d, bool done) {
+    if (!held_dead_.erase(d.slot)) return;
+    if (done) {
+        const char zero = 0;
+        file_.write_at(slot_offset(d.slot), &zero, 1);
+    }
+    file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(d.slot), 1);
+}
+
+}  // namespace rt::dbf

@@ -1,0 +1,88 @@
+// The crash state of a table's index maintenance. It lives beside the table, in "<table file>.UPD", where only
+// this system looks: the suite's other programs rewrite the table header from their own copy and ignore markers
+// in index headers, so neither can hold it.
+//
+// Each of our processes writing the table holds a slot of the file under an open-file-description lock for as
+// long as the table is open. Before a record write whose index changes follow, the slot names the record, holds
+// its previous image (none for a new record) and the index files the writer keeps up to date; while an index
+// update writes several pages it names that index as well. The slot is not cleared after each write: redoing a
+// finished record does no harm, and it saves a write. A slot found filled whose lock nobody holds is a dead
+// writer's: the work area opening the table puts its record right in every index it names (its entries under
+// the previous and the present key taken out, the present key put in) and rebuilds an index it left half
+// written, or warns that a rebuild is due when it cannot keep every writer away.
+#pragma once
+
+#include "runtime/dbf/osfile.hpp"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rt::dbf {
+
+class UpdateLog {
+public:
+    // A dead writer's unfinished update, its slot locked by this process until resolve().
+    struct Dead {
+        int slot = 0;
+        std::uint32_t recno = 0;
+        bool has_old = false;       // false: a new record (no keys of it went in before)
+        std::string old_image;      // the record before the write
+        std::vector<std::string> indexes;  // index files the writer kept up to date
+        std::uint64_t half_written = 0;    // identity of an index left half written (0: none)
+    };
+
+    UpdateLog() = default;
+    UpdateLog(UpdateLog&&) noexcept = default;
+    UpdateLog& operator=(UpdateLog&&) noexcept = default;
+    ~UpdateLog();
+
+    // Opens the side file of a writable table when it exists; a writer that may log (a shared open) creates it at
+    // its first record write. Never throws: without a usable side file the table works on and nothing is logged.
+    static std::string side_path(const std::string& table_path);
+    void open(const std::string& table_path, std::uint16_t record_len, bool may_log);
+    // Held exclusively at close: the side file goes when it records nothing (no file is left beside tables that
+    // are only ever used exclusively, such as scratch copies).
+    void remove_if_idle();
+    // Removes the side file of a table being created anew (the caller holds the table exclusively).
+    static void discard(const std::string& table_path);
+    bool active() const { return file_.is_open(); }
+
+    // The index files this writer keeps up to date (written into its slot when one is held).
+    void set_indexes(const std::vector<std::string>& paths);
+    // Before a record write: recno, and its image before the write (nullptr: a new record).
+    void record(std::uint32_t recno, const char* old_image);
+    // Around a write of several pages of the index with identity `id`.
+    void half_written(std::uint64_t id, bool on);
+    // The table closes or every change is on disk: the slot says nothing is under way.
+    void clear();
+    // A write failed half-way: the slot is let go as it stands, for whoever opens the table next to put right.
+    void abandon();
+
+    // Dead writers' slots, each locked until resolve(); done=false leaves it for a later open.
+    std::vector<Dead> take_dead();
+    void resolve(const Dead& d, bool done);
+
+    // Identity of an index file (device and inode), as half_written() records it.
+    static std::uint64_t file_id(int fd);
+
+private:
+    bool claim();
+    bool attach(bool create);
+    std::uint64_t slot_offset(int slot) const;
+    void write_indexes();
+
+    OsFile file_;
+    std::string path_;
+    bool may_log_ = false;
+    std::uint16_t record_len_ = 0;
+    std::uint32_t slot_size_ = 0;
+    int slot_ = -1;
+    bool filled_ = false;
+    std::string indexes_;  // NUL-separated paths
+    std::set<int> held_dead_;
+    std::string buf_;
+};
+
+}  // namespace rt::dbf

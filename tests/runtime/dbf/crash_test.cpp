@@ -1,0 +1,393 @@
+// Our writers killed at the weak points of a record write, beside a writer that behaves as the suite's other
+// programs do (mimic.hpp): what the dead writer left is put right by the next open, nothing the other programs
+// write is taken for a crash, and no index is rebuilt while anybody else writes.
+#include "fixture_util.hpp"
+#include "mimic.hpp"
+
+#include "runtime/dbf/error.hpp"
+#include "runtime/dbf/probe.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rt::dbf;
+
+namespace {
+
+Workspace& ws() { return Workspace::instance(); }
+
+template <class F>
+pid_t spawn(F body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            rc = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child %d: %s\n", getpid(), e.what());
+            rc = 99;
+        }
+        _exit(rc);
+    }
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// The probe point at which a child kills itself (never the test process itself).
+bool g_armed = false;
+Probe g_kill_at = Probe::IndexRebuilt;
+int g_kill_countdown = 0;
+int g_rebuilds = 0;
+void kill_probe(Probe p) {
+    if (p == Probe::IndexRebuilt) ++g_rebuilds;
+    if (g_armed && p == g_kill_at && --g_kill_countdown <= 0) raise(SIGKILL);
+}
+
+class Crash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_workareas();
+        ws().set_hide_deleted(true);
+        table = (dir / "KRASZ.DBF").string();
+        byid = (dir / "KRID.NTX").string();
+        byval = (dir / "KRVAL.NTX").string();
+        Workspace::create(table, {{"ID", 'C', 12, 0}, {"VAL", 'N', 8, 0}});
+        ws().use(1, table, "", {OpenMode::Exclusive, false});
+        ws().select(1);
+        auto& wa = ws().area(1);
+        for (int i = 1; i <= 40; ++i) {
+            wa.append_blank();
+            wa.put("ID", rt::Value("S" + std::to_string(i)));
+            wa.put("VAL", rt::Value::integer(i));
+        }
+        IndexSpec id;
+        id.key = "FIELD->ID";
+        wa.order_create(byid, id);
+        IndexSpec val;
+        val.key = "FIELD->VAL";
+        wa.order_create(byval, val);
+        ws().close_all();
+        g_rebuilds = 0;
+        set_probe(kill_probe);
+    }
+    void TearDown() override {
+        ws().close_all();
+        set_probe(nullptr);
+    }
+
+    WorkArea& open_shared() {
+        ws().use(1, table, "", {OpenMode::Shared, false});
+        ws().select(1);
+        ws().area(1).order_add(byid);
+        ws().area(1).order_add(byval);
+        return ws().area(1);
+    }
+    dbftest::Mimic mimic() {
+        return dbftest::Mimic(table, {{byid, 1, 12, 'C'}, {byval, 13, 8, 'N'}});
+    }
+    static std::string record(const std::string& id, int val) {
+        char v[16];
+        std::snprintf(v, sizeof v, "%8d", val);
+        return " " + dbftest::dbf_pad(id, 12) + v;
+    }
+    // Our writer in a child: `work` runs on the shared area; the child kills itself at the probe point.
+    pid_t our_writer(Probe at, int countdown, std::function<void(WorkArea&)> work) {
+        return spawn([=, this] {
+            g_armed = true;
+            g_kill_at = at;
+            g_kill_countdown = countdown;
+            work(open_shared());
+            return 0;
+        });
+    }
+    void expect_sound(WorkArea& wa) {
+        EXPECT_EQ(wa.verify_order(1), std::nullopt);
+        EXPECT_EQ(wa.verify_order(2), std::nullopt);
+    }
+
+    testsupport::TempDir dir;
+    std::string table, byid, byval;
+};
+
+bool append_retry(WorkArea& wa) {
+    for (int i = 0; i < 2000; ++i) {
+        if (wa.append_blank()) return true;
+        usleep(500);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The other programs write the table header back from the copy they read at open, update flag included. A flag
+// set that way is no sign of a crash: opening beside such a writer rebuilds nothing.
+TEST_F(Crash, AHeaderFlagWrittenBackByAnotherProgramIsNoCrash) {
+    {
+        auto f = OsFile::open(table, true);
+        const char one = 1;
+        f.write_at(14, &one, 1);
+    }
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t k = spawn([&] {
+        close(go[0]);
+        auto m = mimic();
+        for (int i = 0; i < 300; ++i) {
+            m.append(record("M" + std::to_string(i), 1000 + i));
+            if (i == 0 && write(go[1], "x", 1) != 1) return 4;
+        }
+        return 0;
+    });
+    close(go[1]);
+    char c;
+    ASSERT_EQ(read(go[0], &c, 1), 1);
+    close(go[0]);
+    for (int i = 0; i < 10; ++i) {
+        open_shared();
+        ws().close_all();
+    }
+    EXPECT_EQ(wait_for(k), 0);
+    EXPECT_EQ(g_rebuilds, 0) << "an index was rebuilt beside the writing program";
+    EXPECT_EQ(testsupport::read_bytes(table)[14], '\x01');
+    auto& wa = open_shared();
+    EXPECT_EQ(wa.reccount(), 340u);
+    expect_sound(wa);
+}
+
+// Killed between its record write and its index changes, with others writing before anyone opens the table
+// again: the next open still puts the record right.
+TEST_F(Crash, KilledBetweenRecordAndIndexesIsRepairedAfterOthersWrote) {
+    pid_t k = our_writer(Probe::RecordWritten, 1, [](WorkArea& wa) {
+        wa.go_to(3);
+        wa.lock_record(0);
+        wa.put("ID", rt::Value("ZMIENIONY"));
+        wa.put("VAL", rt::Value::integer(-5));
+        wa.unlock_all();
+    });
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    k = spawn([&] {
+        auto m = mimic();
+        m.append(record("OBCY", 77));
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 0);
+    k = spawn([&] {
+        auto& wa = open_shared();
+        if (!append_retry(wa)) return 3;
+        wa.put("ID", rt::Value("NASZ"));
+        wa.unlock_all();
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 0);
+    auto& wa = open_shared();
+    expect_sound(wa);
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("ZMIENIONY")));
+    EXPECT_EQ(wa.recno(), 3u);
+    EXPECT_FALSE(wa.seek(rt::Value(dbftest::dbf_pad("S3", 12))));
+    EXPECT_TRUE(wa.seek(rt::Value("OBCY")));
+    EXPECT_TRUE(wa.seek(rt::Value("NASZ")));
+}
+
+// Killed after writing a new record and before counting it: a program that counts by the file's size takes the
+// record as its own next one; the repair puts it into the indexes (or it never shows).
+TEST_F(Crash, KilledBeforeCountingANewRecordLeavesNothingUnindexed) {
+    pid_t k = our_writer(Probe::AppendBeforeCount, 1, [](WorkArea& wa) { wa.append_blank(); });
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    k = spawn([&] {
+        auto m = mimic();
+        for (int i = 0; i < 3; ++i) m.append(record("PO" + std::to_string(i), 500 + i));
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 0);
+    auto& wa = open_shared();
+    EXPECT_EQ(wa.reccount(), 44u);  // 40, ours half-appended, the other program's three
+    expect_sound(wa);
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("PO2")));
+    EXPECT_EQ(wa.recno(), 44u);
+}
+
+// An index header marked "UPD!" (left by an interrupted update) while another program has the table and the
+// index open: the index is rebuilt in place with every writer locked out, not refused for a sharing violation.
+TEST_F(Crash, AMarkedIndexIsRebuiltInPlaceBesideAnotherProgram) {
+    std::string bytes = testsupport::read_bytes(byval);
+    bytes.replace(1020, 4, "UPD!");
+    testsupport::write_bytes(byval, bytes);
+    int ready[2], stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t k = spawn([&] {
+        close(ready[0]);
+        close(stop[1]);
+        auto tf = OsFile::open(table, true);
+        tf.try_flock(false);
+        auto xf = OsFile::open(byval, true);
+        xf.try_flock(false);
+        auto yf = OsFile::open(byid, true);
+        yf.try_flock(false);
+        char c = 'x';
+        if (write(ready[1], &c, 1) != 1) return 4;
+        return read(stop[0], &c, 1) >= 0 ? 0 : 5;
+    });
+    close(ready[1]);
+    close(stop[0]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto& wa = open_shared();
+    EXPECT_EQ(g_rebuilds, 1);
+    expect_sound(wa);
+    EXPECT_EQ(testsupport::read_bytes(byval).substr(1020, 4), std::string(4, '\0'));
+    close(stop[1]);
+    EXPECT_EQ(wait_for(k), 0);
+    close(ready[0]);
+}
+
+// An exclusive session keeps index pages in memory; killed before writing them, it must not leave an index that
+// a program ignoring our markers takes for complete. The next open rebuilds it; committed records are there.
+TEST_F(Crash, AnExclusiveSessionKilledLeavesNoIndexThatLooksComplete) {
+    pid_t k = spawn([&] {
+        ws().use(1, table, "", {OpenMode::Exclusive, false});
+        ws().select(1);
+        auto& wa = ws().area(1);
+        wa.order_add(byid);
+        wa.order_add(byval);
+        for (int i = 0; i < 1500; ++i) {
+            wa.append_blank();
+            wa.put("ID", rt::Value("E" + std::to_string(i)));
+            wa.put("VAL", rt::Value::integer(10000 + i));
+            if (i == 999) wa.commit();
+        }
+        wa.flush();
+        raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    for (const auto& [path, type] : {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
+        auto seen = dbftest::Mimic::read_index(path, type, (dir / "COPY.NTX").string());
+        if (seen) EXPECT_EQ(seen->size(), dbftest::Mimic(table, {}).count_by_size()) << path;
+    }
+    auto& wa = open_shared();
+    EXPECT_GE(wa.reccount(), 1040u);  // what was committed, and what was written after it is counted as well
+    expect_sound(wa);
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("E999")));
+}
+
+// Killed in the middle of an index update of several pages: the index is rebuilt at the next open (nobody else
+// writes then), and nothing written before is lost.
+TEST_F(Crash, KilledInThePageSplitOfAnIndex) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t k = our_writer(Probe::IndexHalfWritten, 1, [&](WorkArea& wa) {
+        close(fds[0]);
+        for (std::uint32_t i = 0;; ++i) {
+            if (!append_retry(wa)) return;
+            wa.put("ID", rt::Value("P" + std::to_string(i)));
+            wa.put("VAL", rt::Value::integer(i));
+            wa.unlock_all();
+            if (write(fds[1], &i, sizeof i) != sizeof i) return;
+        }
+    });
+    close(fds[1]);
+    std::uint32_t got = 0, done = 0;
+    bool any = false;
+    while (read(fds[0], &got, sizeof got) == sizeof got) {
+        done = got;
+        any = true;
+    }
+    close(fds[0]);
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    auto& wa = open_shared();
+    EXPECT_GE(g_rebuilds, 1);
+    expect_sound(wa);
+    wa.set_order(1);
+    if (any) EXPECT_TRUE(wa.seek(rt::Value("P" + std::to_string(done))));
+}
+
+// Rounds of our writer killed at a random moment (or at a random weak point) while the other program writes the
+// same table: after each, the next open leaves both indexes consistent with the table and every record our
+// writer finished is there.
+TEST_F(Crash, RandomKillsBesideAWritingProgram) {
+    std::mt19937 rng(20261214);
+    std::uint32_t ours_done = 0;
+    for (int round = 0; round < 100; ++round) {
+        int stop[2], prog[2];
+        ASSERT_EQ(pipe(stop), 0);
+        ASSERT_EQ(pipe(prog), 0);
+        pid_t other = spawn([&] {
+            close(stop[1]);
+            close(prog[0]);
+            close(prog[1]);
+            fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            auto m = mimic();
+            std::mt19937 r(static_cast<unsigned>(round));
+            char c;
+            for (int i = 0; read(stop[0], &c, 1) < 0; ++i) {
+                std::uint32_t n = m.count_by_size();
+                if (i % 3 == 2 && n > 0)
+                    m.write(1 + r() % n, record("MW" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+                else
+                    m.append(record("MA" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+            }
+            return 0;
+        });
+        close(stop[0]);
+        Probe points[] = {Probe::RecordWritten, Probe::AppendBeforeCount, Probe::IndexHalfWritten, Probe::IndexRebuilt};
+        Probe at = points[rng() % 4];  // IndexRebuilt: never in a writer, so the kill comes from the clock
+        int countdown = 1 + static_cast<int>(rng() % 20);
+        pid_t ours = our_writer(at, countdown, [&, round](WorkArea& wa) {
+            close(prog[0]);
+            std::mt19937 r(static_cast<unsigned>(round) * 7 + 1);
+            for (std::uint32_t i = 0;; ++i) {
+                if (i % 4 == 3) {
+                    std::uint32_t n = wa.reccount();
+                    wa.go_to(1 + r() % n);
+                    if (wa.lock_record(0)) {
+                        wa.put("VAL", rt::Value::integer(static_cast<long long>(r() % 900)));
+                        wa.put("ID", rt::Value("OW" + std::to_string(round) + "_" + std::to_string(i)));
+                    }
+                    wa.unlock_all();
+                    continue;
+                }
+                if (!append_retry(wa)) return;
+                wa.put("ID", rt::Value("OA" + std::to_string(round) + "_" + std::to_string(i)));
+                wa.put("VAL", rt::Value::integer(static_cast<long long>(r() % 900)));
+                wa.unlock_all();
+                std::uint32_t rec = wa.recno();
+                if (write(prog[1], &rec, sizeof rec) != sizeof rec) return;
+            }
+        });
+        close(prog[1]);
+        usleep(2000 + rng() % 30000);
+        kill(ours, SIGKILL);
+        int st = wait_for(ours);
+        ASSERT_TRUE(st == 128 + SIGKILL) << "round " << round << ": our writer ended with " << st;
+        std::vector<std::uint32_t> finished;
+        std::uint32_t rec = 0;
+        while (read(prog[0], &rec, sizeof rec) == sizeof rec) finished.push_back(rec);
+        close(prog[0]);
+        close(stop[1]);
+        ASSERT_EQ(wait_for(other), 0) << "round " << round;
+        auto& wa = open_shared();
+        ASSERT_EQ(wa.verify_order(1), std::nullopt) << "round " << round;
+        ASSERT_EQ(wa.verify_order(2), std::nullopt) << "round " << round;
+        for (std::uint32_t r : finished) ASSERT_LE(r, wa.reccount()) << "round " << round;
+        ours_done += static_cast<std::uint32_t>(finished.size());
+        ws().close_all();
+    }
+    EXPECT_GT(ours_done, 0u);
+}

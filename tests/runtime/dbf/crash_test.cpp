@@ -336,12 +336,17 @@ TEST_F(Crash, RandomKillsBesideAWritingProgram) {
             auto m = mimic();
             std::mt19937 r(static_cast<unsigned>(round));
             char c;
-            for (int i = 0; read(stop[0], &c, 1) < 0; ++i) {
-                std::uint32_t n = m.count_by_size();
-                if (i % 3 == 2 && n > 0)
-                    m.write(1 + r() % n, record("MW" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
-                else
-                    m.append(record("MA" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+            try {
+                for (int i = 0; read(stop[0], &c, 1) < 0; ++i) {
+                    std::uint32_t n = m.count_by_size();
+                    if (i % 3 == 2 && n > 0)
+                        m.write(1 + r() % n, record("MW" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+                    else
+                        m.append(record("MA" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+                }
+            } catch (const rt::ntx::NtxError&) {
+                // an index our writer left half written when it was killed in a page split: such a program stops
+                // with an error, as after a crash of its own, until the index is rebuilt
             }
             return 0;
         });

@@ -47,7 +47,7 @@ Table::~Table() {
         ProtectedSection guard;
         if (count_pending_) write_count(header_.records);
         if (changed_ && !readonly_) touch_header();
-        if (mode_ == OpenMode::Exclusive) log_.remove_if_idle();
+        log_.remove_if_idle();
     } catch (...) {
         // Closing must not throw; the records themselves are already written.
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt::dbf {
 
@@ -75,22 +76,33 @@ void UpdateLog::open(const std::string& table_path, std::uint16_t record_len, bo
 bool UpdateLog::attach(bool create) {
     // a side file that cannot be had is no error: the table works on without it
     ProtectedSection guard;
-    try {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         try {
-            file_ = OsFile::open(path_, true);
-        } catch (const DbError& e) {
-            if (e.os_code() != kDosFileNotFound || !create) return false;
             try {
-                file_ = OsFile::create(path_, true);
-            } catch (const DbError&) {
-                file_ = OsFile::open(path_, true);  // created by another process in between
+                file_ = OsFile::open(path_, true);
+            } catch (const DbError& e) {
+                if (e.os_code() != kDosFileNotFound || !create) return false;
+                try {
+                    file_ = OsFile::create(path_, true);
+                } catch (const DbError&) {
+                    file_ = OsFile::open(path_, true);  // created by another process in between
+                }
             }
-        }
-        char head[kHead] = {};
-        std::size_t got = file_.read_at(0, head, kHead);
-        bool fits = got == kHead && std::memcmp(head, kMagic, 8) == 0 && get(head + 8, 2) == record_len_ &&
-                    get(head + 12, 4) == slot_size_;
-        if (!fits) {
+            // The last user closing removes the file under an exclusive hold: wait for that, then make sure the
+            // file held is the one under the name.
+            bool held = false;
+            for (int i = 0; i < 50 && !(held = file_.try_flock(false)); ++i) usleep(1000);
+            struct stat a {}, b {};
+            if (!held || fstat(file_.fd(), &a) != 0 || ::stat(path_.c_str(), &b) != 0 || a.st_ino != b.st_ino ||
+                a.st_dev != b.st_dev) {
+                file_.close();
+                continue;
+            }
+            char head[kHead] = {};
+            std::size_t got = file_.read_at(0, head, kHead);
+            bool fits = got == kHead && std::memcmp(head, kMagic, 8) == 0 && get(head + 8, 2) == record_len_ &&
+                        get(head + 12, 4) == slot_size_;
+            if (fits) return true;
             // New, or left by another structure of the table: start afresh when nobody else uses it.
             if (!file_.try_flock(true)) {
                 file_.close();
@@ -102,20 +114,20 @@ bool UpdateLog::attach(bool create) {
             put32(head + 12, slot_size_);
             file_.truncate(0);
             file_.write_at(0, head, kHead);
-        }
-        if (!file_.try_flock(false)) {
+            if (file_.try_flock(false)) return true;
+            file_.close();
+            return false;
+        } catch (const DbError&) {
             file_.close();
             return false;
         }
-        return true;
-    } catch (const DbError&) {
-        file_.close();
-        return false;
     }
+    return false;
 }
 
 void UpdateLog::remove_if_idle() {
     if (!file_.is_open() || !held_dead_.empty()) return;
+    if (filled_) clear();
     if (!file_.try_flock(true)) return;
     std::uint64_t size = file_.size();
     std::string all(size > kHead ? size - kHead : 0, '\0');

@@ -42,8 +42,8 @@ public:
     // its first record write. Never throws: without a usable side file the table works on and nothing is logged.
     static std::string side_path(const std::string& table_path);
     void open(const std::string& table_path, std::uint16_t record_len, bool may_log);
-    // Held exclusively at close: the side file goes when it records nothing (no file is left beside tables that
-    // are only ever used exclusively, such as scratch copies).
+    // At close: the side file goes when nobody else has it open and it records nothing, so that no file stays
+    // beside a table nobody uses.
     void remove_if_idle();
     // Removes the side file of a table being created anew (the caller holds the table exclusively).
     static void discard(const std::string& table_path);

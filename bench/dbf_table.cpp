@@ -27,7 +27,6 @@ struct Data {
     std::string table, by_name, by_date;
     std::vector<std::string> names;  // a sample of stored names to seek
     Data() {
-        rt::register_standard_functions(rt::functions());
         install_workareas();
         dir = std::filesystem::temp_directory_path() / ("bench-dbf-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);

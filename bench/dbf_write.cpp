@@ -41,23 +41,25 @@ struct Gen {
     }
 };
 
-std::filesystem::path dir() {
-    static std::filesystem::path d = [] {
-        rt::register_standard_functions(rt::functions());
+// A scratch folder, removed at exit.
+struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
         install_workareas();
-        auto p = std::filesystem::temp_directory_path() / ("bench-dbfw-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    return d;
-}
-
-struct Cleanup {
-    ~Cleanup() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir(), ec);
+        path = std::filesystem::temp_directory_path() / ("bench-dbfw-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
     }
-} cleanup;
+    ~Scratch() {
+        Workspace::instance().close_all();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& dir() {
+    static Scratch s;
+    return s.path;
+}
 
 std::string fresh_table(const char* name) {
     std::string t = (dir() / name).string();

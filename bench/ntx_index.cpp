@@ -71,16 +71,24 @@ IndexSpec spec(KeyType t, int size) {
     return s;
 }
 
+OpenOptions options(KeyType type, bool shared, bool read_only) {
+    OpenOptions o;
+    o.type = type;
+    o.shared = shared;
+    o.read_only = read_only;
+    return o;
+}
+
 void BM_BuildC25(benchmark::State& state) {
     const auto& keys = name_keys();
-    for (auto _ : state) Index::create(scratch("c25.ntx"), spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
+    for (auto _ : state) Index::create(scratch("c25.ntx"), spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 BENCHMARK(BM_BuildC25)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BuildDate(benchmark::State& state) {
     const auto& keys = date_keys();
-    for (auto _ : state) Index::create(scratch("d8.ntx"), spec(KeyType::Date, 8), keys, {KeyType::Date, false, false});
+    for (auto _ : state) Index::create(scratch("d8.ntx"), spec(KeyType::Date, 8), keys, options(KeyType::Date, false, false));
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 BENCHMARK(BM_BuildDate)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -90,8 +98,8 @@ void BM_Seek100k(benchmark::State& state) {
     const auto& keys = name_keys();
     const bool shared = state.range(0);
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
-    auto idx = Index::open(path, {KeyType::Character, shared, false});
+    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    auto idx = Index::open(path, options(KeyType::Character, shared, false));
     std::mt19937 rng(3);
     std::vector<std::uint32_t> probe(100000);
     for (auto& p : probe) p = rng() % keys.size();
@@ -111,12 +119,12 @@ BENCHMARK(BM_Seek100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Seek100kCold(benchmark::State& state) {
     const auto& keys = name_keys();
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
+    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     std::mt19937 rng(3);
     std::vector<std::uint32_t> probe(100000);
     for (auto& p : probe) p = rng() % keys.size();
     for (auto _ : state) {
-        auto idx = Index::open(path, {KeyType::Character, true, false});
+        auto idx = Index::open(path, options(KeyType::Character, true, false));
         Cursor c(*idx);
         for (auto p : probe) c.seek(keys.key(p));
     }
@@ -127,8 +135,8 @@ void BM_SkipAll(benchmark::State& state) {
     const auto& keys = name_keys();
     const bool shared = state.range(0);
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
-    auto idx = Index::open(path, {KeyType::Character, shared, false});
+    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    auto idx = Index::open(path, options(KeyType::Character, shared, false));
     Cursor c(*idx);
     for (bool ok = c.first(); ok; ok = c.next()) {}
     for (auto _ : state) {
@@ -144,8 +152,8 @@ BENCHMARK(BM_SkipAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SkipAllReadAhead(benchmark::State& state) {
     const auto& keys = name_keys();
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
-    auto idx = Index::open(path, {KeyType::Character, true, false});
+    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    auto idx = Index::open(path, options(KeyType::Character, true, false));
     Cursor c(*idx);
     std::vector<Entry> batch;
     for (auto _ : state) {
@@ -169,8 +177,8 @@ void BM_Insert100k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto path = scratch("ins.ntx");
-        Index::create(path, spec(KeyType::Character, 25), keys, {KeyType::Character, false, false});
-        auto idx = Index::open(path, {KeyType::Character, shared, false});
+        Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+        auto idx = Index::open(path, options(KeyType::Character, shared, false));
         std::mt19937 rng(4);
         state.ResumeTiming();
         for (std::uint32_t i = 0; i < 100000; ++i) idx->insert(keys.key(rng() % keys.size()), kRecords + 1 + i);

@@ -25,7 +25,9 @@ clang=clang++-16
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
   test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF) ;;
-  werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror) ;;
+  # -Wrestrict and -Wmaybe-uninitialized stay warnings: GCC 12 raises them falsely inside libstdc++ at -O3
+  # (`"x" + std::string`, a std::optional<std::string> member).
+  werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=-Werror -Wno-error=restrict -Wno-error=maybe-uninitialized") ;;
   clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DHR_BENCH=OFF) ;;
   fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;

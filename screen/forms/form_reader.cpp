@@ -560,6 +560,7 @@ namespace {
 
 // One button being read: its kind and what the keys on it do.
 struct ButtonRead {
+    ButtonRead(rt::Console& console, BGet& get, FormState& state) : c(console), g(get), st(state) {}
     rt::Console& c;
     BGet& g;
     FormState& st;

@@ -8,16 +8,13 @@
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace hr {
 
 namespace {
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 int errno_code() { return errno == EBADF ? rt::fs::dos::invalid_handle : rt::fs::dos_from_errno(errno); }
 
@@ -28,7 +25,7 @@ BINARYFILE::~BINARYFILE() {
 }
 
 // The spelling given is kept: a new file gets it, and an existing one is found by it first (then in any case).
-void BINARYFILE::FILENAME(std::string_view name) { filename_ = trim(name); }
+void BINARYFILE::FILENAME(std::string_view name) { filename_ = trim_blanks(name); }
 
 bool BINARYFILE::CREATE(std::string_view name, int /*attribute*/) {
     if (is_open()) return false;
@@ -59,7 +56,7 @@ bool BINARYFILE::OPEN(std::string_view name, int mode) {
 
 bool BINARYFILE::APPEND(std::string_view name) {
     if (is_open()) return false;
-    if (!rt::fs::file_exists(trim(name))) return CREATE(name);
+    if (!rt::fs::file_exists(trim_blanks(name))) return CREATE(name);
     return OPEN(name, 1) && SEEK(0, 2);
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace hr {
 
@@ -16,11 +17,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 std::string pad_right(std::string s, std::size_t len) {
     s.resize(len, ' ');
@@ -81,7 +78,7 @@ std::string EXTENSION(std::string_view name, std::string_view extension) {
 }
 
 bool IS_FILE(std::string_view name, std::string_view extension) {
-    return rt::fs::file_exists(trim(EXTENSION(name, extension)));
+    return rt::fs::file_exists(trim_blanks(EXTENSION(name, extension)));
 }
 
 bool CAN_OPEN(int n) { return n <= 0 || open_null(n) == n; }
@@ -89,14 +86,14 @@ bool CAN_OPEN(int n) { return n <= 0 || open_null(n) == n; }
 int FILES() { return open_null(255); }
 
 int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool required, int mode) {
-    std::string name = trim(field_text);
+    std::string name = trim_blanks(field_text);
     if (name.empty()) return required ? 1 : 0;
     if (has_wildcard(name)) return 2;
     // The extension must fit in the field: a name cut short would be another file.
     std::string with_ext = EXTENSION(field_text, extension);
-    if (trim(with_ext).size() > field_text.size()) return mode == 2 ? 4 : 3;
+    if (trim_blanks(with_ext).size() > field_text.size()) return mode == 2 ? 4 : 3;
     field_text = pad_right(with_ext, field_text.size());
-    name = trim(field_text);
+    name = trim_blanks(field_text);
     switch (mode) {
         case 1: return creatable(name, false) ? 0 : 3;
         case 2: return rt::fs::file_exists(name) ? 0 : 4;
@@ -106,7 +103,7 @@ int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool requi
 }
 
 bool CAN_CREATE(std::string_view name, bool report) {
-    std::string n = trim(name);
+    std::string n = trim_blanks(name);
     if (n.empty()) {
         if (report) show_alert(empty_file_name_text());
         return false;

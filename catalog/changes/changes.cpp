@@ -19,6 +19,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace hr {
 
@@ -39,16 +40,11 @@ RegisterState& st() {
     return s;
 }
 
-std::string trim(std::string_view s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 std::string install_folder() {
-    if (Value* v = rt::memvars().find("DIRINST"); v && v->is_text() && !trim(v->text()).empty()) {
-        std::string f = trim(v->text());
+    if (Value* v = rt::memvars().find("DIRINST"); v && v->is_text() && !trim_blanks(v->text()).empty()) {
+        std::string f = trim_blanks(v->text());
         if (f.back() != '\\') f += '\\';
         return f;
     }
@@ -268,7 +264,7 @@ std::string change_value_text(const Value& v) {
 }
 
 bool list_names_table(std::string_view list, std::string_view table) {
-    if (trim(list).empty()) return true;
+    if (trim_blanks(list).empty()) return true;
     if (table.empty()) return false;
     auto word = [](char c) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -286,7 +282,7 @@ bool list_names_table(std::string_view list, std::string_view table) {
 
 bool is_credential_field(std::string_view field) {
     static constexpr std::string_view kCredentials[] = {"HASLO", "HASLO_A2", "PASSWD", "PASSWD_A2"};
-    std::string f = rt::upper(trim(field));
+    std::string f = rt::upper(trim_blanks(field));
     for (auto c : kCredentials)
         if (f == c) return true;
     return false;
@@ -456,7 +452,7 @@ std::string watched_list_text(char kind) {
     if (k < 0) return {};
     std::string head = heads[k];
     const std::string& list = st().lists[static_cast<std::size_t>(k)];
-    if (trim(list).empty()) return head + "WSZYSTKIE";
+    if (trim_blanks(list).empty()) return head + "WSZYSTKIE";
     std::string out;
     for (int line = 0; line < 3 && static_cast<std::size_t>(line) * 60 < list.size(); ++line) {
         if (line) out += ";";

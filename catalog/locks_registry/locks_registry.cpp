@@ -75,12 +75,7 @@ std::string pad(std::string_view s, std::size_t n) {
     return r;
 }
 
-std::string trim(std::string_view s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 // Calls a function registered by name; nullopt when nobody registered it.
 std::optional<Value> call_by_name(std::string_view name, std::vector<Value> args = {}) {
@@ -90,8 +85,8 @@ std::optional<Value> call_by_name(std::string_view name, std::vector<Value> args
 }
 
 std::string install_folder() {
-    if (Value* v = rt::memvars().find("DIRINST"); v && v->is_text() && !trim(v->text()).empty()) {
-        std::string f = trim(v->text());
+    if (Value* v = rt::memvars().find("DIRINST"); v && v->is_text() && !trim_blanks(v->text()).empty()) {
+        std::string f = trim_blanks(v->text());
         if (f.back() != '\\') f += '\\';
         return f;
     }
@@ -246,9 +241,9 @@ std::string fill_template(const std::string& table, std::optional<std::uint32_t>
         auto p = t.find(what);
         if (p != std::string::npos) t.replace(p, what.size(), with);
     };
-    repl("%t", trim(table));
+    repl("%t", trim_blanks(table));
     if (record) repl("%r", std::to_string(*record));
-    repl("%u", trim(user));
+    repl("%u", trim_blanks(user));
     return t;
 }
 
@@ -391,7 +386,7 @@ std::optional<bool> row_process_alive(std::int64_t proc_id) {
 
 bool INITLOCKSDBF() {
     auto v = call_by_name("GETPARVAL", {Value("LOGLOCKS")});
-    bool on = v && v->is_text() && (trim(v->text()) == "T" || trim(v->text()) == "t");
+    bool on = v && v->is_text() && (trim_blanks(v->text()) == "T" || trim_blanks(v->text()) == "t");
     rt::memvars().declare_public("FLAGLOCKS") = Value(on);
     return on;
 }

@@ -13,6 +13,7 @@
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace rt {
 
@@ -43,12 +44,7 @@ ErrorInfo print_info(int gen, int sub, int os_code, std::string_view description
     throw Error(print_info(gen, sub, os_code, description, operation, file, can_retry));
 }
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 std::string upper_ascii(std::string s) {
     for (char& c : s)
@@ -58,19 +54,19 @@ std::string upper_ascii(std::string s) {
 
 // Windows' null device: "NUL", "nul.prn", "C:\X\NUL.TXT".
 bool is_null_device(std::string_view path) {
-    std::string name = trim(path);
+    std::string name = trim_blanks(path);
     std::size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     std::size_t dot = name.find('.');
     if (dot != std::string::npos) name.erase(dot);
-    return upper_ascii(trim(name)) == "NUL";
+    return upper_ascii(trim_blanks(name)) == "NUL";
 }
 
 }  // namespace
 
 std::string OutputDevice::set_device(std::string_view name) {
     std::string old = device_name();
-    device_ = upper_ascii(trim(name)) == "PRINTER" ? DeviceKind::Printer : DeviceKind::Screen;
+    device_ = upper_ascii(trim_blanks(name)) == "PRINTER" ? DeviceKind::Printer : DeviceKind::Screen;
     return old;
 }
 
@@ -78,7 +74,7 @@ std::string OutputDevice::device_name() const { return is_printer() ? "PRINTER" 
 
 void OutputDevice::set_printer_file(std::string_view win_path, bool additive) {
     close_printer_file();
-    std::string name = trim(win_path);
+    std::string name = trim_blanks(win_path);
     if (name.empty()) return;
     if (is_null_device(name)) {
         file_name_ = name;

@@ -136,6 +136,12 @@ std::string_view ltrim(std::string_view s) {
 
 std::string_view alltrim(std::string_view s) { return ltrim(rtrim(s)); }
 
+std::string trim_blanks(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
 std::string replicate(std::string_view s, Size n) {
     std::string out;
     if (n <= 0 || s.empty()) return out;

@@ -9,6 +9,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_reader.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace hr {
 
@@ -16,11 +17,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using rt::fmt::trim_blanks;
 
 }  // namespace
 
@@ -42,7 +39,7 @@ int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
 bool VALIDFILE(std::string_view extension, bool required, int mode) {
     int rc = NEWVALIDFILE(extension, required, mode >= 0 && mode <= 2 ? mode : 0);
     std::string name;
-    if (rt::Get* g = active_input_field()) name = trim(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
+    if (rt::Get* g = active_input_field()) name = trim_blanks(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
     std::string text;
     switch (rc) {
         case 0: break;

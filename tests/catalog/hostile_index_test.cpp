@@ -7,6 +7,7 @@
 #include "catalog_fixture.hpp"
 #include "runtime/dbf/error.hpp"
 #include "startup/state.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -20,22 +21,11 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
     return out;
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out;  // stdout and stderr
-};
+using ToolRun = testsupport::CommandResult;  // stdout and stderr
 
 ToolRun xbtool(const std::string& args) {
-    ToolRun r;
     std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testsupport::run_command(cmd);
 }
 
 struct Hostile {

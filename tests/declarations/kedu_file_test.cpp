@@ -18,6 +18,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "support/installation.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -279,21 +280,13 @@ TEST_F(KeduFileTest, ReadOnlyFolderCannotBeCreatedAndTheOldFileStays) {
 
 // ---------------------------------------------------------------- xbtool kedu
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = testsupport::CommandResult;
 
 // The tool in the test's drive tree (the current folder is C:\WORK).
 ToolRun run_tool(const std::string& args) {
     std::string cmd = "DOVUR_ROOT='" + rt::fs::drive_map().root.string() + "' " + std::string(HR_BIN_DIR) +
                       "/xbtool kedu " + args + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int st = ::pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return testsupport::run_command(cmd);
 }
 
 constexpr const char* kToolBlock =

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -15,6 +16,18 @@ bool in_ci() {
 }
 
 bool program_built(const std::string& name) { return std::filesystem::exists(std::filesystem::path(HR_BIN_DIR) / name); }
+
+CommandResult run_command(const std::string& command_line) {
+    CommandResult r;
+    FILE* p = ::popen(command_line.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
 
 
 std::filesystem::path fixtures_dir() { return HR_FIXTURES_DIR; }

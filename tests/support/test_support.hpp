@@ -23,6 +23,13 @@ bool in_ci();
 // Whether the build's program `name` exists in its bin folder.
 bool program_built(const std::string& name);
 
+// Runs a shell command line and collects what it writes on standard output; status -1 when it did not exit normally.
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+CommandResult run_command(const std::string& command_line);
+
 
 // Folder of the reference xBase files made by an independent implementation.
 std::filesystem::path fixtures_dir();

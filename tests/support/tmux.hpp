@@ -2,6 +2,8 @@
 // them, the pane read back.
 #pragma once
 
+#include "support/test_support.hpp"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -11,17 +13,6 @@
 #include <unistd.h>
 
 namespace testsupport {
-
-inline std::string run_command(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
 
 inline bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -44,7 +35,7 @@ public:
         std::system((base() + " resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows)).c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::string pane() { return run_command(base() + " capture-pane -p 2>/dev/null"); }
+    std::string pane() { return run_command(base() + " capture-pane -p 2>/dev/null").out; }
     // The last line of the pane (the message line).
     std::string last_line() {
         std::string p = pane();

@@ -9,22 +9,11 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = testsupport::CommandResult;
 
 ToolRun run(const std::string& args) {
     std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testsupport::run_command(cmd);
 }
 
 class XbtoolTest : public ::testing::Test {

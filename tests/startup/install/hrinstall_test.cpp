@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = testsupport::CommandResult;
 
 class HrInstall : public ::testing::Test {
 protected:
@@ -35,15 +32,7 @@ protected:
     ToolRun run(const std::string& args) const {
         const std::string cmd = "DOVUR_REGISTRY='" + registry().string() + "' " + tool() + " " + args +
                                 " </dev/null 2>/dev/null";
-        ToolRun r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return testsupport::run_command(cmd);
     }
     ToolRun install(const std::string& password_line) const {
         testsupport::write_bytes(dir / "pw", password_line);

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
+#include <thread>
 
 using namespace rt;
 
@@ -28,8 +28,7 @@ struct Sink {
         fd = p[1];
         drain = std::thread([r = read_fd] {
             char buf[65536];
-            while (::read(r, buf, sizeof buf) > 0) {
-            }
+            while (::read(r, buf, sizeof buf) > 0) {}
         });
     }
     ~Sink() {
@@ -60,7 +59,8 @@ void full_screen(benchmark::State& state, bool pipe_sink) {
     for (auto _ : state) {
         // Every cell changes: its character and, on alternate rows, its colour.
         for (int r = 0; r < 25; ++r) {
-            for (int col = 0; col < 80; ++col) line[static_cast<std::size_t>(col)] = static_cast<char>('A' + (r + col + frame) % 26);
+            for (int col = 0; col < 80; ++col)
+                line[static_cast<std::size_t>(col)] = static_cast<char>('A' + (r + col + frame) % 26);
             c->write_at(r, 0, line, make_attr((r + frame) % 16, (r % 2) ? 1 : 0));
         }
         c->refresh();

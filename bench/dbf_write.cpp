@@ -7,11 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace rt::dbf;
 
@@ -21,16 +21,20 @@ namespace {
 struct Gen {
     std::mt19937 rng;
     explicit Gen(unsigned seed) : rng(seed) {}
-    std::string code() { return std::string(1, static_cast<char>('A' + rng() % 26)) + std::to_string(1000 + rng() % 9000); }
+    std::string code() {
+        return std::string(1, static_cast<char>('A' + rng() % 26)) + std::to_string(1000 + rng() % 9000);
+    }
     std::string name() {
-        static const char* syl[] = {"ko", "wal", "ski", "no", "wak", "ma", "zur", "lis", "ZA", "Ł", "ą", "ść", "ew", "ba", "ro"};
+        static const char* syl[] = {"ko", "wal", "ski", "no", "wak", "ma", "zur", "lis",
+                                    "ZA", "Ł",   "ą",   "ść", "ew",  "ba", "ro"};
         std::string n;
         int parts = 2 + static_cast<int>(rng() % 4);
         for (int p = 0; p < parts; ++p) n += syl[rng() % 15];
         return n + std::to_string(rng() % 1000);
     }
     rt::Date date() {
-        return rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+        return rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70), 1 + static_cast<int>(rng() % 12),
+                                  1 + static_cast<int>(rng() % 28));
     }
     double amount() { return static_cast<double>(rng() % 10000000) / 100.0; }
     void fill(WorkArea& wa) {
@@ -113,7 +117,7 @@ void BM_SharedAppend100kTwoIndexes(benchmark::State& st) {
         st.PauseTiming();
         std::string t = fresh_table("SHR.DBF");
         std::vector<std::pair<std::string, const char*>> idx = {{(dir() / "SHRNAZ.NTX").string(), "FIELD->NAZWISKO"},
-                                                                 {(dir() / "SHRDAT.NTX").string(), "DTOS(FIELD->DATA)"}};
+                                                                {(dir() / "SHRDAT.NTX").string(), "DTOS(FIELD->DATA)"}};
         auto& wa = open_shared(t, idx, true);
         Gen g(2);
         st.ResumeTiming();
@@ -126,9 +130,9 @@ void BM_SharedAppend100kTwoIndexes(benchmark::State& st) {
         Workspace::instance().close_all();
         st.ResumeTiming();
     }
-    st.counters["us_per_record"] = benchmark::Counter(100000.0 * static_cast<double>(st.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                      benchmark::Counter::kIs1000);
+    st.counters["us_per_record"] =
+        benchmark::Counter(100000.0 * static_cast<double>(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 // `procs` processes append 50,000 records each to one table with one index.
@@ -150,8 +154,7 @@ void processes(benchmark::State& st, int procs) {
                     auto& wa = open_shared(t, {{ix, nullptr}}, false);
                     Gen g(static_cast<unsigned>(10 + p));
                     for (int i = 0; i < 50000; ++i) {
-                        while (!wa.append_blank()) {
-                        }
+                        while (!wa.append_blank()) {}
                         g.fill(wa);
                         wa.unlock_all();
                     }
@@ -205,8 +208,13 @@ void BM_IndexSizeAfterRandomInserts(benchmark::State& st) {
 
 // Each figure is the best of three runs, in wall-clock time.
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-#define WRITE_BENCH(fn) \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->ComputeStatistics("min", best)
+#define WRITE_BENCH(fn)                 \
+    BENCHMARK(fn)                       \
+        ->Unit(benchmark::kMillisecond) \
+        ->Iterations(1)                 \
+        ->Repetitions(3)                \
+        ->UseRealTime()                 \
+        ->ComputeStatistics("min", best)
 
 WRITE_BENCH(BM_ExclusiveAppend1M);
 WRITE_BENCH(BM_SharedAppend100kTwoIndexes);

@@ -39,7 +39,9 @@ public:
             if (name == names[i]) return i;
         return -1;
     }
-    void read_field(int, int slot, rt::Value& out) override { out = records_[rec_].values[static_cast<std::size_t>(slot)]; }
+    void read_field(int, int slot, rt::Value& out) override {
+        out = records_[rec_].values[static_cast<std::size_t>(slot)];
+    }
     void write_field(int, int, const rt::Value&) override {}
     int select_area(int a) override { return a; }
 
@@ -62,8 +64,8 @@ void run_key(benchmark::State& state, const char* key) {
         benchmark::DoNotOptimize(v);
         wa.next();
     }
-    state.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["evals_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(bytes);
     rt::set_workarea_access(nullptr);
 }

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 using namespace rt::ntx;
 
@@ -31,15 +31,32 @@ std::filesystem::path scratch(const char* name) {
 // Surnames-like C 25 keys (code page 852 letters included) in record order.
 const KeyList& name_keys() {
     static const KeyList keys = [] {
-        static const char* stems[] = {"Kowalsk", "Nowak", "Wi\x98niewsk", "W\xa2jcik", "Kami\xe4sk", "Lewandowsk",
-                                      "Zieli\xe4sk", "Szyma\xe4sk", "Wo\xab" "niak", "D\xa5" "browsk", "\x9d\xa5kowsk",
-                                      "\xbd" "ak", "Mazur", "Krawczyk", "Piotrowsk", "Grabowsk"};
+        static const char* stems[] = {"Kowalsk",
+                                      "Nowak",
+                                      "Wi\x98niewsk",
+                                      "W\xa2jcik",
+                                      "Kami\xe4sk",
+                                      "Lewandowsk",
+                                      "Zieli\xe4sk",
+                                      "Szyma\xe4sk",
+                                      "Wo\xab"
+                                      "niak",
+                                      "D\xa5"
+                                      "browsk",
+                                      "\x9d\xa5kowsk",
+                                      "\xbd"
+                                      "ak",
+                                      "Mazur",
+                                      "Krawczyk",
+                                      "Piotrowsk",
+                                      "Grabowsk"};
         KeyList k(25);
         k.reserve(kRecords);
         std::mt19937 rng(1);
         char buf[32];
         for (std::uint32_t r = 1; r <= kRecords; ++r) {
-            int n = std::snprintf(buf, sizeof buf, "%s%c%05u", stems[rng() % 16], "aiy"[rng() % 3], unsigned(rng() % 100000));
+            int n = std::snprintf(buf, sizeof buf, "%s%c%05u", stems[rng() % 16], "aiy"[rng() % 3],
+                                  unsigned(rng() % 100000));
             k.add(std::string_view(buf, n), r);
         }
         return k;
@@ -81,14 +98,17 @@ OpenOptions options(KeyType type, bool shared, bool read_only) {
 
 void BM_BuildC25(benchmark::State& state) {
     const auto& keys = name_keys();
-    for (auto _ : state) Index::create(scratch("c25.ntx"), spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    for (auto _ : state)
+        Index::create(scratch("c25.ntx"), spec(KeyType::Character, 25), keys,
+                      options(KeyType::Character, false, false));
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 BENCHMARK(BM_BuildC25)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BuildDate(benchmark::State& state) {
     const auto& keys = date_keys();
-    for (auto _ : state) Index::create(scratch("d8.ntx"), spec(KeyType::Date, 8), keys, options(KeyType::Date, false, false));
+    for (auto _ : state)
+        Index::create(scratch("d8.ntx"), spec(KeyType::Date, 8), keys, options(KeyType::Date, false, false));
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 BENCHMARK(BM_BuildDate)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -98,7 +118,8 @@ void BM_Seek100k(benchmark::State& state) {
     const auto& keys = name_keys();
     const bool shared = state.range(0);
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    if (!std::filesystem::exists(path))
+        Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     auto idx = Index::open(path, options(KeyType::Character, shared, false));
     std::mt19937 rng(3);
     std::vector<std::uint32_t> probe(100000);
@@ -119,7 +140,8 @@ BENCHMARK(BM_Seek100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Seek100kCold(benchmark::State& state) {
     const auto& keys = name_keys();
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    if (!std::filesystem::exists(path))
+        Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     std::mt19937 rng(3);
     std::vector<std::uint32_t> probe(100000);
     for (auto& p : probe) p = rng() % keys.size();
@@ -135,7 +157,8 @@ void BM_SkipAll(benchmark::State& state) {
     const auto& keys = name_keys();
     const bool shared = state.range(0);
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    if (!std::filesystem::exists(path))
+        Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     auto idx = Index::open(path, options(KeyType::Character, shared, false));
     Cursor c(*idx);
     for (bool ok = c.first(); ok; ok = c.next()) {}
@@ -152,7 +175,8 @@ BENCHMARK(BM_SkipAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SkipAllReadAhead(benchmark::State& state) {
     const auto& keys = name_keys();
     auto path = scratch("seek.ntx");
-    if (!std::filesystem::exists(path)) Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
+    if (!std::filesystem::exists(path))
+        Index::create(path, spec(KeyType::Character, 25), keys, options(KeyType::Character, false, false));
     auto idx = Index::open(path, options(KeyType::Character, true, false));
     Cursor c(*idx);
     std::vector<Entry> batch;

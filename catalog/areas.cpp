@@ -14,7 +14,8 @@ void RAREA(const AreaState& saved) {
     rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().area(saved.area);
     if (!wa.used()) return;
     if (saved.record > 0) wa.go_to(saved.record);
-    if (saved.order > 0 && static_cast<std::size_t>(saved.order) <= wa.order_count() && !wa.order_key(saved.order).empty())
+    if (saved.order > 0 && static_cast<std::size_t>(saved.order) <= wa.order_count() &&
+        !wa.order_key(saved.order).empty())
         wa.set_order(saved.order);
 }
 
@@ -43,7 +44,6 @@ bool SOFTSEEK(int order, std::string_view key, bool last) { return seek_under(or
 
 bool HARDSEEK(int order, std::string_view key, bool last) { return seek_under(order, key, false, last); }
 
-
 namespace {
 
 using Args = std::span<rt::Value>;
@@ -55,7 +55,8 @@ const rt::Value& arg(Args a, std::size_t i) {
 bool flag(Args a, std::size_t i) { return arg(a, i).is_logical() && arg(a, i).logical(); }
 
 rt::Value state_value(const AreaState& s) {
-    return rt::Value::array(rt::Array{rt::Value::integer(s.area), rt::Value::integer(s.record), rt::Value::integer(s.order)});
+    return rt::Value::array(
+        rt::Array{rt::Value::integer(s.area), rt::Value::integer(s.record), rt::Value::integer(s.order)});
 }
 std::optional<AreaState> state_of(const rt::Value& v) {
     if (!v.is_array() || v.array_items().size() < 3) return std::nullopt;
@@ -68,7 +69,8 @@ std::optional<AreaState> state_of(const rt::Value& v) {
 rt::Value seek_fn(Args a, bool soft) {
     if (!arg(a, 0).is_number() || !arg(a, 1).is_text()) return rt::Value(false);
     int order = static_cast<int>(arg(a, 0).number());
-    return rt::Value(soft ? SOFTSEEK(order, arg(a, 1).text(), flag(a, 2)) : HARDSEEK(order, arg(a, 1).text(), flag(a, 2)));
+    return rt::Value(soft ? SOFTSEEK(order, arg(a, 1).text(), flag(a, 2))
+                          : HARDSEEK(order, arg(a, 1).text(), flag(a, 2)));
 }
 
 }  // namespace

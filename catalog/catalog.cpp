@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog/tables/catalog_rows.hpp"
 #include "catalog/state.hpp"
+#include "catalog/tables/catalog_rows.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -22,7 +22,6 @@ namespace {
 
 std::optional<std::string> opt(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
 
-
 }  // namespace
 
 Descriptor descriptor_of(const TableRow& row) {
@@ -34,16 +33,19 @@ Descriptor descriptor_of(const TableRow& row) {
     d.dbf = row.dbf;
     d.memo = opt(row.memo);
     d.data_class = opt(row.data_class);
-    for (const IndexRow& i : row.indexes)
-        d.indexes.push_back({i.file, i.key, i.unique, i.for_cond ? i.for_cond : ""});
+    for (const IndexRow& i : row.indexes) d.indexes.push_back({i.file, i.key, i.unique, i.for_cond ? i.for_cond : ""});
     for (const FieldRow& f : row.fields) {
         FieldEntry e;
         e.name = f.name;
         e.type = f.type;
-        if (f.len.field) e.len.field = f.len.field;
-        else e.len.value = f.len.n;
-        if (f.dec.field) e.dec.field = f.dec.field;
-        else e.dec.value = f.dec.n;
+        if (f.len.field)
+            e.len.field = f.len.field;
+        else
+            e.len.value = f.len.n;
+        if (f.dec.field)
+            e.dec.field = f.dec.field;
+        else
+            e.dec.value = f.dec.n;
         e.fill.kind = f.fill.kind;
         if (f.fill.text) e.fill.text = f.fill.text;
         d.fields.push_back(std::move(e));
@@ -52,10 +54,10 @@ Descriptor descriptor_of(const TableRow& row) {
 }
 
 std::span<const CatalogModule* const> chain_modules() {
-    static const CatalogModule* const chain[] = {
-        &ke_cennik(),  &ke_faktury(), &ke_finanse(),   &ke_kadpla(), &ke_klienci(),
-        &ke_korekty(), &ke_magazyn(), &ke_obroty(),    &ke_umowy(),  &ke_zaplaty(),
-        &ke_produkcja(), &ke_kpr(),   &ke_epp(),       &ke_st(),     &ke_ksi()};
+    static const CatalogModule* const chain[] = {&ke_cennik(),  &ke_faktury(), &ke_finanse(),   &ke_kadpla(),
+                                                 &ke_klienci(), &ke_korekty(), &ke_magazyn(),   &ke_obroty(),
+                                                 &ke_umowy(),   &ke_zaplaty(), &ke_produkcja(), &ke_kpr(),
+                                                 &ke_epp(),     &ke_st(),      &ke_ksi()};
     return chain;
 }
 

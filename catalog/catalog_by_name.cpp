@@ -7,8 +7,8 @@
 
 #include "catalog/areas.hpp"
 #include "catalog/catalog.hpp"
-#include "catalog/dict.hpp"
 #include "catalog/changes/changes.hpp"
+#include "catalog/dict.hpp"
 #include "catalog/locks.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
@@ -25,7 +25,9 @@ namespace {
 using rt::Value;
 using namespace rt::args;
 
-std::optional<std::string> opt_text(const Value& v) { return v.is_text() ? std::optional<std::string>(v.text()) : std::nullopt; }
+std::optional<std::string> opt_text(const Value& v) {
+    return v.is_text() ? std::optional<std::string>(v.text()) : std::nullopt;
+}
 Value text_or_nil(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
 int int_or(const Value& v, int def) { return v.is_number() ? static_cast<int>(v.number()) : def; }
 
@@ -148,11 +150,13 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
         return Value::array(std::move(items));
     });
     r.add("KELPCLASS", [](Args a) { return text_or_nil(KELPCLASS(int_or(arg(a, 0), 0))); });
-    r.add("GETOPENMODE", [](Args a) {
-        return Value(arg(a, 0).is_logical() ? GETOPENMODE(arg(a, 0).logical()) : GETOPENMODE());
-    });
+    r.add("GETOPENMODE",
+          [](Args a) { return Value(arg(a, 0).is_logical() ? GETOPENMODE(arg(a, 0).logical()) : GETOPENMODE()); });
     r.add("FIRSTWORKAREA", [](Args) { return Value::integer(FIRSTWORKAREA()); });
-    r.add("SELDICTINIT", [](Args) { SELDICTINIT(); return Value(); });
+    r.add("SELDICTINIT", [](Args) {
+        SELDICTINIT();
+        return Value();
+    });
     r.add("SELDICTPUT", [](Args a) {
         return area_entry(SELDICTPUT(int_or(arg(a, 0), 0), int_or(arg(a, 1), 0), opt_text(arg(a, 2))));
     });
@@ -206,16 +210,26 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
                 if (v.is_number()) ids.push_back(static_cast<int>(v.number()));
         return Value(KELPOPENALL(ids, arg(a, 1).is_text() ? arg(a, 1).text() : std::string()));
     });
-    r.add("KELPCLOSE", [](Args a) { KELPCLOSE(id_or_alias(arg(a, 0))); return Value(); });
+    r.add("KELPCLOSE", [](Args a) {
+        KELPCLOSE(id_or_alias(arg(a, 0)));
+        return Value();
+    });
     r.add("KELPCLOSEALL", [](Args a) {
         if (arg(a, 0).is_array())
             for (const Value& v : arg(a, 0).array_items()) KELPCLOSE(id_or_alias(v));
         return Value();
     });
-    r.add("DBCLOSEANY", [](Args) { DBCLOSEANY(); return Value(); });
-    r.add("ERASECHECKED", [](Args) { ERASECHECKED(); return Value(); });
+    r.add("DBCLOSEANY", [](Args) {
+        DBCLOSEANY();
+        return Value();
+    });
+    r.add("ERASECHECKED", [](Args) {
+        ERASECHECKED();
+        return Value();
+    });
     r.add("ERRRETFILE", [](Args a) { return text_or_nil(ERRRETFILE(int_or(arg(a, 0), 0))); });
-    r.add("ISPATHFREE", [](Args a) { return Value(ISPATHFREE(arg(a, 0).is_text() ? arg(a, 0).text() : std::string())); });
+    r.add("ISPATHFREE",
+          [](Args a) { return Value(ISPATHFREE(arg(a, 0).is_text() ? arg(a, 0).text() : std::string())); });
     // LOCKPATH(folder, @info): info becomes {handle, marker path}; the marker stays held until UNLOCKPATH(info).
     r.add("LOCKPATH", [](Args a) {
         PathLock lock;

@@ -23,8 +23,10 @@ const Value& item(const rt::Array& a, std::size_t i) {
 Value size_value(const FieldSize& s) { return s.by_name() ? Value(s.field) : Value::integer(s.value); }
 FieldSize size_from(const Value& v) {
     FieldSize s;
-    if (v.is_text()) s.field = v.text();
-    else if (v.is_number()) s.value = static_cast<int>(v.number());
+    if (v.is_text())
+        s.field = v.text();
+    else if (v.is_number())
+        s.value = static_cast<int>(v.number());
     return s;
 }
 
@@ -52,8 +54,8 @@ Value Fill::eval() const {
 Value to_value(const Descriptor& d) {
     rt::Array idx;
     for (const auto& e : d.indexes)
-        idx.push_back(Value::array({Value(e.file), Value(e.key), Value(e.unique),
-                                    e.for_cond.empty() ? Value() : Value(e.for_cond)}));
+        idx.push_back(Value::array(
+            {Value(e.file), Value(e.key), Value(e.unique), e.for_cond.empty() ? Value() : Value(e.for_cond)}));
     rt::Array flds;
     for (const auto& f : d.fields) {
         rt::Array one{Value(f.name), Value(std::string(1, f.type)), size_value(f.len), size_value(f.dec)};
@@ -102,7 +104,8 @@ std::optional<Descriptor> descriptor_from_value(const Value& v) {
             const rt::Array& x = e.array_items();
             FieldEntry f;
             if (item(x, 0).is_text()) f.name = item(x, 0).text();
-            if (item(x, 1).is_text() && !item(x, 1).text().empty()) f.type = static_cast<char>(rt::to_upper(item(x, 1).text()[0]));
+            if (item(x, 1).is_text() && !item(x, 1).text().empty())
+                f.type = static_cast<char>(rt::to_upper(item(x, 1).text()[0]));
             f.len = size_from(item(x, 2));
             f.dec = size_from(item(x, 3));
             if (item(x, 4).is_block()) {

@@ -44,15 +44,15 @@ struct IndexEntry {
 };
 
 struct Descriptor {
-    int id = 0;                                  // item 1; the work area after a dynamic-mode open
-    std::optional<std::string> alias;            // item 2
-    std::optional<std::string> folder;           // item 3: folder variable name, after preparation the folder
-    std::optional<std::string> default_folder;   // item 4
-    std::string dbf;                             // item 5
-    std::optional<std::string> memo;             // item 6
-    std::optional<std::string> data_class;       // item 7
-    std::vector<IndexEntry> indexes;             // item 8
-    std::vector<FieldEntry> fields;              // item 9
+    int id = 0;                                 // item 1; the work area after a dynamic-mode open
+    std::optional<std::string> alias;           // item 2
+    std::optional<std::string> folder;          // item 3: folder variable name, after preparation the folder
+    std::optional<std::string> default_folder;  // item 4
+    std::string dbf;                            // item 5
+    std::optional<std::string> memo;            // item 6
+    std::optional<std::string> data_class;      // item 7
+    std::vector<IndexEntry> indexes;            // item 8
+    std::vector<FieldEntry> fields;             // item 9
 
     bool has_memo_field() const;
 };

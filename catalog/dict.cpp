@@ -5,7 +5,6 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 
-
 #include "common/arraytext.hpp"
 
 namespace hr {
@@ -35,7 +34,9 @@ bool dict_key_equal(const Value& a, const Value& b) {
 
 Value DICTNEW() { return Value::array(); }
 
-Value DICTKEY(const Value& pair) { return pair.is_array() && !pair.array_items().empty() ? pair.array_items()[0] : Value(); }
+Value DICTKEY(const Value& pair) {
+    return pair.is_array() && !pair.array_items().empty() ? pair.array_items()[0] : Value();
+}
 
 Value DICTVALUE(const Value& pair) { return is_pair(pair) ? pair.array_items()[1] : Value(); }
 
@@ -133,7 +134,6 @@ std::uint32_t BS2B(std::string_view text) {
     return n;
 }
 
-
 namespace {
 
 using Args = std::span<rt::Value>;
@@ -169,9 +169,8 @@ void register_dict_functions(rt::FunctionRegistry& r) {
     r.add("DICTKEY", [](Args a) { return DICTKEY(arg(a, 0)); });
     r.add("DICTVALUE", [](Args a) { return DICTVALUE(arg(a, 0)); });
     r.add("DICTFIND", [](Args a) { return rt::Value::integer(DICTFIND(arg(a, 0), arg(a, 1))); });
-    r.add("DICTFINDINDEX", [](Args a) {
-        return rt::Value::integer(DICTFINDINDEX(arg(a, 0), test_of(arg(a, 1), "DICTFINDINDEX")));
-    });
+    r.add("DICTFINDINDEX",
+          [](Args a) { return rt::Value::integer(DICTFINDINDEX(arg(a, 0), test_of(arg(a, 1), "DICTFINDINDEX"))); });
     r.add("DICTSCAN", [](Args a) { return DICTSCAN(arg(a, 0), arg(a, 1)); });
     r.add("DICTSCANKEY", [](Args a) { return DICTSCANKEY(arg(a, 0), test_of(arg(a, 1), "DICTSCANKEY")); });
     r.add("DICTPUTPAIR", [](Args a) { return DICTPUTPAIR(arg(a, 0), arg(a, 1)); });
@@ -181,7 +180,9 @@ void register_dict_functions(rt::FunctionRegistry& r) {
     r.add("DICTEVAL", [](Args a) {
         rt::Value block = arg(a, 1);
         if (block.is_block())
-            DICTEVAL(arg(a, 0), [&](const rt::Value& v, const rt::Value& k) { rt::eval_block(block, std::vector<rt::Value>{v, k}); });
+            DICTEVAL(arg(a, 0), [&](const rt::Value& v, const rt::Value& k) {
+                rt::eval_block(block, std::vector<rt::Value>{v, k});
+            });
         return rt::Value();
     });
     r.add("DICTREAD", [](Args a) {

@@ -107,8 +107,8 @@ bool LOCKFILE(bool ask) {
     RT_PROC("LOCKFILE");
     rt::dbf::WorkArea* wa = current_table();
     if (!wa) return false;
-    return LOOPTIMEOUTED([&] { return wa->lock_file(); }, "Proszę czekać na dostęp do zbioru"_cp,
-                         wait_budget("PRNTF"), ask, "Zbiór chwilowo niedostępny"_cp);
+    return LOOPTIMEOUTED([&] { return wa->lock_file(); }, "Proszę czekać na dostęp do zbioru"_cp, wait_budget("PRNTF"),
+                         ask, "Zbiór chwilowo niedostępny"_cp);
 }
 
 bool ADDREC(bool ask, bool keep_others) {
@@ -177,15 +177,9 @@ void CZYSCREK() {
             case 'M':  // an empty memo has no block: the pointer is blanked, never left pointing at old text
                 wa->put_text(i, "");
                 break;
-            case 'N':
-                wa->put_number(i, 0);
-                break;
-            case 'L':
-                wa->put_logical(i, false);
-                break;
-            case 'D':
-                wa->put_date(i, rt::Date{});
-                break;
+            case 'N': wa->put_number(i, 0); break;
+            case 'L': wa->put_logical(i, false); break;
+            case 'D': wa->put_date(i, rt::Date{}); break;
             default:  // the table layer knows no other field types
                 break;
         }
@@ -201,7 +195,6 @@ bool REMOVEREC(bool ask, bool refuse_deleted, bool keep_others) {
     wa->commit();
     return true;
 }
-
 
 namespace {
 
@@ -234,7 +227,10 @@ void register_lock_functions(rt::FunctionRegistry& r) {
     r.add("LOCKFILE", [](Args a) { return rt::Value(LOCKFILE(flag(a, 0))); });
     r.add("ADDREC", [](Args a) { return rt::Value(ADDREC(flag(a, 0), flag(a, 1))); });
     r.add("ADDRECALL", [](Args a) { return rt::Value(ADDRECALL(flag(a, 0), flag(a, 1))); });
-    r.add("CZYSCREK", [](Args) { CZYSCREK(); return rt::Value(); });
+    r.add("CZYSCREK", [](Args) {
+        CZYSCREK();
+        return rt::Value();
+    });
     r.add("REMOVEREC", [](Args a) { return rt::Value(REMOVEREC(flag(a, 0), flag(a, 1), flag(a, 2))); });
 }
 

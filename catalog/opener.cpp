@@ -9,6 +9,8 @@
 #include "catalog/opener_ui.hpp"
 #include "catalog/retry.hpp"
 #include "catalog/state.hpp"
+#include "common/alert_hook.hpp"
+#include "common/filenames.hpp"
 #include "runtime/dbf/driver.hpp"
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -17,10 +19,8 @@
 #include "runtime/fs/winpath.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
-#include "common/filenames.hpp"
 #include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/memvar.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,12 +37,12 @@ using rt::operator""_cp;
 namespace {
 
 using rt::dbf::FieldDef;
-using rt::dbf::Workspace;
 using rt::dbf::WorkArea;
+using rt::dbf::Workspace;
 
 struct Mode {
-    bool A = false, C = false, E = false, H = false, I = false, L = false, N = false, O = false, P = false,
-         R = false, S = false, T = false, X = false;
+    bool A = false, C = false, E = false, H = false, I = false, L = false, N = false, O = false, P = false, R = false,
+         S = false, T = false, X = false;
 };
 
 Mode parse_mode(std::string_view text) {
@@ -110,8 +110,7 @@ struct PathNames {
         try {
             rt::ProtectedSection guard;
             native_to_win[native(win)] = win;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     void fix(rt::ErrorInfo& e) const {
         auto it = native_to_win.find(e.file_name);
@@ -125,8 +124,7 @@ std::string error_box_text(const Failure& f) {
         const rt::ErrorInfo& e = *f.error;
         for (const std::string* part : {&e.description, &e.file_name, &e.operation})
             if (!part->empty()) s += (s.empty() ? "" : " ") + *part;
-        if (e.os_code != 0)
-            s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
+        if (e.os_code != 0) s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
     }
     return s;
 }
@@ -205,9 +203,10 @@ std::optional<Failure> make_index(WorkArea& wa, const Descriptor& d, const std::
         ui.show_status("");
         std::error_code ec;
         if (rt::fs::file_exists(idx) && !rt::fs::erase_file(idx, ec)) {
-            fail = Failure{"", plain_error("Skasowanie starego zbioru indeksowego;"_cp + idx +
-                                               " nie jest możliwe;Prawdopodobnie zbiór w użyciu;z innego stanowiska."_cp,
-                                           rt::fs::dos_code(ec))};
+            fail =
+                Failure{"", plain_error("Skasowanie starego zbioru indeksowego;"_cp + idx +
+                                            " nie jest możliwe;Prawdopodobnie zbiór w użyciu;z innego stanowiska."_cp,
+                                        rt::fs::dos_code(ec))};
             break;
         }
         ui.progress_open("Indeksowanie zbioru: "_cp + dbf_path, "Indeks: "_cp + idx);
@@ -415,7 +414,9 @@ std::optional<rt::ErrorInfo> regenerate(int area, const std::string& alias, cons
     const bool new_memo = rt::fs::file_exists(base + ".DBT");
     std::optional<rt::ErrorInfo> err;
     std::error_code ec;
-    auto fail_with = [&](const std::error_code& c) { err = plain_error("Błąd zarządzania zbiorami roboczymi"_cp, rt::fs::dos_code(c)); };
+    auto fail_with = [&](const std::error_code& c) {
+        err = plain_error("Błąd zarządzania zbiorami roboczymi"_cp, rt::fs::dos_code(c));
+    };
 
     bool back_ok = true;  // the originals stand under their own names
     if (!do_rename(dbf_path, base + ".$$F", ec)) {
@@ -501,8 +502,10 @@ std::vector<FieldDef> creation_fields(const std::vector<FieldEntry>& entries) {
         fd.len = f.len.value;
         fd.dec = f.dec.value;
         auto same = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return d.name == fd.name; });
-        if (same != defs.end()) *same = fd;
-        else defs.push_back(fd);
+        if (same != defs.end())
+            *same = fd;
+        else
+            defs.push_back(fd);
     }
     return defs;
 }
@@ -515,7 +518,8 @@ UpgradeFileOps set_upgrade_file_ops(UpgradeFileOps ops) { return std::exchange(f
 
 bool DBFOPEN(const std::optional<Descriptor>& d, std::string_view mode) {
     if (!d) {
-        if (!parse_mode(mode).E) opener_ui().ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
+        if (!parse_mode(mode).E)
+            opener_ui().ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
         return false;
     }
     Descriptor copy = *d;
@@ -609,9 +613,7 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
         bool go = m.P || m.E || ui.ask("Stworzyć brakujący zbiór "_cp + dbf_path, {"Tak"_cp, "Nie"_cp}) == 1;
         if (go) {
             std::error_code ec;
-            {
-                rt::fs::TempFile probe = rt::fs::make_temp_file(folder, "$", ".TMP", ec);
-            }
+            { rt::fs::TempFile probe = rt::fs::make_temp_file(folder, "$", ".TMP", ec); }
             if (ec) return finish_fail(Failure{"Błąd tworzenia zbioru roboczego "_cp + dbf_path + ";", std::nullopt});
             std::vector<FieldDef> defs = creation_fields(desc.fields);
             try {
@@ -801,7 +803,8 @@ namespace {
 
 // Whether the open file is the one the path names now.
 bool is_at(int fd, const std::filesystem::path& p) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::fstat(fd, &a) == 0 && ::stat(p.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

@@ -95,12 +95,26 @@ std::vector<SetMember> members_of(std::string_view code) {
     }
     if (code == "00_ZA2") {
         std::vector<SetMember> m;
-        for (auto [id, a] : {std::pair{150, 1}, {164, 1}, {167, 1}, {156, 1}, {158, 1}, {179, 1}, {155, 1}, {157, 2},
-                             {52, 2}, {226, 2}, {151, 1}, {163, 1}, {160, 2}, {153, 1}, {154, 1}})
+        for (auto [id, a] : {std::pair{150, 1},
+                             {164, 1},
+                             {167, 1},
+                             {156, 1},
+                             {158, 1},
+                             {179, 1},
+                             {155, 1},
+                             {157, 2},
+                             {52, 2},
+                             {226, 2},
+                             {151, 1},
+                             {163, 1},
+                             {160, 2},
+                             {153, 1},
+                             {154, 1}})
             m.push_back(t(id, a));
         m.push_back(f("L*.DBF", 2));
         m.push_back(f("ZASWYR.DBF", 2));
-        for (auto [id, a] : {std::pair{152, 1}, {161, 1}, {175, 1}, {236, 1}, {237, 2}, {241, 1}}) m.push_back(t(id, a));
+        for (auto [id, a] : {std::pair{152, 1}, {161, 1}, {175, 1}, {236, 1}, {237, 2}, {241, 1}})
+            m.push_back(t(id, a));
         // The module's own parameter file follows its short name.
         for (const char* name : {"DEZAMEM.MEM", "PLA_.MEM", "KADRYUP.MEM", "KADRYZAS.MEM", "URLWYP.MEM", "ZAS.MEM",
                                  "POD????.MEM", "ZUS????.MEM", "NOMINAL.TXT", "ALGORYTM.TXT"})

@@ -14,8 +14,8 @@ namespace hr {
 
 struct SetMember {
     std::variant<int, std::string> what;  // a table id (its DBF, memo and indexes) or a file name or mask
-    int number = 0;                        // kept for the other modules; unused here
-    int archive = 0;                       // 0 not archived, 1 archived (missing reported), 2 archived when present
+    int number = 0;                       // kept for the other modules; unused here
+    int archive = 0;                      // 0 not archived, 1 archived (missing reported), 2 archived when present
 };
 
 struct SetClass {

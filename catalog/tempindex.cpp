@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "catalog/opener_ui.hpp"
 #include "catalog/areas.hpp"
+#include "catalog/opener_ui.hpp"
+#include "common/alert_hook.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "common/alert_hook.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
 namespace hr {
@@ -58,7 +58,8 @@ std::string error_text(const rt::ErrorInfo& e) {
         if (!s.empty()) s += ' ';
         s += *part;
     }
-    if (e.os_code != 0) s.append(";").append(dos_error_text(e.os_code)).append(" (DOS ").append(std::to_string(e.os_code)).append(")");
+    if (e.os_code != 0)
+        s.append(";").append(dos_error_text(e.os_code)).append(" (DOS ").append(std::to_string(e.os_code)).append(")");
     return s;
 }
 
@@ -225,7 +226,6 @@ TempIndex::~TempIndex() {
     std::error_code ec;
     std::filesystem::remove(native_of(file_), ec);
 }
-
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "runtime/text/codepage.hpp"
 #include "common/money.hpp"
+#include "runtime/text/codepage.hpp"
 
 using rt::operator""_cp;
 
@@ -17,8 +17,7 @@ enum Form { kSingular = 0, kPlural = 1, kGenitive = 2 };
 
 const std::string& unit_word(int d) {
     static const std::array<std::string, 10> w{
-        "",          "jeden"_cp,  "dwa"_cp,   "trzy"_cp,  "cztery"_cp,
-        "pięć"_cp,   "sześć"_cp,  "siedem"_cp, "osiem"_cp, "dziewięć"_cp,
+        "", "jeden"_cp, "dwa"_cp, "trzy"_cp, "cztery"_cp, "pięć"_cp, "sześć"_cp, "siedem"_cp, "osiem"_cp, "dziewięć"_cp,
     };
     return w[static_cast<std::size_t>(d)];
 }
@@ -34,7 +33,7 @@ std::string tens_word(int t) {
 
 std::string teen_word(int u) {
     static const std::array<std::string, 10> stem{
-        "",   "jede"_cp, "dwa"_cp, "trzy"_cp, "czter"_cp, "pięt"_cp, "szes"_cp, "siedem"_cp, "osiem"_cp, "dziewięt"_cp,
+        "", "jede"_cp, "dwa"_cp, "trzy"_cp, "czter"_cp, "pięt"_cp, "szes"_cp, "siedem"_cp, "osiem"_cp, "dziewięt"_cp,
     };
     if (u == 0) return "dziesięć "_cp;
     return stem[static_cast<std::size_t>(u)] + "naście "_cp;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -17,10 +18,9 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/winpath.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "common/alert_hook.hpp"
-#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -107,9 +107,7 @@ void write_value(std::string& out, const rt::Value& v, const rt::Value& block, s
             out += 'D';
             out += date_text(v.date());
             break;
-        case rt::Type::Logical:
-            out += v.logical() ? "LT" : "LF";
-            break;
+        case rt::Type::Logical: out += v.logical() ? "LT" : "LF"; break;
         case rt::Type::Array: {
             const rt::Array& items = v.array_items();
             out += 'A';
@@ -120,9 +118,7 @@ void write_value(std::string& out, const rt::Value& v, const rt::Value& block, s
             path.pop_back();
             break;
         }
-        default:
-            out += v.type_letter();
-            break;
+        default: out += v.type_letter(); break;
     }
 }
 
@@ -286,8 +282,7 @@ private:
             case 'C': {
                 std::uint64_t n = length("długości tekstu"_cp);
                 std::string text;
-                if (!src_.read(n, text))
-                    fail("tekst krótszy niż podana długość "_cp + std::to_string(n));
+                if (!src_.read(n, text)) fail("tekst krótszy niż podana długość "_cp + std::to_string(n));
                 return rt::Value(std::move(text));
             }
             case 'D': {
@@ -314,8 +309,7 @@ private:
                 for (std::uint64_t i = 0; i < count; ++i) {
                     int t = src_.get();
                     if (t < 0)
-                        fail("tablica ma " + std::to_string(i) + " z " + std::to_string(count) +
-                             " elementów"_cp);
+                        fail("tablica ma " + std::to_string(i) + " z " + std::to_string(count) + " elementów"_cp);
                     items.push_back(value(t, depth + 1));
                 }
                 return arr;
@@ -323,10 +317,8 @@ private:
             case 'U':
             case 'B':
             case 'O':
-            case 'H':
-                return {};
-            default:
-                fail("nieznany typ " + letter_name(type));
+            case 'H': return {};
+            default: fail("nieznany typ " + letter_name(type));
         }
     }
 
@@ -414,7 +406,8 @@ ArrayFileResult read_array_file(std::string_view win_path, rt::Value& value, con
     try {
         rt::ProtectedSection guard;
         struct stat st {};
-        if (::fstat(fd.get(), &st) == 0 && st.st_size == 0) throw ArrayTextError("plik jest pusty", 0, std::string(win_path));
+        if (::fstat(fd.get(), &st) == 0 && st.st_size == 0)
+            throw ArrayTextError("plik jest pusty", 0, std::string(win_path));
         int code = F2A(fd.get(), value, block, win_path);
         if (code != 0) {
             r.dos_code = code;

@@ -65,9 +65,9 @@ std::optional<std::int64_t> READLENGTH(int fd);
 // The outcome of reading a whole file.
 struct ArrayFileResult {
     bool ok = false;
-    int dos_code = 0;       // the file could not be opened or read
-    bool damaged = false;   // the content is not typed array text (or the file is empty)
-    std::string message;    // code page 852, names the file
+    int dos_code = 0;      // the file could not be opened or read
+    bool damaged = false;  // the content is not typed array text (or the file is empty)
+    std::string message;   // code page 852, names the file
 };
 // Reads the value kept in a file, reporting nothing. Trailing bytes after the value are ignored.
 ArrayFileResult read_array_file(std::string_view win_path, rt::Value& value, const rt::Value& block = {});

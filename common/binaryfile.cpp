@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/format/strings.hpp"
 
 namespace hr {
 

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "runtime/fs/files.hpp"
-#include "runtime/text/codepage.hpp"
 #include "common/alert_hook.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/text/codepage.hpp"
 
 namespace hr {
 

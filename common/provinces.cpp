@@ -1,7 +1,7 @@
 #include "common/provinces.hpp"
 
-#include "runtime/text/codepage.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/text/codepage.hpp"
 
 namespace hr {
 
@@ -17,12 +17,14 @@ struct Province {
 // A named function, not a lambda: clang 14 crashes on these literals in a lambda's aggregate initialisers.
 std::vector<Province> make_provinces() {
     std::vector<Province> v{
-        {"DOLNOŚLĄSKIE"_cp, "D"},      {"KUJAWSKO-POMORSKIE"_cp, "C"}, {"LUBELSKIE"_cp, "L"},
-        {"LUBUSKIE"_cp, "F"},          {"ŁÓDZKIE"_cp, "E"},            {"MAŁOPOLSKIE"_cp, "K"},
-        {"MAZOWIECKIE"_cp, "W"},       {"OPOLSKIE"_cp, "O"},           {"PODKARPACKIE"_cp, "R"},
-        {"PODLASKIE"_cp, "B"},         {"POMORSKIE"_cp, "G"},          {"ŚLĄSKIE"_cp, "S"},
-        {"ŚWIĘTOKRZYSKIE"_cp, "T"},    {"WARMIŃSKO-MAZURSKIE"_cp, "N"}, {"WIELKOPOLSKIE"_cp, "P"},
-        {"ZACHODNIOPOMORSKIE"_cp, "Z"},
+        {"DOLNOŚLĄSKIE"_cp, "D"},   {"KUJAWSKO-POMORSKIE"_cp, "C"},
+        {"LUBELSKIE"_cp, "L"},      {"LUBUSKIE"_cp, "F"},
+        {"ŁÓDZKIE"_cp, "E"},        {"MAŁOPOLSKIE"_cp, "K"},
+        {"MAZOWIECKIE"_cp, "W"},    {"OPOLSKIE"_cp, "O"},
+        {"PODKARPACKIE"_cp, "R"},   {"PODLASKIE"_cp, "B"},
+        {"POMORSKIE"_cp, "G"},      {"ŚLĄSKIE"_cp, "S"},
+        {"ŚWIĘTOKRZYSKIE"_cp, "T"}, {"WARMIŃSKO-MAZURSKIE"_cp, "N"},
+        {"WIELKOPOLSKIE"_cp, "P"},  {"ZACHODNIOPOMORSKIE"_cp, "Z"},
     };
     for (auto& x : v) x.name.resize(20, ' ');
     return v;

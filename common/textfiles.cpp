@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/alert_hook.hpp"
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
-#include "common/alert_hook.hpp"
 
 namespace hr {
 

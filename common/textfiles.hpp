@@ -17,8 +17,7 @@ int OPENTEXTFILE(std::string_view file, bool report, int* error = nullptr);
 // Reads the next line of at most max_length + 1 bytes. Lines end in CR LF or in a lone LF (or in `separator` when
 // one other than CR LF is given); a longer line comes back in pieces. line is nullopt at the end of the file, on
 // an error, and at a Ctrl+Z that ends the text. Returns the DOS-style error code (0 = fine).
-int FREADLINE(int handle, std::optional<std::string>& line, int max_length = 1024,
-              std::string_view separator = "\r\n");
+int FREADLINE(int handle, std::optional<std::string>& line, int max_length = 1024, std::string_view separator = "\r\n");
 
 // One line of READTEXTFILE: a comment line (";..."), passed whole with number 0, or the line's fields with the
 // running number of such lines from 1.

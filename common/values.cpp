@@ -1,6 +1,5 @@
 #include "common/values.hpp"
 
-
 #include "runtime/format/strings.hpp"
 
 namespace hr {

@@ -4,12 +4,12 @@
 #include <system_error>
 #include <utility>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/process.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
-#include "common/alert_hook.hpp"
 
 namespace hr {
 
@@ -150,8 +150,9 @@ long WIN_REGCLEARKELPKEY(std::string_view path, std::string_view flag, std::stri
 
 bool CHKREGRESULT(bool ok) {
     if (!ok)
-        show_alert("Wystąpił błąd podczas próby zapisu do rejestru.;Proszę sprawdzić i ewentualnie skorygować "
-                   "uprawnienia;użytkownika do klucza:;HKCU\\Software\\WINKELP\\"_cp);
+        show_alert(
+            "Wystąpił błąd podczas próby zapisu do rejestru.;Proszę sprawdzić i ewentualnie skorygować "
+            "uprawnienia;użytkownika do klucza:;HKCU\\Software\\WINKELP\\"_cp);
     return ok;
 }
 
@@ -161,10 +162,10 @@ int GETKEYSTATE(int virtual_key) {
         mods = modifier_source()();
     else if (rt::has_console())
         mods = rt::console().last_mods();
-    int flag = virtual_key == kVkShift ? rt::ModShift
+    int flag = virtual_key == kVkShift     ? rt::ModShift
                : virtual_key == kVkControl ? rt::ModCtrl
-               : virtual_key == kVkMenu ? rt::ModAlt
-                                            : 0;
+               : virtual_key == kVkMenu    ? rt::ModAlt
+                                           : 0;
     return (mods & flag) ? -32768 : 0;
 }
 

@@ -77,10 +77,11 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
         const std::string& name = text(a, 0, "BLOKXML");
         std::vector<std::string> children = texts(a, 3, "BLOKXML");
         std::optional<long> number;
-        if (arg(a, 4).is_number()) number = static_cast<long>(arg(a, 4).number());
-        else if (!arg(a, 4).is_nil()) bad_args("BLOKXML", a);
-        return appending(a, 2, "BLOKXML",
-                         [&](KeduLines& out) { BLOKXML(name, arg(a, 1), out, children, number); });
+        if (arg(a, 4).is_number())
+            number = static_cast<long>(arg(a, 4).number());
+        else if (!arg(a, 4).is_nil())
+            bad_args("BLOKXML", a);
+        return appending(a, 2, "BLOKXML", [&](KeduLines& out) { BLOKXML(name, arg(a, 1), out, children, number); });
     });
     r.add("NAGLDOKXML", [](Args a) { return appending(a, 0, "NAGLDOKXML", [](KeduLines& out) { NAGLDOKXML(out); }); });
     r.add("STOPKADOKXML",
@@ -99,9 +100,8 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
         std::vector<std::string> lines = texts(a, 0, "BLODAU");
         return appending(a, 1, "BLODAU", [&](Kedu13Lines& out) { BLODAU(lines, out); });
     });
-    r.add("LICZBA0", [](Args a) {
-        return Value(LICZBA0(num(a, 0, "LICZBA0"), static_cast<int>(num(a, 1, "LICZBA0"))));
-    });
+    r.add("LICZBA0",
+          [](Args a) { return Value(LICZBA0(num(a, 0, "LICZBA0"), static_cast<int>(num(a, 1, "LICZBA0")))); });
     r.add("LICZBA1", [](Args a) { return number_field(a, "LICZBA1", LICZBA1); });
     r.add("LICZBA2", [](Args a) { return number_field(a, "LICZBA2", LICZBA2); });
     r.add("LICZET", [](Args a) { return Value(LICZET(num(a, 0, "LICZET"))); });

@@ -61,9 +61,9 @@ std::string current_surname() {
 
 bool ZAPBEG(int fd) {
     return write_lines(fd, {"<!DOCTYPE KEDU PUBLIC '-//ZUS//DTD KEDU 1.3//PL'[", "<!ENTITY wersja '001.300' >",
-                            "<!ENTITY strona.kodowa 'ISO 8859-2'>]>", "<KEDU>", "<naglowek.KEDU>",
-                            std::string(51, ' '), std::string(8, ' '), std::string(24, ' '), std::string(24, ' '),
-                            std::string(32, ' '), "</naglowek.KEDU>"});
+                            "<!ENTITY strona.kodowa 'ISO 8859-2'>]>", "<KEDU>", "<naglowek.KEDU>", std::string(51, ' '),
+                            std::string(8, ' '), std::string(24, ' '), std::string(24, ' '), std::string(32, ' '),
+                            "</naglowek.KEDU>"});
 }
 
 bool ZAPEND(int fd) { return write_lines(fd, {"<stopka.KEDU>", "</stopka.KEDU>", "</KEDU>"}); }
@@ -123,8 +123,8 @@ std::string LICZET(double fraction) {
             struct Known {
                 int thousandths, num, den;
             };
-            static constexpr Known kKnown[] = {{333, 1, 3},  {667, 2, 3},  {1333, 4, 3},  {1667, 5, 3},
-                                               {167, 1, 6},  {833, 5, 6},  {1167, 7, 6},  {1833, 11, 6}};
+            static constexpr Known kKnown[] = {{333, 1, 3}, {667, 2, 3}, {1333, 4, 3}, {1667, 5, 3},
+                                               {167, 1, 6}, {833, 5, 6}, {1167, 7, 6}, {1833, 11, 6}};
             bool found = false;
             for (const auto& k : kKnown)
                 if (num == k.thousandths) num = k.num, den = k.den, found = true;

@@ -153,11 +153,12 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
     rt::Value export_folder = ZUSMEM(13);
     rt::Value folder(rt::upper(export_folder.is_text() ? export_folder.text() : std::string()));
     rt::Value name(rt::fmt::padr(form->code, 8));
-    FormFields fields{
-        ALERTGET(rt::GetSetBlock::of(folder), "KEDUKAT", "@!", {}, [](BGet&, bool) { return SPR_SC(true); },
-                 "Podaj nośnik i ścieżkę:"_cp),
-        ALERTGET(rt::GetSetBlock::of(name), "KEDUZB", "@K@! NNNNNNNN", {}, [](BGet& g, bool) { return NKONTRW(g); },
-                 "Podaj nazwę zbioru:    "_cp)};
+    FormFields fields{ALERTGET(
+                          rt::GetSetBlock::of(folder), "KEDUKAT", "@!", {}, [](BGet&, bool) { return SPR_SC(true); },
+                          "Podaj nośnik i ścieżkę:"_cp),
+                      ALERTGET(
+                          rt::GetSetBlock::of(name), "KEDUZB", "@K@! NNNNNNNN", {},
+                          [](BGet& g, bool) { return NKONTRW(g); }, "Podaj nazwę zbioru:    "_cp)};
     AlertArgs a;
     a.message = std::string(title) + ";;Adres zbioru tekstowego (xml)";
     a.fields.assign(fields.begin(), fields.end());
@@ -188,8 +189,7 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
             try {
                 if (area.used()) area.go_to(record);
                 ws.select(selected);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{ws, pracow, record, selected};
     job.documents = static_cast<int>(records.size());

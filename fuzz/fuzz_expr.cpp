@@ -56,12 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rt::Value v = e->eval();
         if (v.is_block()) rt::eval_block(v, {rt::Value::integer(1), rt::Value("x")});
         (void)rt::display_text(v);
-    } catch (const rt::Error&) {
-    }
+    } catch (const rt::Error&) {}
     try {
         (void)rt::compile(text, rt::CompileMode::Pure);  // the restricted compiler refuses, never crashes
-    } catch (const rt::Error&) {
-    }
+    } catch (const rt::Error&) {}
     rt::clear_expr_cache();
     rt::memvars().clear();
     rt::collect_array_cycles();  // arrays the text made hold themselves: freed, not leaked

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "runtime/get/get.hpp"
-#include "runtime/xbase/error.hpp"
+#include "common/amount_in_words.hpp"
 #include "common/area_state.hpp"
 #include "common/binaryfile.hpp"
 #include "common/cpxchange.hpp"
 #include "common/date_periods.hpp"
 #include "common/filenames.hpp"
-#include "screen/forms/file_name_fields.hpp"
 #include "common/money.hpp"
 #include "common/provinces.hpp"
-#include "screen/screen_helpers.hpp"
-#include "screen/signals.hpp"
 #include "common/textfiles.hpp"
 #include "common/values.hpp"
 #include "common/winutil.hpp"
-#include "common/amount_in_words.hpp"
+#include "runtime/get/get.hpp"
+#include "runtime/xbase/error.hpp"
+#include "screen/forms/file_name_fields.hpp"
+#include "screen/screen_helpers.hpp"
+#include "screen/signals.hpp"
 
 namespace hr {
 
@@ -28,7 +28,6 @@ namespace {
 
 using rt::Value;
 using namespace rt::args;
-
 
 double num(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
@@ -107,8 +106,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         if (!arg(a, 0).is_number()) return Value("0");
         return words("SLOWNIE", a, [&] { return SLOWNIE(arg(a, 0).number()); });
     });
-    r.add("DEKLIZLGR",
-          [](Args a) { return words("DEKLIZLGR", a, [&] { return DEKLIZLGR(num(a, 0, "DEKLIZLGR")); }); });
+    r.add("DEKLIZLGR", [](Args a) { return words("DEKLIZLGR", a, [&] { return DEKLIZLGR(num(a, 0, "DEKLIZLGR")); }); });
     r.add("FORM_SLOWNIE", [](Args a) {
         double amount = num(a, 0, "FORM_SLOWNIE");
         const std::string& currency = text(a, 1, "FORM_SLOWNIE");
@@ -211,9 +209,8 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("NEWVALIDFILE", [](Args a) {
         return Value::integer(NEWVALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0)));
     });
-    r.add("VALIDFILE", [](Args a) {
-        return Value(VALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0)));
-    });
+    r.add("VALIDFILE",
+          [](Args a) { return Value(VALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0))); });
     r.add("CAN_CREATE", [](Args a) { return Value(CAN_CREATE(text_or(a, 0, ""), logical_or(a, 1, false))); });
 
     // Provinces.
@@ -228,8 +225,9 @@ void register_screen_functions(rt::FunctionRegistry& r) {
 
     // Screen and keys (on the installed console).
     r.add("SSCREEN", [](Args a) {
-        ScreenArea s = arg(a, 0).is_number() ? SSCREEN(int_or(a, 0, 0), int_or(a, 1, 0), int_or(a, 2, 0), int_or(a, 3, 0))
-                                             : SSCREEN();
+        ScreenArea s = arg(a, 0).is_number()
+                           ? SSCREEN(int_or(a, 0, 0), int_or(a, 1, 0), int_or(a, 2, 0), int_or(a, 3, 0))
+                           : SSCREEN();
         return Value::array({Value::integer(s.top), Value::integer(s.left), Value::integer(s.bottom),
                              Value::integer(s.right), Value(std::move(s.saved))});
     });
@@ -261,7 +259,8 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         SavedKeys saved;
         for (const auto& pair : arg(a, 0).array_items()) {
             if (!pair.is_array() || pair.array_items().size() < 2 || !pair.array_items()[0].is_number()) continue;
-            saved.emplace_back(static_cast<int>(pair.array_items()[0].number()), binding_of_block(pair.array_items()[1]));
+            saved.emplace_back(static_cast<int>(pair.array_items()[0].number()),
+                               binding_of_block(pair.array_items()[1]));
         }
         RESTSETKEY(saved);
         return Value();
@@ -301,8 +300,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("WIN_REGDELVALUE", [](Args a) { return Value(WIN_REGDELVALUE(text(a, 0, "WIN_REGDELVALUE"))); });
     r.add("WIN_REGKEYEXIST", [](Args a) { return Value(WIN_REGKEYEXIST(text(a, 0, "WIN_REGKEYEXIST"))); });
     r.add("WIN_REGKEYEMPTY", [](Args a) { return Value(WIN_REGKEYEMPTY(text(a, 0, "WIN_REGKEYEMPTY"))); });
-    r.add("WIN_REGCOUNTKEYS",
-          [](Args a) { return Value::integer(WIN_REGCOUNTKEYS(text(a, 0, "WIN_REGCOUNTKEYS"))); });
+    r.add("WIN_REGCOUNTKEYS", [](Args a) { return Value::integer(WIN_REGCOUNTKEYS(text(a, 0, "WIN_REGCOUNTKEYS"))); });
     r.add("WIN_REGCOUNTVALUES",
           [](Args a) { return Value::integer(WIN_REGCOUNTVALUES(text(a, 0, "WIN_REGCOUNTVALUES"))); });
     r.add("WIN_REGENUMKEY", [](Args a) {
@@ -318,8 +316,8 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         return Value::integer(rc);
     });
     r.add("WIN_REGCLEARKELPKEY", [](Args a) {
-        return Value::integer(WIN_REGCLEARKELPKEY(text(a, 0, "WIN_REGCLEARKELPKEY"), text_or(a, 1, ""),
-                                                  text_or(a, 2, "")));
+        return Value::integer(
+            WIN_REGCLEARKELPKEY(text(a, 0, "WIN_REGCLEARKELPKEY"), text_or(a, 1, ""), text_or(a, 2, "")));
     });
     r.add("CHKREGRESULT", [](Args a) { return Value(CHKREGRESULT(logical_or(a, 0, false))); });
     r.add("GETKEYSTATE", [](Args a) { return Value::integer(GETKEYSTATE(int_or(a, 0, 0))); });

@@ -43,8 +43,9 @@ void VSCROLLBAR(int top, int column, int bottom, long total, long position, int 
         c.write_at(bottom, column, total > (bottom - top - offset) + position ? "»"_cp : "*");
         for (int r = top + 1; r < bottom; ++r) c.write_at(r, column, "░"_cp);
         // The thumb: position / total of the way down the cells between the arrows.
-        long thumb = top + 1 + static_cast<long>(static_cast<double>(position) / static_cast<double>(total) *
-                                                  static_cast<double>(height - 3));
+        long thumb = top + 1 +
+                     static_cast<long>(static_cast<double>(position) / static_cast<double>(total) *
+                                       static_cast<double>(height - 3));
         if (thumb > top && thumb < bottom) c.write_at(static_cast<int>(thumb), column, "█"_cp);
     }
     c.set_cursor(row, col);

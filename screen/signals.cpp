@@ -26,17 +26,21 @@ void BLAD() {
     rt::memvars().assign("BLAD", rt::Value::integer(1));
 }
 
-
 namespace {
 
 using Args = std::span<rt::Value>;
 
-
 }  // namespace
 
 void register_signal_functions(rt::FunctionRegistry& r) {
-    r.add("BELL", [](Args) { BELL(); return rt::Value(); });
-    r.add("BLAD", [](Args) { BLAD(); return rt::Value(); });
+    r.add("BELL", [](Args) {
+        BELL();
+        return rt::Value();
+    });
+    r.add("BLAD", [](Args) {
+        BLAD();
+        return rt::Value();
+    });
 }
 
 }  // namespace hr

@@ -2,10 +2,10 @@
 #include <optional>
 #include <span>
 
+#include "common/arraytext.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "common/arraytext.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
 #include "startup/trace.hpp"
@@ -47,35 +47,78 @@ void register_startup_functions() {
     });
 
     // Navigation trace.
-    r.add("TRACEINIT", [](Args) { TRACEINIT(); return rt::Value(); });
+    r.add("TRACEINIT", [](Args) {
+        TRACEINIT();
+        return rt::Value();
+    });
     r.add("TRACESET", [](Args a) { return rt::Value(TRACESET(slot_arg(a, 0), arg(a, 1))); });
     r.add("TRACEGET", [](Args a) { return TRACEGET(slot_arg(a, 0).value_or(0)); });
     r.add("TRACEEXIST", [](Args a) { return rt::Value(TRACEEXIST(slot_arg(a, 0))); });
-    r.add("TRACEREAD", [](Args) { TRACEREAD(); return rt::Value(); });
+    r.add("TRACEREAD", [](Args) {
+        TRACEREAD();
+        return rt::Value();
+    });
     r.add("TRACESAVE", [](Args) { return rt::Value(TRACESAVE()); });
-    r.add("TRACE_START$", [](Args) { TRACE_START(); return rt::Value(); });
-    r.add("TRACE_STOP$", [](Args) { TRACE_STOP(); return rt::Value(); });
-
-    // Form trace.
-    r.add("TR35INIT", [](Args) { TR35INIT(); return rt::Value(); });
-    r.add("TR35SET", [](Args a) { TR35SET(text_arg(a, 0), arg(a, 1)); return rt::Value(); });
-    r.add("TR35GET", [](Args a) { return TR35GET(text_arg(a, 0)); });
-    r.add("TR35EXIST", [](Args a) { return rt::Value(TR35EXIST(text_arg(a, 0))); });
-    r.add("TR35CLEAR", [](Args a) { TR35CLEAR(text_arg(a, 0)); return rt::Value(); });
-    r.add("TR35SAVE", [](Args) { TR35SAVE(); return rt::Value(); });
-    r.add("TR35START$", [](Args) { TR35START(); return rt::Value(); });
-    r.add("TR35_STOP$", [](Args) { TR35_STOP(); return rt::Value(); });
-
-    r.add("XTYPE", [](Args a) {
-        return rt::Value(XTYPE(arg(a, 0), arg(a, 1).is_logical() && arg(a, 1).logical()));
+    r.add("TRACE_START$", [](Args) {
+        TRACE_START();
+        return rt::Value();
+    });
+    r.add("TRACE_STOP$", [](Args) {
+        TRACE_STOP();
+        return rt::Value();
     });
 
+    // Form trace.
+    r.add("TR35INIT", [](Args) {
+        TR35INIT();
+        return rt::Value();
+    });
+    r.add("TR35SET", [](Args a) {
+        TR35SET(text_arg(a, 0), arg(a, 1));
+        return rt::Value();
+    });
+    r.add("TR35GET", [](Args a) { return TR35GET(text_arg(a, 0)); });
+    r.add("TR35EXIST", [](Args a) { return rt::Value(TR35EXIST(text_arg(a, 0))); });
+    r.add("TR35CLEAR", [](Args a) {
+        TR35CLEAR(text_arg(a, 0));
+        return rt::Value();
+    });
+    r.add("TR35SAVE", [](Args) {
+        TR35SAVE();
+        return rt::Value();
+    });
+    r.add("TR35START$", [](Args) {
+        TR35START();
+        return rt::Value();
+    });
+    r.add("TR35_STOP$", [](Args) {
+        TR35_STOP();
+        return rt::Value();
+    });
+
+    r.add("XTYPE", [](Args a) { return rt::Value(XTYPE(arg(a, 0), arg(a, 1).is_logical() && arg(a, 1).logical())); });
+
     // Parameter registry.
-    r.add("INITDEFPRMS", [](Args) { INITDEFPRMS(); return rt::Value(); });
-    r.add("INITVALPRMS", [](Args a) { INITVALPRMS(text_arg(a, 0)); return rt::Value(); });
-    r.add("READVALPRMS", [](Args a) { READVALPRMS(text_arg(a, 0), text_arg(a, 1)); return rt::Value(); });
-    r.add("READDEFPRMS", [](Args) { READDEFPRMS(); return rt::Value(); });
-    r.add("CHECKDEFPRMS", [](Args) { CHECKDEFPRMS(); return rt::Value(); });
+    r.add("INITDEFPRMS", [](Args) {
+        INITDEFPRMS();
+        return rt::Value();
+    });
+    r.add("INITVALPRMS", [](Args a) {
+        INITVALPRMS(text_arg(a, 0));
+        return rt::Value();
+    });
+    r.add("READVALPRMS", [](Args a) {
+        READVALPRMS(text_arg(a, 0), text_arg(a, 1));
+        return rt::Value();
+    });
+    r.add("READDEFPRMS", [](Args) {
+        READDEFPRMS();
+        return rt::Value();
+    });
+    r.add("CHECKDEFPRMS", [](Args) {
+        CHECKDEFPRMS();
+        return rt::Value();
+    });
     r.add("DEFPRMSTOINI", [](Args) { return rt::Value(DEFPRMSTOINI()); });
     r.add("GETPARVAL", [](Args a) { return GETPARVAL(text_arg(a, 0)); });
     r.add("GETPARRIGHT", [](Args a) -> rt::Value {
@@ -100,8 +143,14 @@ void register_startup_functions() {
     r.add("WRITEDEFPRMS", [](Args) { return rt::Value(WRITEDEFPRMS()); });
     r.add("VALPRMSTOINI", [](Args) { return rt::Value(VALPRMSTOINI()); });
     r.add("VALPRNTOINI", [](Args) { return rt::Value(VALPRNTOINI()); });
-    r.add("MOVEREG", [](Args) { MOVEREG(); return rt::Value(); });
-    r.add("VALLOCPRMTOINI", [](Args) { VALLOCPRMTOINI(); return rt::Value(); });
+    r.add("MOVEREG", [](Args) {
+        MOVEREG();
+        return rt::Value();
+    });
+    r.add("VALLOCPRMTOINI", [](Args) {
+        VALLOCPRMTOINI();
+        return rt::Value();
+    });
 
     // Per-report printers.
     r.add("WRITEPRNTORAP", [](Args a) { return rt::Value(WRITEPRNTORAP(text_arg(a, 0), arg(a, 1))); });

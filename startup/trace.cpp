@@ -1,13 +1,13 @@
 #include "startup/trace.hpp"
 
-#include "runtime/text/codepage.hpp"
-#include "runtime/xbase/error.hpp"
-#include "runtime/xbase/expr.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
-#include "startup/state.hpp"
-#include "runtime/xbase/functions.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "startup/state.hpp"
 
 using rt::operator""_cp;
 

@@ -8,8 +8,8 @@
 #include "screen/forms/forms_by_name.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/screen_by_name.hpp"
-#include "startup/errors/errorsys.hpp"
 #include "startup/datasets/register.hpp"
+#include "startup/errors/errorsys.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
 

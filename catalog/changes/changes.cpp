@@ -12,6 +12,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -19,7 +20,6 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "runtime/format/strings.hpp"
 
 namespace hr {
 
@@ -230,7 +230,7 @@ std::vector<FieldEntry> register_fields() {
         f.dec.value = 0;
         return f;
     };
-    return {e("NAZWAZB", 'C', 8), e("SYMBOL", 'C', 20), e("MAG", 'C', 3),   e("POZYCJA", 'C', 5),
+    return {e("NAZWAZB", 'C', 8), e("SYMBOL", 'C', 20), e("MAG", 'C', 3),    e("POZYCJA", 'C', 5),
             e("DATA_ZM", 'D', 8), e("GODZ_ZM", 'C', 8), e("UZYTKC", 'C', 2), e("POLE", 'C', 20),
             e("INFO", 'C', 40),   e("PRZED", 'C', 40),  e("PO", 'C', 40),    e("NRREK", 'N', 8)};
 }
@@ -290,8 +290,10 @@ bool is_credential_field(std::string_view field) {
 
 std::string list_from_file_bytes(std::string bytes) {
     if (bytes.size() > 1000) bytes.resize(1000);
-    if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) bytes.resize(bytes.size() - 2);
-    else if (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+    if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
+        bytes.resize(bytes.size() - 2);
+    else if (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.pop_back();
     return bytes;
 }
 
@@ -352,8 +354,8 @@ bool REJZMIA_ZAP(std::vector<Change> changes, std::string_view kind) {
     return true;
 }
 
-void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::string_view symbol,
-           std::string_view mag, std::string_view pozycja, std::string_view info, std::uint32_t record) {
+void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::string_view symbol, std::string_view mag,
+           std::string_view pozycja, std::string_view info, std::uint32_t record) {
     RT_PROC("ZAPRZ");
     auto& ws = Workspace::instance();
     int previous = ws.current_number();
@@ -401,12 +403,10 @@ void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::stri
                 rz.commit();
                 rz.unlock_record(rz.recno());
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         try {
             ws.close(area);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ws.select(previous);
 }
@@ -432,10 +432,11 @@ void REJMEMO(int area, const std::string& memo) {
     const char* event = nullptr;
     const char* key = nullptr;
     switch (area) {
-    case 33: field = "OPIS", event = "OPIS-memo", key = "KLIENT"; break;
-    case 34: case 35: field = "TRESC", event = "TRESC-memo", key = "KLIENT"; break;
-    case 89: field = "TRESC", event = "TRESC-memo", key = "SWW"; break;
-    default: return;
+        case 33: field = "OPIS", event = "OPIS-memo", key = "KLIENT"; break;
+        case 34:
+        case 35: field = "TRESC", event = "TRESC-memo", key = "KLIENT"; break;
+        case 89: field = "TRESC", event = "TRESC-memo", key = "SWW"; break;
+        default: return;
     }
     int i = wa.field_index(field);
     if (i < 0) return;

@@ -93,9 +93,7 @@ std::string install_folder() {
     return "\\TQ\\INSTAL\\";
 }
 
-bool excluded(int n) {
-    return n == 1 || n == 3 || n == 4 || n == 9 || n == 13 || (n >= 20 && n <= 24) || n == 500;
-}
+bool excluded(int n) { return n == 1 || n == 3 || n == 4 || n == 9 || n == 13 || (n >= 20 && n <= 24) || n == 500; }
 
 WorkArea* registry_area() {
     auto& s = st();
@@ -112,10 +110,11 @@ void blank_fields(WorkArea& wa) {
     for (std::size_t i = 0; i < wa.field_count(); ++i) {
         int idx = static_cast<int>(i);
         switch (wa.field(idx).type) {
-        case 'N': case 'F': wa.put_number(idx, 0); break;
-        case 'L': wa.put_logical(idx, false); break;
-        case 'D': wa.put_date(idx, rt::Date()); break;
-        default: wa.put_text(idx, ""); break;
+            case 'N':
+            case 'F': wa.put_number(idx, 0); break;
+            case 'L': wa.put_logical(idx, false); break;
+            case 'D': wa.put_date(idx, rt::Date()); break;
+            default: wa.put_text(idx, ""); break;
         }
     }
 }
@@ -236,7 +235,8 @@ void write_row(WorkArea& wa, const std::string& table, std::uint32_t record) {
 }
 
 std::string fill_template(const std::string& table, std::optional<std::uint32_t> record, const std::string& user) {
-    std::string t = record ? "Rekord %r w tabeli %t;jest blokowany przez %u"_cp : "Tabela %t;jest blokowana przez %u"_cp;
+    std::string t =
+        record ? "Rekord %r w tabeli %t;jest blokowany przez %u"_cp : "Tabela %t;jest blokowana przez %u"_cp;
     auto repl = [&](std::string_view what, const std::string& with) {
         auto p = t.find(what);
         if (p != std::string::npos) t.replace(p, what.size(), with);
@@ -254,8 +254,7 @@ void guarded(F&& f) {
     rt::ProtectedSection protect;
     try {
         f();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // ---- the driver layer
@@ -359,8 +358,10 @@ std::string registry_table_name(const std::string& native_path) {
     auto& cache = st().names;
     if (auto it = cache.find(native_path); it != cache.end()) return it->second;
     std::string name;
-    if (auto w = rt::fs::windows_path(native_path)) name = rt::upper(*w);
-    else name = native_path;
+    if (auto w = rt::fs::windows_path(native_path))
+        name = rt::upper(*w);
+    else
+        name = native_path;
     if (cache.size() > 4096) cache.clear();
     cache.emplace(native_path, name);
     return name;
@@ -401,8 +402,10 @@ bool OPENLOCKS(std::string_view mode) {
     if (!rt::fs::resolve(file).exists) {
         bool was = GETOPENMODE();
         GETOPENMODE(true);
-        if (!KELPOPEN(500, std::nullopt, "A")) show_alert("Brak rejestru blokowań - LOCKS.DBF"_cp);
-        else KELPCLOSE(500);
+        if (!KELPOPEN(500, std::nullopt, "A"))
+            show_alert("Brak rejestru blokowań - LOCKS.DBF"_cp);
+        else
+            KELPCLOSE(500);
         GETOPENMODE(was);
     }
     if (rt::fs::resolve(file).exists) KELPOPEN(500, std::nullopt, mode);
@@ -513,8 +516,7 @@ void CLEARLOCKS(bool empty) {
                 rt::ProtectedSection protect;
                 try {
                     ws.current().zap();
-                } catch (...) {
-                }
+                } catch (...) {}
             }
             KELPCLOSE(500);
             show_alert("Czyszczenie wykonane."_cp);

@@ -19,7 +19,7 @@ class FunctionRegistry;
 namespace hr {
 
 inline constexpr std::int64_t kProcIdBase = 10'000'000'000LL;
-inline constexpr std::int64_t kProcIdSpan = 1'000'000'000LL;   // PROC_ID values of this program: base .. base+span
+inline constexpr std::int64_t kProcIdSpan = 1'000'000'000LL;  // PROC_ID values of this program: base .. base+span
 inline constexpr std::int64_t kAliveLockBase = 4'000'000'000LL;
 
 // INITLOCKSDBF: PUBLIC FLAGLOCKS .T. when the parameter LOGLOCKS is "T" or "t".

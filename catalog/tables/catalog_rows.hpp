@@ -49,8 +49,8 @@ struct TableRow {
     const char* folder_var;      // nullptr: none
     const char* default_folder;  // nullptr: none
     const char* dbf;
-    const char* memo;            // nullptr: no memo file named
-    const char* data_class;      // nullptr: outside the data-set classes
+    const char* memo;        // nullptr: no memo file named
+    const char* data_class;  // nullptr: outside the data-set classes
     std::span<const IndexRow> indexes;
     std::span<const FieldRow> fields;
     int item1 = 0;  // the descriptor's item 1 when it is not the id (help with four indexes opens in area 1)

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t r = 1; r <= t->record_count() && r <= 10000; ++r) {
             t->read_record(r, rec.data());
             for (const auto& f : t->fields()) {
-                auto text = std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+                auto text =
+                    std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
                 switch (f.type) {
                     case 'N': (void)rt::dbf::decode_number(text); break;
                     case 'D': (void)rt::dbf::decode_date(text); break;

@@ -18,13 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::string text = m.read(b);
                 (void)text;
                 (void)rt::dbf::memo_text_from_bytes(bytes, static_cast<std::uint64_t>(b) * rt::dbf::kMemoBlock);
-            } catch (const rt::Error&) {
-            }
+            } catch (const rt::Error&) {}
         }
         std::string t = m.read(next);
         (void)t;
         m.write("fuzz");
-    } catch (const rt::Error&) {
-    }
+    } catch (const rt::Error&) {}
     return 0;
 }

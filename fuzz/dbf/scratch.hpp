@@ -1,10 +1,10 @@
 // A per-process scratch folder for the fuzz targets: the readers work on files, as they do in the program.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fuzzdbf {
 

@@ -1,11 +1,11 @@
 // Fuzz target: an NTX file opened, walked both ways, sought into and verified.
 #include "runtime/ntx/ntx.hpp"
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 std::filesystem::path scratch_file() {

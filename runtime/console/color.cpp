@@ -12,10 +12,22 @@ std::optional<int> parse_side(std::string_view s, bool& plus, bool& star) {
     bool any = false;
     for (char ch : s) {
         switch (std::toupper(static_cast<unsigned char>(ch))) {
-            case 'B': v |= 1; any = true; break;
-            case 'G': v |= 2; any = true; break;
-            case 'R': v |= 4; any = true; break;
-            case 'W': v |= 7; any = true; break;
+            case 'B':
+                v |= 1;
+                any = true;
+                break;
+            case 'G':
+                v |= 2;
+                any = true;
+                break;
+            case 'R':
+                v |= 4;
+                any = true;
+                break;
+            case 'W':
+                v |= 7;
+                any = true;
+                break;
             case 'N': any = true; break;
             case '+': plus = true; break;
             case '*': star = true; break;

@@ -144,7 +144,7 @@ void Console::scroll(int top, int left, int bottom, int right, int rows, int col
         for (int c = 0; c < w; ++c) {
             int sr = r + rows, sc = c + cols;
             Cell v = (sr >= 0 && sr < h && sc >= 0 && sc < w) ? old[static_cast<std::size_t>(sr * w + sc)]
-                                                             : Cell{' ', blank};
+                                                              : Cell{' ', blank};
             put(ctop() + top + r, cleft() + left + c, v.ch, v.attr);
         }
     touched();
@@ -297,7 +297,10 @@ int Console::open_window(int top, int left, int bottom, int right, const WindowO
             std::string title = opts.title;
             while (!title.empty() && static_cast<int>(title.size()) + 2 > width) {
                 auto sp = title.find_last_of(' ');
-                title = sp == std::string::npos ? std::string() : title.substr(0, title.find_last_not_of(' ', sp) == std::string::npos ? 0 : title.find_last_not_of(' ', sp) + 1);
+                title = sp == std::string::npos ? std::string()
+                                                : title.substr(0, title.find_last_not_of(' ', sp) == std::string::npos
+                                                                      ? 0
+                                                                      : title.find_last_not_of(' ', sp) + 1);
             }
             std::string t = title.empty() ? std::string() : " " + title + " ";
             int c0 = left + 1 + (width - static_cast<int>(t.size())) / 2;
@@ -366,7 +369,7 @@ void Console::accept(const InputEvent& e) {
             if (code == key::LeftDown || code == key::RightDown || code == key::MiddleDown) {
                 if (code == last_down_code_ && now - last_down_ms_ <= double_click_ms_ && e.row == last_down_row_ &&
                     e.col == last_down_col_) {
-                    code = code == key::LeftDown ? key::LeftDouble
+                    code = code == key::LeftDown    ? key::LeftDouble
                            : code == key::RightDown ? key::RightDouble
                                                     : key::MiddleDouble;
                     last_down_code_ = 0;  // a third click starts afresh

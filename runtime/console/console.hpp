@@ -32,10 +32,10 @@ public:
 };
 
 struct WindowOptions {
-    std::string title;              // code page 852, centred on the top frame line
-    bool frame = true;              // a single-line frame around the client area
+    std::string title;                 // code page 852, centred on the top frame line
+    bool frame = true;                 // a single-line frame around the client area
     std::optional<std::string> color;  // colour string of the window; default: the current one
-    std::string tag;                // an identifier the caller can ask for (e.g. the dialogs' tag)
+    std::string tag;                   // an identifier the caller can ask for (e.g. the dialogs' tag)
 };
 
 // What a SET KEY binding is called with: the routine and line of the wait state and the variable being read.
@@ -170,9 +170,9 @@ public:
 
 private:
     struct Window {
-        int top, left, bottom, right;  // outer, screen coordinates
+        int top, left, bottom, right;      // outer, screen coordinates
         int ctop, cleft, cbottom, cright;  // client area
-        std::string covered;           // save_screen of the outer rectangle
+        std::string covered;               // save_screen of the outer rectangle
         ColorSet parent_colors;
         CursorState parent_cursor;
         std::string tag;

@@ -1,7 +1,7 @@
 #include "runtime/console/device.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <optional>
@@ -9,11 +9,11 @@
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "runtime/format/strings.hpp"
 
 namespace rt {
 

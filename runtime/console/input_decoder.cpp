@@ -59,7 +59,9 @@ InputEvent modified_char(char32_t c, int mods) {
     if (c == 13) return key_event(mods & ModCtrl ? key::CtrlEnter : mods & ModAlt ? key::AltEnter : key::Enter, mods);
     if (c == 27) return key_event(mods & ModAlt ? key::AltEsc : key::Esc, mods);
     if (c == 127 || c == 8)
-        return key_event(mods & ModCtrl ? key::CtrlBackspace : mods & ModAlt ? key::AltBackspace : key::Backspace,
+        return key_event(mods & ModCtrl  ? key::CtrlBackspace
+                         : mods & ModAlt ? key::AltBackspace
+                                         : key::Backspace,
                          mods);
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (letter && (mods & ModCtrl)) return key_event(key::ctrl(static_cast<char>(c)), mods);
@@ -207,7 +209,7 @@ std::size_t InputDecoder::decode_one(std::vector<InputEvent>& out, bool final) {
         std::size_t n = decode_csi(2, out, final);
         if (n == 0 && final) {
             if (buf_.size() > 2) return buf_.size();  // a sequence cut off: dropped, never typed
-            out.push_back(char_event('[', ModAlt));  // Alt+[ has no code of its own
+            out.push_back(char_event('[', ModAlt));   // Alt+[ has no code of its own
             return 2;
         }
         return n;
@@ -279,7 +281,7 @@ std::size_t InputDecoder::decode_ss3(std::size_t start, std::vector<InputEvent>&
         case 'R': out.push_back(key_event(key::fkey(3, mods), mods)); break;
         case 'S': out.push_back(key_event(key::fkey(4, mods), mods)); break;
         case 'M': out.push_back(key_event(key::Enter, mods)); break;  // keypad Enter
-        default: break;                                             // other keypad keys: ignored
+        default: break;                                               // other keypad keys: ignored
     }
     return i + 1;
 }
@@ -293,10 +295,12 @@ std::size_t InputDecoder::decode_csi(std::size_t start, std::vector<InputEvent>&
         return start + 2;
     }
     std::size_t i = start;
-    while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x30 && static_cast<unsigned char>(buf_[i]) <= 0x3F)
+    while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x30 &&
+           static_cast<unsigned char>(buf_[i]) <= 0x3F)
         ++i;
     std::size_t params_end = i;
-    while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x20 && static_cast<unsigned char>(buf_[i]) <= 0x2F)
+    while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x20 &&
+           static_cast<unsigned char>(buf_[i]) <= 0x2F)
         ++i;
     if (i >= buf_.size()) return 0;
     auto fb = static_cast<unsigned char>(buf_[i]);
@@ -342,8 +346,11 @@ std::size_t InputDecoder::decode_csi(std::size_t start, std::vector<InputEvent>&
         int x = static_cast<unsigned char>(buf_[used + 1]) - 32;
         int y = static_cast<unsigned char>(buf_[used + 2]) - 32;
         int btn = b & 3;
-        int code = b & 64   ? (btn == 0 ? key::WheelForward : key::WheelBackward)
-                   : b & 32 ? (btn == 0 ? key::LeftDrag : btn == 2 ? key::RightDrag : btn == 1 ? key::MiddleDrag : key::MouseMove)
+        int code = b & 64     ? (btn == 0 ? key::WheelForward : key::WheelBackward)
+                   : b & 32   ? (btn == 0   ? key::LeftDrag
+                                 : btn == 2 ? key::RightDrag
+                                 : btn == 1 ? key::MiddleDrag
+                                            : key::MouseMove)
                    : btn == 0 ? key::LeftDown
                    : btn == 1 ? key::MiddleDown
                    : btn == 2 ? key::RightDown
@@ -390,20 +397,26 @@ std::size_t InputDecoder::decode_csi(std::size_t start, std::vector<InputEvent>&
         case 8: out.push_back(move_event(kEnd, mods)); break;
         case 5: out.push_back(move_event(kPgUp, mods)); break;
         case 6: out.push_back(move_event(kPgDn, mods)); break;
-        case 11: case 12: case 13: case 14: case 15:
-            out.push_back(key_event(key::fkey(n - 10, mods), mods));
-            break;
-        case 17: case 18: case 19: case 20: case 21:
-            out.push_back(key_event(key::fkey(n - 11, mods), mods));
-            break;
-        case 23: case 24:
-            out.push_back(key_event(key::fkey(n - 12, mods), mods));
-            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: out.push_back(key_event(key::fkey(n - 10, mods), mods)); break;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: out.push_back(key_event(key::fkey(n - 11, mods), mods)); break;
+        case 23:
+        case 24: out.push_back(key_event(key::fkey(n - 12, mods), mods)); break;
         case 27:
             // xterm modifyOtherKeys: CSI 27 ; modifiers ; code ~
             if (count >= 3) out.push_back(modified_char(static_cast<char32_t>(v[2]), xterm_mods(v[1])));
             break;
-        case 200: in_paste_ = true; paste_.clear(); break;
+        case 200:
+            in_paste_ = true;
+            paste_.clear();
+            break;
         default: break;
     }
     return used;

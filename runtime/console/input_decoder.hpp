@@ -13,11 +13,11 @@ namespace rt {
 struct InputEvent {
     enum class Kind { Key, Char, Mouse, Paste };
     Kind kind = Kind::Key;
-    int code = 0;        // Key and Mouse: the console code (Esc 27, F2 -1, left down 1002 ...)
-    int mods = 0;        // KeyMod flags
-    char32_t ch = 0;     // Char: the Unicode character typed
+    int code = 0;          // Key and Mouse: the console code (Esc 27, F2 -1, left down 1002 ...)
+    int mods = 0;          // KeyMod flags
+    char32_t ch = 0;       // Char: the Unicode character typed
     int row = 0, col = 0;  // Mouse: zero-based cell
-    std::string text;    // Paste: the pasted text as UTF-8
+    std::string text;      // Paste: the pasted text as UTF-8
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

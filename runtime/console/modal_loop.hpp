@@ -25,8 +25,8 @@ struct ViewRect {
 };
 
 struct ModalEvent {
-    int key = 0;   // 0: the wait ran out
-    int mods = 0;  // Shift/Ctrl/Alt of the event
+    int key = 0;           // 0: the wait ran out
+    int mods = 0;          // Shift/Ctrl/Alt of the event
     int view = -1;         // mouse: the view under the pointer, -1 none
     int row = 0, col = 0;  // mouse: inside that view (window coordinates when none)
     bool timed_out() const { return key == 0; }

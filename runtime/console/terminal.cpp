@@ -3,6 +3,11 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -10,11 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace rt {
 
@@ -107,7 +107,8 @@ void ScreenRenderer::render(const Grid& grid, const CursorState& cursor, int row
         }
     valid_ = true;
     bool moved = out.size() != start;
-    if (moved || !shape_known_ || cursor.shape != shown_shape_ || cursor.row != cursor_row_ || cursor.col != cursor_col_) {
+    if (moved || !shape_known_ || cursor.shape != shown_shape_ || cursor.row != cursor_row_ ||
+        cursor.col != cursor_col_) {
         if (cursor.shape == CursorShape::None) {
             out += caps_.civis;
         } else {
@@ -232,8 +233,8 @@ TerminalBackend::TerminalBackend(TerminalOptions opts)
     g_restore.have_termios = true;
     g_restore.in_fd = opts_.in_fd;
     g_restore.out_fd = opts_.out_fd;
-    std::string seq = std::string(kModesOff) + renderer_.caps().sgr0 + "\x1b[0 q" + renderer_.caps().cnorm +
-                      renderer_.caps().rmcup;
+    std::string seq =
+        std::string(kModesOff) + renderer_.caps().sgr0 + "\x1b[0 q" + renderer_.caps().cnorm + renderer_.caps().rmcup;
     g_restore.seq_len = std::min(seq.size(), sizeof g_restore.seq);
     std::memcpy(g_restore.seq, seq.data(), g_restore.seq_len);
     install_handlers();
@@ -311,8 +312,7 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
         }
         if (g_winch_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
             char buf[64];
-            while (::read(g_winch_pipe[0], buf, sizeof buf) > 0) {
-            }
+            while (::read(g_winch_pipe[0], buf, sizeof buf) > 0) {}
             query_size();
             renderer_.invalidate();
             InputEvent e;

@@ -13,8 +13,8 @@ namespace rt {
 
 // The control strings the renderer needs, taken from terminfo or a fixed ANSI set.
 struct TermCaps {
-    std::function<std::string(int row, int col)> cup;    // move the cursor (zero-based)
-    std::function<std::string(int fg, int bg)> colors;   // set both colours (CGA numbers 0..15)
+    std::function<std::string(int row, int col)> cup;   // move the cursor (zero-based)
+    std::function<std::string(int fg, int bg)> colors;  // set both colours (CGA numbers 0..15)
     std::string sgr0 = "\x1b[0m";
     std::string clear = "\x1b[H\x1b[2J";
     std::string civis = "\x1b[?25l", cnorm = "\x1b[?25h", cvvis = "\x1b[?25h";
@@ -64,7 +64,7 @@ struct TerminalOptions {
     // Full-screen mode: raw input, alternate screen, mouse and paste reporting, restored on exit and on signals.
     // Off for writing to a pipe or a file (benchmarks).
     bool interactive = true;
-    std::string term;  // default: $TERM
+    std::string term;        // default: $TERM
     int rows = 0, cols = 0;  // size when not interactive (default 25 x 80)
     // The quiet spell that tells a lone Esc from the start of a sequence, and the longer one a sequence under way
     // gets to complete (a slow connection may deliver it in pieces).

@@ -95,10 +95,10 @@ TermCaps terminfo_caps(const std::string& term) {
     c.rmcup = cap("rmcup");
     if (auto s = cap("bel"); !s.empty()) c.bel = s;
     c.backspace_is_ctrl_h = cap("kbs") == "\b";
-    bool xterm_like = term.rfind("xterm", 0) == 0 ||
-                  term.rfind("tmux", 0) == 0 || term.rfind("screen", 0) == 0 || term.rfind("rxvt", 0) == 0 ||
-                  term.rfind("alacritty", 0) == 0 || term.rfind("foot", 0) == 0 || term.rfind("kitty", 0) == 0 ||
-                  term.rfind("vte", 0) == 0 || term.rfind("gnome", 0) == 0 || term.rfind("konsole", 0) == 0;
+    bool xterm_like = term.rfind("xterm", 0) == 0 || term.rfind("tmux", 0) == 0 || term.rfind("screen", 0) == 0 ||
+                      term.rfind("rxvt", 0) == 0 || term.rfind("alacritty", 0) == 0 || term.rfind("foot", 0) == 0 ||
+                      term.rfind("kitty", 0) == 0 || term.rfind("vte", 0) == 0 || term.rfind("gnome", 0) == 0 ||
+                      term.rfind("konsole", 0) == 0;
     c.has_title = xterm_like;
     c.cursor_styles = xterm_like;
     TERMINAL* mine = cur_term;

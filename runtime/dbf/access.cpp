@@ -86,9 +86,15 @@ void install_workareas() {
         int n = area_arg(a, 0);
         return Value(n >= 1 && n <= kMaxAreas && Workspace::instance().area(n).used());
     });
-    r.add("INDEXKEY", [](std::span<Value> a) { return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : ""); });
-    r.add("ORDKEY", [](std::span<Value> a) { return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : ""); });
-    r.add("ORDFOR", [](std::span<Value> a) { return Value(cur().used() ? cur().order_for(static_cast<int>(arg_int(a, 0, 0))) : ""); });
+    r.add("INDEXKEY", [](std::span<Value> a) {
+        return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : "");
+    });
+    r.add("ORDKEY", [](std::span<Value> a) {
+        return Value(cur().used() ? cur().order_key(static_cast<int>(arg_int(a, 0, 0))) : "");
+    });
+    r.add("ORDFOR", [](std::span<Value> a) {
+        return Value(cur().used() ? cur().order_for(static_cast<int>(arg_int(a, 0, 0))) : "");
+    });
     r.add("INDEXORD", [](std::span<Value>) { return num(cur().used() ? cur().order() : 0); });
     r.add("DBFILTER", [](std::span<Value>) { return Value(cur().used() ? cur().filter() : ""); });
     r.add("FIELDGET", [](std::span<Value> a) {

@@ -18,7 +18,7 @@ namespace rt::dbf {
 struct OpenRequest {
     std::string path;  // resolved DBF path
     std::string alias;
-    int area = 0;      // work area the table opens in
+    int area = 0;  // work area the table opens in
     OpenOptions options;
 };
 
@@ -66,7 +66,9 @@ public:
     std::string name() const override { return inner_->name(); }
     std::unique_ptr<Table> open(const OpenRequest& req) override { return inner_->open(req); }
     void close(int area, std::unique_ptr<Table> table) override { inner_->close(area, std::move(table)); }
-    std::uint32_t append(int area, Table& t, const std::string& record) override { return inner_->append(area, t, record); }
+    std::uint32_t append(int area, Table& t, const std::string& record) override {
+        return inner_->append(area, t, record);
+    }
     bool lock_file(int area, Table& t) override { return inner_->lock_file(area, t); }
     void unlock_file(int area, Table& t) override { inner_->unlock_file(area, t); }
     bool lock_record(int area, Table& t, std::uint32_t recno) override { return inner_->lock_record(area, t, recno); }

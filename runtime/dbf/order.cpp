@@ -22,12 +22,9 @@ struct SelectGuard {
 
 [[noreturn]] void rethrow_ntx(const ntx::NtxError& e, const std::string& path) {
     switch (e.kind()) {
-        case ntx::NtxError::Kind::Io:
-            throw DbError(EG_OPEN, 1003, e.os_code(), path, "index", e.what());
-        case ntx::NtxError::Kind::Argument:
-            throw DbError(EG_ARG, 1001, 0, path, "index", e.what());
-        default:
-            throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", e.what());
+        case ntx::NtxError::Kind::Io: throw DbError(EG_OPEN, 1003, e.os_code(), path, "index", e.what());
+        case ntx::NtxError::Kind::Argument: throw DbError(EG_ARG, 1001, 0, path, "index", e.what());
+        default: throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", e.what());
     }
 }
 
@@ -113,8 +110,7 @@ public:
             if (c.is_logical() && !c.logical()) return std::nullopt;
         }
         Value v = key_->eval();
-        if (type_of(v) != type_)
-            throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
+        if (type_of(v) != type_) throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
         return key_from_value(v, idx_->key_size(), idx_->key_decimals());
     }
 
@@ -126,10 +122,30 @@ public:
     }
 
     std::uint32_t at() const { return cur_->valid() ? cur_->recno() : 0; }
-    std::uint32_t first() override { return wrap([&] { cur_->first(); return at(); }); }
-    std::uint32_t last() override { return wrap([&] { cur_->last(); return at(); }); }
-    std::uint32_t next() override { return wrap([&] { cur_->next(); return at(); }); }
-    std::uint32_t prev() override { return wrap([&] { cur_->prev(); return at(); }); }
+    std::uint32_t first() override {
+        return wrap([&] {
+            cur_->first();
+            return at();
+        });
+    }
+    std::uint32_t last() override {
+        return wrap([&] {
+            cur_->last();
+            return at();
+        });
+    }
+    std::uint32_t next() override {
+        return wrap([&] {
+            cur_->next();
+            return at();
+        });
+    }
+    std::uint32_t prev() override {
+        return wrap([&] {
+            cur_->prev();
+            return at();
+        });
+    }
     std::uint32_t seek(const std::string& key, bool last, bool* match) override {
         return wrap([&] {
             *match = cur_->seek(key, last);
@@ -189,8 +205,8 @@ public:
         }
     }
 
-    ntx::KeyList collect(const std::vector<std::uint32_t>* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                         int size, int dec) {
+    ntx::KeyList collect(const std::vector<std::uint32_t>* scope,
+                         const std::function<void(std::uint32_t, std::uint32_t)>& progress, int size, int dec) {
         EvalGuard eg(*this);
         Table& t = wa_.table();
         std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
@@ -330,7 +346,8 @@ void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std:
                 if (e.os_code() != kDosFileNotFound) rethrow_unexpected(e);
             }
             if (existing.is_open() && !existing.try_flock(true))
-                throw DbError(EG_CREATE, 0, kDosSharingViolation, o.path_, "create", "Create error - sharing violation");
+                throw DbError(EG_CREATE, 0, kDosSharingViolation, o.path_, "create",
+                              "Create error - sharing violation");
             o.idx_ = ntx::Index::create(o.path_, spec, keys, ntx_options(o.wa_, o.type_, &o.id_));
         }
     } catch (const ntx::NtxError& e) {

@@ -19,11 +19,11 @@ class WorkArea;
 
 // How to build an index.
 struct IndexSpec {
-    std::string key;          // key expression text
-    std::string for_cond;     // FOR condition text ("" none); stored in the file
-    std::string while_cond;   // WHILE condition text; the scope starts at the current record
-    std::uint32_t next = 0;   // NEXT n records from the current one (0: no limit)
-    bool rest = false;        // REST: from the current record to the end
+    std::string key;         // key expression text
+    std::string for_cond;    // FOR condition text ("" none); stored in the file
+    std::string while_cond;  // WHILE condition text; the scope starts at the current record
+    std::uint32_t next = 0;  // NEXT n records from the current one (0: no limit)
+    bool rest = false;       // REST: from the current record to the end
     bool unique = false;
     bool descending = false;
     // Key and FOR were read from a file (an index header): compiled with pure functions only.

@@ -2,18 +2,19 @@
 
 #include "runtime/dbf/error.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <utility>
 
 namespace rt::dbf {
 
 OsFile::~OsFile() { close(); }
 
-OsFile::OsFile(OsFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)), writable_(o.writable_), path_(std::move(o.path_)) {}
+OsFile::OsFile(OsFile&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)), writable_(o.writable_), path_(std::move(o.path_)) {}
 
 OsFile& OsFile::operator=(OsFile&& o) noexcept {
     if (this != &o) {
@@ -136,8 +137,7 @@ void OsFile::unlock_range(std::uint64_t off, std::uint64_t len) {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
-    while (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
-    }
+    while (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {}
 }
 
 bool OsFile::range_locked_by_other(std::uint64_t off, std::uint64_t len, bool exclusive) const {

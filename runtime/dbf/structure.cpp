@@ -46,7 +46,8 @@ void validate_fields(std::vector<FieldDef>& fields, const std::string& file) {
         f.name = up;
         if (f.name.empty() || f.name.size() > 10) bad_field(file, f, "name must have 1 to 10 characters");
         for (char c : f.name)
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) bad_field(file, f, "bad character in name");
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                bad_field(file, f, "bad character in name");
         for (std::size_t j = 0; j < i; ++j)
             if (fields[j].name == f.name) bad_field(file, f, "name used twice");
         f.type = static_cast<char>(f.type >= 'a' && f.type <= 'z' ? f.type - 32 : f.type);
@@ -59,9 +60,18 @@ void validate_fields(std::vector<FieldDef>& fields, const std::string& file) {
                 if (f.len < 1 || f.len > 255) bad_field(file, f, "length");
                 if (f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2)) bad_field(file, f, "decimals");
                 break;
-            case 'D': f.len = 8; f.dec = 0; break;
-            case 'L': f.len = 1; f.dec = 0; break;
-            case 'M': f.len = 10; f.dec = 0; break;
+            case 'D':
+                f.len = 8;
+                f.dec = 0;
+                break;
+            case 'L':
+                f.len = 1;
+                f.dec = 0;
+                break;
+            case 'M':
+                f.len = 10;
+                f.dec = 0;
+                break;
             default: bad_field(file, f, "unknown type");
         }
         f.offset = off;

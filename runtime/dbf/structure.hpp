@@ -25,7 +25,7 @@ struct FieldDef {
 };
 
 struct Header {
-    std::uint8_t version = 0x03;  // 0x83 with a memo file
+    std::uint8_t version = 0x03;       // 0x83 with a memo file
     int year = 0, month = 0, day = 0;  // last update
     std::uint32_t records = 0;
     std::uint16_t header_len = 0;
@@ -51,13 +51,13 @@ std::string encode_char(std::string_view v, int len);  // padded with blanks or 
 // STR-like text right-aligned in len with dec decimals, rounding halves away from zero on the decimal value;
 // nullopt when the value does not fit (the caller refuses it) or is not finite.
 std::optional<std::string> encode_number(double v, int len, int dec);
-std::string encode_date(Date d);     // YYYYMMDD or 8 blanks
-char encode_logical(bool v);         // T / F
+std::string encode_date(Date d);                            // YYYYMMDD or 8 blanks
+char encode_logical(bool v);                                // T / F
 std::string encode_memo_ptr(std::uint32_t block, int len);  // blanks when block is 0
 
-double decode_number(std::string_view text);  // blanks and asterisks read as 0
-Date decode_date(std::string_view text);      // blanks or an invalid date give the empty date
-bool decode_logical(char c);                  // T t Y y
+double decode_number(std::string_view text);           // blanks and asterisks read as 0
+Date decode_date(std::string_view text);               // blanks or an invalid date give the empty date
+bool decode_logical(char c);                           // T t Y y
 std::uint32_t decode_memo_ptr(std::string_view text);  // 0 when blank or not a number
 
 std::string trim_right(std::string_view s);

@@ -3,11 +3,11 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace rt::dbf {
 
@@ -38,7 +38,8 @@ void put32(char* b, std::uint32_t v) {
 
 OsFile hold_exclusive(const std::string& path) {
     OsFile f = OsFile::open(path, false);
-    if (!f.try_flock(true)) throw DbError(EG_OPEN, 0, kDosSharingViolation, path, "open", "Open error - sharing violation");
+    if (!f.try_flock(true))
+        throw DbError(EG_OPEN, 0, kDosSharingViolation, path, "open", "Open error - sharing violation");
     return f;
 }
 
@@ -64,8 +65,10 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     // Header before size: another process appends the record first and counts it after, so a size taken after
     // the count always covers the counted records.
     std::string fixed(kHeaderFixed, '\0');
-    if (t->dbf_.read_at(0, fixed.data(), fixed.size()) != fixed.size()) throw_corrupt(path, "shorter than a table header");
-    std::uint16_t hlen = static_cast<std::uint16_t>(static_cast<unsigned char>(fixed[8]) | (static_cast<unsigned char>(fixed[9]) << 8));
+    if (t->dbf_.read_at(0, fixed.data(), fixed.size()) != fixed.size())
+        throw_corrupt(path, "shorter than a table header");
+    std::uint16_t hlen =
+        static_cast<std::uint16_t>(static_cast<unsigned char>(fixed[8]) | (static_cast<unsigned char>(fixed[9]) << 8));
     if (hlen < kHeaderFixed) throw_corrupt(path, "header length too small");
     std::string hb(hlen, '\0');
     t->dbf_.read_exact(0, hb.data(), hlen);
@@ -74,7 +77,8 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     if (t->header_.record_len == 0) throw_corrupt(path, "record length 0");
     std::uint64_t need = hlen + static_cast<std::uint64_t>(t->header_.records) * t->header_.record_len;
     if (size < need)
-        throw_corrupt(path, "file holds fewer records than its header counts (" + std::to_string(t->header_.records) + ")");
+        throw_corrupt(path,
+                      "file holds fewer records than its header counts (" + std::to_string(t->header_.records) + ")");
     // Byte 14 of the header is not ours to trust: the suite's other programs write it back from their own copy.
     if (!opt.readonly) {
         t->log_.open(path, t->header_.record_len, opt.mode == OpenMode::Shared);
@@ -128,7 +132,8 @@ std::uint32_t Table::refresh_count() {
     if (mode_ == OpenMode::Exclusive) return header_.records;
     unsigned char b[4];
     dbf_.read_exact(4, b, 4);
-    std::uint32_t n = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
+    std::uint32_t n =
+        static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
     header_.records = n;
     return n;
 }
@@ -165,7 +170,8 @@ const char* Table::mapped(std::uint64_t off, std::size_t n) {
 }
 
 void Table::read_record(std::uint32_t recno, char* buf) {
-    if (recno == 0 || recno > header_.records) throw_corrupt(path(), "record " + std::to_string(recno) + " does not exist");
+    if (recno == 0 || recno > header_.records)
+        throw_corrupt(path(), "record " + std::to_string(recno) + " does not exist");
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
     if (const char* p = mapped(off, header_.record_len)) {
         std::memcpy(buf, p, header_.record_len);
@@ -189,7 +195,8 @@ void Table::require_writable(const char* op) {
 
 void Table::write_record(std::uint32_t recno, const char* buf) {
     require_writable("write");
-    if (recno == 0 || recno > header_.records) throw DbError(EG_WRITE, 0, 0, path(), "write", "No such record " + std::to_string(recno));
+    if (recno == 0 || recno > header_.records)
+        throw DbError(EG_WRITE, 0, 0, path(), "write", "No such record " + std::to_string(recno));
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
     if (count_pending_ && recno == header_.records) {
         // the last record of an exclusive append: written once, with the end-of-file mark
@@ -204,7 +211,8 @@ void Table::write_record(std::uint32_t recno, const char* buf) {
 
 std::uint32_t Table::append_deferred() {
     require_writable("append");
-    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "append", "Exclusive use required");
+    if (mode_ != OpenMode::Exclusive)
+        throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "append", "Exclusive use required");
     if (header_.records == 0xFFFFFFFFu) throw DbError(EG_LIMIT, 0, 0, path(), "append", "Too many records");
     ++header_.records;
     count_pending_ = true;
@@ -384,7 +392,8 @@ void Table::commit() {
 
 void Table::zap() {
     require_writable("zap");
-    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "zap", "Exclusive use required");
+    if (mode_ != OpenMode::Exclusive)
+        throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "zap", "Exclusive use required");
     unmap();
     write_count(0);
     header_.records = 0;
@@ -405,7 +414,8 @@ void Table::zap() {
 
 void Table::pack_impl(const std::vector<std::uint32_t>& keep) {
     require_writable("pack");
-    if (mode_ != OpenMode::Exclusive) throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "pack", "Exclusive use required");
+    if (mode_ != OpenMode::Exclusive)
+        throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "pack", "Exclusive use required");
     std::string buf(header_.record_len, ' ');
     std::uint32_t out = 0;
     for (std::uint32_t r : keep) {

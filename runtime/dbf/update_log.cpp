@@ -3,11 +3,11 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
-#include <cstring>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
+#include <filesystem>
 
 namespace rt::dbf {
 
@@ -92,7 +92,8 @@ bool UpdateLog::attach(bool create) {
             // file held is the one under the name.
             bool held = false;
             for (int i = 0; i < 50 && !(held = file_.try_flock(false)); ++i) usleep(1000);
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             if (!held || fstat(file_.fd(), &a) != 0 || ::stat(path_.c_str(), &b) != 0 || a.st_ino != b.st_ino ||
                 a.st_dev != b.st_dev) {
                 file_.close();

@@ -27,8 +27,8 @@ public:
     struct Dead {
         int slot = 0;
         std::uint32_t recno = 0;
-        bool has_old = false;       // false: a new record (no keys of it went in before)
-        std::string old_image;      // the record before the write
+        bool has_old = false;              // false: a new record (no keys of it went in before)
+        std::string old_image;             // the record before the write
         std::vector<std::string> indexes;  // index files the writer kept up to date
         std::uint64_t half_written = 0;    // identity of an index left half written (0: none)
     };

@@ -3,14 +3,14 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cerrno>
-#include <fcntl.h>
+#include <exception>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 namespace rt::dbf {
 
@@ -366,12 +366,14 @@ std::string WorkArea::get_text(int idx) {
 
 double WorkArea::get_number(int idx) {
     const auto& f = field(idx);
-    return decode_number(std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
+    return decode_number(
+        std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
 }
 
 Date WorkArea::get_date(int idx) {
     const auto& f = field(idx);
-    return decode_date(std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
+    return decode_date(
+        std::string_view(rec_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
 }
 
 bool WorkArea::get_logical(int idx) {
@@ -391,7 +393,8 @@ Value WorkArea::get(int idx) {
 
 Value WorkArea::get(std::string_view name) {
     int i = field_index(name);
-    if (i < 0) throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
+    if (i < 0)
+        throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
     return get(i);
 }
 
@@ -483,7 +486,8 @@ void WorkArea::put(int idx, const Value& v) {
 
 void WorkArea::put(std::string_view name, const Value& v) {
     int i = field_index(name);
-    if (i < 0) throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
+    if (i < 0)
+        throw DbError(EG_NOVAR, 1003, 0, table_ ? table_->path() : "", std::string(name), "Variable does not exist");
     put(i, v);
 }
 
@@ -585,7 +589,9 @@ bool WorkArea::append_blank(bool keep_others) {
         if (indexed && table_->shared()) table_->update_log().record(next, nullptr);
         std::string blank = table_->blank_record();
         r = driver_->append(number_, *table_, blank);
-        if (r != next) throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append", "Record count changed under the append lock");
+        if (r != next)
+            throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append",
+                          "Record count changed under the append lock");
         rec_ = std::move(blank);
         recno_ = r;
         eof_ = bof_ = found_ = false;
@@ -615,7 +621,8 @@ void WorkArea::commit() {
 void WorkArea::pack() {
     require_table();
     flush();
-    if (table_->shared()) throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "PACK", "Exclusive required");
+    if (table_->shared())
+        throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "PACK", "Exclusive required");
     table_->pack([](std::uint32_t, const std::string& rec) { return rec[0] != '*'; });
     reindex();
 }
@@ -623,7 +630,8 @@ void WorkArea::pack() {
 void WorkArea::zap() {
     require_table();
     flush();
-    if (table_->shared()) throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "ZAP", "Exclusive required");
+    if (table_->shared())
+        throw DbError(EG_SHARED, 1023, kDosSharingViolation, table_->path(), "ZAP", "Exclusive required");
     table_->zap();
     reindex();
 }
@@ -774,7 +782,8 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d) {
         }
         if (d.half_written != 0 && d.half_written == o->file_id()) {
             if (!rebuild_excluding_writers(*o)) {
-                warn(path, "an update of the index was cut short; it needs rebuilding (other users are writing the table)");
+                warn(path,
+                     "an update of the index was cut short; it needs rebuilding (other users are writing the table)");
                 done = false;
             }
             continue;
@@ -828,7 +837,8 @@ std::string WorkArea::order_create_temp(const std::string& dir, const IndexSpec&
     static std::atomic<unsigned> counter{0};
     std::string path;
     for (;;) {
-        path = (std::filesystem::path(dir) / ("$T" + std::to_string(getpid() % 100000) + "_" + std::to_string(counter++) + ".NTX"))
+        path = (std::filesystem::path(dir) /
+                ("$T" + std::to_string(getpid() % 100000) + "_" + std::to_string(counter++) + ".NTX"))
                    .string();
         int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -971,8 +981,7 @@ Workspace::~Workspace() {
     try {
         ProtectedSection guard;
         close_all();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 Workspace& Workspace::instance() {
@@ -981,7 +990,8 @@ Workspace& Workspace::instance() {
 }
 
 WorkArea& Workspace::area(int n) {
-    if (n < 1 || n > kMaxAreas) throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
+    if (n < 1 || n > kMaxAreas)
+        throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
     return *areas_[static_cast<std::size_t>(n - 1)];
 }
 
@@ -994,7 +1004,8 @@ int Workspace::first_free() const {
 int Workspace::select(int n) {
     int prev = current_;
     if (n == 0) n = first_free();
-    if (n < 1 || n > kMaxAreas) throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
+    if (n < 1 || n > kMaxAreas)
+        throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));
     current_ = n;
     return prev;
 }
@@ -1024,8 +1035,7 @@ void Workspace::use(int n, const std::string& path, const std::string& alias, co
     if (a.empty()) a = std::filesystem::path(path).stem().string();
     a = upper_ascii(a);
     int other = area_of(a);
-    if (other != 0 && other != n)
-        throw DbError(EG_DUPALIAS, 1011, 0, path, a, "Alias already in use");
+    if (other != 0 && other != n) throw DbError(EG_DUPALIAS, 1011, 0, path, a, "Alias already in use");
     if (!driver) driver = default_driver();
     OpenRequest req{path, a, n, opt};
     auto t = driver->open(req);

@@ -208,7 +208,9 @@ public:
     void set_softseek(bool on) { softseek_ = on; }
 
     // Creates a table file (and its memo file) from a field list; DOS 32 when another holds it.
-    static void create(const std::string& path, std::vector<FieldDef> fields) { Table::create(path, std::move(fields)); }
+    static void create(const std::string& path, std::vector<FieldDef> fields) {
+        Table::create(path, std::move(fields));
+    }
 
     // Called whenever tables open or close or aliases change (expressions cache their field slots).
     void notify_changed();

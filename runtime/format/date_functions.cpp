@@ -14,7 +14,7 @@ struct NamedFormat {
     const char* pattern;
 };
 constexpr NamedFormat kNamed[] = {
-    {"AMERICAN", "mm/dd/yy"}, {"ANSI", "yy.mm.dd"},    {"BRITISH", "dd/mm/yy"}, {"FRENCH", "dd/mm/yy"},
+    {"AMERICAN", "mm/dd/yy"}, {"ANSI", "yy.mm.dd"},    {"BRITISH", "dd/mm/yy"},  {"FRENCH", "dd/mm/yy"},
     {"GERMAN", "dd.mm.yy"},   {"ITALIAN", "dd-mm-yy"}, {"JAPANESE", "yy/mm/dd"}, {"USA", "mm-dd-yy"},
 };
 
@@ -244,8 +244,10 @@ long seconds_of(std::string_view t) {
             ++n;
         }
         parts[k] = v;
-        if (i < t.size() && t[i] == ':') ++i;
-        else break;
+        if (i < t.size() && t[i] == ':')
+            ++i;
+        else
+            break;
     }
     if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return -1;
     return parts[0] * 3600 + parts[1] * 60 + parts[2];

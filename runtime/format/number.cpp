@@ -218,8 +218,10 @@ std::string str(Num n, const Settings& set) {
     if (width <= 0) {
         // Ten places, or twenty once the integer part needs more than ten (with its sign).
         int ip = int_digits(s) + 1;
-        if (ip < kAutoIntWidth) ip = kAutoIntWidth;
-        else if (ip > kAutoIntWidth + 1) ip = std::max(ip, kAutoWideWidth);
+        if (ip < kAutoIntWidth)
+            ip = kAutoIntWidth;
+        else if (ip > kAutoIntWidth + 1)
+            ip = std::max(ip, kAutoWideWidth);
         width = ip + (dec > 0 ? dec + 1 : 0);
     }
     return pad_left(std::move(s), width);
@@ -331,8 +333,8 @@ Num div(Num a, Num b, const Settings& s) { return {a.value / b.value, {0, s.deci
 
 Num modulo(Num a, Num b, const Settings& s) {
     double r = std::fmod(a.value, b.value);
-    bool whole = a.fmt.decimals == 0 && b.fmt.decimals == 0 && a.value == std::trunc(a.value) &&
-                 b.value == std::trunc(b.value);
+    bool whole =
+        a.fmt.decimals == 0 && b.fmt.decimals == 0 && a.value == std::trunc(a.value) && b.value == std::trunc(b.value);
     return {r == 0 ? 0.0 : r, {0, whole ? 0 : s.decimals}};
 }
 

@@ -65,30 +65,30 @@ double round_half_away(double v, int decimals);
 // optional point, as the compiler took it.
 NumFmt literal_fmt(std::string_view literal);
 // VAL(text): leading blanks, an optional sign, digits, one point, digits; the rest is ignored ("12abc" -> 12,
-// "1e3" -> 1, "1,5" -> 1). Width is the length of the text (automatic for an empty text, 20 for an integer beyond 32 bits),
-// decimals the number of characters after the point ("  -3.7  " -> width 8, 3 decimals).
+// "1e3" -> 1, "1,5" -> 1). Width is the length of the text (automatic for an empty text, 20 for an integer beyond 32
+// bits), decimals the number of characters after the point ("  -3.7  " -> width 8, 3 decimals).
 Num val(std::string_view text);
 
 // ---- arithmetic shapes -----------------------------------------------------------------------------------------
 // Each gives the value and the shape of the result. Division and modulus by zero are errors of the caller:
 // check the divisor first (these functions do not throw).
 
-Num add(Num a, Num b);        // decimals max(a, b)
-Num sub(Num a, Num b);        // decimals max(a, b)
-Num mul(Num a, Num b);        // decimals a + b
-Num div(Num a, Num b, const Settings& s);  // decimals SET DECIMALS
+Num add(Num a, Num b);                        // decimals max(a, b)
+Num sub(Num a, Num b);                        // decimals max(a, b)
+Num mul(Num a, Num b);                        // decimals a + b
+Num div(Num a, Num b, const Settings& s);     // decimals SET DECIMALS
 Num modulo(Num a, Num b, const Settings& s);  // the % operator: sign of the dividend (-7 % 3 = -1); integers stay
                                               // integers, otherwise SET DECIMALS
-Num power(Num a, Num b, const Settings& s);  // ** and ^: decimals SET DECIMALS
-Num negate(Num a);            // unary minus keeps the shape
-Num integer(double v);        // a whole number with automatic width (LEN, AT, date - date ...)
+Num power(Num a, Num b, const Settings& s);   // ** and ^: decimals SET DECIMALS
+Num negate(Num a);                            // unary minus keeps the shape
+Num integer(double v);                        // a whole number with automatic width (LEN, AT, date - date ...)
 
 // ---- numeric functions ------------------------------------------------------------------------------------------
 
-Num int_(Num a);                            // INT: toward zero, decimals 0
-Num round(Num a, int decimals);             // ROUND: decimals max(0, n)
-Num mod(Num a, Num b, const Settings& s);   // MOD(): sign of the divisor (MOD(-7,3) = 2), SET DECIMALS decimals
-Num abs(Num a);                             // ABS keeps the shape
-Num descend(Num a, const Settings& s);      // DESCEND(n): -n with SET DECIMALS decimals
+Num int_(Num a);                           // INT: toward zero, decimals 0
+Num round(Num a, int decimals);            // ROUND: decimals max(0, n)
+Num mod(Num a, Num b, const Settings& s);  // MOD(): sign of the divisor (MOD(-7,3) = 2), SET DECIMALS decimals
+Num abs(Num a);                            // ABS keeps the shape
+Num descend(Num a, const Settings& s);     // DESCEND(n): -n with SET DECIMALS decimals
 
 }  // namespace rt::fmt

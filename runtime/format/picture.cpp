@@ -12,10 +12,15 @@ namespace {
 
 bool is_text_place(char t) {
     switch (t) {
-        case '9': case '#': case '!': case 'X': case 'A': case 'N': case 'L': case 'Y':
-            return true;
-        default:
-            return false;
+        case '9':
+        case '#':
+        case '!':
+        case 'X':
+        case 'A':
+        case 'N':
+        case 'L':
+        case 'Y': return true;
+        default: return false;
     }
 }
 
@@ -120,12 +125,14 @@ Picture parse_picture(std::string_view pic) {
                 case 'B': p.left_justify = true; break;
                 case 'X': p.debit = true; break;
                 case 'C': p.credit = true; break;
-                case '(': case ')': p.parens = true; break;
+                case '(':
+                case ')': p.parens = true; break;
                 case 'D': p.date = true; break;
                 case 'A': p.letters = true; break;
                 case 'S': {
                     int n = 0;
-                    while (i < pic.size() && pic[i] >= '0' && pic[i] <= '9' && n < 100000) n = n * 10 + (pic[i++] - '0');
+                    while (i < pic.size() && pic[i] >= '0' && pic[i] <= '9' && n < 100000)
+                        n = n * 10 + (pic[i++] - '0');
                     p.scroll = n;
                     break;
                 }
@@ -182,8 +189,10 @@ std::string transform(Num n, const Picture& p, const Settings& s) {
     if (negative && p.parens && out.find('*') == std::string::npos) {
         std::size_t first = out.find_first_not_of(' ');
         if (first == std::string::npos) first = out.size();
-        if (first > 0) out[first - 1] = '(';
-        else out.insert(out.begin(), '(');
+        if (first > 0)
+            out[first - 1] = '(';
+        else
+            out.insert(out.begin(), '(');
         out += ')';
     }
     if (p.debit && negative) out += " DB";
@@ -215,7 +224,9 @@ std::string transform(bool b, const Picture& p) {
     return out;
 }
 
-std::string transform(std::string_view text, std::string_view picture) { return transform(text, parse_picture(picture)); }
+std::string transform(std::string_view text, std::string_view picture) {
+    return transform(text, parse_picture(picture));
+}
 std::string transform(Num n, std::string_view picture, const Settings& s) {
     return transform(n, parse_picture(picture), s);
 }
@@ -228,8 +239,7 @@ std::string edit_template(const Picture& p, ValueKind kind, int width, int decim
     if (!p.templ.empty() && kind != ValueKind::Date) return p.templ;
     if (width < 0) width = 0;
     switch (kind) {
-        case ValueKind::Text:
-            return std::string(static_cast<std::size_t>(width), p.upper ? '!' : 'X');
+        case ValueKind::Text: return std::string(static_cast<std::size_t>(width), p.upper ? '!' : 'X');
         case ValueKind::Number: {
             if (decimals <= 0 || decimals + 1 >= width) return std::string(static_cast<std::size_t>(width), '9');
             std::string t(static_cast<std::size_t>(width - decimals - 1), '9');
@@ -238,16 +248,15 @@ std::string edit_template(const Picture& p, ValueKind kind, int width, int decim
             return t;
         }
         case ValueKind::Date: {
-            std::string t = p.european && !p.date ? std::string(s.century ? "dd/mm/yyyy" : "dd/mm/yy")
-                                                  : effective_date_format(s);
+            std::string t =
+                p.european && !p.date ? std::string(s.century ? "dd/mm/yyyy" : "dd/mm/yy") : effective_date_format(s);
             for (char& c : t) {
                 char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
                 if (l == 'y' || l == 'm' || l == 'd') c = '9';
             }
             return t;
         }
-        case ValueKind::Logical:
-            return "L";
+        case ValueKind::Logical: return "L";
     }
     return {};
 }

@@ -22,19 +22,19 @@ namespace rt::fmt {
 enum class ValueKind { Text, Number, Date, Logical };
 
 struct Picture {
-    bool upper = false;       // @!
-    bool european = false;    // @E
-    bool zero_blank = false;  // @Z
+    bool upper = false;            // @!
+    bool european = false;         // @E
+    bool zero_blank = false;       // @Z
     bool insert_literals = false;  // @R
     bool clear_on_key = false;     // @K
     bool left_justify = false;     // @B
-    bool debit = false;       // @X
-    bool credit = false;      // @C
-    bool parens = false;      // @(
-    bool date = false;        // @D
-    bool letters = false;     // @A
-    int scroll = 0;           // @S<n>, 0 when absent
-    std::string templ;        // the template, may be empty
+    bool debit = false;            // @X
+    bool credit = false;           // @C
+    bool parens = false;           // @(
+    bool date = false;             // @D
+    bool letters = false;          // @A
+    int scroll = 0;                // @S<n>, 0 when absent
+    std::string templ;             // the template, may be empty
     bool has_functions = false;
 };
 

@@ -25,8 +25,8 @@ bool contains(std::string_view needle, std::string_view hay);
 
 // STRTRAN(s, search [, replace [, start [, count]]]): replaces the occurrences from the start-th on, at most `count`
 // of them (count < 0: all). An empty search returns s; start < 1 returns ""; count 0 replaces nothing.
-std::string strtran(std::string_view s, std::string_view search, std::string_view replace = {},
-                    std::int64_t start = 1, std::int64_t count = -1);
+std::string strtran(std::string_view s, std::string_view search, std::string_view replace = {}, std::int64_t start = 1,
+                    std::int64_t count = -1);
 // STUFF(s, start, delete, insert): start clamps to 1..len+1, delete to what is left.
 std::string stuff(std::string_view s, std::int64_t start, std::int64_t del, std::string_view insert);
 

@@ -292,12 +292,11 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
         if (Status s = write_status(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(on_target(s));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0)
-        return fail(errno_status());
+    if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0) return fail(errno_status());
     if (!out.close()) return fail(on_target(errno_status()));
 
-    int rc = overwrite == Overwrite::yes ? ::rename(tmp.c_str(), dst.r.native.c_str())
-                                         : rename_noreplace(tmp, dst.r.native);
+    int rc =
+        overwrite == Overwrite::yes ? ::rename(tmp.c_str(), dst.r.native.c_str()) : rename_noreplace(tmp, dst.r.native);
     if (rc != 0) return fail(on_target(errno_status()));
     return {};
 }
@@ -538,7 +537,9 @@ std::vector<DirEntry> list_dir(std::string_view pattern, ListOptions options, st
     return out;
 }
 
-void erase_file(std::string_view p) { run_throwing("erase", p, [&] { return do_erase(p); }); }
+void erase_file(std::string_view p) {
+    run_throwing("erase", p, [&] { return do_erase(p); });
+}
 bool erase_file(std::string_view p, std::error_code& ec) {
     return run_ec(ec, [&] { return do_erase(p); });
 }
@@ -580,15 +581,21 @@ std::uintmax_t free_space(std::string_view p, std::error_code& ec) {
     return n;
 }
 
-void make_dir(std::string_view p) { run_throwing("mkdir", p, [&] { return do_make_dir(p); }); }
+void make_dir(std::string_view p) {
+    run_throwing("mkdir", p, [&] { return do_make_dir(p); });
+}
 bool make_dir(std::string_view p, std::error_code& ec) {
     return run_ec(ec, [&] { return do_make_dir(p); });
 }
-void make_dirs(std::string_view p) { run_throwing("mkdir", p, [&] { return do_make_dirs(p); }); }
+void make_dirs(std::string_view p) {
+    run_throwing("mkdir", p, [&] { return do_make_dirs(p); });
+}
 bool make_dirs(std::string_view p, std::error_code& ec) {
     return run_ec(ec, [&] { return do_make_dirs(p); });
 }
-void remove_dir(std::string_view p) { run_throwing("rmdir", p, [&] { return do_remove_dir(p); }); }
+void remove_dir(std::string_view p) {
+    run_throwing("rmdir", p, [&] { return do_remove_dir(p); });
+}
 bool remove_dir(std::string_view p, std::error_code& ec) {
     return run_ec(ec, [&] { return do_remove_dir(p); });
 }

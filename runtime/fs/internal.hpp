@@ -38,7 +38,7 @@ struct Component {
 // A path taken apart: the folder it starts from and the components below it, ".." already applied.
 struct Plan {
     std::filesystem::path base;
-    bool base_is_drive = false;  // base is a drive's folder (not the current folder)
+    bool base_is_drive = false;     // base is a drive's folder (not the current folder)
     bool base_is_override = false;  // ... named in the drive map
     std::vector<Component> comps;
 };

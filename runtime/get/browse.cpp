@@ -106,7 +106,9 @@ Attr Browse::slot_attr(int slot) const {
         }
         if (start != std::string::npos) {
             auto end = color_spec.find(',', start);
-            if (auto a = parse_color_pair(std::string_view(color_spec).substr(start, end == std::string::npos ? std::string::npos : end - start)))
+            if (auto a =
+                    parse_color_pair(std::string_view(color_spec)
+                                         .substr(start, end == std::string::npos ? std::string::npos : end - start)))
                 return *a;
         }
         if (slot == 2) return slot_attr(0);

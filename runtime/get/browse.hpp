@@ -67,7 +67,7 @@ public:
     bool more_below() const { return cursor_.more_below(); }
     int col_pos() const { return cur_col_ + 1; }  // 1-based current column
     void set_col_pos(int c);
-    int row_count() const;                        // data rows on screen
+    int row_count() const;  // data rows on screen
     // Columns on screen after the last stabilize (1-based), frozen ones first.
     const std::vector<int>& visible_columns() const { return visible_; }
 

@@ -130,7 +130,8 @@ void Get::kill_focus() {
 }
 
 bool Get::editable(int i) const {
-    return i >= 0 && i < static_cast<int>(templ_.size()) && fmt::is_edit_position(templ_[static_cast<std::size_t>(i)], kind_);
+    return i >= 0 && i < static_cast<int>(templ_.size()) &&
+           fmt::is_edit_position(templ_[static_cast<std::size_t>(i)], kind_);
 }
 
 int Get::next_editable(int i) const {
@@ -400,7 +401,8 @@ void Get::display(Console& c) const {
     auto comma = spec.find(',');
     std::string unsel = comma == std::string::npos ? spec : spec.substr(0, comma);
     std::string sel = comma == std::string::npos ? std::string() : spec.substr(comma + 1);
-    Attr a_unsel = unsel.empty() ? c.color_attr(ClrUnselected) : parse_color_pair(unsel).value_or(c.color_attr(ClrUnselected));
+    Attr a_unsel =
+        unsel.empty() ? c.color_attr(ClrUnselected) : parse_color_pair(unsel).value_or(c.color_attr(ClrUnselected));
     Attr a_sel = sel.empty() ? c.color_attr(ClrEnhanced) : parse_color_pair(sel).value_or(c.color_attr(ClrEnhanced));
     if (!focus_) {
         std::string t = display_text();
@@ -411,8 +413,8 @@ void Get::display(Console& c) const {
     int cursor = std::min(pos_, static_cast<int>(buffer_.size()) - 1);
     if (cursor < scroll_) scroll_ = std::max(cursor, 0);
     if (cursor >= scroll_ + w) scroll_ = cursor - w + 1;
-    c.write_at(row, col, std::string_view(buffer_).substr(static_cast<std::size_t>(scroll_), static_cast<std::size_t>(w)),
-               a_sel);
+    c.write_at(row, col,
+               std::string_view(buffer_).substr(static_cast<std::size_t>(scroll_), static_cast<std::size_t>(w)), a_sel);
 }
 
 void Get::place_cursor(Console& c) const {

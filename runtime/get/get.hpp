@@ -60,8 +60,7 @@ public:
     Get(int row, int col, GetSetBlock block, std::string name, std::string picture = {}, std::string color = {});
     static std::shared_ptr<Get> make(int row, int col, GetSetBlock block, std::string name, std::string picture = {},
                                      std::string color = {}) {
-        return std::make_shared<Get>(row, col, std::move(block), std::move(name), std::move(picture),
-                                     std::move(color));
+        return std::make_shared<Get>(row, col, std::move(block), std::move(name), std::move(picture), std::move(color));
     }
     std::string_view class_name() const override { return "GET"; }
 
@@ -157,7 +156,7 @@ private:
     bool changed_ = false;
     bool clear_ = false;  // the first typed character replaces the buffer (numbers, @K)
     bool type_out_ = false;
-    int decpos_ = -1;     // index of the decimal point in the template, numbers
+    int decpos_ = -1;  // index of the decimal point in the template, numbers
 };
 
 using GetList = std::vector<std::shared_ptr<Get>>;

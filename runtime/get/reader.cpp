@@ -231,14 +231,28 @@ bool read_modal(Console& c, GetList& gets, const ReadOptions& opts) {
                 case ExitState::Write: next = -2; break;
                 case ExitState::When:
                     // No field can be entered at all: the read ends instead of going round for ever.
-                    if (++refusals > 2 * n) next = -2;
-                    else next = down ? pos + 1 : pos - 1;
+                    if (++refusals > 2 * n)
+                        next = -2;
+                    else
+                        next = down ? pos + 1 : pos - 1;
                     break;
-                case ExitState::Up: next = pos - 1; down = false; break;
+                case ExitState::Up:
+                    next = pos - 1;
+                    down = false;
+                    break;
                 case ExitState::Down:
-                case ExitState::Enter: next = pos + 1; down = true; break;
-                case ExitState::Top: next = 0; down = true; break;
-                case ExitState::Bottom: next = n - 1; down = false; break;
+                case ExitState::Enter:
+                    next = pos + 1;
+                    down = true;
+                    break;
+                case ExitState::Top:
+                    next = 0;
+                    down = true;
+                    break;
+                case ExitState::Bottom:
+                    next = n - 1;
+                    down = false;
+                    break;
                 case ExitState::None: break;
             }
         }

@@ -96,8 +96,12 @@ struct BuildPage {
 class Builder {
 public:
     Builder(const Header& h, Image& image)
-        : max_(h.max_items), half_(h.half_items), isz_(h.item_size), ks_(h.key_size),
-          base_(2 + 2 * (h.max_items + 1)), image_(image) {}
+        : max_(h.max_items),
+          half_(h.half_items),
+          isz_(h.item_size),
+          ks_(h.key_size),
+          base_(2 + 2 * (h.max_items + 1)),
+          image_(image) {}
 
     void add(std::uint32_t recno, const char* key) { push(0, 0, recno, reinterpret_cast<const unsigned char*>(key)); }
 
@@ -128,9 +132,7 @@ public:
         return levels_.back().open.offset;
     }
 
-    void start() {
-        levels_.push_back(Level{fresh(), nullptr});
-    }
+    void start() { levels_.push_back(Level{fresh(), nullptr}); }
 
 private:
     struct Level {

@@ -2,10 +2,10 @@
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
 
+#include <pthread.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <pthread.h>
 #include <unordered_set>
 
 #include <fcntl.h>
@@ -16,7 +16,7 @@ namespace rt::ntx {
 
 namespace {
 
-constexpr int kMaxDepth = 32;          // no sound index is deeper; a cycle of pages is cut here
+constexpr int kMaxDepth = 32;               // no sound index is deeper; a cycle of pages is cut here
 constexpr std::size_t kCacheCap = 1 << 16;  // pages kept (64 MiB)
 
 std::array<unsigned char, 256> collation_table() {
@@ -65,8 +65,7 @@ Index::~Index() {
     // An owner that wants to hear of a failed write calls flush() first; here the marker stays on disk then.
     try {
         impl_->flush();
-    } catch (const NtxError&) {
-    }
+    } catch (const NtxError&) {}
 }
 
 void Index::flush() { impl_->flush(); }
@@ -128,7 +127,8 @@ void Index::Impl::parse_header(const unsigned char* h) {
     x.key_decimals = rd16(h + 16);
     x.max_items = rd16(h + 18);
     x.half_items = rd16(h + 20);
-    if (x.signature != 6 && x.signature != 7) corrupt("not an index file (signature " + std::to_string(x.signature) + ")");
+    if (x.signature != 6 && x.signature != 7)
+        corrupt("not an index file (signature " + std::to_string(x.signature) + ")");
     if (x.key_size < 1 || x.key_size > kMaxKeySize) corrupt("bad key size " + std::to_string(x.key_size));
     if (x.item_size != x.key_size + 8) corrupt("item size does not match the key size");
     if (x.max_items < 2 || 2 + 2 * (x.max_items + 1) + (x.max_items + 1) * x.item_size > kPageSize)
@@ -179,13 +179,14 @@ void Index::Impl::refresh() {
     if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
         fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
     if (have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0 && same_stamp(st)) {
         if (cache.size() > kCacheCap) cache.clear();
         return;
     }
-    if (std::uint64_t(st.st_size) < 2 * kPageSize) corrupt("file is truncated (" + std::to_string(st.st_size) + " bytes)");
+    if (std::uint64_t(st.st_size) < 2 * kPageSize)
+        corrupt("file is truncated (" + std::to_string(st.st_size) + " bytes)");
     parse_header(h);
     std::memcpy(seen_head.data(), h, seen_head.size());
     file_end = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
@@ -211,19 +212,21 @@ bool Index::Impl::same_stamp(const struct stat& st) const {
 void Index::Impl::take_lock(bool exclusive) {
     if (lock_depth > 0) {
         // a nested call cannot turn a shared lock into an exclusive one without letting others in between
-        if (exclusive && !lock_exclusive && opt.shared) fail(NtxError::Kind::Argument, "write nested in a read of the index");
+        if (exclusive && !lock_exclusive && opt.shared)
+            fail(NtxError::Kind::Argument, "write nested in a read of the index");
         ++lock_depth;
         return;
     }
     if (opt.shared && current_fork_generation() != owner) {
         // Locks of an open file description are shared by every process holding it: they would not keep
         // parent and child apart.
-        fail(NtxError::Kind::Argument, "index was opened by another process (inherited across fork); open it again here");
+        fail(NtxError::Kind::Argument,
+             "index was opened by another process (inherited across fork); open it again here");
     }
     ++lock_depth;
     lock_exclusive = exclusive;
     if (!opt.shared) return;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(kUpdateLockOffset);
@@ -239,7 +242,7 @@ void Index::Impl::take_lock(bool exclusive) {
 void Index::Impl::drop_lock() {
     if (--lock_depth > 0) return;
     if (!opt.shared) return;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(kUpdateLockOffset);
@@ -267,8 +270,9 @@ Page& Index::Impl::page(std::uint32_t off) {
     if (it != cache.end()) return *it->second;
     if (off >= kPageSize && off % kPageSize == 0 && off + std::uint64_t(kPageSize) > file_end) {
         // another program may have grown the file without a header change we noticed
-        struct stat st{};
-        if (::fstat(fd, &st) == 0) file_end = std::max<std::uint64_t>(file_end, std::uint64_t(st.st_size) / kPageSize * kPageSize);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            file_end = std::max<std::uint64_t>(file_end, std::uint64_t(st.st_size) / kPageSize * kPageSize);
     }
     if (off < kPageSize || off % kPageSize || off + std::uint64_t(kPageSize) > file_end)
         corrupt("page offset " + std::to_string(off) + " out of range");
@@ -393,9 +397,11 @@ void Index::Impl::commit_update() {
     }
     dirty.clear();
     // the lock is still ours: what the file looks like now is what this cache holds
-    struct stat st{};
-    if (::fstat(fd, &st) == 0) remember_stamp(st);
-    else have_seen = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        remember_stamp(st);
+    else
+        have_seen = false;
 }
 
 void Index::Impl::flush(bool sync) {
@@ -452,8 +458,10 @@ int Index::Impl::bound(const Page& p, const unsigned char* s, std::size_t len, b
     while (lo < hi) {
         int mid = (lo + hi) / 2;
         int c = cmp(p.key(mid), s, len);
-        if (c < 0 || (upper && c == 0)) lo = mid + 1;
-        else hi = mid;
+        if (c < 0 || (upper && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -640,7 +648,7 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         // Full page: the first half goes to a new page on the left, the middle key up, the rest stays.
         Page& left = new_page();
         Page& right = page(path[level].page);  // (new_page may have read a free page; refetch)
-        std::vector<const unsigned char*> v;  // the max+1 items in order
+        std::vector<const unsigned char*> v;   // the max+1 items in order
         v.reserve(max + 1);
         for (int i = 0; i < max; ++i) {
             if (i == pos) v.push_back(item.data());
@@ -654,7 +662,7 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         wr32(sep.data(), left.offset);
         // the right page keeps its own later keys; the slots they leave are rotated behind them
         const std::uint32_t right_child = right.leaf() ? 0 : right.child(max);  // a leaf's last slot may hold anything
-        const int taken = pos <= half ? half : half + 1;  // old keys that went left or up
+        const int taken = pos <= half ? half : half + 1;                        // old keys that went left or up
         const int remain = max - taken;
         for (int i = 0; i < remain; ++i) {
             std::uint16_t a = right.off(i), b = right.off(i + taken);
@@ -664,8 +672,7 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         right.set_n(std::uint16_t(remain));
         right.set_child(remain, right_child);
         mark_dirty(right);
-        if (pos > half)
-            insert_item(right, pos - taken, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
+        if (pos > half) insert_item(right, pos - taken, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
         item = sep;
         if (level == 0) {
             Page& root = new_page();
@@ -993,8 +1000,7 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     try {
         im.have_seen = false;
         im.refresh();
-    } catch (const NtxError&) {
-    }
+    } catch (const NtxError&) {}
     im.pending.clear();
     im.broken = false;
     im.marker_on_disk = false;
@@ -1049,7 +1055,8 @@ std::optional<std::string> Index::verify() {
             if (p.leaf()) {
                 for (int i = 0; i < p.n(); ++i)  // (a leaf's last slot is not read)
                     if (p.child(i) != 0) return "page " + std::to_string(off) + " mixes leaf and inner items";
-                if (leaf_depth < 0) leaf_depth = depth;
+                if (leaf_depth < 0)
+                    leaf_depth = depth;
                 else if (leaf_depth != depth)
                     return "leaf page " + std::to_string(off) + " lies at another depth than the others";
                 continue;
@@ -1086,7 +1093,8 @@ std::optional<std::string> Index::verify() {
         std::uint32_t f = im.hdr.free_page;
         std::uint64_t steps = 0;
         while (f) {
-            if (f % kPageSize || f / kPageSize >= pages) return "free page offset " + std::to_string(f) + " out of range";
+            if (f % kPageSize || f / kPageSize >= pages)
+                return "free page offset " + std::to_string(f) + " out of range";
             if (!seen.insert(f).second) return "free page " + std::to_string(f) + " is in the tree or listed twice";
             if (++steps > pages) return "the free list has a cycle";
             const Page& p = im.page(f);

@@ -88,7 +88,7 @@ struct Index::Impl {
     // held exclusively: changed pages wait in the cache until flush(); the marker is on disk meanwhile
     std::vector<std::uint32_t> pending;
     bool marker_on_disk = false;
-    bool broken = false;  // an update failed half-way with changes not written: only a rebuild helps
+    bool broken = false;    // an update failed half-way with changes not written: only a rebuild helps
     bool unsynced = false;  // written since the last commit()
 
     ~Impl();

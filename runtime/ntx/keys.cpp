@@ -14,22 +14,22 @@ NtxError::NtxError(Kind kind, const std::string& file, const std::string& what, 
 
 int dos_error_code(int e) {
     switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EAGAIN:
-    case EDEADLK: return 33;
-    case EBUSY: return 32;
-    case EEXIST: return 80;
-    case ENOSPC: return 112;
-    case EIO: return 29;
-    default: return 31;  // general failure
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS: return 5;
+        case EBADF: return 6;
+        case ENOMEM: return 8;
+        case EAGAIN:
+        case EDEADLK: return 33;
+        case EBUSY: return 32;
+        case EEXIST: return 80;
+        case ENOSPC: return 112;
+        case EIO: return 29;
+        default: return 31;  // general failure
     }
 }
 
@@ -105,8 +105,10 @@ std::string numeric_key_from_str(std::string_view str_text) {
     if (k.find('*') != std::string::npos) return k;
     bool negative = k.find('-') != std::string::npos;
     for (auto& c : k) {
-        if (c == ' ' || c == '-') c = '0';
-        else if (negative && c >= '0' && c <= '9') c = char(0x2C - (c - '0'));
+        if (c == ' ' || c == '-')
+            c = '0';
+        else if (negative && c >= '0' && c <= '9')
+            c = char(0x2C - (c - '0'));
     }
     if (negative) {
         // the leading blanks and the sign became "0" and are digits too
@@ -121,17 +123,19 @@ double numeric_key_value(std::string_view key) {
     bool negative = key[0] == ',' || (key[0] >= '#' && key[0] < '0');
     std::string text;
     for (char c : key) {
-        if (c == '.') text += '.';
-        else if (negative && c >= '#' && c <= ',') text += char('0' + (0x2C - c));
-        else text += c;
+        if (c == '.')
+            text += '.';
+        else if (negative && c >= '#' && c <= ',')
+            text += char('0' + (0x2C - c));
+        else
+            text += c;
     }
     double v = std::strtod(text.c_str(), nullptr);
     return negative ? -v : v;
 }
 
 std::string date_key(std::string_view dtos_text) {
-    if (dtos_text.size() != 8 || dtos_text.find_first_not_of(' ') == std::string_view::npos)
-        return std::string(8, ' ');
+    if (dtos_text.size() != 8 || dtos_text.find_first_not_of(' ') == std::string_view::npos) return std::string(8, ' ');
     return std::string(dtos_text);
 }
 

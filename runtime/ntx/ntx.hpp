@@ -136,7 +136,7 @@ enum class MultiPage { Begin, FirstPageWritten, End };
 
 struct OpenOptions {
     KeyType type = KeyType::Character;
-    bool shared = true;      // false: the caller holds the file exclusively; no locks, the cache is always valid
+    bool shared = true;  // false: the caller holds the file exclusively; no locks, the cache is always valid
     bool read_only = false;
     // Called around every shared update of several pages (under the update lock); when set, no marker goes into
     // the header.

@@ -29,13 +29,13 @@ namespace rt::platform {
 
 // Windows result codes of registry calls.
 inline constexpr long kRegOk = 0;
-inline constexpr long kRegNotFound = 2;          // the key or value does not exist
-inline constexpr long kRegAccessDenied = 5;      // also: deleting a key that has subkeys; another root than HKCU
+inline constexpr long kRegNotFound = 2;      // the key or value does not exist
+inline constexpr long kRegAccessDenied = 5;  // also: deleting a key that has subkeys; another root than HKCU
 inline constexpr long kRegDiskFull = 112;
-inline constexpr long kRegInvalidParameter = 87; // a name too long (over 255) or an empty part inside a path
-inline constexpr long kRegNoMoreItems = 259;     // enumeration index past the end
-inline constexpr long kRegCorrupt = 1015;        // the file is damaged
-inline constexpr long kRegIoFailed = 1016;       // the file could not be read or written
+inline constexpr long kRegInvalidParameter = 87;  // a name too long (over 255) or an empty part inside a path
+inline constexpr long kRegNoMoreItems = 259;      // enumeration index past the end
+inline constexpr long kRegCorrupt = 1015;         // the file is damaged
+inline constexpr long kRegIoFailed = 1016;        // the file could not be read or written
 
 // A damaged or unreadable registry file. code() is kRegCorrupt or kRegIoFailed; what() names the file.
 class RegistryError : public std::runtime_error {
@@ -51,8 +51,8 @@ enum class RegType { String, Dword };
 
 struct RegValue {
     RegType type = RegType::String;
-    std::string text;          // String: code page 852
-    std::uint32_t dword = 0;   // Dword
+    std::string text;         // String: code page 852
+    std::uint32_t dword = 0;  // Dword
     static RegValue string(std::string s) { return {RegType::String, std::move(s), 0}; }
     static RegValue number(std::uint32_t n) { return {RegType::Dword, {}, n}; }
     friend bool operator==(const RegValue&, const RegValue&) = default;

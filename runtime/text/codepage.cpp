@@ -156,8 +156,7 @@ std::string convert(std::string_view text, CodePage from, CodePage to, char repl
 std::string convert(std::string_view text, CodePage from, CodePage to) {
     std::size_t bad = 0, at = 0;
     std::string out = convert_impl(text, from, to, '?', &bad, &at);
-    if (bad)
-        throw EncodingError("text holds " + std::to_string(bad) + " character(s) the target code page lacks", at);
+    if (bad) throw EncodingError("text holds " + std::to_string(bad) + " character(s) the target code page lacks", at);
     return out;
 }
 

@@ -51,40 +51,40 @@ enum GenCode : int {
 
 // Sub-codes of subsystem "BASE" that this runtime raises.
 namespace base_sub {
-constexpr int kNoFunction = 1001;       // undefined function
-constexpr int kNoAlias = 1002;          // alias does not exist
-constexpr int kNoVariable = 1003;       // variable does not exist
-constexpr int kArrayAccess = 1068;      // argument error: array access
-constexpr int kArrayAssign = 1069;      // argument error: array assign
-constexpr int kEqual = 1070;            // ==
-constexpr int kEq = 1071;               // =
-constexpr int kNotEqual = 1072;         // <> != #
-constexpr int kLess = 1073;             // <
-constexpr int kLessEq = 1074;           // <=
-constexpr int kGreater = 1075;          // >
-constexpr int kGreaterEq = 1076;        // >=
-constexpr int kNot = 1077;              // .NOT.
-constexpr int kAnd = 1078;              // .AND.
-constexpr int kOr = 1079;               // .OR.
-constexpr int kPlus = 1081;             // +
-constexpr int kMinus = 1082;            // -
-constexpr int kMult = 1083;             // *
-constexpr int kDiv = 1084;              // /
-constexpr int kMod = 1085;              // %
-constexpr int kInc = 1086;              // ++
-constexpr int kDec = 1087;              // --
-constexpr int kPower = 1088;            // ^ **
-constexpr int kInstr = 1109;            // $
-constexpr int kBound = 1132;            // bound error: array access
-constexpr int kBoundAssign = 1133;      // bound error: array assign
-constexpr int kZeroDiv = 1340;          // zero divisor /
-constexpr int kZeroMod = 1341;          // zero divisor %
-constexpr int kSyntax = 1449;           // syntax error (macro compiler)
-constexpr int kNotPure = 1450;          // a text from a file calls a function or operator it may not use
-constexpr int kCondition = 1066;        // argument error: conditional
-constexpr int kNotBlock = 1004;         // not a code block / no exported method EVAL
-constexpr int kMemFile = 2001;          // damaged or unreadable .MEM file
-constexpr int kMemNameClash = 2002;     // two variable names equal in their first 10 characters
+constexpr int kNoFunction = 1001;    // undefined function
+constexpr int kNoAlias = 1002;       // alias does not exist
+constexpr int kNoVariable = 1003;    // variable does not exist
+constexpr int kArrayAccess = 1068;   // argument error: array access
+constexpr int kArrayAssign = 1069;   // argument error: array assign
+constexpr int kEqual = 1070;         // ==
+constexpr int kEq = 1071;            // =
+constexpr int kNotEqual = 1072;      // <> != #
+constexpr int kLess = 1073;          // <
+constexpr int kLessEq = 1074;        // <=
+constexpr int kGreater = 1075;       // >
+constexpr int kGreaterEq = 1076;     // >=
+constexpr int kNot = 1077;           // .NOT.
+constexpr int kAnd = 1078;           // .AND.
+constexpr int kOr = 1079;            // .OR.
+constexpr int kPlus = 1081;          // +
+constexpr int kMinus = 1082;         // -
+constexpr int kMult = 1083;          // *
+constexpr int kDiv = 1084;           // /
+constexpr int kMod = 1085;           // %
+constexpr int kInc = 1086;           // ++
+constexpr int kDec = 1087;           // --
+constexpr int kPower = 1088;         // ^ **
+constexpr int kInstr = 1109;         // $
+constexpr int kBound = 1132;         // bound error: array access
+constexpr int kBoundAssign = 1133;   // bound error: array assign
+constexpr int kZeroDiv = 1340;       // zero divisor /
+constexpr int kZeroMod = 1341;       // zero divisor %
+constexpr int kSyntax = 1449;        // syntax error (macro compiler)
+constexpr int kNotPure = 1450;       // a text from a file calls a function or operator it may not use
+constexpr int kCondition = 1066;     // argument error: conditional
+constexpr int kNotBlock = 1004;      // not a code block / no exported method EVAL
+constexpr int kMemFile = 2001;       // damaged or unreadable .MEM file
+constexpr int kMemNameClash = 2002;  // two variable names equal in their first 10 characters
 }  // namespace base_sub
 
 // One level of the procedure-frame stack: a function's name and the source line of its frame (0 when unknown).
@@ -96,19 +96,19 @@ struct ProcEntry {
 
 struct ErrorInfo {
     int gen_code = 0;
-    int os_code = 0;             // DOS-style operating-system code, 0 when none
+    int os_code = 0;  // DOS-style operating-system code, 0 when none
     std::string subsystem = "BASE";
     int sub_code = 0;
-    std::string description;     // code page 852
-    std::string operation;       // the operator, function or command that failed
+    std::string description;  // code page 852
+    std::string operation;    // the operator, function or command that failed
     std::string file_name;
     bool can_retry = false;
     bool can_default = false;
     bool can_substitute = false;
-    int severity = 2;            // 2 = error
-    std::vector<Value> args;     // the operands or arguments involved
+    int severity = 2;                   // 2 = error
+    std::vector<Value> args;            // the operands or arguments involved
     std::vector<ProcEntry> call_stack;  // the procedure frames when raised, innermost first
-    bool answered = false;       // the error handler has been asked already (error_handler.hpp)
+    bool answered = false;              // the error handler has been asked already (error_handler.hpp)
 };
 
 // Raising an error (constructing it) records the procedure frames and, when an error handler is installed and no

@@ -127,8 +127,10 @@ struct MemvarRef final : Node {
     }
     bool assignable() const override { return true; }
     void assign(Value v) override {
-        if (Value* cur = slot->visible()) *cur = std::move(v);
-        else memvars().declare_private(slot->name, std::move(v));
+        if (Value* cur = slot->visible())
+            *cur = std::move(v);
+        else
+            memvars().declare_private(slot->name, std::move(v));
     }
 };
 
@@ -201,7 +203,7 @@ struct DynFieldRef final : Node {
 
 // ALIAS->(expr): the expression runs with that area selected.
 struct AliasExpr final : Node {
-    std::string alias;  // static alias, or
+    std::string alias;   // static alias, or
     NodePtr alias_expr;  // a computed one
     NodePtr body;
     Value eval() override {
@@ -318,9 +320,12 @@ struct IncDec final : Node {
     Value eval() override {
         Value old = target->eval();
         Value nv;
-        if (old.is_number()) nv = Value(fmt::add(old.num(), fmt::Num{inc ? 1.0 : -1.0, {0, 0}}));
-        else if (old.is_date()) nv = Value(old.date() + (inc ? 1 : -1));
-        else throw_arg_error(inc ? base_sub::kInc : base_sub::kDec, inc ? "++" : "--", {old});
+        if (old.is_number())
+            nv = Value(fmt::add(old.num(), fmt::Num{inc ? 1.0 : -1.0, {0, 0}}));
+        else if (old.is_date())
+            nv = Value(old.date() + (inc ? 1 : -1));
+        else
+            throw_arg_error(inc ? base_sub::kInc : base_sub::kDec, inc ? "++" : "--", {old});
         target->assign(nv);
         return prefix ? nv : old;
     }
@@ -625,9 +630,8 @@ private:
             const char* tok;
             bool has_op;
             Op op;
-        } ops[] = {{":=", false, Op::Plus}, {"+=", true, Op::Plus}, {"-=", true, Op::Minus},
-                   {"*=", true, Op::Mult},  {"/=", true, Op::Div},  {"%=", true, Op::Mod},
-                   {"^=", true, Op::Pow}};
+        } ops[] = {{":=", false, Op::Plus}, {"+=", true, Op::Plus}, {"-=", true, Op::Minus}, {"*=", true, Op::Mult},
+                   {"/=", true, Op::Div},   {"%=", true, Op::Mod},  {"^=", true, Op::Pow}};
         for (const auto& o : ops) {
             if (accept(o.tok)) {
                 refuse_if_pure(o.tok, at);
@@ -663,16 +667,26 @@ private:
         NodePtr l = additive();
         for (;;) {
             Op op;
-            if (accept("==")) op = Op::ExactEq;
-            else if (accept("!=") || accept("<>") || accept("#")) op = Op::Ne;
-            else if (accept("<=")) op = Op::Le;
-            else if (accept(">=")) op = Op::Ge;
-            else if (peek(":=")) return l;
-            else if (accept("=")) op = Op::Eq;
-            else if (accept("<")) op = Op::Lt;
-            else if (accept(">")) op = Op::Gt;
-            else if (accept("$")) op = Op::In;
-            else return l;
+            if (accept("=="))
+                op = Op::ExactEq;
+            else if (accept("!=") || accept("<>") || accept("#"))
+                op = Op::Ne;
+            else if (accept("<="))
+                op = Op::Le;
+            else if (accept(">="))
+                op = Op::Ge;
+            else if (peek(":="))
+                return l;
+            else if (accept("="))
+                op = Op::Eq;
+            else if (accept("<"))
+                op = Op::Lt;
+            else if (accept(">"))
+                op = Op::Gt;
+            else if (accept("$"))
+                op = Op::In;
+            else
+                return l;
             count_node(), l = std::make_unique<Binary>(op, std::move(l), additive());
         }
     }
@@ -681,27 +695,36 @@ private:
         for (;;) {
             skip_ws();
             if (peek("++") || peek("--") || peek("+=") || peek("-=")) return l;
-            if (accept("+")) count_node(), l = std::make_unique<Binary>(Op::Plus, std::move(l), multiplicative());
-            else if (accept("-")) count_node(), l = std::make_unique<Binary>(Op::Minus, std::move(l), multiplicative());
-            else return l;
+            if (accept("+"))
+                count_node(), l = std::make_unique<Binary>(Op::Plus, std::move(l), multiplicative());
+            else if (accept("-"))
+                count_node(), l = std::make_unique<Binary>(Op::Minus, std::move(l), multiplicative());
+            else
+                return l;
         }
     }
     NodePtr multiplicative() {
         NodePtr l = power();
         for (;;) {
             if (peek("*=") || peek("/=") || peek("%=")) return l;
-            if (accept("*")) count_node(), l = std::make_unique<Binary>(Op::Mult, std::move(l), power());
-            else if (accept("/")) count_node(), l = std::make_unique<Binary>(Op::Div, std::move(l), power());
-            else if (accept("%")) count_node(), l = std::make_unique<Binary>(Op::Mod, std::move(l), power());
-            else return l;
+            if (accept("*"))
+                count_node(), l = std::make_unique<Binary>(Op::Mult, std::move(l), power());
+            else if (accept("/"))
+                count_node(), l = std::make_unique<Binary>(Op::Div, std::move(l), power());
+            else if (accept("%"))
+                count_node(), l = std::make_unique<Binary>(Op::Mod, std::move(l), power());
+            else
+                return l;
         }
     }
     NodePtr power() {
         NodePtr l = unary();
         for (;;) {
             if (peek("^=")) return l;
-            if (accept("**") || accept("^")) count_node(), l = std::make_unique<Binary>(Op::Pow, std::move(l), unary());
-            else return l;
+            if (accept("**") || accept("^"))
+                count_node(), l = std::make_unique<Binary>(Op::Pow, std::move(l), unary());
+            else
+                return l;
         }
     }
     NodePtr unary() {
@@ -756,10 +779,12 @@ private:
     NodePtr number() {
         std::size_t b = p_;
         while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
-        if (p_ < s_.size() && s_[p_] == '.' && p_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_ + 1]))) {
+        if (p_ < s_.size() && s_[p_] == '.' && p_ + 1 < s_.size() &&
+            std::isdigit(static_cast<unsigned char>(s_[p_ + 1]))) {
             ++p_;
             while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
-        } else if (p_ < s_.size() && s_[p_] == '.' && (p_ + 1 >= s_.size() || !std::isalpha(static_cast<unsigned char>(s_[p_ + 1])))) {
+        } else if (p_ < s_.size() && s_[p_] == '.' &&
+                   (p_ + 1 >= s_.size() || !std::isalpha(static_cast<unsigned char>(s_[p_ + 1])))) {
             ++p_;  // "5." is a number with no decimals
         }
         std::string_view lit = s_.substr(b, p_ - b);
@@ -986,8 +1011,10 @@ private:
         if (accept("}")) return a;
         for (;;) {
             skip_ws();
-            if (peek(",") || peek("}")) a->items.push_back(nullptr);
-            else a->items.push_back(assignment());
+            if (peek(",") || peek("}"))
+                a->items.push_back(nullptr);
+            else
+                a->items.push_back(assignment());
             if (accept("}")) break;
             expect(",");
         }

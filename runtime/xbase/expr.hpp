@@ -66,8 +66,8 @@ std::size_t expr_cache_size();
 
 // The operators as the evaluator applies them, for C++ callers that need the same rules (SET EXACT,
 // the collation, number widths): a = b, a == b, a < b (<0, 0, >0), a + b, a - b.
-bool xb_equal(const Value& a, const Value& b);          // "=" (honours SET EXACT for text)
-bool xb_exact_equal(const Value& a, const Value& b);    // "=="
+bool xb_equal(const Value& a, const Value& b);                   // "=" (honours SET EXACT for text)
+bool xb_exact_equal(const Value& a, const Value& b);             // "=="
 int xb_compare(const Value& a, const Value& b, const char* op);  // ordering for < <= > >=; raises on mixed types
 Value xb_plus(const Value& a, const Value& b);
 Value xb_minus(const Value& a, const Value& b);

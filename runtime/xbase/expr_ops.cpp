@@ -103,9 +103,12 @@ bool xb_not_equal(const Value& a, const Value& b) { return !equal_for(a, b, base
 int xb_compare(const Value& a, const Value& b, const char* op) {
     int sub = base_sub::kLess;
     std::string_view o(op);
-    if (o == "<=") sub = base_sub::kLessEq;
-    else if (o == ">") sub = base_sub::kGreater;
-    else if (o == ">=") sub = base_sub::kGreaterEq;
+    if (o == "<=")
+        sub = base_sub::kLessEq;
+    else if (o == ">")
+        sub = base_sub::kGreater;
+    else if (o == ">=")
+        sub = base_sub::kGreaterEq;
     if (a.type() != b.type()) throw_arg_error(sub, op, {a, b});
     switch (a.type()) {
         case Type::Text: return fmt::compare(a.text(), b.text(), settings().exact);

@@ -1,14 +1,14 @@
 #include "runtime/xbase/memfile.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runtime/text/codepage.hpp"
 
@@ -97,8 +97,7 @@ std::vector<MemEntry> parse_mem(std::string_view bytes, const std::string& file)
             }
             case kNum: {
                 if (n - vp < 8) damaged(file, p, "truncated number");
-                if (d > w)
-                    damaged(file, p, std::to_string(d) + " decimals in a number " + std::to_string(w) + " wide");
+                if (d > w) damaged(file, p, std::to_string(d) + " decimals in a number " + std::to_string(w) + " wide");
                 double v = read_double(b + vp);
                 if (!std::isfinite(v)) damaged(file, p, "number is not finite");
                 e.value = Value::number(v, static_cast<int>(w), static_cast<int>(d));
@@ -263,8 +262,8 @@ std::size_t save_memvars(Memvars& vars, const std::filesystem::path& path, std::
             ErrorInfo e;
             e.gen_code = EG_LIMIT;
             e.sub_code = base_sub::kMemNameClash;
-            e.description = "Variables " + full[order[k - 1]] + " and " + full[order[k]] +
-                            " have the same first 10 characters";
+            e.description =
+                "Variables " + full[order[k - 1]] + " and " + full[order[k]] + " have the same first 10 characters";
             e.operation = "SAVE";
             e.file_name = path.string();
             throw Error(std::move(e));
@@ -292,8 +291,10 @@ std::size_t restore_memvars(Memvars& vars, const std::filesystem::path& path) {
                 ++hits;
             }
         }
-        if (hits == 1) *only = std::move(e.value);
-        else vars.declare_private(e.name, std::move(e.value));
+        if (hits == 1)
+            *only = std::move(e.value);
+        else
+            vars.declare_private(e.name, std::move(e.value));
     }
     return entries.size();
 }

@@ -20,8 +20,8 @@ namespace rt {
 
 namespace {
 
-using args::Args;
 using args::arg;
+using args::Args;
 
 // Sub-codes of argument errors per function, as the runtime numbers them.
 [[noreturn]] void bad_args(int sub, const char* fn, Args a) {
@@ -84,7 +84,6 @@ char fill_char(Args a, std::size_t i) {
     if (v.is_text() && !v.text().empty()) return v.text()[0];
     return ' ';
 }
-
 
 constexpr double kMaxArray = 4.0 * 1024 * 1024;  // elements in one ARRAY() call, all dimensions together
 
@@ -258,8 +257,9 @@ void register_standard_functions(FunctionRegistry& r) {
         auto start = as_int(opt_num(a, 3, 1, 1126, "STRTRAN"));
         auto count = as_int(opt_num(a, 4, -1, 1126, "STRTRAN"));
         if (!search.empty() && repl.size() > search.size())
-            text_len(static_cast<double>(s.size()) / static_cast<double>(search.size()) *
-                         static_cast<double>(repl.size()), "STRTRAN");
+            text_len(
+                static_cast<double>(s.size()) / static_cast<double>(search.size()) * static_cast<double>(repl.size()),
+                "STRTRAN");
         return Value(fmt::strtran(s, search, repl, start, count));
     });
     r.add("STUFF", [](Args a) -> Value {
@@ -292,8 +292,9 @@ void register_standard_functions(FunctionRegistry& r) {
     r.add("VALTYPE", [](Args a) -> Value { return Value(std::string(1, arg(a, 0).type_letter())); });
     r.add("TYPE", [](Args a) -> Value { return Value(expr_type(need_text(a, 0, 1121, "TYPE"))); });
     r.add("EVAL", [](Args a) -> Value {
-        if (!arg(a, 0).is_block()) throw_error(EG_NOMETHOD, base_sub::kNotBlock, "No exported method", "EVAL",
-                                               std::vector<Value>(a.begin(), a.end()));
+        if (!arg(a, 0).is_block())
+            throw_error(EG_NOMETHOD, base_sub::kNotBlock, "No exported method", "EVAL",
+                        std::vector<Value>(a.begin(), a.end()));
         return a[0].block()->call(a.subspan(1));
     });
     auto iif = [](Args a) -> Value {

@@ -208,9 +208,7 @@ bool Hash::KeyLess::operator()(const Value& a, const Value& b) const {
 }
 
 namespace {
-bool valid_hash_key(const Value& k) {
-    return k.is_text() || k.is_number() || k.is_date() || k.is_logical();
-}
+bool valid_hash_key(const Value& k) { return k.is_text() || k.is_number() || k.is_date() || k.is_logical(); }
 }  // namespace
 
 const Value* Hash::find(const Value& key) const {
@@ -285,7 +283,11 @@ void append_display(std::string& out, const Value& v, bool quote, std::vector<co
             break;
         }
         case Type::Block: out += v.block()->text().empty() ? std::string("{||...}") : v.block()->text(); break;
-        case Type::Object: out += "<"; out += v.object()->class_name(); out += ">"; break;
+        case Type::Object:
+            out += "<";
+            out += v.object()->class_name();
+            out += ">";
+            break;
     }
 }
 }  // namespace

@@ -75,8 +75,8 @@ public:
     Value(bool b) : v_(b) {}
     // No silent int -> bool: numbers are built with Value::integer / Value::number.
     template <class T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    Value(T) = delete;
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) Value(T)
+    = delete;
     Value(ArrayRef a) : v_(std::move(a)) {}
     Value(HashRef h) : v_(std::move(h)) {}
     Value(BlockRef b) : v_(std::move(b)) {}

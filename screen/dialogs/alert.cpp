@@ -9,8 +9,8 @@
 #include "common/alert_hook.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/xbase/error_handler.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "screen/dialogs/dialog_internal.hpp"
 
 namespace hr {
@@ -49,7 +49,8 @@ int MYALERT(Console& c, AlertArgs& a) {
     if (a.start) return run_choice_list(c, a, g, std::move(lines));
     std::vector<std::pair<int, std::string>> shown;
     for (std::size_t i = 0; i < a.options->size(); ++i)
-        if (!rt::fmt::empty_text((*a.options)[i].text)) shown.emplace_back(static_cast<int>(i) + 1, (*a.options)[i].text);
+        if (!rt::fmt::empty_text((*a.options)[i].text))
+            shown.emplace_back(static_cast<int>(i) + 1, (*a.options)[i].text);
     // Nothing to press: the message stays until a key.
     if (shown.empty()) return run_notice(c, a, g, std::move(lines), 0);
     return run_buttons(c, a, g, std::move(lines), shown);

@@ -57,8 +57,8 @@ int run_buttons(Console& c, const AlertArgs& a, const Geometry& g, std::vector<s
     for (const auto& [number, text] : shown) buttons.push_back(Button{number, text});
     std::vector<int> row_width = place_buttons(buttons, g.max_width);
     int content_width = *std::max_element(row_width.begin(), row_width.end());
-    Layout l = layout(g, std::move(lines), true, false, static_cast<int>(row_width.size()), content_width, false,
-                      a.align);
+    Layout l =
+        layout(g, std::move(lines), true, false, static_cast<int>(row_width.size()), content_width, false, a.align);
     rt::ModalLoop loop(c);
     loop.context = {"MYALERT", 0, {}};
     // Each row of buttons is centred (alignment 0) or starts at the content's left.
@@ -96,7 +96,8 @@ int run_buttons(Console& c, const AlertArgs& a, const Geometry& g, std::vector<s
                 if (e.view >= 0) return buttons[static_cast<std::size_t>(e.view)].number;
                 break;
             default:
-                if (int i = button_by_letter(buttons, e.key); i >= 0) return buttons[static_cast<std::size_t>(i)].number;
+                if (int i = button_by_letter(buttons, e.key); i >= 0)
+                    return buttons[static_cast<std::size_t>(i)].number;
                 break;
         }
     }

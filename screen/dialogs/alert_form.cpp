@@ -65,7 +65,6 @@ int run_form(Console& c, const AlertArgs& a, std::vector<std::string> lines) {
     return read_dialog_form(c, shown, l.content_top, l.content_left) ? 1 : 0;
 }
 
-
 std::string field_prompt(const rt::Get& g) { return cargo_text(g, 3); }
 std::string field_description(const rt::Get& g) { return cargo_text(g, 4); }
 

@@ -28,7 +28,8 @@ PlacedList place_list(const AlertArgs& a, const Geometry& g, const std::vector<s
                       int longest) {
     PlacedList p;
     p.layout = layout(g, lines, true, a.footer.has_value(), n, longest, true, a.align);
-    if (p.layout.content_rows < n) p.layout = layout(g, lines, true, a.footer.has_value(), n, longest + 1, true, a.align);
+    if (p.layout.content_rows < n)
+        p.layout = layout(g, lines, true, a.footer.has_value(), n, longest + 1, true, a.align);
     p.width = p.layout.content_width - (p.layout.content_rows < n ? 1 : 0);
     return p;
 }
@@ -89,9 +90,12 @@ int run_choice_list(Console& c, const AlertArgs& a, const Geometry& g, std::vect
     DialogWindow win(c, a.row, a.col, l.height, l.width, a.title_bar);
     draw_message(c, l, a.align);
     draw_footer(c, l, a.footer);
-    int chosen = run_list(c, lv, "MYALERT", [&](const rt::ModalEvent& e) {
-        return help_key(e.key, a.help.at(numbers[static_cast<std::size_t>(lv.cur())]));
-    }, 0);
+    int chosen = run_list(
+        c, lv, "MYALERT",
+        [&](const rt::ModalEvent& e) {
+            return help_key(e.key, a.help.at(numbers[static_cast<std::size_t>(lv.cur())]));
+        },
+        0);
     return chosen < 0 ? 0 : numbers[static_cast<std::size_t>(chosen)];
 }
 
@@ -167,12 +171,15 @@ int run_multi(Console& c, AlertArgs& a, const Geometry& g, std::vector<std::stri
         }
         relabel();
     };
-    int closed = run_list(c, lv, "MYALERT", [&](const rt::ModalEvent& e) {
-        if (help_key(e.key, help)) return true;
-        if (e.key != key::Space) return false;
-        toggle();
-        return true;
-    }, 2);
+    int closed = run_list(
+        c, lv, "MYALERT",
+        [&](const rt::ModalEvent& e) {
+            if (help_key(e.key, help)) return true;
+            if (e.key != key::Space) return false;
+            toggle();
+            return true;
+        },
+        2);
     if (closed < 0) return 0;
     a.selection = rt::fmt::padr(join_selection(ml), static_cast<std::int64_t>(capacity));
     return closed + 1;

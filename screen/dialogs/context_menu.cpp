@@ -78,7 +78,8 @@ bool context_menu_click(Console& c, int row, int col) {
         a.row = row;
         a.col = col;
         int k = MYALERT(c, a);
-        if (k > 0 && k <= static_cast<int>(menu.blocks.size()) && menu.blocks[static_cast<std::size_t>(k - 1)].is_block())
+        if (k > 0 && k <= static_cast<int>(menu.blocks.size()) &&
+            menu.blocks[static_cast<std::size_t>(k - 1)].is_block())
             menu.blocks[static_cast<std::size_t>(k - 1)].block()->call({});
         return true;
     }

@@ -46,8 +46,8 @@ int dialog_depth();
 
 // One option of a button row or a choice list.
 struct AlertOption {
-    std::string text;               // empty: not shown, but its number is kept
-    std::optional<bool> enabled;    // {text, enabled}: a choice list offers only the enabled ones
+    std::string text;             // empty: not shown, but its number is kept
+    std::optional<bool> enabled;  // {text, enabled}: a choice list offers only the enabled ones
 };
 // One line of a multi-select list.
 struct MultiItem {
@@ -72,12 +72,12 @@ struct AlertArgs {
     std::string message;  // ";" breaks lines; empty: no message
     // Buttons or choice list; none: the one button "Naciśnij ENTER lub ESC".
     std::optional<std::vector<AlertOption>> options;
-    std::vector<MultiItem> items;  // multi-select lines
-    rt::GetList fields;            // form fields
-    std::optional<double> wait;    // timed message: seconds (0 until a key, negative: closes at once)
-    std::optional<std::string> footer;  // above a list or form
-    int deflt = 0;                      // buttons: the button first highlighted (1-based)
-    std::optional<int> start;           // choice list from that option
+    std::vector<MultiItem> items;          // multi-select lines
+    rt::GetList fields;                    // form fields
+    std::optional<double> wait;            // timed message: seconds (0 until a key, negative: closes at once)
+    std::optional<std::string> footer;     // above a list or form
+    int deflt = 0;                         // buttons: the button first highlighted (1-based)
+    std::optional<int> start;              // choice list from that option
     std::optional<std::string> selection;  // multi-select: chosen values on entry, written on Enter
     std::string everything;                // multi-select: label of the "everything" line (empty: none)
     HelpNames help;

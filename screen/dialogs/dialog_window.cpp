@@ -59,7 +59,8 @@ std::string normalize_color(std::string_view spec) {
     std::size_t pos = 0;
     while (true) {
         auto comma = spec.find(',', pos);
-        std::string_view pair = spec.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+        std::string_view pair =
+            spec.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
         auto slash = pair.find('/');
         if (slash == std::string_view::npos)
             out += side_letters(pair);
@@ -145,7 +146,8 @@ bool help_key(int k, const std::string& name) {
 
 std::string HelpNames::at(int option) const {
     if (!given_per_option) return all;
-    if (option >= 1 && option <= static_cast<int>(per_option.size())) return per_option[static_cast<std::size_t>(option - 1)];
+    if (option >= 1 && option <= static_cast<int>(per_option.size()))
+        return per_option[static_cast<std::size_t>(option - 1)];
     return {};
 }
 

@@ -38,8 +38,8 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
         std::optional<std::string> color, title;
         if (arg(a, 4).is_text()) color = arg(a, 4).text();
         if (arg(a, 6).is_text()) title = arg(a, 6).text();
-        DLGALERTPROLOG(rt::console(), int_opt(a, 0).value_or(-1), int_opt(a, 1).value_or(-1),
-                       int_opt(a, 2).value_or(1), int_opt(a, 3).value_or(1), color, logical_or(a, 5, true), title);
+        DLGALERTPROLOG(rt::console(), int_opt(a, 0).value_or(-1), int_opt(a, 1).value_or(-1), int_opt(a, 2).value_or(1),
+                       int_opt(a, 3).value_or(1), color, logical_or(a, 5, true), title);
         return Value();
     });
     r.add("DLGALERTEPILOG", [](Args) {
@@ -61,7 +61,8 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
     r.add("MYALCHSED", [](Args a) { return Value(MYALCHSED(text_or(a, 0), arg(a, 1))); });
     r.add("CHOOSED", [](Args a) { return Value(MYALCHSED(text_or(a, 0), arg(a, 1))); });
     r.add("CHOOSER", [](Args a) {
-        return Value(CHOOSER(rt::console(), text_or(a, 0), multi_items(arg(a, 1)), text_or(a, 2), not_empty(arg(a, 3))));
+        return Value(
+            CHOOSER(rt::console(), text_or(a, 0), multi_items(arg(a, 1)), text_or(a, 2), not_empty(arg(a, 3))));
     });
     r.add("ODOMETER1", [](Args a) {
         ODOMETER1(rt::console(), text_or(a, 0), text_or(a, 1), num_or(a, 2, 0), num_or(a, 3, 0), not_empty(arg(a, 4)));
@@ -90,10 +91,11 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("KOMENT", [](Args a) {
-        return Value::integer(KOMENT(rt::console(), text_or(a, 0), num_opt(a, 1), logical_or(a, 2, false),
-                                     int_opt(a, 3), int_opt(a, 4)));
+        return Value::integer(
+            KOMENT(rt::console(), text_or(a, 0), num_opt(a, 1), logical_or(a, 2, false), int_opt(a, 3), int_opt(a, 4)));
     });
-    r.add("CZEKAJ", [](Args a) { return Value::integer(CZEKAJ(rt::console(), text_or(a, 0), logical_or(a, 1, false))); });
+    r.add("CZEKAJ",
+          [](Args a) { return Value::integer(CZEKAJ(rt::console(), text_or(a, 0), logical_or(a, 1, false))); });
     r.add("UWAGA", [](Args a) {
         std::string d = text_or(a, 2);
         return Value(UWAGA(rt::console(), text_or(a, 0), logical_or(a, 1, true), d.empty() ? 0 : d[0]));
@@ -101,8 +103,10 @@ void register_dialog_functions(rt::FunctionRegistry& r) {
     r.add("PRZERWA", [](Args) { return Value::integer(PRZERWA(rt::console())); });
     r.add("KOMUWAGA", [](Args a) {
         // KOMUWAGA([row,] text, seconds)
-        if (arg(a, 0).is_number()) KOMUWAGA(rt::console(), int_opt(a, 0), text_or(a, 1), num_opt(a, 2));
-        else KOMUWAGA(rt::console(), std::nullopt, text_or(a, 0), num_opt(a, 1));
+        if (arg(a, 0).is_number())
+            KOMUWAGA(rt::console(), int_opt(a, 0), text_or(a, 1), num_opt(a, 2));
+        else
+            KOMUWAGA(rt::console(), std::nullopt, text_or(a, 0), num_opt(a, 1));
         return Value();
     });
     r.add("ADDCONTEXTMENU", [](Args a) { return Value(ADDCONTEXTMENU(rt::console(), arg(a, 0), arg(a, 1))); });

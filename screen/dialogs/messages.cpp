@@ -103,8 +103,9 @@ bool UWAGA(Console& c, std::string_view text, bool pause, char deflt) {
                 answer = 'N';
             else if (k == rt::key::Enter && (d == 'T' || d == 'N'))
                 answer = d;
-            else if (k > 0 && k < 256 && (rt::to_upper(static_cast<unsigned char>(k)) == 'T' ||
-                                          rt::to_upper(static_cast<unsigned char>(k)) == 'N'))
+            else if (k > 0 && k < 256 &&
+                     (rt::to_upper(static_cast<unsigned char>(k)) == 'T' ||
+                      rt::to_upper(static_cast<unsigned char>(k)) == 'N'))
                 answer = static_cast<char>(rt::to_upper(static_cast<unsigned char>(k)));
         }
         c.write_at(r, at, std::string(1, answer), color_slot(color_var("C_I")));

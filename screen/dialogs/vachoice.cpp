@@ -111,8 +111,8 @@ int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items
             case key::Esc: done = true; break;
             case key::LeftDown:
             case key::LeftDouble:
-                if (e.view == view && lv.apply(rt::ModalEvent{e.key, e.mods, 0, e.row, e.col - 1}, true) ==
-                                          ListView::Act::Choose) {
+                if (e.view == view &&
+                    lv.apply(rt::ModalEvent{e.key, e.mods, 0, e.row, e.col - 1}, true) == ListView::Act::Choose) {
                     result = numbers[static_cast<std::size_t>(lv.cur())];
                     done = true;
                 }

@@ -5,11 +5,11 @@
 #include "common/alert_hook.hpp"
 #include "common/filenames.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_reader.hpp"
-#include "runtime/format/strings.hpp"
 
 namespace hr {
 
@@ -39,7 +39,8 @@ int NEWVALIDFILE(std::string_view extension, bool required, int mode) {
 bool VALIDFILE(std::string_view extension, bool required, int mode) {
     int rc = NEWVALIDFILE(extension, required, mode >= 0 && mode <= 2 ? mode : 0);
     std::string name;
-    if (rt::Get* g = active_input_field()) name = trim_blanks(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
+    if (rt::Get* g = active_input_field())
+        name = trim_blanks(g->has_focus() ? g->buffer_value().text() : g->var_get().text());
     std::string text;
     switch (rc) {
         case 0: break;
@@ -50,8 +51,10 @@ bool VALIDFILE(std::string_view extension, bool required, int mode) {
     }
     if (rt::has_console()) {
         // An empty text only clears the row.
-        if (text.empty()) KOMENT(rt::console(), text);
-        else KOMENT(rt::console(), text, 0.0, true);
+        if (text.empty())
+            KOMENT(rt::console(), text);
+        else
+            KOMENT(rt::console(), text, 0.0, true);
     } else if (!text.empty()) {
         show_alert(text);
     }

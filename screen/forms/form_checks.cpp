@@ -2,13 +2,13 @@
 
 #include "runtime/xbase/functions.hpp"
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/expr.hpp"
-#include "common/alert_hook.hpp"
 #include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/expr.hpp"
 
 using rt::operator""_cp;
 
@@ -23,7 +23,6 @@ void refuse(std::string_view message) {
     show_alert(message);
     rt::refuse_value(std::string(message), true);
 }
-
 
 std::string trimmed(const std::string& s) {
     auto a = s.find_first_not_of(' ');

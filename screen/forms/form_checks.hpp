@@ -30,7 +30,8 @@ bool RANGECHECK(BGet& g, const rt::Value& low, const rt::Value& high);
 // NKONTRR: the value (or map(value)) exists in the table; else the message (text, or made from the value),
 // default "Brak " + the trimmed value.
 using MessageFn = std::function<std::string(const rt::Value&)>;
-bool NKONTRR(BGet& g, const TableKey& key, ValueMap map = {}, std::variant<std::monostate, std::string, MessageFn> message = {});
+bool NKONTRR(BGet& g, const TableKey& key, ValueMap map = {},
+             std::variant<std::monostate, std::string, MessageFn> message = {});
 // NKONTRS: the trimmed value holds none of the characters given nor @ ? " '.
 bool NKONTRS(BGet& g, const std::string& characters = {});
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
+#include "screen/dialogs/list_view.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_popup.hpp"
-#include "runtime/console/modal_loop.hpp"
-#include "screen/dialogs/list_view.hpp"
 
 using rt::operator""_cp;
 
@@ -130,20 +130,20 @@ void BGet::set_cargo_array(const Value& record) {
     ext.prompt = at(3).is_text() ? at(3).text() : std::string();
     ext.description = at(4).is_text() ? at(4).text() : std::string();
     Value kc = at(5), vb = at(7), ac = at(8);
-    ext.key_check = kc.is_block() ? KeyCheck([kc](BGet& g) {
-        return !rt::is_empty(rt::eval_block(kc, std::vector<Value>{field_object(g)}));
-    })
-                                  : KeyCheck();
-    ext.button = at(6).is_number() ? std::optional<ButtonKind>(static_cast<ButtonKind>(static_cast<int>(at(6).number())))
-                                   : std::nullopt;
+    ext.key_check =
+        kc.is_block()
+            ? KeyCheck([kc](BGet& g) { return !rt::is_empty(rt::eval_block(kc, std::vector<Value>{field_object(g)})); })
+            : KeyCheck();
+    ext.button = at(6).is_number()
+                     ? std::optional<ButtonKind>(static_cast<ButtonKind>(static_cast<int>(at(6).number())))
+                     : std::nullopt;
     ext.value = vb.is_block() ? ValueFn([vb](BGet& g, bool flag) {
         rt::eval_block(vb, std::vector<Value>{field_object(g), Value(flag)});
     })
                               : ValueFn();
-    ext.action = ac.is_block() ? ButtonAction([ac](BGet& g) {
-        return rt::eval_block(ac, std::vector<Value>{field_object(g)});
-    })
-                               : ButtonAction();
+    ext.action = ac.is_block()
+                     ? ButtonAction([ac](BGet& g) { return rt::eval_block(ac, std::vector<Value>{field_object(g)}); })
+                     : ButtonAction();
     ext.button_value = at(9);
     ext.combo_picture = at(10).is_text() ? at(10).text() : std::string();
 }
@@ -378,7 +378,7 @@ int find_value(const DropList& list, const Value& v) {
 
 std::string label_at(const DropList& list, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < list.labels.size() ? list.labels[static_cast<std::size_t>(i)]
-                                                                       : std::string();
+                                                                      : std::string();
 }
 
 }  // namespace
@@ -416,8 +416,7 @@ void DDAREDIT(BGet& g, const DropList& list, const rt::GetSetBlock& var) {
     g.ext.button_value = v;
 }
 
-BGetRef dropdown_button(DropList list, rt::GetSetBlock var, int row, int col, std::string help_name,
-                        FieldCheck valid) {
+BGetRef dropdown_button(DropList list, rt::GetSetBlock var, int row, int col, std::string help_name, FieldCheck valid) {
     auto shared = std::make_shared<DropList>(std::move(list));
     ButtonSpec s;
     s.kind = ButtonKind::DropDown;
@@ -562,7 +561,10 @@ int popup_list(rt::Console& c, const PopupPlace& place, const std::vector<std::s
             continue;
         }
         switch (lv.apply(e, e.view == view)) {
-            case ListView::Act::Choose: chosen = lv.cur(); done = true; break;
+            case ListView::Act::Choose:
+                chosen = lv.cur();
+                done = true;
+                break;
             case ListView::Act::Escape: done = true; break;
             case ListView::Act::None: break;
         }

@@ -38,17 +38,17 @@ using DisplayFn = std::function<std::string()>;
 
 // The field's record (the eleven-item cargo of name-based callers).
 struct GetCargo {
-    std::string help_name;           // 1; empty: the field's name
-    rt::Value help_item;             // 2; NIL until looked up
-    bool help_checked = false;       // 3
-    std::string prompt;              // 4: written left of the field
-    std::string description;         // 5: written right of the field
-    KeyCheck key_check;              // 6
+    std::string help_name;             // 1; empty: the field's name
+    rt::Value help_item;               // 2; NIL until looked up
+    bool help_checked = false;         // 3
+    std::string prompt;                // 4: written left of the field
+    std::string description;           // 5: written right of the field
+    KeyCheck key_check;                // 6
     std::optional<ButtonKind> button;  // 7: none for a plain field
-    ValueFn value;                   // 8
-    ButtonAction action;             // 9
-    rt::Value button_value;          // 10: the value chosen in a drop-down list
-    std::string combo_picture;       // 11
+    ValueFn value;                     // 8
+    ButtonAction action;               // 9
+    rt::Value button_value;            // 10: the value chosen in a drop-down list
+    std::string combo_picture;         // 11
 };
 
 class BGet : public rt::Get {
@@ -147,7 +147,7 @@ struct ButtonSpec {
     FieldCheck when, valid;
     rt::Value value;
     std::string color;
-    std::string picture;  // combo box
+    std::string picture;                 // combo box
     std::optional<rt::GetSetBlock> var;  // combo box: the variable typed into (shown with the picture)
 };
 BGetRef BUTTONNEW(ButtonSpec spec);

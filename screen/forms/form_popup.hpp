@@ -11,10 +11,10 @@
 namespace hr {
 
 struct PopupPlace {
-    int row = 0;     // screen row of the field the list belongs to
-    int col = 0;     // screen column where the list starts
-    int rows = 10;   // greatest number of label rows
-    int width = 0;   // width of the label column (0: the longest label)
+    int row = 0;                // screen row of the field the list belongs to
+    int col = 0;                // screen column where the list starts
+    int rows = 10;              // greatest number of label rows
+    int width = 0;              // width of the label column (0: the longest label)
     bool centre_start = false;  // the starting label in the middle of the window (else on its first row)
 };
 

@@ -32,7 +32,7 @@ struct FormState {
     bool bump_top = false, bump_bottom = false;
     ExitState last_exit = ExitState::Down;
     int last_pos = -1;
-    int next_pos = -1;  // forced (SETNEXTPOS, a click on another field); 0-based
+    int next_pos = -1;                        // forced (SETNEXTPOS, a click on another field); 0-based
     int click_field = -1, click_offset = -1;  // the field clicked and the column clicked in it
 };
 
@@ -358,11 +358,20 @@ int next_from_exit(FormState& st, int pos, ExitState e, int n) {
         case ExitState::Up: p = pos - 1; break;
         case ExitState::Down:
         case ExitState::Enter: p = pos + 1; break;
-        case ExitState::Top: p = 0; e = ExitState::Down; break;
-        case ExitState::Bottom: p = n - 1; e = ExitState::Up; break;
+        case ExitState::Top:
+            p = 0;
+            e = ExitState::Down;
+            break;
+        case ExitState::Bottom:
+            p = n - 1;
+            e = ExitState::Up;
+            break;
         case ExitState::Write:
         case ExitState::Escape: st.last_exit = e; return -1;
-        case ExitState::When: p = pos + 1; e = ExitState::Down; break;
+        case ExitState::When:
+            p = pos + 1;
+            e = ExitState::Down;
+            break;
         case ExitState::None: break;
     }
     const bool exit_at_ends = rt::read_settings().exit_at_ends;
@@ -420,31 +429,36 @@ std::vector<std::pair<std::string, std::string>> make_form_key_help_texts() {
     std::string rule;
     for (int i = 0; i < 76; ++i) rule += "─"_cp;
     return std::vector<std::pair<std::string, std::string>>{
-        {"KLAWISZEGETA",
-         key_help_join({rule, "Klawisze funkcyjne (sterowanie kursorem):"_cp, rule, "Klawisze kursora (strzałki):"_cp,
-                        "  w prawo    - Kursor o znak w prawo"_cp, "  w lewo    - Kursor o znak w lewo"_cp,
-                        "  Ctrl+ w prawo - Kursor o słowo w prawo"_cp, "  Ctrl+ w lewo  - Kursor o słowo w lewo"_cp,
-                        "  w górę    - Przejście do poprzedniego pola"_cp,
-                        "  w dół    - Przejście do następnego pola"_cp, "Home      - Przejście do początku pola"_cp,
-                        "End      - Przejście do końca tekstu w polu"_cp,
-                        "Ctrl+Home    - Przejście do pierwszego pola"_cp,
-                        "Ctrl+End    - Przejście do ostatniego pola"_cp,
-                        "Ins      - Przełączenie trybu wstawiania/zamiany znaków"_cp, rule,
-                        "Klawisze funkcyjne (klawisze edycyjne):"_cp, rule, "Del      - Usunięcie znaku na kursorze"_cp,
-                        "BackSpace    - Usunięcie znaku przed kursorem"_cp,
-                        "Ctrl+Y    - Usunięcie wszystkich znaków na prawo od kursora"_cp,
-                        "Ctrl+U    - Odzyskuje początkową wartość pola"_cp})},
-        {"KLAWISZEDROPDOWNA",
-         key_help_join({rule, "Naciśnięcie klawisza spacji lub tabulacji na tym polu"_cp,
-                        "spowoduje wyświetlenie listy wartości dla tego pola."_cp,
-                        "Należy przesunąc kursor na właściwą wartość"_cp, "i klawiszem Enter zatwierdzić wybór."_cp,
-                        rule})},
-        {"KLAWISZEBUTTONA",
-         key_help_join({rule, "Naciśnięcie klawisza spacji lub Enter lub na tym polu"_cp,
-                        "spowoduje wykonanie związanej z nim akcji."_cp, rule})},
-        {"KLAWISZEBOOLEANA",
-         key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
-                        "włączy - [X] lub wyłączy - [ ] opcję dotyczącą tego pola."_cp, rule})},
+        {"KLAWISZEGETA", key_help_join({rule,
+                                        "Klawisze funkcyjne (sterowanie kursorem):"_cp,
+                                        rule,
+                                        "Klawisze kursora (strzałki):"_cp,
+                                        "  w prawo    - Kursor o znak w prawo"_cp,
+                                        "  w lewo    - Kursor o znak w lewo"_cp,
+                                        "  Ctrl+ w prawo - Kursor o słowo w prawo"_cp,
+                                        "  Ctrl+ w lewo  - Kursor o słowo w lewo"_cp,
+                                        "  w górę    - Przejście do poprzedniego pola"_cp,
+                                        "  w dół    - Przejście do następnego pola"_cp,
+                                        "Home      - Przejście do początku pola"_cp,
+                                        "End      - Przejście do końca tekstu w polu"_cp,
+                                        "Ctrl+Home    - Przejście do pierwszego pola"_cp,
+                                        "Ctrl+End    - Przejście do ostatniego pola"_cp,
+                                        "Ins      - Przełączenie trybu wstawiania/zamiany znaków"_cp,
+                                        rule,
+                                        "Klawisze funkcyjne (klawisze edycyjne):"_cp,
+                                        rule,
+                                        "Del      - Usunięcie znaku na kursorze"_cp,
+                                        "BackSpace    - Usunięcie znaku przed kursorem"_cp,
+                                        "Ctrl+Y    - Usunięcie wszystkich znaków na prawo od kursora"_cp,
+                                        "Ctrl+U    - Odzyskuje początkową wartość pola"_cp})},
+        {"KLAWISZEDROPDOWNA", key_help_join({rule, "Naciśnięcie klawisza spacji lub tabulacji na tym polu"_cp,
+                                             "spowoduje wyświetlenie listy wartości dla tego pola."_cp,
+                                             "Należy przesunąc kursor na właściwą wartość"_cp,
+                                             "i klawiszem Enter zatwierdzić wybór."_cp, rule})},
+        {"KLAWISZEBUTTONA", key_help_join({rule, "Naciśnięcie klawisza spacji lub Enter lub na tym polu"_cp,
+                                           "spowoduje wykonanie związanej z nim akcji."_cp, rule})},
+        {"KLAWISZEBOOLEANA", key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
+                                            "włączy - [X] lub wyłączy - [ ] opcję dotyczącą tego pola."_cp, rule})},
         {"KLAWISZERADIO", key_help_join({rule, "Naciśnięcie klawisza spacji na tym polu"_cp,
                                          "wybierze opcję dotyczącą tego pola."_cp, rule})},
     };
@@ -567,8 +581,8 @@ struct ButtonRead {
     const ButtonKind kind = g.button_kind();
     const bool combo = kind == ButtonKind::Combo;
     // Check boxes, drop-downs, radio buttons and combo boxes act on Space and clicks; the others are pressed.
-    const bool toggles = kind == ButtonKind::CheckBox || kind == ButtonKind::DropDown || kind == ButtonKind::Radio ||
-                         combo;
+    const bool toggles =
+        kind == ButtonKind::CheckBox || kind == ButtonKind::DropDown || kind == ButtonKind::Radio || combo;
     const MouseKeys mk;
     bool valid_called = false;
 
@@ -596,8 +610,7 @@ struct ButtonRead {
 
     // Space, a click on it, Tab on a drop-down or combo box: the action, then the valid-block (not a combo box's).
     bool toggle_step(int k, bool self_click) {
-        if (!toggles || !(k == key::Space || self_click ||
-                          (k == key::Tab && (kind == ButtonKind::DropDown || combo))))
+        if (!toggles || !(k == key::Space || self_click || (k == key::Tab && (kind == ButtonKind::DropDown || combo))))
             return false;
         run_action();
         g.touched = true;
@@ -610,8 +623,8 @@ struct ButtonRead {
     // Enter, PgUp, PgDn, a double click and Tab leave a toggling button (a combo box runs its action first and
     // stays when it gives .F.).
     bool toggle_exit_step(int k) {
-        if (!toggles || !(k == key::Enter || k == key::PgUp || k == key::PgDn || k == mk.dbl ||
-                          (k == key::Tab && !combo)))
+        if (!toggles ||
+            !(k == key::Enter || k == key::PgUp || k == key::PgDn || k == mk.dbl || (k == key::Tab && !combo)))
             return false;
         ExitState e = k == key::Enter ? ExitState::Enter : k == key::Tab ? ExitState::Down : ExitState::Write;
         if (combo) {
@@ -624,8 +637,8 @@ struct ButtonRead {
     // Enter, Space, PgDn, PgUp or a click press a push button, OK or Cancel: Cancel ends as Esc, OK as PgDn (so
     // that the form's end runs the OK action once), a push button runs its action.
     bool press_step(int k, bool self_click) {
-        if (toggles || !(k == key::Enter || k == key::Space || k == key::PgDn || k == key::PgUp ||
-                         (self_click && k == mk.btn)))
+        if (toggles ||
+            !(k == key::Enter || k == key::Space || k == key::PgDn || k == key::PgUp || (self_click && k == mk.btn)))
             return false;
         switch (kind) {
             case ButtonKind::Cancel:

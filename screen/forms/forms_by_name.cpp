@@ -19,7 +19,6 @@ namespace {
 using rt::Value;
 using namespace rt::args;
 
-
 BGetRef field_arg(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
     if (v.is_object())

@@ -8,6 +8,9 @@
 #include "catalog/dict.hpp"
 #include "catalog/opener.hpp"
 #include "catalog/state.hpp"
+#include "common/alert_hook.hpp"
+#include "common/arraytext.hpp"
+#include "common/filenames.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
@@ -15,10 +18,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memfile.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/dialogs/dialog.hpp"
-#include "common/filenames.hpp"
-#include "common/arraytext.hpp"
 #include "startup/datasets/paths.hpp"
 #include "startup/datasets/seams.hpp"
 #include "startup/settings/params.hpp"
@@ -153,7 +153,7 @@ const ClassEntry* DataSetRecord::find_class(std::string_view code) const {
 rt::Value DataSetRecord::to_value() const {
     rt::Value dict = DICTNEW();
     for (const auto& c : classes) DICTPUT(dict, rt::Value(c.code), class_value(c));
-    rt::Array a{rt::Value::integer(set), rt::Value(set_name),      rt::Value(set_group),
+    rt::Array a{rt::Value::integer(set),        rt::Value(set_name),        rt::Value(set_group),
                 rt::Value::integer(department), rt::Value(department_name), dict};
     for (const auto& t : texts) a.emplace_back(t);
     return rt::Value::array(std::move(a));
@@ -249,7 +249,8 @@ std::vector<ClassEntry> SETGETPATH(int set, DepartmentCodes& codes) {
         if (std::none_of(classes.begin(), classes.end(), [&](const ClassEntry& e) { return e.code == type; }))
             classes.push_back(c);
         else
-            std::replace_if(classes.begin(), classes.end(), [&](const ClassEntry& e) { return e.code == type; }, c);
+            std::replace_if(
+                classes.begin(), classes.end(), [&](const ClassEntry& e) { return e.code == type; }, c);
         if (dept != nullptr && (type == "03_BA1" || type == "03_BA2")) {
             bool found = seek_under(*dept, 2, SSS(class_no));
             std::string code = found ? text_of(*dept, "DEPT") : std::string(6, ' ');
@@ -405,8 +406,7 @@ void SETDCOLD(int& department, int& set, int old_department, int old_set) {
     set = old_set;
 }
 
-void SETDCCHOOSE(int& department, int& set, const Filter& department_filter, const Filter& set_filter,
-                 bool& single) {
+void SETDCCHOOSE(int& department, int& set, const Filter& department_filter, const Filter& set_filter, bool& single) {
     const int old_department = department, old_set = set;
     single = false;
     int current_department = department;
@@ -435,8 +435,7 @@ void SETDCCHOOSE(int& department, int& set, const Filter& department_filter, con
 
 // ---- the choice ----------------------------------------------------------------------------------------------
 
-bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter department_filter,
-                     Filter set_filter) {
+bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter department_filter, Filter set_filter) {
     DataSetState& st = dataset_state();
     int department = st.current.department, set = st.current.set;
 
@@ -493,8 +492,8 @@ bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter
             if (read_array_file(last, saved).ok && saved.is_array() && saved.array_items().size() >= 2 &&
                 saved.array_items()[0].is_number() && saved.array_items()[1].is_number()) {
                 chosen = SETDRVRREAD(record, static_cast<int>(saved.array_items()[0].number()),
-                                     static_cast<int>(saved.array_items()[1].number()), data_class,
-                                     department_filter, set_filter);
+                                     static_cast<int>(saved.array_items()[1].number()), data_class, department_filter,
+                                     set_filter);
             }
         }
         if (!chosen) {
@@ -507,8 +506,8 @@ bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter
                     show_alert("W module: "_cp + SYSNAME() + ";masz dostęp do jednego zestawu danych:;"_cp +
                                trimmed(record.set_name) + " (" + trimmed(record.department_name) + ")");
                 }
-                WRITEARRAY(last, rt::Value::array(rt::Array{rt::Value::integer(record.department),
-                                                            rt::Value::integer(record.set)}));
+                WRITEARRAY(last, rt::Value::array(
+                                     rt::Array{rt::Value::integer(record.department), rt::Value::integer(record.set)}));
             }
         }
         if (chosen) {
@@ -590,10 +589,9 @@ void READREGIST(int set) {
 }
 
 rt::Value SetListItem::to_value() const {
-    return rt::Value::array(rt::Array{
-        rt::Value(label), rt::Value::integer(set),
-        rt::Value::array(rt::Array{rt::Value(set_group), rt::Value::integer(department), rt::Value(name),
-                                   rt::Value::integer(set)})});
+    return rt::Value::array(rt::Array{rt::Value(label), rt::Value::integer(set),
+                                      rt::Value::array(rt::Array{rt::Value(set_group), rt::Value::integer(department),
+                                                                 rt::Value(name), rt::Value::integer(set)})});
 }
 
 std::vector<SetListItem> GETSETS(const Filter& department_filter, const Filter& set_filter) {
@@ -687,9 +685,9 @@ bool GETHMG(std::optional<bool> flag) {
 
 const std::vector<ModuleEntry>& SYSLIST() {
     static const std::vector<ModuleEntry> list = {
-        {"Sprzedaż"_cp, 1},      {"Zakup"_cp, 2},           {"Rozrachunki"_cp, 3},      {"Finanse"_cp, 4},
-        {"Magazyny"_cp, 5},      {"Dovur"_cp, 6},           {"Płace"_cp, 7},            {"Cennik"_cp, 8},
-        {"Kontrahenci"_cp, 11},  {"Produkcja"_cp, 13},      {"Środki trwałe"_cp, 14},   {"Księga podatkowa"_cp, 15},
+        {"Sprzedaż"_cp, 1},          {"Zakup"_cp, 2},           {"Rozrachunki"_cp, 3},    {"Finanse"_cp, 4},
+        {"Magazyny"_cp, 5},          {"Dovur"_cp, 6},           {"Płace"_cp, 7},          {"Cennik"_cp, 8},
+        {"Kontrahenci"_cp, 11},      {"Produkcja"_cp, 13},      {"Środki trwałe"_cp, 14}, {"Księga podatkowa"_cp, 15},
         {"Archiwacja Rozr."_cp, 16}, {"Księgi inwent."_cp, 17}, {"Administrator"_cp, 9}};
     return list;
 }

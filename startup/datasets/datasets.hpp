@@ -28,12 +28,12 @@ struct ClassEntry {
 
 // The data-set record (26 items, SETDRVRPAR(n)).
 struct DataSetRecord {
-    int set = 0;                     // 1
-    std::string set_name;            // 2
-    std::string set_group;           // 3
-    int department = 0;              // 4
-    std::string department_name;     // 5
-    std::vector<ClassEntry> classes; // 6, in the order of the set's items
+    int set = 0;                        // 1
+    std::string set_name;               // 2
+    std::string set_group;              // 3
+    int department = 0;                 // 4
+    std::string department_name;        // 5
+    std::vector<ClassEntry> classes;    // 6, in the order of the set's items
     std::array<std::string, 20> texts;  // 7..26: firm lines, address, NIP, long names, currency, modules ...
 
     const ClassEntry* find_class(std::string_view code) const;
@@ -80,8 +80,7 @@ bool SETDRVRGET(const rt::Value& data_class, bool reuse, bool quiet, Filter depa
 bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter department_filter = {},
                      Filter set_filter = {});
 // The dialog. The tables GROUP and HEAD are open.
-void SETDCCHOOSE(int& department, int& set, const Filter& department_filter, const Filter& set_filter,
-                 bool& single);
+void SETDCCHOOSE(int& department, int& set, const Filter& department_filter, const Filter& set_filter, bool& single);
 int SETDCGROUP(int current, const Filter& department_filter, const Filter& set_filter, bool& single);
 int SETDCSET(int department, int current, const Filter& department_filter, const Filter& set_filter, bool& single);
 // Nothing chosen: department and set keep their previous values.

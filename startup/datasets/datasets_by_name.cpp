@@ -41,8 +41,8 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
                                     block_filter(arg(a, 4))));
     });
     r.add("POBRANIEZESTAWU", [](Args a) {
-        return rt::Value(POBRANIEZESTAWU(arg(a, 0), not_empty(arg(a, 1)), not_empty(arg(a, 2)),
-                                         block_filter(arg(a, 3)), block_filter(arg(a, 4))));
+        return rt::Value(POBRANIEZESTAWU(arg(a, 0), not_empty(arg(a, 1)), not_empty(arg(a, 2)), block_filter(arg(a, 3)),
+                                         block_filter(arg(a, 4))));
     });
     r.add("SETDCCHOOSE", [](Args a) {
         int department = int_or(a, 0, 0), set = int_or(a, 1, 0);
@@ -104,8 +104,8 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
         const ClassEntry* c = SETDRVRCLASS(text_or(a, 0), found);
         if (a.size() > 1) a[1] = rt::Value(found);
         if (c == nullptr) return {};
-        return rt::Value::array(rt::Array{rt::Value(c->path), rt::Value::integer(c->number), rt::Value(c->name),
-                                          rt::Value(c->code)});
+        return rt::Value::array(
+            rt::Array{rt::Value(c->path), rt::Value::integer(c->number), rt::Value(c->name), rt::Value(c->code)});
     });
     auto path_fn = [](Args a) {
         bool found = false;
@@ -116,8 +116,8 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
     r.add("SETDRVRPATH", path_fn);
     r.add("GETFILEPATH", path_fn);
     r.add("SETDRVRSINGLETON", [](Args a) {
-        return rt::Value(SETDRVRSINGLETON(arg(a, 0).is_logical() ? std::optional<bool>(arg(a, 0).logical())
-                                                                   : std::nullopt));
+        return rt::Value(
+            SETDRVRSINGLETON(arg(a, 0).is_logical() ? std::optional<bool>(arg(a, 0).logical()) : std::nullopt));
     });
     r.add("SETDRVRBUF", [](Args a) {
         SETDRVRBUF(record_arg(arg(a, 0)));
@@ -155,9 +155,7 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
         return rt::Value::array(std::move(out));
     });
     r.add("SYSNAME", [](Args a) { return rt::Value(SYSNAME(int_opt(a, 0))); });
-    r.add("SYSCHOOSE", [](Args a) {
-        return rt::Value::integer(SYSCHOOSE(int_or(a, 0, 0), not_empty(arg(a, 1))));
-    });
+    r.add("SYSCHOOSE", [](Args a) { return rt::Value::integer(SYSCHOOSE(int_or(a, 0, 0), not_empty(arg(a, 1)))); });
 
     // Paths.
     r.add("PATHSLASH", [](Args a) { return rt::Value(PATHSLASH(text_or(a, 0))); });
@@ -180,9 +178,7 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
     r.add("EXTRACTFILE", [](Args a) { return rt::Value(EXTRACTFILE(text_or(a, 0))); });
     r.add("EXTRACTNAME", [](Args a) { return rt::Value(EXTRACTNAME(text_or(a, 0))); });
     r.add("EXTRACTEXT", [](Args a) { return rt::Value(EXTRACTEXT(text_or(a, 0))); });
-    r.add("PATHFILE", [](Args a) {
-        return rt::Value(PATHFILE(text_or(a, 0), text_or(a, 1), not_empty(arg(a, 2))));
-    });
+    r.add("PATHFILE", [](Args a) { return rt::Value(PATHFILE(text_or(a, 0), text_or(a, 1), not_empty(arg(a, 2)))); });
 
     r.add("CREATMPSTR", [](Args a) {
         std::vector<int> keep;
@@ -192,7 +188,6 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
         return rt::Value(CREATMPSTR(text_or(a, 0), keep));
     });
     r.add("CHKDUPLSTR", [](Args a) { return rt::Value(CHKDUPLSTR(text_or(a, 0), not_empty(arg(a, 1)))); });
-
 }
 
 }  // namespace hr

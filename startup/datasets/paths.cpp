@@ -3,6 +3,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
@@ -10,7 +11,6 @@
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/datasets/seams.hpp"

@@ -82,8 +82,7 @@ bool CREATMPSTR(std::string_view dbf_path, const std::vector<int>& keep) {
         if (ec) throw rt::fs::FsError(rt::fs::dos_code(ec), "create", table);
         std::vector<rt::dbf::FieldDef> fields;
         for (int k : keep) {
-            if (k < 0 || static_cast<std::size_t>(k) >= original->fields().size())
-                throw std::out_of_range("column");
+            if (k < 0 || static_cast<std::size_t>(k) >= original->fields().size()) throw std::out_of_range("column");
         }
         for (int k : keep) fields.push_back(original->fields()[static_cast<std::size_t>(k)]);
         rt::dbf::Table::create(work.native().string(), fields);

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/dialogs/dialog.hpp"
 
 namespace hr {
@@ -59,8 +59,8 @@ void record_change(const std::vector<std::vector<std::string>>& changes, std::st
         for (const auto& s : c) row.emplace_back(s);
         list.push_back(rt::Value::array(std::move(row)));
     }
-    call_if_registered("ZAPRZ", {rt::Value::array(std::move(list)), rt::Value(table), rt::Value(symbol),
-                                 rt::Value(""), rt::Value(""), rt::Value(""), rt::Value::integer(0)});
+    call_if_registered("ZAPRZ", {rt::Value::array(std::move(list)), rt::Value(table), rt::Value(symbol), rt::Value(""),
+                                 rt::Value(""), rt::Value(""), rt::Value::integer(0)});
 }
 
 int ask_buttons(std::string_view message, const std::vector<std::string>& buttons, int deflt) {

@@ -25,7 +25,10 @@ int key_arg(Args a) { return int_or(a, 1, INT32_MIN); }
 }  // namespace
 
 void register_error_functions(rt::FunctionRegistry& r) {
-    r.add("ERRORSYS", [](Args) { ERRORSYS(); return Value(); });
+    r.add("ERRORSYS", [](Args) {
+        ERRORSYS();
+        return Value();
+    });
     r.add("DEFERROR", [](Args a) { return DEFERROR(error_arg(a, 0, "DEFERROR")); });
     r.add("ERRORTODBF", [](Args a) {
         return Value(ERRORTODBF(error_arg(a, 0, "ERRORTODBF"), key_arg(a), int_or(a, 2, -1), int_or(a, 3, -1)));
@@ -33,9 +36,13 @@ void register_error_functions(rt::FunctionRegistry& r) {
     r.add("ERRORTOFILE", [](Args a) {
         return Value(ERRORTOFILE(error_arg(a, 0, "ERRORTOFILE"), key_arg(a), int_or(a, 2, -1), int_or(a, 3, -1)));
     });
-    r.add("PRNREDIRECT", [](Args) { PRNREDIRECT(); return Value(); });
+    r.add("PRNREDIRECT", [](Args) {
+        PRNREDIRECT();
+        return Value();
+    });
     r.add("WINDOW", [](Args a) {
-        return Value(WINDOW(int_or(a, 0, 0), int_or(a, 1, 0), int_or(a, 2, 0), int_or(a, 3, 0), int_or(a, 4, 1), arg(a, 5)));
+        return Value(
+            WINDOW(int_or(a, 0, 0), int_or(a, 1, 0), int_or(a, 2, 0), int_or(a, 3, 0), int_or(a, 4, 1), arg(a, 5)));
     });
     r.add("CALLSTACK", [](Args) { return Value(CALLSTACK()); });
     r.add("E_OFFSET", [](Args) { return Value::integer(E_OFFSET()); });
@@ -46,9 +53,8 @@ void register_error_functions(rt::FunctionRegistry& r) {
     r.add("E_USERS", [](Args) { return Value(E_USERS()); });
     r.add("E_CALLSTACK", [](Args a) { return Value(E_CALLSTACK(error_arg(a, 0, "E_CALLSTACK"))); });
     r.add("E_DATABASES", [](Args) { return Value(E_DATABASES()); });
-    r.add("E_ENVIRONMENT", [](Args a) {
-        return Value(E_ENVIRONMENT(int_or(a, 0, INT32_MIN), int_or(a, 1, -1), int_or(a, 2, -1)));
-    });
+    r.add("E_ENVIRONMENT",
+          [](Args a) { return Value(E_ENVIRONMENT(int_or(a, 0, INT32_MIN), int_or(a, 1, -1), int_or(a, 2, -1))); });
     r.add("E_SCREEN", [](Args) { return Value(E_SCREEN()); });
     r.add("E_REGINFO", [](Args a) { return Value(E_REGINFO(text_or(a, 0))); });
     r.add("ERRTYPE", [](Args a) { return Value(ERRTYPE(error_arg(a, 0, "ERRTYPE"))); });

@@ -161,7 +161,8 @@ void restrict_mode(const std::string& native) { ::chmod(native.c_str(), 0660); }
 
 std::string ERRDOSDESC(int code) {
     if (code == 0) return "";
-    if (code == 14 || (code >= 37 && code <= 49) || (code >= 73 && code <= 79) || code == 81) return "; Zarezerwowane."_cp;
+    if (code == 14 || (code >= 37 && code <= 49) || (code >= 73 && code <= 79) || code == 81)
+        return "; Zarezerwowane."_cp;
     switch (code) {
         case 1: return "Niepoprawny numer funkcji."_cp;
         case 2: return "Nie znaleziono zbioru."_cp;
@@ -273,7 +274,8 @@ Value S2B(const Value& text, const Value& params) {
 Value ERREXECUTE(Value& result, const Value& block, std::span<Value> args) {
     try {
         rt::ProtectedSection guard;
-        std::vector<Value> a(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(args.size(), 10)));
+        std::vector<Value> a(args.begin(),
+                             args.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(args.size(), 10)));
         result = rt::eval_block(block, a);
         return {};
     } catch (const rt::Error& e) {
@@ -484,8 +486,7 @@ std::string E_REGINFO(const std::string& key) {
     }
     try {
         registry_key(rt::platform::registry(), k, out);
-    } catch (const rt::platform::RegistryError&) {
-    }
+    } catch (const rt::platform::RegistryError&) {}
     return out;
 }
 
@@ -561,8 +562,7 @@ bool ERRORTODBF(const rt::ErrorInfo& e, int last_key, int row, int col) {
         try {
             rt::ProtectedSection guard;
             KELPCLOSE(kErrorLogId);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     ws.select(prev);
     if (written) message("Opis błędu zapisany w ERRORLOG"_cp);
@@ -641,8 +641,7 @@ void PRNREDIRECT() {
     try {
         rt::ProtectedSection guard;  // a name that cannot be opened leaves the printer as it was; the retry says so
         dev.set_printer_file(std::string(rt::fmt::alltrim(name.text())));
-    } catch (const rt::Error&) {
-    }
+    } catch (const rt::Error&) {}
 }
 
 // ================================================================ the handler
@@ -655,8 +654,7 @@ namespace {
         auto& ws = rt::dbf::Workspace::instance();
         ws.commit_all();
         ws.close_all();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     rt::end_program(1);
 }
 
@@ -677,21 +675,20 @@ Value print_error(const rt::ErrorInfo&) {
         try {
             Value system = call_if_registered("USER_SYSTEM").value_or(Value());
             (void)call_if_registered("REGCLEARLOGGEDUSER", {Value(user), system});
-        } catch (const rt::Error&) {
-        }
+        } catch (const rt::Error&) {}
     }
     ERRORTODBF(e, last_key, row, col);
-    std::string text = "Te informacje oraz wydruk wraz z opisem wykonywanej operacji;przekaż do firmy Marventa sp. z o.o.:;"_cp +
-                       short_name() + " wersja: "_cp + module_version() + ";" + ERRDESC(e) + " (" + ERRTYPE(e) + ")" +
-                       ERRDOS(e) + ";" + CALLSTACK();
+    std::string text =
+        "Te informacje oraz wydruk wraz z opisem wykonywanej operacji;przekaż do firmy Marventa sp. z o.o.:;"_cp +
+        short_name() + " wersja: "_cp + module_version() + ";" + ERRDESC(e) + " (" + ERRTYPE(e) + ")" + ERRDOS(e) +
+        ";" + CALLSTACK();
     rt::Console& c = rt::console();
     if (alert(c, text, {"Koniec", "Wydruk"}) == 2) ERRORTOFILE(e, last_key, row, col);
     {
         rt::ProtectedSection guard;
         try {
             (void)call_if_registered("BUNSETLOCKS", {Value(), Value(), Value(true)});
-        } catch (const rt::Error&) {
-        }
+        } catch (const rt::Error&) {}
     }
     rt::end_program(1);
 }

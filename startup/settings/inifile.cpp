@@ -8,6 +8,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "common/alert_hook.hpp"
+#include "common/arraytext.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/error.hpp"
@@ -16,10 +18,8 @@
 #include "runtime/fs/winpath.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "runtime/xbase/sets.hpp"
-#include "common/alert_hook.hpp"
-#include "common/arraytext.hpp"
 #include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/sets.hpp"
 
 using rt::operator""_cp;
 
@@ -132,8 +132,10 @@ IniLock::IniLock(std::string_view win_path) {
         }
         if (rt::fs::dos_code(ec) != rt::fs::dos::file_not_found) break;
         fd = rt::fs::create_exclusive(lck, ec);
-        if (fd) share_like_folder(fd.get(), lck);
-        else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists) break;  // else made meanwhile: open it
+        if (fd)
+            share_like_folder(fd.get(), lck);
+        else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists)
+            break;  // else made meanwhile: open it
     }
     if (!fd) {
         error_ = rt::fs::dos_code(ec);
@@ -163,7 +165,8 @@ int replace_file(std::string_view win_path, std::string_view bytes) {
     int code = write_all(tmp.fd().get(), bytes);
     if (code == 0 && ::fsync(tmp.fd().get()) != 0) code = rt::fs::dos_from_errno(errno);
     if (code == 0 && !tmp.fd().close()) code = rt::fs::dos_from_errno(errno);
-    if (code == 0 && !rt::fs::rename_file(tmp.path(), win_path, rt::fs::Overwrite::yes, ec)) code = rt::fs::dos_code(ec);
+    if (code == 0 && !rt::fs::rename_file(tmp.path(), win_path, rt::fs::Overwrite::yes, ec))
+        code = rt::fs::dos_code(ec);
     if (code != 0) {
         tmp.remove();
         return code;

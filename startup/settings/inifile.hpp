@@ -50,8 +50,8 @@ public:
     struct Item {
         enum class Kind { Comment, Key, Section };
         Kind kind = Kind::Comment;
-        std::string name;   // comment text, key, or section name
-        std::string value;  // value of a key
+        std::string name;         // comment text, key, or section name
+        std::string value;        // value of a key
         std::vector<Item> lines;  // keys and comments of a section
     };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/alert_hook.hpp"
+#include "common/arraytext.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
@@ -9,14 +11,12 @@
 #include "runtime/fs/winpath.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "common/alert_hook.hpp"
-#include "common/arraytext.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/state.hpp"
-#include "runtime/xbase/functions.hpp"
-#include "runtime/xbase/error_handler.hpp"
 
 using rt::operator""_cp;
 
@@ -53,7 +53,9 @@ std::string trim_left(std::string_view s) { return std::string(rt::fmt::ltrim(s)
 std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
 std::string type_of(std::string_view t) { return rt::upper(trimmed(t)); }
 
-std::string number_digits(const rt::fmt::Num& n) { return std::string(rt::fmt::ltrim(rt::fmt::str(n, rt::settings()))); }
+std::string number_digits(const rt::fmt::Num& n) {
+    return std::string(rt::fmt::ltrim(rt::fmt::str(n, rt::settings())));
+}
 
 // A value kept as text, read by the group's type.
 rt::Value value_from_text(const std::string& text, const std::string& type) {
@@ -156,7 +158,8 @@ std::optional<ParamEntry> ParamEntry::from_array(const rt::Value& a) {
     if (!a.is_array() || a.array_items().size() < 4) return std::nullopt;
     const rt::Array& i = a.array_items();
     for (int k = 0; k < 3; ++k)
-        if (!i[static_cast<std::size_t>(k)].is_text() && !i[static_cast<std::size_t>(k)].is_number()) return std::nullopt;
+        if (!i[static_cast<std::size_t>(k)].is_text() && !i[static_cast<std::size_t>(k)].is_number())
+            return std::nullopt;
     return ParamEntry{item_text(i[0]), item_text(i[1]), type_of(item_text(i[2])), i[3]};
 }
 
@@ -165,7 +168,8 @@ std::span<const BuiltinParam> builtin_params() { return kBuiltins; }
 std::optional<ParamEntry> builtin_param(std::string_view group) {
     for (const BuiltinParam& b : kBuiltins)
         if (same(b.group, group))
-            return ParamEntry{std::string(b.level), std::string(b.right), std::string(b.type), rt::Value(std::string())};
+            return ParamEntry{std::string(b.level), std::string(b.right), std::string(b.type),
+                              rt::Value(std::string())};
     return std::nullopt;
 }
 
@@ -248,8 +252,8 @@ void READVAL(ParamEntry& entry, std::string_view group, const TExtIniFile& ini, 
     }
     if (same(group, "PRNRAP")) return;
     const std::string type = type_of(entry.type);
-    rt::Value v = read_typed(ini, "SYSTEM" + suffix, group, type,
-                             suffix.empty() ? param_type_default(type) : entry.value);
+    rt::Value v =
+        read_typed(ini, "SYSTEM" + suffix, group, type, suffix.empty() ? param_type_default(type) : entry.value);
     if (suffix.empty() || !rt::is_empty(v)) entry.value = v;
     if (!has_letter(entry.level, 'U')) return;
     if (same(group, "PRINTERS")) {
@@ -385,7 +389,8 @@ bool WRITEVAL(const ParamEntry& entry, std::string_view group, TExtIniFile& ini,
     }
     if (!has_letter(entry.level, 'U')) return false;
     if (same(group, "PRINTERS")) {
-        std::string text = entry.value.is_logical() ? (entry.value.logical() ? "T" : "F") : param_value_text(entry.value);
+        std::string text =
+            entry.value.is_logical() ? (entry.value.logical() ? "T" : "F") : param_value_text(entry.value);
         if (registry_set(std::string(group) + suffix, text)) return true;
         show_alert("Nie można zapisać parametru w rejestrze: "_cp + registry_path(std::string(group) + suffix));
         return false;
@@ -477,7 +482,8 @@ bool READPRNTORAP(std::string_view report, rt::Value& settings) {
     }
     if (rt::fmt::empty_text(text)) {
         where = wprnrap_path();
-        if (std::optional<TExtIniFile> ini = TExtIniFile::New(wprnrap_path())) text = ini->ReadString(kPrnRapSection, report, "");
+        if (std::optional<TExtIniFile> ini = TExtIniFile::New(wprnrap_path()))
+            text = ini->ReadString(kPrnRapSection, report, "");
     }
     if (rt::fmt::empty_text(text)) return false;
     try {

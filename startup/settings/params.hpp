@@ -28,10 +28,10 @@ class TExtIniFile;
 
 // One group: {level, right, data type, value} in the array form the system passes around.
 struct ParamEntry {
-    std::string level;        // letters: S installation, U user, H data set ("UH" per user and data set)
-    std::string right;        // the rights digit needed to change the value, as text ("9" when not given)
-    std::string type = "C";   // C text, N number, D date, A array (typed array text), B logical
-    rt::Value value;          // of that type
+    std::string level;       // letters: S installation, U user, H data set ("UH" per user and data set)
+    std::string right;       // the rights digit needed to change the value, as text ("9" when not given)
+    std::string type = "C";  // C text, N number, D date, A array (typed array text), B logical
+    rt::Value value;         // of that type
 
     // {level, right, type, value}.
     rt::Value to_array() const;

@@ -46,7 +46,8 @@ std::vector<RawRecord> split_records(std::string_view b) {
         auto type = static_cast<unsigned char>(b[p + 11]);
         std::size_t size = 32;
         if (type == 0xC3)
-            size += static_cast<unsigned char>(b[p + 16]) | (static_cast<std::size_t>(static_cast<unsigned char>(b[p + 17])) << 8);
+            size += static_cast<unsigned char>(b[p + 16]) |
+                    (static_cast<std::size_t>(static_cast<unsigned char>(b[p + 17])) << 8);
         else if (type == 0xCC)
             size += 1;
         else
@@ -135,7 +136,8 @@ void merge_save(std::string_view win_file, const std::vector<rt::MemEntry>& entr
     fresh.pop_back();  // its end-of-file mark
     out += fresh;
     out.push_back('\x1A');
-    if (int code = replace_file(win_file, out); code != 0) file_error(rt::EG_CREATE, 2006, code, "Create error", win_file);
+    if (int code = replace_file(win_file, out); code != 0)
+        file_error(rt::EG_CREATE, 2006, code, "Create error", win_file);
 }
 
 bool save_with_retry(std::string_view win_file, const std::vector<rt::MemEntry>& entries,

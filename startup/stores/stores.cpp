@@ -39,52 +39,101 @@ int this_year() { return rt::Date::today().ymd().year; }
 int this_month() { return rt::Date::today().ymd().month; }
 
 std::vector<ItemDef> kadryup_defs() {
-    return {{"UP_INW", num(0)},          {"UP_SW", flag(false)},       {"UP_WIEK", num(16)},
-            {"UP_NOWROK", num(this_year())}, {"UP_WIEE", num(99)},     {"UP_KOLEJ", num(1)},
-            {"UP_K1", text("M")},        {"UP_K2", text("Z")},         {"UP_K3", text("B")},
-            {"UP_K4", text("M")},        {"UP_K5", text("U")},         {"UP_AUT1", flag(false)},
-            {"UP_AUT2", flag(false)},    {"UP_DUPSW", flag(false)},    {"UP_KAR_PRA", text("N")},
-            {"UP_ETAT", num(1)},         {"UP_NZDOK1", text("Dokument 1 ")}, {"UP_NZDOK2", text("Dokument 2 ")},
-            {"UP_KARTDOD", flag(true)},  {"UP_SREZAT", flag(true)},    {"UP_AUT3", flag(false)},
-            {"UP_PKO", text("T")},       {"UP_KUP", text("T")},        {"UP_ULGA", text("T")},
-            {"UP_AUT4", flag(false)},    {"UP_KALEN", text("S  ")},    {"UP_KASWR", flag(true)},
-            {"UP_NZDOK3", text("Dokument 3 ")}, {"UP_NZDOK4", text("Dokument 4 ")}};
+    return {{"UP_INW", num(0)},
+            {"UP_SW", flag(false)},
+            {"UP_WIEK", num(16)},
+            {"UP_NOWROK", num(this_year())},
+            {"UP_WIEE", num(99)},
+            {"UP_KOLEJ", num(1)},
+            {"UP_K1", text("M")},
+            {"UP_K2", text("Z")},
+            {"UP_K3", text("B")},
+            {"UP_K4", text("M")},
+            {"UP_K5", text("U")},
+            {"UP_AUT1", flag(false)},
+            {"UP_AUT2", flag(false)},
+            {"UP_DUPSW", flag(false)},
+            {"UP_KAR_PRA", text("N")},
+            {"UP_ETAT", num(1)},
+            {"UP_NZDOK1", text("Dokument 1 ")},
+            {"UP_NZDOK2", text("Dokument 2 ")},
+            {"UP_KARTDOD", flag(true)},
+            {"UP_SREZAT", flag(true)},
+            {"UP_AUT3", flag(false)},
+            {"UP_PKO", text("T")},
+            {"UP_KUP", text("T")},
+            {"UP_ULGA", text("T")},
+            {"UP_AUT4", flag(false)},
+            {"UP_KALEN", text("S  ")},
+            {"UP_KASWR", flag(true)},
+            {"UP_NZDOK3", text("Dokument 3 ")},
+            {"UP_NZDOK4", text("Dokument 4 ")}};
 }
 
 std::vector<ItemDef> kadpla_defs() {
-    return {{"PLA_KRAJ", blanks(15)},          {"PLA_NAZ1", blanks(40), Pad::Cut, 40},
-            {"PLA_NAZ2", blanks(60), Pad::Cut, 60}, {"PLA_NAZ3", blanks(40), Pad::Cut, 40},
-            {"PLA_NAZ4", blanks(60), Pad::Cut, 60}, {"PLA_NZSK", blanks(50)},
-            {"PLA_BAN1", blanks(25)},          {"PLA_BAN2", blanks(25)},
-            {"PLA_RACH", blanks(40), Pad::Cut, 40}, {"PLA_NIP", blanks(13)},
-            {"PLA_REG", blanks(14), Pad::Cut, 14},  {"PLA_WOJ", blanks(15), Pad::Short, 20},
-            {"PLA_GMDZ", blanks(30)},          {"PLA_UL", blanks(30)},
-            {"PLA_NRD", blanks(7), Pad::Short, 7},  {"PLA_NRL", blanks(4), Pad::Short, 4},
-            {"PLA_MIEU", blanks(20)},          {"PLA_KOD", blanks(5)},
-            {"PLA_POCZ", blanks(20)},          {"PLA_SKRP", blanks(10)},
-            {"PLA_TELE", blanks(20)},          {"PLA_TLX", blanks(18)},
-            {"PLA_FAX", blanks(18)},           {"PLA_SKODUS", blanks(6)},
-            {"PLA_NZOR", blanks(40)},          {"PLA_NZRE", blanks(40)},
-            {"PLA_DTRE", no_date()},           {"PLA_NRRE", blanks(11)},
-            {"PLA_DRDZ", no_date()},           {"PLA_DYR", blanks(30)},
-            {"PLA_SAD", blanks(50)},           {"PLA_EKD", blanks(5)},
-            {"PLA_DKK", num(5)},               {"PLA_POWIAT", blanks(20)}};
+    return {{"PLA_KRAJ", blanks(15)},
+            {"PLA_NAZ1", blanks(40), Pad::Cut, 40},
+            {"PLA_NAZ2", blanks(60), Pad::Cut, 60},
+            {"PLA_NAZ3", blanks(40), Pad::Cut, 40},
+            {"PLA_NAZ4", blanks(60), Pad::Cut, 60},
+            {"PLA_NZSK", blanks(50)},
+            {"PLA_BAN1", blanks(25)},
+            {"PLA_BAN2", blanks(25)},
+            {"PLA_RACH", blanks(40), Pad::Cut, 40},
+            {"PLA_NIP", blanks(13)},
+            {"PLA_REG", blanks(14), Pad::Cut, 14},
+            {"PLA_WOJ", blanks(15), Pad::Short, 20},
+            {"PLA_GMDZ", blanks(30)},
+            {"PLA_UL", blanks(30)},
+            {"PLA_NRD", blanks(7), Pad::Short, 7},
+            {"PLA_NRL", blanks(4), Pad::Short, 4},
+            {"PLA_MIEU", blanks(20)},
+            {"PLA_KOD", blanks(5)},
+            {"PLA_POCZ", blanks(20)},
+            {"PLA_SKRP", blanks(10)},
+            {"PLA_TELE", blanks(20)},
+            {"PLA_TLX", blanks(18)},
+            {"PLA_FAX", blanks(18)},
+            {"PLA_SKODUS", blanks(6)},
+            {"PLA_NZOR", blanks(40)},
+            {"PLA_NZRE", blanks(40)},
+            {"PLA_DTRE", no_date()},
+            {"PLA_NRRE", blanks(11)},
+            {"PLA_DRDZ", no_date()},
+            {"PLA_DYR", blanks(30)},
+            {"PLA_SAD", blanks(50)},
+            {"PLA_EKD", blanks(5)},
+            {"PLA_DKK", num(5)},
+            {"PLA_POWIAT", blanks(20)}};
 }
 
 // Items 4 and 6 are settled by the loader (they depend on KADPLA(6)).
 std::vector<ItemDef> zusmem_defs() {
-    return {{"PLM_KONT", blanks(20)},  {"PLM_1ZUS", blanks(30)},  {"PLM_2ZUS", blanks(30)},
-            {"PLM_ZNAZW", rt::Value()}, {"PLM_ZIMIE", blanks(22), Pad::Short, 22},
-            {"PLM_ZNAZWI", rt::Value()}, {"PLM_ZPESEL", blanks(11)}, {"PLM_ZDUR", no_date()},
-            {"PLM_ZTYPD", text(" ")},   {"PLM_ZNRDOK", blanks(9)},  {"PLM_ZFINAN", text("DO")},
-            {"PLM_ZTERMI", text("3")},  {"PLM_ZKATAL", text(rt::fmt::padr("\\TQ\\EXPL\\", 43))},
+    return {{"PLM_KONT", blanks(20)},
+            {"PLM_1ZUS", blanks(30)},
+            {"PLM_2ZUS", blanks(30)},
+            {"PLM_ZNAZW", rt::Value()},
+            {"PLM_ZIMIE", blanks(22), Pad::Short, 22},
+            {"PLM_ZNAZWI", rt::Value()},
+            {"PLM_ZPESEL", blanks(11)},
+            {"PLM_ZDUR", no_date()},
+            {"PLM_ZTYPD", text(" ")},
+            {"PLM_ZNRDOK", blanks(9)},
+            {"PLM_ZFINAN", text("DO")},
+            {"PLM_ZTERMI", text("3")},
+            {"PLM_ZKATAL", text(rt::fmt::padr("\\TQ\\EXPL\\", 43))},
             {"PLM_ZWNIOCH", text("0")}};
 }
 
 std::vector<ItemDef> kzpmem_defs() {
-    return {{"PLM_PTR1", text("Potrącenia 1"_cp)}, {"PLM_PTR2", text("Potrącenia 2"_cp)},
-            {"PLM_WPIS", num(0)},    {"PLM_SKL", num(0)},     {"PLM_PWPIS", blanks(5)},
-            {"PLM_PSKL", blanks(5)}, {"PLM_PRATA", blanks(5)}, {"PLM_WPSK", flag(false)},
+    return {{"PLM_PTR1", text("Potrącenia 1"_cp)},
+            {"PLM_PTR2", text("Potrącenia 2"_cp)},
+            {"PLM_WPIS", num(0)},
+            {"PLM_SKL", num(0)},
+            {"PLM_PWPIS", blanks(5)},
+            {"PLM_PSKL", blanks(5)},
+            {"PLM_PRATA", blanks(5)},
+            {"PLM_WPSK", flag(false)},
             {"PLM_RASK", flag(false)}};
 }
 
@@ -178,8 +227,7 @@ Items INICZUSMEM() {
     rt::Value short_name = KADPLA(6);
     if (!items[3].is_text()) items[3] = short_name;
     if (!items[5].is_text()) {
-        bool differs = !short_name.is_text() ||
-                       rt::fmt::rtrim(items[3].text()) != rt::fmt::rtrim(short_name.text());
+        bool differs = !short_name.is_text() || rt::fmt::rtrim(items[3].text()) != rt::fmt::rtrim(short_name.text());
         items[5] = differs ? rt::Value(rt::fmt::padr(items[3].text(), 31)) : blanks(31);
     }
     return items;
@@ -251,8 +299,8 @@ Items SETZUSUBSPMEM(const rt::Value& period, bool inner, bool exact) {
         if ((numeric_year && year < 2018) || four_digits)
             previous = SETZUSUBSPMEM(rt::Value::integer(to_int(name) - 1), true, exact);
         else
-            previous = SETZUSUBSPMEM(rt::Value(name.substr(0, 2) + two_digits(to_int(name.substr(2, 2)) - 1)), true,
-                                     exact);
+            previous =
+                SETZUSUBSPMEM(rt::Value(name.substr(0, 2) + two_digits(to_int(name.substr(2, 2)) - 1)), true, exact);
     }
 
     auto defs = zus_defs();
@@ -267,8 +315,10 @@ Items SETZUSUBSPMEM(const rt::Value& period, bool inner, bool exact) {
 
 rt::Value ZUSUBSPMEM(int n, bool reload, const rt::Value& period, const std::optional<Items>& items) {
     auto& slot = cache().zus;
-    if (items) slot = *items;
-    else if (!slot || reload) slot = SETZUSUBSPMEM(period.is_nil() ? rt::Value::integer(this_year()) : period);
+    if (items)
+        slot = *items;
+    else if (!slot || reload)
+        slot = SETZUSUBSPMEM(period.is_nil() ? rt::Value::integer(this_year()) : period);
     if (n < 1 || static_cast<std::size_t>(n) > slot->size()) return {};
     return (*slot)[static_cast<std::size_t>(n - 1)];
 }
@@ -289,11 +339,18 @@ struct DodPair {
     const char* dod;
     const char* pub;
 };
-constexpr DodPair kDodCopied[] = {
-    {"DODBELL", "PRNBELL"},      {"DODPRZER", "PRNPRZER"},        {"DODTF", "PRNTF"},
-    {"DODTR", "PRNTR"},          {"DODMTEWID", "FLAGMTEWID"},     {"DODPRNSNCH", "FLAGPRNSNCHR"},
-    {"DODPRNDFLT", "FLAGPRNDFLT"}, {"DODPRNNIP", "PRNNIP"},       {"DODVATKL", "VATKL"},
-    {"DODVIESKL", "VIESKL"},     {"DODGUSKL", "GUSKL"},           {"DODGUSQ", "GUSQ"}};
+constexpr DodPair kDodCopied[] = {{"DODBELL", "PRNBELL"},
+                                  {"DODPRZER", "PRNPRZER"},
+                                  {"DODTF", "PRNTF"},
+                                  {"DODTR", "PRNTR"},
+                                  {"DODMTEWID", "FLAGMTEWID"},
+                                  {"DODPRNSNCH", "FLAGPRNSNCHR"},
+                                  {"DODPRNDFLT", "FLAGPRNDFLT"},
+                                  {"DODPRNNIP", "PRNNIP"},
+                                  {"DODVATKL", "VATKL"},
+                                  {"DODVIESKL", "VIESKL"},
+                                  {"DODGUSKL", "GUSKL"},
+                                  {"DODGUSQ", "GUSQ"}};
 constexpr const char* kDodExport[] = {"DODEXCDIR",  "DODEXCOPEN", "DODXMLEXE",  "DODXMLPAR",
                                       "DODXMLOPEN", "DODCSVCOMA", "DODCALCFRM", "DODASKFRM"};
 

@@ -37,9 +37,8 @@ void register_store_functions(rt::FunctionRegistry& r) {
         if (arg(a, 3).is_array()) items = items_arg(arg(a, 3));
         return ZUSUBSPMEM(int_or(a, 0, 0), not_empty(arg(a, 1)), arg(a, 2), items);
     });
-    r.add("SETZUSUBSPMEM", [](Args a) {
-        return as_array(SETZUSUBSPMEM(arg(a, 0), not_empty(arg(a, 1)), not_empty(arg(a, 2))));
-    });
+    r.add("SETZUSUBSPMEM",
+          [](Args a) { return as_array(SETZUSUBSPMEM(arg(a, 0), not_empty(arg(a, 1)), not_empty(arg(a, 2)))); });
     r.add("USTZUSUBSPMEM", [](Args a) { return rt::Value(USTZUSUBSPMEM(text_or(a, 0), not_empty(arg(a, 1)))); });
     r.add("ZAPZUSUBSPMEM", [](Args a) { return rt::Value(ZAPZUSUBSPMEM(items_arg(arg(a, 0)), text_or(a, 1))); });
 

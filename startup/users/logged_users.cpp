@@ -3,12 +3,12 @@
 #include <ctime>
 #include <vector>
 
+#include "common/alert_hook.hpp"
+#include "common/winutil.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "common/alert_hook.hpp"
-#include "common/winutil.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {
@@ -55,8 +55,7 @@ bool REGADDLOGGEDUSER(std::string_view ident, int module) {
     try {
         rc = rt::platform::registry().write(users_key(ident), value_name(module),
                                             rt::platform::RegValue::string(GETLOGGEDTIME()));
-    } catch (const rt::platform::RegistryError&) {
-    }
+    } catch (const rt::platform::RegistryError&) {}
     return CHKREGRESULT(rc == rt::platform::kRegOk);
 }
 
@@ -70,12 +69,14 @@ bool REGCLEARLOGGEDUSER(std::string_view ident, int module) {
     const std::string key = users_key(ident);
     const bool removed = WIN_REGDELVALUE(key + "\\" + value_name(module));
     if (!removed) {
-        show_alert("Wystąpił błąd podczas usuwania informacji o zalogowanym użytkowniku;"
-                   "Nie udało się usunąć zapisu o użytkowniku."_cp);
+        show_alert(
+            "Wystąpił błąd podczas usuwania informacji o zalogowanym użytkowniku;"
+            "Nie udało się usunąć zapisu o użytkowniku."_cp);
     } else if (WIN_REGKEYEMPTY(key)) {
         if (!WIN_REGDELETEKEY(key)) {
-            show_alert("Wystąpił błąd podczas usuwania informacji o zalogowanym użytkowniku;"
-                       "Nie udało się usunąć klucza użytkownika."_cp);
+            show_alert(
+                "Wystąpił błąd podczas usuwania informacji o zalogowanym użytkowniku;"
+                "Nie udało się usunąć klucza użytkownika."_cp);
         } else {
             const std::string users = KEYWINKELP() + "USERS";
             if (WIN_REGKEYEMPTY(users) && WIN_REGDELETEKEY(users)) {

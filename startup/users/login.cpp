@@ -10,8 +10,10 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/locks.hpp"
-#include "runtime/console/modal_loop.hpp"
+#include "common/alert_hook.hpp"
+#include "common/date_periods.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
@@ -20,8 +22,6 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
-#include "common/date_periods.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -140,8 +140,7 @@ std::optional<std::string> ask_ident(const std::string& start) {
 
 bool ask_other_user() {
     refusal_tone();
-    return alert(con(), "Podałeś błędne dane !;Czy chcesz zalogować się;jako inny użytkownik?"_cp,
-                 {"Nie", "Tak"}) == 2;
+    return alert(con(), "Podałeś błędne dane !;Czy chcesz zalogować się;jako inny użytkownik?"_cp, {"Nie", "Tak"}) == 2;
 }
 
 }  // namespace
@@ -620,7 +619,8 @@ void KELPPARSPW() {
                          "Minimalna długość hasła (0 - bez kontroli): "_cp, "", "", {}, 1, 0),
                 ALERTGET(rt::GetSetBlock::of(dupl), "NPWDUPL", "999", {}, {},
                          "Po ilu dniach hasło może się powtórzyć (0 - bez kontroli): "_cp, "", "", {}, 2, 0),
-                check_box(digit, 3, "Wymagane cyfry w haśle: "_cp), check_box(upper, 4, "Wymagane duże litery w haśle: "_cp)};
+                check_box(digit, 3, "Wymagane cyfry w haśle: "_cp),
+                check_box(upper, 4, "Wymagane duże litery w haśle: "_cp)};
     const bool ok = MYALERT(c, a) != 0;
     if (ok) {
         auto num = [](const Value& v) { return v.is_number() ? std::max(0, static_cast<int>(v.number())) : 0; };

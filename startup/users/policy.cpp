@@ -5,11 +5,11 @@
 
 #include "catalog/locks.hpp"
 #include "catalog/opener.hpp"
+#include "common/alert_hook.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
-#include "common/alert_hook.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/users/internal.hpp"
@@ -47,8 +47,7 @@ public:
             try {
                 wa_->commit();
                 Workspace::instance().close(wa_->number());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     History(const History&) = delete;
@@ -232,7 +231,8 @@ bool write_history(std::string_view user_number, const std::string& password, co
     wa->put("NR_UZYTK", Value(number));
     wa->put("DATA", Value(rt::Date::today()));
     // Without the new field the legacy value is all the row can hold.
-    wa->put("PASSWD", Value::integer(a2 ? legacy_value_for(password, number) : H_CHKSUM(std::string_view(password), number)));
+    wa->put("PASSWD",
+            Value::integer(a2 ? legacy_value_for(password, number) : H_CHKSUM(std::string_view(password), number)));
     if (a2) wa->put("PASSWD_A2", Value(argon));
     wa->commit();
     wa->unlock_record(wa->recno());

@@ -35,8 +35,7 @@ AreaKeep::~AreaKeep() {
             if (recno_ > 0) table_->go_to(recno_);
         }
         Workspace::instance().select(area_);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string field_text(WorkArea& wa, std::string_view name) {
@@ -46,7 +45,9 @@ std::string field_text(WorkArea& wa, std::string_view name) {
     return v.is_text() ? std::string(rt::fmt::rtrim(v.text())) : std::string();
 }
 
-std::string field_trim(WorkArea& wa, std::string_view name) { return std::string(rt::fmt::alltrim(field_text(wa, name))); }
+std::string field_trim(WorkArea& wa, std::string_view name) {
+    return std::string(rt::fmt::alltrim(field_text(wa, name)));
+}
 
 bool has_field(WorkArea& wa, std::string_view name) { return wa.field_index(name) >= 0; }
 

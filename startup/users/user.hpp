@@ -21,16 +21,16 @@ namespace hr {
 
 // The logged user's record (items 1-10 of the array form).
 struct LoggedUser {
-    std::string number = " 0";                   // 1 NR_UZYTK; " 0" is the administrator
-    std::string ident;                           // 2 IDENT, trimmed
-    std::string name;                            // 3 NAZWISKO, trimmed
-    long hash = 0;                               // 4 HASLO, the legacy checksum
-    std::string rights = std::string(25, '6');   // 5 UPR: one digit per module
-    std::string folder;                          // 6 KATALOG
-    int source = 5;                              // 7 6 when loaded from the users table
-    std::uint32_t recno = 0;                     // 8 record number in the users table
+    std::string number = " 0";                       // 1 NR_UZYTK; " 0" is the administrator
+    std::string ident;                               // 2 IDENT, trimmed
+    std::string name;                                // 3 NAZWISKO, trimmed
+    long hash = 0;                                   // 4 HASLO, the legacy checksum
+    std::string rights = std::string(25, '6');       // 5 UPR: one digit per module
+    std::string folder;                              // 6 KATALOG
+    int source = 5;                                  // 7 6 when loaded from the users table
+    std::uint32_t recno = 0;                         // 8 record number in the users table
     std::string print_flags = std::string(26, '1');  // 9 WYDRUK
-    bool active = true;                          // 10 AKTYWNY
+    bool active = true;                              // 10 AKTYWNY
 
     rt::Value to_array() const;
     // From an array of ten items; items of another type keep their defaults. nullopt for anything else.
@@ -51,9 +51,9 @@ struct PasswordPolicy {
 // The users table's state of this run.
 struct UsersState {
     LoggedUser user;
-    int module = 0;              // USER_SYSTEM
+    int module = 0;  // USER_SYSTEM
     PasswordPolicy policy;
-    std::uint32_t own_row = 0;   // the row of the users table this process holds locked as its working user
+    std::uint32_t own_row = 0;  // the row of the users table this process holds locked as its working user
     // The shell's instance flag (always empty: no shell runs here), the login time and the start time (hh:mm:ss).
     std::string instance_flag;
     std::string logged_time;
@@ -97,9 +97,9 @@ bool open_users_table(bool quiet = false);
 
 // What a user's row holds about his password.
 struct StoredPassword {
-    long legacy = 0;        // HASLO
-    std::string argon;      // HASLO_A2, trimmed; empty for a user not yet migrated or a table without the field
-    std::string number;     // NR_UZYTK
+    long legacy = 0;     // HASLO
+    std::string argon;   // HASLO_A2, trimmed; empty for a user not yet migrated or a table without the field
+    std::string number;  // NR_UZYTK
 };
 StoredPassword stored_password(rt::dbf::WorkArea& wa);
 // The identifier comparison: exact on the trimmed texts; an empty identifier matches nothing.

@@ -80,12 +80,9 @@ TEST_F(Areas, SeeksUnderAnotherOrderLeaveTheOrder) {
         bool result;
         const char* name;  // the record reached, "" past the end
     } cases[] = {
-        {true, "KOW", false, true, "KOWAL"},
-        {true, "KOWALSKI", false, true, "KOWALSKI"},
-        {true, "LIS", false, true, "NOWAK"},
-        {true, "ZZZ", false, false, ""},
-        {false, "KOW", false, true, "KOWAL"},
-        {false, "KOW", true, true, "KOWALSKI"},
+        {true, "KOW", false, true, "KOWAL"},  {true, "KOWALSKI", false, true, "KOWALSKI"},
+        {true, "LIS", false, true, "NOWAK"},  {true, "ZZZ", false, false, ""},
+        {false, "KOW", false, true, "KOWAL"}, {false, "KOW", true, true, "KOWALSKI"},
         {false, "LIS", false, false, ""},
     };
     for (const auto& c : cases) {

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <set>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog.hpp"
+#include "catalog/catalog_by_name.hpp"
 #include "catalog/opener.hpp"
 #include "catalog/opener_ui.hpp"
-#include "catalog/catalog_by_name.hpp"
 #include "catalog/state.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"

@@ -28,7 +28,7 @@ TEST_F(Catalog, ResolvesIdsThroughRootAndChain) {
         {2, false, 1, "KELPHELP", "KELPHELP.DBF", 4},  // all four help indexes, opened in area 1
         {3, false, 3, "UZ", "UZYTK.DBF", 3},
         {11, false, 11, "FORM", "FORM.DBF", 1},
-        {113, false, 113, "ST", "EPPST.DBF", 0},   // the mileage catalogue's rate table
+        {113, false, 113, "ST", "EPPST.DBF", 0},       // the mileage catalogue's rate table
         {91, false, 91, "DOKRUCH", "DOKRUCH.DBF", 0},  // fixed assets answer while the switch is off
         {91, true, 91, "OFERTY", "OFERTY.DBF", 0},     // the contract catalogue is asked earlier when on
         {104, false, 104, "KRST", "KRST.DBF", 0},
@@ -143,7 +143,8 @@ TEST_F(Catalog, DataSetClassWinsOverAFolderVariable) {
     auto d = KELPFILE(600, a);
     hr::KELPPREPARE(*d);
     EXPECT_EQ(*d->folder, "");  // the chosen data set has no directory of that class
-    hr::set_catalog_context({[](const std::string& c) { return c == "00_ZA2" ? std::string("\\tq\\kadpla\\") : std::string(); }, {}});
+    hr::set_catalog_context(
+        {[](const std::string& c) { return c == "00_ZA2" ? std::string("\\tq\\kadpla\\") : std::string(); }, {}});
     d = KELPFILE(600, a);
     hr::KELPPREPARE(*d);
     EXPECT_EQ(*d->folder, "\\TQ\\KADPLA\\");
@@ -218,7 +219,10 @@ TEST_F(Catalog, DynamicModeOpensInFirstFreeAreaSkippingScratchArea) {
     EXPECT_EQ(ws().current_number(), 9);  // 8 is the upgrade's scratch area
     EXPECT_EQ(hr::SELDICTSCAN(3).value_or(0), 9);
     EXPECT_EQ(hr::KELPDBF(9).value_or(""), "UZYTK.DBF");
-    EXPECT_EQ(rt::functions().call("KELPDBF", std::vector<Value>{rt::functions().call("SELECT", std::vector<Value>{})}).text(), "UZYTK.DBF");
+    EXPECT_EQ(rt::functions()
+                  .call("KELPDBF", std::vector<Value>{rt::functions().call("SELECT", std::vector<Value>{})})
+                  .text(),
+              "UZYTK.DBF");
     // An id already in the map reopens in its recorded area.
     ws().close(6);
     ASSERT_TRUE(hr::KELPOPEN(3, std::nullopt, "SN"));
@@ -230,7 +234,10 @@ TEST_F(Catalog, DynamicModeOpensInFirstFreeAreaSkippingScratchArea) {
     // Static mode: the id is the area.
     ASSERT_TRUE(hr::KELPOPEN(3, std::nullopt, "SN"));
     EXPECT_EQ(ws().current_number(), 3);
-    EXPECT_EQ(rt::functions().call("KELPDBF", std::vector<Value>{rt::functions().call("SELECT", std::vector<Value>{})}).text(), "UZYTK.DBF");
+    EXPECT_EQ(rt::functions()
+                  .call("KELPDBF", std::vector<Value>{rt::functions().call("SELECT", std::vector<Value>{})})
+                  .text(),
+              "UZYTK.DBF");
 }
 
 TEST_F(Catalog, FirstWorkAreaWhenAllAreInUse) {
@@ -251,7 +258,7 @@ TEST_F(Catalog, DateInText) {
     rt::Date fb = rt::Date::from_ymd(2000, 1, 1);
     EXPECT_EQ(hr::DATASP("Lista z 24.03.15 do wypłaty", fb), rt::Date::from_ymd(2024, 3, 15));
     EXPECT_EQ(hr::DATASP("1.2 x 24.03.15", fb), rt::Date::from_ymd(2024, 3, 15));  // the first dot gives no date
-    EXPECT_EQ(hr::DATASP("z 84.03.15", fb), fb);  // before 1985
+    EXPECT_EQ(hr::DATASP("z 84.03.15", fb), fb);                                   // before 1985
     EXPECT_EQ(hr::DATASP("bez daty", fb), fb);
     EXPECT_EQ(hr::DATASP("ab.cd", fb), fb);
     rt::apply_set("DATE", "ANSI");

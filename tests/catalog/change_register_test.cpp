@@ -130,7 +130,7 @@ TEST_F(ChangeRegister, MemosAreComparedExactlyAndCredentialsWrittenWithoutValues
     make_register();
     ASSERT_TRUE(hr::ZMIAINI());
     open_employees();
-    update([](rt::dbf::WorkArea& wa) { wa.put("OPIS", Value("pierwszy")); });  // entered for the first time
+    update([](rt::dbf::WorkArea& wa) { wa.put("OPIS", Value("pierwszy")); });          // entered for the first time
     update([](rt::dbf::WorkArea& wa) { wa.put("OPIS", Value("pierwszy i dalej")); });  // grown at its end
     update([](rt::dbf::WorkArea& wa) { wa.put("HASLO", Value("nowe")); });
     auto r = rows();
@@ -195,10 +195,16 @@ TEST_F(ChangeRegister, ListFilesAndNames) {
         bool names_pops;
     };
     const Case cases[] = {
-        {"pops\r\n", "pops", true},       {"pops\n", "pops", true},       {"pops\r", "pops", true},
-        {"pops", "pops", true},           {"popsx\r\n", "popsx", false},  {"xpops, kadry", "xpops, kadry", false},
-        {"kadry,pops\nzus\n", "kadry,pops\nzus", true},                   {"", "", true},
-        {"pops_1 pops", "pops_1 pops", true},                             {"pops_1", "pops_1", false},
+        {"pops\r\n", "pops", true},
+        {"pops\n", "pops", true},
+        {"pops\r", "pops", true},
+        {"pops", "pops", true},
+        {"popsx\r\n", "popsx", false},
+        {"xpops, kadry", "xpops, kadry", false},
+        {"kadry,pops\nzus\n", "kadry,pops\nzus", true},
+        {"", "", true},
+        {"pops_1 pops", "pops_1 pops", true},
+        {"pops_1", "pops_1", false},
     };
     for (const auto& c : cases) {
         std::string l = hr::list_from_file_bytes(c.file);
@@ -220,8 +226,13 @@ TEST_F(ChangeRegister, ValuesAsText) {
 TEST_F(ChangeRegister, ZaprzByNameWritesItsRows) {
     make_register();
     rt::Array list{Value::array(rt::Array{Value("Zapisano parametry"), Value(""), Value("")})};
-    std::vector<Value> args{Value::array(std::move(list)), Value("kadryup"), Value("C:\\X\\KADRYUP.MEM"),
-                            Value(""), Value(""), Value(""), Value::integer(0)};
+    std::vector<Value> args{Value::array(std::move(list)),
+                            Value("kadryup"),
+                            Value("C:\\X\\KADRYUP.MEM"),
+                            Value(""),
+                            Value(""),
+                            Value(""),
+                            Value::integer(0)};
     rt::functions().call("ZAPRZ", args);
     auto r = rows();
     ASSERT_EQ(r.size(), 1u);

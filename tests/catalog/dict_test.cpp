@@ -74,7 +74,8 @@ TEST(Dict, ChangeFindIndexScanKeyAndEval) {
     EXPECT_EQ(hr::DICTSCANKEY(d, over(25)), Value("dwa"));
     EXPECT_TRUE(hr::DICTSCANKEY(d, over(1000)).is_nil());
     std::vector<std::string> seen;
-    hr::DICTEVAL(d, [&](const Value& v, const Value& k) { seen.push_back(rt::display_text(k) + "=" + rt::display_text(v)); });
+    hr::DICTEVAL(
+        d, [&](const Value& v, const Value& k) { seen.push_back(rt::display_text(k) + "=" + rt::display_text(v)); });
     EXPECT_EQ(seen, (std::vector<std::string>{"1=10", "dwa=200", "3=30"}));
 }
 

@@ -41,7 +41,7 @@ TEST_F(ByName, OpenerFunctionsWithAnArrayDescriptor) {
     make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2)}, {{Value("01")}, {Value("02")}});
     // A caller-built descriptor with a code block filling the new field.
     rt::memvars().declare_private("aD", ev("{600, 'P', NIL, NIL, 'P.DBF', NIL, NIL, {{'P.NTX', 'FIELD->NR'}}, "
-                                          "{{'NR', 'C', 2, 0}, {'NOWE', 'C', 3, 0, {|| FIELD->NR + 'X'}}}}"));
+                                           "{{'NR', 'C', 2, 0}, {'NOWE', 'C', 3, 0, {|| FIELD->NR + 'X'}}}}"));
     ev("KELPPREPARE(aD)");
     EXPECT_EQ(ev("aD[3]").text(), ".\\");
     // Replacement names without a table name, or with a name that is not text: refused, the descriptor kept.

@@ -22,8 +22,7 @@ public:
             char ok = '0';
             try {
                 ok = take() ? '1' : '0';
-            } catch (...) {
-            }
+            } catch (...) {}
             (void)!write(from[1], &ok, 1);
             char x;
             (void)!read(to[0], &x, 1);  // until the parent closes its end

@@ -77,9 +77,7 @@ protected:
     }
     std::filesystem::path dir() const { return native("C:\\WORK"); }
     std::string path(const char* name) const { return (dir() / name).string(); }
-    void expect_nothing_changed(const char* after) {
-        EXPECT_EQ(snapshot(dir()), before_) << after;
-    }
+    void expect_nothing_changed(const char* after) { EXPECT_EQ(snapshot(dir()), before_) << after; }
 
     std::map<std::string, std::string> before_;
 };
@@ -133,13 +131,11 @@ TEST_P(HostileIndex, OpenerRebuildsFromTheCatalogueAndAppendsSafely) {
     EXPECT_FALSE(after.count("PWNED.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileIndex, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, HostileIndex, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (const char* c = info.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+});
 
 // A pure key of the system's own functions opens, verifies and is kept by the opener.
 TEST_F(CatalogFixture, SystemPureFunctionsStillKeyAnIndex) {

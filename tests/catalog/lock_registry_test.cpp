@@ -37,8 +37,15 @@ protected:
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         rt::memvars().declare_public("PRNTR") = Value::integer(0);
         rt::memvars().declare_public("PRNTF") = Value::integer(0);
-        make_table(kList, {fld("NAZW", 'C', 10)}, {{Value("A")}, {Value("B")}, {Value("C")}, {Value("D")},
-                                                   {Value("E")}, {Value("F")}, {Value("G")}, {Value("H")}});
+        make_table(kList, {fld("NAZW", 'C', 10)},
+                   {{Value("A")},
+                    {Value("B")},
+                    {Value("C")},
+                    {Value("D")},
+                    {Value("E")},
+                    {Value("F")},
+                    {Value("G")},
+                    {Value("H")}});
         path = native(kList).string();
         set_user("ADAM");
     }
@@ -56,7 +63,8 @@ protected:
         std::vector<Row> out;
         auto& w = ws();
         int keep = w.current_number();
-        w.use(499, native("C:\\TQ\\INSTAL\\LOCKS.DBF").string(), "LOCKSCOPY", {}, std::make_shared<rt::dbf::DefaultDriver>());
+        w.use(499, native("C:\\TQ\\INSTAL\\LOCKS.DBF").string(), "LOCKSCOPY", {},
+              std::make_shared<rt::dbf::DefaultDriver>());
         auto& wa = w.area(499);
         for (wa.go_top(); !wa.eof(); wa.skip(1))
             out.push_back({static_cast<std::int64_t>(wa.get_number(0)), trimmed(wa.get_text(1)),
@@ -270,7 +278,8 @@ TEST_F(LockRegistry, RowsOfAKilledProcessAreRemovedByTheNextOpenOthersStay) {
     // A row another module of the suite wrote (a plain process id).
     {
         auto& w = ws();
-        w.use(499, native("C:\\TQ\\INSTAL\\LOCKS.DBF").string(), "LOCKSCOPY", {}, std::make_shared<rt::dbf::DefaultDriver>());
+        w.use(499, native("C:\\TQ\\INSTAL\\LOCKS.DBF").string(), "LOCKSCOPY", {},
+              std::make_shared<rt::dbf::DefaultDriver>());
         auto& wa = w.area(499);
         ASSERT_TRUE(wa.append_blank());
         wa.put_number(0, 4242);

@@ -178,8 +178,7 @@ TEST_F(LockProcesses, TwoProcessesReusingDeletedRecordsNeverTakeTheSameOne) {
                         rec = a.recno();
                         a.unlock_all();
                     }
-                } catch (...) {
-                }
+                } catch (...) {}
                 (void)!write(back[1], &rec, sizeof rec);
                 _exit(0);
             }
@@ -249,8 +248,7 @@ TEST_F(LockProcesses, AddrecallSkipsARecordReusedElsewhereBeforeItsLock) {
                 w.area(1).unlock_all();
             }
             w.close(1);
-        } catch (...) {
-        }
+        } catch (...) {}
         (void)!write(back[1], &rec, sizeof rec);
         _exit(0);
     }

@@ -31,7 +31,12 @@ protected:
     // Runs the loop with an attempt that never succeeds; the number of attempts made.
     int run_failing(double budget, bool ask, std::string_view deflt = "Zbior zajety") {
         int tries = 0;
-        result = hr::LOOPTIMEOUTED([&] { ++tries; return false; }, "Czekam", budget, ask, deflt);
+        result = hr::LOOPTIMEOUTED(
+            [&] {
+                ++tries;
+                return false;
+            },
+            "Czekam", budget, ask, deflt);
         return tries;
     }
     std::vector<std::string> countdown() const {
@@ -129,9 +134,9 @@ TEST_F(LockLoop, TheQuestionNamesTheHolderWhenTheRegistryKnowsOne) {
 
 TEST_F(LockLoop, CountdownKeepsTheBudgetsDecimals) {
     run_failing(1.25, false);
-    EXPECT_EQ(countdown(), (std::vector<std::string>{"Czekam (1.25 s., ESC-rezygnacja)",
-                                                     "Czekam (0.75 s., ESC-rezygnacja)",
-                                                     "Czekam (0.25 s., ESC-rezygnacja)"}));
+    EXPECT_EQ(countdown(),
+              (std::vector<std::string>{"Czekam (1.25 s., ESC-rezygnacja)", "Czekam (0.75 s., ESC-rezygnacja)",
+                                        "Czekam (0.25 s., ESC-rezygnacja)"}));
 }
 
 TEST_F(LockLoop, BudgetVariables) {
@@ -161,10 +166,11 @@ protected:
     void SetUp() override {
         LockLoop::SetUp();
         ws().set_hide_deleted(true);
-        make_table("C:\\WORK\\OSOBY.DBF",
-                   {fld("NAZW", 'C', 10), fld("KWOTA", 'N', 8, 2), fld("DATA", 'D', 8), fld("JEST", 'L', 1),
-                    fld("OPIS", 'M', 10)},
-                   {{Value(""), Value::integer(0)}, {Value("KOWAL"), Value::integer(5)}, {Value("NOWAK"), Value::integer(7)}});
+        make_table(
+            "C:\\WORK\\OSOBY.DBF",
+            {fld("NAZW", 'C', 10), fld("KWOTA", 'N', 8, 2), fld("DATA", 'D', 8), fld("JEST", 'L', 1),
+             fld("OPIS", 'M', 10)},
+            {{Value(""), Value::integer(0)}, {Value("KOWAL"), Value::integer(5)}, {Value("NOWAK"), Value::integer(7)}});
         rt::dbf::OpenOptions o;
         ws().use(1, native("C:\\WORK\\OSOBY.DBF").string(), "OSOBY", o);
         ws().select(1);

@@ -10,9 +10,9 @@
 
 #include "catalog/retry.hpp"
 #include "catalog_fixture.hpp"
+#include "common/alert_hook.hpp"
 #include "holder.hpp"
 #include "runtime/console/headless.hpp"
-#include "common/alert_hook.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "screen/dialogs/opener_dialogs.hpp"
 
@@ -182,7 +182,8 @@ TEST_F(MultiProcess, FolderMarkerRaceTwoProcesses) {
             if (!hr::LOCKPATH(folder, lock)) continue;
             ++taken;
             if (sh->holders.fetch_add(1) != 0) sh->overlap.fetch_add(1);
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             if (::fstat(lock.fd.get(), &a) != 0 || ::stat(marker.c_str(), &b) != 0 || a.st_ino != b.st_ino)
                 sh->not_ours.fetch_add(1);
             (void)hr::ISPATHFREE(folder);  // must not remove a held marker
@@ -243,7 +244,8 @@ TEST_F(MultiProcess, UpgradeRefusedWhileAnotherProcessHasTheTableOpen) {
     Holder other(hold_table(rt::dbf::OpenMode::Shared));
     EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "P"));
     ASSERT_EQ(ui->asked.size(), 1u);
-    EXPECT_EQ(ui->asked[0].text.rfind("Błąd aktualizacj zbioru \\TQ\\INSTAL\\UZYTKP.DBF;"_cp, 0), 0u) << ui->asked[0].text;
+    EXPECT_EQ(ui->asked[0].text.rfind("Błąd aktualizacj zbioru \\TQ\\INSTAL\\UZYTKP.DBF;"_cp, 0), 0u)
+        << ui->asked[0].text;
     EXPECT_NE(ui->asked[0].text.find("(DOS 32)"), std::string::npos);
     EXPECT_EQ(bytes_of("C:\\TQ\\INSTAL\\UZYTKP.DBF"), before);
     other.release();

@@ -20,7 +20,8 @@ protected:
         std::vector<std::vector<std::string>> out;
         for (wa.go_top(); !wa.eof(); wa.skip()) {
             std::vector<std::string> r;
-            for (std::size_t i = 0; i < wa.field_count(); ++i) r.push_back(rt::display_text(wa.get(static_cast<int>(i))));
+            for (std::size_t i = 0; i < wa.field_count(); ++i)
+                r.push_back(rt::display_text(wa.get(static_cast<int>(i))));
             out.push_back(r);
         }
         ws().close(401);
@@ -99,9 +100,9 @@ TEST_F(Opener, UpgradeAddsMissingFieldKeepsValuesAndChecksOncePerRun) {
     std::vector<FieldDef> old;
     const auto users = hr::KELPFILE(3);
     for (const auto& f : users->fields)
-        if (f.name != "NRMOD" && f.name != "WYDRUK") old.push_back(fld(f.name.c_str(), f.type, f.len.value, f.dec.value));
-    make_table("C:\\TQ\\INSTAL\\UZYTK.DBF", old,
-               {{Value("01"), Value("ADAM")}, {Value("02"), Value("EWA")}});
+        if (f.name != "NRMOD" && f.name != "WYDRUK")
+            old.push_back(fld(f.name.c_str(), f.type, f.len.value, f.dec.value));
+    make_table("C:\\TQ\\INSTAL\\UZYTK.DBF", old, {{Value("01"), Value("ADAM")}, {Value("02"), Value("EWA")}});
     ui->answers = {1};  // "Aktualizacja"
     ASSERT_TRUE(hr::KELPOPEN(3));
     ASSERT_EQ(ui->asked.size(), 1u);
@@ -202,7 +203,8 @@ TEST_F(Opener, ReorganiseDropsDeletedRecordsAndRebuildsIndexes) {
 }
 
 TEST_F(Opener, IndexRebuiltOnOtherKeyTextButNotForExtraCondition) {
-    make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2), fld("AKT", 'L', 1)}, {{Value("02"), Value(true)}, {Value("01"), Value(false)}});
+    make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2), fld("AKT", 'L', 1)},
+               {{Value("02"), Value(true)}, {Value("01"), Value(false)}});
     auto build = [&](const char* key, const char* cond) {
         rt::dbf::OpenOptions o;
         ws().use(401, native("C:\\WORK\\P.DBF").string(), "X", o);
@@ -301,7 +303,7 @@ TEST_F(Opener, OpenAllSkipsUnknownIdsAndRetriesTheFailingOne) {
     EXPECT_TRUE(ws().area(9).used());
     // Once the table exists, the retry succeeds and keeps the two already open.
     make_table("C:\\TQ\\INSTAL\\SETHEADS.DBF", {fld("SET", 'N', 6), fld("NAME", 'C', 40), fld("SYSTEMS", 'C', 40),
-                                                 fld("SYMBOL", 'C', 4), fld("SETGROUP", 'C', 15)});
+                                                fld("SYMBOL", 'C', 4), fld("SETGROUP", 'C', 15)});
     ws().area(4).set_order(0);
     ui->asked.clear();
     EXPECT_TRUE(hr::KELPOPENALL({4, 9, 20}));
@@ -354,13 +356,55 @@ TEST_F(Opener, StructureCheckCases) {
         {"current", {fld("A", 'C', 20)}, {sized("a ", 'C', 20, 0)}, false, true, false, {fld("A", 'C', 20)}, ""},
         {"longer kept", {fld("A", 'C', 30)}, {sized("A", 'C', 20, 0)}, false, true, false, {fld("A", 'C', 30)}, ""},
         {"widened", {fld("A", 'C', 20)}, {sized("A", 'C', 31, 0)}, false, true, true, {fld("A", 'C', 31)}, ""},
-        {"appended", {fld("A", 'C', 2)}, {sized("B", 'N', 5, 2)}, false, true, true, {fld("A", 'C', 2), fld("B", 'N', 5, 2)}, ""},
-        {"more decimals, shorter", {fld("K", 'N', 8, 3)}, {sized("K", 'N', 10, 2)}, false, true, true, {fld("K", 'N', 10, 2)}, ""},
-        {"integer part never narrowed", {fld("K", 'N', 10, 0)}, {sized("K", 'N', 8, 2)}, false, true, true, {fld("K", 'N', 13, 2)}, ""},
+        {"appended",
+         {fld("A", 'C', 2)},
+         {sized("B", 'N', 5, 2)},
+         false,
+         true,
+         true,
+         {fld("A", 'C', 2), fld("B", 'N', 5, 2)},
+         ""},
+        {"more decimals, shorter",
+         {fld("K", 'N', 8, 3)},
+         {sized("K", 'N', 10, 2)},
+         false,
+         true,
+         true,
+         {fld("K", 'N', 10, 2)},
+         ""},
+        {"integer part never narrowed",
+         {fld("K", 'N', 10, 0)},
+         {sized("K", 'N', 8, 2)},
+         false,
+         true,
+         true,
+         {fld("K", 'N', 13, 2)},
+         ""},
         {"exact narrows", {fld("A", 'C', 30)}, {sized("A", 'C', 20, 0)}, true, true, true, {fld("A", 'C', 20)}, ""},
-        {"type differs", {fld("A", 'C', 30)}, {sized("A", 'N', 20, 0)}, false, false, false, {}, "Niezgodność typu pola A z wzorcem"},
-        {"length by name", {fld("A", 'C', 30)}, {by_name_len("B", "A")}, false, true, true, {fld("A", 'C', 30), fld("B", 'C', 30)}, ""},
-        {"bad reference", {fld("A", 'C', 30)}, {by_name_len("B", "Z")}, false, false, false, {}, "Błędne odwołanie do pola Z (LEN)"},
+        {"type differs",
+         {fld("A", 'C', 30)},
+         {sized("A", 'N', 20, 0)},
+         false,
+         false,
+         false,
+         {},
+         "Niezgodność typu pola A z wzorcem"},
+        {"length by name",
+         {fld("A", 'C', 30)},
+         {by_name_len("B", "A")},
+         false,
+         true,
+         true,
+         {fld("A", 'C', 30), fld("B", 'C', 30)},
+         ""},
+        {"bad reference",
+         {fld("A", 'C', 30)},
+         {by_name_len("B", "Z")},
+         false,
+         false,
+         false,
+         {},
+         "Błędne odwołanie do pola Z (LEN)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

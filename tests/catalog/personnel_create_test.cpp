@@ -20,9 +20,12 @@ std::string plain(std::string tok) {
     char type = tok[colon + 1];
     std::string size = tok.substr(colon + 2);
     int len = 0, dec = 0;
-    if (type == 'D') len = 8;
-    else if (type == 'L') len = 1;
-    else if (type == 'M') len = 10;
+    if (type == 'D')
+        len = 8;
+    else if (type == 'L')
+        len = 1;
+    else if (type == 'M')
+        len = 10;
     else {
         auto dot = size.find('.');
         len = std::stoi(size.substr(0, dot));
@@ -158,9 +161,9 @@ TEST_F(PersonnelCreate, PayrollTablesAreNeverCreatedHere) {
 
 // A repeated name in any descriptor: one field, the last definition, at the place of the first.
 TEST_F(PersonnelCreate, RepeatedNamesMergeAtCreation) {
-    auto d = adhoc(30, "REP", "REP.DBF",
-                   {entry("A", 'C', 2), entry("B", 'N', 5, 1), entry("a ", 'C', 8), entry("C", 'D', 8),
-                    entry("B", 'N', 9, 2)});
+    auto d = adhoc(
+        30, "REP", "REP.DBF",
+        {entry("A", 'C', 2), entry("B", 'N', 5, 1), entry("a ", 'C', 8), entry("C", 'D', 8), entry("B", 'N', 9, 2)});
     ASSERT_TRUE(hr::DBFOPEN(d, "AE"));
     std::vector<std::string> got;
     for (const auto& f : ws().area(30).table().fields())

@@ -32,16 +32,18 @@ protected:
         auto& wa = ws().area(id);
         wa.set_order(n);
         std::vector<std::string> out;
-        for (wa.go_top(); !wa.eof(); wa.skip()) out.emplace_back(rt::fmt::rtrim(wa.get(std::string_view(field)).text()));
+        for (wa.go_top(); !wa.eof(); wa.skip())
+            out.emplace_back(rt::fmt::rtrim(wa.get(std::string_view(field)).text()));
         return out;
     }
 };
 
 TEST_F(PersonnelOrders, WithdrawnCodesOnlyInTheFullOrders) {
-    create_with(164, {{{"TYPKO", Value::integer(12)}, {"KOD", Value("KSIEG")}, {"LP", Value("  2")}},
-                      {{"TYPKO", Value::integer(12)}, {"KOD", Value("ADM")}, {"LP", Value("  3")}, {"AKTYWNY", Value("N")}},
-                      {{"TYPKO", Value::integer(12)}, {"KOD", Value("PROD")}, {"LP", Value("  1")}},
-                      {{"TYPKO", Value::integer(11)}, {"KOD", Value("DYR")}, {"AKTYWNY", Value("N")}}});
+    create_with(164,
+                {{{"TYPKO", Value::integer(12)}, {"KOD", Value("KSIEG")}, {"LP", Value("  2")}},
+                 {{"TYPKO", Value::integer(12)}, {"KOD", Value("ADM")}, {"LP", Value("  3")}, {"AKTYWNY", Value("N")}},
+                 {{"TYPKO", Value::integer(12)}, {"KOD", Value("PROD")}, {"LP", Value("  1")}},
+                 {{"TYPKO", Value::integer(11)}, {"KOD", Value("DYR")}, {"AKTYWNY", Value("N")}}});
     EXPECT_EQ(in_order(164, 1, "KOD"), (std::vector<std::string>{"DYR", "ADM", "KSIEG", "PROD"}));
     EXPECT_EQ(in_order(164, 3, "KOD"), (std::vector<std::string>{"KSIEG", "PROD"}));
     EXPECT_EQ(in_order(164, 4, "KOD"), (std::vector<std::string>{"PROD", "KSIEG"}));
@@ -56,12 +58,19 @@ TEST_F(PersonnelOrders, WithdrawnCodesOnlyInTheFullOrders) {
 }
 
 TEST_F(PersonnelOrders, FormsOfEachModuleInTheirOwnOrders) {
-    create_with(241, {{{"PLIKF", Value("KARTA")}, {"NAZWAF", Value("karta pracownika")}, {"FORMULARZ", Value("KAR")},
+    create_with(241, {{{"PLIKF", Value("KARTA")},
+                       {"NAZWAF", Value("karta pracownika")},
+                       {"FORMULARZ", Value("KAR")},
                        {"DOVUR", Value(true)}},
-                      {{"PLIKF", Value("PASEK")}, {"NAZWAF", Value("Pasek płacowy"_cp)}, {"FORMULARZ", Value("PAS")},
+                      {{"PLIKF", Value("PASEK")},
+                       {"NAZWAF", Value("Pasek płacowy"_cp)},
+                       {"FORMULARZ", Value("PAS")},
                        {"PLACE", Value(true)}},
-                      {{"PLIKF", Value("ZASW")}, {"NAZWAF", Value("Zaświadczenie"_cp)}, {"FORMULARZ", Value("ZAS")},
-                       {"DOVUR", Value(true)}, {"PLACE", Value(true)}},
+                      {{"PLIKF", Value("ZASW")},
+                       {"NAZWAF", Value("Zaświadczenie"_cp)},
+                       {"FORMULARZ", Value("ZAS")},
+                       {"DOVUR", Value(true)},
+                       {"PLACE", Value(true)}},
                       {{"PLIKF", Value("NIC")}, {"NAZWAF", Value("niczyj")}, {"FORMULARZ", Value("NIC")}}});
     for (int n : {1, 2}) EXPECT_EQ(in_order(241, n, "PLIKF"), (std::vector<std::string>{"KARTA", "ZASW"})) << n;
     for (int n : {3, 4}) EXPECT_EQ(in_order(241, n, "PLIKF"), (std::vector<std::string>{"PASEK", "ZASW"})) << n;
@@ -80,9 +89,9 @@ TEST_F(PersonnelOrders, YearlyDataFoundForTheYearOrTheNearestEarlier) {
         if (wa.eof() || wa.get(std::string_view("NREWID")).text() != nrewid) return "none";
         return std::to_string(static_cast<int>(wa.get(std::string_view("ROK")).number()));
     };
-    const std::tuple<const char*, int, std::string> cases[] = {
-        {"     7", 2023, "2023"}, {"     7", 2022, "2021"}, {"     7", 2030, "2023"},
-        {"     7", 2019, "2019"}, {"     7", 2018, "none"}, {"     8", 2025, "2024"}};
+    const std::tuple<const char*, int, std::string> cases[] = {{"     7", 2023, "2023"}, {"     7", 2022, "2021"},
+                                                               {"     7", 2030, "2023"}, {"     7", 2019, "2019"},
+                                                               {"     7", 2018, "none"}, {"     8", 2025, "2024"}};
     for (const auto& [nrewid, year, found] : cases) EXPECT_EQ(seek_year(nrewid, year), found) << nrewid << " " << year;
 }
 

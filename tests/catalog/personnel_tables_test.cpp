@@ -78,8 +78,8 @@ TEST_F(PersonnelTables, MemoFileNamesTheArchiveTakesAlong) {
 
 TEST_F(PersonnelTables, CountriesMarkTheUnionMembers) {
     const std::pair<const char*, bool> cases[] = {
-        {"PL", true}, {"DE", true}, {"GB", true}, {"HR", true}, {"IT", true}, {"SE", true}, {"CY", true},
-        {"NO", false}, {"CH", false}, {"US", false}, {"pl", false}, {"", false}, {"PLN", false}};
+        {"PL", true},  {"DE", true},  {"GB", true},  {"HR", true},  {"IT", true}, {"SE", true},  {"CY", true},
+        {"NO", false}, {"CH", false}, {"US", false}, {"pl", false}, {"", false},  {"PLN", false}};
     for (const auto& [code, member] : cases)
         EXPECT_EQ(rt::functions().call("TOUE", {Value(code)}).logical(), member) << code;
     EXPECT_FALSE(rt::functions().call("TOUE", std::vector<Value>{}).logical());

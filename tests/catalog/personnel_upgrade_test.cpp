@@ -88,7 +88,8 @@ TEST_F(PersonnelUpgrade, UsedLeaveNeedsTheLeaveRulesAndIsNeverMadeUp) {
 
     EXPECT_FALSE(open(150));
     ASSERT_EQ(ui->asked.size(), 1u);
-    EXPECT_EQ(ui->asked[0].text.rfind("Błąd aktualizacj zbioru C:\\DATA\\PERSONEL.DBF;"_cp, 0), 0u) << ui->asked[0].text;
+    EXPECT_EQ(ui->asked[0].text.rfind("Błąd aktualizacj zbioru C:\\DATA\\PERSONEL.DBF;"_cp, 0), 0u)
+        << ui->asked[0].text;
     EXPECT_NE(ui->asked[0].text.find("LICZURLNAL"), std::string::npos) << ui->asked[0].text;
     EXPECT_EQ(bytes_of(path("PERSONEL.DBF")), before);
     std::vector<std::string> left;
@@ -114,7 +115,8 @@ TEST_F(PersonnelUpgrade, UsedLeaveFromTheLeaveRule) {
     if (auto* e = rt::functions().find("LICZURLNAL")) saved = e->fn;
     rt::functions().add("LICZURLNAL", [&calls](std::span<Value> a) {
         std::string c;
-        for (const Value& v : a) c += (c.empty() ? "" : ",") + (v.is_date() ? rt::fmt::dtos(v.date()) : rt::display_text(v));
+        for (const Value& v : a)
+            c += (c.empty() ? "" : ",") + (v.is_date() ? rt::fmt::dtos(v.date()) : rt::display_text(v));
         calls.push_back(c);
         // 20 days, or 26 with eight school years, plus the addend.
         return Value::integer((a[0].number() >= 8 ? 26 : 20) + static_cast<int>(a[3].number()));
@@ -125,8 +127,10 @@ TEST_F(PersonnelUpgrade, UsedLeaveFromTheLeaveRule) {
     const std::string today = rt::fmt::dtos(rt::Date::today());
     EXPECT_EQ(calls, (std::vector<std::string>{"4,19900301," + today + ",2", "8,19900301,20020630,0"}));
 
-    if (saved) rt::functions().add("LICZURLNAL", saved);
-    else rt::functions().remove("LICZURLNAL");
+    if (saved)
+        rt::functions().add("LICZURLNAL", saved);
+    else
+        rt::functions().remove("LICZURLNAL");
 }
 
 TEST_F(PersonnelUpgrade, LeaveRowsSettledInHoursOnlyForTheBalanceCode) {
@@ -155,8 +159,9 @@ TEST_F(PersonnelUpgrade, CountriesMarkedAsUnionMembers) {
 }
 
 TEST_F(PersonnelUpgrade, CalendarsGetTheDefaultGroupAndNorm) {
-    make_table(path("KALEN.DBF"), {fld("DZIEN", 'D', 8), fld("TYP", 'C', 1), fld("GODZOD", 'N', 5, 2)},
-               {{Value(rt::Date::from_ymd(2024, 5, 1)), Value("W")}, {Value(rt::Date::from_ymd(2024, 5, 2)), Value(" ")}});
+    make_table(
+        path("KALEN.DBF"), {fld("DZIEN", 'D', 8), fld("TYP", 'C', 1), fld("GODZOD", 'N', 5, 2)},
+        {{Value(rt::Date::from_ymd(2024, 5, 1)), Value("W")}, {Value(rt::Date::from_ymd(2024, 5, 2)), Value(" ")}});
     make_table(path("KALENGR.DBF"), {fld("GRUPA", 'C', 3), fld("NAZWA", 'C', 20)},
                {{Value("S"), Value("STANDARD")}, {Value("Z2"), Value("ZMIANOWY")}});
     ASSERT_TRUE(open(165));

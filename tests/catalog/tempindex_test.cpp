@@ -15,7 +15,8 @@ protected:
         CatalogFixture::SetUp();
         std::vector<std::vector<Value>> rows;
         // NR 1..10 in natural order; NAZW runs backwards so the name order differs.
-        for (int i = 1; i <= 10; ++i) rows.push_back({Value::integer(i), Value(std::string(1, static_cast<char>('K' - i)))});
+        for (int i = 1; i <= 10; ++i)
+            rows.push_back({Value::integer(i), Value(std::string(1, static_cast<char>('K' - i)))});
         make_table("C:\\WORK\\LICZBY.DBF", {fld("NR", 'N', 3), fld("NAZW", 'C', 5)}, rows);
         ws().use(1, native("C:\\WORK\\LICZBY.DBF").string(), "LICZBY", {});
         ws().select(1);
@@ -170,8 +171,7 @@ TEST_F(TempIndexes, TemporaryIndexIsGoneOnEveryWayOut) {
         hr::TempIndex t(by_nr());
         file = t.file();
         throw std::runtime_error("leaving");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(exists(file));
     EXPECT_EQ(hr::LASTINDEX(), 1u);
     // A failed build leaves no file either.

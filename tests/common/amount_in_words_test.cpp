@@ -16,7 +16,7 @@ std::string cp(const char* utf8) { return rt::utf8_to_cp852(utf8); }
 
 struct WordsCase {
     double amount;
-    const char* words;  // SLOWNIE, UTF-8
+    const char* words;   // SLOWNIE, UTF-8
     const char* deklin;  // DEKLIZLGR, UTF-8
 };
 
@@ -50,7 +50,8 @@ const WordsCase kCases[] = {
     {300, "trzysta    00/100", "trzysta złotych zero groszy"},
     {434, "czterysta trzydzieści cztery    00/100", "czterysta trzydzieści cztery złote zero groszy"},
     {500, "pięćset    00/100", "pięćset złotych zero groszy"},
-    {999, "dziewięćset dziewięćdziesiąt dziewięć    00/100", "dziewięćset dziewięćdziesiąt dziewięć złotych zero groszy"},
+    {999, "dziewięćset dziewięćdziesiąt dziewięć    00/100",
+     "dziewięćset dziewięćdziesiąt dziewięć złotych zero groszy"},
     {1000, "jeden tysiąc    00/100", "jeden tysiąc złotych zero groszy"},
     {1001, "jeden tysiąc jeden    00/100", "jeden tysiąc jeden złotych zero groszy"},
     {2000, "dwa tysiące    00/100", "dwa tysiące złotych zero groszy"},

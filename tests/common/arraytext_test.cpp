@@ -56,10 +56,8 @@ TEST(ArrayText, WritesEachTypeInItsFixedForm) {
         {"empty array", Value::array(), "A0 "},
         {"array", arr({Value::integer(1), Value("x")}), "A2 N1 1C1 x"},
         {"logicals in an array", arr({Value(true), Value(false)}), "A2 LTLF"},
-        {"nested", arr({Value::array(), arr({Value::integer(1), arr({Value::integer(2)})})}),
-         "A2 A0 A2 N1 1A1 N1 2"},
-        {"mixed",
-         arr({Value("Kowalski"), num(2500, 2), Value(rt::Date::from_ymd(1999, 12, 1)), Value(), Value(true)}),
+        {"nested", arr({Value::array(), arr({Value::integer(1), arr({Value::integer(2)})})}), "A2 A0 A2 N1 1A1 N1 2"},
+        {"mixed", arr({Value("Kowalski"), num(2500, 2), Value(rt::Date::from_ymd(1999, 12, 1)), Value(), Value(true)}),
          "A5 C8 KowalskiN7 2500.00D1999.12.01ULT"},
     };
     for (const WriteCase& c : cases) EXPECT_EQ(hr::A2S(c.value), c.text) << c.what;
@@ -68,9 +66,25 @@ TEST(ArrayText, WritesEachTypeInItsFixedForm) {
 // Reading gives back the same value: the text written again is byte for byte the text read.
 TEST(ArrayText, ReadingAndWritingAgainGivesTheSameBytes) {
     const std::string texts[] = {
-        "N5 19.52", "N1 5", "N5 12.50", "N2 -3", "N7 1234.50", "C3 abc", "C0 ", "C7 A1 C2 x", "D2009.01.31",
-        "D    .  .  ", "LT", "LF", "U", "A0 ", "A2 N1 1C1 x", "A2 LTLF", "A2 A0 A2 N1 1A1 N1 2",
-        "A3 C2 \r\nN4 -0.1A1 D2026.02.28", "A2 C5 A0 N1A1 U",
+        "N5 19.52",
+        "N1 5",
+        "N5 12.50",
+        "N2 -3",
+        "N7 1234.50",
+        "C3 abc",
+        "C0 ",
+        "C7 A1 C2 x",
+        "D2009.01.31",
+        "D    .  .  ",
+        "LT",
+        "LF",
+        "U",
+        "A0 ",
+        "A2 N1 1C1 x",
+        "A2 LTLF",
+        "A2 A0 A2 N1 1A1 N1 2",
+        "A3 C2 \r\nN4 -0.1A1 D2026.02.28",
+        "A2 C5 A0 N1A1 U",
     };
     for (const std::string& t : texts) {
         Value v = hr::S2A(t);
@@ -164,7 +178,7 @@ TEST(ArrayText, DamagedTextsAreClearErrors) {
         "N0 ",
         "N1 -",
         "N9 1",
-        "D2009.13.01",             // no such month
+        "D2009.13.01",  // no such month
         "D2009.02.30",
         "D2009-01-31",
         "D2009.01",
@@ -303,8 +317,8 @@ TEST_F(ArrayTextFiles, ReadLength) {
     struct Case {
         const char* bytes;
         std::optional<std::int64_t> length;
-    } cases[] = {{"123 x", 123}, {"0 ", 0}, {"12", std::nullopt}, {" 5", std::nullopt}, {"1a ", std::nullopt},
-                 {"", std::nullopt}};
+    } cases[] = {{"123 x", 123},        {"0 ", 0},         {"12", std::nullopt}, {" 5", std::nullopt},
+                 {"1a ", std::nullopt}, {"", std::nullopt}};
     for (const Case& c : cases) {
         put_bytes("C:\\WORK\\L.CFG", c.bytes);
         rt::fs::Fd fd = rt::fs::open_file("L.CFG", rt::fs::Access::read, rt::fs::Disposition::open_existing);

@@ -33,7 +33,8 @@ std::string iconv_convert(const std::string& in, const char* from, const char* t
     return out;
 }
 
-const char* const kLetters[] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż", "Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż"};
+const char* const kLetters[] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż",
+                                "Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż"};
 
 TEST(Cpxchange, LodzFrom852To1250) {
     std::ptrdiff_t added = -1;
@@ -114,7 +115,9 @@ TEST(Cpxchange, AllLettersToPrinterTables) {
     std::ptrdiff_t added = 0;
     std::string over = CPXCHANGE(all, 2, 3, &added);
     EXPECT_EQ(added, 36);
-    const char marks18[] = ",',/'''''" ",',/'''''";
+    const char marks18[] =
+        ",',/'''''"
+        ",',/'''''";
     std::string want2;
     for (int i = 0; i < 18; ++i) want2 += std::string{ascii[i], '\x08', marks18[i]};
     EXPECT_EQ(over, want2);
@@ -127,7 +130,9 @@ TEST(Cpxchange, AllLettersToPrinterTables) {
 // the real code pages, the printers' own lists for Mazovia, plain letters and overstrike marks.
 TEST(Cpxchange, AllLettersEveryTablePair) {
     const char ascii[] = "acelnoszzACELNOSZZ";
-    const char marks[] = ",',/'''''" ",',/'''''";
+    const char marks[] =
+        ",',/'''''"
+        ",',/'''''";
     const unsigned char mazovia[] = {0x86, 0x8D, 0x91, 0x92, 0xA4, 0xA2, 0x9E, 0xA6, 0xA7,
                                      0x8F, 0x95, 0x90, 0x9C, 0xA5, 0xA3, 0x98, 0xA0, 0xA1};
     // letters[table][i]: the bytes of letter i in that table (overstrike: letter, backspace, mark).

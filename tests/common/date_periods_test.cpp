@@ -15,10 +15,10 @@ TEST(DateHelpers, MonthAndQuarter) {
         Date in, bm, em, bq, eq;
     };
     const Case cases[] = {
-        {D(2024, 2, 15), D(2024, 2, 1), D(2024, 2, 29), D(2024, 1, 1), D(2024, 3, 31)},    // leap year
+        {D(2024, 2, 15), D(2024, 2, 1), D(2024, 2, 29), D(2024, 1, 1), D(2024, 3, 31)},  // leap year
         {D(2023, 2, 15), D(2023, 2, 1), D(2023, 2, 28), D(2023, 1, 1), D(2023, 3, 31)},
-        {D(1900, 2, 1), D(1900, 2, 1), D(1900, 2, 28), D(1900, 1, 1), D(1900, 3, 31)},     // not leap
-        {D(2000, 2, 29), D(2000, 2, 1), D(2000, 2, 29), D(2000, 1, 1), D(2000, 3, 31)},    // leap
+        {D(1900, 2, 1), D(1900, 2, 1), D(1900, 2, 28), D(1900, 1, 1), D(1900, 3, 31)},   // not leap
+        {D(2000, 2, 29), D(2000, 2, 1), D(2000, 2, 29), D(2000, 1, 1), D(2000, 3, 31)},  // leap
         {D(2024, 4, 1), D(2024, 4, 1), D(2024, 4, 30), D(2024, 4, 1), D(2024, 6, 30)},
         {D(2024, 6, 30), D(2024, 6, 1), D(2024, 6, 30), D(2024, 4, 1), D(2024, 6, 30)},
         {D(2024, 7, 1), D(2024, 7, 1), D(2024, 7, 31), D(2024, 7, 1), D(2024, 9, 30)},
@@ -37,8 +37,8 @@ TEST(DateHelpers, MonthAndQuarter) {
 
 TEST(DateHelpers, EmptyDateStaysEmpty) {
     Date e;
-    for (auto f : {hr::BEGINMONTH, hr::ENDMONTH, hr::BEGINKWART, hr::ENDKWART, hr::BEGINWEEK, hr::ENDWEEK, hr::BOD,
-                   hr::EOD})
+    for (auto f :
+         {hr::BEGINMONTH, hr::ENDMONTH, hr::BEGINKWART, hr::ENDKWART, hr::BEGINWEEK, hr::ENDWEEK, hr::BOD, hr::EOD})
         EXPECT_TRUE(f(e).empty());
     EXPECT_EQ(hr::KOLDNIROB(e), 0);
     EXPECT_EQ(hr::DATALL(e), "    .  .  ");
@@ -119,17 +119,12 @@ TEST(WorkingDays, Koldnirob) {
         int want;
     };
     const Case cases[] = {
-        {D(2019, 1, 7), 4},     // 1 and 6 January holidays, 5 and 6 a weekend
-        {D(2019, 1, 1), 0},
-        {D(2019, 1, 2), 1},
-        {D(2019, 12, 31), 251},
-        {D(2020, 12, 31), 255},  // leap year
-        {D(2018, 12, 31), 251},  // with the one-off 12 November
-        {D(2024, 12, 31), 252},
-        {D(2025, 12, 31), 251},  // 24 December from 2025
-        {D(2010, 1, 8), 5},      // 6 January a working day before 2011
-        {D(2011, 1, 7), 4},
-        {D(2024, 4, 1), 64},     // Easter Monday itself does not count
+        {D(2019, 1, 7), 4},  // 1 and 6 January holidays, 5 and 6 a weekend
+        {D(2019, 1, 1), 0},     {D(2019, 1, 2), 1},     {D(2019, 12, 31), 251}, {D(2020, 12, 31), 255},  // leap year
+        {D(2018, 12, 31), 251},                          // with the one-off 12 November
+        {D(2024, 12, 31), 252}, {D(2025, 12, 31), 251},  // 24 December from 2025
+        {D(2010, 1, 8), 5},                              // 6 January a working day before 2011
+        {D(2011, 1, 7), 4},     {D(2024, 4, 1), 64},     // Easter Monday itself does not count
         {D(2024, 4, 2), 65},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::KOLDNIROB(c.d), c.want) << hr::DATALL(c.d);

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/console/headless.hpp"
-#include "runtime/fs/paths.hpp"
-#include "runtime/get/get.hpp"
-#include "runtime/text/codepage.hpp"
 #include "common/alert_hook.hpp"
 #include "common/binaryfile.hpp"
 #include "common/filenames.hpp"
 #include "common/provinces.hpp"
 #include "common/textfiles.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/fs/paths.hpp"
+#include "runtime/get/get.hpp"
+#include "runtime/text/codepage.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -136,8 +136,8 @@ TEST_F(FilesTest, ReadTextFileStopsWhenAskedAndOnlyComments) {
     EXPECT_EQ(n, 2);
     write("d.txt", "1;2\r\n3;4\r\n5;6\r\n");
     n = 0;
-    EXPECT_TRUE(READTEXTFILE("C:\\d.txt", [&](const TextFileLine& l) { return ++n == 2 && l.fields[0] == "3"; },
-                             false, ";"));
+    EXPECT_TRUE(READTEXTFILE(
+        "C:\\d.txt", [&](const TextFileLine& l) { return ++n == 2 && l.fields[0] == "3"; }, false, ";"));
     EXPECT_EQ(n, 2);
     EXPECT_FALSE(READTEXTFILE("C:\\none.txt", [](const TextFileLine&) { return false; }));
     EXPECT_TRUE(alerts.empty());

@@ -6,7 +6,8 @@
 namespace {
 
 TEST(InsuranceTitle, PensionDigit) {
-    const std::pair<const char*, char> cases[] = {{"T", '1'}, {"R", '2'}, {"N", '0'}, {" ", '0'}, {"", '0'}, {"t", '0'}};
+    const std::pair<const char*, char> cases[] = {{"T", '1'}, {"R", '2'}, {"N", '0'},
+                                                  {" ", '0'}, {"", '0'},  {"t", '0'}};
     for (const auto& [emeryt, digit] : cases) EXPECT_EQ(hr::pension_digit(emeryt), digit) << '"' << emeryt << '"';
 }
 
@@ -26,9 +27,8 @@ TEST(InsuranceTitle, FourCharactersThenTheDigits) {
         const char* out;
     };
     const Case cases[] = {
-        {"0110", "T", 2, "011012"},   {"0110", "N", 0, "011000"},  {"011012", "N", 0, "011000"},  // recomputed
-        {"0411", "R", 5, "041122"},   {"1240", "T", 7, "124014"},  {"01", "N", 3, "01  01"},
-        {"", "R", 0, "    20"},
+        {"0110", "T", 2, "011012"}, {"0110", "N", 0, "011000"}, {"011012", "N", 0, "011000"},  // recomputed
+        {"0411", "R", 5, "041122"}, {"1240", "T", 7, "124014"}, {"01", "N", 3, "01  01"},     {"", "R", 0, "    20"},
     };
     for (const Case& c : cases) EXPECT_EQ(hr::insurance_title_code(c.title, c.emeryt, c.code), c.out) << c.title;
 }

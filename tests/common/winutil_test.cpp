@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
-#include "common/alert_hook.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -203,8 +203,7 @@ TEST(FileVersion, OwnProgramOnly) {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     map.drives['C'] = self.parent_path();
     rt::fs::set_drive_map(map);
-    EXPECT_EQ(FILEVERSINFO({"FileVersion"}, "C:\\" + self.filename().string()),
-              (std::vector<std::string>{"850.002"}));
+    EXPECT_EQ(FILEVERSINFO({"FileVersion"}, "C:\\" + self.filename().string()), (std::vector<std::string>{"850.002"}));
     rt::fs::set_drive_map(saved);
 }
 

@@ -24,9 +24,9 @@ TEST_F(Kedu13Test, WorkTimeFractions) {
         double fraction;
         const char* field;
     } cases[] = {
-        {0.5, "001002"},   {0.333, "001003"}, {0.667, "002003"}, {1.833, "011006"}, {0.167, "001006"},
-        {1.667, "005003"}, {0.1667, "083500"}, {1.005, "201200"}, {0.25, "001004"}, {0.75, "003004"},
-        {1, "001001"},     {0.4, "002005"},   {2.5, "005002"},   {0, "      "},
+        {0.5, "001002"},   {0.333, "001003"},  {0.667, "002003"}, {1.833, "011006"}, {0.167, "001006"},
+        {1.667, "005003"}, {0.1667, "083500"}, {1.005, "201200"}, {0.25, "001004"},  {0.75, "003004"},
+        {1, "001001"},     {0.4, "002005"},    {2.5, "005002"},   {0, "      "},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::LICZET(c.fraction), c.field) << c.fraction;
     EXPECT_TRUE(alerts.empty());
@@ -42,22 +42,15 @@ TEST_F(Kedu13Test, NumberFields) {
     struct Case {
         std::string got, want;
     } cases[] = {
-        {hr::LICZBA0(12.34, 8), "00001234"},
-        {hr::LICZBA0(-1.5, 6), "-00150"},
-        {hr::LICZBA0(1.005, 5), "00101"},   // the decimal value's half rounds up
-        {hr::LICZBA0(0.285, 4), "0029"},
-        {hr::LICZBA0(0, 3), "000"},
-        {hr::LICZBA0(-0.001, 3), "000"},    // rounds to zero: no sign
-        {hr::LICZBA1(12.5, 8), "1250    "},
-        {hr::LICZBA1(-2.125, 8), "-213    "},
-        {hr::LICZBA1(3, 5, 0), "3    "},
-        {hr::LICZBA1(0.123, 6, 3), "123   "},
-        {hr::LICZBA1(0, 4), "    "},
-        {hr::LICZBA1(0, 4, 2, true), "0   "},
-        {hr::LICZBA2(12.5, 8), "    1250"},
-        {hr::LICZBA2(-2.125, 8), "    -213"},
-        {hr::LICZBA2(0, 4), "    "},
-        {hr::LICZBA2(0, 4, 2, true), "   0"},
+        {hr::LICZBA0(12.34, 8), "00001234"}, {hr::LICZBA0(-1.5, 6), "-00150"},
+        {hr::LICZBA0(1.005, 5), "00101"},  // the decimal value's half rounds up
+        {hr::LICZBA0(0.285, 4), "0029"},     {hr::LICZBA0(0, 3), "000"},
+        {hr::LICZBA0(-0.001, 3), "000"},  // rounds to zero: no sign
+        {hr::LICZBA1(12.5, 8), "1250    "},  {hr::LICZBA1(-2.125, 8), "-213    "},
+        {hr::LICZBA1(3, 5, 0), "3    "},     {hr::LICZBA1(0.123, 6, 3), "123   "},
+        {hr::LICZBA1(0, 4), "    "},         {hr::LICZBA1(0, 4, 2, true), "0   "},
+        {hr::LICZBA2(12.5, 8), "    1250"},  {hr::LICZBA2(-2.125, 8), "    -213"},
+        {hr::LICZBA2(0, 4), "    "},         {hr::LICZBA2(0, 4, 2, true), "   0"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -83,15 +76,20 @@ TEST_F(Kedu13Test, TextFileHeadBlocksAndFootInIso8859_2) {
     EXPECT_TRUE(hr::ZAPEND(fd));
     ::close(fd);
     const std::string zeros(16, '0');
-    std::string expected = "<!DOCTYPE KEDU PUBLIC '-//ZUS//DTD KEDU 1.3//PL'[\r\n<!ENTITY wersja '001.300' >\r\n"
-                           "<!ENTITY strona.kodowa 'ISO 8859-2'>]>\r\n<KEDU>\r\n<naglowek.KEDU>\r\n" +
-                           std::string(51, ' ') + "\r\n" + std::string(8, ' ') + "\r\n" + std::string(24, ' ') +
-                           "\r\n" + std::string(24, ' ') + "\r\n" + std::string(32, ' ') +
-                           "\r\n</naglowek.KEDU>\r\n"
-                           "<ZUA>\r\n\xA3\xF3\x64\xBC\r\nx\r\n</ZUA>\r\n"
-                           "<DIPL>\r\n1\r\n" + zeros + "\r\n" + zeros + "\r\n00\r\n</DIPL>\r\n"
-                           "<DAU>\r\n" + zeros + "\r\n" + zeros + "\r\n00\r\n</DAU>\r\n"
-                           "<stopka.KEDU>\r\n</stopka.KEDU>\r\n</KEDU>\r\n";
+    std::string expected =
+        "<!DOCTYPE KEDU PUBLIC '-//ZUS//DTD KEDU 1.3//PL'[\r\n<!ENTITY wersja '001.300' >\r\n"
+        "<!ENTITY strona.kodowa 'ISO 8859-2'>]>\r\n<KEDU>\r\n<naglowek.KEDU>\r\n" +
+        std::string(51, ' ') + "\r\n" + std::string(8, ' ') + "\r\n" + std::string(24, ' ') + "\r\n" +
+        std::string(24, ' ') + "\r\n" + std::string(32, ' ') +
+        "\r\n</naglowek.KEDU>\r\n"
+        "<ZUA>\r\n\xA3\xF3\x64\xBC\r\nx\r\n</ZUA>\r\n"
+        "<DIPL>\r\n1\r\n" +
+        zeros + "\r\n" + zeros +
+        "\r\n00\r\n</DIPL>\r\n"
+        "<DAU>\r\n" +
+        zeros + "\r\n" + zeros +
+        "\r\n00\r\n</DAU>\r\n"
+        "<stopka.KEDU>\r\n</stopka.KEDU>\r\n</KEDU>\r\n";
     EXPECT_EQ(testsupport::read_bytes(path), expected);
 }
 

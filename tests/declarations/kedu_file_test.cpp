@@ -125,10 +125,19 @@ TEST_F(KeduFileTest, DocumentsNumberedWithTheFormsPrefixAndNoLeadingZeros) {
 
 // Every value read back through libxml2 is the trimmed original with control bytes as blanks.
 TEST_F(KeduFileTest, HostileValuesReadBackThroughAnXmlParser) {
-    const std::vector<std::string> values = {
-        "a & b && c",       "<tag attr=\"1\">x</tag>", "]]>",          "'\"'\"",
-        "<!-- -->",         "&amp; &#60; &lt;",        "<![CDATA[x]]>", std::string("a\x01\x02\x1f\x7f" "b"),
-        "  \tzęby\r\n  "_cp, "ŻÓŁĆ źdźbło Ä Ď"_cp,      "</p1><p2>",    "?>"};
+    const std::vector<std::string> values = {"a & b && c",
+                                             "<tag attr=\"1\">x</tag>",
+                                             "]]>",
+                                             "'\"'\"",
+                                             "<!-- -->",
+                                             "&amp; &#60; &lt;",
+                                             "<![CDATA[x]]>",
+                                             std::string("a\x01\x02\x1f\x7f"
+                                                         "b"),
+                                             "  \tzęby\r\n  "_cp,
+                                             "ŻÓŁĆ źdźbło Ä Ď"_cp,
+                                             "</p1><p2>",
+                                             "?>"};
     auto expected = [](const std::string& cp) {
         std::string s = cp;
         for (char& ch : s)
@@ -154,7 +163,8 @@ TEST_F(KeduFileTest, HostileValuesReadBackThroughAnXmlParser) {
     for (xmlNodePtr d = xmlDocGetRootElement(doc)->children; d; d = d->next)
         if (d->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(d->name)) == "ZUSZZA")
             for (xmlNodePtr b = d->children; b; b = b->next)
-                if (b->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(b->name)) == "IV") block = b;
+                if (b->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(b->name)) == "IV")
+                    block = b;
     ASSERT_NE(block, nullptr);
     std::vector<std::pair<std::string, std::string>> got;
     for (xmlNodePtr p = block->children; p; p = p->next) {
@@ -251,7 +261,9 @@ TEST_F(KeduFileTest, WriteFailingHalfWayKeepsTheOldFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim{4096, 4096};
+        struct rlimit lim {
+            4096, 4096
+        };
         ::setrlimit(RLIMIT_FSIZE, &lim);
         RecordingUi ui(true);
         bool ok = hr::write_kedu_file(job("ZUA", "C:\\EXPL\\ZUA", 50), ui);
@@ -290,7 +302,8 @@ ToolRun run_tool(const std::string& args) {
 }
 
 constexpr const char* kToolBlock =
-    "'{|l, n| BLOKXML(\"I\", {\"  Kowalska & Syn  \", \"   \", \"Żółć <b> \"+CHR(34)+\"x\"+CHR(34)+\" \"+CHR(39)+\"y\"+CHR(39)}, l),"
+    "'{|l, n| BLOKXML(\"I\", {\"  Kowalska & Syn  \", \"   \", \"Żółć <b> \"+CHR(34)+\"x\"+CHR(34)+\" "
+    "\"+CHR(39)+\"y\"+CHR(39)}, l),"
     " BLOKXML(\"II\", {DDATAXML(STOD(\"2024010\" + STR(n, 1)))}, l, NIL, n),"
     " BLOKXML(\"III\", {{\"Äą\", \"\"}, \"x\"}, l, {\"A\"})}'";
 
@@ -328,9 +341,9 @@ TEST_F(KeduFileTest, ToolWritesTheSameFileThroughTheSamePath) {
 }
 
 TEST_F(KeduFileTest, ToolRefusesBadArguments) {
-    for (std::string args : {"XYZ 'C:\\EXPL\\A' '{|l, n| NIL}'", "ZUA 'C:\\EXPL\\A'", "--count 0 ZUA A '{|l,n| NIL}'",
-                             "--count x ZUA A '{|l,n| NIL}'", "ZUA A 'not a block'", "ZUA A '{|l, n| '",
-                             "--bogus ZUA A '{|l,n| NIL}'"}) {
+    for (std::string args :
+         {"XYZ 'C:\\EXPL\\A' '{|l, n| NIL}'", "ZUA 'C:\\EXPL\\A'", "--count 0 ZUA A '{|l,n| NIL}'",
+          "--count x ZUA A '{|l,n| NIL}'", "ZUA A 'not a block'", "ZUA A '{|l, n| '", "--bogus ZUA A '{|l,n| NIL}'"}) {
         EXPECT_EQ(run_tool(args).status, 2) << args;
     }
     EXPECT_TRUE(temp_files(native("C:\\EXPL")).empty());

@@ -33,9 +33,7 @@ protected:
             shots.push_back(s);
         });
     }
-    ~KeduFormTest() override {
-        c().set_key(kSnap, {});
-    }
+    ~KeduFormTest() override { c().set_key(kSnap, {}); }
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
     bool shot_has(std::size_t i, const std::string& utf8) const {

@@ -30,39 +30,61 @@ TEST(KeduBlock, ElementsKeepTheirPositionsNestAndEscape) {
         std::optional<long> number;
         hr::KeduLines expected;
     } cases[] = {
-        {"empty and blank values are left out, the next keeps its number", "I",
+        {"empty and blank values are left out, the next keeps its number",
+         "I",
          arr({Value("  Nowak  "), Value("   "), Value(""), Value("x")}),
          {},
          {},
          lines_of({"<I>", "<p1>Nowak</p1>", "<p4>x</p4>", "</I>"})},
         {"NIL counts as empty", "I", arr({Value(), Value("a")}), {}, {}, lines_of({"<I>", "<p2>a</p2>", "</I>"})},
-        {"block number as id_bloku", "IV", arr({Value("1")}), {}, 3,
+        {"block number as id_bloku",
+         "IV",
+         arr({Value("1")}),
+         {},
+         3,
          lines_of({"<IV id_bloku=\"3\">", "<p1>1</p1>", "</IV>"})},
-        {"a block of empty values is still its start and end tag", "V", arr({Value(" "), Value("")}), {}, {},
+        {"a block of empty values is still its start and end tag",
+         "V",
+         arr({Value(" "), Value("")}),
+         {},
+         {},
          lines_of({"<V>", "</V>"})},
         {"no values at all", "V", arr({}), {}, 7, lines_of({"<V id_bloku=\"7\">", "</V>"})},
-        {"nested lists named by the child names, without a block number", "IV",
+        {"nested lists named by the child names, without a block number",
+         "IV",
          arr({arr({Value("a"), Value(" ")}), arr({Value(""), Value("b")})}),
          {"A", "B"},
          1,
          lines_of({"<IV id_bloku=\"1\">", "<A>", "<p1>a</p1>", "</A>", "<B>", "<p2>b</p2>", "</B>", "</IV>"})},
-        {"nested lists without child names are p + position; grandchildren too", "X",
+        {"nested lists without child names are p + position; grandchildren too",
+         "X",
          arr({Value("t"), arr({arr({Value("g")})})}),
          {},
          {},
          lines_of({"<X>", "<p1>t</p1>", "<p2>", "<p1>", "<p1>g</p1>", "</p1>", "</p2>", "</X>"})},
-        {"fewer child names than lists: the rest are p + position", "X", arr({arr({Value("a")}), arr({Value("b")})}),
+        {"fewer child names than lists: the rest are p + position",
+         "X",
+         arr({arr({Value("a")}), arr({Value("b")})}),
          {"A"},
          {},
          lines_of({"<X>", "<A>", "<p1>a</p1>", "</A>", "<p2>", "<p1>b</p1>", "</p2>", "</X>"})},
-        {"the five entities; markup in a value stays text", "E", arr({Value("a&b <c> \"d\" 'e' ]]> &amp;")}), {}, {},
+        {"the five entities; markup in a value stays text",
+         "E",
+         arr({Value("a&b <c> \"d\" 'e' ]]> &amp;")}),
+         {},
+         {},
          lines_of({"<E>", "<p1>a&amp;b &lt;c&gt; &quot;d&quot; &apos;e&apos; ]]&gt; &amp;amp;</p1>", "</E>"})},
-        {"control bytes are blanks before trimming; only controls is left out", "C",
+        {"control bytes are blanks before trimming; only controls is left out",
+         "C",
          arr({Value(std::string("\ta\r\nb\x01\x7f")), Value(std::string("\t\r\n\x1f"))}),
          {},
          {},
          lines_of({"<C>", "<p1>a  b</p1>", "</C>"})},
-        {"Polish letters stay in code page 852 in the lines", "P", arr({Value("Łódź"_cp)}), {}, {},
+        {"Polish letters stay in code page 852 in the lines",
+         "P",
+         arr({Value("Łódź"_cp)}),
+         {},
+         {},
          lines_of({"<P>", "<p1>" + "Łódź"_cp + "</p1>", "</P>"})},
     };
     for (const auto& c : cases) {
@@ -116,7 +138,9 @@ TEST(KeduUtf8, OneValueMadeSafeWithoutTrimming) {
         {"<p1>", "&lt;p1&gt;"},
         {"\"'", "&quot;&apos;"},
         {std::string("a\tb\r\n\x00\x7f", 7), "a b    "},
-        {"Kowalska-Żak"_cp, "Kowalska-\xC5\xBB" "ak"},
+        {"Kowalska-Żak"_cp,
+         "Kowalska-\xC5\xBB"
+         "ak"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::CNVUTF8(c.in), c.out) << c.in;
@@ -161,13 +185,12 @@ TEST(KeduEnvelope, HeadOfEachSchemaVersion) {
                                    "<KEDU wersja_schematu=\"1\" xmlns=\"http://www.zus.pl/2018/KEDU_5\"\r\n"
                                    " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\r\n" +
                                    program);
-    EXPECT_EQ(hr::kedu_head("5_2"),
-              decl +
-                  "<KEDU wersja_schematu=\"1\" xmlns=\"http://www.zus.pl/2020/KEDU_5_2\"\r\n"
-                  " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"\r\n"
-                  " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
-                  " xsi:schemaLocation=\"http://www.zus.pl/2020/KEDU_5_2 kedu_5_2.xsd\">\r\n" +
-                  program);
+    EXPECT_EQ(hr::kedu_head("5_2"), decl +
+                                        "<KEDU wersja_schematu=\"1\" xmlns=\"http://www.zus.pl/2020/KEDU_5_2\"\r\n"
+                                        " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"\r\n"
+                                        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
+                                        " xsi:schemaLocation=\"http://www.zus.pl/2020/KEDU_5_2 kedu_5_2.xsd\">\r\n" +
+                                        program);
     EXPECT_NE(hr::kedu_head("5_4").find(" xsi:schemaLocation=\"http://www.zus.pl/2021/KEDU_5_4 kedu_5_4.xsd\">\r\n"),
               std::string::npos);
     for (const char* v : {"4", "", "6"}) {
@@ -193,8 +216,7 @@ TEST(KeduByName, FunctionsReachableFromExpressions) {
     rt::eval_text("NAGLDOKXML(L)");
     rt::eval_text("BLOKXML('IV', {{' a ', ''}, 'b'}, L, {'A'}, 2)");
     rt::eval_text("STOPKADOKXML(L)");
-    EXPECT_EQ(text("L[5] + L[6] + L[7] + L[8] + L[9] + L[10]"),
-              "<IV id_bloku=\"2\"><A><p1>a</p1></A><p2>b</p2></IV>");
+    EXPECT_EQ(text("L[5] + L[6] + L[7] + L[8] + L[9] + L[10]"), "<IV id_bloku=\"2\"><A><p1>a</p1></A><p2>b</p2></IV>");
     EXPECT_EQ(rt::eval_text("LEN(L)").number(), 12);
     EXPECT_THROW(rt::eval_text("BLOKXML('I', {'a'}, 'not an array')"), rt::Error);
 }

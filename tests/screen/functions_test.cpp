@@ -3,11 +3,11 @@
 
 #include <vector>
 
+#include "common/values.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "screen/screen_by_name.hpp"
-#include "common/values.hpp"
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST_F(Functions, RoundingAndComparison) {
 }
 
 TEST_F(Functions, AmountsInWords) {
-    EXPECT_EQ(call("SLOWNIE", {Value::number(1234.5, 2)}).text(), "jeden tysiąc dwieście trzydzieści cztery    50/100"_cp);
+    EXPECT_EQ(call("SLOWNIE", {Value::number(1234.5, 2)}).text(),
+              "jeden tysiąc dwieście trzydzieści cztery    50/100"_cp);
     EXPECT_EQ(call("SLOWNIE", {Value("12")}).text(), "0");
     EXPECT_EQ(call("DEKLIZLGR", {Value::integer(1)}).text(), "jeden złoty zero groszy"_cp);
     EXPECT_EQ(call("FORM_SLOWNIE", {Value::integer(2), Value("ZLN"), Value("Razem")}).text(),
@@ -81,18 +82,19 @@ TEST_F(Functions, TypeTestsAndEmptyValues) {
     Value bget(rt::ObjectRef(std::make_shared<Obj>("BGET")));
     Value other(rt::ObjectRef(std::make_shared<Obj>("TBROWSE")));
     Value block(rt::make_native_block([](std::span<Value>) { return Value(); }));
-    const std::vector<Value> all{Value(),           Value("x"), Value("   "),   Value::integer(1), Value(rt::Date()),
-                                 Value(true),       Value::array(0), block, get, bget, other};
+    const std::vector<Value> all{
+        Value(), Value("x"), Value("   "), Value::integer(1), Value(rt::Date()), Value(true), Value::array(0), block,
+        get,     bget,       other};
     struct Expect {
         const char* fn;
         std::vector<bool> want;
     };
     const Expect table[] = {
-        {"ISCHAR", {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},  {"ISNUM", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"ISDATE", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},  {"ISLOGIC", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
-        {"ISARRAY", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}}, {"ISBLOCK", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {"ISCHAR", {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},   {"ISNUM", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"ISDATE", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},   {"ISLOGIC", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {"ISARRAY", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},  {"ISBLOCK", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
         {"ISOBJECT", {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}}, {"ISGET", {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0}},
-        {"ISNIL", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},   {"ISUNDEFINED", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"ISNIL", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},    {"ISUNDEFINED", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"ISNECHAR", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& e : table)
@@ -163,8 +165,8 @@ TEST_F(Functions, ScreenAreasKeysCursorAndScrollBar) {
     EXPECT_EQ(call("CURSOR", {prev}).number(), 0);
 
     h->set_cursor(5, 5);
-    call("VSCROLLBAR", {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100),
-                        Value::integer(50)});
+    call("VSCROLLBAR",
+         {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100), Value::integer(50)});
     EXPECT_EQ(h->screen_bytes(0, 19, 1), "«"_cp);
     EXPECT_EQ(h->screen_bytes(9, 19, 1), "»"_cp);
     EXPECT_EQ(h->screen_bytes(4, 19, 1), "█"_cp);  // 0 + 1 + INT(0.5 * 7)
@@ -172,15 +174,15 @@ TEST_F(Functions, ScreenAreasKeysCursorAndScrollBar) {
     EXPECT_EQ(h->row(), 5);
     EXPECT_EQ(h->col(), 5);
     // At the start: no way up; at the end: no way down.
-    call("VSCROLLBAR", {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100),
-                        Value::integer(1)});
+    call("VSCROLLBAR",
+         {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100), Value::integer(1)});
     EXPECT_EQ(h->screen_bytes(0, 19, 1), "*");
-    call("VSCROLLBAR", {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100),
-                        Value::integer(95)});
+    call("VSCROLLBAR",
+         {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(100), Value::integer(95)});
     EXPECT_EQ(h->screen_bytes(9, 19, 1), "*");
     // Everything fits: the column is blanked.
-    call("VSCROLLBAR", {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(10),
-                        Value::integer(1)});
+    call("VSCROLLBAR",
+         {Value::integer(0), Value::integer(19), Value::integer(9), Value::integer(10), Value::integer(1)});
     for (int r = 0; r <= 9; ++r) EXPECT_EQ(h->screen_bytes(r, 19, 1), " ");
 }
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "common/arraytext.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/arraytext.hpp"
 #include "startup/state.hpp"
 #include "startup_fixture.hpp"
 

@@ -1,9 +1,9 @@
 // main() of the system's test programs, and the reset of the system's state objects.
-#include "catalog/opener.hpp"
-#include "catalog/opener_ui.hpp"
 #include "catalog/changes/changes.hpp"
 #include "catalog/locks.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
+#include "catalog/opener.hpp"
+#include "catalog/opener_ui.hpp"
 #include "catalog/state.hpp"
 #include "common/alert_hook.hpp"
 #include "common/amount_in_words.hpp"

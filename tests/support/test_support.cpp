@@ -1,12 +1,12 @@
 #include "support/test_support.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -15,7 +15,9 @@ bool in_ci() {
     return v && *v;
 }
 
-bool program_built(const std::string& name) { return std::filesystem::exists(std::filesystem::path(HR_BIN_DIR) / name); }
+bool program_built(const std::string& name) {
+    return std::filesystem::exists(std::filesystem::path(HR_BIN_DIR) / name);
+}
 
 CommandResult run_command(const std::string& command_line) {
     CommandResult r;
@@ -28,7 +30,6 @@ CommandResult run_command(const std::string& command_line) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
-
 
 std::filesystem::path fixtures_dir() { return HR_FIXTURES_DIR; }
 

@@ -8,12 +8,12 @@
 
 // A test that runs a program of the build (xbtool, condemo) or an outside one (tmux) and finds it missing: skipped
 // on a developer's machine, a failure in CI (HR_CI set), where the test targets depend on the programs they run.
-#define HR_REQUIRE_PROGRAM(found, what)                                                      \
-    do {                                                                                     \
-        if (!(found)) {                                                                      \
-            if (::testsupport::in_ci()) FAIL() << (what) << " is missing";                   \
-            GTEST_SKIP() << (what) << " is missing";                                         \
-        }                                                                                    \
+#define HR_REQUIRE_PROGRAM(found, what)                                    \
+    do {                                                                   \
+        if (!(found)) {                                                    \
+            if (::testsupport::in_ci()) FAIL() << (what) << " is missing"; \
+            GTEST_SKIP() << (what) << " is missing";                       \
+        }                                                                  \
     } while (0)
 
 namespace testsupport {
@@ -29,7 +29,6 @@ struct CommandResult {
     std::string out;
 };
 CommandResult run_command(const std::string& command_line);
-
 
 // Folder of the reference xBase files made by an independent implementation.
 std::filesystem::path fixtures_dir();

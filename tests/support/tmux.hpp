@@ -4,13 +4,13 @@
 
 #include "support/test_support.hpp"
 
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace testsupport {
 

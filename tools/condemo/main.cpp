@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
     Value hired(fmt::ctod("2020.03.01", settings()));
     Value pay = Value::number(4250.5, 10, 2);
     std::vector<Employee> staff = {
-        {"Adamczyk Anna", "Kraków"_cp, 5200}, {"Bąk Piotr"_cp, "Łódź"_cp, 4800},
+        {"Adamczyk Anna", "Kraków"_cp, 5200},  {"Bąk Piotr"_cp, "Łódź"_cp, 4800},
         {"Cieślak Ewa"_cp, "Gdańsk"_cp, 6100}, {"Dudek Jan", "Poznań"_cp, 3900},
-        {"Żak Zofia"_cp, "Wrocław"_cp, 7050}, {"Kowal Marek", "Lublin", 4420},
+        {"Żak Zofia"_cp, "Wrocław"_cp, 7050},  {"Kowal Marek", "Lublin", 4420},
         {"Nowak Jerzy", "Opole", 5110},        {"Wójcik Ola"_cp, "Radom", 4999},
     };
 

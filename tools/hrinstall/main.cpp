@@ -61,7 +61,8 @@ std::string checked_password(const std::string& utf8) {
         if (c < 32 || c == 127 || c == 255 || c == ' ')
             throw Failure{2, "hasło zawiera spację lub znak sterujący, których nie można wpisać przy logowaniu"};
     if (cp.size() > kMaxPassword)
-        throw Failure{2, "hasło jest dłuższe niż " + std::to_string(kMaxPassword) + " znaków, które przyjmuje logowanie"};
+        throw Failure{2,
+                      "hasło jest dłuższe niż " + std::to_string(kMaxPassword) + " znaków, które przyjmuje logowanie"};
     return cp;
 }
 
@@ -91,8 +92,7 @@ std::string ask_hidden(std::string_view prompt) {
 }
 
 std::string password_from_terminal() {
-    if (!isatty(STDIN_FILENO))
-        throw Failure{2, "brak terminala do podania hasła; użyj --password-file PLIK"};
+    if (!isatty(STDIN_FILENO)) throw Failure{2, "brak terminala do podania hasła; użyj --password-file PLIK"};
     std::string first = ask_hidden("Hasło administratora: ");
     std::string cp = checked_password(first);
     std::string second = ask_hidden("Powtórz hasło: ");
@@ -132,12 +132,35 @@ struct ClassFolder {
 Value printer_list() {
     const Value name(rt::utf8_to_cp852("Drukarka wirtualna"));
     const Value courier_ce("Courier New CE");
-    rt::Array cfg{name,           Value(""),           Value::integer(66), Value::integer(80), Value(true),
-                  Value(true),    Value(true),         Value(),            Value(),            Value(),
-                  name,           Value(true),         courier_ce,         Value::integer(238), Value::integer(14),
-                  Value::integer(10), Value(false),    Value::integer(9),  Value(false),       Value::integer(300),
-                  Value("Courier New"), Value::integer(1), Value::integer(0), Value::integer(0), Value::integer(0),
-                  Value::integer(0), courier_ce,        courier_ce,         Value("")};
+    rt::Array cfg{name,
+                  Value(""),
+                  Value::integer(66),
+                  Value::integer(80),
+                  Value(true),
+                  Value(true),
+                  Value(true),
+                  Value(),
+                  Value(),
+                  Value(),
+                  name,
+                  Value(true),
+                  courier_ce,
+                  Value::integer(238),
+                  Value::integer(14),
+                  Value::integer(10),
+                  Value(false),
+                  Value::integer(9),
+                  Value(false),
+                  Value::integer(300),
+                  Value("Courier New"),
+                  Value::integer(1),
+                  Value::integer(0),
+                  Value::integer(0),
+                  Value::integer(0),
+                  Value::integer(0),
+                  courier_ce,
+                  courier_ce,
+                  Value("")};
     return Value::array({Value::array(std::move(cfg))});
 }
 

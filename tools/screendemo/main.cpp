@@ -50,12 +50,14 @@ int run_form(Console& c, bool check_all, std::ofstream& out) {
     Value name(std::string(15, ' ')), pay = Value::number(0, 10, 2), hired{Date()}, code(std::string(5, ' '));
     hr::FormFields f{
         hr::ALERTGET(GetSetBlock::of(name), "NAZWISKO", "", {}, {}, "Nazwisko: ", {}, {}, {}, 0, 0),
-        hr::ALERTGET(GetSetBlock::of(pay), "PLACA", "999999.99", {},
-                     [](hr::BGet& g, bool) { return hr::RANGECHECK(g, Value::number(1000, 4, 0), Value::number(50000, 5, 0)); },
-                     "Płaca:    "_cp, {}, {}, {}, 1, 0),
+        hr::ALERTGET(
+            GetSetBlock::of(pay), "PLACA", "999999.99", {},
+            [](hr::BGet& g, bool) { return hr::RANGECHECK(g, Value::number(1000, 4, 0), Value::number(50000, 5, 0)); },
+            "Płaca:    "_cp, {}, {}, {}, 1, 0),
         hr::ALERTGET(GetSetBlock::of(hired), "DATA", "", {}, {}, "Data:     ", {}, {}, {}, 2, 0),
-        hr::ALERTGET(GetSetBlock::of(code), "KOD", "", {}, [](hr::BGet& g, bool) { return hr::NKONTRW(g); },
-                     "Kod:      ", {}, {}, {}, 3, 0),
+        hr::ALERTGET(
+            GetSetBlock::of(code), "KOD", "", {}, [](hr::BGet& g, bool) { return hr::NKONTRW(g); }, "Kod:      ", {},
+            {}, {}, 3, 0),
         hr::BUTTONOK({}, {}, 5, 10),
     };
     hr::ReadModalOptions o;

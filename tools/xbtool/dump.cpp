@@ -9,7 +9,6 @@
 
 namespace xbtool {
 
-
 // dump TABLE.DBF: the structure ("name<TAB>type<TAB>length<TAB>decimals" per field), a blank line, then one line per
 // record: number, "*" for a deleted one, and the field values as eval prints them.
 int cmd_dump(const Args& args) {
@@ -31,7 +30,8 @@ int cmd_dump(const Args& args) {
         line += '\t';
         line += rec[0] == '*' ? '*' : ' ';
         for (const auto& f : t->fields()) {
-            std::string_view text = std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+            std::string_view text =
+                std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
             rt::Value v;
             switch (f.type) {
                 case 'N': v = rt::Value::number(rt::dbf::decode_number(text), f.len, f.dec); break;

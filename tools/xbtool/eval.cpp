@@ -32,7 +32,8 @@ std::string open_eval_tables(const EvalTables& t) {
         auto& wa = ws.area(1);
         for (const auto& ix : t.indexes) wa.order_add(ix);
         if (t.order < 0 || t.order > static_cast<int>(wa.order_count()))
-            return "--order " + std::to_string(t.order) + ": there are " + std::to_string(wa.order_count()) + " index file(s)";
+            return "--order " + std::to_string(t.order) + ": there are " + std::to_string(wa.order_count()) +
+                   " index file(s)";
         if (t.order > 0) wa.set_order(t.order);
         wa.go_top();
         return "";
@@ -65,8 +66,10 @@ void register_system_functions() { hr::register_system_functions(); }
 
 namespace {
 int usage() {
-    std::fputs("usage: xbtool eval [--errorsys] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
-               stderr);
+    std::fputs(
+        "usage: xbtool eval [--errorsys] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] "
+        "EXPR...\n",
+        stderr);
     return 2;
 }
 

@@ -17,10 +17,11 @@ namespace xbtool {
 namespace {
 
 int usage() {
-    std::fputs("usage: xbtool kedu [--version V] [--count N] [--replace] FORM PATH BLOCK\n"
-               "  FORM: ZUA, ZZA, ZWUA or ZCNA; the file is PATH.xml; BLOCK {|lines, position| ...} appends the\n"
-               "  blocks of each document with BLOKXML\n",
-               stderr);
+    std::fputs(
+        "usage: xbtool kedu [--version V] [--count N] [--replace] FORM PATH BLOCK\n"
+        "  FORM: ZUA, ZZA, ZWUA or ZCNA; the file is PATH.xml; BLOCK {|lines, position| ...} appends the\n"
+        "  blocks of each document with BLOKXML\n",
+        stderr);
     return 2;
 }
 

@@ -13,7 +13,7 @@ TEST(Colors, PairsAndStrings) {
         const char* text;
         int fg, bg;
     } cases[] = {
-        {"W/N", 7, 0}, {"W+/B", 15, 1}, {"N/W", 0, 7}, {"GR+/N", 14, 0}, {"BG/R", 3, 4},
+        {"W/N", 7, 0},  {"W+/B", 15, 1},  {"N/W", 0, 7},   {"GR+/N", 14, 0}, {"BG/R", 3, 4},
         {"RB/G", 5, 2}, {"w+/b*", 15, 9}, {"+W/B", 15, 1}, {"N/GR*", 0, 14}, {"R", 4, 0},
     };
     for (const auto& c : cases) {
@@ -233,8 +233,8 @@ TEST(Keyboard, TypedUtf8BecomesCp852AndLackingCharsAreRefused) {
     HeadlessConsole h;
     Console& c = h.console();
     h.input().push_text("ł€x☺");
-    EXPECT_EQ(c.inkey(0), 0x88);  // ł
-    EXPECT_EQ(c.inkey(0), 'x');   // € is not in the code page: refused with a short tone
+    EXPECT_EQ(c.inkey(0), 0x88);              // ł
+    EXPECT_EQ(c.inkey(0), 'x');               // € is not in the code page: refused with a short tone
     ASSERT_EQ(h.input().tones().size(), 2u);  // and ☺ only pictures a control byte: refused too
     EXPECT_EQ(h.input().tones()[0].second, 1);
     EXPECT_EQ(c.inkey(0.1), 0);
@@ -345,7 +345,7 @@ namespace {
 
 TEST(Windows, ATitleWiderThanItsFrameLosesWholeWords) {
     struct Case {
-        int width;  // outer
+        int width;          // outer
         const char* shown;  // the top frame line
     } cases[] = {{14, "┌─ Win KELP ─┐"}, {11, "┌── Win ──┐"}, {6, "┌────┐"}};
     for (const auto& cs : cases) {

@@ -89,12 +89,24 @@ const KeyCase kKeys[] = {
     {"Alt+F12", "\x1b[24;3~", -47, ModAlt},
     {"Ctrl+Shift+F2 takes Ctrl", "\x1b[1;6Q", -21, ModCtrl | ModShift},
     {"Alt+x", "\x1bx", 301, ModAlt},
-    {"Alt+a", "\x1b" "a", 286, ModAlt},
+    {"Alt+a",
+     "\x1b"
+     "a",
+     286, ModAlt},
     {"Alt+q", "\x1bq", 272, ModAlt},
     {"Alt+m", "\x1bm", 306, ModAlt},
-    {"Alt+Shift+A", "\x1b" "A", 286, ModAlt | ModShift},
-    {"Alt+1", "\x1b" "1", 376, ModAlt},
-    {"Alt+0", "\x1b" "0", 385, ModAlt},
+    {"Alt+Shift+A",
+     "\x1b"
+     "A",
+     286, ModAlt | ModShift},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     376, ModAlt},
+    {"Alt+0",
+     "\x1b"
+     "0",
+     385, ModAlt},
     {"Alt+Enter", "\x1b\r", key::AltEnter, ModAlt},
     {"Alt+Backspace", "\x1b\x7f", key::AltBackspace, ModAlt},
     {"Ctrl+A", "\x01", 1, ModCtrl},
@@ -243,7 +255,10 @@ TEST(InputDecoder, UnknownSequencesAreDroppedNotTyped) {
 }
 
 TEST(InputDecoder, MalformedUtf8IsDropped) {
-    auto evs = decode("\xc5" "a\x80" "b");
+    auto evs = decode(
+        "\xc5"
+        "a\x80"
+        "b");
     ASSERT_EQ(evs.size(), 2u);
     EXPECT_EQ(evs[0].ch, U'a');
     EXPECT_EQ(evs[1].ch, U'b');

@@ -42,14 +42,14 @@ TEST_F(PrintDevice, PositioningEmitsLineBreaksFormFeedsAndBlanks) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, 0, ""},                       // already there
-        {0, 0, 0, 3, "   "},                    // same row, to the right: blanks
-        {0, 0, 2, 3, "\r\n\r\n   "},            // down: a line break per row, then blanks
-        {4, 7, 5, 2, "\r\n  "},                 // down to a column left of PCOL: a new line starts at 0
-        {3, 8, 3, 2, "\r  "},                   // same row, to the left: carriage return, row kept
-        {5, 4, 1, 1, "\f\r\r\n "},              // up: eject first, then down from row 0
-        {5, 4, 0, 0, "\f\r"},                   // up to the top
-        {2, 5, -1, -4, "\f\r"},                 // negative coordinates count as 0
+        {0, 0, 0, 0, ""},             // already there
+        {0, 0, 0, 3, "   "},          // same row, to the right: blanks
+        {0, 0, 2, 3, "\r\n\r\n   "},  // down: a line break per row, then blanks
+        {4, 7, 5, 2, "\r\n  "},       // down to a column left of PCOL: a new line starts at 0
+        {3, 8, 3, 2, "\r  "},         // same row, to the left: carriage return, row kept
+        {5, 4, 1, 1, "\f\r\r\n "},    // up: eject first, then down from row 0
+        {5, 4, 0, 0, "\f\r"},         // up to the top
+        {2, 5, -1, -4, "\f\r"},       // negative coordinates count as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from_row << "," << c.from_col << " -> " << c.row << "," << c.col);

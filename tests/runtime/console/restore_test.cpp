@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
 using namespace rt;
 
@@ -90,8 +90,7 @@ TEST_P(Restore, TerminalIsGivenBack) {
     EXPECT_TRUE(o.after.c_iflag & IXON);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, Restore,
-                         ::testing::Values(Ending::Exit, Ending::Term, Ending::Segv, Ending::Abort),
+INSTANTIATE_TEST_SUITE_P(Endings, Restore, ::testing::Values(Ending::Exit, Ending::Term, Ending::Segv, Ending::Abort),
                          [](const auto& info) {
                              switch (info.param) {
                                  case Ending::Exit: return std::string("Exit");

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <poll.h>
 #include <pty.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 using namespace rt;
 
@@ -43,7 +43,8 @@ TEST(TerminalInput, KeysFromARealTerminal) {
                 int k = c.inkey(5.0, MaskAll);
                 codes += std::to_string(k) + ":" + std::to_string(c.last_mods());
                 if (k == key::Paste) codes += ":" + c.paste_text();
-                if (k == key::Resize) codes += ":" + std::to_string(c.maxrow() + 1) + "x" + std::to_string(c.maxcol() + 1);
+                if (k == key::Resize)
+                    codes += ":" + std::to_string(c.maxrow() + 1) + "x" + std::to_string(c.maxcol() + 1);
                 codes += " ";
             }
         } catch (const std::exception& e) {
@@ -77,12 +78,12 @@ TEST(TerminalInput, KeysFromARealTerminal) {
     };
     for (int i = 0; i < 200 && !drawn; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(drawn) << "the console never took the terminal";
-    send("\x1b");             // a lone Esc: the line goes quiet
-    send("\x1b[1;");          // Ctrl+F1 in two pieces
+    send("\x1b");     // a lone Esc: the line goes quiet
+    send("\x1b[1;");  // Ctrl+F1 in two pieces
     send("5P");
-    send("\xc5\x82");         // ł
+    send("\xc5\x82");  // ł
     send("\x1b[200~a\rb\x1b[201~");
-    send("\x03");             // Ctrl+C: a key, not a signal
+    send("\x03");  // Ctrl+C: a key, not a signal
     ws.ws_row = 40;
     ws.ws_col = 120;
     ioctl(master, TIOCSWINSZ, &ws);

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <random>
 
 using namespace rt::dbf;
 
@@ -95,9 +95,7 @@ protected:
         ws().area(1).order_add(byval);
         return ws().area(1);
     }
-    dbftest::Mimic mimic() {
-        return dbftest::Mimic(table, {{byid, 1, 12, 'C'}, {byval, 13, 8, 'N'}});
-    }
+    dbftest::Mimic mimic() { return dbftest::Mimic(table, {{byid, 1, 12, 'C'}, {byval, 13, 8, 'N'}}); }
     static std::string record(const std::string& id, int val) {
         char v[16];
         std::snprintf(v, sizeof v, "%8d", val);
@@ -276,7 +274,8 @@ TEST_F(Crash, AnExclusiveSessionKilledLeavesNoIndexThatLooksComplete) {
         return 0;
     });
     ASSERT_EQ(wait_for(k), 128 + SIGKILL);
-    for (const auto& [path, type] : {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
+    for (const auto& [path, type] :
+         {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
         auto seen = dbftest::Mimic::read_index(path, type, (dir / "COPY.NTX").string());
         if (seen) EXPECT_EQ(seen->size(), dbftest::Mimic(table, {}).count_by_size()) << path;
     }
@@ -340,9 +339,11 @@ TEST_F(Crash, RandomKillsBesideAWritingProgram) {
                 for (int i = 0; read(stop[0], &c, 1) < 0; ++i) {
                     std::uint32_t n = m.count_by_size();
                     if (i % 3 == 2 && n > 0)
-                        m.write(1 + r() % n, record("MW" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+                        m.write(1 + r() % n, record("MW" + std::to_string(round) + "_" + std::to_string(i),
+                                                    static_cast<int>(r() % 900)));
                     else
-                        m.append(record("MA" + std::to_string(round) + "_" + std::to_string(i), static_cast<int>(r() % 900)));
+                        m.append(record("MA" + std::to_string(round) + "_" + std::to_string(i),
+                                        static_cast<int>(r() % 900)));
                 }
             } catch (const rt::ntx::NtxError&) {
                 // an index our writer left half written when it was killed in a page split: such a program stops

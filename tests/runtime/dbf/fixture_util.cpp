@@ -53,7 +53,8 @@ std::vector<unsigned> listed_order(const std::string& heading, const std::string
         std::stringstream ss(lines[i]);
         std::string tok;
         while (std::getline(ss, tok, ',')) {
-            if (tok.find_first_of("0123456789") != std::string::npos) out.push_back(static_cast<unsigned>(std::stoul(tok)));
+            if (tok.find_first_of("0123456789") != std::string::npos)
+                out.push_back(static_cast<unsigned>(std::stoul(tok)));
         }
     }
     return out;
@@ -88,10 +89,12 @@ std::string unquote_key(const std::string& cell) {
     if (cell == "(blank)") return "";
     if (cell.rfind("hex:", 0) == 0) {
         std::string out;
-        for (std::size_t i = 4; i + 1 < cell.size(); i += 2) out += static_cast<char>(std::stoi(cell.substr(i, 2), nullptr, 16));
+        for (std::size_t i = 4; i + 1 < cell.size(); i += 2)
+            out += static_cast<char>(std::stoi(cell.substr(i, 2), nullptr, 16));
         return out;
     }
-    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') return rt::utf8_to_cp852(cell.substr(1, cell.size() - 2));
+    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`')
+        return rt::utf8_to_cp852(cell.substr(1, cell.size() - 2));
     return rt::utf8_to_cp852(cell);
 }
 

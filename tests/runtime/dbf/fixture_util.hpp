@@ -17,7 +17,8 @@ inline std::string copy_fixtures(const testsupport::TempDir& dir, const std::vec
     std::string first;
     for (const auto& n : names) {
         auto to = dir / n;
-        std::filesystem::copy_file(testsupport::fixtures_dir() / n, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(testsupport::fixtures_dir() / n, to,
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         if (first.empty()) first = to.string();
     }
@@ -42,13 +43,13 @@ struct SeekResult {
     bool found = false;
 };
 struct SeekCase {
-    std::string expr;       // key expression (code page 852)
-    SeekResult result[4];   // exact/DELETED OFF, soft/OFF, exact/ON, soft/ON
+    std::string expr;      // key expression (code page 852)
+    SeekResult result[4];  // exact/DELETED OFF, soft/OFF, exact/ON, soft/ON
 };
 struct IndexFacts {
-    std::vector<unsigned> order_all;      // SET DELETED OFF
-    std::vector<std::string> keys;        // stored keys where listed (code page 852, "" when not listed)
-    std::vector<unsigned> order_live;     // SET DELETED ON
+    std::vector<unsigned> order_all;   // SET DELETED OFF
+    std::vector<std::string> keys;     // stored keys where listed (code page 852, "" when not listed)
+    std::vector<unsigned> order_live;  // SET DELETED ON
     std::vector<SeekCase> seeks;
 };
 IndexFacts index_facts(const std::string& ntx_name);

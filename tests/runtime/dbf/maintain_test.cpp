@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 using namespace rt::dbf;
 
@@ -296,7 +296,8 @@ TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeIsReported) {
         ASSERT_TRUE(idx->remove("0000520000229", 5));
     }
     std::vector<std::string> warned;
-    auto prev = set_warning_handler([&](const std::string& file, const std::string& text) { warned.push_back(file + ": " + text); });
+    auto prev = set_warning_handler(
+        [&](const std::string& file, const std::string& text) { warned.push_back(file + ": " + text); });
     auto& wa = open(OpenMode::Shared);
     wa.order_add(nrdt);
     ASSERT_NE(wa.verify_order(1), std::nullopt);

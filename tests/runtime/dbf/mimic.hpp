@@ -23,7 +23,7 @@ public:
         std::string path;  // NTX file
         int offset = 0;    // of the field in the record
         int len = 0;
-        char type = 'C';   // C or N
+        char type = 'C';  // C or N
     };
 
     Mimic(const std::string& table, std::vector<Key> keys) : keys_(std::move(keys)) {

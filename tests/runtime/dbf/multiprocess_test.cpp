@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <map>
 #include <poll.h>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <map>
+#include <random>
 
 using namespace rt::dbf;
 
@@ -99,7 +99,8 @@ protected:
                     if (!append_retry(wa)) return 3;
                     wa.put("ID", rt::Value("P" + std::to_string(p) + "-" + std::to_string(i)));
                     wa.put("VAL", rt::Value::integer(i));
-                    if (i % 10 == 0) wa.put("NOTE", rt::Value("notatka " + std::to_string(p) + "/" + std::to_string(i)));
+                    if (i % 10 == 0)
+                        wa.put("NOTE", rt::Value("notatka " + std::to_string(p) + "/" + std::to_string(i)));
                     wa.unlock_all();
                     if (i % 4 == 1 || i % 9 == 2) {
                         std::uint32_t n = wa.reccount();
@@ -127,7 +128,8 @@ protected:
         for (wa.go_top(); !wa.eof(); wa.skip(1)) ids[dbftest::trimmed(wa.get("ID").text())]++;
         ws().set_hide_deleted(true);
         for (int p = 0; p < kProcs; ++p)
-            for (int i = 0; i < kPerProc; ++i) EXPECT_EQ(ids["P" + std::to_string(p) + "-" + std::to_string(i)], 1) << p << "/" << i;
+            for (int i = 0; i < kPerProc; ++i)
+                EXPECT_EQ(ids["P" + std::to_string(p) + "-" + std::to_string(i)], 1) << p << "/" << i;
         if (with_indexes) {
             EXPECT_EQ(wa.verify_order(1), std::nullopt);
             EXPECT_EQ(wa.verify_order(2), std::nullopt);

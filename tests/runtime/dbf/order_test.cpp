@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(AllFixtureIndexes, FixtureIndex,
                                            "PRZWNZ.NTX", "PRDPEN.NTX", "PRNRDP.NTX", "PUNRDT.NTX", "PUNAZF.NTX",
                                            "PUPENS.NTX", "PUDATA.NTX", "PUNRU.NTX", "ZDNRDT.NTX", "ZDNRSD.NTX",
                                            "ZDOPIS.NTX", "ZDKOP.NTX", "ZDGODZ.NTX", "ZDDATA.NTX", "ZDKODU.NTX"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).size() - 4); });
+                         [](const auto& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).size() - 4);
+                         });
 
 TEST(FixtureSeekLast, LastOfEqualKeysAndPartialKeys) {
     install_workareas();
@@ -100,7 +102,10 @@ TEST(FixtureSeekLast, LastOfEqualKeysAndPartialKeys) {
         const char* key;
         bool hide;
         std::uint32_t first, last;
-    } cases[] = {{"00007", false, 7, 27}, {"00002", false, 2, 39}, {"0000", false, 1, 9}, {"00007", true, 27, 27},
+    } cases[] = {{"00007", false, 7, 27},
+                 {"00002", false, 2, 39},
+                 {"0000", false, 1, 9},
+                 {"00007", true, 27, 27},
                  {"Z", true, 29, 29}};
     for (const auto& c : cases) {
         ws().set_hide_deleted(c.hide);

@@ -16,9 +16,9 @@ using testsupport::read_bytes;
 namespace {
 
 std::vector<FieldDef> pracow_fields() {
-    return {{"NREWID", 'C', 5, 0}, {"NAZWISKO", 'C', 25, 0}, {"IMIE", 'C', 15, 0},  {"DATA1", 'D', 8, 0},
-            {"PENSJA", 'N', 10, 2}, {"ETAT", 'N', 5, 3},      {"AKTYWNY", 'L', 1, 0}, {"UWAGI", 'M', 10, 0},
-            {"ZWOLN", 'C', 1, 0}};
+    return {{"NREWID", 'C', 5, 0},  {"NAZWISKO", 'C', 25, 0}, {"IMIE", 'C', 15, 0},
+            {"DATA1", 'D', 8, 0},   {"PENSJA", 'N', 10, 2},   {"ETAT", 'N', 5, 3},
+            {"AKTYWNY", 'L', 1, 0}, {"UWAGI", 'M', 10, 0},    {"ZWOLN", 'C', 1, 0}};
 }
 
 std::string field_text(Table& t, std::uint32_t recno, const char* name) {
@@ -118,8 +118,13 @@ TEST(DbfFormat, CreateGivesTheReferenceBytes) {
     EXPECT_EQ(ours, ref);
     EXPECT_EQ(read_bytes(dir / "PUSTA.DBT"), read_bytes(fixture("PUSTA.DBT")));
     auto zd = dir / "ZDARZ.DBF";
-    Table::create(zd.string(), {{"NREWID", 'C', 5, 0}, {"DATAOD", 'D', 8, 0}, {"KOD", 'C', 3, 0}, {"OPIS", 'C', 40, 0},
-                                {"GODZ", 'N', 6, 2}, {"ILOSC", 'N', 4, 0}, {"FLAG", 'L', 1, 0}});
+    Table::create(zd.string(), {{"NREWID", 'C', 5, 0},
+                                {"DATAOD", 'D', 8, 0},
+                                {"KOD", 'C', 3, 0},
+                                {"OPIS", 'C', 40, 0},
+                                {"GODZ", 'N', 6, 2},
+                                {"ILOSC", 'N', 4, 0},
+                                {"FLAG", 'L', 1, 0}});
     std::string z = read_bytes(zd), zref = read_bytes(fixture("ZDARZ.DBF")).substr(0, 258);
     EXPECT_EQ(z.size(), 259u);
     EXPECT_EQ(z[0], zref[0]);
@@ -132,8 +137,13 @@ TEST(DbfFormat, AppendedRecordsGiveTheReferenceRecordBytes) {
     // Rebuild ZDARZ's records from the listed texts: the file body must equal the reference byte for byte.
     testsupport::TempDir dir;
     auto path = (dir / "ZDARZ.DBF").string();
-    Table::create(path, {{"NREWID", 'C', 5, 0}, {"DATAOD", 'D', 8, 0}, {"KOD", 'C', 3, 0}, {"OPIS", 'C', 40, 0},
-                         {"GODZ", 'N', 6, 2}, {"ILOSC", 'N', 4, 0}, {"FLAG", 'L', 1, 0}});
+    Table::create(path, {{"NREWID", 'C', 5, 0},
+                         {"DATAOD", 'D', 8, 0},
+                         {"KOD", 'C', 3, 0},
+                         {"OPIS", 'C', 40, 0},
+                         {"GODZ", 'N', 6, 2},
+                         {"ILOSC", 'N', 4, 0},
+                         {"FLAG", 'L', 1, 0}});
     auto t = Table::open(path, {OpenMode::Exclusive, false});
     for (const auto& r : dbftest::listed_records("ZDARZ.DBF")) {
         std::string rec = t->blank_record();
@@ -159,12 +169,24 @@ TEST(DbfFormat, NumberEncoding) {
         int len, dec;
         const char* want;  // nullptr: refused
     } cases[] = {
-        {4500, 10, 2, "   4500.00"},   {-150.25, 10, 2, "   -150.25"}, {1234.565, 10, 2, "   1234.57"},
-        {100.005, 10, 2, "    100.01"}, {2.675, 10, 2, "      2.68"},  {1.0 / 3, 5, 3, "0.333"},
-        {2.0 / 3, 5, 3, "0.667"},        {9999999.99, 10, 2, "9999999.99"}, {-999999.99, 10, 2, "-999999.99"},
-        {12.5, 5, 3, nullptr},           {-9999999.99, 10, 2, nullptr}, {0, 10, 2, "      0.00"},
-        {-0.001, 10, 2, "      0.00"},   {961, 4, 0, " 961"},           {-760, 4, 0, "-760"},
-        {99999, 4, 0, nullptr},          {0.5, 1, 0, "1"},              {-0.5, 2, 0, "-1"},
+        {4500, 10, 2, "   4500.00"},
+        {-150.25, 10, 2, "   -150.25"},
+        {1234.565, 10, 2, "   1234.57"},
+        {100.005, 10, 2, "    100.01"},
+        {2.675, 10, 2, "      2.68"},
+        {1.0 / 3, 5, 3, "0.333"},
+        {2.0 / 3, 5, 3, "0.667"},
+        {9999999.99, 10, 2, "9999999.99"},
+        {-999999.99, 10, 2, "-999999.99"},
+        {12.5, 5, 3, nullptr},
+        {-9999999.99, 10, 2, nullptr},
+        {0, 10, 2, "      0.00"},
+        {-0.001, 10, 2, "      0.00"},
+        {961, 4, 0, " 961"},
+        {-760, 4, 0, "-760"},
+        {99999, 4, 0, nullptr},
+        {0.5, 1, 0, "1"},
+        {-0.5, 2, 0, "-1"},
         {1e300, 20, 2, nullptr},
     };
     for (const auto& c : cases) {
@@ -221,7 +243,8 @@ TEST(DbfFormat, DamagedFilesAreErrorsNamingTheFile) {
     for (const auto& c : cases) {
         auto p = (dir / c.name).string();
         testsupport::write_bytes(p, c.bytes);
-        std::filesystem::copy_file(fixture("PRACOW.DBT"), dir / (std::string(c.name).substr(0, std::string(c.name).size() - 3) + "DBT"));
+        std::filesystem::copy_file(fixture("PRACOW.DBT"),
+                                   dir / (std::string(c.name).substr(0, std::string(c.name).size() - 3) + "DBT"));
         try {
             Table::open(p, {OpenMode::Shared, true});
             ADD_FAILURE() << c.name << " opened";

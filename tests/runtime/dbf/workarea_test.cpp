@@ -279,15 +279,14 @@ TEST_F(WorkAreaTest, DriverHookSeesEveryOperationIncludingImplicitUnlocks) {
     auto& wa = open(7);
     wa.lock_record(3);
     wa.lock_record(4, true);
-    wa.lock_record(5);           // releases 3 and 4
-    wa.append_blank();           // releases 5
-    wa.lock_file();              // releases 41
-    wa.lock_record(2);           // releases the file lock
-    ws().close(7);               // releases 2
-    std::vector<std::string> want = {"open PRACOW 7", "rlock 3",  "rlock 4",   "runlock 3", "runlock 4",
-                                     "rlock 5",       "runlock 5", "alock",    "rlock 41",  "append 41",
-                                     "aunlock",       "runlock 41", "flock",   "funlock",   "rlock 2",
-                                     "runlock 2",     "close 7"};
+    wa.lock_record(5);  // releases 3 and 4
+    wa.append_blank();  // releases 5
+    wa.lock_file();     // releases 41
+    wa.lock_record(2);  // releases the file lock
+    ws().close(7);      // releases 2
+    std::vector<std::string> want = {"open PRACOW 7", "rlock 3", "rlock 4",  "runlock 3", "runlock 4", "rlock 5",
+                                     "runlock 5",     "alock",   "rlock 41", "append 41", "aunlock",   "runlock 41",
+                                     "flock",         "funlock", "rlock 2",  "runlock 2", "close 7"};
     EXPECT_EQ(rec->events, want);
     // put back: later opens no longer report
     EXPECT_EQ(set_default_driver(prev), rec);

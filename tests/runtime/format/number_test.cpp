@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -18,11 +18,23 @@ TEST(NumberRounding, HalvesAwayFromZeroOnTheDecimalValue) {
         int dec;
         const char* text;
     } cases[] = {
-        {0.285, 2, "0.29"},    {-0.285, 2, "0.29"},       {2.125, 2, "2.13"},  {1.015, 2, "1.02"},
-        {8.345, 2, "8.35"},    {1.0049999, 2, "1.00"},    {0.5, 0, "1"},       {1.5, 0, "2"},
-        {0.45, 1, "0.5"},      {1e-9, 2, "0.00"},         {0.005, 2, "0.01"},  {0.0049, 2, "0.00"},
-        {9.995, 2, "10.00"},   {999999.995, 2, "1000000.00"}, {123456789.125, 2, "123456789.13"},
-        {0, 3, "0.000"},       {7, 0, "7"},
+        {0.285, 2, "0.29"},
+        {-0.285, 2, "0.29"},
+        {2.125, 2, "2.13"},
+        {1.015, 2, "1.02"},
+        {8.345, 2, "8.35"},
+        {1.0049999, 2, "1.00"},
+        {0.5, 0, "1"},
+        {1.5, 0, "2"},
+        {0.45, 1, "0.5"},
+        {1e-9, 2, "0.00"},
+        {0.005, 2, "0.01"},
+        {0.0049, 2, "0.00"},
+        {9.995, 2, "10.00"},
+        {999999.995, 2, "1000000.00"},
+        {123456789.125, 2, "123456789.13"},
+        {0, 3, "0.000"},
+        {7, 0, "7"},
     };
     for (const auto& c : cases) {
         bool neg = false;
@@ -81,11 +93,11 @@ TEST(NumberRounding, RoundHalfAwayGivesTheNearestDouble) {
 TEST(Str, WidthsDecimalsAndOverflow) {
     EXPECT_EQ(str(-0.004, 6, 2), "  0.00");  // a negative value rounding to zero shows no sign
     EXPECT_EQ(str(-0.0, 5), "    0");
-    EXPECT_EQ(str(12, 0), "        12");   // width below 1 means 10
+    EXPECT_EQ(str(12, 0), "        12");  // width below 1 means 10
     EXPECT_EQ(str(12, -3), "        12");
-    EXPECT_EQ(str(1.5, 5, -1), "    2");    // negative decimals mean none
-    EXPECT_EQ(str(0.5, 3, 2), "***");       // "0.50" does not fit three places
-    EXPECT_EQ(str(-99.5, 3), "***");        // "-100"
+    EXPECT_EQ(str(1.5, 5, -1), "    2");  // negative decimals mean none
+    EXPECT_EQ(str(0.5, 3, 2), "***");     // "0.50" does not fit three places
+    EXPECT_EQ(str(-99.5, 3), "***");      // "-100"
     EXPECT_EQ(str(-99.4, 3), "-99");
     EXPECT_EQ(str(std::numeric_limits<double>::infinity(), 4), "****");
     EXPECT_EQ(str(std::nan(""), 6, 2), "******");
@@ -94,10 +106,10 @@ TEST(Str, WidthsDecimalsAndOverflow) {
 
 TEST(Str, OneArgumentUsesTheValuesShape) {
     Settings s;
-    EXPECT_EQ(str(Num{4500, {10, 2}}, s), "   4500.00");         // a field N(10,2)
+    EXPECT_EQ(str(Num{4500, {10, 2}}, s), "   4500.00");  // a field N(10,2)
     EXPECT_EQ(str(Num{-2500, {10, 2}}, s), "  -2500.00");
     EXPECT_EQ(str(Num{5, {3, 0}}, s), "  5");
-    EXPECT_EQ(str(Num{123456, {3, 0}}, s), "123456");            // wider than its width: widened, never asterisks
+    EXPECT_EQ(str(Num{123456, {3, 0}}, s), "123456");  // wider than its width: widened, never asterisks
     // Automatic width: ten places, twenty once more than ten are needed.
     EXPECT_EQ(str(Num{-1234567890.0, {0, 0}}, s), "-1234567890");
     EXPECT_EQ(str(Num{-12345678901.0, {0, 0}}, s), "        -12345678901");
@@ -135,11 +147,20 @@ TEST(Val, ShapeFollowsTheText) {
         double v;
         NumFmt fmt;
     } cases[] = {
-        {"12.50", 12.5, {5, 2}},     {"  -3.7  ", -3.7, {8, 3}}, {"1e3", 1, {3, 0}},
-        {"abc", 0, {3, 0}},          {"", 0, {0, 0}},            {".5", 0.5, {2, 1}},
-        {"-0", 0, {2, 0}},           {"+7", 7, {2, 0}},          {"-", 0, {1, 0}},
-        {".", 0, {1, 0}},            {"1.2.3", 1.2, {5, 3}},     {"  ", 0, {2, 0}},
-        {"2147483647", 2147483647, {10, 0}}, {"2147483648", 2147483648.0, {20, 0}},
+        {"12.50", 12.5, {5, 2}},
+        {"  -3.7  ", -3.7, {8, 3}},
+        {"1e3", 1, {3, 0}},
+        {"abc", 0, {3, 0}},
+        {"", 0, {0, 0}},
+        {".5", 0.5, {2, 1}},
+        {"-0", 0, {2, 0}},
+        {"+7", 7, {2, 0}},
+        {"-", 0, {1, 0}},
+        {".", 0, {1, 0}},
+        {"1.2.3", 1.2, {5, 3}},
+        {"  ", 0, {2, 0}},
+        {"2147483647", 2147483647, {10, 0}},
+        {"2147483648", 2147483648.0, {20, 0}},
         {"-99999999999.5", -99999999999.5, {14, 1}},
     };
     for (const auto& c : cases) {

@@ -83,8 +83,7 @@ TEST(Transform, Numbers) {
         {1.005, {0, 3}, "99.99", " 1.01"},
         {-0.001, {0, 3}, "99.99", " 0.00"},  // rounds to zero: no minus
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(transform(Num{c.v, c.fmt}, c.pic, s), c.out) << c.v << " " << c.pic;
+    for (const auto& c : cases) EXPECT_EQ(transform(Num{c.v, c.fmt}, c.pic, s), c.out) << c.v << " " << c.pic;
 }
 
 TEST(Transform, Text) {

@@ -14,8 +14,8 @@ TEST(Substr, StartAndCountEdges) {
         std::int64_t start, count;
         const char* out;
     } cases[] = {
-        {1, 3, "abc"}, {0, 3, "abc"},  {-1, 5, "f"},   {-6, 2, "ab"}, {-7, 2, "ab"}, {-100, 1, "a"},
-        {6, 5, "f"},   {7, 1, ""},     {2, 0, ""},     {2, -1, ""},   {3, 100, "cdef"},
+        {1, 3, "abc"}, {0, 3, "abc"}, {-1, 5, "f"}, {-6, 2, "ab"}, {-7, 2, "ab"},    {-100, 1, "a"},
+        {6, 5, "f"},   {7, 1, ""},    {2, 0, ""},   {2, -1, ""},   {3, 100, "cdef"},
     };
     for (const auto& c : cases) EXPECT_EQ(substr("abcdef", c.start, c.count), c.out) << c.start << "," << c.count;
     EXPECT_EQ(substr("abcdef", -3), "def");
@@ -51,7 +51,7 @@ TEST(Strtran, StartCountAndEmptySearch) {
     EXPECT_EQ(strtran("aaaa", "a", "b", 1, 0), "aaaa");
     EXPECT_EQ(strtran("aaaa", "a", "b", 0), "");
     EXPECT_EQ(strtran("abc", "", "x"), "abc");
-    EXPECT_EQ(strtran("aaa", "aa", "b"), "ba");  // occurrences do not overlap
+    EXPECT_EQ(strtran("aaa", "aa", "b"), "ba");    // occurrences do not overlap
     EXPECT_EQ(strtran("xax", "a", "aa"), "xaax");  // replacement is not searched again
 }
 

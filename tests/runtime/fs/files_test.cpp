@@ -1,7 +1,7 @@
 #include "runtime/fs/files.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,7 +342,7 @@ TEST_F(FsTest, MakeDirAndRemoveDir) {
     EXPECT_EQ(code_of([] { make_dir("\\A\\B"); }), dos::path_not_found);
 
     touch(drive_c() / "NOWY" / "x");
-    EXPECT_EQ(code_of([] { remove_dir("\\NOWY"); }), dos::access_denied);  // not empty
+    EXPECT_EQ(code_of([] { remove_dir("\\NOWY"); }), dos::access_denied);      // not empty
     EXPECT_EQ(code_of([] { remove_dir("\\NOWY\\X"); }), dos::path_not_found);  // a file
     EXPECT_EQ(code_of([] { remove_dir("\\NOSUCH"); }), dos::file_not_found);
     EXPECT_EQ(code_of([] { remove_dir("C:\\"); }), dos::access_denied);
@@ -386,11 +386,10 @@ TEST(DosCodes, FromErrno) {
         int err;
         int dos;
     };
-    const Case cases[] = {{0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
-                          {EACCES, 5},   {EPERM, 5},   {EISDIR, 5},  {ENOTEMPTY, 5},    {EBADF, 6},
-                          {ENOMEM, 8},   {EXDEV, 17},  {EROFS, 19},  {EBUSY, 32},       {ETXTBSY, 32},
-                          {EAGAIN, 33},  {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112},     {EDQUOT, 112},
-                          {EPROTO, 31}};
+    const Case cases[] = {{0, 0},        {ENOENT, 2},   {ENOTDIR, 3},   {ENAMETOOLONG, 3}, {EMFILE, 4},  {EACCES, 5},
+                          {EPERM, 5},    {EISDIR, 5},   {ENOTEMPTY, 5}, {EBADF, 6},        {ENOMEM, 8},  {EXDEV, 17},
+                          {EROFS, 19},   {EBUSY, 32},   {ETXTBSY, 32},  {EAGAIN, 33},      {EEXIST, 80}, {EINVAL, 87},
+                          {ENOSPC, 112}, {EDQUOT, 112}, {EPROTO, 31}};
     for (const auto& c : cases) EXPECT_EQ(dos_from_errno(c.err), c.dos) << c.err;
 }
 
@@ -452,9 +451,15 @@ TEST(DeviceOf, NamesTheDeviceForCallersThatMapIt) {
         const char* path;
         std::optional<std::string> device;
     };
-    const Case cases[] = {{"LPT1", "LPT1"},         {"c:\\x\\lpt1.txt", "LPT1"}, {"prn", "PRN"}, {"COM3.", "COM3"},
-                          {"NUL", "NUL"},           {"LPT10", std::nullopt},     {"\\LPT1\\A.TXT", std::nullopt},
-                          {"PRNT.TXT", std::nullopt}, {"", std::nullopt}};
+    const Case cases[] = {{"LPT1", "LPT1"},
+                          {"c:\\x\\lpt1.txt", "LPT1"},
+                          {"prn", "PRN"},
+                          {"COM3.", "COM3"},
+                          {"NUL", "NUL"},
+                          {"LPT10", std::nullopt},
+                          {"\\LPT1\\A.TXT", std::nullopt},
+                          {"PRNT.TXT", std::nullopt},
+                          {"", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(device_of(c.path), c.device) << c.path;
 }
 

@@ -28,12 +28,12 @@ TEST_F(FsTest, EveryComponentIsFoundInAnyCase) {
         "\\Tq/kAdPlA\\Pracow.Dbf",
         "C:\\TQ\\KADPLA\\PRACOW.DBF",
         "c:/tq/KADPLA/PRACOW.DBF",
-        "C:TQ\\KADPLA\\PRACOW.DBF",         // drive-relative is the drive's root
-        "\\\\TQ\\\\\\KADPLA\\PRACOW.DBF",    // runs of separators count as one
+        "C:TQ\\KADPLA\\PRACOW.DBF",        // drive-relative is the drive's root
+        "\\\\TQ\\\\\\KADPLA\\PRACOW.DBF",  // runs of separators count as one
         "\\TQ\\.\\KADPLA\\.\\PRACOW.DBF",
         "\\TQ\\NOSUCH\\..\\KADPLA\\PRACOW.DBF",  // ".." is applied before any look-up
-        "\\TQ\\KADPLA\\PRACOW.DBF   ",       // a padded field value
-        "\\TQ \\KADPLA.\\PRACOW.DBF.",       // trailing blanks and dots of components
+        "\\TQ\\KADPLA\\PRACOW.DBF   ",           // a padded field value
+        "\\TQ \\KADPLA.\\PRACOW.DBF.",           // trailing blanks and dots of components
     };
     for (const char* p : spellings) {
         Resolved r = resolve(p);
@@ -238,8 +238,9 @@ TEST_F(FsTest, DotDotFromTheCurrentFolderStopsAtItsDrive) {
 }
 
 TEST_F(FsTest, InvalidNamesAre123) {
-    for (const std::string& p : std::vector<std::string>{"\\TQ\\A*B.DBF", "\\TQ\\A?.DBF", "C:\\TQ\\A:B", "\\TQ\\A<B", "\\TQ\\A|B", "\\TQ\\A\"B",
-                          "\\TQ\\...\\X", "\\TQ\\A\tB", std::string("\\TQ\\A\0B", 7)}) {
+    for (const std::string& p :
+         std::vector<std::string>{"\\TQ\\A*B.DBF", "\\TQ\\A?.DBF", "C:\\TQ\\A:B", "\\TQ\\A<B", "\\TQ\\A|B",
+                                  "\\TQ\\A\"B", "\\TQ\\...\\X", "\\TQ\\A\tB", std::string("\\TQ\\A\0B", 7)}) {
         EXPECT_EQ(resolve_code(p), dos::invalid_name) << p;
     }
 }

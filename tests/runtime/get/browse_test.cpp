@@ -1,5 +1,5 @@
-#include "runtime/console/headless.hpp"
 #include "runtime/get/browse.hpp"
+#include "runtime/console/headless.hpp"
 #include "runtime/text/codepage.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "runtime/get/get.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/format/date_functions.hpp"
-#include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -125,7 +125,7 @@ TEST_F(GetTest, NumbersWithThousandsAndAMovedCursorKeepTheirDigits) {
     Field f(num(1234.5, 10, 2), "@E 999,999.99");
     EXPECT_EQ(f.get->buffer(), "  1.234,50");
     f.get->right();  // moving first: no clearing
-    f.get->end();  // on the last place, the field being full
+    f.get->end();    // on the last place, the field being full
     f.get->del();
     f.type("7");
     EXPECT_EQ(f.get->buffer(), "  1.234,57");
@@ -385,7 +385,9 @@ TEST_F(ReaderTest, MouseClickGoesToAnotherField) {
 }
 
 TEST_F(ReaderTest, PasteIsTypedWithoutActingAsKeys) {
-    h.input().push_paste("p\x03\x1b" "q\r\nr");
+    h.input().push_paste(
+        "p\x03\x1b"
+        "q\r\nr");
     h.input().push_key(key::PgDn);
     read();
     EXPECT_EQ(a, Value("pqaa"));  // Ctrl+C and Esc did not act, and the line break ended the paste
@@ -415,9 +417,9 @@ TEST_F(ReaderTest, SetKeyRunsANestedReadAndTheOuterGoesOn) {
 TEST_F(ReaderTest, CodeBlockAsSetKeyGetsTheVariableName) {
     std::string seen;
     h->set_key(key::F4, key_block_of(Value(make_native_block([&](std::span<Value> a) -> Value {
-        seen = a[0].text() + "/" + a[2].text();
-        return Value();
-    }))));
+                   seen = a[0].text() + "/" + a[2].text();
+                   return Value();
+               }))));
     h.input().push_keys({key::Down, key::F4, key::PgDn});
     ReadOptions o;
     o.proc = "FORM";
@@ -427,9 +429,7 @@ TEST_F(ReaderTest, CodeBlockAsSetKeyGetsTheVariableName) {
 
 TEST_F(ReaderTest, PgDnAsSetKeyCountsOnlyWithCtrl) {
     int copies = 0;
-    h->set_key(key::PgDn, [&](const KeyCallContext&) {
-        ++copies;
-    });
+    h->set_key(key::PgDn, [&](const KeyCallContext&) { ++copies; });
     h.input().push_key(3, ModCtrl);  // Ctrl+C: the bound block
     h.input().push_key(3);           // PgDn: ends the read
     read();

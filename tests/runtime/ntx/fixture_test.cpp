@@ -81,7 +81,9 @@ const std::map<std::string, Expected>& expected() {
                 mode = None;
             }
             if (!cur) continue;
-            if (std::regex_search(line, mt, std::regex("^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)"))) {
+            if (std::regex_search(
+                    line, mt,
+                    std::regex("^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)"))) {
                 cur->key_expr = mt[1];
                 cur->type = mt.str(2)[0];
                 cur->key_size = std::stoi(mt[3]);
@@ -90,7 +92,9 @@ const std::map<std::string, Expected>& expected() {
                 auto rest = line.substr(17);
                 cur->for_expr = rest.rfind("none", 0) == 0 ? "" : unbacktick(rest.substr(0, rest.find("; unique")));
                 cur->unique = line.find("unique: yes") != std::string::npos;
-            } else if (std::regex_search(line, mt, std::regex("counter (\\d+), root page at (\\d+), first free page (\\d+), item size (\\d+), max keys per page (\\d+), half (\\d+)"))) {
+            } else if (std::regex_search(line, mt,
+                                         std::regex("counter (\\d+), root page at (\\d+), first free page (\\d+), item "
+                                                    "size (\\d+), max keys per page (\\d+), half (\\d+)"))) {
                 cur->counter = std::stoi(mt[1]);
                 cur->root = std::stoul(mt[2]);
                 cur->free_page = std::stoul(mt[3]);
@@ -142,10 +146,10 @@ std::string shown_text(const std::string& shown) {
 
 std::string seek_bytes(const Expected& e, const SeekCase& s) {
     switch (e.type) {
-    case 'N': return numeric_key(std::stod(s.value_text), e.key_size, e.key_dec);
-    case 'D': return s.value_text == "(empty date)" ? date_key("") : date_key(s.value_text);
-    case 'L': return logical_key(s.value_text == ".T.");
-    default: return shown_text(s.value_text);
+        case 'N': return numeric_key(std::stod(s.value_text), e.key_size, e.key_dec);
+        case 'D': return s.value_text == "(empty date)" ? date_key("") : date_key(s.value_text);
+        case 'L': return logical_key(s.value_text == ".T.");
+        default: return shown_text(s.value_text);
     }
 }
 
@@ -262,7 +266,8 @@ void expect_same_bytes(const std::filesystem::path& ours, const std::string& ref
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) {
             ADD_FAILURE() << ref_name << " differs first at byte " << i;
-            if (const char* keep = std::getenv("NTX_KEEP_DIFFERING")) testsupport::write_bytes(std::string(keep) + "/" + ref_name, a);
+            if (const char* keep = std::getenv("NTX_KEEP_DIFFERING"))
+                testsupport::write_bytes(std::string(keep) + "/" + ref_name, a);
             return;
         }
 }
@@ -287,7 +292,9 @@ TEST(NtxBuild, UniqueBuildOverTheTableMatchesTheReferenceBytes) {
     testsupport::TempDir dir;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
     auto idx = Index::create(dir / "K.NTX", spec_of(e), keys, {KeyType::Character, false, false},
-                             [&](std::uint64_t d, std::uint64_t t) { calls.push_back({d, t}); });
+                             [&](std::uint64_t d, std::uint64_t t) {
+                                 calls.push_back({d, t});
+                             });
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t(12), std::uint64_t(12)));
     idx.reset();
@@ -299,8 +306,8 @@ TEST(NtxBuild, UniqueBuildOverTheTableMatchesTheReferenceBytes) {
 // gives the reference bytes, slot order and leftovers included.
 struct Change {
     std::uint32_t rec;
-    std::string before;     // key before the change; "" = not in the index before
-    bool after_in = true;   // in the index after (with the key the fixture holds)
+    std::string before;    // key before the change; "" = not in the index before
+    bool after_in = true;  // in the index after (with the key the fixture holds)
 };
 
 struct Replay {
@@ -337,8 +344,10 @@ TEST_P(NtxReplay, BuildThenUpdatesGiveTheReferenceBytes) {
         build_key[39] = build_key.at(2);
     }
     for (const auto& c : r.changes) {
-        if (c.before.empty()) build_key.erase(c.rec);
-        else build_key[c.rec] = c.before;
+        if (c.before.empty())
+            build_key.erase(c.rec);
+        else
+            build_key[c.rec] = c.before;
     }
     KeyList keys(e.key_size);
     for (auto& [rec, k] : build_key)
@@ -382,8 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
         // a full leaf split by an append
         Replay{"PRUNAZ.NTX", {{12, pad("NOWAK", 25) + pad("ZOFIA", 15)}}},
         // a FOR index: record 6 leaves it when its ZWOLN is set
-        Replay{"PRNAZF.NTX", {{12, pad(kOld12, 25) + pad("Zofia", 15)}, {6, pad(kCwikla, 25) + pad("J\xA2zef", 15), false}}, false},
-        Replay{"PRZWNZ.NTX", {{12, " " + pad(kOld12, 25) + pad("Zofia", 15)}, {6, " " + pad(kCwikla, 25) + pad("J\xA2zef", 15)}}, false}),
+        Replay{"PRNAZF.NTX",
+               {{12, pad(kOld12, 25) + pad("Zofia", 15)}, {6, pad(kCwikla, 25) + pad("J\xA2zef", 15), false}},
+               false},
+        Replay{"PRZWNZ.NTX",
+               {{12, " " + pad(kOld12, 25) + pad("Zofia", 15)}, {6, " " + pad(kCwikla, 25) + pad("J\xA2zef", 15)}},
+               false}),
     [](const auto& info) {
         std::string n = info.param.file;
         return n.substr(0, n.find('.'));

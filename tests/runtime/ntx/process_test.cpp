@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <random>
 #include <cstring>
+#include <random>
 #include <set>
 
 #include <sys/wait.h>
@@ -84,7 +84,8 @@ TEST(NtxProcesses, ConcurrentWritersAndAReaderKeepTheIndexSound) {
                 if (k < prev) return false;
                 prev = k;
             }
-            if (!c.seek("5")) { /* may be absent early on */ }
+            if (!c.seek("5")) { /* may be absent early on */
+            }
         }
         return true;
     }));
@@ -159,8 +160,7 @@ TEST(NtxProcesses, AnIndexOpenedBeforeForkIsRefusedInTheChild) {
             Cursor c(*idx);
             c.first();
             return false;
-        } catch (const NtxError&) {
-        }
+        } catch (const NtxError&) {}
         auto own = Index::open(path, {KeyType::Character, true, false});
         return own->insert(key_of(2, 1), 500);
     });
@@ -206,8 +206,10 @@ TEST_P(NtxDamaged, FailsCleanly) {
     testsupport::TempDir dir;
     auto path = dir / "ZDNRSD.NTX";
     std::string b = read_bytes(testsupport::fixtures_dir() / "ZDNRSD.NTX");
-    if (d.bytes.empty()) b.resize(d.offset);
-    else b.replace(d.offset, d.bytes.size(), d.bytes);
+    if (d.bytes.empty())
+        b.resize(d.offset);
+    else
+        b.replace(d.offset, d.bytes.size(), d.bytes);
     write_bytes(path, b);
     bool failed = false;
     try {
@@ -232,22 +234,21 @@ TEST_P(NtxDamaged, FailsCleanly) {
 std::string le32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string le16(std::uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NtxDamaged,
-    ::testing::Values(Damage{"empty", 0, ""}, Damage{"header_only", 1024, ""}, Damage{"cut_mid_page", 20000, ""},
-                      Damage{"signature", 0, le16(0x1234)}, Damage{"root_beyond_end", 4, le32(1024 * 500)},
-                      Damage{"root_unaligned", 4, le32(1030)}, Damage{"key_size", 14, le16(0)},
-                      Damage{"max_items", 18, le16(200)},
-                      Damage{"key_count", 44032, le16(500)},
-                      // the root's first child pointer aims at the root itself: a cycle
-                      Damage{"cycle", 44032 + 80, le32(44032)},
-                      Damage{"item_offset", 44032 + 2, le16(1023)},
-                      Damage{"item_twice", 44032 + 4, le16(103)},
-                      // a free page pointing at itself
-                      Damage{"free_cycle", 13312 + 517, le32(13312)},
-                      // an inner page's child at the free page
-                      Damage{"child_out_of_range", 44032 + 80, le32(1024 * 60)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NtxDamaged,
+                         ::testing::Values(Damage{"empty", 0, ""}, Damage{"header_only", 1024, ""},
+                                           Damage{"cut_mid_page", 20000, ""}, Damage{"signature", 0, le16(0x1234)},
+                                           Damage{"root_beyond_end", 4, le32(1024 * 500)},
+                                           Damage{"root_unaligned", 4, le32(1030)}, Damage{"key_size", 14, le16(0)},
+                                           Damage{"max_items", 18, le16(200)}, Damage{"key_count", 44032, le16(500)},
+                                           // the root's first child pointer aims at the root itself: a cycle
+                                           Damage{"cycle", 44032 + 80, le32(44032)},
+                                           Damage{"item_offset", 44032 + 2, le16(1023)},
+                                           Damage{"item_twice", 44032 + 4, le16(103)},
+                                           // a free page pointing at itself
+                                           Damage{"free_cycle", 13312 + 517, le32(13312)},
+                                           // an inner page's child at the free page
+                                           Damage{"child_out_of_range", 44032 + 80, le32(1024 * 60)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Random bytes changed in a copy of a three-level reference index: reading, walking, verifying and updating
 // either work or throw NtxError; never a crash, a hang or a sanitizer report.
@@ -293,7 +294,8 @@ TEST(NtxDamage, LeftoversInALeafsLastSlotAreHarmless) {
     std::string b = read_bytes(testsupport::fixtures_dir() / "PRNRDT.NTX");
     const std::size_t page = 1024;
     unsigned n = static_cast<unsigned char>(b[page]) | static_cast<unsigned char>(b[page + 1]) << 8;
-    std::size_t at = static_cast<unsigned char>(b[page + 2 + 2 * n]) | static_cast<unsigned char>(b[page + 3 + 2 * n]) << 8;
+    std::size_t at = static_cast<unsigned char>(b[page + 2 + 2 * n]) | static_cast<unsigned char>(b[page + 3 + 2 * n])
+                                                                           << 8;
     b.replace(page + at, 4, le32(1024));
     write_bytes(path, b);
     auto idx = Index::open(path, {KeyType::Character, true, false});

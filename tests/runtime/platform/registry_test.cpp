@@ -88,7 +88,8 @@ TEST_F(RegistryTest, OverwriteKeepsFirstSpellingAndOrder) {
 
 TEST_F(RegistryTest, EnumerationAndCounts) {
     const std::string base = "HKCU\\Software\\WINKELP";
-    for (const char* k : {"USERS", "printers", "Windows", "SHELL01"}) ASSERT_EQ(reg.create_key(base + "\\" + k), kRegOk);
+    for (const char* k : {"USERS", "printers", "Windows", "SHELL01"})
+        ASSERT_EQ(reg.create_key(base + "\\" + k), kRegOk);
     reg.write(base, "Z", RegValue::string("z"));
     reg.write(base, "A", RegValue::string("a"));
     // Subkeys sorted by upper-case name, values in creation order.
@@ -178,8 +179,9 @@ TEST_F(RegistryTest, DamagedFileIsAClearErrorAndIsNotOverwritten) {
 
 TEST_F(RegistryTest, ReadsFileWithCrLfAndComments) {
     std::filesystem::create_directories(file.parent_path());
-    testsupport::write_bytes(file, "; note\r\n\r\n[HKCU\\Software\\A%5CB]\r\n[HKCU\\Software\\C]\r\n"
-                                   "N%3D1=sz:%20a b%20\r\n# other\r\n");
+    testsupport::write_bytes(file,
+                             "; note\r\n\r\n[HKCU\\Software\\A%5CB]\r\n[HKCU\\Software\\C]\r\n"
+                             "N%3D1=sz:%20a b%20\r\n# other\r\n");
     EXPECT_EQ(reg.read("HKCU\\Software\\C", "N=1"), RegValue::string(" a b "));
     std::string name;
     ASSERT_EQ(reg.enum_key("HKCU\\Software", 0, name), kRegOk);

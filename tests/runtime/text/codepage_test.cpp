@@ -19,8 +19,7 @@ std::string all_bytes() {
 }  // namespace
 
 TEST(Codepage, LiteralGivesCp852Bytes) {
-    EXPECT_EQ("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_cp,
-              "\xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE\xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD");
+    EXPECT_EQ("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_cp, "\xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE\xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD");
     EXPECT_EQ("Ponowić dostęp"_cp, "Ponowi\x86 dost\xA9p");
     EXPECT_EQ(""_cp, "");
     EXPECT_EQ("§"_cp, "\xF5");  // the real character, not the picture of 0x15
@@ -39,7 +38,9 @@ TEST(Codepage, AllBytesRoundTripThroughUtf8InBothModes) {
 TEST(Codepage, TextModeKeepsControlBytesGlyphModeDrawsThem) {
     EXPECT_EQ(cp852_to_utf8("a\r\nb"), "a\r\nb");
     EXPECT_EQ(cp852_to_utf8_glyphs("\x01\x10\x7F"), "☺►⌂");
-    EXPECT_EQ(cp852_to_utf8("\x9D\xA2" "d\xBE"), "Łódż");
+    EXPECT_EQ(cp852_to_utf8("\x9D\xA2"
+                            "d\xBE"),
+              "Łódż");
 }
 
 TEST(Codepage, MissingCharactersAreReportedNotDropped) {
@@ -82,8 +83,10 @@ TEST(Collation, MatchesTheReferenceOrderOfAllBytes) {
     std::vector<unsigned char> order;
     bool section1 = false;
     while (std::getline(in, line)) {
-        if (line.rfind("# [1]", 0) == 0) section1 = true;
-        else if (line.rfind("# [2]", 0) == 0) break;
+        if (line.rfind("# [1]", 0) == 0)
+            section1 = true;
+        else if (line.rfind("# [2]", 0) == 0)
+            break;
         else if (section1 && !line.empty() && line[0] != '#') {
             std::istringstream ss(line);
             std::string rank, hex;
@@ -100,7 +103,7 @@ TEST(Collation, PolishAlphabetAndPrefixes) {
     struct Case {
         std::string a, b;
     } cases[] = {
-        {"L"_cp, "Ł"_cp}, {"Łz"_cp, "M"_cp}, {"A"_cp, "Ą"_cp}, {"Ą"_cp, "B"_cp}, {"Z"_cp, "Ź"_cp},
+        {"L"_cp, "Ł"_cp}, {"Łz"_cp, "M"_cp},        {"A"_cp, "Ą"_cp},     {"Ą"_cp, "B"_cp},       {"Z"_cp, "Ź"_cp},
         {"Ź"_cp, "Ż"_cp}, {"NOWAK"_cp, "Nowak"_cp}, {"Żak"_cp, "abc"_cp}, {"Kow"_cp, "Kowal"_cp},
     };
     for (const auto& c : cases) {

@@ -135,8 +135,7 @@ TEST_F(Handler, AnErrorRaisedWhileTheHandlerWorksEndsThroughTheLastResort) {
             rt::ProtectedSection guard;  // the handler's own expected failures stay its own
             try {
                 rt::eval_text("UNDEFINED_VAR_Y");
-            } catch (const rt::Error&) {
-            }
+            } catch (const rt::Error&) {}
         }
         EXPECT_TRUE(rt::handler_active());
         EXPECT_EQ(rt::error_in_hand()->operation, "+");

@@ -339,16 +339,15 @@ TEST_F(ExprLimitsTest, HugeTextsAndArraysAreErrorsNotExhaustedMemory) {
 TEST_F(ExprLimitsTest, NotANumberArgumentsAreHandled) {
     // inf - inf is the one way an expression makes NaN; no function may cast it blindly.
     rt::memvars().declare_private("nan", rt::eval_text("10^400 - 10^400"));
-    for (const char* e : {"CHR(nan)", "STR(1, nan)", "STR(1, 5, nan)", "ROUND(1.5, nan)", "SUBSTR('abc', nan)",
-                          "SUBSTR('abc', 1, nan)", "LEFT('abc', nan)", "ASCAN({1}, 1, nan, nan)",
-                          "AFILL({1}, 2, nan)", "ASIZE({1}, nan)", "ADEL({1}, nan)", "AINS({1}, nan)",
-                          "ACOPY({1}, {2}, nan, nan, nan)", "STRTRAN('aa', 'a', 'b', nan, nan)", "STUFF('ab', nan, nan, 'x')",
-                          "0d20240101 + nan", "(nan)->X", "INT(nan)", "STRZERO(nan, nan)"}) {
+    for (const char* e :
+         {"CHR(nan)", "STR(1, nan)", "STR(1, 5, nan)", "ROUND(1.5, nan)", "SUBSTR('abc', nan)", "SUBSTR('abc', 1, nan)",
+          "LEFT('abc', nan)", "ASCAN({1}, 1, nan, nan)", "AFILL({1}, 2, nan)", "ASIZE({1}, nan)", "ADEL({1}, nan)",
+          "AINS({1}, nan)", "ACOPY({1}, {2}, nan, nan, nan)", "STRTRAN('aa', 'a', 'b', nan, nan)",
+          "STUFF('ab', nan, nan, 'x')", "0d20240101 + nan", "(nan)->X", "INT(nan)", "STRZERO(nan, nan)"}) {
         SCOPED_TRACE(e);
         try {
             rt::eval_text(e);
-        } catch (const rt::Error&) {
-        }
+        } catch (const rt::Error&) {}
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 struct Case {
     int line;
     bool exact;
-    std::string expr;      // code page 852
+    std::string expr;  // code page 852
     std::string type;
     std::string expected;  // as written in the file (UTF-8)
 };
@@ -53,7 +53,8 @@ std::string quoted(const std::string& s) {
 
 std::string unhex(const std::string& h) {
     std::string out;
-    for (std::size_t i = 4; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 4; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -93,9 +94,12 @@ TEST(ExpressionTable, EveryLineGivesTheReferenceResult) {
         }
         EXPECT_EQ(std::string(1, v.type_letter()), c.type);
         std::string want;
-        if (c.type == "C" && c.expected.rfind("hex:", 0) == 0) want = unhex(c.expected);
-        else if (c.type == "L" || c.type == "U") want = c.expected == "NIL" ? "" : c.expected;
-        else want = quoted(c.expected);
+        if (c.type == "C" && c.expected.rfind("hex:", 0) == 0)
+            want = unhex(c.expected);
+        else if (c.type == "L" || c.type == "U")
+            want = c.expected == "NIL" ? "" : c.expected;
+        else
+            want = quoted(c.expected);
         EXPECT_EQ(rt::cp852_to_utf8(result_text(v)), rt::cp852_to_utf8(want));
         EXPECT_EQ(result_text(v), want);
     }

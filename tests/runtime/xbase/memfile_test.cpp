@@ -151,7 +151,9 @@ TEST_F(MemFileTest, DamagedFilesAreClearErrors) {
     // more); any other truncation, the empty file aside, is an error naming the file.
     std::map<std::size_t, std::size_t> ends;  // file length -> entries before it
     for (std::size_t k = 0; k <= all.size(); ++k)
-        ends[rt::build_mem(std::vector<rt::MemEntry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k))).size() - 1] = k;
+        ends[rt::build_mem(std::vector<rt::MemEntry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k)))
+                 .size() -
+             1] = k;
     for (std::size_t n = 0; n < good.size(); ++n) {
         try {
             auto got = rt::parse_mem(std::string_view(good).substr(0, n), "ZMIENNE.MEM");

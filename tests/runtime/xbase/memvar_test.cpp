@@ -68,8 +68,7 @@ TEST_F(MemvarTest, PrivatesVanishWhenAnExceptionLeavesTheFunction) {
         // An undeclared assignment inside the frame is a PRIVATE of it too.
         rt::eval_text("cOther := 1");
         throw std::runtime_error("boom");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(mv().exists("cTemp"));
     EXPECT_FALSE(mv().exists("cOther"));
     EXPECT_EQ(mv().depth(), 1);

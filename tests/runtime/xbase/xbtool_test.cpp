@@ -18,14 +18,13 @@ ToolRun run(const std::string& args) {
 
 class XbtoolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
-    }
+    void SetUp() override { HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR); }
 };
 
 TEST_F(XbtoolTest, EvalPrintsTypeAndValuePerExpression) {
-    ToolRun r = run("eval 'UPPER(\"zażółć\")' '10/4' 'STOD(\"20240315\")' 'CTOD(\"\")' '.T.' 'NIL' "
-                "'{1, \"a\", {.F.}}' 'x := 5' 'x + 1'");
+    ToolRun r =
+        run("eval 'UPPER(\"zażółć\")' '10/4' 'STOD(\"20240315\")' 'CTOD(\"\")' '.T.' 'NIL' "
+            "'{1, \"a\", {.F.}}' 'x := 5' 'x + 1'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "C\tZAŻÓŁĆ\nN\t2.50\nD\t2024.03.15\nD\t\nL\t.T.\nU\tNIL\nA\t{1, \"a\", {.F.}}\nN\t5\nN\t6\n");
 }
@@ -37,7 +36,8 @@ TEST_F(XbtoolTest, FailingExpressionPrintsEAndFails) {
 }
 
 TEST_F(XbtoolTest, SetOptionsChangeTheSettingsFirst) {
-    ToolRun r = run("eval --set EXACT=ON --set DECIMALS=4 '\"AB\" = \"ABC\"' '1/3' --set DATE=GERMAN 'DTOC(0d20240315)'");
+    ToolRun r =
+        run("eval --set EXACT=ON --set DECIMALS=4 '\"AB\" = \"ABC\"' '1/3' --set DATE=GERMAN 'DTOC(0d20240315)'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "L\t.F.\nN\t0.3333\nC\t15.03.2024\n");
     EXPECT_EQ(run("eval --set NOSUCH=1 '1'").status, 2);

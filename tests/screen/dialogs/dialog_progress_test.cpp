@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/dialogs/messages.hpp"
@@ -41,8 +41,8 @@ TEST(ProgressBar, TextAndDonePart) {
         std::string pct;
         int cells;
     } cases[] = {
-        {200, 100, "50%", 26}, {3, 1, "33%", 17}, {0, 5, "0%", 0}, {-4, 5, "0%", 0}, {10, 25, "100%", 53},
-        {1000, 999, "100%", 52},  // rounded in the text, not in the bar
+        {200, 100, "50%", 26}, {3, 1, "33%", 17},    {0, 5, "0%", 0},
+        {-4, 5, "0%", 0},      {10, 25, "100%", 53}, {1000, 999, "100%", 52},  // rounded in the text, not in the bar
     };
     for (const auto& cs : cases) {
         std::string bar = hr::progress_bar_text(cs.total, cs.done);
@@ -158,7 +158,10 @@ TEST_F(ProgressTest, UwagaAsksOrPauses) {
         char deflt;
         bool yes;
     } cases[] = {
-        {{'x', 't'}, 0, true}, {{'N'}, 'T', false}, {{key::Enter}, 'T', true}, {{key::Enter, key::Esc}, 0, false},
+        {{'x', 't'}, 0, true},
+        {{'N'}, 'T', false},
+        {{key::Enter}, 'T', true},
+        {{key::Enter, key::Esc}, 0, false},
     };
     for (const auto& cs : cases) {
         for (int k : cs.keys) in().push_key(k);

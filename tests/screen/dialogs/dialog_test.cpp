@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -31,8 +31,18 @@ struct AlertArgs {
 };
 
 int myalert(rt::Console& c, AlertArgs& a) {
-    std::vector<Value> args{a.message, a.options, a.footer, a.deflt, a.start, a.help, Value::integer(a.row),
-                            Value::integer(a.col), Value(), Value(true), Value::integer(a.align), Value(a.title_bar)};
+    std::vector<Value> args{a.message,
+                            a.options,
+                            a.footer,
+                            a.deflt,
+                            a.start,
+                            a.help,
+                            Value::integer(a.row),
+                            Value::integer(a.col),
+                            Value(),
+                            Value(true),
+                            Value::integer(a.align),
+                            Value(a.title_bar)};
     Value r = hr::MYALERT(c, std::span<Value>(args));
     a.start = args[4];
     return static_cast<int>(r.number());
@@ -201,7 +211,8 @@ TEST_F(DialogTest, LongMessageWrapsWithinTheScreen) {
 TEST_F(DialogTest, DialogWiderThanTheScreenIsLaidOutToFit) {
     // Twenty buttons of twelve characters (far more than 80 columns) and a word longer than a line.
     std::vector<std::string> buttons;
-    for (int i = 0; i < 20; ++i) buttons.push_back("Przycisk_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_");
+    for (int i = 0; i < 20; ++i)
+        buttons.push_back("Przycisk_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_");
     std::string longword(100, 'x');
     in().push_keys({kSnap, key::End, key::Enter});
     int r = hr::alert(c(), "Początek " + longword + " koniec", buttons);
@@ -312,7 +323,7 @@ TEST_F(DialogTest, ChoiceListSkipsDisabledOptions) {
     } cases[] = {
         {{key::Down, key::Enter}, 1, 3},
         {{key::Down, key::Up, key::Enter}, 1, 1},
-        {{key::Enter}, 2, 3},  // a disabled start goes on to the next enabled option
+        {{key::Enter}, 2, 3},       // a disabled start goes on to the next enabled option
         {{'d', key::Enter}, 1, 1},  // no enabled option begins with "d"
         {{key::End, key::Enter}, 1, 3},
         {{key::Esc}, 1, 0},
@@ -335,11 +346,9 @@ TEST_F(DialogTest, ChoiceListScrollsWithABar) {
         int start;
         int result;
     } cases[] = {
-        {{key::End, key::Enter}, 1, 60},
-        {{key::Enter}, 30, 30},
+        {{key::End, key::Enter}, 1, 60},           {{key::Enter}, 30, 30},
         {{key::PgDn, key::Enter}, 1, 1 + 0},  // replaced below by the list height
-        {{key::Home, key::Up, key::Enter}, 40, 1},
-        {{'P', key::Enter}, 60, 1},
+        {{key::Home, key::Up, key::Enter}, 40, 1}, {{'P', key::Enter}, 60, 1},
     };
     // The list height on a 25-row screen: the greatest client height (23) less the frame rows and the message.
     in().push_keys({kSnap, key::Esc});
@@ -413,9 +422,9 @@ TEST_F(DialogTest, EmptyChoiceListClosesAtOnce) {
 // ---------------------------------------------------------------- multi-select
 
 TEST_F(DialogTest, MultiSelectRefusesAChoiceThatOverflowsTheSelection) {
-    auto items = texts({hr::MYALCHADD(Value("Pierwszy"), Value::integer(12345)),
-                        hr::MYALCHADD(Value("Drugi"), Value::integer(67890)),
-                        hr::MYALCHADD(Value("Nagłówek"_cp), Value())});
+    auto items =
+        texts({hr::MYALCHADD(Value("Pierwszy"), Value::integer(12345)),
+               hr::MYALCHADD(Value("Drugi"), Value::integer(67890)), hr::MYALCHADD(Value("Nagłówek"_cp), Value())});
     AlertArgs a;
     a.options = items;
     a.start = Value(std::string("12345     "));  // ten characters: "12345 67890" would need eleven
@@ -429,8 +438,8 @@ TEST_F(DialogTest, MultiSelectRefusesAChoiceThatOverflowsTheSelection) {
     // Space on the line that cannot be chosen rings; the first line toggles off; Enter writes the padded result.
     a.start = Value(std::string("12345     "));
     in().clear_tones();
-    in().push_keys({key::Down, key::Down, key::Space, key::Up, key::Up, key::Space, key::Down, key::Space, kSnap,
-                    key::Enter});
+    in().push_keys(
+        {key::Down, key::Down, key::Space, key::Up, key::Up, key::Space, key::Down, key::Space, kSnap, key::Enter});
     EXPECT_EQ(myalert(c(), a), 2);
     ASSERT_EQ(in().tones().size(), 1u);
     EXPECT_EQ(in().tones()[0], (std::pair<double, double>{100, 1}));
@@ -516,12 +525,12 @@ TEST_F(DialogTest, FormDialogReadsItsFields) {
 
 TEST_F(DialogTest, FormDialogWithFormControls) {
     Value amount = Value::number(0, 8, 2), note(std::string(6, ' ')), far(std::string(3, ' '));
-    hr::FormFields f{hr::ALERTGET(rt::GetSetBlock::of(amount), "KWOTA", "99999.99", {}, {}, "Kwota: ", " zł"_cp, {},
-                                  {}, 1, 2),
-                     hr::ALERTGET(rt::GetSetBlock::of(note), "UWAGI", "", {}, {}, "Uwagi: ", "", {}, {}, 2, 2),
-                     // Wider than any dialog on this screen: left out.
-                     hr::ALERTGET(rt::GetSetBlock::of(far), "DALEKO", "", {}, {}, "", "", {}, {}, 3, 200),
-                     hr::BUTTONOK({}, {}, 4, 2)};
+    hr::FormFields f{
+        hr::ALERTGET(rt::GetSetBlock::of(amount), "KWOTA", "99999.99", {}, {}, "Kwota: ", " zł"_cp, {}, {}, 1, 2),
+        hr::ALERTGET(rt::GetSetBlock::of(note), "UWAGI", "", {}, {}, "Uwagi: ", "", {}, {}, 2, 2),
+        // Wider than any dialog on this screen: left out.
+        hr::ALERTGET(rt::GetSetBlock::of(far), "DALEKO", "", {}, {}, "", "", {}, {}, 3, 200),
+        hr::BUTTONOK({}, {}, 4, 2)};
     rt::Array opts;
     for (auto& g : f) opts.emplace_back(rt::ObjectRef(g));
     AlertArgs a;
@@ -651,8 +660,8 @@ TEST_F(DialogTest, DialogWindowStackByName) {
 TEST_F(DialogTest, MyalertByNameWritesTheSelectionBack) {
     auto& r = rt::functions();
     hr::register_dialog_functions(r);
-    std::vector<Value> args{Value("Wybierz"), texts({hr::MYALCHADD(Value("A"), Value("1")),
-                                                     hr::MYALCHADD(Value("B"), Value("2"))}),
+    std::vector<Value> args{Value("Wybierz"),
+                            texts({hr::MYALCHADD(Value("A"), Value("1")), hr::MYALCHADD(Value("B"), Value("2"))}),
                             Value(), Value(), Value(std::string("    "))};
     in().push_keys({key::Down, key::Space, key::Enter});
     Value res = r.call("MYALERT", std::span<Value>(args));
@@ -696,8 +705,14 @@ TEST_F(DialogTest, VachoiceTakesOneTypedAheadCharacterPerMenu) {
 
 TEST_F(DialogTest, ContextMenuRunsTheChosenBlock) {
     int ran = 0;
-    Value b1(rt::make_native_block([&](std::span<Value>) { ran = 1; return Value(); }));
-    Value b2(rt::make_native_block([&](std::span<Value>) { ran = 2; return Value(); }));
+    Value b1(rt::make_native_block([&](std::span<Value>) {
+        ran = 1;
+        return Value();
+    }));
+    Value b2(rt::make_native_block([&](std::span<Value>) {
+        ran = 2;
+        return Value();
+    }));
     Value rect = texts({Value::integer(5), Value::integer(5), Value::integer(10), Value::integer(40)});
     // Bad arguments are reported.
     in().push_keys({kSnap, key::Enter, kSnap, key::Enter});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -11,7 +12,6 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_reader.hpp"
@@ -47,8 +47,8 @@ protected:
         old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         // A code table: type, code, description; orders type+code and type+description.
         std::string path = (dir / "KODY.DBF").string();
-        Workspace::create(path, {FieldDef{"TYP", 'C', 2, 0, 0}, FieldDef{"KOD", 'C', 3, 0, 0},
-                                 FieldDef{"OPIS", 'C', 12, 0, 0}});
+        Workspace::create(
+            path, {FieldDef{"TYP", 'C', 2, 0, 0}, FieldDef{"KOD", 'C', 3, 0, 0}, FieldDef{"OPIS", 'C', 12, 0, 0}});
         ws().use(kArea, path, "KODY", {rt::dbf::OpenMode::Exclusive, false});
         struct Row {
             const char *typ, *kod;
@@ -100,8 +100,7 @@ protected:
 
 TEST_F(TableFormTest, CodeTableDisplayFindsTheCodeOrTakesTheFirstOfThePrefix) {
     Value v("002");
-    EXPECT_EQ(DDDBDISPLAY(GetSetBlock::of(v), field_of("KOD"), field_of("OPIS"), 1, 1, "11"),
-              "[Księgowa    ]v"_cp);
+    EXPECT_EQ(DDDBDISPLAY(GetSetBlock::of(v), field_of("KOD"), field_of("OPIS"), 1, 1, "11"), "[Księgowa    ]v"_cp);
     v = Value("009");
     EXPECT_EQ(DDDBDISPLAY(GetSetBlock::of(v), field_of("KOD"), field_of("OPIS"), 1, 1, "11"), "[Kierownik   ]v");
     EXPECT_EQ(v.text(), "001");
@@ -184,7 +183,9 @@ class CheckTest : public ::testing::Test {
 protected:
     std::vector<std::string> alerts;
     AlertHook old_alert;
-    void SetUp() override { old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); }); }
+    void SetUp() override {
+        old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+    }
     void TearDown() override { set_alert_hook(old_alert); }
 };
 
@@ -196,8 +197,8 @@ TEST_F(CheckTest, FilledInCheckMessages) {
     EXPECT_FALSE(NKONTRW(*g, {}, std::string("Podaj nazwisko")));
     v = Value("a  ");
     EXPECT_TRUE(NKONTRW(*g));
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Pole musi być wypełnione!"_cp,
-                                                "Wprowadzono błędne/niepełne dane!"_cp, "Podaj nazwisko"}));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Pole musi być wypełnione!"_cp, "Wprowadzono błędne/niepełne dane!"_cp,
+                                                "Podaj nazwisko"}));
 }
 
 TEST_F(CheckTest, ForbiddenCharacters) {
@@ -277,8 +278,7 @@ TEST(FormControls, HelpMessagesGoThroughTheHooks) {
     EXPECT_TRUE(g->help_display_text());
     g->help_edit();
     set_form_hooks(old);
-    EXPECT_EQ(calls, (std::vector<std::string>{"item POMOC", "line POMOC", "text POMOC", "edit POMOC",
-                                               "item POMOC"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"item POMOC", "line POMOC", "text POMOC", "edit POMOC", "item POMOC"}));
 }
 
 // ---------------------------------------------------------------- by name
@@ -306,12 +306,13 @@ TEST_F(ByNameTest, FormReadFromAnExpression) {
     scope.declare("cRodz", Value("N"));
     scope.declare("lZaw", Value(false));
     scope.declare("aLista", rt::eval_text("DDARADD(DDARADD(DDARNEW(), 'Tak', 'T'), 'Nie', 'N')"));
-    rt::eval_text("EVAL({|| aF := {"
-                  "ALERTGET({|x| IIF(x==NIL, cName, cName:=x)}, 'cName', '@!', , {|g| NKONTRW(g)}, 'Imię: ', , , , 0, 0),"
-                  "BUTTONNEW({|| DDARDISPLAY(aLista, {|x| IIF(x==NIL, cRodz, cRodz:=x)})},"
-                  " {|g| DDAREDIT(g, aLista, {|x| IIF(x==NIL, cRodz, cRodz:=x)})}, 'RODZ', 1, 0, 4),"
-                  "BUTTONNEW({|| IIF(lZaw, '[X]', '[ ]')}, {|| lZaw := !lZaw}, 'ZAW', 2, 0, 3),"
-                  "BUTTONOK( , , 3, 0)}})"_cp);
+    rt::eval_text(
+        "EVAL({|| aF := {"
+        "ALERTGET({|x| IIF(x==NIL, cName, cName:=x)}, 'cName', '@!', , {|g| NKONTRW(g)}, 'Imię: ', , , , 0, 0),"
+        "BUTTONNEW({|| DDARDISPLAY(aLista, {|x| IIF(x==NIL, cRodz, cRodz:=x)})},"
+        " {|g| DDAREDIT(g, aLista, {|x| IIF(x==NIL, cRodz, cRodz:=x)})}, 'RODZ', 1, 0, 4),"
+        "BUTTONNEW({|| IIF(lZaw, '[X]', '[ ]')}, {|| lZaw := !lZaw}, 'ZAW', 2, 0, 3),"
+        "BUTTONOK( , , 3, 0)}})"_cp);
     h.input().push_key(key::Enter);  // empty name: refused with the message
     h.input().push_text("ola");
     h.input().push_key(key::Enter);

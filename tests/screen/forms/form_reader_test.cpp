@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "common/alert_hook.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -92,8 +92,8 @@ TEST_F(FormTest, EscDoesNothingWithEscapeOff) {
     Value a("abc "), b("def ");
     FormFields f{field(a, 0, 0), BUTTONOK(), field(b, 2, 0)};
     in().push_text("x");
-    in().push_keys({key::Esc, key::Down});   // in a field: the typed text stays
-    in().push_keys({key::Esc, key::Down});   // on a button: nothing either
+    in().push_keys({key::Esc, key::Down});  // in a field: the typed text stays
+    in().push_keys({key::Esc, key::Down});  // on a button: nothing either
     in().push_text("y");
     in().push_keys({key::Esc, key::PgDn});
     EXPECT_TRUE(read(f));
@@ -118,19 +118,37 @@ TEST_F(FormTest, TheFinalPassAsksEveryCheckOnTheValueHeld) {
         {"untouched, start values pass", 2500, "X ", {key::Down, key::PgDn}, false, true, 2500, ""},
         {"untouched out of range: not the form's doing", 10, "X ", {key::Down, key::PgDn}, true, true, 10, ""},
         {"changed within range", 2500, "X ", {'3', '0', '0', '0', key::Enter, key::PgDn}, true, true, 3000, ""},
-        {"refused, let through, caught at the end", 2500, "X ",
-         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc}, true, false, -5,
+        {"refused, let through, caught at the end",
+         2500,
+         "X ",
+         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc},
+         true,
+         false,
+         -5,
          "Wartość spoza zakresu 1000 - 50000"},
-        {"refused without the check-all flag too", 2500, "X ",
-         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc}, false, false, -5,
+        {"refused without the check-all flag too",
+         2500,
+         "X ",
+         {'-', '5', key::Enter, key::Enter, key::PgDn, key::Esc},
+         false,
+         false,
+         -5,
          "Wartość spoza zakresu 1000 - 50000"},
-        {"an empty required field never visited", 2500, "  ", {key::PgDn, key::Enter, key::Esc}, false, false, 2500,
+        {"an empty required field never visited",
+         2500,
+         "  ",
+         {key::PgDn, key::Enter, key::Esc},
+         false,
+         false,
+         2500,
          "Pole musi być wypełnione!"},
     };
     for (const auto& cs : cases) {
         Value a = Value::number(cs.start_a, 10, 2), b(cs.start_b);
         FormFields f{field(a, 0, 0, "999999.99", "A"), field(b, 1, 0, {}, "B")};
-        f[0]->valid_check = [](BGet& g, bool) { return RANGECHECK(g, Value::number(1000, 4, 0), Value::number(50000, 5, 0)); };
+        f[0]->valid_check = [](BGet& g, bool) {
+            return RANGECHECK(g, Value::number(1000, 4, 0), Value::number(50000, 5, 0));
+        };
         f[1]->valid_check = [](BGet& g, bool) { return NKONTRW(g); };
         std::string seen;
         h->set_key(key::F10, [&](const rt::KeyCallContext&) { seen = rt::cp852_to_utf8(h->screen_bytes(24)); });
@@ -273,7 +291,7 @@ TEST_F(FormTest, ValidRefusesOnceThenLetsGoWithoutTheCheckAllFlag) {
     in().push_key(key::Enter);  // refused: the message, stays on A
     in().push_key(key::Enter);  // let through the second time
     in().push_text("x");
-    in().push_key(key::PgDn);   // but the form does not end with A empty: it goes back there
+    in().push_key(key::PgDn);  // but the form does not end with A empty: it goes back there
     in().push_text("y");
     in().push_key(key::PgDn);
     EXPECT_TRUE(read(f));
@@ -311,9 +329,9 @@ TEST_F(FormTest, CheckAllChecksTheFieldsPassedOverOnTheWayToAForcedPosition) {
             return true;
         };
     visits.clear();
-    click(2, 0);               // from A straight to C: B on the way is refused, the form goes there
-    in().push_text("bb");      // fills B
-    in().push_key(key::Esc);   // on C
+    click(2, 0);              // from A straight to C: B on the way is refused, the form goes there
+    in().push_text("bb");     // fills B
+    in().push_key(key::Esc);  // on C
     ReadModalOptions o;
     o.check_all = true;
     read(f, o);
@@ -656,7 +674,10 @@ TEST_F(FormTest, DropDownValueOutsideTheList) {
 TEST_F(FormTest, PasteTypesPrintableTextIntoTheFieldAndNeverActsAsKeys) {
     Value a("          "), b("    ");
     FormFields f{field(a, 0, 0), field(b, 1, 0)};
-    form_hooks().clipboard_set(std::string("AB\x03" "C\x1b" "D\r\nEF"));
+    form_hooks().clipboard_set(
+        std::string("AB\x03"
+                    "C\x1b"
+                    "D\r\nEF"));
     in().push_key(key::Ins, rt::ModCtrl);  // Ctrl+V: "ABCD"; neither byte 3 (PgDn) nor Esc acts
     in().push_text("x");                   // the form is still reading A
     in().push_key(key::Enter);
@@ -682,11 +703,11 @@ TEST_F(FormTest, PasteIntoAFullFieldStopsAtItsEnd) {
 TEST_F(FormTest, SelectionCopyCutAndDelete) {
     Value a("Kowalski  ");
     FormFields f{field(a, 0, 0)};
-    in().push_key(key::End);                   // after "Kowalski"
+    in().push_key(key::End);  // after "Kowalski"
     in().push_key(key::Left, rt::ModShift);
-    in().push_key(key::Left, rt::ModShift);    // "ki" selected
-    in().push_key(key::PgDn, rt::ModCtrl);     // Ctrl+C
-    in().push_key(key::Del);                   // removes "ki"
+    in().push_key(key::Left, rt::ModShift);  // "ki" selected
+    in().push_key(key::PgDn, rt::ModCtrl);   // Ctrl+C
+    in().push_key(key::Del);                 // removes "ki"
     in().push_key(key::Enter);
     read(f);
     EXPECT_EQ(form_hooks().clipboard_get(), "ki");
@@ -721,7 +742,7 @@ TEST_F(FormTest, ComboBoxTakesTypingAndOpensItsListOnTab) {
     in().push_key(key::Right);
     in().push_key(key::Right);
     in().push_text("x");
-    in().push_key(key::Tab);   // the list
+    in().push_key(key::Tab);    // the list
     in().push_key(key::Enter);  // the action again, then on
     in().push_key(key::Esc);
     EXPECT_TRUE(read(f));
@@ -754,9 +775,9 @@ TEST_F(FormTest, ContextMenuCutsAndPastes) {
     in().push_key(key::Right, rt::ModShift);
     in().push_key(key::Right, rt::ModShift);  // "ab"
     in().push_mouse(key::RightDown, 0, 1);
-    in().push_key(key::Enter);               // "Wytnij"
+    in().push_key(key::Enter);  // "Wytnij"
     in().push_key(key::End);
-    in().push_mouse(key::RightDown, 0, 4);   // only "Wklej" now
+    in().push_mouse(key::RightDown, 0, 4);  // only "Wklej" now
     in().push_key(key::Enter);
     in().push_key(key::Enter);
     read(f);
@@ -822,10 +843,10 @@ TEST_F(FormTest, AFormReadInsideAnActionRestoresTheOuterForm) {
     };
     FormFields f{field(a, 0, 0, {}, "ZEW"), BUTTONNEW(s)};
     in().push_key(key::Down);
-    in().push_key(key::Enter);   // the action reads the inner form
+    in().push_key(key::Enter);  // the action reads the inner form
     in().push_text("in");
-    in().push_key(key::Enter);   // ends the inner form
-    in().push_key(key::Up);      // back in the outer form
+    in().push_key(key::Enter);  // ends the inner form
+    in().push_key(key::Up);     // back in the outer form
     in().push_text("o");
     in().push_key(key::PgDn);
     EXPECT_TRUE(read(f));

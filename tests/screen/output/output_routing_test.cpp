@@ -109,12 +109,12 @@ TEST_F(Routing, PrinterPositionStartsANewPageOrANewLineWhenItMovesBack) {
     };
     // The printer stands at row 5, column 10.
     const std::vector<Case> cases = {
-        {3, 0, {"new_page", "set_pos 3,0"}},      // a row above: new page
+        {3, 0, {"new_page", "set_pos 3,0"}},  // a row above: new page
         {3, 20, {"new_page", "set_pos 3,20"}},
-        {5, 2, {"new_line", "set_pos 5,2"}},      // same row, a column to the left: new line
+        {5, 2, {"new_line", "set_pos 5,2"}},  // same row, a column to the left: new line
         {5, 10, {"set_pos 5,10"}},
         {5, 30, {"set_pos 5,30"}},
-        {7, 0, {"new_line", "set_pos 7,0"}},      // further down but left of the column
+        {7, 0, {"new_line", "set_pos 7,0"}},  // further down but left of the column
         {7, 12, {"set_pos 7,12"}},
     };
     dev.set_device(rt::DeviceKind::Printer);
@@ -183,7 +183,7 @@ TEST_F(Routing, SpreadsheetTakesTheItemsWhileTheDeviceIsThePrinter) {
     rt::Array row{Value("Nowak"), Value("1.234,56")};
     WINDEVOUT(Value::array(row));
     WINDEVOUTPICT(Value::number(1234.56, 2), "@E 999,999.99");  // the picture is not applied
-    FORMDEVOUT(Value("F"));                                      // form text is never a cell
+    FORMDEVOUT(Value("F"));                                     // form text is never a cell
     WINDEVPOS(5, 5);
     WINSETPRC(6, 6);
     WINEJECT();
@@ -214,9 +214,9 @@ TEST_F(Routing, PlainPrintFile) {
     WINDEVOUTPICT(Value::number(1234.5, 2), "@E 9,999.99");
     EXPECT_EQ(WINPROW(), 1);
     EXPECT_EQ(WINPCOL(), 14);
-    WINDEVPOS(1, 0);   // back on the same row: carriage return
+    WINDEVPOS(1, 0);  // back on the same row: carriage return
     WINDEVOUT(Value("#"));
-    WINDEVPOS(0, 1);   // a row above: eject first
+    WINDEVPOS(0, 1);  // a row above: eject first
     WINDEVOUT(Value(false));
     WINEJECT();
     EXPECT_EQ(WINPROW(), 0);

@@ -5,10 +5,10 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/state.hpp"
+#include "common/arraytext.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialog.hpp"
-#include "common/arraytext.hpp"
 #include "tests/startup/datasets/dataset_fixture.hpp"
 
 namespace {
@@ -33,9 +33,7 @@ protected:
             std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(24));
         }
     }
-    static bool choose(bool reuse = false, bool quiet = false) {
-        return hr::SETDRVRGET(Value("00_ZA2"), reuse, quiet);
-    }
+    static bool choose(bool reuse = false, bool quiet = false) { return hr::SETDRVRGET(Value("00_ZA2"), reuse, quiet); }
 };
 
 TEST_F(ChoiceTest, ChoiceMakesTheRecordAndTheClassFoldersCurrent) {
@@ -165,8 +163,8 @@ TEST_F(ChoiceTest, SingleDepartmentAndSetIsTakenWithOneMessageUnlessQuietOrReuse
     add_department(1, "FIRMA_A", "Centrala");
     add_set(1, "Zestaw A1", "FIRMA_A", "6", "\\TQ\\A1");
     add_user(" 0", "1", "1");
-    const std::string message = rt::utf8_to_cp852(
-        "W module: Dovur;masz dostęp do jednego zestawu danych:;Zestaw A1 (Centrala)");
+    const std::string message =
+        rt::utf8_to_cp852("W module: Dovur;masz dostęp do jednego zestawu danych:;Zestaw A1 (Centrala)");
     struct Case {
         bool reuse, quiet, message;
     } cases[] = {{false, false, true}, {false, true, false}, {true, false, false}};
@@ -235,7 +233,8 @@ TEST_F(ChoiceTest, UnknownUserOrOpenRegisterWindowsRefuseWithoutAsking) {
     alerts.clear();
     EXPECT_FALSE(choose());
     rt::functions().remove("CHECKMTEWID");
-    EXPECT_EQ(alerts, std::vector<std::string>{rt::utf8_to_cp852("Przed zmianą zestawu należy zamknąć wszystkie ewidencje")});
+    EXPECT_EQ(alerts,
+              std::vector<std::string>{rt::utf8_to_cp852("Przed zmianą zestawu należy zamknąć wszystkie ewidencje")});
 }
 
 TEST_F(ChoiceTest, ChosenDepartmentThatNoLongerPassesIsOfferedAgain) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalog/catalog_fixture.hpp"
-#include "runtime/xbase/memfile.hpp"
 #include "common/alert_hook.hpp"
+#include "runtime/xbase/memfile.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/state.hpp"
@@ -65,22 +65,32 @@ protected:
     static rt::Value n(int v) { return rt::Value::integer(v); }
 
     static void add_user(const std::string& nr, const std::string& sets, const std::string& groups) {
-        append(3, {{"NR_UZYTK", rt::Value(nr)}, {"SETS", rt::Value(sets)}, {"GROUPS", rt::Value(groups)},
+        append(3, {{"NR_UZYTK", rt::Value(nr)},
+                   {"SETS", rt::Value(sets)},
+                   {"GROUPS", rt::Value(groups)},
                    {"AKTYWNY", rt::Value(true)}});
     }
     static void add_department(int group, const std::string& set_group, const std::string& name = "Biuro") {
-        append(23, {{"SETGROUP", rt::Value(set_group)}, {"NAME", rt::Value(name)}, {"GROUP", n(group)},
-                    {"NAZWA1", rt::Value("Firma " + set_group)}, {"NIP", rt::Value("1234563218")},
-                    {"WALUTA", rt::Value("PLN")}, {"PATH", rt::Value("\\TQ\\" + set_group)}});
+        append(23, {{"SETGROUP", rt::Value(set_group)},
+                    {"NAME", rt::Value(name)},
+                    {"GROUP", n(group)},
+                    {"NAZWA1", rt::Value("Firma " + set_group)},
+                    {"NIP", rt::Value("1234563218")},
+                    {"WALUTA", rt::Value("PLN")},
+                    {"PATH", rt::Value("\\TQ\\" + set_group)}});
     }
     static void add_class(int number, const std::string& type, const std::string& path) {
-        append(22, {{"CLASS", n(number)}, {"NAME", rt::Value("Klasa " + type)}, {"TYPE", rt::Value(type)},
+        append(22, {{"CLASS", n(number)},
+                    {"NAME", rt::Value("Klasa " + type)},
+                    {"TYPE", rt::Value(type)},
                     {"PATH", rt::Value(path)}});
     }
     // A set with class "00_ZA2" in `folder` (class number = set * 10) and the module parameter file there.
     static void add_set(int set, const std::string& name, const std::string& set_group, const std::string& systems,
                         const std::string& folder, bool parameter_file = true) {
-        append(20, {{"SET", n(set)}, {"NAME", rt::Value(name)}, {"SYSTEMS", rt::Value(systems)},
+        append(20, {{"SET", n(set)},
+                    {"NAME", rt::Value(name)},
+                    {"SYSTEMS", rt::Value(systems)},
                     {"SETGROUP", rt::Value(set_group)}});
         add_class(set * 10, "00_ZA2", folder);
         append(21, {{"SET", n(set)}, {"CLASS", n(set * 10)}, {"TYPE", rt::Value("00_ZA2")}});

@@ -61,10 +61,8 @@ TEST(DataSetPaths, ModuleFileNamesAreCutTo8) {
         const char* suffix;
         const char* out;
     } cases[] = {
-        {"DEZA", "MEM", "DEZAMEM"},
-        {"DEZA", "PASW", "DEZAPASW"},
-        {"KADRYPLACE", "MEM", "KADRYPLA"},
-        {"KP  ", "DIR", "KPDIR"},     // trailing blanks go behind the suffix
+        {"DEZA", "MEM", "DEZAMEM"},        {"DEZA", "PASW", "DEZAPASW"},
+        {"KADRYPLACE", "MEM", "KADRYPLA"}, {"KP  ", "DIR", "KPDIR"},  // trailing blanks go behind the suffix
         {"KADRY  ", "PASW", "KADRYPAS"},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::cut_to_8(c.short_name, c.suffix), c.out) << c.short_name;
@@ -92,9 +90,15 @@ TEST(DataSetPaths, NumberLists) {
         std::optional<long> n;
         bool in;
     } cases[] = {
-        {"1 2 3", 2, true},    {" 12 3 ", 1, false}, {"12", 12, true},   {"", 1, false},
-        {"1 2", std::nullopt, false}, {"\x01\xF6\x02", 99, true}, {"  \x01\xF6\x02", 5, true},
-        {"\x01\xF6\x02", std::nullopt, false}, {"5 \x01\xF6\x02", 6, false},
+        {"1 2 3", 2, true},
+        {" 12 3 ", 1, false},
+        {"12", 12, true},
+        {"", 1, false},
+        {"1 2", std::nullopt, false},
+        {"\x01\xF6\x02", 99, true},
+        {"  \x01\xF6\x02", 5, true},
+        {"\x01\xF6\x02", std::nullopt, false},
+        {"5 \x01\xF6\x02", 6, false},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::in_number_list(c.list, c.n), c.in) << c.list << " " << c.n.value_or(-1);
 }

@@ -20,8 +20,8 @@ protected:
         StartupFixture::SetUp();
         hr::install_dialog_hooks();
         // KADRY.DBF with NAZWA twice; three rows, the second deleted.
-        rt::dbf::Workspace::create(path(), {fld("NR", 'N', 3), fld("NAZWA", 'C', 10), fld("NAZWB", 'C', 4),
-                                            fld("UWAGI", 'C', 6)});
+        rt::dbf::Workspace::create(
+            path(), {fld("NR", 'N', 3), fld("NAZWA", 'C', 10), fld("NAZWB", 'C', 4), fld("UWAGI", 'C', 6)});
         // Another program wrote the name twice: the third field descriptor renamed in place.
         std::string bytes = bytes_of("KADRY.DBF");
         bytes[32 + 2 * 32 + 4] = 'A';

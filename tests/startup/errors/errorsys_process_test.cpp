@@ -86,7 +86,8 @@ ChildRun run_on_terminal() {
     if (pid == 0) {
         rt::TerminalOptions opts;
         opts.term = "xterm-256color";
-        auto* console = new rt::Console(std::make_unique<rt::TerminalBackend>(opts), std::make_shared<rt::SystemClock>());
+        auto* console =
+            new rt::Console(std::make_unique<rt::TerminalBackend>(opts), std::make_shared<rt::SystemClock>());
         new rt::ConsoleInstall(*console);  // never released: the program ends inside the handler
         hr::ERRORSYS();
         rt::eval_text("ZAPISZ_DANE()");

@@ -114,7 +114,7 @@ TEST_F(ErrorSys, EachKindOfErrorIsAnsweredAsTheHandlerSays) {
     missing.subsystem = "DBFNTX";
     missing.description = "Open error";
     missing.file_name = "C:\\X.DBF";
-    con.input().push_pause(3000);  // "Opis błędu zapisany w ERRORLOG" goes by itself
+    con.input().push_pause(3000);             // "Opis błędu zapisany w ERRORLOG" goes by itself
     con.input().push_keys({rt::key::Enter});  // "Koniec"
     try {
         hr::DEFERROR(missing);
@@ -200,10 +200,11 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
     EXPECT_EQ(r.operation, rt::fmt::padr("UNDEFINED_VAR_Q Variable does not exist", 40));
     // The nine sections in order, as the screen and the tables were when the error was raised.
     std::size_t at = 0;
-    for (const std::string& mark : {"KELP:"s, "Compiler:"s, "Desctiption: Variable does not exist"s, "\r\n"s + std::string(70, '*'),
-                                    "Pracujący użytkownicy:\r\n 1*ADAM*Adam Nowak\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s,
-                                    "Databases:    (current: 5)"s, "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s,
-                                    "EKRAN PRZED BLEDEM"s, "Rjestr\r\nHKCU\\Software\\WINKELP\\\r\n"s}) {
+    for (const std::string& mark :
+         {"KELP:"s, "Compiler:"s, "Desctiption: Variable does not exist"s, "\r\n"s + std::string(70, '*'),
+          "Pracujący użytkownicy:\r\n 1*ADAM*Adam Nowak\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s,
+          "Databases:    (current: 5)"s, "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s, "EKRAN PRZED BLEDEM"s,
+          "Rjestr\r\nHKCU\\Software\\WINKELP\\\r\n"s}) {
         std::size_t p = r.memo.find(mark, at);
         ASSERT_NE(p, std::string::npos) << mark << "\n" << rt::cp852_to_utf8(r.memo);
         at = p;
@@ -234,7 +235,7 @@ TEST_F(ErrorSys, LeavingTheModuleAfterAPrinterErrorClosesTheTablesAndEndsWithSta
     rt::dbf::Workspace::create(native("C:\\WORK\\T.DBF").string(), {f});
     ws.use(4, native("C:\\WORK\\T.DBF").string(), "", {});
     auto& dev = rt::output_device();
-    dev.set_device(rt::DeviceKind::Printer);  // no print file: the printer is not ready
+    dev.set_device(rt::DeviceKind::Printer);                // no print file: the printer is not ready
     con.input().push_keys({rt::key::End, rt::key::Enter});  // "Wyjście z modułu"
     try {
         dev.devout_text("A");
@@ -381,16 +382,19 @@ TEST(ErrorReport, ArgumentsAreListedByType) {
               Value(false),
               Value::number(12.5, 1),
               rt::error_value({})};
-    const std::string expected = "Arguments:\r\n"
-                                 "         1       NIL\r\n"
-                                 "         2     Array  (2)\r\n"
-                                 "         3     Block\r\n"
-                                 "         4 Character: " + std::string(40, 'x') + "\r\n"
-                                 "         5      Date: 20240305\r\n"
-                                 "         6   Logical  (.T.)\r\n"
-                                 "         7   Logical  (.F.)\r\n"
-                                 "         8   Numeric: 12.5\r\n"
-                                 "         9    Object: ERROR\r\n";
+    const std::string expected =
+        "Arguments:\r\n"
+        "         1       NIL\r\n"
+        "         2     Array  (2)\r\n"
+        "         3     Block\r\n"
+        "         4 Character: " +
+        std::string(40, 'x') +
+        "\r\n"
+        "         5      Date: 20240305\r\n"
+        "         6   Logical  (.T.)\r\n"
+        "         7   Logical  (.F.)\r\n"
+        "         8   Numeric: 12.5\r\n"
+        "         9    Object: ERROR\r\n";
     EXPECT_EQ(hr::E_ARGUMENTS(e), expected);
 }
 

@@ -37,11 +37,12 @@ TEST_F(XbtoolErrorsys, ZeroDivisorGivesZeroAndAFatalErrorIsAnELine) {
 }
 
 TEST_F(XbtoolErrorsys, TheErrorToolkitIsCallableByName) {
-    ToolRun r = run("eval --errorsys 'ERRDOSDESC(14)' 'ERRDOSDESC(99)' 'ERRDOSDESC(0)' 'ERRDOSDESC(33)' "
-                    "'S2B(\"1+\")' 'EVAL(S2B(\"x*2\", \"x\"), 21)' 'r := 0' "
-                    "'ERRTYPE(ERREXECUTE(@r, {|a, b| a / b}, 1, 0))' 'r' "
-                    "'ERRDESC(ERREXECUTE(@r, {|a| a + 1}, \"x\"))' 'ERREXECUTE(@r, {|a, b| a + b}, 1, 2)' 'r' "
-                    "'ERRDOS(ERREXECUTE(@r, {|| 1/0}))' 'VALTYPE(ERREXECUTE(@r, {|| 1/0}))'");
+    ToolRun r =
+        run("eval --errorsys 'ERRDOSDESC(14)' 'ERRDOSDESC(99)' 'ERRDOSDESC(0)' 'ERRDOSDESC(33)' "
+            "'S2B(\"1+\")' 'EVAL(S2B(\"x*2\", \"x\"), 21)' 'r := 0' "
+            "'ERRTYPE(ERREXECUTE(@r, {|a, b| a / b}, 1, 0))' 'r' "
+            "'ERRDESC(ERREXECUTE(@r, {|a| a + 1}, \"x\"))' 'ERREXECUTE(@r, {|a, b| a + b}, 1, 2)' 'r' "
+            "'ERRDOS(ERREXECUTE(@r, {|| 1/0}))' 'VALTYPE(ERREXECUTE(@r, {|| 1/0}))'");
     EXPECT_EQ(r.out,
               "C\t; Zarezerwowane.\nC\tNierozpoznany błąd.\nC\t\nC\tDane w użyciu z innego stanowiska (lock).\n"
               "U\tNIL\nN\t42\nN\t0\nC\tBłąd BASE/1340\nU\tNIL\nC\tArgument error +\nU\tNIL\nN\t3\n"

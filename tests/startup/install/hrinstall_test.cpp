@@ -30,8 +30,8 @@ protected:
 
     // Runs the tool with stdin from /dev/null (no terminal) and the registry file in the temporary folder.
     ToolRun run(const std::string& args) const {
-        const std::string cmd = "DOVUR_REGISTRY='" + registry().string() + "' " + tool() + " " + args +
-                                " </dev/null 2>/dev/null";
+        const std::string cmd =
+            "DOVUR_REGISTRY='" + registry().string() + "' " + tool() + " " + args + " </dev/null 2>/dev/null";
         return testsupport::run_command(cmd);
     }
     ToolRun install(const std::string& password_line) const {
@@ -130,9 +130,9 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     EXPECT_EQ(trimmed(classes[8]["PATH"]), "\\TQ\\GM\\");
 
     // Member tables with their indexes in their folders; the empty parameter file.
-    for (const char* f : {"C/TQ/KADPLA/PERSONEL.DBF", "C/TQ/KADPLA/ABSENC.DBF", "C/TQ/KADPLA/KALEN.DBF",
-                          "C/TQ/GM/WALUTY.DBF", "C/TQ/GM/WALUTY.NTX", "C/TQ/INSTAL/KELPHEL4.NTX",
-                          "C/TQ/INSTAL/UZYTKID.NTX", "C/TQ/INSTAL/SETDEPTS.DBF"})
+    for (const char* f :
+         {"C/TQ/KADPLA/PERSONEL.DBF", "C/TQ/KADPLA/ABSENC.DBF", "C/TQ/KADPLA/KALEN.DBF", "C/TQ/GM/WALUTY.DBF",
+          "C/TQ/GM/WALUTY.NTX", "C/TQ/INSTAL/KELPHEL4.NTX", "C/TQ/INSTAL/UZYTKID.NTX", "C/TQ/INSTAL/SETDEPTS.DBF"})
         EXPECT_TRUE(fs::exists(root() / f)) << f;
     EXPECT_TRUE(rt::read_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM").empty());
 

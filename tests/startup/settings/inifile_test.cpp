@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/arraytext.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
-#include "common/arraytext.hpp"
 #include "runtime/xbase/error.hpp"
 #include "startup/startup_fixture.hpp"
 
@@ -250,8 +250,8 @@ TEST_F(IniFiles, TwoSystemUsersSaveInOneSharedFolder) {
     };
     EXPECT_EQ(as_other_user("second"), 0);
     // A lock file its maker left writable only for itself: locked through a read-only descriptor.
-    fs::permissions(folder / "TEST.INI.LCK", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                 fs::perms::others_read);
+    fs::permissions(folder / "TEST.INI.LCK",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(as_other_user("third"), 0);
     auto ini = hr::TIniFile::New(path);
     EXPECT_EQ(ini->ReadSection("S"), (std::vector<std::string>{"first", "second", "third"}));

@@ -6,15 +6,15 @@
 
 #include <string>
 
+#include "common/arraytext.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "common/arraytext.hpp"
 #include "startup/settings/inifile.hpp"
-#include "startup/state.hpp"
 #include "startup/startup_fixture.hpp"
+#include "startup/state.hpp"
 
 using rt::operator""_cp;
 using rt::Value;
@@ -75,7 +75,8 @@ TEST_F(Params, TwelveSectionsGetTheMissingThirteenthAndKeepTheirOwnSettings) {
 TEST_F(Params, MissingBuiltInGroupIsAddedEvenAmongManyOthers) {
     std::string file;
     for (const hr::BuiltinParam& b : hr::builtin_params())
-        if (b.group != "MAIL") file += def_section(std::string(b.group), std::string(b.level), std::string(b.right), std::string(b.type));
+        if (b.group != "MAIL")
+            file += def_section(std::string(b.group), std::string(b.level), std::string(b.right), std::string(b.type));
     file += def_section("EXTRA1", "S", "1", "C") + def_section("EXTRA2", "S", "1", "C");
     put_bytes(kDef, file);
     hr::INITDEFPRMS();

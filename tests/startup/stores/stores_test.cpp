@@ -32,9 +32,7 @@ protected:
         hr::reset_store_caches();
         StartupFixture::TearDown();
     }
-    void mem(const std::string& win, const std::vector<MemEntry>& entries) {
-        rt::write_mem_file(native(win), entries);
-    }
+    void mem(const std::string& win, const std::vector<MemEntry>& entries) { rt::write_mem_file(native(win), entries); }
     std::vector<MemEntry> read(const std::string& win) { return rt::read_mem_file(native(win)); }
     static Value blanks(int n) { return Value(std::string(static_cast<std::size_t>(n), ' ')); }
     // A data set whose "00_ZA2" folder is \TQ\KADPLA.
@@ -50,11 +48,12 @@ protected:
 TEST_F(StoresTest, MissingAndEmptyFilesGiveEveryDefault) {
     const int year = rt::Date::today().ymd().year;
     const std::vector<Value> kadryup = {
-        Value::integer(0), Value(false), Value::integer(16), Value::integer(year), Value::integer(99),
-        Value::integer(1), Value("M"), Value("Z"), Value("B"), Value("M"), Value("U"), Value(false), Value(false),
-        Value(false), Value("N"), Value::integer(1), Value("Dokument 1 "), Value("Dokument 2 "), Value(true),
-        Value(true), Value(false), Value("T"), Value("T"), Value("T"), Value(false), Value("S  "), Value(true),
-        Value("Dokument 3 "), Value("Dokument 4 ")};
+        Value::integer(0), Value(false),         Value::integer(16),   Value::integer(year), Value::integer(99),
+        Value::integer(1), Value("M"),           Value("Z"),           Value("B"),           Value("M"),
+        Value("U"),        Value(false),         Value(false),         Value(false),         Value("N"),
+        Value::integer(1), Value("Dokument 1 "), Value("Dokument 2 "), Value(true),          Value(true),
+        Value(false),      Value("T"),           Value("T"),           Value("T"),           Value(false),
+        Value("S  "),      Value(true),          Value("Dokument 3 "), Value("Dokument 4 ")};
     for (bool empty_file : {false, true}) {
         SCOPED_TRACE(empty_file ? "empty files" : "no files");
         if (empty_file)
@@ -129,14 +128,16 @@ TEST_F(StoresTest, StoresUseTheFolderOfTheChosenSet) {
     auto items = hr::INICKADUP();
     items[2] = Value::integer(17);
     ASSERT_TRUE(hr::ZAPKADRYUP(items));
-    EXPECT_EQ(hr::KADRYUP(3).number(), 17);  // the writer reloads its cache
+    EXPECT_EQ(hr::KADRYUP(3).number(), 17);                // the writer reloads its cache
     EXPECT_EQ(read("kadryup.mem")[0].value.number(), 18);  // the current folder's file is not touched
 }
 
 TEST_F(StoresTest, WritersKeepEveryOtherVariableOfTheFile) {
     // Pla_.mem as payroll leaves it: its own variables, a name the stores do not know, a text of another module.
-    const std::vector<MemEntry> payroll = {{"PLM_PTR1", Value("Składki")}, {"PLM_RB", Value::number(2.5, 5, 1)},
-                                           {"PLM_WPIS", Value::integer(10)}, {"PLM_NOWA", Value(true)},
+    const std::vector<MemEntry> payroll = {{"PLM_PTR1", Value("Składki")},
+                                           {"PLM_RB", Value::number(2.5, 5, 1)},
+                                           {"PLM_WPIS", Value::integer(10)},
+                                           {"PLM_NOWA", Value(true)},
                                            {"INNA", Value("x")}};
     mem("Pla_.mem", payroll);
     const std::string before = bytes_of("Pla_.mem");
@@ -169,7 +170,8 @@ TEST_F(StoresTest, WritersKeepEveryOtherVariableOfTheFile) {
 
 TEST_F(StoresTest, ContributionRatesByPeriod) {
     mem("ZUS2017.MEM", {{"ZUS_WYP", Value::number(1.80, 2)}, {"ZUS_EMERYT", Value::number(17.0, 2)}});
-    mem("ZUS2018.MEM", {{"ZUS_WYP", Value::number(1.93, 2)}, {"ZUS_PPE", Value::number(8.0, 2)},
+    mem("ZUS2018.MEM", {{"ZUS_WYP", Value::number(1.93, 2)},
+                        {"ZUS_PPE", Value::number(8.0, 2)},
                         {"ZUS_EMERYT", Value::number(18.0, 2)}});
     mem("ZUS1905_.MEM", {{"ZUS_EMERYT", Value::number(19.0, 2)}});  // no accident rate of its own
     struct Case {
@@ -177,10 +179,8 @@ TEST_F(StoresTest, ContributionRatesByPeriod) {
         const char* name;
         double pension, accident, second;
     } cases[] = {
-        {Value("1907"), "1905_", 19.0, 1.93, 8.0},
-        {Value("1903"), "2018", 18.0, 1.93, 8.0},
-        {Value::integer(2017), "2017", 17.0, 1.80, 7.30},
-        {Value("1801"), "2018", 18.0, 1.93, 8.0},
+        {Value("1907"), "1905_", 19.0, 1.93, 8.0},        {Value("1903"), "2018", 18.0, 1.93, 8.0},
+        {Value::integer(2017), "2017", 17.0, 1.80, 7.30}, {Value("1801"), "2018", 18.0, 1.93, 8.0},
         {Value("1712"), "2017", 17.0, 1.80, 7.30},
     };
     for (const auto& c : cases) {

@@ -105,9 +105,9 @@ TEST_F(Login, IdentifiersCompareExactlyOnTheTrimmedTexts) {
         bool ok;
     };
     const Case cases[] = {
-        {"ADAM", "tajne", true}, {" ADAM  ", "tajne", true}, {"A", "tajne", false},   {"AD", "tajne", false},
-        {"", "tajne", false},    {"ADAMS", "tajne", false},  {"adam", "tajne", false}, {"ADAM", "", false},
-        {"STARY", "xx", false},  // not active
+        {"ADAM", "tajne", true},  {" ADAM  ", "tajne", true}, {"A", "tajne", false},
+        {"AD", "tajne", false},   {"", "tajne", false},       {"ADAMS", "tajne", false},
+        {"adam", "tajne", false}, {"ADAM", "", false},        {"STARY", "xx", false},  // not active
     };
     for (const Case& c : cases) {
         reset();
@@ -303,8 +303,8 @@ TEST_F(PasswordChange, PolicyAsksAgainUntilMetAndTheChangeIsKept) {
     policy(0, 6, true);
     ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("ADAM"), std::string("tajne")));
     type("tajne");
-    type("krotk");      // too short: asked again
-    type("dlugie");     // no digit: asked again
+    type("krotk");   // too short: asked again
+    type("dlugie");  // no digit: asked again
     type("dlugie1");
     type("dlugie1");
     ASSERT_TRUE(hr::USTHASLO());
@@ -345,7 +345,8 @@ TEST_F(PasswordChange, ScreenLockOpensOnlyWithThePassword) {
 TEST_F(PasswordChange, NoScreenLockWithoutAPassword) {
     ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("EWA"), std::string()));
     hr::HASLO0();
-    EXPECT_EQ(alerts, std::vector<std::string>{"Nie możesz zablokować programu;ponieważ nie masz ustawionego hasła"_cp});
+    EXPECT_EQ(alerts,
+              std::vector<std::string>{"Nie możesz zablokować programu;ponieważ nie masz ustawionego hasła"_cp});
     EXPECT_TRUE(hr::SPRHASLO());  // nothing asked
     EXPECT_TRUE(hr::ADMIPASS());  // no administrator row: no login without a password
 }

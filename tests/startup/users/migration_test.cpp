@@ -51,7 +51,7 @@ protected:
         for (wa.go_top(); !wa.eof(); wa.skip(1))
             if (wa.get("NR_UZYTK").text() == number)
                 out.push_back(HistRow{static_cast<long>(wa.get("PASSWD").number()),
-                               std::string(rt::fmt::alltrim(wa.get("PASSWD_A2").text()))});
+                                      std::string(rt::fmt::alltrim(wa.get("PASSWD_A2").text()))});
         ws().close(401);
         return out;
     }

@@ -48,7 +48,8 @@ TEST(LegacyChecksum, MatchesTheClosedForm) {
     }
     // Its weakness, kept for the shared files: these collide, and the number changes the value.
     EXPECT_EQ(hr::H_CHKSUM(std::string_view("ab"), " 1"), hr::H_CHKSUM(std::string_view("ca"), " 1"));
-    EXPECT_EQ(hr::H_CHKSUM(std::string_view("abcdefghijkX"), " 1"), hr::H_CHKSUM(std::string_view("abcdefghijkY"), " 1"));
+    EXPECT_EQ(hr::H_CHKSUM(std::string_view("abcdefghijkX"), " 1"),
+              hr::H_CHKSUM(std::string_view("abcdefghijkY"), " 1"));
     EXPECT_NE(hr::H_CHKSUM(std::string_view("ab"), " 1"), hr::H_CHKSUM(std::string_view("ab"), " 2"));
     // No password gives the value kept for "no legacy password".
     EXPECT_GT(hr::H_CHKSUM(std::string_view(" "), " 0"), hr::kNoLegacyHash);
@@ -96,9 +97,8 @@ TEST_F(Rights, DigitsByPosition) {
         double n;
         int level;
     };
-    const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 5}, {5, 6}, {6, 6}, {7, 6}, {8, 4},
-                          {9, 6},  // beyond the text
-                          {0, 6},  {-1, 6}, {NAN, 6}};
+    const Case cases[] = {{1, 0}, {2, 1},  {3, 2},  {4, 5}, {5, 6}, {6, 6}, {7, 6}, {8, 4}, {9, 6},  // beyond the text
+                          {0, 6}, {-1, 6}, {NAN, 6}};
     for (const Case& c : cases) EXPECT_EQ(hr::H_MODLEVEL(rights, c.n), c.level) << c.n;
 }
 

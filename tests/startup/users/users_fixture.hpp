@@ -14,16 +14,16 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
-#include "runtime/xbase/error_handler.hpp"
-#include "system/system_by_name.hpp"
+#include "startup/state.hpp"
 #include "startup/users/logged_users.hpp"
 #include "startup/users/login.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
 #include "startup/users/user.hpp"
-#include "startup/state.hpp"
+#include "system/system_by_name.hpp"
 #include "tests/startup/startup_fixture.hpp"
 
 using rt::operator""_cp;
@@ -33,8 +33,13 @@ using ProgramEnded = rt::ProgramEnd;
 struct UserRow {
     UserRow(std::string n, std::string i, std::string nm, std::optional<std::string> pw,
             std::string r = std::string(25, '5'), bool act = true, std::string a2 = {})
-        : number(std::move(n)), ident(std::move(i)), name(std::move(nm)), password(std::move(pw)), rights(std::move(r)),
-          active(act), argon(std::move(a2)) {}
+        : number(std::move(n)),
+          ident(std::move(i)),
+          name(std::move(nm)),
+          password(std::move(pw)),
+          rights(std::move(r)),
+          active(act),
+          argon(std::move(a2)) {}
     std::string number, ident, name;
     std::optional<std::string> password;  // the legacy checksum of it goes into HASLO; nullopt: HASLO 0
     std::string rights;
@@ -90,9 +95,8 @@ protected:
             wa.put("NR_UZYTK", rt::Value(r.number));
             wa.put("IDENT", rt::Value(r.ident));
             wa.put("NAZWISKO", rt::Value(r.name));
-            wa.put("HASLO", rt::Value::integer(hr::H_CHKSUM(r.password ? std::optional<std::string_view>(*r.password)
-                                                                        : std::nullopt,
-                                                             r.number)));
+            wa.put("HASLO", rt::Value::integer(hr::H_CHKSUM(
+                                r.password ? std::optional<std::string_view>(*r.password) : std::nullopt, r.number)));
             wa.put("UPR", rt::Value(r.rights));
             wa.put("WYDRUK", rt::Value(std::string(26, '1')));
             wa.put("AKTYWNY", rt::Value(r.active));

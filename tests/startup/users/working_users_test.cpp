@@ -76,7 +76,8 @@ TEST_F(WorkingUsers, AktuzShowsTheListAndPutsTheKeyBindingsBack) {
     EXPECT_EQ(called, 0);
     ASSERT_NE(hc->key_block(rt::key::F5), nullptr);
     bool title = false;
-    for (int r = 0; r < hc->screen_rows(); ++r) title |= hc->screen_text(r).find("Lista zalogowanych") != std::string::npos;
+    for (int r = 0; r < hc->screen_rows(); ++r)
+        title |= hc->screen_text(r).find("Lista zalogowanych") != std::string::npos;
     EXPECT_FALSE(title);  // the dialog is gone
 }
 

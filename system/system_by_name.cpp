@@ -12,6 +12,7 @@
 #include "startup/errors/errorsys.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
+#include "worktime/worktime_by_name.hpp"
 
 namespace hr {
 
@@ -40,6 +41,7 @@ void register_system_functions() {
     register_store_functions(r);
     register_users_functions(r);
     register_declaration_functions(r);
+    register_worktime_functions(r);
 }
 
 }  // namespace hr

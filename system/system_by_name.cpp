@@ -7,6 +7,7 @@
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/forms/forms_by_name.hpp"
 #include "screen/output/output_routing.hpp"
+#include "screen/registers/groups.hpp"
 #include "screen/screen_by_name.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/errors/errorsys.hpp"
@@ -34,6 +35,7 @@ void register_system_functions() {
     register_form_functions(r);
     register_dialog_functions(r);
     register_output_functions(r);
+    register_group_functions(r);
     register_catalog_functions(r);
     register_startup_functions();
     register_error_functions(r);

@@ -14,6 +14,7 @@
 #include "screen/forms/form_reader.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "screen/registers/groups.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/state.hpp"
 #include "startup/stores/stores.hpp"
@@ -38,6 +39,7 @@ void reset_system_state() {
     hr::reset_form_hooks();
     hr::reset_output_routing();
     hr::reset_register_hooks();
+    hr::reset_register_groups();
     hr::reset_startup_state();
     hr::reset_dataset_state();
     hr::reset_store_caches();

@@ -1,0 +1,30 @@
+// Helpers shared by the files of the register groups.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runtime/xbase/value.hpp"
+#include "screen/registers/groups.hpp"
+
+namespace rt::dbf {
+class WorkArea;
+}
+
+namespace hr::groups_detail {
+
+// Calls a function by name when it is registered (the engine's routines, the hooks, the seams); nullopt when not.
+std::optional<rt::Value> call_if_registered(std::string_view name, std::vector<rt::Value> args);
+// USER_RIGHT(level) by name; level 6 needs no right; without a rights module no other level is granted.
+bool user_right(int level);
+// The entry's condition gives .T. (an entry without one: true).
+bool condition_holds(const GroupEntry& e);
+// Evaluates the action (a missing one is the runtime's EVAL argument error).
+rt::Value run_entry_action(const GroupEntry& e);
+// The selected work area when it holds a table.
+rt::dbf::WorkArea* current_area();
+// A numeric variable by name, `deflt` when it is missing or not a number.
+long memvar_number(std::string_view name, long deflt);
+
+}  // namespace hr::groups_detail

@@ -55,7 +55,8 @@ KalenFields::KalenFields(rt::dbf::WorkArea& wa) {
     grupa = wa.field_index("GRUPA");
     dzien = wa.field_index("DZIEN");
     typ = wa.field_index("TYP");
-    static const char* names[8] = {"GODZOD", "GODZDO", "GODZOD1", "GODZDO1", "GODZOD2", "GODZDO2", "GODZOD3", "GODZDO3"};
+    static const char* names[8] = {"GODZOD",  "GODZDO",  "GODZOD1", "GODZDO1",
+                                   "GODZOD2", "GODZDO2", "GODZOD3", "GODZDO3"};
     for (int i = 0; i < 8; ++i) hours[i] = wa.field_index(names[i]);
 }
 

@@ -31,8 +31,7 @@ public:
         try {
             use_.wa().commit();
             use_.wa().unlock_all();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     bool locked() const { return locked_; }
 

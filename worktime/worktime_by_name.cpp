@@ -71,7 +71,8 @@ Value generujrok(Args a) {
     const Value& h = arg(a, 2);
     if (h.is_array()) {
         const auto& items = h.array_items();
-        for (std::size_t i = 0; i < 8; ++i) s.hours[i] = i < items.size() && items[i].is_number() ? items[i].number() : 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            s.hours[i] = i < items.size() && items[i].is_number() ? items[i].number() : 0;
     } else if (!h.is_nil()) {
         bad_args("GENERUJROK", a);
     }
@@ -97,11 +98,9 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("RBGPR", [](Args a) {
         return hours(RBGPR(group(a, 0, "RBGPR"), text_or(a, 1), date(a, 2, "RBGPR"), date(a, 3, "RBGPR")));
     });
-    r.add("F_DNIMIES", [](Args a) {
-        return Value::integer(F_DNIMIES(group(a, 0, "F_DNIMIES"), text_or(a, 1), text_or(a, 2)));
-    });
-    r.add("F_RBGMIES",
-          [](Args a) { return hours(F_RBGMIES(group(a, 0, "F_RBGMIES"), text_or(a, 1), text_or(a, 2))); });
+    r.add("F_DNIMIES",
+          [](Args a) { return Value::integer(F_DNIMIES(group(a, 0, "F_DNIMIES"), text_or(a, 1), text_or(a, 2))); });
+    r.add("F_RBGMIES", [](Args a) { return hours(F_RBGMIES(group(a, 0, "F_RBGMIES"), text_or(a, 1), text_or(a, 2))); });
     r.add("CZYTAJKALEN", [](Args a) { return Value(CZYTAJKALEN(group(a, 0, "CZYTAJKALEN"))); });
     r.add("ABSENC2TAB", absences);
     r.add("GENERUJROK", generujrok);

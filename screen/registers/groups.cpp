@@ -12,6 +12,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups_internal.hpp"
 
 namespace hr {
@@ -322,7 +323,7 @@ void SET_T() {
         EGKEYSET();
         HKKEYSET();
     } else {
-        call_if_registered("LOCALSET", {});
+        register_hooks().local_set();
     }
 }
 
@@ -331,7 +332,7 @@ void UNSET_T() {
         HKKEYUNSET();
         EGKEYUNSET();
     } else {
-        call_if_registered("LOCALUNSET", {});
+        register_hooks().local_unset();
     }
 }
 
@@ -361,7 +362,8 @@ int stack_find(int key) {
 // Removes slot i; the slots above move down one.
 void stack_remove(int i) {
     RegisterGroups& g = register_groups();
-    for (int j = i; j < g.depth - 1; ++j) g.stack[static_cast<std::size_t>(j)] = g.stack[static_cast<std::size_t>(j + 1)];
+    for (int j = i; j < g.depth - 1; ++j)
+        g.stack[static_cast<std::size_t>(j)] = g.stack[static_cast<std::size_t>(j + 1)];
     g.stack[static_cast<std::size_t>(g.depth - 1)] = given_up();
     --g.depth;
 }
@@ -502,8 +504,7 @@ void STARTGREWID() {
     wa->set_order(t->order);
     wa->go_to(static_cast<std::uint32_t>(t->recno));
     auto in_scope = call_if_registered("ISINSCOPE", {t->scope});
-    if (in_scope && !(in_scope->is_logical() && in_scope->logical()))
-        call_if_registered("SCOPEHOME", {t->scope});
+    if (in_scope && !(in_scope->is_logical() && in_scope->logical())) call_if_registered("SCOPEHOME", {t->scope});
     rt::memvars().assign("GO_TOP", Value(false));
     t->order = 0;
 }
@@ -532,8 +533,8 @@ void EWGRDO(const Value& key) {
     RT_PROC("EWGRDO");
     RegisterGroups& g = register_groups();
     g.next_key = 0;
-    call_if_registered("SAMBA", {Value("")});
-    call_if_registered("DISPMEMO", {});
+    register_services().samba();
+    register_services().dispmemo();
     if (key.is_number()) g.next_key = static_cast<int>(key.number());
     call_if_registered("SETEXIT", {Value::integer(3)});
     const int dialogs = dialog_depth();

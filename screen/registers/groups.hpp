@@ -54,17 +54,17 @@ struct EntrySpec {
 
 // One slot of the register return stack.
 struct StackSlot {
-    int key = 0;               // 1 the register's key in the group table
-    int order = 0;             // 2 order of its table saved on leaving (0: nothing saved)
-    long recno = 0;            // 3 record saved with it
-    int row = 0;               // 4 cursor row PR on leaving
-    rt::Value scope;           // 5 scope S_F on leaving (0 in a new slot)
-    int area = 0;              // 6 work area current on leaving
-    int caller_order = 0;      // 7 order of the caller's table saved when the register returned
-    long caller_recno = 0;     // 8 record of the caller's table
-    int caller_area = 0;       // 10 work area current when the register returned
-    int focus = 0;             // 11 which area had the focus (1 list or header, 2 specification)
-    bool cleared = false;      // a slot given up: {0, 0, 0, 0}
+    int key = 0;            // 1 the register's key in the group table
+    int order = 0;          // 2 order of its table saved on leaving (0: nothing saved)
+    long recno = 0;         // 3 record saved with it
+    int row = 0;            // 4 cursor row PR on leaving
+    rt::Value scope;        // 5 scope S_F on leaving (0 in a new slot)
+    int area = 0;           // 6 work area current on leaving
+    int caller_order = 0;   // 7 order of the caller's table saved when the register returned
+    long caller_recno = 0;  // 8 record of the caller's table
+    int caller_area = 0;    // 10 work area current when the register returned
+    int focus = 0;          // 11 which area had the focus (1 list or header, 2 specification)
+    bool cleared = false;   // a slot given up: {0, 0, 0, 0}
 
     static StackSlot fresh(int key);
     rt::Value to_array() const;

@@ -94,12 +94,12 @@ void register_group_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("HKEYCHANGE", [](Args a) {
-        return entry_value(HKEYCHANGE(required_key(a, 0, "HKEYCHANGE"), required_key(a, 1, "HKEYCHANGE"),
-                                      spec_of(a, 2)));
+        return entry_value(
+            HKEYCHANGE(required_key(a, 0, "HKEYCHANGE"), required_key(a, 1, "HKEYCHANGE"), spec_of(a, 2)));
     });
     r.add("EWGRCHANGE", [](Args a) {
-        return entry_value(EWGRCHANGE(required_key(a, 0, "EWGRCHANGE"), required_key(a, 1, "EWGRCHANGE"),
-                                      spec_of(a, 2)));
+        return entry_value(
+            EWGRCHANGE(required_key(a, 0, "EWGRCHANGE"), required_key(a, 1, "EWGRCHANGE"), spec_of(a, 2)));
     });
     r.add("GETEWID", [](Args a) { return key_of(a, 0) ? entry_value(GETEWID(*key_of(a, 0))) : Value(); });
     r.add("GETFUNC", [](Args a) { return key_of(a, 0) ? entry_value(GETFUNC(*key_of(a, 0))) : Value(); });

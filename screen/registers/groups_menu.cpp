@@ -224,27 +224,27 @@ void EWGRDESCRIPT(const std::string& name) { form_hooks().put_help_text(name, ke
 std::string FKEYDESC(int code) {
     auto n = [](int i) { return std::to_string(i); };
     switch (code) {
-    case 0: return {};
-    case 28: return "F1";
-    case 32: return "[Spacja]";
-    case 281: return "ALT+P";
-    case 305: return "ALT+N";
-    case 274: return "ALT+E";
-    case 401: return "Ctrl+\x19";
-    case 397: return "Ctrl+\x18";
-    case 30: return "Ctrl+PgDn";
-    case 31: return "Ctrl+PgUp";
-    case 23: return "Ctrl+End";
-    case 29: return "Ctrl+Home";
-    case -40: return "F11";
-    case -41: return "F12";
-    case -42: return "Shift+F11";
-    case -43: return "Shift+F12";
-    case -44: return "Ctrl+F11";
-    case -45: return "Ctrl+F12";
-    case -46: return "Alt+F11";
-    case -47: return "Alt+F12";
-    default: break;
+        case 0: return {};
+        case 28: return "F1";
+        case 32: return "[Spacja]";
+        case 281: return "ALT+P";
+        case 305: return "ALT+N";
+        case 274: return "ALT+E";
+        case 401: return "Ctrl+\x19";
+        case 397: return "Ctrl+\x18";
+        case 30: return "Ctrl+PgDn";
+        case 31: return "Ctrl+PgUp";
+        case 23: return "Ctrl+End";
+        case 29: return "Ctrl+Home";
+        case -40: return "F11";
+        case -41: return "F12";
+        case -42: return "Shift+F11";
+        case -43: return "Shift+F12";
+        case -44: return "Ctrl+F11";
+        case -45: return "Ctrl+F12";
+        case -46: return "Alt+F11";
+        case -47: return "Alt+F12";
+        default: break;
     }
     if (code >= -9 && code <= -1) return "F" + n(1 - code);
     if (code >= -19 && code <= -10) return "Shift+F" + n(-9 - code);

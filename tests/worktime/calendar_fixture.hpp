@@ -79,5 +79,7 @@ protected:
         wa.commit();
         wa.unlock_all();
     }
-    rt::Value call(const char* name, std::vector<rt::Value> args) { return rt::functions().call(name, std::move(args)); }
+    rt::Value call(const char* name, std::vector<rt::Value> args) {
+        return rt::functions().call(name, std::move(args));
+    }
 };

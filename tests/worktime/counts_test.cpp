@@ -37,8 +37,8 @@ TEST_F(Counts, MonthsByYymmInTheEpochWindow) {
         const char* yymm;
         int days;
         double hours;
-    } cases[] = {{"2404", 21, 168}, {"2405", 20, 160}, {"2412", 20, 160}, {"2402", 21, 168}, {"4004", 30, 0},
-                 {"2413", 0, 0},    {"24x4", 0, 0}};
+    } cases[] = {{"2404", 21, 168}, {"2405", 20, 160}, {"2412", 20, 160}, {"2402", 21, 168},
+                 {"4004", 30, 0},   {"2413", 0, 0},    {"24x4", 0, 0}};
     for (auto c : cases) {
         EXPECT_EQ(hr::F_DNIMIES("S", "", c.yymm), c.days) << c.yymm;
         EXPECT_EQ(hr::F_RBGMIES("S", "", c.yymm), c.hours) << c.yymm;

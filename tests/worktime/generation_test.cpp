@@ -46,7 +46,8 @@ TEST_F(Generation, EveryMonthHasTheWorkingDaysOfTheOneHolidayRule) {
     struct Month {
         int year, month, days;
     } months[] = {{2024, 4, 21}, {2024, 5, 20}, {2024, 12, 20}, {2025, 12, 20}, {2010, 1, 20}, {2018, 11, 20}};
-    for (auto m : months) EXPECT_EQ(hr::DAYPR("S", "", D(m.year, m.month, 1), hr::ENDMONTH(D(m.year, m.month, 1))), m.days);
+    for (auto m : months)
+        EXPECT_EQ(hr::DAYPR("S", "", D(m.year, m.month, 1), hr::ENDMONTH(D(m.year, m.month, 1))), m.days);
     EXPECT_EQ(hr::RBGPR("S", "", D(2024, 4, 1), D(2024, 4, 30)), 168);
 }
 
@@ -97,8 +98,9 @@ TEST_F(Generation, APatternGroupLendsItsDaysButNotItsHolidays) {
 
     // Refusals: unknown, the same group, no row on 1 January.
     EXPECT_EQ(hr::pattern_refusal("Q", {"S"}, 2024), "Brak grupy Qw kalendarzu"_cp);
-    EXPECT_EQ(hr::pattern_refusal("S", {"T", "S"}, 2024),
-              "Generowanie nie może odbyć się na podstawie tej samej grupy,;dla której generujemy kalendarz na rok!"_cp);
+    EXPECT_EQ(
+        hr::pattern_refusal("S", {"T", "S"}, 2024),
+        "Generowanie nie może odbyć się na podstawie tej samej grupy,;dla której generujemy kalendarz na rok!"_cp);
     EXPECT_EQ(hr::pattern_refusal("P", {"S"}, 2025), "W kalendarzu brak danych na rok 2025 dla grupy P"_cp);
     EXPECT_FALSE(hr::pattern_refusal("P", {"S"}, 2024));
     s.pattern = "Q";
@@ -171,7 +173,8 @@ TEST_F(Generation, TwoProcessesGeneratingTheSameYearLeaveOneRowPerDayAndSoundInd
     std::string tool = "cd '" + work + "' && DOVUR_ROOT='" + rt::fs::drive_map().root.string() + "' " +
                        std::string(HR_BIN_DIR) + "/xbtool ";
     std::string gen = tool + "eval 'GENERUJROK(\"S\", 2024)' >out$i.txt 2>&1";
-    auto r = testsupport::run_command("cd '" + work + "' && for i in 1 2 3; do (" + gen + ") & done; wait; cat out1.txt out2.txt out3.txt");
+    auto r = testsupport::run_command("cd '" + work + "' && for i in 1 2 3; do (" + gen +
+                                      ") & done; wait; cat out1.txt out2.txt out3.txt");
     EXPECT_EQ(r.out, "N\t366\nN\t366\nN\t366\n");
     EXPECT_EQ(rows("S"), 366);
     auto v = testsupport::run_command(tool + "verify KALEN.DBF KALEN.NTX 2>&1");

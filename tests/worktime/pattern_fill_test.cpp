@@ -45,8 +45,8 @@ TEST_F(PatternFill, CyclicTwelveHoursOnAndOffAlternatesWorkingAndFreeDays) {
         double from, to;
         char type;
     } expect[] = {{D(2024, 4, 29), 8, 20, ' '}, {D(2024, 4, 30), 0, 0, 'O'}, {D(2024, 5, 1), 8, 20, 'W'},
-                  {D(2024, 5, 2), 0, 0, 'O'},   {D(2024, 5, 3), 8, 20, 'W'},  {D(2024, 5, 4), 0, 0, 'O'},
-                  {D(2024, 5, 5), 8, 20, 'W'}, {D(2024, 5, 6), 0, 0, 'O'}};
+                  {D(2024, 5, 2), 0, 0, 'O'},   {D(2024, 5, 3), 8, 20, 'W'}, {D(2024, 5, 4), 0, 0, 'O'},
+                  {D(2024, 5, 5), 8, 20, 'W'},  {D(2024, 5, 6), 0, 0, 'O'}};
     for (auto e : expect) {
         auto d = at(e.d);
         EXPECT_EQ(d.hours[0], e.from) << e.d.ymd().day;
@@ -115,8 +115,8 @@ TEST_F(PatternFill, EachSkipSwitchLeavesItsDaysAlone) {
         hr::CalendarDay before;
         bool changed;
     } cases[] = {
-        {true, false, 'O', free_day, false},  {false, false, 'O', free_day, true}, {true, false, ' ', free_day, true},
-        {false, true, ' ', holiday, false},   {false, false, ' ', holiday, true},  {true, true, ' ', working, true},
+        {true, false, 'O', free_day, false}, {false, false, 'O', free_day, true}, {true, false, ' ', free_day, true},
+        {false, true, ' ', holiday, false},  {false, false, ' ', holiday, true},  {true, true, ' ', working, true},
     };
     for (const auto& c : cases) {
         put_day("S", D(2024, 4, 9), c.before);

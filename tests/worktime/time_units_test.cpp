@@ -24,8 +24,8 @@ TEST(TimeUnits, ClockTimesLieInTheDayWithMinutesBelowSixty) {
     struct Case {
         double t;
         bool ok;
-    } cases[] = {{0, true}, {24.00, true}, {23.59, true}, {8.3, true},    {7.60, false},
-                 {24.01, false}, {-1, false}, {25, false}, {12.596, false}};
+    } cases[] = {{0, true},      {24.00, true}, {23.59, true}, {8.3, true},    {7.60, false},
+                 {24.01, false}, {-1, false},   {25, false},   {12.596, false}};
     for (auto c : cases) EXPECT_EQ(hr::is_clock_time(c.t), c.ok) << c.t;
     EXPECT_EQ(hr::clock_time_refusal(), "Czas należy podać w systemie godzinowym"_cp);
     EXPECT_EQ(hr::clock_text(8), "08:00");
@@ -38,12 +38,9 @@ TEST(TimeUnits, HoursOfADaySumItsPeriodsAcrossMidnightToo) {
         hr::DayHours h;
         double hours;
     } cases[] = {
-        {{22, 6, 0, 0, 0, 0, 0, 0}, 8.0},
-        {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
-        {{8, 16, 0, 0, 0, 0, 0, 0}, 8},
-        {{6, 10, 10.30, 12, 13, 15.45, 20, 2}, 4 + 1.5 + 2.75 + 6},
-        {{7.20, 8, 0, 0, 0, 0, 0, 0}, 0.67},
-        {{20, 8, 0, 0, 0, 0, 0, 0}, 12},
+        {{22, 6, 0, 0, 0, 0, 0, 0}, 8.0},    {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 8},      {{6, 10, 10.30, 12, 13, 15.45, 20, 2}, 4 + 1.5 + 2.75 + 6},
+        {{7.20, 8, 0, 0, 0, 0, 0, 0}, 0.67}, {{20, 8, 0, 0, 0, 0, 0, 0}, 12},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::day_hours(c.h), c.hours) << c.h[0] << "-" << c.h[1];
     EXPECT_TRUE(hr::is_day_off({}));

@@ -17,6 +17,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/forms/form_hooks.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
 #include "support/test_support.hpp"
 
@@ -234,7 +235,9 @@ TEST_F(GroupRunner, NineSwitchesDropTheFirstRegister) {
     for (std::size_t i = 1; i < keys.size(); ++i) type({keys[i]});
     for (int i = 0; i < 8; ++i) type({key::Esc});
     // Esc goes back through 8 .. 2 and ends in the oldest slot left; the first register is not reached.
-    EXPECT_EQ(run_group(key::F2), "0123456789" "8765432");
+    EXPECT_EQ(run_group(key::F2),
+              "0123456789"
+              "8765432");
     EXPECT_EQ(depths.back(), 1);
     EXPECT_EQ(*std::max_element(depths.begin(), depths.end()), 8);
     EXPECT_EQ(pending_keys(), 0u);
@@ -262,7 +265,7 @@ TEST_F(GroupRunner, SpecialFunctionMenuSwitchesAndRunsHotKeys) {
                           return Value();
                       }),
                       .label = std::string("Druk")});
-    type({'F', key::Home, key::Enter});  // the hot key, first item
+    type({'F', key::Home, key::Enter});             // the hot key, first item
     type({'F', key::Home, key::Down, key::Enter});  // R (E is on top and not offered)
     type({key::Esc, key::Esc});
     EXPECT_EQ(run_group(key::F2), "ERE");
@@ -406,6 +409,24 @@ TEST_F(GroupRunner, EndDropsKeysAndPutsBackWhatOthersBound) {
     EXPECT_EQ(c().key_block(key::F2), nullptr);
 }
 
+TEST_F(GroupRunner, OutsideAGroupTheKeysAreTheLocalHooks) {
+    std::string calls;
+    auto h = hr::register_hooks();
+    h.local_set = [&] { calls += "S"; };
+    h.local_unset = [&] { calls += "U"; };
+    hr::set_register_hooks(h);
+    hr::EWGRADD(key::F3, {.label = std::string("R")});
+    hr::SET_T();
+    hr::UNSET_T();
+    EXPECT_EQ(calls, "SU");
+    EXPECT_EQ(c().key_block(key::F3), nullptr);
+    // Hot keys put back by HKEYSET are bound at once, group or not.
+    hr::HKEYSET(rt::eval_text("{{-11, {NIL, NIL, 6, NIL, \"\"}}}"));
+    EXPECT_NE(c().key_block(-11), nullptr);
+    hr::HKEYSET(Value());
+    EXPECT_EQ(c().key_block(-11), nullptr);
+}
+
 TEST_F(GroupRunner, AnErrorInARegisterEndsTheGroupState) {
     hr::EWGRADD(key::F2, {.action = block([]() -> Value { throw std::runtime_error("boom"); }), .label = "E"});
     EXPECT_THROW(hr::EWGRDO(Value::integer(key::F2)), std::runtime_error);
@@ -479,7 +500,7 @@ TEST_F(GroupTable, PositionPlacesTheCurrentRecordOnThePage) {
     struct Case {
         const char* what;
         int wp, wk, lin;
-        int pos;  // in the index order; 0: end of file
+        int pos;          // in the index order; 0: end of file
         long scope_last;  // records above it are out of the register (0: no scope)
         int pr;
     } cases[] = {
@@ -563,8 +584,8 @@ TEST(GroupHelp, KeyHelpListsLabelledHotKeysThenRegisters) {
     hr::EWGRDESCRIPT();
     std::string rule;
     for (int i = 0; i < 76; ++i) rule += "─"_cp;
-    EXPECT_EQ(store["KLAWISZEFUNKCYJNE"], "Klawisze funkcyjne\r\n" + rule + "\r\nShift+F2  Druk...\r\n" + rule +
-                                              "\r\nF3        Rodzina");
+    EXPECT_EQ(store["KLAWISZEFUNKCYJNE"],
+              "Klawisze funkcyjne\r\n" + rule + "\r\nShift+F2  Druk...\r\n" + rule + "\r\nF3        Rodzina");
     hr::EWGRDESCRIPT("INNE");
     EXPECT_EQ(store.count("INNE"), 1u);
 }
@@ -574,51 +595,15 @@ TEST(GroupKeys, KeyNames) {
         int code;
         std::string name;
     } cases[] = {
-        {0, ""},
-        {28, "F1"},
-        {32, "[Spacja]"},
-        {281, "ALT+P"},
-        {305, "ALT+N"},
-        {274, "ALT+E"},
-        {401, "Ctrl+\x19"},
-        {397, "Ctrl+\x18"},
-        {30, "Ctrl+PgDn"},
-        {31, "Ctrl+PgUp"},
-        {23, "Ctrl+End"},
-        {29, "Ctrl+Home"},
-        {-1, "F2"},
-        {-9, "F10"},
-        {-40, "F11"},
-        {-41, "F12"},
-        {-10, "Shift+F1"},
-        {-19, "Shift+F10"},
-        {-42, "Shift+F11"},
-        {-43, "Shift+F12"},
-        {-20, "Ctrl+F1"},
-        {-29, "Ctrl+F10"},
-        {-44, "Ctrl+F11"},
-        {-45, "Ctrl+F12"},
-        {-30, "Alt+F1"},
-        {-39, "Alt+F10"},
-        {-46, "Alt+F11"},
-        {-47, "Alt+F12"},
-        {1, "CTRL+A"},
-        {22, "CTRL+V"},
-        {24, "CTRL+X"},
-        {26, "CTRL+Z"},
-        {272, "ALT+Q"},
-        {273, "ALT+W"},
-        {280, "ALT+O"},
-        {286, "ALT+A"},
-        {294, "ALT+L"},
-        {300, "ALT+Z"},
-        {306, "ALT+M"},
-        {27, ""},
-        {-48, ""},
-        {282, ""},
-        {295, ""},
-        {299, ""},
-        {307, ""},
+        {0, ""},          {28, "F1"},         {32, "[Spacja]"},   {281, "ALT+P"},     {305, "ALT+N"},
+        {274, "ALT+E"},   {401, "Ctrl+\x19"}, {397, "Ctrl+\x18"}, {30, "Ctrl+PgDn"},  {31, "Ctrl+PgUp"},
+        {23, "Ctrl+End"}, {29, "Ctrl+Home"},  {-1, "F2"},         {-9, "F10"},        {-40, "F11"},
+        {-41, "F12"},     {-10, "Shift+F1"},  {-19, "Shift+F10"}, {-42, "Shift+F11"}, {-43, "Shift+F12"},
+        {-20, "Ctrl+F1"}, {-29, "Ctrl+F10"},  {-44, "Ctrl+F11"},  {-45, "Ctrl+F12"},  {-30, "Alt+F1"},
+        {-39, "Alt+F10"}, {-46, "Alt+F11"},   {-47, "Alt+F12"},   {1, "CTRL+A"},      {22, "CTRL+V"},
+        {24, "CTRL+X"},   {26, "CTRL+Z"},     {272, "ALT+Q"},     {273, "ALT+W"},     {280, "ALT+O"},
+        {286, "ALT+A"},   {294, "ALT+L"},     {300, "ALT+Z"},     {306, "ALT+M"},     {27, ""},
+        {-48, ""},        {282, ""},          {295, ""},          {299, ""},          {307, ""},
         {1001, ""},
     };
     for (const auto& cs : cases) EXPECT_EQ(hr::FKEYDESC(cs.code), cs.name) << cs.code;

@@ -571,6 +571,119 @@ TEST_F(GroupTable, SwitchRecordsTheRegisterStateInTheTopSlot) {
     EXPECT_EQ(hr::register_groups().stack[0].to_array().array_items().size(), 4u);
 }
 
+TEST_F(GroupTable, StartResumesASavedPositionOnceElsePlacesTheRecord) {
+    std::vector<std::string> homes;
+    bool in_scope = true;
+    rt::functions().add("ISINSCOPE", [&](std::span<Value>) { return Value(in_scope); });
+    rt::functions().add("SCOPEHOME", [&](std::span<Value> a) {
+        homes.push_back(a.empty() ? "?" : a[0].text());
+        area().go_top();
+        return Value(true);
+    });
+    hr::EWGRADD(key::F2, {.action = block([&] {
+                              rt::PrivateScope scope;
+                              scope.declare("PR", Value::integer(0));
+                              scope.declare("S_F", Value());
+                              scope.declare("GO_TOP", Value(true));
+                              scope.declare("X_WP", Value::integer(4));
+                              scope.declare("X_WK", Value::integer(8));
+                              scope.declare("X_LIN", Value::integer(1));
+                              // As the form engine would have left it: order 1, the record of NR 109, row 2.
+                              hr::StackSlot saved = hr::StackSlot::fresh(key::F2);
+                              saved.order = 1;
+                              saved.recno = 13 - 9;
+                              saved.row = 2;
+                              saved.scope = Value("1");
+                              EXPECT_EQ(hr::SETIMAGE(saved)->order, 0);
+                              area().set_order(0);
+                              area().go_top();
+                              hr::STARTGREWID();
+                              EXPECT_EQ(nr(), "109");
+                              EXPECT_EQ(area().order(), 1);
+                              EXPECT_EQ(rt::memvars().find("PR")->number(), 2);
+                              EXPECT_EQ(rt::memvars().find("S_F")->text(), "1");
+                              EXPECT_FALSE(rt::memvars().find("GO_TOP")->logical());
+                              EXPECT_TRUE(homes.empty());
+                              // Used once: the next start places the record by the page rule.
+                              hr::STARTGREWID();
+                              EXPECT_EQ(rt::memvars().find("PR")->number(), 1);
+                              // A saved record out of the scope goes to the scope's first record.
+                              saved.order = 1;
+                              hr::SETIMAGE(saved);
+                              in_scope = false;
+                              hr::STARTGREWID();
+                              EXPECT_EQ(homes, (std::vector<std::string>{"1"}));
+                              EXPECT_EQ(nr(), "101");
+                              return Value();
+                          }),
+                          .label = std::string("E")});
+    c().set_last_key(key::Enter);
+    hr::EWGRDO(Value::integer(key::F2));
+    // No group: nothing to replace, and the record is placed.
+    EXPECT_FALSE(hr::SETIMAGE(hr::StackSlot::fresh(1)));
+}
+
+TEST_F(GroupRunner, StackQueriesAndTheRecordOnlyOnASwitch) {
+    add_register(key::F2, "E");
+    add_register(key::F3, "R");
+    std::vector<std::string> seen;
+    auto action = hr::GETEWID(key::F3)->action;
+    hr::EWGRADD(key::F3, {.action = block([&, action] {
+                              rt::PrivateScope scope;
+                              scope.declare("PR", Value::integer(7));
+                              auto row = [] { return hr::register_groups().stack[1].row; };
+                              hr::ENDEWID(5);
+                              hr::ENDEWID(9, false);
+                              seen.push_back("not recorded " + std::to_string(row()));
+                              hr::ENDEWID(9, true);
+                              seen.push_back("recorded " + std::to_string(row()));
+                              seen.push_back(std::string(hr::ISACTIV(key::F2) ? "E active " : "") +
+                                             (hr::ISONTOP(key::F3) ? "R on top " : "") +
+                                             (hr::ISONTOP(key::F2) || hr::ISACTIV(key::F4) ? "wrong" : ""));
+                              c().set_last_key(key::Esc);
+                              return Value();
+                          }),
+                          .label = std::string("R")});
+    type({key::F3, key::Esc});
+    EXPECT_EQ(run_group(key::F2), "EE");
+    EXPECT_EQ(seen, (std::vector<std::string>{"not recorded 0", "recorded 7", "E active R on top "}));
+}
+
+TEST_F(GroupRunner, RunActionChecksTheEntryAndOffModiHidesItems) {
+    hr::register_group_functions(rt::functions());
+    granted_level = 3;
+    rt::eval_text("(N := 0)");
+    struct Case {
+        const char* entry;
+        bool result;
+        int runs;
+        std::string message;
+        bool esc;
+    } cases[] = {
+        {"{{|| N++}, \"X\", 6, {|| .T.}, \"\"}", true, 1, "", false},
+        {"{{|| N++}, \"X\", 2, {|| .T.}, \"\"}", false, 0, "Brak uprawnień do wykonania funkcji"_cp, false},
+        {"{{|| N++}, \"X\", 6, {|| .F.}, \"\"}", false, 0, "", true},
+        {"\"nie tablica\"", false, 0, "Błędny opis ewidencji/funkcji"_cp, false},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.entry);
+        rt::reset_message_line();
+        rt::eval_text("(N := 0)");
+        c().clear_typeahead();
+        EXPECT_EQ(rt::eval_text(std::string("RUN_ACTION(") + cs.entry + ")").logical(), cs.result);
+        EXPECT_EQ(rt::eval_text("N").number(), cs.runs);
+        EXPECT_EQ(rt::message_line_text(), cs.message);
+        EXPECT_EQ(c().inkey(0.001) == key::Esc, cs.esc);
+    }
+    rt::eval_text("(AM_K := {\"Szukaj\", \"Dopisz\", \"Kasuj\"})");
+    rt::eval_text("OFF_MODI(4, {2, 3, 9})");  // allowed: nothing changes
+    EXPECT_EQ(rt::eval_text("AM_K[2]").text(), "Dopisz");
+    rt::eval_text("OFF_MODI(2, {2, 3, 9})");
+    EXPECT_EQ(rt::eval_text("AM_K[1]").text(), "Szukaj");
+    EXPECT_EQ(rt::eval_text("AM_K[2]").number(), 0);
+    EXPECT_EQ(rt::eval_text("AM_K[3]").number(), 0);
+}
+
 // ---------------------------------------------------------------- help text and key names
 
 TEST(GroupHelp, KeyHelpListsLabelledHotKeysThenRegisters) {

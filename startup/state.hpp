@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "startup/program/identity.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
 #include "startup/users/user.hpp"
@@ -23,6 +24,8 @@ struct StartupState {
     FormTrace form_trace;
     ParamRegistry params;
     UsersState users;
+    ModuleIdentity identity;
+    StarterState starter;
 };
 
 StartupState& startup_state();

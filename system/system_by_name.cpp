@@ -11,6 +11,8 @@
 #include "screen/screen_by_name.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "startup/menus/menus.hpp"
+#include "startup/program/identity.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
 #include "worktime/worktime_by_name.hpp"
@@ -42,6 +44,8 @@ void register_system_functions() {
     register_dataset_functions(r);
     register_store_functions(r);
     register_users_functions(r);
+    register_program_functions(r);
+    register_menu_functions(r);
     register_declaration_functions(r);
     register_worktime_functions(r);
 }

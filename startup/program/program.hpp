@@ -1,0 +1,108 @@
+// The program's spine: the entry with its main loop, the start-up routine and its settings, the reload of the
+// parameter stores after a data-set choice, the end of work, the login log and the running-module list, the print
+// destination switch, the information boxes and the global hot keys.
+//
+// Functions of parts built elsewhere are called by name when registered, else the default named here:
+//   RAMA0(title), SUKS(0), KOLORS(), UST_KOLORC(), READTKLAW(), CZYT_DEF_KLAW(), DISPMEMO()   screen frame,
+//       banner, colours, key macros: the frame is the title on the top row, the rest nothing
+//   CZYT_PAR_DRUK(), GETDEFPRINTERNAME()     the user's printers: none loaded, no current printer
+//   WINCHNG2PRN(), WINCHNG2FILE(), PRNCONFGET(1, name)   the printer module's state: nothing
+//   READMAILPARAMS(), ABANKINIT(), KADRYZAS(1, .T.), UPGR830(), SETLOGGEDTIME(), SETRUNTIME()   nothing
+//   KELPSENDMAIL(), PRNVIEWPRN()             "Ta funkcja nie jest jeszcze dostępna"
+//   CONTAINER(n, value)                      nothing stored
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// ---- calling what other parts register
+// The function's result when it is registered, nullopt when not.
+std::optional<rt::Value> call_named(std::string_view name, std::vector<rt::Value> args = {});
+// The same; when not registered, says "Ta funkcja nie jest jeszcze dostępna" and gives NIL.
+rt::Value call_or_unavailable(std::string_view name, std::vector<rt::Value> args = {});
+void say_unavailable();
+// The screen frame with a title (RAMA0 when registered, else the title alone on the top row).
+void draw_title_frame(std::string_view title);
+
+// ---- the entry
+// The main loop; the exit status it ends with (0 after the end of work or an abandoned login / data-set choice).
+int run_main(const rt::Value& last_argument);
+// MAIN: run_main, then every table committed and the program ended with its status.
+[[noreturn]] void MAIN(const rt::Value& last_argument);
+
+// STARTER(module, mode, last argument): true only on the first call after a successful login.
+bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);
+// SAMBA(mode): the start-up settings; in full only on the first call.
+void SAMBA(const rt::Value& mode);
+// The SETs of every SAMBA call (four-digit years as they stand).
+void apply_start_sets();
+// The global hot keys of every SAMBA call.
+void set_global_hot_keys();
+// The PUBLIC variable groups with their defaults (first SAMBA call).
+void declare_public_defaults();
+
+void USTAWPARA();
+bool KONIECPRACY();
+
+// ---- window geometry (registry value HKCU\Software\WINKELP\WINDOWS\<module name>)
+// The record's position is usable: items 1 and 2 numbers with 0 <= left < desktop width and 0 <= top < height.
+bool geometry_position_ok(const rt::Value& record, int desktop_width, int desktop_height);
+// The record read (NIL when missing or unusable); a terminal has no position or font to apply.
+rt::Value GETWINPROPERTY(std::string_view module_name = {});
+// Writes back the record GETWINPROPERTY read; false when none was read (values are never invented).
+bool SETWINPROPERTY(std::string_view module_name = {});
+
+// CHECKREG: 1 for a 32-bit process on a 64-bit kernel, else 2 (kept; GETARCHOS gives it back).
+void CHECKREG();
+int GETARCHOS();
+
+// ---- login log and running-module list
+std::string program_key();
+std::string instance_key();
+// "\TQ\INSTAL\LOGS\RejLog<yyyymm>.ini" for a date.
+std::string login_log_file(rt::Date d);
+void STARTREJMOD();
+void ENDREJMOD();
+
+// ---- print destination
+// Whether the name is a printer (the Windows printer list, "LPT1" or "Emulator drukarki PDF") and the destination
+// it gives: the trimmed name for a printer, else the upper-cased trimmed name with ".prn" when it holds no point.
+struct PrintDestination {
+    bool printer = false;
+    std::string name;
+};
+PrintDestination classify_print_destination(std::string_view name);
+bool USTAW_SETPRN(const rt::Value& name, const rt::Value& append = {});
+
+// ---- boxes and hot-key actions
+void INFOPROGRAMU();
+void GCFGINFO();
+void USTMEMO();
+void FPRNVIEWPRN();
+// The where-am-I report to Gdzie.TXT (or the given file) in the current folder; false when it cannot be written.
+bool FGDZIE(std::string_view file = {});
+std::string where_am_i_report();
+[[noreturn]] void QUITPROGRAM(int status = 2);
+void KBDSLEEP(double seconds);
+
+// ---- small operations of the start-up library
+void UZYT();
+void INVER(int row, int col, std::string_view text);
+void KOMWYB();
+void DOUSB();
+// F_ZEWN(program, argument): runs the program (no command processor, the argument as one argument) after the
+// where-am-I report to zewn.txt, then gives the first 50 characters of the file the argument names, trimmed.
+std::string F_ZEWN(std::string_view program, std::string_view argument);
+void REJLOG2CSV();
+std::vector<std::string> GETLOGFILE();
+bool CNV2CSV(std::string_view file);
+
+}  // namespace hr

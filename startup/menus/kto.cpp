@@ -68,8 +68,8 @@ std::uint32_t pick_employee(rt::dbf::WorkArea& wa, std::string_view title) {
     if (lines.empty() || !rt::has_console()) return 0;
     std::vector<std::string> items;
     for (const EmployeeLine& l : lines) items.push_back(l.text);
-    const int k = alert_list(rt::console(),
-                             std::string(title) + ";" + "NREWID NAZWISKO             IMIĘ            STANOWISKO"_cp, items);
+    const int k = alert_list(
+        rt::console(), std::string(title) + ";" + "NREWID NAZWISKO             IMIĘ            STANOWISKO"_cp, items);
     return k >= 1 ? lines[static_cast<std::size_t>(k - 1)].recno : 0;
 }
 

@@ -47,9 +47,8 @@ bool available(std::initializer_list<std::string_view> names) {
 // An action that calls one function by name.
 MenuItem call_item(std::string label, std::string help, std::optional<int> right, std::string name,
                    std::vector<Value> args = {}) {
-    return {std::move(label), std::move(help), right, [name, args](bool&, std::string&, int) {
-                call_or_unavailable(name, args);
-            }};
+    return {std::move(label), std::move(help), right,
+            [name, args](bool&, std::string&, int) { call_or_unavailable(name, args); }};
 }
 
 MenuItem back_item() {
@@ -57,8 +56,7 @@ MenuItem back_item() {
 }
 
 using Submenu = int (*)(bool, int, int, int);
-MenuItem submenu_item(std::string label, std::string help, std::optional<int> right, Submenu fn, int& row,
-                      int& col) {
+MenuItem submenu_item(std::string label, std::string help, std::optional<int> right, Submenu fn, int& row, int& col) {
     return {std::move(label), std::move(help), right,
             [fn, &row, &col](bool&, std::string&, int choice) { fn(false, choice, row, col); }};
 }
@@ -278,7 +276,8 @@ int M_ADMINISTR(bool top, int, int row, int col) {
         it.push_back(submenu_item("L Funkcje naprawcze", "A_WERYFUN", 4, M_WERYFUN, row, col));
         it.push_back(call_item("S Obsługa poczty"_cp, "", std::nullopt, "KELPPARSMAIL"));
         it.push_back(call_item("E Współpraca z Excelem"_cp, "", std::nullopt, "KELPPARSEXC"));
-        it.push_back({"I Informacja o module"_cp, "__INFO", std::nullopt, [](bool&, std::string&, int) { GCFGINFO(); }});
+        it.push_back(
+            {"I Informacja o module"_cp, "__INFO", std::nullopt, [](bool&, std::string&, int) { GCFGINFO(); }});
         return m;
     });
 }
@@ -314,12 +313,18 @@ int M_KODY(bool top, int, int row, int col) {
             const char* label;
             const char* help;
             int key;
-        } rows[] = {{"1 Kalendarz", "A_KALENDAR", -1},           {"2 Kody stanowisk", "KS_KODY", -2},
-                    {"3 Kody działów", "KS_DZIAL", -3},          {"4 Kody zawodów", "KS_ZAWD", -4},
-                    {"5 Kody rodziny", "KS_KRODZ", -5},          {"6 Kody stanu cywilnego", "KS_SCYW", -6},
-                    {"7 Kody korpusu wojskowego", "KS_KWOJ", -7}, {"8 Kody zwolnienia", "KS_ZWOL", -11},
-                    {"9 Kody umowy o pracę", "KS_UMPR", -12},     {"K Ewidencja krajów", "KS_KRAJE", -15},
-                    {"F Definicje formularzy", "KS_FORMUL", -14}, {"U Kody urzędów skarbowych", "KS_USKARB", -13}};
+        } rows[] = {{"1 Kalendarz", "A_KALENDAR", -1},
+                    {"2 Kody stanowisk", "KS_KODY", -2},
+                    {"3 Kody działów", "KS_DZIAL", -3},
+                    {"4 Kody zawodów", "KS_ZAWD", -4},
+                    {"5 Kody rodziny", "KS_KRODZ", -5},
+                    {"6 Kody stanu cywilnego", "KS_SCYW", -6},
+                    {"7 Kody korpusu wojskowego", "KS_KWOJ", -7},
+                    {"8 Kody zwolnienia", "KS_ZWOL", -11},
+                    {"9 Kody umowy o pracę", "KS_UMPR", -12},
+                    {"K Ewidencja krajów", "KS_KRAJE", -15},
+                    {"F Definicje formularzy", "KS_FORMUL", -14},
+                    {"U Kody urzędów skarbowych", "KS_USKARB", -13}};
         for (const auto& r : rows) {
             // The countries belong to module 11 where the data set has it.
             if (r.key == -15 && ISMOD(11)) continue;
@@ -450,7 +455,8 @@ int M_AZB(bool top, int parent_choice, int row, int col) {
 // ---------------------------------------------------------------- table groups
 
 const std::vector<int>& employee_group_close_list() {
-    static const std::vector<int> list{150, 156, 158, 179, 155, 157, 52, 226, 164, 171, 165, 167, 236, 237, 151, 225, 304};
+    static const std::vector<int> list{150, 156, 158, 179, 155, 157, 52,  226, 164,
+                                       171, 165, 167, 236, 237, 151, 225, 304};
     return list;
 }
 
@@ -478,8 +484,10 @@ bool UST_EWIPRAC(const std::string& view) {
         wa->go_top();
     }
     call_named("EWGRCLEAR");
-    container(7, call_named("INICTABKODY", {Value::integer(5), Value::integer(2), Value::integer(9)}).value_or(Value()));
-    container(8, call_named("INICTABKODY", {Value::integer(3), Value::integer(2), Value::integer(20)}).value_or(Value()));
+    container(7,
+              call_named("INICTABKODY", {Value::integer(5), Value::integer(2), Value::integer(9)}).value_or(Value()));
+    container(8,
+              call_named("INICTABKODY", {Value::integer(3), Value::integer(2), Value::integer(20)}).value_or(Value()));
     container(1, Value("NIL"));
     container(4, Value::integer(1));
     if (view.empty()) container(3, Value(" "));
@@ -519,10 +527,10 @@ bool UST_EWIKODY() {
         int key;
         const char* type;
         const char* title;
-    } codes[] = {{-2, "11", "Kody stanowisk "},    {-3, "12", "Kody działów "},
-                 {-4, "13", "Kody zawodów "},      {-5, "10", "Kody rodziny "},
+    } codes[] = {{-2, "11", "Kody stanowisk "},       {-3, "12", "Kody działów "},
+                 {-4, "13", "Kody zawodów "},         {-5, "10", "Kody rodziny "},
                  {-6, " 2", "Kody stanu cywilnego "}, {-7, " 7", "Kody korpusu wojskowego "},
-                 {-11, " 8", "Kody zwolnienia "},  {-12, " 6", "Kody umowy o pracę "}};
+                 {-11, " 8", "Kody zwolnienia "},     {-12, " 6", "Kody umowy o pracę "}};
     for (const auto& c : codes) add_register(c.key, "EWIKODY", {Value(c.type)}, rt::utf8_to_cp852(c.title));
     add_register(-15, "EWIKRAJE", {}, "Kody krajów ");
     add_register(-14, "EWIFORMUL", {Value("K")}, "Definicje formularzy ");

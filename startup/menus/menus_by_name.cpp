@@ -56,7 +56,8 @@ void register_menu_functions(rt::FunctionRegistry& r) {
     r.add("KTO", [](Args) { return Value(KTO()); });
     r.add("AZB", [](Args a) {
         rt::Array ids;
-        for (int id : AZB(arg(a, 0).is_number() ? static_cast<int>(a[0].number()) : 1)) ids.push_back(Value::integer(id));
+        for (int id : AZB(arg(a, 0).is_number() ? static_cast<int>(a[0].number()) : 1))
+            ids.push_back(Value::integer(id));
         return Value::array(std::move(ids));
     });
     r.add("KELPDOPEN", [](Args a) {

@@ -31,9 +31,9 @@ std::string MIESIAC(const rt::Value& month) {
     } else {
         return {};
     }
-    static const std::array<std::string, 12> names{
-        "STYCZEŃ"_cp,  "LUTY"_cp,      "MARZEC"_cp,    "KWIECIEŃ"_cp, "MAJ"_cp,         "CZERWIEC"_cp,
-        "LIPIEC"_cp,   "SIERPIEŃ"_cp,  "WRZESIEŃ"_cp,  "PAŹDZIERNIK"_cp, "LISTOPAD"_cp, "GRUDZIEŃ"_cp};
+    static const std::array<std::string, 12> names{"STYCZEŃ"_cp,  "LUTY"_cp,        "MARZEC"_cp,   "KWIECIEŃ"_cp,
+                                                   "MAJ"_cp,      "CZERWIEC"_cp,    "LIPIEC"_cp,   "SIERPIEŃ"_cp,
+                                                   "WRZESIEŃ"_cp, "PAŹDZIERNIK"_cp, "LISTOPAD"_cp, "GRUDZIEŃ"_cp};
     if (n < 1 || n > 12) return {};
     return names[static_cast<std::size_t>(n - 1)];
 }

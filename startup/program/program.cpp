@@ -352,8 +352,7 @@ bool KONIECPRACY() {
         REGCLEARLOGGEDUSER(USER_IDENT(), USER_SYSTEM());
         yes = true;
     } else if (rt::has_console()) {
-        const int k =
-            alert(rt::console(), "Koniec pracy modułu "_cp + module_identity().nss + " ?", {"Tak", "Nie"}, 1);
+        const int k = alert(rt::console(), "Koniec pracy modułu "_cp + module_identity().nss + " ?", {"Tak", "Nie"}, 1);
         if (k == 1) {
             REGCLEARLOGGEDUSER(USER_IDENT(), USER_SYSTEM());
             yes = true;
@@ -410,8 +409,7 @@ bool SETWINPROPERTY(std::string_view module_name) {
     if (geometry_read().empty()) return false;
     const std::string name = module_name.empty() ? module_identity().nss : std::string(module_name);
     try {
-        return rt::platform::registry().write(kWindowsKey, name, rt::platform::RegValue::string(geometry_read())) ==
-               0;
+        return rt::platform::registry().write(kWindowsKey, name, rt::platform::RegValue::string(geometry_read())) == 0;
     } catch (const rt::platform::RegistryError&) {
         return false;
     }
@@ -542,8 +540,8 @@ bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
                     }
                 } else if (answer == 2) {
                     std::error_code ec;
-                    rt::fs::Fd fd = rt::fs::open_file(d.name, rt::fs::Access::read_write,
-                                                      rt::fs::Disposition::open_existing, ec);
+                    rt::fs::Fd fd =
+                        rt::fs::open_file(d.name, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
                     if (ec) {
                         show_alert("Brak praw dostępu do "_cp + d.name);
                         ok = false;
@@ -603,8 +601,8 @@ void GCFGINFO() {
     const ModuleIdentity& id = module_identity();
     auto pad = [](std::string s) { return rt::fmt::padr(s, 50); };
     const std::string text = (pad("Moduł: "_cp + id.nsss) + ";" + pad(" Win KELP wersja: " + id.ver) + ";" +
-               pad("   Wersja modułu:    "_cp + id.internal + " " + id.datetime) + ";" +
-               pad("Wersja bibliotek: " + std::string(kLibInternal) + " " + std::string(kLibDateTime)));
+                              pad("   Wersja modułu:    "_cp + id.internal + " " + id.datetime) + ";" +
+                              pad("Wersja bibliotek: " + std::string(kLibInternal) + " " + std::string(kLibDateTime)));
     if (!rt::has_console()) {
         show_alert(text);
         return;
@@ -733,8 +731,7 @@ std::string F_ZEWN(std::string_view program, std::string_view argument) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     std::string file = arg;
     if (file.find('.') == std::string::npos) file += ".txt";

@@ -48,9 +48,9 @@ void register_program_functions(rt::FunctionRegistry& r) {
     r.add("KBDSLEEP", nil([](Args a) { KBDSLEEP(arg(a, 0).is_number() ? a[0].number() : 0); }));
     r.add("UZYT", nil([](Args) { UZYT(); }));
     r.add("INVER", nil([](Args a) {
-        INVER(arg(a, 0).is_number() ? static_cast<int>(a[0].number()) : 0,
-              arg(a, 1).is_number() ? static_cast<int>(a[1].number()) : 0, text_or(a, 2));
-    }));
+              INVER(arg(a, 0).is_number() ? static_cast<int>(a[0].number()) : 0,
+                    arg(a, 1).is_number() ? static_cast<int>(a[1].number()) : 0, text_or(a, 2));
+          }));
     r.add("KOMWYB", nil([](Args) { KOMWYB(); }));
     r.add("DOUSB", nil([](Args) { DOUSB(); }));
     r.add("F_ZEWN", [](Args a) { return Value(F_ZEWN(text_or(a, 0), text_or(a, 1))); });

@@ -11,7 +11,9 @@ using rt::Value;
 
 namespace {
 
-std::string call(const char* name, std::vector<Value> args = {}) { return rt::functions().call(name, std::move(args)).text(); }
+std::string call(const char* name, std::vector<Value> args = {}) {
+    return rt::functions().call(name, std::move(args)).text();
+}
 
 TEST(ModuleIdentity, SetWithATextOnlyAndReadBack) {
     hr::register_system_functions();

@@ -31,6 +31,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
@@ -125,6 +126,10 @@ int run_main(const Value& last_argument) {
     id.datetime = "23.01.09 10:34";
     // Two-digit years until a data set is chosen.
     rt::settings().century = false;
+    // The register groups apply the start-up settings again when a group starts.
+    RegisterServices services = register_services();
+    services.samba = [] { SAMBA(Value(starter().mode)); };
+    set_register_services(std::move(services));
     for (;;) {
         if (!STARTER(6, Value(""), last_argument)) break;
         if (!SETDRVRGET(Value("00_ZA2"), true, false)) continue;

@@ -25,9 +25,9 @@ protected:
         HR_REQUIRE_PROGRAM(testsupport::program_built("dovur"), "dovur");
         HR_REQUIRE_PROGRAM(testsupport::program_built("hrinstall"), "hrinstall");
         testsupport::write_bytes(dir / "pw", "Tajne123\n");
-        const auto r = testsupport::run_command("DOVUR_REGISTRY='" + registry() + "' " + bin("hrinstall") +
-                                                " --root '" + root() + "' --password-file '" + (dir / "pw").string() +
-                                                "' </dev/null >/dev/null 2>&1");
+        const auto r =
+            testsupport::run_command("DOVUR_REGISTRY='" + registry() + "' " + bin("hrinstall") + " --root '" + root() +
+                                     "' --password-file '" + (dir / "pw").string() + "' </dev/null >/dev/null 2>&1");
         ASSERT_EQ(r.status, 0);
         fs::create_directories(work());
     }

@@ -6,6 +6,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/forms/forms_by_name.hpp"
+#include "screen/memo/memo_by_name.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/screen_by_name.hpp"
@@ -35,6 +36,7 @@ void register_system_functions() {
     auto& r = rt::functions();
     register_screen_functions(r);
     register_form_functions(r);
+    register_memo_functions(r);
     register_dialog_functions(r);
     register_output_functions(r);
     register_group_functions(r);

@@ -64,7 +64,7 @@ InputEvent modified_char(char32_t c, int mods) {
                                          : key::Backspace,
                          mods);
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (letter && (mods & ModCtrl)) return key_event(key::ctrl(static_cast<char>(c)), mods);
+    if (letter && (mods & ModCtrl)) return key_event(key::ctrl(static_cast<char>(c)), mods | ModLetter);
     if (letter && (mods & ModAlt)) return key_event(key::alt_letter(static_cast<char>(c)), mods);
     if (c >= '0' && c <= '9' && (mods & ModAlt)) return key_event(key::alt_digit(static_cast<char>(c)), mods);
     if (c < 32) return key_event(static_cast<int>(c), mods | ModCtrl);
@@ -164,7 +164,7 @@ void InputDecoder::control_byte(unsigned char b, int mods, std::vector<InputEven
                 if ((mods & ModAlt) && b >= 1 && b <= 26)
                     out.push_back(key_event(key::alt_letter(static_cast<char>('a' + b - 1)), mods | ModCtrl));
                 else
-                    out.push_back(key_event(b, mods | ModCtrl));
+                    out.push_back(key_event(b, mods | ModCtrl | (b >= 1 && b <= 26 ? ModLetter : 0)));
             }
     }
 }

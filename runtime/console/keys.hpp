@@ -40,8 +40,9 @@ inline bool is_mouse(int code) { return code >= MouseMove && code <= WheelBackwa
 
 namespace rt {
 
-// Modifier state of an event.
-enum KeyMod : int { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+// Modifier state of an event. ModLetter marks a Ctrl+letter typed as a letter key, so that Ctrl+W and Ctrl+End
+// (both 23), Ctrl+B and Ctrl+Right (2), Ctrl+Z and Ctrl+Left (26) can be told apart.
+enum KeyMod : int { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4, ModLetter = 8 };
 
 // INKEY event masks.
 enum EventMask : int {

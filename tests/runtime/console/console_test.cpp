@@ -224,7 +224,7 @@ TEST(Keyboard, ModifierStateTellsCtrlCFromPgDn) {
     Console& c = h.console();
     h.input().push_bytes("\x03\x1b[6~");
     EXPECT_EQ(c.inkey(0), 3);
-    EXPECT_EQ(c.last_mods(), ModCtrl);
+    EXPECT_EQ(c.last_mods(), ModCtrl | ModLetter);
     EXPECT_EQ(c.inkey(0), 3);
     EXPECT_EQ(c.last_mods(), 0);
 }

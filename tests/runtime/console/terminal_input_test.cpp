@@ -97,7 +97,7 @@ TEST(TerminalInput, KeysFromARealTerminal) {
     stop = true;
     drain.join();
     ::close(master);
-    EXPECT_EQ(got, "30x100 27:0 -20:2 136:0 1102:0:a\rb 3:2 1101:0:40x120 ");
+    EXPECT_EQ(got, "30x100 27:0 -20:2 136:0 1102:0:a\rb 3:10 1101:0:40x120 ");
 }
 
 }  // namespace

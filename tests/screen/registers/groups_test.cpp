@@ -273,6 +273,23 @@ TEST_F(GroupRunner, SpecialFunctionMenuSwitchesAndRunsHotKeys) {
     EXPECT_TRUE(hr::register_groups().hot_keys.empty());
 }
 
+TEST_F(GroupRunner, MenuItemsOfRefusedEntriesCannotBeChosen) {
+    add_register(key::F2, "E");
+    add_register(key::F3, "R");
+    int ran = 0;
+    hr::HKEYADD(-11, {.action = block([&] {
+                          ++ran;
+                          return Value();
+                      }),
+                      .label = std::string("Druk"),
+                      .condition = const_block(false)});
+    hr::HKEYADD(-12, {.action = const_block(true)});  // no label: bound, not listed
+    // Home and Enter pass over the disabled hot key to R.
+    type({'F', key::Home, key::Enter, key::Esc, key::Esc});
+    EXPECT_EQ(run_group(key::F2), "ERE");
+    EXPECT_EQ(ran, 0);
+}
+
 TEST_F(GroupRunner, RefusedSwitchesSayWhyAndStay) {
     struct Case {
         const char* what;

@@ -1,6 +1,6 @@
 #include "catalog/areas.hpp"
 
-#include <span>
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include "runtime/dbf/workarea.hpp"
@@ -46,13 +46,7 @@ bool HARDSEEK(int order, std::string_view key, bool last) { return seek_under(or
 
 namespace {
 
-using Args = std::span<rt::Value>;
-
-const rt::Value& arg(Args a, std::size_t i) {
-    static const rt::Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-bool flag(Args a, std::size_t i) { return arg(a, i).is_logical() && arg(a, i).logical(); }
+using namespace rt::args;
 
 rt::Value state_value(const AreaState& s) {
     return rt::Value::array(
@@ -69,8 +63,8 @@ std::optional<AreaState> state_of(const rt::Value& v) {
 rt::Value seek_fn(Args a, bool soft) {
     if (!arg(a, 0).is_number() || !arg(a, 1).is_text()) return rt::Value(false);
     int order = static_cast<int>(arg(a, 0).number());
-    return rt::Value(soft ? SOFTSEEK(order, arg(a, 1).text(), flag(a, 2))
-                          : HARDSEEK(order, arg(a, 1).text(), flag(a, 2)));
+    return rt::Value(soft ? SOFTSEEK(order, arg(a, 1).text(), logical_or(a, 2, false))
+                          : HARDSEEK(order, arg(a, 1).text(), logical_or(a, 2, false)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "catalog/dict.hpp"
 
-#include <span>
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -136,12 +136,7 @@ std::uint32_t BS2B(std::string_view text) {
 
 namespace {
 
-using Args = std::span<rt::Value>;
-
-const rt::Value& arg(Args a, std::size_t i) {
-    static const rt::Value nil;
-    return i < a.size() ? a[i] : nil;
-}
+using namespace rt::args;
 
 std::function<bool(const rt::Value&)> test_of(const rt::Value& block, const char* fn) {
     if (!block.is_block()) {
@@ -198,7 +193,7 @@ void register_dict_functions(rt::FunctionRegistry& r) {
     r.add("BOFF", [](Args a) { return num(BOFF(bits(arg(a, 0)), bits(arg(a, 1)))); });
     r.add("BISON", [](Args a) { return rt::Value(BISON(bits(arg(a, 0)), bits(arg(a, 1)))); });
     r.add("BB2S", [](Args a) { return rt::Value(BB2S(bits(arg(a, 0)))); });
-    r.add("BS2B", [](Args a) { return num(BS2B(arg(a, 0).is_text() ? arg(a, 0).text() : std::string())); });
+    r.add("BS2B", [](Args a) { return num(BS2B(text_or(a, 0))); });
 }
 
 }  // namespace hr

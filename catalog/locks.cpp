@@ -1,6 +1,6 @@
 #include "catalog/locks.hpp"
 
-#include <span>
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 
@@ -198,15 +198,7 @@ bool REMOVEREC(bool ask, bool refuse_deleted, bool keep_others) {
 
 namespace {
 
-using Args = std::span<rt::Value>;
-
-const rt::Value& arg(Args a, std::size_t i) {
-    static const rt::Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-bool flag(Args a, std::size_t i) { return arg(a, i).is_logical() && arg(a, i).logical(); }
-
-double budget_of(const rt::Value& v) { return v.is_number() ? v.number() : 5.0; }
+using namespace rt::args;
 
 }  // namespace
 
@@ -219,19 +211,22 @@ void register_lock_functions(rt::FunctionRegistry& r) {
                 last = rt::eval_block(block);
                 return last.is_logical() && last.logical();
             },
-            arg(a, 1).is_text() ? arg(a, 1).text() : std::string(), budget_of(arg(a, 2)), flag(a, 3),
-            arg(a, 4).is_text() ? arg(a, 4).text() : std::string());
+            text_or(a, 1), num_or(a, 2, 5.0), logical_or(a, 3, false), text_or(a, 4));
         return last;
     });
-    r.add("LOCKREC", [](Args a) { return rt::Value(LOCKREC(flag(a, 0), flag(a, 1), flag(a, 2))); });
-    r.add("LOCKFILE", [](Args a) { return rt::Value(LOCKFILE(flag(a, 0))); });
-    r.add("ADDREC", [](Args a) { return rt::Value(ADDREC(flag(a, 0), flag(a, 1))); });
-    r.add("ADDRECALL", [](Args a) { return rt::Value(ADDRECALL(flag(a, 0), flag(a, 1))); });
+    r.add("LOCKREC", [](Args a) {
+        return rt::Value(LOCKREC(logical_or(a, 0, false), logical_or(a, 1, false), logical_or(a, 2, false)));
+    });
+    r.add("LOCKFILE", [](Args a) { return rt::Value(LOCKFILE(logical_or(a, 0, false))); });
+    r.add("ADDREC", [](Args a) { return rt::Value(ADDREC(logical_or(a, 0, false), logical_or(a, 1, false))); });
+    r.add("ADDRECALL", [](Args a) { return rt::Value(ADDRECALL(logical_or(a, 0, false), logical_or(a, 1, false))); });
     r.add("CZYSCREK", [](Args) {
         CZYSCREK();
         return rt::Value();
     });
-    r.add("REMOVEREC", [](Args a) { return rt::Value(REMOVEREC(flag(a, 0), flag(a, 1), flag(a, 2))); });
+    r.add("REMOVEREC", [](Args a) {
+        return rt::Value(REMOVEREC(logical_or(a, 0, false), logical_or(a, 1, false), logical_or(a, 2, false)));
+    });
 }
 
 }  // namespace hr

@@ -1,6 +1,6 @@
 #include "catalog/tempindex.hpp"
 
-#include <span>
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include <fcntl.h>
@@ -229,24 +229,18 @@ TempIndex::~TempIndex() {
 
 namespace {
 
-using Args = std::span<rt::Value>;
-
-const rt::Value& arg(Args a, std::size_t i) {
-    static const rt::Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-bool flag(Args a, std::size_t i) { return arg(a, i).is_logical() && arg(a, i).logical(); }
+using namespace rt::args;
 
 std::string text_of(const rt::Value& v) { return v.is_text() ? v.text() : std::string(); }
 IndexBuild build_of(Args a) {
     IndexBuild b;
-    b.key = text_of(arg(a, 1));
-    b.while_cond = text_of(arg(a, 2));
-    b.for_cond = text_of(arg(a, 3));
+    b.key = text_or(a, 1);
+    b.while_cond = text_or(a, 2);
+    b.for_cond = text_or(a, 3);
     b.next = arg(a, 4).is_number() && arg(a, 4).number() > 0 ? static_cast<std::uint32_t>(arg(a, 4).number()) : 0;
-    b.rest = flag(a, 5);
-    b.descending = flag(a, 6);
-    b.unique = flag(a, 7);
+    b.rest = logical_or(a, 5, false);
+    b.descending = logical_or(a, 6, false);
+    b.unique = logical_or(a, 7, false);
     return b;
 }
 
@@ -269,8 +263,8 @@ void register_tempindex_functions(rt::FunctionRegistry& r) {
         if (arg(a, 0).is_text()) DELINDEX(arg(a, 0).text());
         return rt::Value();
     });
-    r.add("CRTINDEX", [](Args a) { return rt::Value(CRTINDEX(text_of(arg(a, 0)), build_of(a))); });
-    r.add("ADDINDEX", [](Args a) { return rt::Value(ADDINDEX(text_of(arg(a, 0)), build_of(a))); });
+    r.add("CRTINDEX", [](Args a) { return rt::Value(CRTINDEX(text_or(a, 0), build_of(a))); });
+    r.add("ADDINDEX", [](Args a) { return rt::Value(ADDINDEX(text_or(a, 0), build_of(a))); });
 }
 
 }  // namespace hr

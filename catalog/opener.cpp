@@ -516,26 +516,229 @@ UpgradeFileOps set_upgrade_file_ops(UpgradeFileOps ops) { return std::exchange(f
 
 // ---------------------------------------------------------------- DBFOPEN
 
-bool DBFOPEN(const std::optional<Descriptor>& d, std::string_view mode) {
-    if (!d) {
-        if (!parse_mode(mode).E)
-            opener_ui().ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
+namespace {
+
+// One open of a table by its descriptor, step by step. Each step that can end the open gives back the failure
+// (a failure with neither text nor error ends it without a message box).
+class TableOpen {
+public:
+    TableOpen(const Descriptor& d, const Mode& m, int target)
+        : m_(m),
+          target_(target),
+          desc_(d),
+          folder_(d.folder ? upper_trim(*d.folder) : std::string()),
+          dbf_path_(upper_trim(folder_ + d.dbf)),
+          alias_(d.alias ? upper_trim(*d.alias) : std::string()),
+          saved_row_(ui_.save_status()) {
+        for (const auto& e : desc_.indexes) index_paths_.push_back(upper_trim(folder_ + e.file));
+        names_.add(dbf_path_);
+        names_.add(memo_path_of(dbf_path_));
+        for (const auto& p : index_paths_) names_.add(p);
+    }
+
+    bool run() {
+        ws_.select(target_);
+        if (m_.O && kept_as_is()) return done();
+        close_alias_elsewhere();
+        if (auto f = wait_for_folder()) return fail(std::move(*f));
+        if (auto f = create_if_missing()) return fail(std::move(*f));
+        if (auto f = open_table()) return fail(std::move(*f));
+        if (auto f = check_structure()) return fail(std::move(*f));
+        if (declined_) return give_up();
+        if (auto f = open_indexes_step()) return fail(std::move(*f));
+        ws_.select(target_);
+        if (confirmed_) checked() = dbf_path_;
+        return done();
+    }
+
+private:
+    std::string& checked() { return st_.checked[static_cast<std::size_t>(target_)]; }
+
+    // An area already holding this table under the same alias, with its structure confirmed and the same index
+    // files open, is kept as it is.
+    bool kept_as_is() {
+        WorkArea& wa = ws_.area(target_);
+        bool keep = wa.used() && wa.alias() == alias_ && checked() == dbf_path_;
+        if (keep && !m_.N) {
+            keep = wa.order_count() == index_paths_.size();
+            for (std::size_t i = 0; keep && i < index_paths_.size(); ++i) {
+                try {
+                    rt::ProtectedSection guard;
+                    keep = wa.order_path(static_cast<int>(i + 1)) == native(index_paths_[i]);
+                } catch (const std::exception&) {
+                    keep = false;
+                }
+            }
+        }
+        return keep;
+    }
+
+    // The alias open in another area is closed there first.
+    void close_alias_elsewhere() {
+        if (alias_.empty()) return;
+        int other = ws_.area_of(alias_);
+        if (other != 0) ws_.close(other);
+    }
+
+    // Waits while another station holds the folder (its marker file), unless the mode says not to look.
+    std::optional<Failure> wait_for_folder() {
+        if (m_.L) return std::nullopt;
+        while (!ISPATHFREE(folder_)) {
+            if (m_.E) return Failure{};
+            if (ui_.ask("Brak dostępu do katalogu zbioru: "_cp + dbf_path_, {"Powtórz"_cp, "Przerwij"_cp}) != 1)
+                return Failure{};
+        }
+        return std::nullopt;
+    }
+
+    // A missing table is created from the descriptor's fields when the mode allows it and the person agrees.
+    std::optional<Failure> create_if_missing() {
+        if (rt::fs::file_exists(dbf_path_) || desc_.fields.empty() || !m_.A) return std::nullopt;
+        bool go = m_.P || m_.E || ui_.ask("Stworzyć brakujący zbiór "_cp + dbf_path_, {"Tak"_cp, "Nie"_cp}) == 1;
+        if (!go) return std::nullopt;
+        std::error_code ec;
+        { rt::fs::TempFile probe = rt::fs::make_temp_file(folder_, "$", ".TMP", ec); }
+        if (ec) return Failure{"Błąd tworzenia zbioru roboczego "_cp + dbf_path_ + ";", std::nullopt};
+        try {
+            rt::ProtectedSection guard;
+            create_missing(folder_, dbf_path_, creation_fields(desc_.fields));
+        } catch (const std::exception& e) {
+            return Failure{"Błąd tworzenia zbioru "_cp + dbf_path_ + ";", info_of(e)};
+        }
+        is_new_ = true;
+        return std::nullopt;
+    }
+
+    // Opens shared unless the mode or the program's setting asks for exclusive.
+    std::optional<Failure> open_table() {
+        exclusive_ = m_.X ? true : (m_.H ? false : st_.exclusive);
+        if (auto e = open_with_retry(target_, dbf_path_, alias_, exclusive_)) return Failure{"", e};
+        ws_.select(target_);
+        return std::nullopt;
+    }
+
+    // Compares the structure with the descriptor (once per area and path, always when the mode asks) and upgrades
+    // the table when they differ and the person agrees; declining ends the open without an error.
+    std::optional<Failure> check_structure() {
+        if (checked() == dbf_path_ && !m_.R && !m_.T) return std::nullopt;
+        NewStructure ns;
+        if (!m_.S) {
+            std::string why;
+            if (!COMPARESTRU(ws_.area(target_).table().fields(), desc_.fields, m_.T, ns, why))
+                return Failure{"Błąd kontroli struktury zbioru "_cp + dbf_path_ + ";", plain_error(why)};
+            confirmed_ = true;
+        }
+        if (m_.R && !ns.changed) {  // rebuilt even when nothing changed
+            ns.fields = ws_.area(target_).table().fields();
+            ns.fills.clear();
+            ns.changed = true;
+        }
+        if (!ns.changed) return std::nullopt;
+        if (!(m_.E || m_.R || m_.P) &&
+            ui_.ask("Nieaktualna struktura zbioru "_cp + dbf_path_, {"Aktualizacja"_cp, "Rezygnacja"_cp}) != 1) {
+            declined_ = true;
+            return std::nullopt;
+        }
+        if (auto e = regenerate(target_, alias_, folder_, dbf_path_, ns))
+            return Failure{"Błąd aktualizacj zbioru "_cp + dbf_path_ + ";", e};
+        if (auto e = open_with_retry(target_, dbf_path_, alias_, exclusive_)) return Failure{"", e};
+        ws_.select(target_);
+        is_new_ = true;
+        return std::nullopt;
+    }
+
+    // Opens the index files, building those that are missing or asked to be rebuilt, and rebuilds them all when
+    // an index refuses its stored expressions or its key or condition is not the descriptor's.
+    std::optional<Failure> open_indexes_step() {
+        if (m_.N || desc_.indexes.empty()) return std::nullopt;
+        bool build = m_.I || is_new_;
+        for (const auto& p : index_paths_) build = build || !rt::fs::file_exists(p);
+        if (build)
+            if (auto f = rebuild_indexes("")) return f;
+        if (auto e = open_indexes(ws_.area(target_), index_paths_)) {
+            // An index whose stored key or FOR the restricted compiler refused: the catalogue has the right one.
+            if (e->subsystem != "DBFNTX" || e->sub_code != rt::dbf::kSubRefusedExpression)
+                return Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path_ + ";", e};
+            if (auto f = rebuild_indexes(" (KLUCZ)")) return f;
+            if (auto f = reopen_indexes("")) return f;
+        }
+        if (keys_differ()) {
+            if (auto f = rebuild_indexes(" (KLUCZ)")) return f;
+            if (auto f = reopen_indexes(" (KLUCZ)")) return f;
+        }
+        return std::nullopt;
+    }
+
+    bool keys_differ() {
+        WorkArea& wa = ws_.area(target_);
+        for (std::size_t i = 0; i < desc_.indexes.size(); ++i) {
+            int n = static_cast<int>(i + 1);
+            if (!same_text(wa.order_key(n), desc_.indexes[i].key)) return true;
+            if (!desc_.indexes[i].for_cond.empty() && !same_text(wa.order_for(n), desc_.indexes[i].for_cond))
+                return true;
+        }
         return false;
     }
-    Descriptor copy = *d;
-    return DBFOPEN(copy, mode);
-}
 
-bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
-    RT_PROC("DBFOPEN");
-    Mode m = parse_mode(mode_text);
-    Workspace& ws = Workspace::instance();
-    OpenerUi& ui = opener_ui();
-    CatalogState& st = catalog_state();
+    // `note` follows the table's name in the message.
+    std::optional<Failure> rebuild_indexes(std::string_view note) {
+        auto f = build_indexes(target_, alias_, desc_, folder_, dbf_path_);
+        if (f) f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path_ + std::string(note) + ";";
+        return f;
+    }
+    std::optional<Failure> reopen_indexes(std::string_view note) {
+        if (auto e = open_indexes(ws_.area(target_), index_paths_))
+            return Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path_ + std::string(note) + ";", e};
+        return std::nullopt;
+    }
 
-    // The work area: the table id, or in the dynamic open mode the one the id is mapped to.
+    // Success: the table stays open unless the mode asks to close it again (C).
+    bool done() {
+        if (m_.C) ws_.close(target_);
+        ui_.restore_status(saved_row_);
+        return true;
+    }
+
+    // The person declined the upgrade: nothing stays open, no error is reported.
+    bool give_up() {
+        if (!alias_.empty() && ws_.area_of(alias_)) ws_.close(ws_.area_of(alias_));
+        ws_.close(target_);
+        ui_.restore_status(saved_row_);
+        return false;
+    }
+
+    // A failure: its message (unless the mode asks for none), the area closed, BLAD set.
+    bool fail(Failure f) {
+        if (f.error) names_.fix(*f.error);
+        if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(error_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
+        ws_.close(target_);
+        if (rt::Value* blad = rt::memvars().find("BLAD")) *blad = rt::Value::integer(1);
+        ui_.restore_status(saved_row_);
+        return false;
+    }
+
+    Workspace& ws_ = Workspace::instance();
+    OpenerUi& ui_ = opener_ui();
+    CatalogState& st_ = catalog_state();
+    const Mode m_;
+    const int target_;
+    // A copy: what a callback does to the catalogue cannot change this open.
+    const Descriptor desc_;
+    const std::string folder_, dbf_path_, alias_;
+    std::vector<std::string> index_paths_;
+    PathNames names_;
+    const std::string saved_row_;
+    bool exclusive_ = false;
+    bool is_new_ = false;     // created or upgraded here: its indexes are built
+    bool confirmed_ = false;  // the structure was compared and found right (or made right)
+    bool declined_ = false;
+};
+
+// The work area of a descriptor: its id, or in the dynamic open mode the area the id is mapped to (a free one is
+// mapped when none is yet). The descriptor's id becomes that area.
+std::optional<int> area_for(Descriptor& d) {
     int target = d.id;
-    if (st.dynamic) {
+    if (catalog_state().dynamic) {
         auto a = SELDICTSCAN(d.id);
         if (!a) {
             a = FIRSTWORKAREA();
@@ -544,167 +747,29 @@ bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
         target = *a;
         d.id = target;
     }
-    if (target < 1 || target > rt::dbf::kMaxAreas) {
-        if (!m.E) ui.ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
-        return false;
-    }
-    // The descriptor is copied: what a callback does to the catalogue cannot change this open.
-    const std::string saved_row = ui.save_status();
-    const Descriptor desc = d;
-    const std::string folder = desc.folder ? upper_trim(*desc.folder) : std::string();
-    const std::string dbf_path = upper_trim(folder + desc.dbf);
-    const std::string alias = desc.alias ? upper_trim(*desc.alias) : std::string();
-    std::vector<std::string> index_paths;
-    for (const auto& e : desc.indexes) index_paths.push_back(upper_trim(folder + e.file));
-    PathNames names;
-    names.add(dbf_path);
-    names.add(memo_path_of(dbf_path));
-    for (const auto& p : index_paths) names.add(p);
-    ws.select(target);
+    if (target < 1 || target > rt::dbf::kMaxAreas) return std::nullopt;
+    return target;
+}
 
-    auto finish_fail = [&](std::optional<Failure> f) {
-        if (f && f->error) names.fix(*f->error);
-        if (f && (!f->text.empty() || f->error) && !m.E)
-            ui.ask(error_box_text(*f), {"   Naciśnij ENTER lub ESC   "_cp});
-        ws.close(target);
-        if (rt::Value* blad = rt::memvars().find("BLAD")) *blad = rt::Value::integer(1);
-        ui.restore_status(saved_row);
-        return false;
-    };
+bool refuse_unknown(const Mode& m) {
+    if (!m.E) opener_ui().ask("Próba otwarcia nieznanego zbioru !"_cp, {"Naciśnij ENTER lub ESC"_cp});
+    return false;
+}
 
-    // An area already holding this table under the same alias, with its structure confirmed and the same index
-    // files open, is kept as it is.
-    if (m.O) {
-        WorkArea& wa = ws.area(target);
-        bool keep = wa.used() && wa.alias() == alias && st.checked[static_cast<std::size_t>(target)] == dbf_path;
-        if (keep && !m.N) {
-            keep = wa.order_count() == index_paths.size();
-            for (std::size_t i = 0; keep && i < index_paths.size(); ++i) {
-                try {
-                    rt::ProtectedSection guard;
-                    keep = wa.order_path(static_cast<int>(i + 1)) == native(index_paths[i]);
-                } catch (const std::exception&) {
-                    keep = false;
-                }
-            }
-        }
-        if (keep) {
-            if (m.C) ws.close(target);
-            ui.restore_status(saved_row);
-            return true;
-        }
-    }
-    // The alias open in another area is closed there first.
-    if (!alias.empty()) {
-        int other = ws.area_of(alias);
-        if (other != 0) ws.close(other);
-    }
-    // Wait while another station holds the folder (its marker file).
-    if (!m.L) {
-        while (!ISPATHFREE(folder)) {
-            if (m.E) return finish_fail(std::nullopt);
-            if (ui.ask("Brak dostępu do katalogu zbioru: "_cp + dbf_path, {"Powtórz"_cp, "Przerwij"_cp}) != 1)
-                return finish_fail(std::nullopt);
-        }
-    }
-    // A missing table is created from the descriptor's fields.
-    bool is_new = false;
-    if (!rt::fs::file_exists(dbf_path) && !desc.fields.empty() && m.A) {
-        bool go = m.P || m.E || ui.ask("Stworzyć brakujący zbiór "_cp + dbf_path, {"Tak"_cp, "Nie"_cp}) == 1;
-        if (go) {
-            std::error_code ec;
-            { rt::fs::TempFile probe = rt::fs::make_temp_file(folder, "$", ".TMP", ec); }
-            if (ec) return finish_fail(Failure{"Błąd tworzenia zbioru roboczego "_cp + dbf_path + ";", std::nullopt});
-            std::vector<FieldDef> defs = creation_fields(desc.fields);
-            try {
-                rt::ProtectedSection guard;
-                create_missing(folder, dbf_path, defs);
-            } catch (const std::exception& e) {
-                return finish_fail(Failure{"Błąd tworzenia zbioru "_cp + dbf_path + ";", info_of(e)});
-            }
-            is_new = true;
-        }
-    }
-    // Open, shared unless the mode or the program's setting asks for exclusive.
-    const bool exclusive = m.X ? true : (m.H ? false : st.exclusive);
-    if (auto e = open_with_retry(target, dbf_path, alias, exclusive)) return finish_fail(Failure{"", e});
-    ws.select(target);
+}  // namespace
 
-    // Compare the structure with the descriptor (once per area and path) and upgrade the table when they differ.
-    bool confirmed = false;
-    std::string& cached = st.checked[static_cast<std::size_t>(target)];
-    if (cached != dbf_path || m.R || m.T) {
-        NewStructure ns;
-        if (!m.S) {
-            std::string why;
-            if (!COMPARESTRU(ws.area(target).table().fields(), desc.fields, m.T, ns, why))
-                return finish_fail(Failure{"Błąd kontroli struktury zbioru "_cp + dbf_path + ";", plain_error(why)});
-            confirmed = true;
-        }
-        if (m.R && !ns.changed) {
-            ns.fields = ws.area(target).table().fields();
-            ns.fills.clear();
-            ns.changed = true;
-        }
-        if (ns.changed) {
-            if (!(m.E || m.R || m.P) &&
-                ui.ask("Nieaktualna struktura zbioru "_cp + dbf_path, {"Aktualizacja"_cp, "Rezygnacja"_cp}) != 1) {
-                if (!alias.empty() && ws.area_of(alias)) ws.close(ws.area_of(alias));
-                ws.close(target);
-                ui.restore_status(saved_row);
-                return false;
-            }
-            if (auto e = regenerate(target, alias, folder, dbf_path, ns))
-                return finish_fail(Failure{"Błąd aktualizacj zbioru "_cp + dbf_path + ";", e});
-            if (auto e = open_with_retry(target, dbf_path, alias, exclusive)) return finish_fail(Failure{"", e});
-            ws.select(target);
-            is_new = true;
-        }
-    }
-    // Open the index files, building those that are missing or asked to be rebuilt.
-    if (!m.N && !desc.indexes.empty()) {
-        bool build = m.I || is_new;
-        for (const auto& p : index_paths) build = build || !rt::fs::file_exists(p);
-        if (build) {
-            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
-                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + ";";
-                return finish_fail(f);
-            }
-        }
-        if (auto e = open_indexes(ws.area(target), index_paths)) {
-            // An index whose stored key or FOR the restricted compiler refused: the catalogue has the right one.
-            if (e->subsystem != "DBFNTX" || e->sub_code != rt::dbf::kSubRefusedExpression)
-                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e});
-            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
-                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + " (KLUCZ);";
-                return finish_fail(f);
-            }
-            if (auto e2 = open_indexes(ws.area(target), index_paths))
-                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + ";", e2});
-        }
-        WorkArea& wa = ws.area(target);
-        bool differs = false;
-        for (std::size_t i = 0; i < desc.indexes.size() && !differs; ++i) {
-            int n = static_cast<int>(i + 1);
-            if (!same_text(wa.order_key(n), desc.indexes[i].key)) differs = true;
-            if (!desc.indexes[i].for_cond.empty() && !same_text(wa.order_for(n), desc.indexes[i].for_cond))
-                differs = true;
-        }
-        if (differs) {
-            if (auto f = build_indexes(target, alias, desc, folder, dbf_path)) {
-                f->text = "Błąd tworzenia indeksów zbioru "_cp + dbf_path + " (KLUCZ);";
-                return finish_fail(f);
-            }
-            if (auto e = open_indexes(ws.area(target), index_paths))
-                return finish_fail(Failure{"Błąd otwierania indeksów zbioru "_cp + dbf_path + " (KLUCZ);", e});
-        }
-    }
-    ws.select(target);
-    // Remember the confirmed path; close again when the mode asks for it (C).
-    if (confirmed) cached = dbf_path;
-    if (m.C) ws.close(target);
-    ui.restore_status(saved_row);
-    return true;
+bool DBFOPEN(const std::optional<Descriptor>& d, std::string_view mode) {
+    if (!d) return refuse_unknown(parse_mode(mode));
+    Descriptor copy = *d;
+    return DBFOPEN(copy, mode);
+}
+
+bool DBFOPEN(Descriptor& d, std::string_view mode_text) {
+    RT_PROC("DBFOPEN");
+    Mode m = parse_mode(mode_text);
+    auto target = area_for(d);
+    if (!target) return refuse_unknown(m);
+    return TableOpen(d, m, *target).run();
 }
 
 bool DBFOPENALL(std::vector<Descriptor>& ds, std::string_view mode) {

@@ -25,19 +25,19 @@ namespace hr {
 namespace {
 
 constexpr std::array<BuiltinParam, 13> kBuiltins{{
-    {"CARD", "U", "5", "A"},
-    {"MENU", "U", "5", "A"},
-    {"PARAMS", "U", "5", "A"},
-    {"CALEND", "U", "5", "A"},
-    {"MAIL", "U", "5", "A"},
-    {"SHORT", "U", "5", "A"},
-    {"PRINTERS", "U", "5", "A"},
-    {"PASSWORDS", "S", "0", "A"},
-    {"WINFONT", "U", "5", "A"},
-    {"PSPARS", "U", "5", "A"},
-    {"PRNRAP", "UH", "5", "A"},
-    {"ADM_PASSWRD", "U", "0", "A"},
-    {"LOGLOCKS", "S", "0", "C"},
+    {"CARD", "U", "5", ParamType::Array},
+    {"MENU", "U", "5", ParamType::Array},
+    {"PARAMS", "U", "5", ParamType::Array},
+    {"CALEND", "U", "5", ParamType::Array},
+    {"MAIL", "U", "5", ParamType::Array},
+    {"SHORT", "U", "5", ParamType::Array},
+    {"PRINTERS", "U", "5", ParamType::Array},
+    {"PASSWORDS", "S", "0", ParamType::Array},
+    {"WINFONT", "U", "5", ParamType::Array},
+    {"PSPARS", "U", "5", ParamType::Array},
+    {"PRNRAP", "UH", "5", ParamType::Array},
+    {"ADM_PASSWRD", "U", "0", ParamType::Array},
+    {"LOGLOCKS", "S", "0", ParamType::Text},
 }};
 
 constexpr std::string_view kRegRoot = "HKCU\\Software\\WINKELP\\";
@@ -51,25 +51,27 @@ bool has_letter(std::string_view level, char c) {
 }
 std::string trim_left(std::string_view s) { return std::string(rt::fmt::ltrim(s)); }
 std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
-std::string type_of(std::string_view t) { return rt::upper(trimmed(t)); }
 
 std::string number_digits(const rt::fmt::Num& n) {
     return std::string(rt::fmt::ltrim(rt::fmt::str(n, rt::settings())));
 }
 
 // A value kept as text, read by the group's type.
-rt::Value value_from_text(const std::string& text, const std::string& type) {
-    if (type == "C") return rt::Value(text);
-    if (type == "N") return rt::Value(rt::fmt::val(text));
-    if (type == "D") return rt::Value(rt::fmt::stod(text));
-    if (type == "B") return rt::Value(text == ".t.");
-    if (type == "A") return rt::fmt::empty_text(text) ? rt::Value::array() : S2A(text);
+rt::Value value_from_text(const std::string& text, ParamType type) {
+    switch (type) {
+        case ParamType::Text: return rt::Value(text);
+        case ParamType::Number: return rt::Value(rt::fmt::val(text));
+        case ParamType::Date: return rt::Value(rt::fmt::stod(text));
+        case ParamType::Logical: return rt::Value(text == ".t.");
+        case ParamType::Array: return rt::fmt::empty_text(text) ? rt::Value::array() : S2A(text);
+        case ParamType::Other: break;
+    }
     return rt::Value(std::string());
 }
 
 // The value of a key of WPARDEF.INI / WPARVAL.INI by type; `deflt` when the key is not there. A damaged array is
 // shown and gives the default.
-rt::Value read_typed(const TIniFile& ini, std::string_view section, std::string_view key, const std::string& type,
+rt::Value read_typed(const TIniFile& ini, std::string_view section, std::string_view key, ParamType type,
                      const rt::Value& deflt) {
     std::optional<std::string> text = ini.find(section, key);
     if (!text) return deflt;
@@ -150,8 +152,36 @@ std::string item_text(const rt::Value& v) {
 
 // ---- entries and the dictionary --------------------------------------------------------------------------------
 
+ParamType param_type_of(std::string_view code) {
+    const std::string c = rt::upper(trimmed(code));
+    for (ParamType t : {ParamType::Text, ParamType::Number, ParamType::Date, ParamType::Array, ParamType::Logical})
+        if (c == param_type_code(t)) return t;
+    return ParamType::Other;
+}
+
+std::string_view param_type_code(ParamType t) {
+    switch (t) {
+        case ParamType::Text: return "C";
+        case ParamType::Number: return "N";
+        case ParamType::Date: return "D";
+        case ParamType::Array: return "A";
+        case ParamType::Logical: return "B";
+        case ParamType::Other: break;
+    }
+    return "";
+}
+
+void ParamEntry::set_type(std::string_view code) {
+    type = param_type_of(code);
+    other_type = type == ParamType::Other ? rt::upper(trimmed(code)) : std::string();
+}
+
+std::string ParamEntry::type_code() const {
+    return type == ParamType::Other ? other_type : std::string(param_type_code(type));
+}
+
 rt::Value ParamEntry::to_array() const {
-    return rt::Value::array({rt::Value(level), rt::Value(right), rt::Value(type), value});
+    return rt::Value::array({rt::Value(level), rt::Value(right), rt::Value(type_code()), value});
 }
 
 std::optional<ParamEntry> ParamEntry::from_array(const rt::Value& a) {
@@ -160,7 +190,9 @@ std::optional<ParamEntry> ParamEntry::from_array(const rt::Value& a) {
     for (int k = 0; k < 3; ++k)
         if (!i[static_cast<std::size_t>(k)].is_text() && !i[static_cast<std::size_t>(k)].is_number())
             return std::nullopt;
-    return ParamEntry{item_text(i[0]), item_text(i[1]), type_of(item_text(i[2])), i[3]};
+    ParamEntry e{item_text(i[0]), item_text(i[1]), ParamType::Text, i[3], {}};
+    e.set_type(item_text(i[2]));
+    return e;
 }
 
 std::span<const BuiltinParam> builtin_params() { return kBuiltins; }
@@ -168,8 +200,7 @@ std::span<const BuiltinParam> builtin_params() { return kBuiltins; }
 std::optional<ParamEntry> builtin_param(std::string_view group) {
     for (const BuiltinParam& b : kBuiltins)
         if (same(b.group, group))
-            return ParamEntry{std::string(b.level), std::string(b.right), std::string(b.type),
-                              rt::Value(std::string())};
+            return ParamEntry{std::string(b.level), std::string(b.right), b.type, rt::Value(std::string()), {}};
     return std::nullopt;
 }
 
@@ -199,12 +230,15 @@ std::string wpardef_path() { return install_dir() + "WPARDEF.INI"; }
 std::string wparval_path() { return install_dir() + "WPARVAL.INI"; }
 std::string wprnrap_path() { return install_dir() + "WPRNRAP.INI"; }
 
-rt::Value param_type_default(std::string_view type) {
-    std::string t = type_of(type);
-    if (t == "N") return rt::Value::integer(0);
-    if (t == "D") return rt::Value(rt::Date::today());
-    if (t == "A") return rt::Value::array();
-    if (t == "B") return rt::Value(false);
+rt::Value param_type_default(ParamType type) {
+    switch (type) {
+        case ParamType::Number: return rt::Value::integer(0);
+        case ParamType::Date: return rt::Value(rt::Date::today());
+        case ParamType::Array: return rt::Value::array();
+        case ParamType::Logical: return rt::Value(false);
+        case ParamType::Text:
+        case ParamType::Other: break;
+    }
     return rt::Value(std::string());
 }
 
@@ -251,14 +285,14 @@ void READVAL(ParamEntry& entry, std::string_view group, const TExtIniFile& ini, 
         suffix = trim_left(dataset);
     }
     if (same(group, "PRNRAP")) return;
-    const std::string type = type_of(entry.type);
+    const ParamType type = entry.type;
     rt::Value v =
         read_typed(ini, "SYSTEM" + suffix, group, type, suffix.empty() ? param_type_default(type) : entry.value);
     if (suffix.empty() || !rt::is_empty(v)) entry.value = v;
     if (!has_letter(entry.level, 'U')) return;
     if (same(group, "PRINTERS")) {
         std::string text = registry_text(std::string(group) + suffix);
-        if (type == "B") {
+        if (type == ParamType::Logical) {
             v = rt::Value(text == "T" || text == "t");
         } else {
             try {
@@ -286,7 +320,7 @@ void READDEFPRMS() {
         ParamEntry e;
         e.level = ini->ReadString(sec, "POZIOM", "");
         e.right = ini->ReadString(sec, "UPRAWNIENIA", "9");
-        e.type = type_of(ini->ReadString(sec, "TYP_DANYCH", "C"));
+        e.set_type(ini->ReadString(sec, "TYP_DANYCH", "C"));
         e.value = read_typed(*ini, sec, "WARTOSC", e.type, param_type_default(e.type));
         startup_state().params.put(sec, std::move(e));
     }
@@ -350,7 +384,7 @@ bool SETINIPAR(std::string_view group, int n, const rt::Value& value) {
     switch (n) {
         case 1: e->level = item_text(value); return true;
         case 2: e->right = item_text(value); return true;
-        case 3: e->type = type_of(item_text(value)); return true;
+        case 3: e->set_type(item_text(value)); return true;
         case 4: e->value = value; return true;
         default: return false;
     }
@@ -419,7 +453,7 @@ bool WRITEVALPRMS(std::string_view user) {
 void WRITEDEF(const ParamEntry& entry, std::string_view group, TIniFile& ini) {
     ini.WriteString(group, "POZIOM", entry.level);
     ini.WriteString(group, "UPRAWNIENIA", entry.right);
-    ini.WriteString(group, "TYP_DANYCH", entry.type);
+    ini.WriteString(group, "TYP_DANYCH", entry.type_code());
     ini.WriteString(group, "WARTOSC", "");
 }
 

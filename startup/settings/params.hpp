@@ -26,12 +26,26 @@ namespace hr {
 class TIniFile;
 class TExtIniFile;
 
+// The data type of a group; the files and the array form spell it C, N, D, A (typed array text) and B. A group of
+// any other spelling holds an empty text.
+enum class ParamType { Text, Number, Date, Array, Logical, Other };
+
+// The type of a spelling (blanks around it and case do not matter).
+ParamType param_type_of(std::string_view code);
+// The spelling of one of the five known types; "" for Other.
+std::string_view param_type_code(ParamType t);
+
 // One group: {level, right, data type, value} in the array form the system passes around.
 struct ParamEntry {
-    std::string level;       // letters: S installation, U user, H data set ("UH" per user and data set)
-    std::string right;       // the rights digit needed to change the value, as text ("9" when not given)
-    std::string type = "C";  // C text, N number, D date, A array (typed array text), B logical
+    std::string level;  // letters: S installation, U user, H data set ("UH" per user and data set)
+    std::string right;  // the rights digit needed to change the value, as text ("9" when not given)
+    ParamType type = ParamType::Text;
     rt::Value value;         // of that type
+    std::string other_type;  // an Other type's spelling, so that it is written back as it was read
+
+    // The type from its spelling, and the spelling back.
+    void set_type(std::string_view code);
+    std::string type_code() const;
 
     // {level, right, type, value}.
     rt::Value to_array() const;
@@ -40,7 +54,8 @@ struct ParamEntry {
 };
 
 struct BuiltinParam {
-    std::string_view group, level, right, type;
+    std::string_view group, level, right;
+    ParamType type;
 };
 // The 13 groups every installation has, in the order they are written to a new WPARDEF.INI.
 std::span<const BuiltinParam> builtin_params();
@@ -68,7 +83,7 @@ std::string wparval_path();
 std::string wprnrap_path();
 
 // The default value of a data type: an empty text, 0, today, an empty array, false; an unknown type an empty text.
-rt::Value param_type_default(std::string_view type);
+rt::Value param_type_default(ParamType type);
 // A value as WPARVAL.INI / the registry keep it: text as is, a number's digits, yyyymmdd, ".t."/".f.", typed array
 // text.
 std::string param_value_text(const rt::Value& v);

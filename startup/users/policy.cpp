@@ -108,7 +108,7 @@ PasswordPolicy& policy() { return users_state().policy; }
 }  // namespace
 
 bool legacy_password_kept() {
-    ParamEntry e{"S", "0", "B", Value(false)};
+    ParamEntry e{"S", "0", ParamType::Logical, Value(false), {}};
     if (std::optional<TExtIniFile> ini = TExtIniFile::New(wparval_path())) {
         try {
             READVAL(e, kLegacyGroup, *ini, "", "");

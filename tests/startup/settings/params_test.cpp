@@ -34,7 +34,8 @@ std::string def_section(const std::string& g, const std::string& level, const st
 std::string all_builtin_sections() {
     std::string s;
     for (const hr::BuiltinParam& b : hr::builtin_params())
-        s += def_section(std::string(b.group), std::string(b.level), std::string(b.right), std::string(b.type));
+        s += def_section(std::string(b.group), std::string(b.level), std::string(b.right),
+                         std::string(hr::param_type_code(b.type)));
     return s;
 }
 
@@ -64,7 +65,8 @@ TEST_F(Params, MissingDefinitionsFileIsCreatedWithTheBuiltInGroups) {
 TEST_F(Params, TwelveSectionsGetTheMissingThirteenthAndKeepTheirOwnSettings) {
     std::string file;
     for (const hr::BuiltinParam& b : hr::builtin_params())
-        if (b.group != "LOGLOCKS") file += def_section(std::string(b.group), "S", "7", std::string(b.type));
+        if (b.group != "LOGLOCKS")
+            file += def_section(std::string(b.group), "S", "7", std::string(hr::param_type_code(b.type)));
     put_bytes(kDef, file);
     hr::INITDEFPRMS();
     EXPECT_EQ(bytes_of(kDef), file + def_section("LOGLOCKS", "S", "0", "C"));
@@ -76,8 +78,10 @@ TEST_F(Params, MissingBuiltInGroupIsAddedEvenAmongManyOthers) {
     std::string file;
     for (const hr::BuiltinParam& b : hr::builtin_params())
         if (b.group != "MAIL")
-            file += def_section(std::string(b.group), std::string(b.level), std::string(b.right), std::string(b.type));
-    file += def_section("EXTRA1", "S", "1", "C") + def_section("EXTRA2", "S", "1", "C");
+            file += def_section(std::string(b.group), std::string(b.level), std::string(b.right),
+                                std::string(hr::param_type_code(b.type)));
+    // A type none of the five is written back as it was spelt.
+    file += def_section("EXTRA1", "S", "1", "C") + def_section("EXTRA2", "S", "1", "Q");
     put_bytes(kDef, file);
     hr::INITDEFPRMS();
     EXPECT_EQ(hr::GETPARLEVEL("MAIL"), "U");
@@ -195,8 +199,13 @@ TEST_F(Params, SetIniParChangesOneItem) {
     EXPECT_TRUE(hr::SETINIPAR("CARD", 4, Value("v")));
     EXPECT_EQ(hr::GETPARVAL("CARD").text(), "v");
     EXPECT_FALSE(hr::SETINIPAR("CARD", 5, Value("v")));
-    hr::SETPARDEF("MINE", hr::ParamEntry{"S", "1", "N", Value::integer(4)});
+    hr::SETPARDEF("MINE", hr::ParamEntry{"S", "1", hr::ParamType::Number, Value::integer(4), {}});
     EXPECT_EQ(hr::A2S(hr::GETINIPAR("MINE", 4)), "N1 4");
+    EXPECT_EQ(hr::GETINIPAR("MINE", 3).text(), "N");
+    EXPECT_TRUE(hr::SETINIPAR("MINE", 3, Value(" d ")));
+    EXPECT_EQ(hr::GETINIPAR("MINE", 3).text(), "D");
+    EXPECT_TRUE(hr::SETINIPAR("MINE", 3, Value("q")));
+    EXPECT_EQ(hr::GETINIPAR("MINE", 3).text(), "Q");
 }
 
 TEST_F(Params, PerUserGroupWithoutAUserIsNotWrittenSilently) {
@@ -258,7 +267,7 @@ TEST_F(Params, TwoProcessesUpdatingDifferentValuesLoseNeither) {
         int status = 0;
         for (int i = 0; i < kGroups && status == 0; ++i) {
             std::string g = prefix + std::to_string(i);
-            hr::SETPARDEF(g, hr::ParamEntry{"S", "5", "N", Value()});
+            hr::SETPARDEF(g, hr::ParamEntry{"S", "5", hr::ParamType::Number, Value(), {}});
             if (!hr::UPDATEVALPRM(g, user, Value::integer(i))) status = 2;
             if (!hr::UPDATEVALPRM("CARD", user, Value::array({Value::integer(i)}))) status = 3;
         }

@@ -341,7 +341,10 @@ TEST(ErrorTexts, OperatingSystemCodesAndErrorSummaries) {
     bare.severity = 1;
     bare.subsystem = "";
     bare.description = "X";
-    EXPECT_EQ(hr::ERRTYPE(bare), "Ostrzeżenie ???/???"_cp);
+    // Two literals: "??/" in one would be a trigraph.
+    EXPECT_EQ(hr::ERRTYPE(bare),
+              "Ostrzeżenie ???"
+              "/???"_cp);
     EXPECT_EQ(hr::ERRDESC(bare), "X");
     bare.severity = 0;
     EXPECT_EQ(hr::ERRTYPE(bare).substr(0, 8), "Sytuacja");

@@ -20,6 +20,7 @@
 #include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -634,7 +635,7 @@ void PRNREDIRECT() {
     g->cargo = Value("_ERRPRFILE");
     gets.push_back(g);
     rt::read_modal(c, gets);
-    bool esc = c.last_key() == 27;
+    bool esc = c.last_key() == rt::key::Esc;
     c.restore_screen(5, 40, 7, 71, saved);
     dev.set_device(device);
     if (esc) return;

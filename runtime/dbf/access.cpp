@@ -4,6 +4,10 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/workarea_access.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace rt::dbf {
 
 namespace {
@@ -38,8 +42,11 @@ WorkArea& cur() { return Workspace::instance().current(); }
 
 Value num(long long n) { return Value::integer(n); }
 
+// A whole-number argument (a record, field, area or order number) held to the range of int; NaN gives `dflt`.
 long long arg_int(std::span<Value> a, std::size_t i, long long dflt) {
-    return i < a.size() && a[i].is_number() ? static_cast<long long>(a[i].number()) : dflt;
+    if (i >= a.size() || !a[i].is_number() || std::isnan(a[i].number())) return dflt;
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<long long>(std::clamp(a[i].number(), lo, hi));
 }
 bool arg_bool(std::span<Value> a, std::size_t i, bool dflt) {
     return i < a.size() && a[i].is_logical() ? a[i].logical() : dflt;
@@ -47,7 +54,7 @@ bool arg_bool(std::span<Value> a, std::size_t i, bool dflt) {
 
 // The area an ALIAS()/USED()-style argument names: a number, an alias text, or the current area.
 int area_arg(std::span<Value> a, std::size_t i) {
-    if (i < a.size() && a[i].is_number()) return static_cast<int>(a[i].number());
+    if (i < a.size() && a[i].is_number()) return static_cast<int>(arg_int(a, i, 0));
     if (i < a.size() && a[i].is_text()) return Workspace::instance().area_of(a[i].text());
     return Workspace::instance().current_number();
 }

@@ -161,6 +161,8 @@ Num whole_number(std::int64_t v, NumFmt fmt) {
 }
 
 std::string round_digits(double v, int decimals, bool* negative) {
+    if (negative) *negative = false;
+    if (!std::isfinite(v)) return {};
     if (decimals < 0) decimals = 0;
     std::string s = scaled_digits(v, decimals);
     if (negative) *negative = v < 0 && !all_zero(s);

@@ -53,7 +53,7 @@ std::string str_trimmed(Num n, const Settings& s);
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places: integer digits (at least "0"), then
 // the point and the decimals when decimals > 0. `negative` tells whether the rounded value is below zero.
-// The engine under STR, TRANSFORM and ROUND.
+// "" for infinity and NaN. The engine under STR, TRANSFORM and ROUND.
 std::string round_digits(double v, int decimals, bool* negative);
 
 // Half away from zero on the decimal value; negative decimals round to tens, hundreds...

@@ -44,20 +44,21 @@ std::string number_into_template(double v, const std::string& t, bool european, 
         if (!is_digit_place(t[i])) continue;
         (i < int_end ? int_places : dec_places) += 1;
     }
+    const char dec_char = european ? ',' : '.';
+    const char sep_char = european ? '.' : ',';
+    std::string out(t.size(), ' ');
+    auto overflow = [&] {
+        for (std::size_t i = 0; i < t.size(); ++i) out[i] = i == point ? dec_char : '*';
+        return out;
+    };
+    if (!std::isfinite(v)) return overflow();
     bool neg = false;
     std::string digits = round_digits(v, dec_places, &neg);
     if (!show_minus) neg = false;
     std::string int_part = dec_places > 0 ? digits.substr(0, digits.find('.')) : digits;
     std::string frac = dec_places > 0 ? digits.substr(digits.find('.') + 1) : std::string();
     if (int_part == "0" && int_places == 0) int_part.clear();
-    const char dec_char = european ? ',' : '.';
-    const char sep_char = european ? '.' : ',';
-
-    std::string out(t.size(), ' ');
-    if (static_cast<int>(int_part.size()) + (neg ? 1 : 0) > int_places || !std::isfinite(v)) {
-        for (std::size_t i = 0; i < t.size(); ++i) out[i] = i == point ? dec_char : '*';
-        return out;
-    }
+    if (static_cast<int>(int_part.size()) + (neg ? 1 : 0) > int_places) return overflow();
     // Integer part, right to left.
     std::size_t left = int_part.size();
     bool minus_done = !neg;

@@ -109,6 +109,26 @@ TEST_F(WorkAreaTest, TypedFieldValues) {
     EXPECT_THROW(wa.get("NIEMA"), rt::Error);
 }
 
+// Area, field and record numbers out of every range (NaN, infinity, past 2^32) name nothing; they never wrap round to
+// a number that does.
+TEST_F(WorkAreaTest, NumbersOutOfRangeNameNoAreaFieldOrRecord) {
+    open(1);
+    const std::string nan = "(10^400 - 10^400)";
+    struct Case {
+        std::string expr;
+        rt::Value want;
+    } cases[] = {
+        {"ALIAS(" + nan + ")", rt::Value("")},          {"ALIAS(10^400)", rt::Value("")},
+        {"USED(" + nan + ")", rt::Value(false)},        {"USED(2^32 + 1)", rt::Value(false)},
+        {"SELECT(" + nan + ")", rt::Value::integer(0)}, {"FIELDNAME(" + nan + ")", rt::Value("")},
+        {"FIELDNAME(-10^400)", rt::Value("")},          {"FIELDGET(" + nan + ")", rt::Value()},
+        {"ORDKEY(" + nan + ")", rt::Value("")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::eval_text(c.expr), c.want) << c.expr;
+    rt::eval_text("DBGOTO(2^32 + 1)");
+    EXPECT_EQ(rt::eval_text("RECNO()").number(), 41.0) << "past the last record, not record 1";
+}
+
 TEST_F(WorkAreaTest, WritesNeedTheLockAndRefuseTooWideNumbers) {
     auto& wa = open(1);
     wa.go_to(2);

@@ -82,6 +82,11 @@ TEST(Transform, Numbers) {
         {4500, {10, 2}, "", "   4500.00"},
         {1.005, {0, 3}, "99.99", " 1.01"},
         {-0.001, {0, 3}, "99.99", " 0.00"},  // rounds to zero: no minus
+        // Infinity and NaN fit no template.
+        {HUGE_VAL, {0, 2}, "@E 999,999.99", "*******,**"},
+        {-HUGE_VAL, {0, 1}, "@Z 99.9", "**.*"},
+        {std::nan(""), {0, 0}, "999", "***"},
+        {std::nan(""), {0, 0}, "@X 999", "***"},
     };
     for (const auto& c : cases) EXPECT_EQ(transform(Num{c.v, c.fmt}, c.pic, s), c.out) << c.v << " " << c.pic;
 }

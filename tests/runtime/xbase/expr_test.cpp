@@ -1,10 +1,12 @@
 // The expression compiler beyond the reference table: names and fields, macros, blocks, errors, the cache.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <stdexcept>
 
 #include "fake_workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 
@@ -336,18 +338,65 @@ TEST_F(ExprLimitsTest, HugeTextsAndArraysAreErrorsNotExhaustedMemory) {
     EXPECT_EQ(rt::eval_text("LEN(SPACE(100000))").number(), 100000);
 }
 
+// A result or the runtime's error, and nothing else: no other exception and, under the sanitizers, no number cast
+// out of its type's range.
+::testing::AssertionResult result_or_error(const std::string& e) {
+    try {
+        rt::eval_text(e);
+    } catch (const rt::Error&) {
+    } catch (const std::exception& x) {
+        return ::testing::AssertionFailure() << e << " threw " << x.what();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(ExprLimitsTest, NotANumberArgumentsAreHandled) {
-    // inf - inf is the one way an expression makes NaN; no function may cast it blindly.
+    // inf - inf is the one way an expression makes NaN; no function may cast it, or an infinity, blindly.
     rt::memvars().declare_private("nan", rt::eval_text("10^400 - 10^400"));
-    for (const char* e :
-         {"CHR(nan)", "STR(1, nan)", "STR(1, 5, nan)", "ROUND(1.5, nan)", "SUBSTR('abc', nan)", "SUBSTR('abc', 1, nan)",
-          "LEFT('abc', nan)", "ASCAN({1}, 1, nan, nan)", "AFILL({1}, 2, nan)", "ASIZE({1}, nan)", "ADEL({1}, nan)",
-          "AINS({1}, nan)", "ACOPY({1}, {2}, nan, nan, nan)", "STRTRAN('aa', 'a', 'b', nan, nan)",
-          "STUFF('ab', nan, nan, 'x')", "0d20240101 + nan", "(nan)->X", "INT(nan)", "STRZERO(nan, nan)"}) {
-        SCOPED_TRACE(e);
-        try {
-            rt::eval_text(e);
-        } catch (const rt::Error&) {}
+    rt::memvars().declare_private("inf", rt::eval_text("10^400"));
+    ASSERT_TRUE(std::isnan(rt::memvars().find("nan")->number()));
+    for (const char* e : {"CHR(nan)",
+                          "STR(1, nan)",
+                          "STR(1, 5, nan)",
+                          "ROUND(1.5, nan)",
+                          "SUBSTR('abc', nan)",
+                          "SUBSTR('abc', 1, nan)",
+                          "LEFT('abc', nan)",
+                          "ASCAN({1}, 1, nan, nan)",
+                          "AFILL({1}, 2, nan)",
+                          "ASIZE({1}, nan)",
+                          "ADEL({1}, nan)",
+                          "AINS({1}, nan)",
+                          "ACOPY({1}, {2}, nan, nan, nan)",
+                          "STRTRAN('aa', 'a', 'b', nan, nan)",
+                          "STUFF('ab', nan, nan, 'x')",
+                          "0d20240101 + nan",
+                          "(nan)->X",
+                          "INT(nan)",
+                          "STRZERO(nan, nan)",
+                          "TRANSFORM(nan, '999')",
+                          "TRANSFORM(-inf, '@E 999,999.99')",
+                          "{1, 2}[nan]",
+                          "ARRAY(2, nan)",
+                          "STR(nan, inf)",
+                          "SUBSTR('abc', -inf, inf)",
+                          "0d20240101 - inf",
+                          "AEVAL({1}, {|x| x}, nan, inf)"})
+        EXPECT_TRUE(result_or_error(e));
+    // Every function a stored text may call, given NaN and infinities where it takes numbers or anything.
+    const char* shapes[] = {"(%)",           "(%, %)",
+                            "(%, %, %)",     "('abc', %)",
+                            "('abc', %, %)", "('abc', 'b', %, %)",
+                            "(%, 'abc')",    "('ab', %, %, 'x')",
+                            "(%, '999')"};
+    for (const std::string& name : rt::functions().names()) {
+        if (!rt::is_pure_function(name)) continue;
+        for (const char* shape : shapes)
+            for (const char* value : {"nan", "inf", "-inf"}) {
+                std::string call = name;
+                for (const char* c = shape; *c; ++c) call += *c == '%' ? std::string(value) : std::string(1, *c);
+                EXPECT_TRUE(result_or_error(call));
+            }
     }
 }
 

@@ -180,6 +180,11 @@ void set_drive_map(DriveMap map) {
     g_map = std::move(m);
 }
 
+void reset_drive_map() {
+    std::lock_guard lock(g_map_mutex);
+    g_map.reset();
+}
+
 void set_root(const stdfs::path& root) {
     DriveMap m = drive_map();
     m.root = root;

@@ -64,6 +64,8 @@ DriveMap drive_map();
 // Replaces the map. Relative folders are made absolute against the current folder now; letters are upper-cased.
 // Throws std::invalid_argument for a default drive or a map key that is not a letter.
 void set_drive_map(DriveMap map);
+// Forgets the map: the next use builds it from the environment again, as in a fresh process.
+void reset_drive_map();
 // Replaces only the root.
 void set_root(const std::filesystem::path& root);
 // The Linux folder of "X:\" for a letter A-Z (either case). Throws std::invalid_argument for anything else.

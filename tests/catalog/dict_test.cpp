@@ -99,7 +99,6 @@ TEST(Dict, ByNameWithBlocks) {
 
 TEST(Dict, WrittenAndReadBack) {
     testsupport::TempDir tmp;
-    auto saved = rt::fs::drive_map();
     rt::fs::set_root(tmp.path());
     rt::fs::make_dirs("C:\\DANE");
     Value d = hr::DICTNEW();
@@ -116,7 +115,6 @@ TEST(Dict, WrittenAndReadBack) {
     EXPECT_FALSE(hr::DICTREAD("C:\\DANE\\TEKST.TXT", keep));
     EXPECT_FALSE(hr::DICTREAD("C:\\DANE\\BRAK.TXT", keep));
     EXPECT_TRUE(keep == d);
-    rt::fs::set_drive_map(saved);
 }
 
 TEST(Dict, TypedDictionaryKeepsTheSameRules) {

@@ -24,16 +24,14 @@ using rt::operator""_cp;
 class FilesTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    rt::fs::DriveMap saved = rt::fs::drive_map();
     std::vector<std::string> alerts;
 
     void SetUp() override {
-        auto map = saved;
+        auto map = rt::fs::drive_map();
         map.drives['C'] = dir.path();
         rt::fs::set_drive_map(map);
         set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
-    void TearDown() override { rt::fs::set_drive_map(saved); }
     void write(const std::string& name, const std::string& bytes) { testsupport::write_bytes(dir / name, bytes); }
 
     std::vector<std::optional<std::string>> lines_of(const std::string& name, int max_length = 1024) {

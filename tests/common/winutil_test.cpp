@@ -192,8 +192,7 @@ TEST(FileVersion, OwnProgramOnly) {
     EXPECT_TRUE(FILEVERSINFO({}).empty());
     // Another file carries no version information.
     testsupport::TempDir dir;
-    auto saved = rt::fs::drive_map();
-    auto map = saved;
+    auto map = rt::fs::drive_map();
     map.drives['C'] = dir.path();
     rt::fs::set_drive_map(map);
     testsupport::write_bytes(dir / "OTHER.EXE", "MZ");
@@ -204,7 +203,6 @@ TEST(FileVersion, OwnProgramOnly) {
     map.drives['C'] = self.parent_path();
     rt::fs::set_drive_map(map);
     EXPECT_EQ(FILEVERSINFO({"FileVersion"}, "C:\\" + self.filename().string()), (std::vector<std::string>{"850.002"}));
-    rt::fs::set_drive_map(saved);
 }
 
 TEST(CodePage, Initplset) {

@@ -1,5 +1,6 @@
 // A fresh installation: the drive tree in a temporary folder (drive C holds TQ\INSTAL and the current folder WORK)
-// and a private registry file; the current folder, the drive map and the registry file come back afterwards.
+// and a private registry file; the current folder comes back afterwards, the drive map and the registry file with
+// the rest of the state (support/state_reset.hpp).
 // InstallationFixture adds the messages shown through the alert hook, collected in `alerts` (the hook is removed
 // after the test with the rest of the state, support/state_reset.hpp).
 #pragma once
@@ -20,18 +21,14 @@ namespace testsupport {
 
 class Installation {
 public:
-    Installation() : old_cwd_(std::filesystem::current_path()), saved_map_(rt::fs::drive_map()) {
+    Installation() : old_cwd_(std::filesystem::current_path()) {
         rt::fs::set_root(tmp_.path());
         rt::fs::make_dirs("C:\\TQ\\INSTAL");
         rt::fs::make_dirs("C:\\WORK");
         rt::fs::change_dir("C:\\WORK");
         rt::platform::set_registry_file(tmp_ / "registry.ini");
     }
-    ~Installation() {
-        std::filesystem::current_path(old_cwd_);
-        rt::fs::set_drive_map(saved_map_);
-        rt::platform::set_registry_file(rt::platform::default_registry_file());
-    }
+    ~Installation() { std::filesystem::current_path(old_cwd_); }
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
@@ -42,7 +39,6 @@ public:
 private:
     TempDir tmp_;
     std::filesystem::path old_cwd_;
-    rt::fs::DriveMap saved_map_;
 };
 
 }  // namespace testsupport

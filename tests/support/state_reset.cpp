@@ -5,6 +5,7 @@
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/driver.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/platform/registry.hpp"
@@ -46,6 +47,7 @@ void reset_runtime_state() {
     device.set_device(rt::DeviceKind::Screen);
     device.setprc(0, 0);
     rt::platform::set_registry_file(rt::platform::default_registry_file());
+    rt::fs::reset_drive_map();
 }
 
 int run_tests(int argc, char** argv, void (*reset)()) {

@@ -20,19 +20,15 @@ using rt::operator""_cp;
 class PrintDevice : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    rt::fs::DriveMap saved = rt::fs::drive_map();
     rt::OutputDevice dev;
 
     void SetUp() override {
-        auto map = saved;
+        auto map = rt::fs::drive_map();
         map.drives['C'] = dir.path();
         rt::fs::set_drive_map(map);
         dev.set_device(rt::DeviceKind::Printer);
     }
-    void TearDown() override {
-        dev.close_printer_file();
-        rt::fs::set_drive_map(saved);
-    }
+    void TearDown() override { dev.close_printer_file(); }
     std::string file(const std::string& name = "OUT.PRN") { return testsupport::read_bytes(dir / name); }
 };
 

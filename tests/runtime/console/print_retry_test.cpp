@@ -15,28 +15,22 @@ namespace {
 class PrintRetry : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    rt::fs::DriveMap saved = rt::fs::drive_map();
     rt::OutputDevice dev;
-    rt::ErrorHandler previous;
     std::vector<rt::ErrorInfo> asked;
 
     void SetUp() override {
-        auto map = saved;
+        auto map = rt::fs::drive_map();
         map.drives['C'] = dir.path();
         map.drives['D'] = "/dev";
         rt::fs::set_drive_map(map);
         dev.set_device(rt::DeviceKind::Printer);
     }
-    void TearDown() override {
-        rt::set_error_handler(previous);
-        dev.close_printer_file();
-        rt::fs::set_drive_map(saved);
-    }
+    void TearDown() override { dev.close_printer_file(); }
 };
 
 TEST_F(PrintRetry, RetryWritesAgainThenToTheFileTheHandlerChose) {
     dev.set_printer_file("D:\\FULL");  // every write fails: no space left
-    previous = rt::set_error_handler([this](const rt::ErrorInfo& e) {
+    rt::set_error_handler([this](const rt::ErrorInfo& e) {
         asked.push_back(e);
         if (asked.size() == 2) dev.set_printer_file("C:\\X.PRN");
         return rt::Value(true);
@@ -51,7 +45,7 @@ TEST_F(PrintRetry, RetryWritesAgainThenToTheFileTheHandlerChose) {
 }
 
 TEST_F(PrintRetry, WithoutAPrintFileTheErrorIsAskedAndThrownWhenNotRetried) {
-    previous = rt::set_error_handler([this](const rt::ErrorInfo& e) {
+    rt::set_error_handler([this](const rt::ErrorInfo& e) {
         asked.push_back(e);
         return rt::Value();
     });

@@ -17,16 +17,12 @@ namespace stdfs = std::filesystem;
 class FsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_map_ = rt::fs::drive_map();
         saved_cwd_ = stdfs::current_path();
         root_ = stdfs::canonical(tmp_.path()) / "root";
         stdfs::create_directories(root_ / "C");
         rt::fs::set_root(root_);
     }
-    void TearDown() override {
-        stdfs::current_path(saved_cwd_);
-        rt::fs::set_drive_map(saved_map_);
-    }
+    void TearDown() override { stdfs::current_path(saved_cwd_); }
 
     const stdfs::path& root() const { return root_; }
     stdfs::path drive_c() const { return root_ / "C"; }
@@ -41,7 +37,6 @@ protected:
 private:
     testsupport::TempDir tmp_;
     stdfs::path root_;
-    rt::fs::DriveMap saved_map_;
     stdfs::path saved_cwd_;
 };
 

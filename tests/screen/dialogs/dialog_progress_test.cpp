@@ -22,11 +22,6 @@ namespace key = rt::key;
 class ProgressTest : public ::testing::Test {
 protected:
     ProgressTest() : install_(hc_.console()) {}
-    ~ProgressTest() override {
-        // Registering connects the helpers' message seams to the dialogs: other tests expect them unset.
-        hr::set_alert_hook({});
-        hr::set_choice_hook({});
-    }
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
     std::string row(int r) { return c().screen_text(r); }

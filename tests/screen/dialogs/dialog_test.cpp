@@ -59,12 +59,7 @@ protected:
             shot_rows_.push_back(rows_now());
         });
     }
-    ~DialogTest() override {
-        c().set_key(kSnap, {});
-        // Registering connects the helpers' message seams to the dialogs: other tests expect them unset.
-        hr::set_alert_hook({});
-        hr::set_choice_hook({});
-    }
+    ~DialogTest() override { c().set_key(kSnap, {}); }
 
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }

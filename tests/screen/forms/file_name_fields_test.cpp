@@ -24,14 +24,12 @@ protected:
     rt::Value var{std::string("C:\\REP        ")};
     std::vector<int> codes;
     testsupport::TempDir dir;
-    rt::fs::DriveMap saved = rt::fs::drive_map();
 
     void SetUp() override {
-        auto map = saved;
+        auto map = rt::fs::drive_map();
         map.drives['C'] = dir.path();
         rt::fs::set_drive_map(map);
     }
-    void TearDown() override { rt::fs::set_drive_map(saved); }
     void write(const std::string& name, const std::string& bytes) { testsupport::write_bytes(dir / name, bytes); }
 
     bool read_with(int mode) {

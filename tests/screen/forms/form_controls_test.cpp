@@ -35,16 +35,14 @@ protected:
     rt::HeadlessConsole h;
     rt::ConsoleInstall install{h.console()};
     std::vector<std::string> alerts;
-    AlertHook old_alert;
     static constexpr int kArea = 40;
 
     static Workspace& ws() { return Workspace::instance(); }
     rt::dbf::WorkArea& wa() { return ws().area(kArea); }
 
     void SetUp() override {
-        rt::read_settings() = rt::ReadSettings{};
         rt::dbf::install_workareas();
-        old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         // A code table: type, code, description; orders type+code and type+description.
         std::string path = (dir / "KODY.DBF").string();
         Workspace::create(
@@ -72,12 +70,6 @@ protected:
         wa().order_add((dir / "KODY1.NTX").string());
         wa().order_add((dir / "KODY2.NTX").string());
         ws().select(kArea);
-    }
-    void TearDown() override {
-        set_alert_hook(old_alert);
-        ws().close_all();
-        ws().select(1);
-        rt::read_settings() = rt::ReadSettings{};
     }
 
     ValueSource field_of(const char* name) {
@@ -182,11 +174,9 @@ TEST_F(TableFormTest, ExistenceCheckAndItsMessages) {
 class CheckTest : public ::testing::Test {
 protected:
     std::vector<std::string> alerts;
-    AlertHook old_alert;
     void SetUp() override {
-        old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
-    void TearDown() override { set_alert_hook(old_alert); }
 };
 
 TEST_F(CheckTest, FilledInCheckMessages) {
@@ -271,13 +261,12 @@ TEST(FormControls, HelpMessagesGoThroughTheHooks) {
         return true;
     };
     hooks.edit_help = [&](const std::string& n) { calls.push_back("edit " + n); };
-    FormHooks old = set_form_hooks(hooks);
+    set_form_hooks(hooks);
     Value v("x");
     auto g = ALERTGET(GetSetBlock::of(v), "pole", {}, {}, {}, {}, {}, "POMOC");
     g->help_display_line();
     EXPECT_TRUE(g->help_display_text());
     g->help_edit();
-    set_form_hooks(old);
     EXPECT_EQ(calls, (std::vector<std::string>{"item POMOC", "line POMOC", "text POMOC", "edit POMOC", "item POMOC"}));
 }
 
@@ -289,15 +278,9 @@ protected:
     rt::ConsoleInstall install{h.console()};
     rt::PrivateScope scope;
     std::vector<std::string> alerts;
-    AlertHook old_alert;
     void SetUp() override {
-        rt::read_settings() = rt::ReadSettings{};
         register_form_functions(rt::functions());
-        old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-    }
-    void TearDown() override {
-        set_alert_hook(old_alert);
-        rt::read_settings() = rt::ReadSettings{};
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
 };
 

@@ -26,20 +26,9 @@ protected:
     rt::HeadlessConsole h;
     rt::ConsoleInstall install{h.console()};
     std::vector<std::string> alerts;
-    AlertHook old_alert;
-    FormHooks old_hooks;
 
     void SetUp() override {
-        rt::read_settings() = rt::ReadSettings{};
-        saved_settings = rt::settings();
-        old_alert = set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-        old_hooks = set_form_hooks({});
-    }
-    void TearDown() override {
-        set_alert_hook(old_alert);
-        set_form_hooks(old_hooks);
-        rt::read_settings() = rt::ReadSettings{};
-        rt::settings() = saved_settings;
+        set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
     }
     std::string screen(int row, int col, int len) { return h->screen_bytes(row, col, len); }
     rt::HeadlessBackend& in() { return h.input(); }
@@ -49,7 +38,6 @@ protected:
         in().push_mouse(code, row, col);
     }
     bool read(FormFields& f, ReadModalOptions o = {}) { return READMODAL(f, o); }
-    rt::fmt::Settings saved_settings;
 };
 
 BGetRef field(Value& var, int row, int col, std::string picture = {}, std::string name = "F") {

@@ -67,30 +67,15 @@ protected:
     rt::HeadlessConsole h;
     rt::ConsoleInstall install{h.console()};
     testsupport::TempDir dir;
-    rt::fs::DriveMap saved = rt::fs::drive_map();
     std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
     std::shared_ptr<RecordingPrinter> pdf = std::make_shared<RecordingPrinter>();
     std::shared_ptr<RecordingSheet> sheet = std::make_shared<RecordingSheet>();
     rt::OutputDevice& dev = rt::output_device();
 
     void SetUp() override {
-        auto map = saved;
+        auto map = rt::fs::drive_map();
         map.drives['C'] = dir.path();
         rt::fs::set_drive_map(map);
-        reset();
-    }
-    void TearDown() override {
-        reset();
-        rt::fs::set_drive_map(saved);
-    }
-    static void reset() {
-        OutputRouting& r = output_routing();
-        r.set_local_printer(nullptr);
-        r.set_pdf_output(nullptr);
-        r.set_spreadsheet(nullptr);
-        rt::output_device().close_printer_file();
-        rt::output_device().set_device(rt::DeviceKind::Screen);
-        rt::output_device().setprc(0, 0);
     }
     void print_to_file() {
         dev.set_device(rt::DeviceKind::Printer);

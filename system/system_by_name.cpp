@@ -2,6 +2,7 @@
 
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
+#include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
@@ -50,6 +51,7 @@ void register_system_functions() {
     register_menu_functions(r);
     register_declaration_functions(r);
     register_worktime_functions(r);
+    register_printing_functions(r);
 }
 
 }  // namespace hr

@@ -697,6 +697,12 @@ void WorkArea::set_filter(std::string_view text) {
     filter_text_ = t;
 }
 
+void WorkArea::set_filter(FilterState f) {
+    require_table();
+    filter_ = std::move(f.condition);
+    filter_text_ = filter_ ? std::move(f.text) : std::string();
+}
+
 // ---- orders ----
 
 void WorkArea::order_add(const std::string& path) {

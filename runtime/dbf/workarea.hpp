@@ -98,6 +98,14 @@ public:
     // ---- filter ----
     void set_filter(std::string_view text);  // "" clears; throws rt::CompileError
     const std::string& filter() const { return filter_text_; }
+    // The filter itself: its condition and the text DBFILTER shows, which may be empty for a condition made in
+    // code. Saving and setting it again keeps a filter that has no text.
+    struct FilterState {
+        ExprRef condition;
+        std::string text;
+    };
+    FilterState filter_state() const { return {filter_, filter_text_}; }
+    void set_filter(FilterState f);
 
     // ---- orders ----
     // Opens an index file and adds it after the others (the first one opened becomes controlling).

@@ -9,6 +9,7 @@
 #include "common/amount_in_words.hpp"
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
+#include "printing/printing_by_name.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_reader.hpp"
@@ -40,6 +41,7 @@ void reset_system_state() {
     hr::reset_output_routing();
     hr::reset_register_hooks();
     hr::reset_register_groups();
+    hr::reset_printing_state();
     hr::reset_startup_state();
     hr::reset_dataset_state();
     hr::reset_store_caches();

@@ -1,0 +1,163 @@
+#include "printing/print_file.hpp"
+
+#include <vector>
+
+#include "common/alert_hook.hpp"
+#include "printing/printer_module.hpp"
+#include "printing/printer_services.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/console/device.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/error.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+
+// The extension after the last dot, or nullopt without a dot.
+std::optional<std::string_view> extension(std::string_view name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+std::string error_text(const std::error_code& ec) { return dos_error_text(rt::fs::dos_code(ec)); }
+
+}  // namespace
+
+DeviceCheck VALIDDEVICE(std::string_view name) {
+    DeviceCheck r;
+    r.name = trimmed(rt::fmt::padr(name, 12));
+    if (r.name.empty()) {
+        r.reason = "Zbiór wyjściowy musi zostać podany !"_cp;
+        return r;
+    }
+    auto ext = extension(r.name);
+    if (!ext || ext->size() > 3) r.name += ".PRN";
+    std::error_code ec;
+    if (rt::fs::file_exists(r.name)) {
+        rt::fs::Fd fd = rt::fs::open_file(r.name, rt::fs::Access::write, rt::fs::Disposition::open_existing, ec);
+    } else {
+        rt::fs::Fd fd = rt::fs::open_file(r.name, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
+        if (!ec) {
+            fd.close();
+            rt::fs::erase_file(r.name, ec);
+        }
+    }
+    if (ec) r.reason = "Brak dostępu do zbioru: "_cp + r.name + ";" + error_text(ec);
+    return r;
+}
+
+bool PRNSETOUTFILE() {
+    Value name(rt::fmt::padr("WYDRUK", 8));
+    FormFields fields{ALERTGET(
+        rt::GetSetBlock::of(name), "PRNFILE", "@! NNNNNNNN", {},
+        [](BGet& g, bool) {
+            Value v = g.var_get();
+            DeviceCheck check = VALIDDEVICE(v.is_text() ? v.text() : std::string());
+            if (check.ok()) return true;
+            // the message line holds one line: the reason's parts side by side
+            std::string reason = check.reason;
+            for (char& ch : reason)
+                if (ch == ';') ch = ' ';
+            rt::refuse_value(reason);
+            return false;
+        },
+        {}, {}, "_PRNFILE")};
+    AlertArgs a;
+    a.message = "Podaj nazwę zbioru do którego;chcesz skierować wydruk:"_cp;
+    a.fields.assign(fields.begin(), fields.end());
+    if (MYALERT(rt::console(), a) != 1) return false;
+    DeviceCheck check = VALIDDEVICE(name.text());
+    if (!check.ok()) return false;
+    if (!USTAW_SETPRN(check.name)) return false;
+    PRNCONFGET(prn::kDevice, Value(check.name));
+    return true;
+}
+
+bool switch_print_output(std::string_view name, bool append) {
+    rt::OutputDevice& device = rt::output_device();
+    const std::string given = trimmed(name);
+    if (given.empty()) {
+        device.close_printer_file();
+        return true;
+    }
+    const std::string upper = rt::upper(given);
+    const bool printer = printer_services().WINPRNSSCAN(given) > 0 || upper == "LPT1" ||
+                         given == "Emulator drukarki PDF"_cp;
+    std::string dest = printer ? given : upper + (given.find('.') == std::string::npos ? ".prn" : "");
+    bool ok = true;
+    try {
+        rt::ProtectedSection section;
+        if (printer) {
+            WINCHNG2PRN();
+            device.close_printer_file();
+        } else {
+            if (rt::fs::file_exists(dest)) {
+                if (!append) {
+                    int choice = alert(rt::console(), "Zbiór wydruków "_cp + dest + " istnieje",
+                                       {"Kasowanie", "Dopisywanie", "Rezygnacja"}, 1);
+                    if (choice == 1) {
+                        std::error_code ec;
+                        if (!rt::fs::erase_file(dest, ec)) {
+                            show_alert("Nie udało się skasować zbioru "_cp + dest);
+                            ok = false;
+                        }
+                    } else if (choice == 2) {
+                        std::error_code ec;
+                        rt::fs::Fd fd = rt::fs::open_file(dest, rt::fs::Access::read_write,
+                                                          rt::fs::Disposition::open_existing, ec);
+                        if (ec) {
+                            show_alert("Brak praw dostępu do "_cp + dest);
+                            ok = false;
+                        }
+                    } else {
+                        ok = false;
+                    }
+                }
+            }
+            if (ok && !rt::fs::file_exists(dest)) {
+                std::error_code ec;
+                rt::fs::Fd fd = rt::fs::open_file(dest, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
+                if (ec) {
+                    show_alert("Brak praw dostępu do "_cp + dest);
+                    ok = false;
+                }
+            }
+            if (ok) {
+                WINCHNG2FILE();
+                device.set_printer_file(dest, true);
+            }
+        }
+    } catch (const rt::Error&) {
+        show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
+        ok = false;
+    } catch (const rt::fs::FsError&) {
+        show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
+        ok = false;
+    }
+    PRNCONFGET(prn::kDevice, Value(dest));
+    return ok;
+}
+
+bool USTAW_SETPRN(std::string_view name, bool append) {
+    std::vector<Value> args{Value(std::string(name))};
+    if (append) args.emplace_back(true);
+    Value r = rt::functions().call("USTAW_SETPRN", args);
+    return r.is_logical() && r.logical();
+}
+
+}  // namespace hr

@@ -1,0 +1,170 @@
+#include "printing/printer_module.hpp"
+
+#include <cmath>
+
+#include "runtime/console/device.hpp"
+#include "runtime/format/strings.hpp"
+
+namespace hr {
+
+using rt::Value;
+
+PrinterModule::PrinterModule() : config_(default_config()), codes_(token_table()) {}
+
+std::vector<Value> PrinterModule::default_config() {
+    return {Value(""),          Value(""),    Value::integer(66),   Value::integer(80),  Value(true),
+            Value(true),        Value(true),  Value(),              Value(),             Value(),
+            Value(""),          Value(true),  Value("Courier New CE"), Value::integer(238), Value::integer(14),
+            Value::integer(10), Value(false), Value::integer(9),    Value(false),        Value::integer(300),
+            Value("Courier New"), Value::integer(0), Value::integer(0), Value::integer(0), Value::integer(0),
+            Value::integer(0),  Value("Courier New CE"), Value("Courier New CE"), Value("")};
+}
+
+std::vector<Value> PrinterModule::extend_config(std::vector<Value> record) {
+    std::vector<Value> d = default_config();
+    for (std::size_t i = record.size(); i < d.size(); ++i) record.push_back(d[i]);
+    return record;
+}
+
+std::vector<Value> PrinterModule::token_table() {
+    const char* tokens[] = {"",         "",         "",         "",         "~~NL    ", "~~NP    ", "~~W10   ",
+                            "~~W12   ", "~~W17   ", "~~W20   ", "~~BON   ", "~~BOFF  ", "~~DWON  ", "~~DWOFF ",
+                            "~~ULON  ", "~~ULOFF ", "~~ION   ", "~~IOFF  ", "~~SPSON ", "~~SPSOFF", "~~SBSON ",
+                            "~~SBSOFF", "~~CR    ", "~~SNSRF ", "~~ORATOR", "~~DRAFT ", "~~SF",     "~~CF",
+                            "~~DSF   ", "~~DCF   "};
+    std::vector<Value> t;
+    for (const char* s : tokens) t.emplace_back(s);
+    return t;
+}
+
+std::vector<Value> PrinterModule::file_table() {
+    std::vector<Value> t(26, Value(""));
+    t[prn::kNewLine - 1] = Value("\r\n");
+    t[prn::kNewPage - 1] = Value("\f\r");
+    return t;
+}
+
+const Value& PrinterModule::item(int n) const {
+    static const Value nil;
+    return n >= 1 && n <= static_cast<int>(config_.size()) ? config_[static_cast<std::size_t>(n - 1)] : nil;
+}
+
+void PrinterModule::set_item(int n, Value v) {
+    if (n < 1) return;
+    if (n > static_cast<int>(config_.size())) config_.resize(static_cast<std::size_t>(n));
+    config_[static_cast<std::size_t>(n - 1)] = std::move(v);
+}
+
+namespace {
+int number_item(const PrinterModule& m, int n, int def) {
+    const Value& v = m.item(n);
+    return v.is_number() ? static_cast<int>(v.number()) : def;
+}
+}  // namespace
+
+int PrinterModule::lines_per_page() const { return number_item(*this, prn::kLines, 66); }
+int PrinterModule::page_width() const { return number_item(*this, prn::kWidth, 80); }
+int PrinterModule::kind() const { return number_item(*this, prn::kKind, 0); }
+bool PrinterModule::auto_feed() const {
+    const Value& v = item(prn::kAutoFeed);
+    return v.is_logical() && v.logical();
+}
+
+std::string PrinterModule::code(int n) const {
+    if (n < 1 || n > static_cast<int>(codes_.size())) return "";
+    if (n != 1 && n != prn::kNewLine && n != prn::kNewPage) {
+        const Value& on = item(prn::kCodesOn);
+        if (!on.is_logical() || !on.logical()) return "";
+    }
+    const Value& v = codes_[static_cast<std::size_t>(n - 1)];
+    return v.is_text() ? v.text() : "";
+}
+
+void PrinterModule::use_file_codes() {
+    codes_ = file_table();
+    file_codes_ = true;
+}
+
+void PrinterModule::use_token_codes() {
+    codes_ = token_table();
+    file_codes_ = false;
+}
+
+void PrinterModule::set_printer(std::shared_ptr<PrinterObject> p) {
+    printer_ = std::move(p);
+    output_routing().set_local_printer(printer_);
+}
+
+PrinterModule& printer_module() {
+    static PrinterModule m;
+    return m;
+}
+
+void reset_printer_module() { printer_module() = PrinterModule{}; }
+
+Value PRNCONFGET(int n, std::optional<Value> value) {
+    PrinterModule& m = printer_module();
+    Value old = n >= 1 && n <= static_cast<int>(m.config().size()) ? m.item(n) : Value("");
+    if (value) m.set_item(n, std::move(*value));
+    return old;
+}
+
+Value PRNPARGET(const Value& n, std::optional<Value> value) {
+    PrinterModule& m = printer_module();
+    if (!n.is_number()) return Value("");
+    const int i = static_cast<int>(n.number());
+    Value old(m.code(i));
+    if (value && i >= 1 && i <= static_cast<int>(m.codes().size()))
+        m.codes()[static_cast<std::size_t>(i - 1)] = std::move(*value);
+    return old;
+}
+
+void WINCHNG2FILE() { printer_module().use_file_codes(); }
+void WINCHNG2PRN() { printer_module().use_token_codes(); }
+
+std::shared_ptr<PrinterObject> GETDEFPRINTER() { return printer_module().printer(); }
+std::string GETDEFPRINTERNAME() { return printer_module().printer_name(); }
+
+void STARTPRINTDOC(std::string_view name) {
+    if (auto p = printer_module().printer()) p->start_doc(name);
+}
+
+void ENDPRINTDOC() {
+    if (auto p = printer_module().printer()) p->end_doc();
+}
+
+std::string PRNWIDTH(int n) {
+    PrinterModule& m = printer_module();
+    const OutputRouting& r = output_routing();
+    const bool printer_device = rt::output_device().is_printer();
+    if (printer_device && m.printer()) return m.printer()->char_prn_width(n);
+    if (r.spreadsheet_in_use()) return "";
+    if (auto* pdf = dynamic_cast<PrinterObject*>(r.pdf_output().get())) return pdf->char_prn_width(n);
+    const int width = m.page_width();
+    if (m.kind() == 0) {
+        if (n > width && m.printer()) {
+            const Value& cpi = m.item(prn::kCpi);
+            double inches = std::trunc(width / (cpi.is_number() && cpi.number() > 0 ? cpi.number() : 10) * 10) / 10;
+            if (inches <= 0) return "";
+            int capped = std::min(n, 3 * width);
+            return rt::fmt::padr("~~W" + std::to_string(static_cast<int>(std::ceil(capped / inches))), 8);
+        }
+        return "";
+    }
+    auto pick = [&](int code) { return m.code(code); };
+    if (!pick(10).empty() && n > static_cast<int>(width * 1.7)) return pick(10);
+    if (!pick(9).empty() && n > static_cast<int>(width * 1.2)) return pick(9);
+    if (!pick(8).empty() && n > width) return pick(8);
+    return pick(7);
+}
+
+void new_report_page() {
+    if (auto p = output_routing().local_printer()) {
+        p->new_page();
+        return;
+    }
+    WINDEVOUT(Value(printer_module().code(prn::kNewPage)));
+    WINSETPRC(1, 0);
+}
+
+}  // namespace hr

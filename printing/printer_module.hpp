@@ -1,0 +1,100 @@
+// The printer module's state: the current printer configuration (29 items), the current printer code table (the
+// token table of object printers, or the file table while output goes to a print file), the current printer object
+// and its name. The printer objects themselves (GDI, raw dot-matrix, PDF) and the user's printer list come through
+// the services of printer_services.hpp.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/xbase/value.hpp"
+#include "screen/output/output_routing.hpp"
+
+namespace hr {
+
+// A printer object as the printer module sees it: the routing's operations and the document bracket.
+class PrinterObject : public PrinterOutput {
+public:
+    virtual void start_doc(std::string_view name) = 0;
+    virtual void end_doc() = 0;
+    // The code that selects a density wide enough for an n-character line ("" when the basic one does).
+    virtual std::string char_prn_width(int n) = 0;
+    std::string_view class_name() const override { return "PRINTER"; }
+};
+
+// Items of the configuration the run reads by number.
+namespace prn {
+inline constexpr int kDevice = 1, kLines = 3, kWidth = 4, kAutoFeed = 5, kCodesOn = 7, kKind = 22, kCpi = 16,
+                     kPrinting = 17;
+inline constexpr int kConfigItems = 29;
+// Codes of the code tables.
+inline constexpr int kNewLine = 5, kNewPage = 6;
+}  // namespace prn
+
+class PrinterModule {
+public:
+    PrinterModule();
+
+    // The configuration with the defaults of a fresh start.
+    static std::vector<rt::Value> default_config();
+    // A record read from storage: extended with the defaults up to 29 items.
+    static std::vector<rt::Value> extend_config(std::vector<rt::Value> record);
+    static std::vector<rt::Value> token_table();
+    static std::vector<rt::Value> file_table();
+
+    std::vector<rt::Value>& config() { return config_; }
+    std::vector<rt::Value>& codes() { return codes_; }
+    bool file_codes() const { return file_codes_; }
+
+    // Item n (1-based); NIL beyond the record.
+    const rt::Value& item(int n) const;
+    void set_item(int n, rt::Value v);
+    int lines_per_page() const;
+    int page_width() const;
+    bool auto_feed() const;
+    int kind() const;
+
+    // The code of the current table by the item-7 rule (PRNPARGET).
+    std::string code(int n) const;
+
+    void use_file_codes();
+    void use_token_codes();
+
+    const std::shared_ptr<PrinterObject>& printer() const { return printer_; }
+    // Makes an object current and hands it to the output routing (nullptr: none).
+    void set_printer(std::shared_ptr<PrinterObject> p);
+    const std::string& printer_name() const { return printer_name_; }
+    void set_printer_name(std::string name) { printer_name_ = std::move(name); }
+
+private:
+    std::vector<rt::Value> config_;
+    std::vector<rt::Value> codes_;
+    bool file_codes_ = false;
+    std::shared_ptr<PrinterObject> printer_;
+    std::string printer_name_;
+};
+
+PrinterModule& printer_module();
+void reset_printer_module();
+
+// PRNCONFGET(n[, value]): item n ("" beyond the record); with a value the item is set and the old one returned.
+rt::Value PRNCONFGET(int n, std::optional<rt::Value> value = {});
+// PRNPARGET(n[, value]): entry n of the current code table; entries 1, 5 and 6 always, the others only while item 7
+// is true; "" beyond the table. A value sets the entry and the old one is returned.
+rt::Value PRNPARGET(const rt::Value& n, std::optional<rt::Value> value = {});
+// The file table or the token table becomes the current code table.
+void WINCHNG2FILE();
+void WINCHNG2PRN();
+std::shared_ptr<PrinterObject> GETDEFPRINTER();
+std::string GETDEFPRINTERNAME();
+void STARTPRINTDOC(std::string_view name);
+void ENDPRINTDOC();
+// The density code for an n-character line; "" for a print file and for spreadsheets.
+std::string PRNWIDTH(int n);
+// A page break during a run: the printer object's new page when one is open, else code 6 and the position row 1.
+void new_report_page();
+
+}  // namespace hr

@@ -1,0 +1,83 @@
+#include "printing/printer_services.hpp"
+
+#include "printing/printer_module.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/text/codepage.hpp"
+#include "screen/dialogs/dialog.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+
+namespace {
+
+void tell(std::string_view text) { alert(rt::console(), text); }
+
+std::unique_ptr<PrinterServices>& installed() {
+    static std::unique_ptr<PrinterServices> s;
+    return s;
+}
+
+}  // namespace
+
+void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
+
+bool PrinterServices::offers(int code) const { return code == 1 || code == 2 || code == 3 || code == 7; }
+
+bool PrinterServices::WININITPRN(std::string_view) {
+    // The printer list is empty: no name to open, nothing to pick.
+    if (GETDEFPRINTERNAME().empty()) {
+        tell("Brak drukarki."_cp);
+    } else {
+        show_not_available();
+    }
+    return false;
+}
+
+void PrinterServices::WINENDPRN() { printer_module().set_printer(nullptr); }
+
+bool PrinterServices::PRNSGETDEFAULT() { return false; }
+int PrinterServices::PRNSCHOICE() { return 0; }
+bool PrinterServices::PRNSSETPRN(const rt::Value&) { return false; }
+bool PrinterServices::WINCHKPRINTER(std::string_view) { return false; }
+int PrinterServices::WINPRNSSCAN(std::string_view) { return 0; }
+bool PrinterServices::WINPRNGETFROMRAP(std::string_view) { return false; }
+
+bool PrinterServices::WINPRNSETTORAP(std::string_view) {
+    show_not_available();
+    return false;
+}
+
+int PrinterServices::WINCHOICEPRNPROPERTY() {
+    show_not_available();
+    return 0;
+}
+
+bool PrinterServices::PRNTOXML(std::string_view) {
+    show_not_available();
+    return false;
+}
+
+bool PrinterServices::PRNTOCSV(std::string_view) {
+    show_not_available();
+    return false;
+}
+
+bool PrinterServices::PRNTOEXCEL(std::string_view) {
+    show_not_available();
+    return false;
+}
+
+bool PrinterServices::PRNVIEWPRN(std::string_view) {
+    show_not_available();
+    return false;
+}
+
+PrinterServices& printer_services() {
+    static PrinterServices defaults;
+    return installed() ? *installed() : defaults;
+}
+
+void set_printer_services(std::unique_ptr<PrinterServices> s) { installed() = std::move(s); }
+
+}  // namespace hr

@@ -1,0 +1,134 @@
+#include "printing/printing_by_name.hpp"
+
+#include "printing/preview.hpp"
+#include "printing/print_file.hpp"
+#include "printing/printer_module.hpp"
+#include "printing/printer_services.hpp"
+#include "printing/report_run.hpp"
+#include "runtime/xbase/args.hpp"
+#include "runtime/xbase/error_handler.hpp"
+
+namespace hr {
+
+using rt::Value;
+using namespace rt::args;
+
+namespace {
+
+Value nothing(Args) { return Value(); }
+
+template <void (*F)()>
+Value action(Args) {
+    F();
+    return Value();
+}
+
+// The callers of a function called by name: its procedure frames outside its own, then the kept report callers.
+std::vector<CallSite> by_name_callers(std::string_view own) {
+    std::vector<CallSite> sites;
+    bool skipping = true;
+    for (const rt::ProcEntry& e : rt::call_stack()) {
+        if (skipping && e.name == own) continue;
+        skipping = false;
+        sites.push_back({e.name, e.line});
+    }
+    for (CallSite& s : report_callers()) sites.push_back(std::move(s));
+    return sites;
+}
+
+Value lines_value(const std::vector<std::string>& lines) {
+    Value a = Value::array(0);
+    for (const std::string& l : lines) a.array_items().push_back(Value(l));
+    return a;
+}
+
+}  // namespace
+
+void register_printing_functions(rt::FunctionRegistry& r) {
+    r.add("WYDRUK", [](Args a) {
+        WydrukArgs w;
+        w.export_block = arg(a, 0);
+        w.export_label = arg(a, 1);
+        w.report_name = arg(a, 2);
+        if (a.size() > 3) w.preselection = &a[3];
+        return Value(WYDRUK(w, by_name_callers("WYDRUK")));
+    });
+    r.add("WYDRUK0", [](Args a) {
+        WYDRUK0(arg(a, 0));
+        return Value();
+    });
+    r.add("WYDRUKUJ", [](Args a) {
+        WYDRUKUJ(arg(a, 0), arg(a, 1));
+        return Value();
+    });
+    r.add("SPR_STRONY", [](Args a) { return Value(SPR_STRONY(int_or(a, 0, 0), int_opt(a, 1))); });
+    r.add("POCZDR", [](Args) { return Value(POCZDR()); });
+    r.add("KONDR", [](Args a) {
+        KONDR(arg(a, 2));
+        return Value();
+    });
+    r.add("PAPIER", [](Args) { return Value(PAPIER()); });
+    r.add("PRNREADY", [](Args a) { return Value(PRNREADY(text_or(a, 0))); });
+    r.add("KOMESC", action<KOMESC>);
+    r.add("N_POCZ", [](Args a) {
+        N_POCZ(int_or(a, 0, 80), arg(a, 1), arg(a, 2), arg(a, 3));
+        return Value();
+    });
+    r.add("SETCARGODR", [](Args a) { return SETCARGODR(arg(a, 0)); });
+    r.add("KTOREIND", [](Args a) {
+        KTOREIND(!a.empty());
+        return Value();
+    });
+    r.add("JAKIFILTR", [](Args a) {
+        const Value& v = arg(a, 0);
+        if (v.is_array()) {
+            std::vector<std::string> lines;
+            for (const Value& l : v.array_items()) lines.push_back(l.is_text() ? l.text() : std::string());
+            JAKIFILTR(std::move(lines));
+        } else if (v.is_logical()) {
+            clear_filter_description();
+        }
+        return lines_value(JAKIFILTR());
+    });
+    r.add("EKRAN0", action<EKRAN0>);
+    r.add("PRZEGLADAJ", action<PRZEGLADAJ>);
+    r.add("STRONA", action<STRONA>);
+    r.add("PRZEPGDN", action<PRZEPGDN>);
+    r.add("PRZEPGUP", action<PRZEPGUP>);
+    r.add("PRZEPOCZ", action<PRZEPOCZ>);
+    r.add("PRZEKON", action<PRZEKON>);
+    r.add("PRZEGORA", action<PRZEGORA>);
+    r.add("PRZEDOL", action<PRZEDOL>);
+    r.add("SPR_GR", action<SPR_GR>);
+    r.add("SPR_DL", action<SPR_DL>);
+    r.add("PRNSETOUTFILE", [](Args) { return Value(PRNSETOUTFILE()); });
+    r.add("VALIDDEVICE", [](Args a) { return Value(VALIDDEVICE(text_or(a, 0)).ok()); });
+    if (!r.contains("USTAW_SETPRN")) {
+        r.add("USTAW_SETPRN", [](Args a) {
+            return Value(switch_print_output(text_or(a, 0), !rt::is_empty(arg(a, 1))));
+        });
+    }
+    r.add("PRNCONFGET", [](Args a) {
+        std::optional<Value> v;
+        if (a.size() > 1) v = a[1];
+        return PRNCONFGET(int_or(a, 0, 0), v);
+    });
+    r.add("PRNPARGET", [](Args a) {
+        std::optional<Value> v;
+        if (a.size() > 1) v = a[1];
+        return PRNPARGET(arg(a, 0), v);
+    });
+    r.add("WINCHNG2FILE", action<WINCHNG2FILE>);
+    r.add("WINCHNG2PRN", action<WINCHNG2PRN>);
+    r.add("GETDEFPRINTERNAME", [](Args) { return Value(GETDEFPRINTERNAME()); });
+    r.add("PRNWIDTH", [](Args a) { return Value(PRNWIDTH(int_or(a, 0, 80))); });
+    for (const char* hook : {"STARTWYDR", "ENDWYDR", "KONWYDR", "WYDSZUK", "STARTGR"}) r.add(hook, nothing);
+}
+
+void reset_printing_state() {
+    reset_printer_module();
+    reset_report_run();
+    set_printer_services(nullptr);
+}
+
+}  // namespace hr

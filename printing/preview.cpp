@@ -6,6 +6,7 @@
 
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/device.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
@@ -173,7 +174,7 @@ void search() {
         found = wa->seek(Value(*value));
     } else {
         for (wa->go_top(); !wa->eof(); wa->skip(1)) {
-            std::string text = rt::upper(wa->get_text(idx));
+            std::string text = rt::upper(rt::fmt::alltrim(rt::devout_text(wa->get(idx))));
             if (text.compare(0, value->size(), *value) == 0) {
                 found = true;
                 break;

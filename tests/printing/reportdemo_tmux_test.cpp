@@ -1,0 +1,81 @@
+// The destination menu in a real terminal (tmux): reportdemo's report to the printer, a print file and the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.hpp"
+#include "support/tmux.hpp"
+
+namespace {
+
+using testsupport::Tmux;
+
+class ReportDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HR_REQUIRE_PROGRAM(testsupport::have_tmux(), "tmux");
+        HR_REQUIRE_PROGRAM(std::filesystem::exists(demo), demo.string());
+    }
+    void start(Tmux& t, const std::string& args) {
+        ASSERT_TRUE(t.start("cd " + tmp.path().string() + " && TERM=xterm-256color " + demo.string() + " " + args +
+                            " --result " + result.string() + "; echo DONE; sleep 60"));
+    }
+    std::string result_text() { return testsupport::read_bytes(result); }
+
+    std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "reportdemo";
+    testsupport::TempDir tmp;
+    std::filesystem::path result = tmp / "result.txt";
+};
+
+TEST_F(ReportDemo, PrinterPrintFileAndScreen) {
+    Tmux t("reportdemo_run");
+    start(t, "--records 20 --page-length 10");
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+
+    t.keys("Down Enter", 300);  // "Drukarka": the printer list is empty
+    ASSERT_TRUE(t.wait_for("Brak drukarki.")) << t.pane();
+    t.keys("Enter", 300);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+
+    t.keys("Down Enter", 300);  // "Zbiór" with the default name
+    ASSERT_TRUE(t.wait_for("chcesz skierować wydruk:")) << t.pane();
+    t.keys("Enter", 500);
+    ASSERT_TRUE(t.wait_for("Obsługa zbiorów wydrukowych")) << t.pane();  // the print file is there now
+    std::string out = testsupport::read_bytes(tmp / "WYDRUK.PRN");
+    EXPECT_EQ(out.rfind("\r\n\r\nStrona 1\r\nPozycja 1\r\n", 0), 0u) << out;
+    EXPECT_NE(out.find("Pozycja 9\f\r\r\nStrona 2\r\nPozycja 10\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pozycja 18\f\r\r\nStrona 3\r\nPozycja 19\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pozycja 20\r\nRazem: 20\r\nKONIEC ZESTAWIENIA   DATA: "), std::string::npos) << out;
+    EXPECT_NE(out.find("  WYKONA\x9d: "), std::string::npos) << "code page 852";
+    EXPECT_EQ(out.find('\n', 0), out.find("\r\n", 0) + 1);
+
+    t.keys("Up Up Enter", 500);  // "Ekran"
+    ASSERT_TRUE(t.wait_for("Zakończ_przeglądanie")) << t.pane();
+    std::string pane = t.pane();
+    EXPECT_NE(pane.find("Pozycja 1 "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Pozycja 18"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Pozycja 19"), std::string::npos) << pane;
+    t.keys("C-c", 400);
+    pane = t.pane();
+    EXPECT_EQ(pane.find("Pozycja 17"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Pozycja 18"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Pozycja 20"), std::string::npos) << pane;
+    t.resize(100, 30);  // the preview stays
+    EXPECT_NE(t.pane().find("Pozycja 20"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+    EXPECT_EQ(result_text(), "wydruk=.T.\nrecno=2\n");
+}
+
+TEST_F(ReportDemo, EscAtOnceIsFalse) {
+    Tmux t("reportdemo_esc");
+    start(t, "");
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+    EXPECT_EQ(result_text(), "wydruk=.F.\nrecno=2\n");
+}
+
+}  // namespace

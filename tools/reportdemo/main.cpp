@@ -1,0 +1,142 @@
+// reportdemo: the report destination menu in a real terminal, on a small report.
+//   reportdemo [--records N] [--page-length L] [--result FILE]
+// RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
+// records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
+// head "Strona " + LS, one line per record (its name) and a closing "Razem: " + the count; its preview shows a title
+// and the names. FILE gets "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "printing/printer_module.hpp"
+#include "printing/report_run.hpp"
+#include "runtime/console/clock.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/console/terminal.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/number.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/output/output_routing.hpp"
+#include "system/system_by_name.hpp"
+
+using rt::Value;
+
+namespace {
+
+double var(const char* name) {
+    Value* v = rt::memvars().find(name);
+    return v && v->is_number() ? v->number() : 0;
+}
+
+std::string number_text(double v) { return rt::fmt::str_trimmed(rt::fmt::Num{v, {0, 0}}, rt::settings()); }
+
+// LW + 1, then the text at row LW, column 0, through the output routing.
+void next_line(const std::string& text) {
+    rt::memvars().assign("LW", Value::integer(static_cast<long long>(var("LW")) + 1));
+    hr::WINDEVPOS(static_cast<int>(var("LW")), 0);
+    hr::WINDEVOUT(Value(text));
+}
+
+std::string name_of_record() {
+    rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+    return std::string(rt::fmt::alltrim(wa.get("NAZWA").text()));
+}
+
+void make_table(int records) {
+    std::filesystem::remove("RAPDEMO.DBF");
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    rt::dbf::Workspace::create("RAPDEMO.DBF", {{"NR", 'N', 3, 0}, {"NAZWA", 'C', 20, 0}});
+    ws.use(1, "RAPDEMO.DBF", "RAPDEMO", {rt::dbf::OpenMode::Exclusive});
+    ws.select(1);
+    rt::dbf::WorkArea& wa = ws.current();
+    for (int i = 1; i <= records; ++i) {
+        wa.append_blank();
+        wa.put("NR", Value::integer(i));
+        wa.put("NAZWA", Value("Pozycja " + std::to_string(i)));
+    }
+    wa.commit();
+    wa.go_top();
+    if (records >= 2) wa.go_to(2);
+}
+
+void register_report() {
+    auto& r = rt::functions();
+    r.add("WGLODEMO", [](std::span<Value> a) {
+        if (!a.empty()) a[0] = Value::integer(0);
+        return Value();
+    });
+    r.add("WNAGDEMO", [](std::span<Value>) {
+        next_line("Strona " + number_text(var("LS")));
+        return Value();
+    });
+    r.add("WLINDEMO", [](std::span<Value> a) {
+        next_line(name_of_record());
+        if (!a.empty() && a.back().is_number()) a.back() = Value::number(a.back().number() + 1, 0);
+        return Value();
+    });
+    r.add("WKONDEMO", [](std::span<Value> a) {
+        next_line("Razem: " + (!a.empty() && a[0].is_number() ? number_text(a[0].number()) : std::string()));
+        return Value();
+    });
+    r.add("ENAGDEMO", [](std::span<Value>) {
+        hr::WINDEVPOS(4, 2);
+        hr::WINDEVOUT(Value(rt::utf8_to_cp852("Podgląd raportu DEMO")));
+        return Value();
+    });
+    r.add("ELINDEMO", [](std::span<Value> a) {
+        hr::WINDEVPOS(a.empty() || !a[0].is_number() ? 5 : static_cast<int>(a[0].number()), 2);
+        hr::WINDEVOUT(Value(name_of_record()));
+        return Value();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int records = 5;
+    int page_length = 0;
+    std::string result_file = "/dev/null";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--records" && i + 1 < argc) records = std::max(0, std::stoi(argv[++i]));
+        else if (a == "--page-length" && i + 1 < argc) page_length = std::stoi(argv[++i]);
+        else if (a == "--result" && i + 1 < argc) result_file = argv[++i];
+        else {
+            std::cerr << "usage: reportdemo [--records N] [--page-length L] [--result FILE]\n";
+            return 2;
+        }
+    }
+    try {
+        rt::settings() = rt::fmt::Settings::system_defaults();
+        hr::register_system_functions();
+        make_table(records);
+        if (page_length > 0) hr::PRNCONFGET(hr::prn::kLines, Value::integer(page_length));
+        register_report();
+        rt::PrivateScope vars;
+        vars.declare("ZBS", Value("DEMO"));
+        bool printed = false;
+        {
+            rt::Console c(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
+            rt::ConsoleInstall install(c);
+            hr::install_dialog_hooks();
+            c.set_title("reportdemo");
+            c.clear();
+            printed = hr::WYDRUK();
+        }
+        std::ofstream out(result_file);
+        out << "wydruk=" << (printed ? ".T." : ".F.") << "\n"
+            << "recno=" << rt::dbf::Workspace::instance().area(1).recno() << "\n";
+        rt::dbf::Workspace::instance().close_all();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "reportdemo: " << e.what() << "\n";
+        return 1;
+    }
+}

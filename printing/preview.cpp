@@ -19,6 +19,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace hr {
 
@@ -116,17 +117,10 @@ std::string group_filter(const rt::dbf::FieldDef& f, std::string_view value) {
     std::string as_text;
     switch (f.type) {
         case 'N':
-        case 'F':
-            as_text = "LTRIM(STR(" + field + "))";
-            break;
-        case 'D':
-            as_text = "DTOC(" + field + ")";
-            break;
-        case 'L':
-            as_text = "IIF(" + field + ",\"T\",\"F\")";
-            break;
-        default:
-            as_text = "RTRIM(" + field + ")";
+        case 'F': as_text = "LTRIM(STR(" + field + "))"; break;
+        case 'D': as_text = "DTOC(" + field + ")"; break;
+        case 'L': as_text = "IIF(" + field + ",\"T\",\"F\")"; break;
+        default: as_text = "RTRIM(" + field + ")";
     }
     return as_text + "==" + text_literal(value);
 }
@@ -225,8 +219,8 @@ std::vector<MenuItem> menu_items() {
         m.enabled = v.is_text();
         m.label = v.is_text() ? v.text() : std::string();
         if (!m.enabled) {
-            static const char* names[] = {"Następny_ekr", "Poprzedni_ekr", "1-szy", "Ostatni", "Szukaj", "Grupa",
-                                          "Zakończ_przeglądanie"};
+            static const char* names[] = {"Następny_ekr", "Poprzedni_ekr",       "1-szy", "Ostatni", "Szukaj",
+                                          "Grupa",        "Zakończ_przeglądanie"};
             std::size_t i = items.size();
             m.label = i < 7 ? rt::utf8_to_cp852(names[i]) : std::string();
         }
@@ -403,49 +397,48 @@ void PRZEGLADAJ() {
     rt::ModalLoop loop(c, rt::MaskKeyboard | rt::MaskLeftDown);
     std::vector<int> views;
     for (const MenuItem& m : items)
-        views.push_back(loop.add_view({kPreviewMenuRow, m.col, kPreviewMenuRow,
-                                       m.col + static_cast<int>(m.label.size()) - 1}));
+        views.push_back(
+            loop.add_view({kPreviewMenuRow, m.col, kPreviewMenuRow, m.col + static_cast<int>(m.label.size()) - 1}));
     loop.on_resize = [&] { draw_menu(items, current); };
+    // The function-key macros are off while the menu waits and on again for the chosen action.
+    struct Macros {
+        bool off = false;
+        void set_off() {
+            if (!off) register_services().macros_off();
+            off = true;
+        }
+        void set_on() {
+            if (off) register_services().macros_on();
+            off = false;
+        }
+        ~Macros() {
+            try {
+                set_on();
+            } catch (...) {}
+        }
+    } macros;
     for (;;) {
         draw_menu(items, current);
         c.set_cursor_shape(rt::CursorShape::None);
+        macros.set_off();
         rt::ModalEvent e = loop.next();
+        macros.set_on();
         int choice = 0;
         switch (e.key) {
-            case rt::key::Esc:
-                return;
-            case rt::key::ctrl('c'):
-                choice = 1;
-                break;
-            case rt::key::ctrl('r'):
-                choice = 2;
-                break;
-            case rt::key::ctrl('a'):
-                choice = 3;
-                break;
-            case rt::key::ctrl('f'):
-                choice = 4;
-                break;
-            case rt::key::ctrl('x'):
-                PRZEDOL();
-                continue;
-            case rt::key::ctrl('e'):
-                PRZEGORA();
-                continue;
-            case rt::key::Left:
-                current = next_enabled(items, current, -1);
-                continue;
-            case rt::key::Right:
-                current = next_enabled(items, current, 1);
-                continue;
-            case rt::key::Enter:
-                choice = current;
-                break;
+            case rt::key::Esc: return;
+            case rt::key::ctrl('c'): choice = 1; break;
+            case rt::key::ctrl('r'): choice = 2; break;
+            case rt::key::ctrl('a'): choice = 3; break;
+            case rt::key::ctrl('f'): choice = 4; break;
+            case rt::key::ctrl('x'): PRZEDOL(); continue;
+            case rt::key::ctrl('e'): PRZEGORA(); continue;
+            case rt::key::Left: current = next_enabled(items, current, -1); continue;
+            case rt::key::Right: current = next_enabled(items, current, 1); continue;
+            case rt::key::Enter: choice = current; break;
             case rt::key::LeftDown:
                 if (e.view >= 0 && items[static_cast<std::size_t>(e.view)].enabled) choice = e.view + 1;
                 break;
-            default:
-                break;
+            default: break;
         }
         if (choice == 0 || choice > static_cast<int>(items.size()) ||
             !items[static_cast<std::size_t>(choice - 1)].enabled)
@@ -453,26 +446,13 @@ void PRZEGLADAJ() {
         current = choice;
         set_run_number("WW_WYB", choice);
         switch (choice) {
-            case 1:
-                PRZEPGDN();
-                break;
-            case 2:
-                PRZEPGUP();
-                break;
-            case 3:
-                PRZEPOCZ();
-                break;
-            case 4:
-                PRZEKON();
-                break;
-            case 5:
-                search();
-                break;
-            case 6:
-                group(leave.filter_changed);
-                break;
-            default:
-                return;
+            case 1: PRZEPGDN(); break;
+            case 2: PRZEPGUP(); break;
+            case 3: PRZEPOCZ(); break;
+            case 4: PRZEKON(); break;
+            case 5: search(); break;
+            case 6: group(leave.filter_changed); break;
+            default: return;
         }
     }
 }
@@ -490,8 +470,8 @@ void EKRAN0() {
     vars.declare("ZBS", nz);
     vars.declare("TWYB", Value(" "));
     Value menu = Value::array(0);
-    for (const char* item : {"Następny_ekr", "Poprzedni_ekr", "1-szy", "Ostatni", "Szukaj", "Grupa",
-                             "Zakończ_przeglądanie"})
+    for (const char* item :
+         {"Następny_ekr", "Poprzedni_ekr", "1-szy", "Ostatni", "Szukaj", "Grupa", "Zakończ_przeglądanie"})
         menu.array_items().push_back(Value(rt::utf8_to_cp852(item)));
     vars.declare("WM_P", menu);
     vars.declare("LW", Value::integer(0));

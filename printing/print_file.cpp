@@ -96,8 +96,8 @@ bool switch_print_output(std::string_view name, bool append) {
         return true;
     }
     const std::string upper = rt::upper(given);
-    const bool printer = printer_services().WINPRNSSCAN(given) > 0 || upper == "LPT1" ||
-                         given == "Emulator drukarki PDF"_cp;
+    const bool printer =
+        printer_services().WINPRNSSCAN(given) > 0 || upper == "LPT1" || given == "Emulator drukarki PDF"_cp;
     std::string dest = printer ? given : upper + (given.find('.') == std::string::npos ? ".prn" : "");
     bool ok = true;
     try {
@@ -118,8 +118,8 @@ bool switch_print_output(std::string_view name, bool append) {
                         }
                     } else if (choice == 2) {
                         std::error_code ec;
-                        rt::fs::Fd fd = rt::fs::open_file(dest, rt::fs::Access::read_write,
-                                                          rt::fs::Disposition::open_existing, ec);
+                        rt::fs::Fd fd =
+                            rt::fs::open_file(dest, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
                         if (ec) {
                             show_alert("Brak praw dostępu do "_cp + dest);
                             ok = false;

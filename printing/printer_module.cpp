@@ -12,12 +12,35 @@ using rt::Value;
 PrinterModule::PrinterModule() : config_(default_config()), codes_(token_table()) {}
 
 std::vector<Value> PrinterModule::default_config() {
-    return {Value(""),          Value(""),    Value::integer(66),   Value::integer(80),  Value(true),
-            Value(true),        Value(true),  Value(),              Value(),             Value(),
-            Value(""),          Value(true),  Value("Courier New CE"), Value::integer(238), Value::integer(14),
-            Value::integer(10), Value(false), Value::integer(9),    Value(false),        Value::integer(300),
-            Value("Courier New"), Value::integer(0), Value::integer(0), Value::integer(0), Value::integer(0),
-            Value::integer(0),  Value("Courier New CE"), Value("Courier New CE"), Value("")};
+    return {Value(""),
+            Value(""),
+            Value::integer(66),
+            Value::integer(80),
+            Value(true),
+            Value(true),
+            Value(true),
+            Value(),
+            Value(),
+            Value(),
+            Value(""),
+            Value(true),
+            Value("Courier New CE"),
+            Value::integer(238),
+            Value::integer(14),
+            Value::integer(10),
+            Value(false),
+            Value::integer(9),
+            Value(false),
+            Value::integer(300),
+            Value("Courier New"),
+            Value::integer(0),
+            Value::integer(0),
+            Value::integer(0),
+            Value::integer(0),
+            Value::integer(0),
+            Value("Courier New CE"),
+            Value("Courier New CE"),
+            Value("")};
 }
 
 std::vector<Value> PrinterModule::extend_config(std::vector<Value> record) {
@@ -27,11 +50,11 @@ std::vector<Value> PrinterModule::extend_config(std::vector<Value> record) {
 }
 
 std::vector<Value> PrinterModule::token_table() {
-    const char* tokens[] = {"",         "",         "",         "",         "~~NL    ", "~~NP    ", "~~W10   ",
-                            "~~W12   ", "~~W17   ", "~~W20   ", "~~BON   ", "~~BOFF  ", "~~DWON  ", "~~DWOFF ",
-                            "~~ULON  ", "~~ULOFF ", "~~ION   ", "~~IOFF  ", "~~SPSON ", "~~SPSOFF", "~~SBSON ",
-                            "~~SBSOFF", "~~CR    ", "~~SNSRF ", "~~ORATOR", "~~DRAFT ", "~~SF",     "~~CF",
-                            "~~DSF   ", "~~DCF   "};
+    const char* tokens[] = {"",         "",         "",         "",         "~~NL    ", "~~NP    ",
+                            "~~W10   ", "~~W12   ", "~~W17   ", "~~W20   ", "~~BON   ", "~~BOFF  ",
+                            "~~DWON  ", "~~DWOFF ", "~~ULON  ", "~~ULOFF ", "~~ION   ", "~~IOFF  ",
+                            "~~SPSON ", "~~SPSOFF", "~~SBSON ", "~~SBSOFF", "~~CR    ", "~~SNSRF ",
+                            "~~ORATOR", "~~DRAFT ", "~~SF",     "~~CF",     "~~DSF   ", "~~DCF   "};
     std::vector<Value> t;
     for (const char* s : tokens) t.emplace_back(s);
     return t;

@@ -7,6 +7,7 @@
 #include "printing/report_run.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error_handler.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace hr {
 
@@ -104,9 +105,8 @@ void register_printing_functions(rt::FunctionRegistry& r) {
     r.add("PRNSETOUTFILE", [](Args) { return Value(PRNSETOUTFILE()); });
     r.add("VALIDDEVICE", [](Args a) { return Value(VALIDDEVICE(text_or(a, 0)).ok()); });
     if (!r.contains("USTAW_SETPRN")) {
-        r.add("USTAW_SETPRN", [](Args a) {
-            return Value(switch_print_output(text_or(a, 0), !rt::is_empty(arg(a, 1))));
-        });
+        r.add("USTAW_SETPRN",
+              [](Args a) { return Value(switch_print_output(text_or(a, 0), !rt::is_empty(arg(a, 1)))); });
     }
     r.add("PRNCONFGET", [](Args a) {
         std::optional<Value> v;
@@ -123,6 +123,14 @@ void register_printing_functions(rt::FunctionRegistry& r) {
     r.add("GETDEFPRINTERNAME", [](Args) { return Value(GETDEFPRINTERNAME()); });
     r.add("PRNWIDTH", [](Args a) { return Value(PRNWIDTH(int_or(a, 0, 80))); });
     for (const char* hook : {"STARTWYDR", "ENDWYDR", "KONWYDR", "WYDSZUK", "STARTGR"}) r.add(hook, nothing);
+
+    // The register engine's "Wydrukuj" opens the destination menu.
+    RegisterServices services = register_services();
+    services.wydruk = [] {
+        ReportCaller here;
+        WYDRUK({}, by_name_callers("WYDRUK"));
+    };
+    set_register_services(std::move(services));
 }
 
 void reset_printing_state() {

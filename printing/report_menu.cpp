@@ -23,8 +23,18 @@ using rt::Value;
 
 namespace {
 
-enum Code { kScreen = 1, kPrinter = 2, kFile = 3, kPrintFiles = 5, kExport = 7, kPrinters = 8, kExcel = 9, kXml = 10,
-            kPerReport = 11, kCsv = 12 };
+enum Code {
+    kScreen = 1,
+    kPrinter = 2,
+    kFile = 3,
+    kPrintFiles = 5,
+    kExport = 7,
+    kPrinters = 8,
+    kExcel = 9,
+    kXml = 10,
+    kPerReport = 11,
+    kCsv = 12
+};
 
 struct Destination {
     int code;
@@ -128,8 +138,8 @@ bool run_to_file(const Value& report, const std::string& output_before) {
     const Value device = PRNCONFGET(prn::kDevice);
     bool opened = false;
     // An existing printer lends the print file its page size.
-    if (device.is_text() && !device.text().empty() && s.WINCHKPRINTER(device.text())) opened = s.WININITPRN(
-        report.is_text() ? report.text() : std::string());
+    if (device.is_text() && !device.text().empty() && s.WINCHKPRINTER(device.text()))
+        opened = s.WININITPRN(report.is_text() ? report.text() : std::string());
     const bool named = PRNSETOUTFILE();
     if (opened) s.WINENDPRN();
     if (!named) return false;
@@ -271,25 +281,19 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
                     if (!chosen_printer && !services.PRNSGETDEFAULT()) services.PRNSCHOICE();
                     ran = run_on_printer(a.report_name);
                     break;
-                case kFile:
-                    ran = run_to_file(a.report_name, output_before);
-                    break;
+                case kFile: ran = run_to_file(a.report_name, output_before); break;
                 case kScreen:
                     EKRAN0();
                     ran = true;
                     break;
-                case kPrintFiles:
-                    ran = services.PRNVIEWPRN("*.PRN");
-                    break;
+                case kPrintFiles: ran = services.PRNVIEWPRN("*.PRN"); break;
                 case kExport:
                     rt::eval_block(a.export_block);
                     ran = true;
                     break;
                 case kExcel:
                 case kXml:
-                case kCsv:
-                    ran = run_spreadsheet(code, a.report_name);
-                    break;
+                case kCsv: ran = run_spreadsheet(code, a.report_name); break;
                 case kPrinters:
                     if (services.WINCHOICEPRNPROPERTY() > 0) chosen_printer = true;
                     break;

@@ -163,9 +163,7 @@ double run_number(std::string_view name, double def) {
     return v && v->is_number() ? v->number() : def;
 }
 
-void set_run_number(std::string_view name, double v) {
-    rt::memvars().assign(name, Value::number(v, 0));
-}
+void set_run_number(std::string_view name, double v) { rt::memvars().assign(name, Value::number(v, 0)); }
 
 void call_hook(std::string_view name) {
     std::vector<Value> none;
@@ -343,8 +341,8 @@ bool SPR_STRONY(int lines_needed, std::optional<int> line) {
     } else {
         head = Routine::find("WNAG");
     }
-    head.call_with_cargo({Value::number(run_number("LP"), 0), Value::number(run_number("LS"), 0),
-                          Value::number(run_number("LW"), 0)});
+    head.call_with_cargo(
+        {Value::number(run_number("LP"), 0), Value::number(run_number("LS"), 0), Value::number(run_number("LW"), 0)});
     return true;
 }
 

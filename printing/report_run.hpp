@@ -42,9 +42,9 @@ std::string report_key(const rt::Value& report_name, const std::vector<CallSite>
 // ---- the destination menu
 
 struct WydrukArgs {
-    rt::Value export_block{};            // a block: the caller's own export destination
-    rt::Value export_label{};            // its label (default "Eksport")
-    rt::Value report_name{};             // the report's name (text) for its printer configuration
+    rt::Value export_block{};           // a block: the caller's own export destination
+    rt::Value export_label{};           // its label (default "Eksport")
+    rt::Value report_name{};            // the report's name (text) for its printer configuration
     rt::Value* preselection = nullptr;  // {code, printer}: that destination at once, by reference
 };
 // WYDRUK: true when at least one destination ran, false when the menu was left without any.

@@ -7,6 +7,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace {
 
@@ -55,12 +56,12 @@ protected:
 
 TEST_F(Preview, ScreensOfEighteenRecordsAndTheMovements) {
     make_table(40);
-    input().push_keys({key::F10, key::Enter, key::F10});         // "Następny_ekr"
-    input().push_keys({key::ctrl('f'), key::F10});               // last
-    input().push_keys({key::ctrl('r'), key::F10});               // previous
-    input().push_keys({key::ctrl('a'), key::F10});               // first
-    input().push_keys({key::ctrl('x'), key::F10});               // one line down
-    input().push_keys({key::ctrl('e'), key::F10});               // one line up
+    input().push_keys({key::F10, key::Enter, key::F10});  // "Następny_ekr"
+    input().push_keys({key::ctrl('f'), key::F10});        // last
+    input().push_keys({key::ctrl('r'), key::F10});        // previous
+    input().push_keys({key::ctrl('a'), key::F10});        // first
+    input().push_keys({key::ctrl('x'), key::F10});        // one line down
+    input().push_keys({key::ctrl('e'), key::F10});        // one line up
     input().push_key(key::Esc);
     hr::EKRAN0();
     ASSERT_EQ(shots.size(), 7u);
@@ -83,8 +84,8 @@ TEST_F(Preview, ScreensOfEighteenRecordsAndTheMovements) {
 TEST_F(Preview, ShortTableAndTheEndsSayTheyAreEnds) {
     make_table(20);
     input().push_keys({key::ctrl('c'), key::F10, key::ctrl('c')});
-    input().push_pause(3000);  // the end notice waits its pause, with nothing typed ahead
-    input().push_keys({key::F10, key::Left, key::Enter});  // "Zakończ_przeglądanie" 
+    input().push_pause(3000);                              // the end notice waits its pause, with nothing typed ahead
+    input().push_keys({key::F10, key::Left, key::Enter});  // "Zakończ_przeglądanie"
     hr::EKRAN0();
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0].names, range(18, 20));
@@ -145,6 +146,17 @@ TEST_F(Preview, StartHookMayCancelAndTheHookVariablesReplaceTheBrowser) {
     rt::memvars().declare_public("CZYM_PRZEG") = Value("MOJPRZEG");
     hr::EKRAN0();
     EXPECT_EQ(log, (std::vector<std::string>{"MOJPRZEG T=E"}));
+}
+
+TEST_F(Preview, FunctionKeyMacrosAreOffWhileTheMenuWaits) {
+    make_table(3);
+    hr::RegisterServices s = hr::register_services();
+    s.macros_off = [this] { log.push_back("off"); };
+    s.macros_on = [this] { log.push_back("on"); };
+    hr::set_register_services(std::move(s));
+    input().push_keys({key::Right, key::Esc});
+    hr::EKRAN0();
+    EXPECT_EQ(log, (std::vector<std::string>{"off", "on", "off", "on"}));
 }
 
 }  // namespace

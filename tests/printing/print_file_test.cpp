@@ -55,8 +55,11 @@ TEST_F(PrintFile, ExistingFileIsEmptiedAppendedOrLeft) {
         bool ok;
         std::string content;
     } cases[] = {
-        {{key::Enter}, true, "nowe"},                    // "Kasowanie"
-        {{key::Right, key::Enter}, true, "stare" "nowe"},  // "Dopisywanie"
+        {{key::Enter}, true, "nowe"},  // "Kasowanie"
+        {{key::Right, key::Enter},
+         true,
+         "stare"
+         "nowe"},  // "Dopisywanie"
         {{key::Esc}, false, "stare"},
         {{key::Right, key::Right, key::Enter}, false, "stare"},  // "Rezygnacja"
     };

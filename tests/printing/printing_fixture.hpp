@@ -49,9 +49,8 @@ protected:
         for (int i = 1; i <= records; ++i) {
             wa.append_blank();
             wa.put("NR", Value::integer(i));
-            wa.put("NAZWA",
-                   Value(i <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i - 1)]
-                                                              : "Pozycja " + std::to_string(i)));
+            wa.put("NAZWA", Value(i <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i - 1)]
+                                                                      : "Pozycja " + std::to_string(i)));
         }
         wa.commit();
         wa.unlock_all();

@@ -9,6 +9,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace {
 
@@ -85,8 +86,8 @@ protected:
 };
 
 TEST_F(ReportMenu, OffersDestinationsByTheSwitchesAndThePrintFilesHere) {
-    const std::vector<std::string> all = {"Ekran",     "Drukarka", "Zbiór"_cp,   "Zbiór XML"_cp,
-                                          "Zbiór CSV"_cp, "Excel", "Drukarki...", "Dostosowanie..."};
+    const std::vector<std::string> all = {"Ekran",        "Drukarka", "Zbiór"_cp,    "Zbiór XML"_cp,
+                                          "Zbiór CSV"_cp, "Excel",    "Drukarki...", "Dostosowanie..."};
     const std::string files = "Obsługa zbiorów wydrukowych"_cp;
     struct Case {
         std::vector<const char*> declared;
@@ -259,6 +260,14 @@ TEST_F(ReportMenu, PreselectionRunsItsDestinationAtOnceAndTellsWhatRan) {
     EXPECT_NE(std::find(services_log.begin(), services_log.end(), "PRNTOCSV R"), services_log.end());
     ASSERT_TRUE(pre.is_array());
     EXPECT_EQ(pre.array_items()[0], Value::integer(12));
+}
+
+TEST_F(ReportMenu, RegisterPrintOpensTheMenu) {
+    install_services();
+    input().push_key(key::Esc);
+    hr::register_services().wydruk();
+    ASSERT_EQ(services_log.size(), 2u);
+    EXPECT_EQ(services_log[0].rfind("RAP ", 0), 0u);
 }
 
 }  // namespace

@@ -257,8 +257,7 @@ TEST_F(ReportRun, StatusLineAndTheCargoSwitch) {
     EXPECT_EQ(c().screen_text(24).find("Trwa"), std::string::npos);
     vars.declare("LS", Value::integer(3));
     hr::KOMESC();
-    EXPECT_NE(rt::utf8_to_cp852(c().screen_text(24)).find(
-                  "Trwa wydruk - klawisz Esc przerywa drukowanie,  strona: 3"),
+    EXPECT_NE(rt::utf8_to_cp852(c().screen_text(24)).find("Trwa wydruk - klawisz Esc przerywa drukowanie,  strona: 3"),
               std::string::npos)
         << c().screen_text(24);
     vars.declare("czynrstr", Value(true));

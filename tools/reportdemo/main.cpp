@@ -105,9 +105,12 @@ int main(int argc, char** argv) {
     std::string result_file = "/dev/null";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--records" && i + 1 < argc) records = std::max(0, std::stoi(argv[++i]));
-        else if (a == "--page-length" && i + 1 < argc) page_length = std::stoi(argv[++i]);
-        else if (a == "--result" && i + 1 < argc) result_file = argv[++i];
+        if (a == "--records" && i + 1 < argc)
+            records = std::max(0, std::stoi(argv[++i]));
+        else if (a == "--page-length" && i + 1 < argc)
+            page_length = std::stoi(argv[++i]);
+        else if (a == "--result" && i + 1 < argc)
+            result_file = argv[++i];
         else {
             std::cerr << "usage: reportdemo [--records N] [--page-length L] [--result FILE]\n";
             return 2;

@@ -17,6 +17,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "startup/program/program.hpp"
 
 namespace hr {
 
@@ -83,81 +84,9 @@ bool PRNSETOUTFILE() {
     if (MYALERT(rt::console(), a) != 1) return false;
     DeviceCheck check = VALIDDEVICE(name.text());
     if (!check.ok()) return false;
-    if (!USTAW_SETPRN(check.name)) return false;
+    if (!USTAW_SETPRN(Value(check.name))) return false;
     PRNCONFGET(prn::kDevice, Value(check.name));
     return true;
-}
-
-bool switch_print_output(std::string_view name, bool append) {
-    rt::OutputDevice& device = rt::output_device();
-    const std::string given = trimmed(name);
-    if (given.empty()) {
-        device.close_printer_file();
-        return true;
-    }
-    const std::string upper = rt::upper(given);
-    const bool printer =
-        printer_services().WINPRNSSCAN(given) > 0 || upper == "LPT1" || given == "Emulator drukarki PDF"_cp;
-    std::string dest = printer ? given : upper + (given.find('.') == std::string::npos ? ".prn" : "");
-    bool ok = true;
-    try {
-        rt::ProtectedSection section;
-        if (printer) {
-            WINCHNG2PRN();
-            device.close_printer_file();
-        } else {
-            if (rt::fs::file_exists(dest)) {
-                if (!append) {
-                    int choice = alert(rt::console(), "Zbiór wydruków "_cp + dest + " istnieje",
-                                       {"Kasowanie", "Dopisywanie", "Rezygnacja"}, 1);
-                    if (choice == 1) {
-                        std::error_code ec;
-                        if (!rt::fs::erase_file(dest, ec)) {
-                            show_alert("Nie udało się skasować zbioru "_cp + dest);
-                            ok = false;
-                        }
-                    } else if (choice == 2) {
-                        std::error_code ec;
-                        rt::fs::Fd fd =
-                            rt::fs::open_file(dest, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
-                        if (ec) {
-                            show_alert("Brak praw dostępu do "_cp + dest);
-                            ok = false;
-                        }
-                    } else {
-                        ok = false;
-                    }
-                }
-            }
-            if (ok && !rt::fs::file_exists(dest)) {
-                std::error_code ec;
-                rt::fs::Fd fd = rt::fs::open_file(dest, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
-                if (ec) {
-                    show_alert("Brak praw dostępu do "_cp + dest);
-                    ok = false;
-                }
-            }
-            if (ok) {
-                WINCHNG2FILE();
-                device.set_printer_file(dest, true);
-            }
-        }
-    } catch (const rt::Error&) {
-        show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
-        ok = false;
-    } catch (const rt::fs::FsError&) {
-        show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
-        ok = false;
-    }
-    PRNCONFGET(prn::kDevice, Value(dest));
-    return ok;
-}
-
-bool USTAW_SETPRN(std::string_view name, bool append) {
-    std::vector<Value> args{Value(std::string(name))};
-    if (append) args.emplace_back(true);
-    Value r = rt::functions().call("USTAW_SETPRN", args);
-    return r.is_logical() && r.logical();
 }
 
 }  // namespace hr

@@ -1,5 +1,5 @@
-// Print files: the print-file name asked for the destination "Zbiór", its check, and the switch of the printer
-// output to a print file (or back).
+// Print files: the print-file name asked for the destination "Zbiór" and its check. The printer output goes to
+// the file through the start-up's USTAW_SETPRN.
 #pragma once
 
 #include <optional>
@@ -21,13 +21,5 @@ DeviceCheck VALIDDEVICE(std::string_view name);
 // PRNSETOUTFILE: asks the print-file name (default "WYDRUK") and makes it the printer output (USTAW_SETPRN), then
 // configuration item 1; false when nothing was set.
 bool PRNSETOUTFILE();
-
-// The switch of the printer output, as USTAW_SETPRN does it: a printer of the list, "LPT1" or the PDF emulator gets
-// the token table; any other name is a print file (upper case, ".prn" added without a dot) which, when it exists,
-// is emptied, appended to or left ("Kasowanie", "Dopisywanie", "Rezygnacja"; append given: appended without asking).
-// An empty name closes the print file and creates nothing. Configuration item 1 takes the destination.
-bool switch_print_output(std::string_view name, bool append);
-// USTAW_SETPRN by name (the start-up's when it registered one, else switch_print_output).
-bool USTAW_SETPRN(std::string_view name, bool append = false);
 
 }  // namespace hr

@@ -104,10 +104,6 @@ void register_printing_functions(rt::FunctionRegistry& r) {
     r.add("SPR_DL", action<SPR_DL>);
     r.add("PRNSETOUTFILE", [](Args) { return Value(PRNSETOUTFILE()); });
     r.add("VALIDDEVICE", [](Args a) { return Value(VALIDDEVICE(text_or(a, 0)).ok()); });
-    if (!r.contains("USTAW_SETPRN")) {
-        r.add("USTAW_SETPRN",
-              [](Args a) { return Value(switch_print_output(text_or(a, 0), !rt::is_empty(arg(a, 1)))); });
-    }
     r.add("PRNCONFGET", [](Args a) {
         std::optional<Value> v;
         if (a.size() > 1) v = a[1];

@@ -8,8 +8,8 @@ namespace hr {
 // Registers the destination menu and the run (WYDRUK ... KTOREIND), the preview (EKRAN0, PRZEGLADAJ and its
 // movements), the print file (PRNSETOUTFILE, VALIDDEVICE), the printer module (PRNCONFGET, PRNPARGET, WINCHNG2FILE,
 // WINCHNG2PRN, GETDEFPRINTERNAME, PRNWIDTH), JAKIFILTR and the hooks with empty bodies (STARTWYDR, ENDWYDR,
-// KONWYDR, WYDSZUK, STARTGR), which a report module may replace. USTAW_SETPRN is registered here only when the
-// start-up has not registered its own. The register engine's "Wydrukuj" service is set to open WYDRUK.
+// KONWYDR, WYDSZUK, STARTGR), which a report module may replace. The register engine's "Wydrukuj" service is set
+// to open WYDRUK.
 void register_printing_functions(rt::FunctionRegistry& r);
 
 // All of the printing module's state as a fresh process has it.

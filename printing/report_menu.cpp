@@ -15,6 +15,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "startup/program/program.hpp"
 
 namespace hr {
 
@@ -149,7 +150,7 @@ bool run_to_file(const Value& report, const std::string& output_before) {
         ~Back() {
             try {
                 PRNCONFGET(prn::kDevice, device);
-                USTAW_SETPRN(output, true);
+                USTAW_SETPRN(Value(output), Value(true));
             } catch (...) {}
         }
     } back{device, output_before};

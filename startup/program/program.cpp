@@ -524,9 +524,8 @@ bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
             call_named("WINCHNG2PRN");
             dev.close_printer_file();
         } else if (d.name.empty()) {
-            // No name: the print file is closed and nothing is made.
+            // No name: the print file is closed and nothing is made; the printer output is where it should be.
             dev.close_printer_file();
-            ok = false;
         } else {
             const bool exists = rt::fs::file_exists(d.name);
             const bool append_given = !append.is_nil() && !(append.is_text() && append.text().empty()) &&

@@ -8,6 +8,7 @@
 #include "printing_fixture.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/text/codepage.hpp"
+#include "startup/program/program.hpp"
 
 namespace {
 
@@ -66,30 +67,30 @@ TEST_F(PrintFile, ExistingFileIsEmptiedAppendedOrLeft) {
     for (const Case& cs : cases) {
         testsupport::write_bytes(dir() / "LISTA.PRN", "stare");
         for (int k : cs.keys) input().push_key(k);
-        EXPECT_EQ(hr::USTAW_SETPRN("lista.prn"), cs.ok);
+        EXPECT_EQ(hr::USTAW_SETPRN(Value("lista.prn")), cs.ok);
         if (cs.ok) {
             rt::output_device().set_device(rt::DeviceKind::Printer);
             rt::output_device().devout_text("nowe");
             rt::output_device().set_device(rt::DeviceKind::Screen);
             EXPECT_TRUE(hr::printer_module().file_codes());
         }
-        EXPECT_TRUE(hr::USTAW_SETPRN(""));
+        EXPECT_TRUE(hr::USTAW_SETPRN(Value("")));
         EXPECT_EQ(testsupport::read_bytes(dir() / "LISTA.PRN"), cs.content);
     }
     // Appending by request asks nothing.
-    EXPECT_TRUE(hr::USTAW_SETPRN("LISTA.PRN", true));
+    EXPECT_TRUE(hr::USTAW_SETPRN(Value("LISTA.PRN"), Value(true)));
     EXPECT_EQ(rt::output_device().printer_file(), "LISTA.PRN");
 }
 
 TEST_F(PrintFile, EmptyNameClosesThePrintFileAndCreatesNothing) {
-    ASSERT_TRUE(hr::USTAW_SETPRN("NOWY"));
+    ASSERT_TRUE(hr::USTAW_SETPRN(Value("NOWY")));
     EXPECT_EQ(rt::output_device().printer_file(), "NOWY.prn");
     EXPECT_EQ(hr::PRNCONFGET(hr::prn::kDevice), Value("NOWY.prn"));
-    EXPECT_TRUE(hr::USTAW_SETPRN(""));
+    EXPECT_TRUE(hr::USTAW_SETPRN(Value("")));
     EXPECT_EQ(rt::output_device().printer_file(), "");
     for (const auto& e : std::filesystem::directory_iterator(dir()))
         EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << e.path();
-    EXPECT_TRUE(hr::USTAW_SETPRN("LPT1"));
+    EXPECT_TRUE(hr::USTAW_SETPRN(Value("LPT1")));
     EXPECT_FALSE(hr::printer_module().file_codes());
     EXPECT_FALSE(std::filesystem::exists(dir() / "LPT1.prn"));
 }

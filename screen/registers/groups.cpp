@@ -2,6 +2,7 @@
 #include "screen/registers/groups.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "runtime/console/console.hpp"
@@ -28,7 +29,7 @@ Value true_block() {
     return Value(b);
 }
 
-long as_long(const Value& v) { return v.is_number() ? static_cast<long>(v.number()) : 0; }
+long as_long(const Value& v) { return groups_detail::int_of(v).value_or(0); }
 
 }  // namespace
 
@@ -52,7 +53,7 @@ GroupEntry GroupEntry::from_array(const Value& a) {
     };
     if (item(0).is_block()) e.action = item(0).block();
     if (item(1).is_text()) e.label = item(1).text();
-    if (item(2).is_number()) e.level = static_cast<int>(item(2).number());
+    e.level = groups_detail::int_of(item(2)).value_or(6);
     if (item(3).is_block()) e.condition = item(3).block();
     if (item(4).is_text()) e.help = item(4).text();
     return e;
@@ -136,6 +137,15 @@ void reset_register_groups() { register_groups() = RegisterGroups{}; }
 
 namespace groups_detail {
 
+std::optional<int> int_of(const Value& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.number();
+    if (!(d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+          d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
 std::optional<Value> call_if_registered(std::string_view name, std::vector<Value> args) {
     const auto* e = rt::functions().find(name);
     if (!e || !e->fn) return std::nullopt;
@@ -167,7 +177,7 @@ rt::dbf::WorkArea* current_area() {
 
 long memvar_number(std::string_view name, long deflt) {
     Value* v = rt::memvars().find(name);
-    return v && v->is_number() ? static_cast<long>(v->number()) : deflt;
+    return v ? int_of(*v).value_or(deflt) : deflt;
 }
 
 }  // namespace groups_detail
@@ -225,8 +235,8 @@ Table table_of(const Value& v, const char* fn) {
     auto bad = [&] { rt::throw_arg_error(3012, fn, {v}); };
     if (!v.is_array()) bad();
     for (const auto& p : v.array_items()) {
-        if (!p.is_array() || p.array_items().size() < 2 || !p.array_items()[0].is_number()) bad();
-        t.put(static_cast<int>(p.array_items()[0].number()), GroupEntry::from_array(p.array_items()[1]));
+        if (!p.is_array() || p.array_items().size() < 2 || !int_of(p.array_items()[0])) bad();
+        t.put(*int_of(p.array_items()[0]), GroupEntry::from_array(p.array_items()[1]));
     }
     return t;
 }
@@ -390,8 +400,8 @@ void clear_stack() {
 
 // An area number from a value by name: the form engine's areas, NIL (no form) gives none.
 rt::dbf::WorkArea* area_of(const std::optional<Value>& v) {
-    if (!v || !v->is_number()) return nullptr;
-    int n = static_cast<int>(v->number());
+    if (!v || !int_of(*v)) return nullptr;
+    int n = *int_of(*v);
     if (n < 1 || n > rt::dbf::kMaxAreas) return nullptr;
     auto& wa = rt::dbf::Workspace::instance().area(n);
     return wa.used() ? &wa : nullptr;
@@ -535,7 +545,7 @@ void EWGRDO(const Value& key) {
     g.next_key = 0;
     register_services().samba();
     register_services().dispmemo();
-    if (key.is_number()) g.next_key = static_cast<int>(key.number());
+    g.next_key = int_of(key).value_or(0);
     call_if_registered("SETEXIT", {Value::integer(3)});
     const int dialogs = dialog_depth();
     try {

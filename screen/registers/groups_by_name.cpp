@@ -5,6 +5,7 @@
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/registers/groups.hpp"
+#include "screen/registers/groups_internal.hpp"
 
 namespace hr {
 
@@ -13,11 +14,7 @@ namespace {
 using rt::Value;
 using namespace rt::args;
 
-std::optional<int> key_of(Args a, std::size_t i) {
-    const Value& v = arg(a, i);
-    if (!v.is_number()) return std::nullopt;
-    return static_cast<int>(v.number());
-}
+std::optional<int> key_of(Args a, std::size_t i) { return groups_detail::int_of(arg(a, i)); }
 
 int required_key(Args a, std::size_t i, const char* fn) {
     auto k = key_of(a, i);
@@ -30,7 +27,7 @@ EntrySpec spec_of(Args a, std::size_t from) {
     EntrySpec s;
     if (arg(a, from).is_block()) s.action = arg(a, from).block();
     if (arg(a, from + 1).is_text()) s.label = arg(a, from + 1).text();
-    if (arg(a, from + 2).is_number()) s.level = static_cast<int>(arg(a, from + 2).number());
+    s.level = groups_detail::int_of(arg(a, from + 2));
     if (arg(a, from + 3).is_block()) s.condition = arg(a, from + 3).block();
     if (arg(a, from + 4).is_text()) s.help = arg(a, from + 4).text();
     return s;
@@ -146,7 +143,7 @@ void register_group_functions(rt::FunctionRegistry& r) {
     r.add("ENDEWID", [](Args a) {
         std::optional<bool> flag;
         if (arg(a, 1).is_logical()) flag = arg(a, 1).logical();
-        return Value(ENDEWID(int_or(a, 0, 0), flag));
+        return Value(ENDEWID(key_of(a, 0).value_or(0), flag));
     });
     r.add("ISACTIV", [](Args a) { return Value(key_of(a, 0) && ISACTIV(*key_of(a, 0))); });
     r.add("ISONTOP", [](Args a) { return Value(key_of(a, 0) && ISONTOP(*key_of(a, 0))); });
@@ -157,7 +154,7 @@ void register_group_functions(rt::FunctionRegistry& r) {
     r.add("EWGRMACTIONS", [](Args) { return Value::integer(EWGRMACTIONS(rt::console())); });
     r.add("RUN_ACTION", [](Args a) { return Value(RUN_ACTION(arg(a, 0))); });
     r.add("OFF_MODI", [](Args a) {
-        OFF_MODI(int_or(a, 0, 6), arg(a, 1));
+        OFF_MODI(key_of(a, 0).value_or(6), arg(a, 1));
         return Value();
     });
     r.add("EWGRDESCRIPT", [](Args a) {
@@ -165,9 +162,9 @@ void register_group_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("FKEYDESC", [](Args a) {
-        const Value& v = arg(a, 0);
-        if (!v.is_number() || v.number() != static_cast<double>(static_cast<int>(v.number()))) return Value("");
-        return Value(FKEYDESC(static_cast<int>(v.number())));
+        auto code = key_of(a, 0);
+        if (!code || arg(a, 0).number() != static_cast<double>(*code)) return Value("");
+        return Value(FKEYDESC(*code));
     });
 }
 

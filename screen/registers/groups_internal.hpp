@@ -14,6 +14,9 @@ class WorkArea;
 
 namespace hr::groups_detail {
 
+// A number as an int (truncated): nullopt for anything but a finite number within the int range.
+std::optional<int> int_of(const rt::Value& v);
+
 // Calls a function by name when it is registered (the engine's routines, the hooks, the seams); nullopt when not.
 std::optional<rt::Value> call_if_registered(std::string_view name, std::vector<rt::Value> args);
 // USER_RIGHT(level) by name; level 6 needs no right; without a rights module no other level is granted.

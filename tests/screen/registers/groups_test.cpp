@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "screen/forms/form_hooks.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
+#include "screen/registers/groups_internal.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -743,6 +746,13 @@ TEST(GroupKeys, KeyNames) {
     EXPECT_EQ(rt::eval_text("FKEYDESC(\"F3\")").text(), "");
     EXPECT_EQ(rt::eval_text("FKEYDESC(NIL)").text(), "");
     EXPECT_EQ(rt::eval_text("FKEYDESC(1.5)").text(), "");
+    for (const char* wild : {"FKEYDESC(10^20)", "FKEYDESC(-(10^20))", "FKEYDESC(2^31)"})
+        EXPECT_EQ(rt::eval_text(wild).text(), "") << wild;
+    EXPECT_TRUE(rt::eval_text("GETEWID(10^20)").is_nil());
+    EXPECT_THROW(rt::eval_text("EWGRADD(10^20, {|| 1})"), rt::Error);
+    for (double wild : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300})
+        EXPECT_FALSE(hr::groups_detail::int_of(Value::number(wild))) << wild;
+    EXPECT_EQ(hr::groups_detail::int_of(Value::number(-31.7)), -31);
 }
 
 }  // namespace

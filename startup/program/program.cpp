@@ -134,16 +134,17 @@ int run_main(const Value& last_argument) {
         if (!STARTER(6, Value(""), last_argument)) break;
         if (!SETDRVRGET(Value("00_ZA2"), true, false)) continue;
         USTAWPARA();
-        const int year = rt::fmt::year(rt::Date::today());
-        const Value open_year = KADRYUP(4);
-        if (open_year.is_number() && year > static_cast<int>(open_year.number())) {
-            show_alert("Rok "_cp + std::to_string(year) + " jeszcze nie został otwarty"_cp);
-            show_alert("Proszę go otworzyć !!!"_cp);
-        }
+        announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
         call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
     }
     rt::dbf::Workspace::instance().commit_all();
     return 0;
+}
+
+void announce_unopened_year(int calendar_year, const Value& open_year) {
+    if (!open_year.is_number() || calendar_year <= static_cast<int>(open_year.number())) return;
+    show_alert("Rok "_cp + std::to_string(calendar_year) + " jeszcze nie został otwarty"_cp);
+    show_alert("Proszę go otworzyć !!!"_cp);
 }
 
 void MAIN(const Value& last_argument) { rt::end_program(run_main(last_argument)); }

@@ -38,6 +38,10 @@ int run_main(const rt::Value& last_argument);
 // MAIN: run_main, then every table committed and the program ended with its status.
 [[noreturn]] void MAIN(const rt::Value& last_argument);
 
+// "Rok <year> jeszcze nie został otwarty" and "Proszę go otworzyć !!!" when the calendar year is past the open
+// HR year.
+void announce_unopened_year(int calendar_year, const rt::Value& open_year);
+
 // STARTER(module, mode, last argument): true only on the first call after a successful login.
 bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);
 // SAMBA(mode): the start-up settings; in full only on the first call.

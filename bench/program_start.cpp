@@ -1,0 +1,129 @@
+// The program's start on a demo installation (made by hrinstall beside this program) and a headless console: from
+// the start to the login form, and from the login to the main menu (data-set choice, parameter stores, the menu
+// drawn) without the password check. Each should stay well under 0.2 s.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "catalog/opener.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/paths.hpp"
+#include "runtime/platform/registry.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "startup/datasets/datasets.hpp"
+#include "startup/menus/menus.hpp"
+#include "startup/program/program.hpp"
+#include "startup/state.hpp"
+#include "startup/stores/stores.hpp"
+#include "startup/users/user.hpp"
+#include "system/system_by_name.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A demo installation in a temporary folder, removed at the end.
+class Demo {
+public:
+    Demo() {
+        dir_ = fs::temp_directory_path() / ("bench-start-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "pw") << "Tajne123\n";
+        const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "hrinstall";
+        const std::string cmd = "DOVUR_REGISTRY='" + (dir_ / "reg.ini").string() + "' '" + tool.string() +
+                                "' --root '" + (dir_ / "root").string() + "' --password-file '" +
+                                (dir_ / "pw").string() + "' >/dev/null 2>&1 </dev/null";
+        ok_ = std::system(cmd.c_str()) == 0;
+        rt::fs::set_root(dir_ / "root");
+        rt::fs::make_dirs("C:\\WORK");
+        rt::fs::change_dir("C:\\WORK");
+        rt::platform::set_registry_file(dir_ / "reg.ini");
+        hr::register_system_functions();
+    }
+    ~Demo() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(dir_, ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    fs::path dir_;
+    bool ok_ = false;
+};
+
+Demo& demo() {
+    static Demo d;
+    return d;
+}
+
+// A fresh process's start-up state (the functions stay registered).
+void fresh_state() {
+    rt::dbf::Workspace::instance().close_all();
+    rt::memvars().clear();
+    hr::reset_startup_state();
+    hr::reset_dataset_state();
+    hr::reset_store_caches();
+    hr::SETKBUFFER("");
+    rt::settings().century = false;
+}
+
+void BM_StartToLoginForm(benchmark::State& state) {
+    if (!demo().ok()) {
+        state.SkipWithError("hrinstall failed");
+        return;
+    }
+    rt::HeadlessConsole hc;
+    rt::ConsoleInstall install(hc.console());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_state();
+        state.ResumeTiming();
+        // The login form waits for a key: the script is empty, so the wait ends the run here.
+        try {
+            hr::STARTER(6, rt::Value(""), rt::Value());
+        } catch (const rt::InputExhausted&) {
+        }
+    }
+}
+BENCHMARK(BM_StartToLoginForm)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LoginToMainMenu(benchmark::State& state) {
+    if (!demo().ok()) {
+        state.SkipWithError("hrinstall failed");
+        return;
+    }
+    rt::HeadlessConsole hc;
+    rt::ConsoleInstall install(hc.console());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_state();
+        try {
+            hr::STARTER(6, rt::Value("H"), rt::Value());
+        } catch (const rt::InputExhausted&) {
+        }
+        hr::LoggedUser admin;
+        admin.ident = "ADMIN";
+        admin.name = "Administrator";
+        admin.rights = std::string(25, '0');
+        hr::H_SETGET(admin);
+        hr::USER_SYSTEM(6);
+        state.ResumeTiming();
+        hr::SETDRVRGET(rt::Value("00_ZA2"), true, false);
+        hr::USTAWPARA();
+        try {
+            hr::M_MAIN(true, -1, 0, 0);
+        } catch (const rt::InputExhausted&) {
+        }
+    }
+}
+BENCHMARK(BM_LoginToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The menus on the headless console: what each user sees, Esc, the positions, the countries item, the employee
+// look-up and the indexing menu's table lists.
+#include <gtest/gtest.h>
+
+#include "catalog/opener.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "startup/datasets/datasets.hpp"
+#include "startup/menus/menus.hpp"
+#include "tests/startup/program/program_fixture.hpp"
+
+namespace {
+
+using rt::Value;
+namespace key = rt::key;
+
+class Menus : public ProgramFixture {
+protected:
+    // Runs a menu until the scripted keys are used up; the screen then shows it waiting.
+    template <class F>
+    void run_until_waiting(F f) {
+        EXPECT_THROW(f(), rt::InputExhausted);
+    }
+    bool shown(const std::string& text) { return screen().find(text) != std::string::npos; }
+};
+
+TEST_F(Menus, EachUserSeesTheItemsOfHisRightsUnderUnchangedLetters) {
+    const char* items[] = {"0 Zakończenie pracy modułu",      "1 Kartoteka pracowników",
+                           "2 Kartoteka byłych pracowników",  "3 Kartoteka zleceniobiorców",
+                           "4 Przyjęcie do pracy",            "5 Zwolnienie pracownika",
+                           "6 Kartoteki dodatkowe",           "7 Grupowa zmiana płacy",
+                           "8 Statystyka zatrudnienia",       "9 Wydruki definiowane",
+                           "O Wybór oddziału/zestawu danych", "N Nowy rok kadrowy",
+                           "A Administracja"};
+    struct Case {
+        const char* number;
+        char digit;
+        const char* visible;  // one flag per item
+    };
+    const Case cases[] = {{" 3", '5', "1111001011101"},
+                          {" 3", '4', "1111111111101"},
+                          {" 3", '6', "1000000000100"},
+                          {" 3", '0', "1111111111111"},
+                          // The administrator sees every item whatever his digit.
+                          {" 0", '6', "1111111111111"}};
+    for (const Case& c : cases) {
+        user(c.number, c.digit);
+        hc->clear();
+        run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
+        for (std::size_t i = 0; i < std::size(items); ++i)
+            EXPECT_EQ(shown(items[i]), c.visible[i] == '1') << c.number << c.digit << " " << items[i];
+        // The letter of a visible item still chooses it: "A" opens the administration.
+        if (c.visible[12] == '1') {
+            hc.input().push_text("A");
+            run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
+            EXPECT_TRUE(shown("1 Parametry systemu")) << c.digit;
+        }
+    }
+}
+
+TEST_F(Menus, EscReturnsFromASubmenuAndAsksTheEndQuestionInTheMainMenu) {
+    user(" 0", '0');
+    hc.input().push_text("A");
+    hc.input().push_key(key::Esc);
+    hc.input().push_key(key::Esc);
+    // "Nie" to the end question: the main menu again.
+    hc.input().push_keys({key::Right, key::Enter});
+    run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
+    EXPECT_NE(row(0).find("SYSTEM KADROWY"), std::string::npos);
+    EXPECT_FALSE(shown("1 Parametry systemu"));
+    EXPECT_TRUE(shown("0 Zakończenie pracy modułu"));
+
+    hc.input().push_text("A");
+    hc.input().push_key(key::Esc);
+    hc.input().push_key(key::Esc);
+    hc.input().push_text("T");
+    EXPECT_EQ(hr::M_MAIN(true, -1, 0, 0), 1);
+}
+
+TEST_F(Menus, SubmenuOpensBesideItsParentInsideTheScreen) {
+    struct Case {
+        int row, col, level;
+        std::vector<std::string> labels;
+        int want_row, want_col;
+    };
+    const Case cases[] = {{0, 0, -1, std::vector<std::string>(13, std::string(31, 'x')), 3, 2},
+                          {3, 2, 0, std::vector<std::string>(10, std::string(20, 'x')), 4, 12},
+                          {19, 2, 0, std::vector<std::string>(10, std::string(20, 'x')), 11, 12},
+                          {4, 50, 0, {std::string(30, 'x')}, 5, 46},
+                          {30, 90, -1, {"0 Powrót"}, 3, 2}};
+    for (const Case& c : cases) {
+        int r = c.row, col = c.col;
+        hr::MENUDATA(r, col, c.level);
+        hr::CHECKMENUPOS(r, col, c.labels);
+        EXPECT_EQ(r, c.want_row) << c.row << "," << c.col;
+        EXPECT_EQ(col, c.want_col) << c.row << "," << c.col;
+    }
+}
+
+TEST_F(Menus, CountriesOnlyWhereTheDataSetLacksModuleEleven) {
+    user(" 0", '0');
+    for (const char* modules : {"6", "6 11"}) {
+        hr::dataset_state().current.text(22) = modules;
+        hc->clear();
+        run_until_waiting([] { hr::M_KODY(false, 8, 3, 2); });
+        EXPECT_EQ(shown("K Ewidencja krajów"), std::string(modules) == "6") << modules;
+        EXPECT_TRUE(shown("F Definicje formularzy"));
+    }
+}
+
+TEST_F(Menus, IndexingListsTheWholeGroupOrOneTable) {
+    EXPECT_EQ(hr::AZB(1),
+              (std::vector<int>{150, 164, 171, 165, 167, 156, 157, 52, 226, 179, 155, 158, 151, 236, 237, 241, 304}));
+    EXPECT_EQ(hr::AZB(2), (std::vector<int>{150}));
+    EXPECT_EQ(hr::AZB(10), (std::vector<int>{226}));
+    EXPECT_EQ(hr::AZB(18), (std::vector<int>{304}));
+}
+
+class EmployeeLookup : public Menus {
+protected:
+    void SetUp() override {
+        Menus::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(150, std::nullopt, "AP"));
+    }
+    void employee(const std::string& number, const std::string& surname, const std::string& status = " ") {
+        auto& wa = rt::dbf::Workspace::instance().area(rt::dbf::Workspace::instance().area_of("PRACOW"));
+        ASSERT_TRUE(wa.append_blank());
+        wa.put("NREWID", Value(number));
+        wa.put("NAZWISKO", Value(surname));
+        wa.put("ZWOLN", Value(status));
+        wa.commit();
+        wa.unlock_all();
+    }
+    std::string current_number() {
+        auto& wa = rt::dbf::Workspace::instance().area(rt::dbf::Workspace::instance().area_of("PRACOW"));
+        return wa.get("NREWID").text();
+    }
+};
+
+TEST_F(EmployeeLookup, NumberTypedIsRightAlignedAndFound) {
+    employee("     7", "NOWAK");
+    employee("    12", "KOWALSKI");
+    employee("   120", "ZIELIŃSKI"_cp);
+    hc.input().push_text("12");
+    hc.input().push_key(key::Enter);
+    hc.input().push_key(key::Enter);
+    EXPECT_TRUE(hr::KTO());
+    EXPECT_EQ(current_number(), "    12");
+}
+
+TEST_F(EmployeeLookup, UnknownNumberOffersThePickListAndEscEndsWithoutAnEmployee) {
+    employee("     7", "NOWAK");
+    employee("    12", "KOWALSKI");
+    hc.input().push_text("99");
+    hc.input().push_key(key::Enter);
+    // The employed in number order: the second line is number 12.
+    hc.input().push_keys({key::Down, key::Enter, key::Enter});
+    EXPECT_TRUE(hr::KTO());
+    EXPECT_EQ(current_number(), "    12");
+    hc.input().push_key(key::Esc);
+    EXPECT_FALSE(hr::KTO());
+}
+
+TEST_F(EmployeeLookup, NoEmployedNoLookup) {
+    employee("     7", "NOWAK", "T");
+    EXPECT_FALSE(hr::KTO());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "W kartotece brak pracowników"_cp);
+}
+
+}  // namespace

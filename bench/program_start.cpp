@@ -64,6 +64,13 @@ Demo& demo() {
     return d;
 }
 
+// Whether the screen shows a text (UTF-8).
+bool shows(rt::HeadlessConsole& hc, const std::string& text) {
+    for (int r = 0; r < hc->screen_rows(); ++r)
+        if (hc->screen_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
 // A fresh process's start-up state (the functions stay registered).
 void fresh_state() {
     rt::dbf::Workspace::instance().close_all();
@@ -82,16 +89,20 @@ void BM_StartToLoginForm(benchmark::State& state) {
     }
     rt::HeadlessConsole hc;
     rt::ConsoleInstall install(hc.console());
+    int waited = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fresh_state();
         state.ResumeTiming();
-        // The login form waits for a key: the script is empty, so the wait ends the run here.
+        // The login form is the first thing that waits for a key: the script is empty, so the wait ends the run.
         try {
             hr::STARTER(6, rt::Value(""), rt::Value());
         } catch (const rt::InputExhausted&) {
+            ++waited;
         }
     }
+    if (waited != static_cast<int>(state.iterations()) || !shows(hc, "SYSTEM KADROWY"))
+        state.SkipWithError("the start did not reach the login form");
 }
 BENCHMARK(BM_StartToLoginForm)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -107,8 +118,7 @@ void BM_LoginToMainMenu(benchmark::State& state) {
         fresh_state();
         try {
             hr::STARTER(6, rt::Value("H"), rt::Value());
-        } catch (const rt::InputExhausted&) {
-        }
+        } catch (const rt::InputExhausted&) {}
         hr::LoggedUser admin;
         admin.ident = "ADMIN";
         admin.name = "Administrator";
@@ -120,9 +130,9 @@ void BM_LoginToMainMenu(benchmark::State& state) {
         hr::USTAWPARA();
         try {
             hr::M_MAIN(true, -1, 0, 0);
-        } catch (const rt::InputExhausted&) {
-        }
+        } catch (const rt::InputExhausted&) {}
     }
+    if (!shows(hc, "0 Zakończenie pracy modułu")) state.SkipWithError("no main menu");
 }
 BENCHMARK(BM_LoginToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
 

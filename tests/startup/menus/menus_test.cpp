@@ -25,12 +25,18 @@ protected:
 };
 
 TEST_F(Menus, EachUserSeesTheItemsOfHisRightsUnderUnchangedLetters) {
-    const char* items[] = {"0 Zakończenie pracy modułu",      "1 Kartoteka pracowników",
-                           "2 Kartoteka byłych pracowników",  "3 Kartoteka zleceniobiorców",
-                           "4 Przyjęcie do pracy",            "5 Zwolnienie pracownika",
-                           "6 Kartoteki dodatkowe",           "7 Grupowa zmiana płacy",
-                           "8 Statystyka zatrudnienia",       "9 Wydruki definiowane",
-                           "O Wybór oddziału/zestawu danych", "N Nowy rok kadrowy",
+    const char* items[] = {"0 Zakończenie pracy modułu",
+                           "1 Kartoteka pracowników",
+                           "2 Kartoteka byłych pracowników",
+                           "3 Kartoteka zleceniobiorców",
+                           "4 Przyjęcie do pracy",
+                           "5 Zwolnienie pracownika",
+                           "6 Kartoteki dodatkowe",
+                           "7 Grupowa zmiana płacy",
+                           "8 Statystyka zatrudnienia",
+                           "9 Wydruki definiowane",
+                           "O Wybór oddziału/zestawu danych",
+                           "N Nowy rok kadrowy",
                            "A Administracja"};
     struct Case {
         const char* number;

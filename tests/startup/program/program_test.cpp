@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "runtime/console/keys.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -36,22 +36,53 @@ TEST_F(Program, PublicDefaultsOfTheFirstStart) {
         Value value;
     };
     const Case cases[] = {
-        {"C_S", Value("7/0,0/7,0")},    {"C_1", Value("7+/0,0/7,0")},  {"C_I", Value("0/7,7/0,0")},
-        {"C_I1", Value("0/7,7/0,0")},   {"C_R", Value("7/0,0/7,0")},   {"C_R1", Value("7+/0,0/7,0")},
-        {"C_K", Value("7+/0,0/7,0")},   {"C_H", Value("7+/0,0/7,0")},  {"C_B", Value("0/7,7/0,0")},
-        {"IND", Value("NTX")},          {"MEMMEMO", Value(false)},     {"MAXHASLO", Value::integer(25)},
-        {"S", Value("Marventa")},       {"PRNPRN", Value("LPT1")},     {"PRNPAP", Value("C")},
-        {"PRNLW", Value::integer(65)},  {"PRNDW", Value("W")},         {"PRNWYS", Value(true)},
-        {"PRNNORMA", Value("chr(18)")}, {"PRNKONDE", Value("chr(15)")}, {"PRNELITE", Value("chr(27)+\"M\"")},
-        {"PRNBELL", Value::integer(1)}, {"PRNPRZER", Value::integer(2)}, {"PRNTF", Value::integer(5)},
-        {"PRNTR", Value::integer(5)},   {"PRNNIP", Value::integer(0)},  {"DODEXCDIR", Value("")},
-        {"DODEXCOPEN", Value(true)},    {"DODXMLEXE", Value("")},      {"DODXMLPAR", Value("%F%")},
-        {"DODXMLOPEN", Value(false)},   {"DODCSVCOMA", Value(false)},  {"DODCALCFRM", Value("yy-mm-dd")},
-        {"DODASKFRM", Value(true)},     {"FLAGMTEWID", Value(false)},  {"FLAGPRNSNCHR", Value(false)},
-        {"FLAGPRNDFLT", Value(true)},   {"FLAGLOCKS", Value(false)},   {"VATKL", Value(false)},
-        {"VIESKL", Value(false)},       {"GUSKL", Value(false)},       {"GUSQ", Value(false)},
-        {"TIMENIP", Value::integer(5000)}, {"IDOLOG", Value(std::string(20, ' '))},
-        {"IDOPSW", Value(std::string(20, ' '))}, {"GUSLOG", Value(false)}, {"DODMOUSEBTN", Value(false)},
+        {"C_S", Value("7/0,0/7,0")},
+        {"C_1", Value("7+/0,0/7,0")},
+        {"C_I", Value("0/7,7/0,0")},
+        {"C_I1", Value("0/7,7/0,0")},
+        {"C_R", Value("7/0,0/7,0")},
+        {"C_R1", Value("7+/0,0/7,0")},
+        {"C_K", Value("7+/0,0/7,0")},
+        {"C_H", Value("7+/0,0/7,0")},
+        {"C_B", Value("0/7,7/0,0")},
+        {"IND", Value("NTX")},
+        {"MEMMEMO", Value(false)},
+        {"MAXHASLO", Value::integer(25)},
+        {"S", Value("Marventa")},
+        {"PRNPRN", Value("LPT1")},
+        {"PRNPAP", Value("C")},
+        {"PRNLW", Value::integer(65)},
+        {"PRNDW", Value("W")},
+        {"PRNWYS", Value(true)},
+        {"PRNNORMA", Value("chr(18)")},
+        {"PRNKONDE", Value("chr(15)")},
+        {"PRNELITE", Value("chr(27)+\"M\"")},
+        {"PRNBELL", Value::integer(1)},
+        {"PRNPRZER", Value::integer(2)},
+        {"PRNTF", Value::integer(5)},
+        {"PRNTR", Value::integer(5)},
+        {"PRNNIP", Value::integer(0)},
+        {"DODEXCDIR", Value("")},
+        {"DODEXCOPEN", Value(true)},
+        {"DODXMLEXE", Value("")},
+        {"DODXMLPAR", Value("%F%")},
+        {"DODXMLOPEN", Value(false)},
+        {"DODCSVCOMA", Value(false)},
+        {"DODCALCFRM", Value("yy-mm-dd")},
+        {"DODASKFRM", Value(true)},
+        {"FLAGMTEWID", Value(false)},
+        {"FLAGPRNSNCHR", Value(false)},
+        {"FLAGPRNDFLT", Value(true)},
+        {"FLAGLOCKS", Value(false)},
+        {"VATKL", Value(false)},
+        {"VIESKL", Value(false)},
+        {"GUSKL", Value(false)},
+        {"GUSQ", Value(false)},
+        {"TIMENIP", Value::integer(5000)},
+        {"IDOLOG", Value(std::string(20, ' '))},
+        {"IDOPSW", Value(std::string(20, ' '))},
+        {"GUSLOG", Value(false)},
+        {"DODMOUSEBTN", Value(false)},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(rt::memvars().is_public(c.name)) << c.name;
@@ -71,8 +102,9 @@ TEST_F(Program, StarterIsTrueOnceAndHandsTheKeybArgumentToTheMenus) {
         Value argument;
         std::string typed_ahead;
     };
-    const Case cases[] = {{Value("keyb=12"), "12"}, {Value("KeYb=AI"), "AI"}, {Value("KEYB"), ""},
-                          {Value("x=KEYB=1"), ""},  {Value(), ""},            {Value::integer(5), ""}};
+    const Case cases[] = {
+        {Value("keyb=12"), "12"}, {Value("KeYb=AI"), "AI"}, {Value("KEYB"), ""}, {Value("x=KEYB=1"), ""}, {Value(), ""},
+        {Value::integer(5), ""}};
     for (const Case& c : cases) {
         hr::reset_startup_state();
         rt::memvars().clear();
@@ -113,8 +145,9 @@ TEST_F(Program, LoginLogStampsAndTheRunningModuleList) {
     EXPECT_NE(after.find("999-26.01.01 10:00:00=EWA"), std::string::npos) << after;
 
     const std::string log = bytes_of(hr::login_log_file(rt::Date::today()));
-    const std::regex entry("\\[JAN\\]\r\n.*\\*DOVUR\\*[0-9]+=Login-[0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"
-                           "-Logout-[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n");
+    const std::regex entry(
+        "\\[JAN\\]\r\n.*\\*DOVUR\\*[0-9]+=Login-[0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"
+        "-Logout-[0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n");
     EXPECT_TRUE(std::regex_search(log, entry)) << log;
     char ym[8];
     const rt::Date d = rt::Date::today();
@@ -138,11 +171,11 @@ TEST_F(Program, WhereAmIReportLayout) {
     ws.select(12);
     put_bytes("C:\\WORK\\Gdzie.TXT", "stary");
     ASSERT_TRUE(hr::FGDZIE());
-    const std::string expected = "Module: DEZA/DOVUR/SYSTEM KADROWY/\r\n"
-                                 "cursorPos: 5,7\r\n" +
-                                 "Tytuł"_cp + std::string(75, ' ') + "\r\n" + "   drugi" + std::string(72, ' ') +
-                                 "\r\n" + "--> 12. PROBA 1/2[0]" + std::string(13, ' ') +
-                                 native("C:\\WORK\\PROBA.DBF").string() + "\r\n\f";
+    const std::string expected =
+        "Module: DEZA/DOVUR/SYSTEM KADROWY/\r\n"
+        "cursorPos: 5,7\r\n" +
+        "Tytuł"_cp + std::string(75, ' ') + "\r\n" + "   drugi" + std::string(72, ' ') + "\r\n" +
+        "--> 12. PROBA 1/2[0]" + std::string(13, ' ') + native("C:\\WORK\\PROBA.DBF").string() + "\r\n\f";
     EXPECT_EQ(bytes_of("C:\\WORK\\Gdzie.TXT"), expected);
     ws.close(12);
     EXPECT_FALSE(hr::FGDZIE("C:\\BRAK\\G.TXT"));
@@ -154,12 +187,9 @@ TEST_F(Program, PrintDestinationNames) {
         bool printer;
         const char* destination;
     };
-    const Case cases[] = {{"LPT1", true, "LPT1"},
-                          {" Emulator drukarki PDF ", true, "Emulator drukarki PDF"},
-                          {"wynik", false, "WYNIK.prn"},
-                          {" raport.txt ", false, "RAPORT.TXT"},
-                          {"lpt1", false, "LPT1.prn"},
-                          {"", false, ""}};
+    const Case cases[] = {{"LPT1", true, "LPT1"},        {" Emulator drukarki PDF ", true, "Emulator drukarki PDF"},
+                          {"wynik", false, "WYNIK.prn"}, {" raport.txt ", false, "RAPORT.TXT"},
+                          {"lpt1", false, "LPT1.prn"},   {"", false, ""}};
     for (const Case& c : cases) {
         const hr::PrintDestination d = hr::classify_print_destination(c.name);
         EXPECT_EQ(d.printer, c.printer) << c.name;

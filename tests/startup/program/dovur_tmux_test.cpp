@@ -141,3 +141,20 @@ TEST_F(DovurProgram, LeavingTheLoginEndsWithStatusZeroAndWritesNoLoginLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DovurProgram, NoUsersTableEndsWithStatusTwo) {
+    fs::remove(inst("UZYTK.DBF"));
+    Tmux t("dovur_e2e_nousers");
+    ASSERT_TRUE(start(t));
+    // The opener's error box, answered with Enter until the program has ended.
+    int result = -1;
+    for (int i = 0; i < 20 && result < 0; ++i) {
+        t.keys("Enter", 300);
+        if (fs::exists(dir / "status") && !testsupport::read_bytes(dir / "status").empty()) result = status();
+    }
+    EXPECT_EQ(result, 2) << t.pane();
+}
+
+}  // namespace

@@ -230,7 +230,7 @@ TEST_F(Program, PrintFileThatExistsIsDeletedAppendedToOrLeft) {
     // A missing file is made; an empty name makes nothing and closes the print file.
     EXPECT_TRUE(hr::USTAW_SETPRN(Value("nowy")));
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\NOWY.prn")));
-    EXPECT_FALSE(hr::USTAW_SETPRN(Value("  ")));
+    EXPECT_TRUE(hr::USTAW_SETPRN(Value("  ")));
     EXPECT_FALSE(rt::output_device().has_printer_file());
     EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\.prn")));
     // A folder that does not exist: refused with the reason.

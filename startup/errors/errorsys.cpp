@@ -732,6 +732,7 @@ void install_error_system(bool screen) {
 void remove_error_system() {
     rt::set_error_handler({});
     set_dos_error_text_hook({});
+    sys_state() = ErrorSysState{};
 }
 
 void ERRORSYS() {

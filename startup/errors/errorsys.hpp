@@ -79,6 +79,7 @@ void ERRORSYS();
 // `screen` false: the handler runs without a screen (xbtool eval --errorsys): what would be fatal is thrown as if
 // no handler were there, and nothing is logged; a printer error, which needs the user, is thrown too.
 void install_error_system(bool screen);
+// Back to a fresh process: no handler, no operating-system texts, the screen assumed.
 void remove_error_system();
 
 void register_error_functions(rt::FunctionRegistry& r);

@@ -23,11 +23,6 @@ protected:
         CatalogFixture::SetUp();
         install_ = std::make_unique<rt::ConsoleInstall>(hc.console());
     }
-    void TearDown() override {
-        install_.reset();
-        hr::set_lock_holder_source({});
-        CatalogFixture::TearDown();
-    }
     // Runs the loop with an attempt that never succeeds; the number of attempts made.
     int run_failing(double budget, bool ask, std::string_view deflt = "Zbior zajety") {
         int tries = 0;
@@ -184,10 +179,6 @@ protected:
         wa().put("OPIS", Value("stary opis"));
         wa().commit();
         wa().unlock_all();
-    }
-    void TearDown() override {
-        ws().set_hide_deleted(true);
-        LockLoop::TearDown();
     }
     static rt::dbf::WorkArea& wa() { return ws().area(1); }
 };

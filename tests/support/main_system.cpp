@@ -17,6 +17,7 @@
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/errors/errorsys.hpp"
 #include "startup/state.hpp"
 #include "startup/stores/stores.hpp"
 #include "support/state_reset.hpp"
@@ -43,6 +44,7 @@ void reset_system_state() {
     hr::reset_register_groups();
     hr::reset_printing_state();
     hr::reset_startup_state();
+    hr::remove_error_system();
     hr::reset_dataset_state();
     hr::reset_store_caches();
     hr::reset_system_functions();

@@ -32,8 +32,11 @@ private:
 }  // namespace
 
 void reset_runtime_state() {
-    rt::dbf::Workspace::instance().close_all();
-    rt::dbf::Workspace::instance().select(1);
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    ws.close_all();
+    ws.select(1);
+    ws.set_hide_deleted(true);
+    ws.set_softseek(false);
     rt::dbf::set_default_driver(nullptr);
     rt::memvars().clear();
     rt::reset_functions();

@@ -4,8 +4,9 @@
 
 namespace testsupport {
 
-// The runtime's state objects: work areas and the table driver, variables, the function registry, the expressions'
-// table access, the SET values, the reader's settings, the output device, the registry file.
+// The runtime's state objects: work areas (with SET DELETED and SOFTSEEK) and the table driver, variables, the
+// function registry, the expressions' table access, the SET values, the reader's settings, the output device, the
+// registry file, the drive map.
 void reset_runtime_state();
 // The runtime's and the system's (alert hooks, catalogue, opener, dialogs, forms, output routing, start-up ...).
 // Only in the test programs that link the system.

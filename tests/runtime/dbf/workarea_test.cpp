@@ -21,11 +21,6 @@ protected:
         ws().set_hide_deleted(true);
         path = dbftest::copy_fixtures(dir, {"PRACOW.DBF", "PRACOW.DBT"});
     }
-    void TearDown() override {
-        ws().close_all();
-        ws().set_hide_deleted(true);
-        ws().select(1);
-    }
     static Workspace& ws() { return Workspace::instance(); }
     WorkArea& open(int area, OpenMode mode = OpenMode::Shared, const std::string& alias = "") {
         ws().use(area, path, alias, {mode, false});

@@ -316,8 +316,6 @@ TEST_F(ChoiceTest, ListsOnTheConsolePreselectTheCurrentChoice) {
     hc.input().push_keys({rt::key::Enter, rt::key::Enter});
     ASSERT_TRUE(choose(false, true));
     EXPECT_EQ(hr::SETDRVRPAR(1).number(), 2);
-    hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-    hr::set_choice_hook({});
 }
 
 }  // namespace

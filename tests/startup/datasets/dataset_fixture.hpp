@@ -26,11 +26,8 @@ protected:
 
     void SetUp() override {
         CatalogFixture::SetUp();
-        hr::reset_dataset_state();
-        hr::reset_store_caches();
-        hr::startup_state() = hr::StartupState{};
-        old_alert_ = hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-        old_choice_ = hr::set_choice_hook([this](std::string_view t, const std::vector<std::string>& items, int i) {
+        hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        hr::set_choice_hook([this](std::string_view t, const std::vector<std::string>& items, int i) {
             asked.push_back({std::string(t), items, i});
             if (answers.empty()) return 0;
             int a = answers.front();
@@ -38,14 +35,6 @@ protected:
             return a;
         });
         for (int id : {3, 20, 21, 22, 23, 24}) make_table(id);
-    }
-    void TearDown() override {
-        hr::set_alert_hook(old_alert_);
-        hr::set_choice_hook(old_choice_);
-        hr::reset_dataset_state();
-        hr::reset_store_caches();
-        hr::startup_state() = hr::StartupState{};
-        CatalogFixture::TearDown();
     }
 
     using Fields = std::vector<std::pair<const char*, rt::Value>>;
@@ -101,8 +90,4 @@ protected:
     std::vector<std::string> alerts;
     std::vector<Asked> asked;
     std::deque<int> answers;
-
-private:
-    hr::AlertHook old_alert_;
-    hr::ChoiceHook old_choice_;
 };

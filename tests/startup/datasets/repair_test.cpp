@@ -37,11 +37,6 @@ protected:
         rec[0] = '*';
         t->write_record(2, rec.data());
     }
-    void TearDown() override {
-        hr::set_alert_hook({});
-        hr::set_choice_hook({});
-        StartupFixture::TearDown();
-    }
     std::string path() const { return native("KADRY.DBF").string(); }
     static rt::dbf::FieldDef fld(const char* name, char type, int len) {
         rt::dbf::FieldDef f;

@@ -38,11 +38,6 @@ protected:
     void SetUp() override {
         StartupFixture::SetUp();
         hr::register_system_functions();
-        rt::dbf::Workspace::instance().close_all();
-    }
-    void TearDown() override {
-        rt::dbf::Workspace::instance().close_all();
-        StartupFixture::TearDown();
     }
 
     // A named procedure whose body fails.

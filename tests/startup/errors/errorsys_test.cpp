@@ -40,21 +40,9 @@ protected:
     void SetUp() override {
         StartupFixture::SetUp();
         hr::register_system_functions();
-        rt::dbf::Workspace::instance().close_all();
         install_ = std::make_unique<rt::ConsoleInstall>(con.console());
         hr::install_error_system(true);
-        old_end_ = rt::set_program_end([](int status) { throw rt::ProgramEnd{status}; });
-        rt::set_neterr(false);
-    }
-    void TearDown() override {
-        hr::remove_error_system();
-        rt::set_program_end(old_end_);
-        rt::output_device().set_device(rt::DeviceKind::Screen);
-        rt::output_device().close_printer_file();
-        for (const char* f : {"AKTUZ", "SETDRVRPAR", "ERRSYS_PROC", "BUNSETLOCKS"}) rt::functions().remove(f);
-        rt::dbf::Workspace::instance().close_all();
-        install_.reset();
-        StartupFixture::TearDown();
+        rt::set_program_end([](int status) { throw rt::ProgramEnd{status}; });
     }
 
     // Runs an expression that is expected to end the program; the exit status.
@@ -83,7 +71,6 @@ protected:
 
     rt::HeadlessConsole con{25, 80};
     std::unique_ptr<rt::ConsoleInstall> install_;
-    rt::ProgramEndFn old_end_;
 };
 
 TEST_F(ErrorSys, EachKindOfErrorIsAnsweredAsTheHandlerSays) {

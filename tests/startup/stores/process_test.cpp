@@ -23,16 +23,10 @@ class StoreProcesses : public StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
-        hr::reset_dataset_state();
-        hr::reset_store_caches();
         // Payroll's part of the file, which no writer of this module owns.
         foreign_ = {{"PLM_RB", Value::integer(7)}, {"PLM_PTR1", Value("Składki")}, {"INNY", Value("zostaje")}};
         for (int i = 0; i < 200; ++i) foreign_.push_back({"PLM_X" + std::to_string(i), Value(std::string(200, 'x'))});
         rt::write_mem_file(native("Pla_.mem"), foreign_);
-    }
-    void TearDown() override {
-        hr::reset_store_caches();
-        StartupFixture::TearDown();
     }
     // Runs `body` in a child process; the child's exit status tells whether it threw.
     static pid_t spawn(const std::function<void()>& body) {

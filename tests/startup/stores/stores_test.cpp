@@ -22,16 +22,6 @@ using rt::Value;
 
 class StoresTest : public StartupFixture {
 protected:
-    void SetUp() override {
-        StartupFixture::SetUp();
-        hr::reset_dataset_state();
-        hr::reset_store_caches();
-    }
-    void TearDown() override {
-        hr::reset_dataset_state();
-        hr::reset_store_caches();
-        StartupFixture::TearDown();
-    }
     void mem(const std::string& win, const std::vector<MemEntry>& entries) { rt::write_mem_file(native(win), entries); }
     std::vector<MemEntry> read(const std::string& win) { return rt::read_mem_file(native(win)); }
     static Value blanks(int n) { return Value(std::string(static_cast<std::size_t>(n), ' ')); }

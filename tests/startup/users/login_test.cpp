@@ -248,10 +248,9 @@ TEST_F(PasswordBox, ShowsStarsNeverTheText) {
         }
         return true;
     };
-    hr::FormHooks old = hr::set_form_hooks(hooks);
+    hr::set_form_hooks(hooks);
     hc.input().push_key(key::Enter);
     EXPECT_EQ(hr::H_GETBOXED("ADAM podaj hasło"_cp, "_PASSCHECK"), std::string("sekret"));
-    hr::set_form_hooks(old);
     EXPECT_TRUE(seen);
 }
 

@@ -72,11 +72,7 @@ TEST(Argon2id, HashVerifiesOnlyItsOwnWholeText) {
     EXPECT_FALSE(hr::password_verify(*empty, " "));
 }
 
-class Rights : public ::testing::Test {
-protected:
-    void SetUp() override { hr::startup_state() = hr::StartupState{}; }
-    void TearDown() override { hr::startup_state() = hr::StartupState{}; }
-};
+class Rights : public ::testing::Test {};
 
 TEST_F(Rights, DefaultsBeforeLoginGiveNothing) {
     EXPECT_EQ(hr::USER_STR(), " 0");

@@ -54,14 +54,9 @@ protected:
         hr::register_system_functions();
         // The dialogs install their message box on the first registration: collect the messages again.
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
-        reset();
-        old_end_ = rt::set_program_end([](int s) { throw ProgramEnded{s}; });
+        rt::set_program_end([](int s) { throw ProgramEnded{s}; });
     }
-    void TearDown() override {
-        rt::set_program_end(old_end_);
-        reset();
-        StartupFixture::TearDown();
-    }
+    // Between the steps of one test: no tables open, nothing confirmed, no context.
     static void reset() {
         rt::dbf::Workspace::instance().close_all();
         hr::ERASECHECKED();
@@ -149,5 +144,4 @@ protected:
     rt::ConsoleInstall install{hc.console()};
 
 private:
-    rt::ProgramEndFn old_end_;
 };

@@ -176,71 +176,110 @@ std::string encode_char(std::string_view v, int len) {
     return s;
 }
 
+namespace {
+
+// The first 15 significant digits of a > 0, correctly rounded, and its decimal exponent (a = 0.d1d2... * 10^exp10).
+// Scaled in extended precision where the result is beyond doubt; printf decides the rest.
+void significant_digits(double a, char digits[15], int& exp10) {
+    static const long double p10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L, 1e10L,
+                                      1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L};
+    if (a >= 1e-5 && a < 1e15) {
+        int bin = 0;
+        std::frexp(a, &bin);                                                    // a = f * 2^bin, f in [0.5, 1)
+        int e = static_cast<int>(std::floor((bin - 1) * 0.30102999566398120));  // close; corrected below
+        long double m = 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            int k = 14 - e;
+            if (k < 0 || k > 20) break;
+            m = static_cast<long double>(a) * p10[k];
+            if (m >= 1e15L) {
+                ++e;
+            } else if (m < 1e14L) {
+                --e;
+            } else {
+                auto n = static_cast<std::uint64_t>(m);  // m is positive: the whole part
+                long double frac = m - static_cast<long double>(n);
+                if (frac > 0.4999L && frac < 0.5001L) break;  // too close to call
+                if (frac > 0.5L) ++n;
+                if (n == 1000000000000000ull) {
+                    n = 100000000000000ull;
+                    ++e;
+                }
+                for (int i = 14; i >= 0; --i) {
+                    digits[i] = static_cast<char>('0' + n % 10);
+                    n /= 10;
+                }
+                exp10 = e + 1;
+                return;
+            }
+        }
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
+    digits[0] = buf[0];
+    for (int i = 2; i < 16; ++i) digits[i - 1] = buf[i];
+    exp10 = std::atoi(buf + 17) + 1;
+}
+
+}  // namespace
+
 std::optional<std::string> encode_number(double v, int len, int dec) {
-    if (!std::isfinite(v)) return std::nullopt;
+    if (!std::isfinite(v) || len < 1 || dec < 0) return std::nullopt;
     // Round on the decimal value: first to 15 significant digits (what the binary value stands for), then half away
     // from zero at `dec` decimals on those digits.
     bool neg = v < 0;
     double a = std::fabs(v);
-    std::string digits;
+    char digits[15];
     int exp10 = 0;  // value = 0.d1d2d3... * 10^exp10
-    if (a != 0) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
-        digits += buf[0];
-        for (int i = 2; i < 16; ++i) digits += buf[i];
-        exp10 = std::atoi(buf + 17) + 1;
+    if (a != 0) significant_digits(a, digits, exp10);
+    auto digit = [&](int k) { return a != 0 && k >= 0 && k < 15 ? digits[k] : '0'; };
+    // integer and fraction digits, from the first integer digit (or the first decimal) to the last decimal
+    const int start = std::min(0, exp10);
+    const int count = exp10 + dec - start;
+    if (count > 400) return std::nullopt;
+    char all[402];
+    int n = 1;  // all[0] is room for a carry
+    all[0] = '0';
+    for (int k = start; k < exp10 + dec; ++k) all[n++] = digit(k);
+    if (n == 1) all[n++] = '0';
+    if (digit(exp10 + dec) >= '5') {
+        int i = n - 1;
+        while (all[i] == '9') all[i--] = '0';
+        ++all[i];
     }
-    // integer part digits and fraction digits
-    std::string ip, fp;
-    for (int i = 0; i < exp10; ++i) ip += i < static_cast<int>(digits.size()) ? digits[i] : '0';
-    for (int i = 0; i < dec + 1; ++i) {
-        int k = exp10 + i;
-        fp += (k >= 0 && k < static_cast<int>(digits.size())) ? digits[static_cast<std::size_t>(k)] : '0';
-    }
-    bool up = fp.back() >= '5';
-    fp.pop_back();
-    std::string all = ip + fp;
-    if (all.empty()) all.assign(1, '0');
-    if (up) {
-        int i = static_cast<int>(all.size()) - 1;
-        for (; i >= 0; --i) {
-            if (all[static_cast<std::size_t>(i)] == '9') {
-                all[static_cast<std::size_t>(i)] = '0';
-            } else {
-                ++all[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) {
-            std::string carried(1, '1');
-            carried.append(all);
-            all.swap(carried);
-        }
-    }
-    std::string ipart = all.substr(0, all.size() - static_cast<std::size_t>(dec));
-    std::string fpart = all.substr(all.size() - static_cast<std::size_t>(dec));
-    std::size_t nz = 0;
-    while (nz + 1 < ipart.size() && ipart[nz] == '0') ++nz;
-    ipart.erase(0, nz);
-    if (ipart.empty()) ipart.assign(1, '0');
-    bool zero = ipart == "0" && fpart.find_first_not_of('0') == std::string::npos;
-    std::string s;
-    if (neg && !zero) s.push_back('-');
-    s.append(ipart);
+    // the integer part without leading zeros (one kept), then the decimals
+    const int int_end = n - dec;
+    int from = 0;
+    while (from + 1 < int_end && all[from] == '0') ++from;
+    bool zero = from + 1 == int_end && all[from] == '0';
+    for (int i = int_end; zero && i < n; ++i) zero = all[i] == '0';
+    const bool minus = neg && !zero;
+    const int width = (minus ? 1 : 0) + (int_end - from) + (dec > 0 ? dec + 1 : 0);
+    if (width > len) return std::nullopt;
+    std::string s(static_cast<std::size_t>(len), ' ');
+    char* out = s.data() + (len - width);
+    if (minus) *out++ = '-';
+    for (int i = from; i < int_end; ++i) *out++ = all[i];
     if (dec > 0) {
-        s.push_back('.');
-        s.append(fpart);
+        *out++ = '.';
+        for (int i = int_end; i < n; ++i) *out++ = all[i];
     }
-    if (static_cast<int>(s.size()) > len) return std::nullopt;
-    return std::string(static_cast<std::size_t>(len) - s.size(), ' ') + s;
+    return s;
 }
 
 std::string encode_date(Date d) {
     if (d.empty()) return std::string(8, ' ');
     Ymd y = d.ymd();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y.year % 10000, y.month, y.day);
+    int year = y.year % 10000;
+    if (year < 0) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%04d%02d%02d", year, y.month, y.day);
+        return std::string(b, 8);
+    }
+    char buf[8] = {static_cast<char>('0' + year / 1000),       static_cast<char>('0' + year / 100 % 10),
+                   static_cast<char>('0' + year / 10 % 10),    static_cast<char>('0' + year % 10),
+                   static_cast<char>('0' + y.month / 10 % 10), static_cast<char>('0' + y.month % 10),
+                   static_cast<char>('0' + y.day / 10 % 10),   static_cast<char>('0' + y.day % 10)};
     return std::string(buf, 8);
 }
 

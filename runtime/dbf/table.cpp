@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -302,10 +303,12 @@ void Table::unlock_file() {
 
 bool Table::lock_append() {
     if (append_depth_++ > 0 || mode_ == OpenMode::Exclusive) return true;
-    // Held only for the few writes of an append: wait up to about half a second before giving up.
-    for (int i = 0; i < 500; ++i) {
+    // Held only for the few writes of an append: looked at often at first, for about half a second in all.
+    useconds_t pause = 10;
+    for (long waited = 0; waited < 500000; waited += pause) {
         if (dbf_.lock_range(kLockBase, 1, true, false)) return true;
-        usleep(1000);
+        usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 250);
     }
     --append_depth_;
     return false;

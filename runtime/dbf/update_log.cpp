@@ -193,6 +193,10 @@ void UpdateLog::set_indexes(const std::vector<std::string>& paths) {
 }
 
 void UpdateLog::record(std::uint32_t recno, const char* old_image) {
+    // a new record's first write: its append named it already
+    if (!old_image && filled_ && buf_.size() >= kFixed && buf_[0] == 1 && buf_[1] == 0 &&
+        get(buf_.data() + 4, 4) == recno)
+        return;
     if (!claim()) return;
     buf_.resize(kFixed + record_len_);
     std::memset(buf_.data(), 0, kFixed);

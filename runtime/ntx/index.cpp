@@ -622,16 +622,20 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
         descend_bound(path, s, key.size(), false);
         if (!path.empty() && cmp(page(path.back().page).key(path.back().idx), s, key.size()) == 0) return false;
     }
-    // down to the leaf position after every equal key
-    path.clear();
-    std::uint32_t off = hdr.root;
-    for (int depth = 0;; ++depth) {
-        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
-        const Page& p = page(off);
-        int i = bound(p, s, key.size(), true);
-        path.push_back({off, i});
-        if (p.leaf()) break;
-        off = p.child(i);
+    // down to the leaf position after every equal key; a full leaf first passes keys to a sibling with room
+    // (once), so that pages fill up before they split
+    for (int attempt = 0;; ++attempt) {
+        path.clear();
+        std::uint32_t off = hdr.root;
+        for (int depth = 0;; ++depth) {
+            if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+            const Page& p = page(off);
+            int i = bound(p, s, key.size(), true);
+            path.push_back({off, i});
+            if (p.leaf()) break;
+            off = p.child(i);
+        }
+        if (attempt > 0 || page(path.back().page).n() < hdr.max_items || !make_room(path)) break;
     }
     const int max = hdr.max_items, half = max / 2, isz = hdr.item_size;
     std::vector<unsigned char> item(isz);
@@ -710,10 +714,62 @@ bool Index::Impl::do_remove(const std::string& key, std::uint32_t recno) {
     return true;
 }
 
-// After a removal from the page at the path's end: borrow from a sibling or merge with it while a page is
-// under half full; an emptied inner root gives way to its only child.
+void Index::Impl::shift_left(std::uint32_t parent, int sep) {
+    Page& par = page(parent);
+    Page& l = page(par.child(sep));
+    Page& r = page(par.child(sep + 1));
+    const int ln = l.n();
+    const std::uint32_t r0 = r.child(0);
+    insert_item(l, ln, l.leaf() ? 0 : l.child(ln), par.recno(sep), par.key(sep));
+    l.set_child(ln + 1, r0);
+    std::memcpy(par.item(sep) + 4, r.item(0) + 4, 4 + hdr.key_size);
+    delete_item(r, 0);
+    mark_dirty(par);
+}
+
+void Index::Impl::shift_right(std::uint32_t parent, int sep) {
+    Page& par = page(parent);
+    Page& l = page(par.child(sep));
+    Page& r = page(par.child(sep + 1));
+    const int ln = l.n();
+    insert_item(r, 0, l.leaf() ? 0 : l.child(ln), par.recno(sep), par.key(sep));
+    std::memcpy(par.item(sep) + 4, l.item(ln - 1) + 4, 4 + hdr.key_size);
+    l.set_n(std::uint16_t(ln - 1));
+    mark_dirty(l);
+    mark_dirty(par);
+}
+
+bool Index::Impl::make_room(const std::vector<PathStep>& path) {
+    if (path.size() < 2) return false;
+    const int max = hdr.max_items;
+    const std::uint32_t parent = path[path.size() - 2].page;
+    const int j = path[path.size() - 2].idx;  // the full leaf is child j
+    const int pn = page(parent).n();
+    // The nearest sibling up to three pages away with room for two at least takes half its room's worth of keys,
+    // passed along through the full pages between (starting at its end, so that no page overflows).
+    for (int d = 1; d <= 3; ++d) {
+        for (int side : {-1, 1}) {
+            const int t = j + side * d;
+            if (t < 0 || t > pn) continue;
+            const int tn = page(page(parent).child(t)).n();
+            if (tn >= max - 1) continue;
+            for (int k = (max - tn) / 2; k > 0; --k) {
+                if (side < 0)
+                    for (int i = t + 1; i <= j; ++i) shift_left(parent, i - 1);
+                else
+                    for (int i = t - 1; i >= j; --i) shift_right(parent, i);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// After a removal from the page at the path's end: while a page is under half full it borrows from a sibling
+// that has more than half, or merges with one when both together fill no more than three quarters of a page (so
+// that a key added next does not split what was just merged); an emptied inner root gives way to its only child.
 void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
-    const int half = hdr.half_items, isz = hdr.item_size;
+    const int half = hdr.half_items, max = hdr.max_items, isz = hdr.item_size;
     for (int level = int(path.size()) - 1; level >= 0; --level) {
         Page& x = page(path[level].page);
         if (level == 0) {
@@ -724,39 +780,17 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
             return;
         }
         if (x.n() >= half) return;
-        Page& parent = page(path[level - 1].page);
+        const std::uint32_t parent_off = path[level - 1].page;
+        Page& parent = page(parent_off);
         const int j = path[level - 1].idx;  // x is the child of item j
         std::uint32_t loff = j > 0 ? parent.child(j - 1) : 0;
         std::uint32_t roff = j < parent.n() ? parent.child(j + 1) : 0;
-        std::vector<unsigned char> tmp(isz);
         if (loff && page(loff).n() > half) {
-            Page& l = page(loff);
-            Page& xx = page(path[level].page);
-            Page& par = page(path[level - 1].page);
-            int ln = l.n();
-            // separator down to the front of x, the left page's last key up
-            wr32(tmp.data(), l.leaf() ? 0 : l.child(ln));
-            std::memcpy(tmp.data() + 4, par.item(j - 1) + 4, 4 + hdr.key_size);
-            insert_item(xx, 0, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
-            std::memcpy(par.item(j - 1) + 4, l.item(ln - 1) + 4, 4 + hdr.key_size);
-            l.set_n(std::uint16_t(ln - 1));
-            mark_dirty(l);
-            mark_dirty(par);
+            shift_right(parent_off, j - 1);
             return;
         }
         if (roff && page(roff).n() > half) {
-            Page& r = page(roff);
-            Page& xx = page(path[level].page);
-            Page& par = page(path[level - 1].page);
-            int xn = xx.n();
-            std::uint32_t r0 = r.child(0);
-            wr32(tmp.data(), xx.leaf() ? 0 : xx.child(xn));
-            std::memcpy(tmp.data() + 4, par.item(j) + 4, 4 + hdr.key_size);
-            insert_item(xx, xn, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);
-            xx.set_child(xn + 1, r0);
-            std::memcpy(par.item(j) + 4, r.item(0) + 4, 4 + hdr.key_size);
-            delete_item(r, 0);
-            mark_dirty(par);
+            shift_left(parent_off, j);
             return;
         }
         // merge x with a sibling: left + separator + right into the left one
@@ -775,9 +809,11 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
         }
         Page& l = page(a);
         Page& r = page(b);
-        Page& par = page(path[level - 1].page);
+        if (x.n() > 0 && l.n() + r.n() + 1 > max * 3 / 4) return;
+        Page& par = page(parent_off);
         int ln = l.n();
         const bool leaves = l.leaf();
+        std::vector<unsigned char> tmp(isz);
         wr32(tmp.data(), leaves ? 0 : l.child(ln));
         std::memcpy(tmp.data() + 4, par.item(sep) + 4, 4 + hdr.key_size);
         insert_item(l, ln, rd32(tmp.data()), rd32(tmp.data() + 4), tmp.data() + 8);

@@ -147,6 +147,12 @@ struct Index::Impl {
     bool do_insert(const std::string& key, std::uint32_t recno);
     bool do_remove(const std::string& key, std::uint32_t recno);
     void fix_underflow(std::vector<PathStep>& path);
+    // Between the children sep and sep+1 of a page: the first key of the right one up, the separator down to the
+    // end of the left one (shift_left), or the other way round (shift_right).
+    void shift_left(std::uint32_t parent, int sep);
+    void shift_right(std::uint32_t parent, int sep);
+    // A full leaf at the path's end passes keys to a nearby sibling with room; false when none has any.
+    bool make_room(const std::vector<PathStep>& path);
 };
 
 // The file image of a fresh index: header page (left for the caller to encode) and every page after it.

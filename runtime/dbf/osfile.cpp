@@ -32,7 +32,11 @@ void OsFile::close() {
 }
 
 OsFile OsFile::open(const std::string& path, bool writable) {
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without access times: every read after a write would otherwise update the inode (relatime), and shared
+    // tables are read right after writes all the time. Only the owner may ask for that; others open plainly.
+    const int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
     if (fd < 0) throw_os(EG_OPEN, errno, path, "open");
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

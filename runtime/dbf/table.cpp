@@ -130,12 +130,14 @@ int Table::field_index(std::string_view name) const {
 }
 
 std::uint32_t Table::refresh_count() {
-    if (mode_ == OpenMode::Exclusive) return header_.records;
+    if (mode_ == OpenMode::Exclusive || count_held_) return header_.records;
     unsigned char b[4];
     dbf_.read_exact(4, b, 4);
     std::uint32_t n =
         static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
     header_.records = n;
+    // nobody else can count while we hold the append lock
+    count_held_ = append_depth_ > 0;
     return n;
 }
 
@@ -316,7 +318,9 @@ bool Table::lock_append() {
 
 void Table::unlock_append() {
     if (append_depth_ == 0) return;
-    if (--append_depth_ == 0 && mode_ == OpenMode::Shared && exclude_depth_ == 0) dbf_.unlock_range(kLockBase, 1);
+    if (--append_depth_ > 0) return;
+    count_held_ = false;
+    if (mode_ == OpenMode::Shared && exclude_depth_ == 0) dbf_.unlock_range(kLockBase, 1);
 }
 
 void Table::restore_record_locks() {

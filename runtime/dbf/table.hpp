@@ -133,6 +133,7 @@ private:
     bool changed_ = false;
     bool file_locked_ = false;
     int append_depth_ = 0;
+    bool count_held_ = false;  // the count was read under the append lock we still hold
     int exclude_depth_ = 0;
     bool count_pending_ = false;  // exclusive: appended records the header does not count yet
     UpdateLog log_;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace rt::ntx {
@@ -36,6 +37,24 @@ std::uint64_t current_fork_generation() {
     }();
     (void)installed;
     return fork_generation.load(std::memory_order_relaxed);
+}
+
+// A header seen unchanged within this time of the last full check is taken as unchanged: the 16-bit counter
+// cannot go round in it (65536 updates, each a locked write of a header and a page, take far longer).
+constexpr std::int64_t kStampTrustNs = 20'000'000;
+
+std::int64_t coarse_now_ns() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Opens without access times: in a shared open the header is read right after every write, and with relatime each
+// such read would update the inode. Only the file's owner may ask for that; others open plainly.
+int open_noatime(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    return fd;
 }
 
 // RAII: the update lock plus a fresh look at the header.
@@ -179,9 +198,17 @@ void Index::Impl::refresh() {
     if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
         fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
+    const bool same_head = have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0;
+    const std::int64_t now = coarse_now_ns();
+    if (same_head && now - stamp_checked_ns < kStampTrustNs) {
+        // the same header so soon after it was known good: the counter cannot have gone round since
+        if (cache.size() > kCacheCap) cache.clear();
+        return;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) io_fail("cannot stat", errno);
-    if (have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0 && same_stamp(st)) {
+    if (same_head && stamp_known && same_stamp(st)) {
+        stamp_checked_ns = now;
         if (cache.size() > kCacheCap) cache.clear();
         return;
     }
@@ -193,6 +220,7 @@ void Index::Impl::refresh() {
     if (hdr.root >= file_end) corrupt("root page lies beyond the end of the file");
     if (hdr.free_page >= file_end) corrupt("free page lies beyond the end of the file");
     remember_stamp(st);
+    stamp_checked_ns = now;
     cache.clear();
     ++generation;
     have_seen = true;
@@ -202,6 +230,7 @@ void Index::Impl::remember_stamp(const struct stat& st) {
     seen_mtime_sec = st.st_mtim.tv_sec;
     seen_mtime_nsec = st.st_mtim.tv_nsec;
     seen_size = std::uint64_t(st.st_size);
+    stamp_known = true;
 }
 
 bool Index::Impl::same_stamp(const struct stat& st) const {
@@ -396,12 +425,10 @@ void Index::Impl::commit_update() {
         write_header(false);
     }
     dirty.clear();
-    // the lock is still ours: what the file looks like now is what this cache holds
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        remember_stamp(st);
-    else
-        have_seen = false;
+    // The lock is still ours: what the file looks like now is what this cache holds. Its new time stamp is
+    // learnt only when it matters (refresh after the trust window).
+    stamp_known = false;
+    stamp_checked_ns = coarse_now_ns();
 }
 
 void Index::Impl::flush(bool sync) {
@@ -642,13 +669,15 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
     wr32(item.data(), 0);
     wr32(item.data() + 4, recno);
     std::memcpy(item.data() + 8, key.data(), hdr.key_size);
+    int split_height = -1;  // the highest level split, counted from the leaves
     for (int level = int(path.size()) - 1;; --level) {
         Page& p = page(path[level].page);
         int pos = path[level].idx;
         if (p.n() < max) {
             insert_item(p, pos, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
-            return true;
+            break;
         }
+        split_height = int(path.size()) - 1 - level;
         // Full page: the first half goes to a new page on the left, the middle key up, the rest stays.
         Page& left = new_page();
         Page& right = page(path[level].page);  // (new_page may have read a free page; refetch)
@@ -683,7 +712,56 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
             insert_item(root, 0, rd32(item.data()), rd32(item.data() + 4), item.data() + 8);
             root.set_child(1, path[0].page);
             hdr.root = root.offset;
-            return true;
+            break;
+        }
+    }
+    for (int h = 0; h <= split_height; ++h) even_out(s, key.size(), h);
+    return true;
+}
+
+void Index::Impl::even_out(const unsigned char* s, std::size_t len, int height) {
+    std::vector<PathStep> path;
+    std::uint32_t off = hdr.root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) corrupt("the page tree is too deep (a cycle of pages)");
+        const Page& p = page(off);
+        int i = bound(p, s, len, true);
+        path.push_back({off, i});
+        if (p.leaf()) break;
+        off = p.child(i);
+    }
+    const int level = int(path.size()) - 1 - height;
+    if (level < 1) return;
+    const std::uint32_t parent = path[level - 1].page;
+    const int j = path[level - 1].idx;
+    const int pn = page(parent).n();
+    // a parent of few pages keeps the two halves, as the reference writer leaves them
+    if (pn + 1 < 4) return;
+    const int a = std::max(0, j - 3), b = std::min(pn, j + 3), n = b - a + 1;
+    const int max = hdr.max_items;
+    std::vector<int> have(n), want(n);
+    int total = 0;
+    for (int i = 0; i < n; ++i) total += have[i] = page(page(parent).child(a + i)).n();
+    for (int i = 0; i < n; ++i) want[i] = total / n + (i < total % n ? 1 : 0);
+    // one key at a time across each boundary in the direction its side lacks, while the page taking it has room
+    for (bool moved = true; moved;) {
+        moved = false;
+        int surplus = 0;  // of the pages left of the boundary
+        for (int i = 0; i + 1 < n; ++i) {
+            surplus += have[i] - want[i];
+            if (surplus > 0 && have[i + 1] < max) {
+                shift_right(parent, a + i);
+                --have[i];
+                ++have[i + 1];
+                --surplus;
+                moved = true;
+            } else if (surplus < 0 && have[i] < max && have[i + 1] > 0) {
+                shift_left(parent, a + i);
+                ++have[i];
+                --have[i + 1];
+                ++surplus;
+                moved = true;
+            }
         }
     }
 }
@@ -847,7 +925,8 @@ std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const 
 
 std::unique_ptr<Index> Index::open(const std::filesystem::path& path, const OpenOptions& options) {
     auto im = make_impl(path, options);
-    im->fd = ::open(path.c_str(), (options.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // no access times (see open_noatime)
+    im->fd = open_noatime(path, (options.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (im->fd < 0) im->io_fail("cannot open", errno);
     {
         Guard g(*im, false);
@@ -938,7 +1017,7 @@ std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path
     check_spec(im->name, spec, keys, options);
     Header& h = im->hdr;
     header_from_spec(h, spec);
-    im->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    im->fd = open_noatime(path, O_RDWR | O_CLOEXEC);
     if (im->fd < 0) im->io_fail("cannot open", errno);
     auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
     auto image = build_image(h, keys, order, {});

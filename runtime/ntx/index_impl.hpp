@@ -75,7 +75,9 @@ struct Index::Impl {
     // idle through 65536 updates could otherwise find the same header bytes over a changed tree.
     std::int64_t seen_mtime_sec = 0, seen_mtime_nsec = 0;
     std::uint64_t seen_size = 0;
-    std::uint64_t owner = 0;  // fork generation of the opening process; a forked child shares its locks
+    bool stamp_known = false;           // the seen_mtime/seen_size stand for seen_head (not so after our own write)
+    std::int64_t stamp_checked_ns = 0;  // when cache and file were last known to agree (monotonic, coarse)
+    std::uint64_t owner = 0;            // fork generation of the opening process; a forked child shares its locks
 
     // locking
     int lock_depth = 0;
@@ -122,11 +124,21 @@ struct Index::Impl {
 
     // key order
     int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {
-        for (std::size_t i = 0; i < len; ++i) {
+        // equal bytes weigh the same: skip them eight at a time, weigh only where the bytes differ
+        std::size_t i = 0;
+        for (;;) {
+            for (; i + 8 <= len; i += 8) {
+                std::uint64_t x, y;
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y) break;
+            }
+            while (i < len && a[i] == b[i]) ++i;
+            if (i >= len) return 0;
             int d = int(rank[a[i]]) - int(rank[b[i]]);
             if (d) return hdr.descending ? -d : d;
+            ++i;
         }
-        return 0;
     }
     // first position whose key (over len bytes) is >= s (upper: > s)
     int bound(const Page& p, const unsigned char* s, std::size_t len, bool upper) const;
@@ -153,6 +165,9 @@ struct Index::Impl {
     void shift_right(std::uint32_t parent, int sep);
     // A full leaf at the path's end passes keys to a nearby sibling with room; false when none has any.
     bool make_room(const std::vector<PathStep>& path);
+    // After a split: the pages `height` levels above the leaves around the one where key s belongs (up to three
+    // on each side, under the same parent) even out their keys, so that the two halves do not stay half empty.
+    void even_out(const unsigned char* s, std::size_t len, int height);
 };
 
 // The file image of a fresh index: header page (left for the caller to encode) and every page after it.

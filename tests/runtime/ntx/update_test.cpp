@@ -114,6 +114,27 @@ TEST(NtxUpdate, RandomInsertsAndRemovalsFollowTheModel) {
     EXPECT_EQ(idx->verify(), std::nullopt);
 }
 
+// Keys added one by one in random order: a full page first passes keys to its neighbours, and a split evens out
+// the pages around it, so the file stays close to the size of a fresh build of the same keys.
+TEST(NtxUpdate, RandomInsertsKeepTheFileCloseToAFreshBuild) {
+    testsupport::TempDir dir;
+    std::mt19937 rng(99);
+    const int ks = 40;  // 18 keys a page
+    KeyList none(ks), all(ks);
+    auto idx = Index::create(dir / "G.NTX", char_spec(ks), none, {KeyType::Character, false, false});
+    for (std::uint32_t r = 1; r <= 6000; ++r) {
+        std::string k = random_key(rng, ks, 5);
+        ASSERT_TRUE(idx->insert(k, r));
+        all.add(k, r);
+    }
+    ASSERT_EQ(idx->verify(), std::nullopt);
+    idx.reset();
+    Index::create(dir / "F.NTX", char_spec(ks), all, {KeyType::Character, false, false});
+    const double grown = double(std::filesystem::file_size(dir / "G.NTX"));
+    const double fresh = double(std::filesystem::file_size(dir / "F.NTX"));
+    EXPECT_LE(grown / fresh, 1.12) << grown << " bytes against " << fresh;
+}
+
 TEST(NtxUpdate, EqualKeysGoAfterThoseAlreadyPresent) {
     testsupport::TempDir dir;
     KeyList keys(5);

@@ -231,7 +231,7 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
     bool chosen_printer = false;
     bool ran_any = false;
     int last = 1;
-    std::optional<int> preselected;
+    int preselected = 0;  // 0: none
     if (a.preselection && a.preselection->is_array() && !a.preselection->array_items().empty()) {
         const Value& code = a.preselection->array_items()[0];
         if (code.is_number() && preselectable(static_cast<int>(code.number())))
@@ -243,10 +243,10 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
         if (services.WINPRNGETFROMRAP(key_now())) chosen_printer = true;
         std::vector<Destination> menu = destinations(a);
         int code = 0;
-        if (preselected) {
+        if (preselected != 0) {
             for (const Destination& d : menu)
-                if (d.code == *preselected) code = d.code;
-            preselected.reset();
+                if (d.code == preselected) code = d.code;
+            preselected = 0;
             if (code == kPrinter) {
                 const auto& items = a.preselection->array_items();
                 if (items.size() > 1 && services.PRNSSETPRN(items[1])) chosen_printer = true;

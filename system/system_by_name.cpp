@@ -5,8 +5,12 @@
 #include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/colours/colours_by_name.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/forms/forms_by_name.hpp"
+#include "screen/frame/frame_by_name.hpp"
+#include "screen/help/help_by_name.hpp"
+#include "screen/macros/macros_by_name.hpp"
 #include "screen/memo/memo_by_name.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/groups.hpp"
@@ -38,6 +42,10 @@ void register_system_functions() {
     register_screen_functions(r);
     register_form_functions(r);
     register_memo_functions(r);
+    register_help_functions(r);
+    register_colour_functions(r);
+    register_macro_functions(r);
+    register_frame_functions(r);
     register_dialog_functions(r);
     register_output_functions(r);
     register_group_functions(r);

@@ -10,9 +10,12 @@
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
 #include "printing/printing_by_name.hpp"
+#include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_reader.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/help/help.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
@@ -43,6 +46,9 @@ void reset_system_state() {
     hr::reset_register_hooks();
     hr::reset_register_groups();
     hr::reset_printing_state();
+    hr::reset_help_state();
+    hr::reset_colour_state();
+    hr::reset_frame_state();
     hr::reset_startup_state();
     hr::remove_error_system();
     hr::reset_dataset_state();

@@ -1,0 +1,176 @@
+// The colour scheme and COLOR.CFG, the function-key macros and their file, the title rows.
+#include <gtest/gtest.h>
+
+#include "runtime/console/headless.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/colours/colours.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/macros/macros.hpp"
+#include "support/installation.hpp"
+#include "system/system_by_name.hpp"
+
+namespace {
+
+using namespace hr;
+using rt::operator""_cp;
+using rt::Value;
+
+struct CfgCase {
+    const char* what;
+    std::string file;
+    ColourSlots expected;
+};
+
+TEST(Colours, ColorCfgLines) {
+    const ColourSlots d = default_colour_slots();
+    auto with = [&](std::initializer_list<std::pair<int, const char*>> changes) {
+        ColourSlots s = d;
+        for (auto [i, v] : changes) s[static_cast<std::size_t>(i - 1)] = v;
+        return s;
+    };
+    const CfgCase cases[] = {
+        {"7 fields are ignored", "W/B, W/B, W/B, W/B, W/B, W/B, W/B\r\n", d},
+        {"an empty third field keeps its default", "W/B, GR/B, , N/BG, W/N, B/GR, N/W, B+/W, \r\n",
+         with({{1, "W/B"}, {2, "GR/B"}, {4, "N/BG"}, {5, "W/N"}, {6, "B/GR"}})},
+        {"both field colours N/W", "N/W, N/W, N/W, N/W, N/W, N/W, N/W, N/W, \r\n",
+         with({{1, "N/W"}, {2, "N/W"}, {3, "W+/W"}, {4, "N/W"}, {5, "N/W"}, {6, "N/W"}, {7, "N/W"}, {8, "N/W"}})},
+        {"the last line of 8 fields wins",
+         "R/N, R/N, R/N, R/N, R/N, R/N, R/N, R/N\r\nG/N, G/N, G/N, G/N, G/N, G/N, G/N, G/N\r\nX, Y\r\n",
+         with({{1, "G/N"}, {2, "G/N"}, {3, "G/N"}, {4, "G/N"}, {5, "G/N"}, {6, "G/N"}, {7, "G/N"}, {8, "G/N"}})},
+        {"comments are skipped", "; R/N, R/N, R/N, R/N, R/N, R/N, R/N, R/N\r\n", d},
+        {"the default file reads back as the defaults", color_cfg_line(d), d},
+    };
+    for (const auto& c : cases) {
+        ColourSlots s = d;
+        apply_color_cfg(c.file, s);
+        EXPECT_EQ(s, c.expected) << c.what;
+    }
+    EXPECT_EQ(color_cfg_line(d), "N+/W*, B+/W*, W+/N, N/BG*, B+/W, B/GR*, N/W, B+/W, \r\n");
+}
+
+TEST(Colours, VariablesOfTheDefaults) {
+    auto vars = colour_variables(default_colour_slots());
+    EXPECT_EQ(std::string(vars[0].first), "C_S");
+    EXPECT_EQ(vars[0].second, "N+/W*, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(vars[1].second, "B+/W*, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(vars[2].second, "N/BG*, N+/W*, N/N, N/N, N+/W*");
+    EXPECT_EQ(vars[3].second, "W+/N, N+/W*, N/N, N/N, N+/W*");
+    EXPECT_EQ(vars[4].second, "B+/W, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(vars[5].second, "N/W, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(vars[6].second, "B+/W, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(vars[7].second, "B/GR*, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(COLORGET(), "N/BG*, W+/N");
+}
+
+class Files : public InstallationFixture {
+protected:
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall console_install{h.console()};
+    void SetUp() override {
+        InstallationFixture::SetUp();
+        register_system_functions();
+    }
+};
+
+TEST_F(Files, ColorCfgWrittenWholeAndReadAtStart) {
+    ColourSlots s = default_colour_slots();
+    s[0] = "W/B";
+    ASSERT_TRUE(write_color_cfg(s));
+    EXPECT_EQ(bytes_of("C:\\WORK\\COLOR.CFG"), color_cfg_line(s));
+    UST_KOLORC();
+    EXPECT_EQ(colour_slots()[0], "W/B");
+    EXPECT_EQ(rt::memvars().find("C_S")->text(), "W/B, W+/N, N/N, N/N, N/BG*");
+    EXPECT_EQ(h->color(), "W/B,W+/N,N/N,N/N,N/BG*");
+    // Exactly one file in the folder: no temporary left.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(native("C:\\WORK"))) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Files, MacrosCompileOnlyPureBlocks) {
+    ASSERT_TRUE(rt::functions().contains("WRITEARRAY"));
+    ASSERT_TRUE(rt::functions().contains("UPPER"));
+    READTKLAW();  // no file: all empty
+    auto& defs = rt::memvars().find("TKLAWSTRING")->array_items();
+    struct Case {
+        const char* what;
+        std::string definition, typed;
+    };
+    const Case cases[] = {
+        {"empty", "   ", ""},
+        {"plain text", "Kowalski", "Kowalski"},
+        {"an allowed block", "{|| UPPER('ab') + 'c'}", "ABc"},
+        {"a block that does not compile", "{|| UPPER('ab' }", "{|| UPPER('ab' }"},
+        {"a block calling a forbidden function", "{|| WRITEARRAY('X.TXT', 'zle')}", "{|| WRITEARRAY('X.TXT', 'zle')}"},
+        {"no & macro", "{|| &('UPPER(\"a\")')}", "{|| &('UPPER(\"a\")')}"},
+    };
+    for (const auto& c : cases) {
+        defs[1] = Value(c.definition);
+        CMPTKLAW(2);
+        EXPECT_EQ(macro_text(2), c.typed) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\X.TXT")));
+
+    // F2 and F11 bound: a key types its macro; an empty one types nothing.
+    defs[1] = Value("abc");
+    defs[10] = Value("");
+    for (int n : {2, 11}) CMPTKLAW(n);
+    CZYT_DEF_KLAW();
+    EXPECT_EQ(macro_key(11), -40);
+    EXPECT_EQ(macro_key(12), -41);
+    h->run_key(-40, {});
+    EXPECT_EQ(h->inkey(), 0);
+    h->run_key(-1, {});
+    EXPECT_EQ(h->inkey(), 'a');
+    h->clear_typeahead();
+    ZER_DEF_KLAW();
+    EXPECT_EQ(h->key_block(-1), nullptr);
+
+    // The file keeps the texts, uncompiled.
+    defs[2] = Value("{|| WRITEARRAY('X.TXT', 'zle')}");
+    ASSERT_TRUE(SAVETKLAW());
+    for (std::size_t i = 1; i < 12; ++i) defs[i] = Value("");
+    READTKLAW();
+    auto& back = rt::memvars().find("TKLAWSTRING")->array_items();
+    EXPECT_EQ(back[1].text(), "abc");
+    EXPECT_EQ(back[2].text(), "{|| WRITEARRAY('X.TXT', 'zle')}");
+    EXPECT_EQ(macro_text(3), "{|| WRITEARRAY('X.TXT', 'zle')}");
+    EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\X.TXT")));
+}
+
+class Frame : public InstallationFixture {
+protected:
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall console_install{h.console()};
+};
+
+TEST_F(Frame, TitleRowsAt80Columns) {
+    rt::memvars().declare_public("S");
+    rt::memvars().assign("S", Value("FIRMA"));
+    std::string row0 = title_row0("KARTOTEKA", std::nullopt, 80);
+    EXPECT_EQ(row0, "DOVUR " + rt::fmt::padc("KARTOTEKA", 68) + " FIRMA");
+    EXPECT_EQ(title_row0("KARTOTEKA", std::string("Kadry"), 80),
+              "DOVUR Kadry " + rt::fmt::padc("KARTOTEKA", 62) + " FIRMA");
+    EXPECT_EQ(title_row1(80), std::string(80, ' '));
+    rt::functions().add("SETDRVRPAR", [](std::span<Value> a) {
+        int n = static_cast<int>(a[0].number());
+        return Value(n == 2 ? "Firma   Testowa  " : n == 3 ? " Centrala " : "");
+    });
+    std::string dept = " Oddział:Centrala"_cp;
+    EXPECT_EQ(title_row1(80), rt::fmt::padr("Zestaw danych:Firma Testowa", 80 - 17) + dept);
+    rt::functions().remove("SETDRVRPAR");
+    rt::functions().add("GCFGNSSSS", [](std::span<Value>) { return Value("PODTYTUL"); });
+    EXPECT_EQ(title_row0("T", std::nullopt, 80).substr(0, 15), "DOVUR PODTYTUL ");
+    rt::functions().remove("GCFGNSSSS");
+    RAMA0("KARTOTEKA");
+    EXPECT_EQ(h->screen_bytes(0), row0);
+    rt::memvars().declare_public("MEMMEMO");
+    rt::memvars().assign("MEMMEMO", Value(true));
+    EXPECT_EQ(S().back(), 'k');
+    EXPECT_GE(S().size(), 5u);
+}
+
+}  // namespace

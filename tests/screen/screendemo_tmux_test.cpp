@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -137,6 +138,59 @@ TEST_F(ScreenDemo, TerminalsWithPaddingGetNoPaddingPrinted) {
         EXPECT_EQ(t.pane().find("$<"), std::string::npos) << term << t.pane();
         t.keys("Escape", 600);
         EXPECT_TRUE(ended(t)) << term;
+    }
+}
+
+TEST_F(ScreenDemo, MemoEditorInATerminal) {
+    // A long text of CR LF lines: saved without changes it comes back byte for byte.
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += "Wiersz " + std::to_string(i) + " ma dosyc dlugi tekst, ktory sie zawija na ekranie w oknie notatek " +
+                "pracownika.\r\n";
+    text += "koniec";
+    const auto in = tmp / "memo.txt";
+    testsupport::write_bytes(in, text);
+    {
+        Tmux t("screendemo_memo_same");
+        start(t, "memo --file " + in.string());
+        ASSERT_TRUE(t.wait_for("Wiersz 1 ma")) << t.pane();
+        t.keys("PgDn PgDn PgUp C-PgDn End");
+        EXPECT_NE(t.pane().find("koniec"), std::string::npos) << t.pane();
+        t.keys("C-w", 400);
+        ASSERT_TRUE(ended(t)) << t.pane();
+        EXPECT_EQ(result_text(), text);
+    }
+    {
+        // Typing, a selection with Shift cut and pasted, a terminal paste, a resize; Ctrl+End only moves.
+        testsupport::write_bytes(in, "abc def");
+        Tmux t("screendemo_memo_edit");
+        start(t, "memo --file " + in.string());
+        ASSERT_TRUE(t.wait_for("abc def")) << t.pane();
+        t.keys("S-Right S-Right S-Right C-x End C-v");
+        t.keys("C-End");
+        t.keys("-l ' X'");
+        // A terminal paste arrives as text.
+        std::system((t.base() + " set-buffer Q && " + t.base() + " paste-buffer -p").c_str());
+        t.resize(100, 30);
+        t.keys("C-w", 400);
+        ASSERT_TRUE(ended(t)) << t.pane();
+        EXPECT_EQ(result_text(), " defabc XQ");
+    }
+    {
+        // Esc after a change asks; "Nie" goes back, "Tak" leaves without saving.
+        Tmux t("screendemo_memo_esc");
+        start(t, "memo --file " + in.string());
+        ASSERT_TRUE(t.wait_for("abc def")) << t.pane();
+        t.keys("-l zz");  // overwrite mode: over "ab"
+        t.keys("Escape", 400);
+        ASSERT_TRUE(t.wait_for("Wyjście bez zapisu ?")) << t.pane();
+        t.keys("Enter", 300);  // "Nie"
+        EXPECT_TRUE(t.wait_for("zzc def")) << t.pane();
+        t.keys("Escape", 400);
+        ASSERT_TRUE(t.wait_for("Wyjście bez zapisu ?")) << t.pane();
+        t.keys("Right Enter", 400);  // "Tak"
+        ASSERT_TRUE(ended(t)) << t.pane();
+        EXPECT_EQ(result_text(), "esc");
     }
 }
 

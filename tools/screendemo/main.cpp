@@ -3,10 +3,13 @@
 //                                                 required code, OK); the values and how it ended go to FILE
 //   screendemo notices --result FILE              CZEKAJ, a message timed at 5 s, a choice list of 40 options
 //   screendemo browse --result FILE               a browse of 200 rows in a 9-row window; Enter picks, Esc ends
+//   screendemo memo --file IN --result FILE       the text of IN in the memo editor (laid out as the notes
+//                                                 screen); Ctrl+W writes the text to FILE, Esc after a change asks
 // The help line stays on the last row whatever the size of the terminal.
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_reader.hpp"
+#include "screen/memo/memo_editor.hpp"
 
 using namespace rt;
 using rt::operator""_cp;
@@ -127,19 +131,48 @@ int run_browse(Console& c, std::ofstream& out) {
     return 0;
 }
 
+int run_memo(Console& c, const std::string& in_file, std::ostream& out) {
+    std::ifstream in(in_file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c.set_color("W/B,N/W");
+    c.clear();
+    c.dispbox(3, 0, 22, 79, 2);
+    c.write_at(23, 0, "<CTRL+W> - koniec       <ESC> - rezygnacja z zapisu", "W+/B");
+    hr::MemoOptions o;
+    o.top = 4;
+    o.left = 1;
+    o.bottom = 21;
+    o.right = 78;
+    o.confirm_escape = [&c] {
+        hr::AlertArgs a;
+        a.message = "Wyjście bez zapisu ?"_cp;
+        a.options = std::vector<hr::AlertOption>{{"Nie", std::nullopt}, {"Tak", std::nullopt}};
+        return hr::MYALERT(c, a) == 2;
+    };
+    hr::TextEditor e(c, text, o);
+    if (e.run())
+        out << e.text();
+    else
+        out << "esc";
+    out.flush();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "form";
     std::string result_file = "/dev/null";
     bool check_all = false;
+    std::string in_file = "/dev/null";
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--result" && i + 1 < argc) result_file = argv[++i];
         if (a == "--check-all") check_all = true;
+        if (a == "--file" && i + 1 < argc) in_file = argv[++i];
     }
     try {
-        std::ofstream out(result_file);
+        std::ofstream out(result_file, std::ios::binary);
         Console c(std::make_unique<TerminalBackend>(), std::make_shared<SystemClock>());
         ConsoleInstall install(c);
         hr::install_dialog_hooks();
@@ -147,6 +180,7 @@ int main(int argc, char** argv) {
         if (mode == "form") return run_form(c, check_all, out);
         if (mode == "notices") return run_notices(c, out);
         if (mode == "browse") return run_browse(c, out);
+        if (mode == "memo") return run_memo(c, in_file, out);
         std::cerr << "screendemo: unknown mode " << mode << "\n";
         return 2;
     } catch (const std::exception& e) {

@@ -95,7 +95,9 @@ TEST_F(Help, HelpLinesAndTheSwitch) {
     DISPHELPLINE(Value::array({Value("Na dole"), Value::integer(1)}));
     EXPECT_EQ(h->screen_bytes(24, 70, 10), " F1-POMOC ");
     // Not in a dialog's window.
-    h->open_window(5, 5, 10, 40, {.tag = "ID_W_DLG"});
+    rt::WindowOptions dialog;
+    dialog.tag = "ID_W_DLG";
+    h->open_window(5, 5, 10, 40, dialog);
     DISPHELPLINE(Value::array({Value("Inna"), Value::integer(0)}));
     h->close_window();
     EXPECT_EQ(h->screen_bytes(24, 70, 10), " F1-POMOC ");

@@ -48,7 +48,9 @@ rt::dbf::WorkArea* help_table() {
     int a = help_area();
     if (a <= 0) return nullptr;
     auto& wa = ws().area(a);
-    return wa.used() ? &wa : nullptr;
+    return wa.used() && wa.field_index("POLE") >= 0 && wa.field_index("TEKST") >= 0 && wa.field_index("LINIA") >= 0
+               ? &wa
+               : nullptr;
 }
 
 // The help name as the table keeps it: no alias, no control characters, padded, upper case.
@@ -132,6 +134,11 @@ int help_module() {
 
 bool CHKFORHELP() {
     if (help_table()) return true;
+    // The help's work area holds another table (a tool or a test that took area 1): never close it for help.
+    if (int a = help_area(); a > 0 && ws().area(a).used()) {
+        state().on = false;
+        return false;
+    }
     int previous = ws().current().number();
     bool ok = false;
     rt::ProtectedSection own_errors;

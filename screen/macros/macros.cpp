@@ -56,6 +56,17 @@ std::optional<rt::Value> pure_block(const std::string& text) {
     return std::nullopt;
 }
 
+// The binding of a macro key. Only these are taken back by ZER_DEF_KLAW and replaced by CZYT_DEF_KLAW: a key that
+// another piece has bound (a register, the preview) stays its own.
+struct MacroKey {
+    int n;
+    void operator()(const rt::KeyCallContext&) const {
+        rt::Value& e = item("TKLAWEVAL", n);
+        if (!e.is_block()) CMPTKLAW(n);
+        rt::eval_block(item("TKLAWEVAL", n));
+    }
+};
+
 }  // namespace
 
 int macro_key(int n) { return n <= 10 ? -(n - 1) : n == 11 ? -40 : -41; }
@@ -140,17 +151,19 @@ bool SAVETKLAW(const std::optional<std::string>& file) {
 void CZYT_DEF_KLAW() {
     if (!rt::has_console()) return;
     rt::Console& c = rt::console();
-    for (int n = kFirst; n <= kLast; ++n)
-        c.set_key(macro_key(n), [n](const rt::KeyCallContext&) {
-            rt::Value& e = item("TKLAWEVAL", n);
-            if (!e.is_block()) CMPTKLAW(n);
-            rt::eval_block(item("TKLAWEVAL", n));
-        });
+    for (int n = kFirst; n <= kLast; ++n) {
+        const rt::KeyBlock* b = c.key_block(macro_key(n));
+        if (!b || b->target<MacroKey>()) c.set_key(macro_key(n), MacroKey{n});
+    }
 }
 
 void ZER_DEF_KLAW() {
     if (!rt::has_console()) return;
-    for (int n = kFirst; n <= kLast; ++n) rt::console().set_key(macro_key(n), {});
+    rt::Console& c = rt::console();
+    for (int n = kFirst; n <= kLast; ++n) {
+        const rt::KeyBlock* b = c.key_block(macro_key(n));
+        if (b && b->target<MacroKey>()) c.set_key(macro_key(n), {});
+    }
 }
 
 void DEFF() {

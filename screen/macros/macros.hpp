@@ -21,7 +21,8 @@ bool SAVETKLAW(const std::optional<std::string>& file = std::nullopt);
 rt::Value CMPTKLAW(int n);
 // What definition n types now ("" for none).
 std::string macro_text(int n);
-// CZYT_DEF_KLAW / ZER_DEF_KLAW: F2..F12 bound to their macros, and unbound.
+// CZYT_DEF_KLAW / ZER_DEF_KLAW: F2..F12 bound to their macros, and unbound; a key bound by another piece is left
+// as it is by both.
 void CZYT_DEF_KLAW();
 void ZER_DEF_KLAW();
 // DEFF: the definition form.

@@ -128,6 +128,14 @@ TEST_F(Files, MacrosCompileOnlyPureBlocks) {
     h->clear_typeahead();
     ZER_DEF_KLAW();
     EXPECT_EQ(h->key_block(-1), nullptr);
+    // A key another piece bound stays its own through both.
+    int own = 0;
+    h->set_key(-4, [&](const rt::KeyCallContext&) { ++own; });
+    CZYT_DEF_KLAW();
+    ZER_DEF_KLAW();
+    h->run_key(-4, {});
+    EXPECT_EQ(own, 1);
+    h->set_key(-4, {});
 
     // The file keeps the texts, uncompiled.
     defs[2] = Value("{|| WRITEARRAY('X.TXT', 'zle')}");

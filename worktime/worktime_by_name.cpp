@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/args.hpp"
+#include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_register.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
 #include "worktime/generation.hpp"
@@ -85,6 +89,24 @@ Value generujrok(Args a) {
     return Value::integer(generate_year(g, year, s));
 }
 
+// GENERUJKA([group record number, month YYYYMM]): one group and the month's year, or the chosen groups and the
+// year after the register's current day.
+Value generujka(Args a) {
+    std::optional<std::string> g;
+    auto& st = calendar_screen_state();
+    int year = (st.day.empty() ? calendar_today() : st.day).ymd().year + 1;
+    if (auto recno = int_opt(a, 0); recno && *recno > 0) {
+        TableUse use(kKalengrId, "KALENGR");
+        if (!use.ok()) return Value(false);
+        use.wa().go_to(static_cast<std::uint32_t>(*recno));
+        if (use.wa().eof()) return Value(false);
+        g = use.wa().get("GRUPA").text();
+        std::string month = text_or(a, 1);
+        year = month.size() >= 4 ? std::atoi(month.substr(0, 4).c_str()) : calendar_today().ymd().year;
+    }
+    return Value(GENERUJKA(rt::console(), g, year));
+}
+
 }  // namespace
 
 void register_worktime_functions(rt::FunctionRegistry& r) {
@@ -104,6 +126,30 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("CZYTAJKALEN", [](Args a) { return Value(CZYTAJKALEN(group(a, 0, "CZYTAJKALEN"))); });
     r.add("ABSENC2TAB", absences);
     r.add("GENERUJROK", generujrok);
+    r.add("GENERUJKA", generujka);
+    r.add("AKTUALIZKA", [](Args) {
+        auto& st = calendar_screen_state();
+        return Value(AKTUALIZKA(rt::console(), st.group, st.day.empty() ? calendar_today() : st.day));
+    });
+    r.add("DOPISZGRUPE", [](Args a) {
+        std::string code;
+        bool added = DOPISZGRUPE(rt::console(), code);
+        if (added && !a.empty()) a[0] = Value(code);
+        return Value(added);
+    });
+    r.add("AKTGRUPYN",
+          [](Args a) { return Value(AKTGRUPYN(rt::console(), text_or(a, 0, calendar_screen_state().group))); });
+    r.add("KASUJGRUPE", [](Args) { return Value(KASUJGRUPE(rt::console(), calendar_screen_state().group)); });
+    r.add("KASUJGRUPYROK", [](Args) {
+        auto& st = calendar_screen_state();
+        return Value(KASUJGRUPYROK(rt::console(), st.group, (st.day.empty() ? calendar_today() : st.day).ymd().year));
+    });
+    r.add("SPRGRKALEN", [](Args a) {
+        const Value& v = arg(a, 0);
+        auto g = v.is_object() ? std::dynamic_pointer_cast<BGet>(v.object()) : nullptr;
+        if (!g) bad_args("SPRGRKALEN", a);
+        return Value(SPRGRKALEN(rt::console(), *g, int_or(a, 1, 0), int_or(a, 2, 0)));
+    });
 }
 
 }  // namespace hr

@@ -1,0 +1,309 @@
+// The calendar's dialogs and the register's pieces on the headless console: adding a group, the generation with
+// its questions and closing texts, the day form's refusals, the month header and grid, the navigation keys.
+#include <gtest/gtest.h>
+
+#include "calendar_fixture.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_register.hpp"
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kSnap = key::F10;
+
+class CalendarScreens : public CalendarFixture {
+protected:
+    CalendarScreens() : install_console_(hc_.console()) {
+        c().set_key(kSnap, [this](const rt::KeyCallContext&) { shots.push_back(screen()); });
+    }
+    ~CalendarScreens() override { c().set_key(kSnap, {}); }
+    rt::Console& c() { return hc_.console(); }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    std::string screen() {
+        std::string s;
+        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+        return s;
+    }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
+    std::string last_shot() const { return shots.empty() ? std::string() : shots.back(); }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(CalendarScreens, AddingAGroupAsksForCodeNameAndNorm) {
+    std::string code;
+    in().push_keys({kSnap, key::Enter, kSnap});
+    in().push_text("s");
+    in().push_keys({key::Enter, key::Enter, kSnap});
+    in().push_text("Zmiana stała");
+    in().push_keys({key::Enter, kSnap, key::PgDn});
+    ASSERT_TRUE(hr::DOPISZGRUPE(c(), code));
+    EXPECT_EQ(code, "S  ");
+    EXPECT_TRUE(shot_has(0, "Dopisz nową grupę do tabeli grup kalendarza"));
+    EXPECT_TRUE(shot_has(0, "Dobowa norma czasu pracy:  8.00 (w godzinach i minutach)")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Pole musi być wypełnione")) << shots[1];
+    EXPECT_TRUE(shot_has(2, "Pole musi być wypełnione")) << shots[2];
+    auto g = hr::find_group("S");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->name, "Zmiana stała        "_cp);
+    EXPECT_EQ(g->norm, 8);
+
+    // The same code again is refused with its reason.
+    in().push_text("S");
+    in().push_keys({key::Enter, kSnap, key::Esc});
+    EXPECT_FALSE(hr::DOPISZGRUPE(c(), code));
+    EXPECT_NE(last_shot().find("Grupa S już istnieje"), std::string::npos) << last_shot();
+}
+
+}  // namespace
+
+namespace {
+
+class GenerationDialog : public CalendarScreens {
+protected:
+    void SetUp() override {
+        CalendarScreens::SetUp();
+        group("S");
+        group("T");
+    }
+};
+
+TEST_F(GenerationDialog, GeneratesAsksBeforeOverwritingAndClosesWithTheGroupsWritten) {
+    in().push_keys({kSnap, key::PgDn, kSnap, key::Enter});
+    ASSERT_TRUE(hr::GENERUJKA(c(), std::string("S"), 2024));
+    EXPECT_TRUE(shot_has(0, "Generowanie kalendarza na rok dla wybranych grup:")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "Rok: 2024"));
+    EXPECT_TRUE(shot_has(0, "ilość rbg:   8.00")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "[X] wolne soboty"));
+    EXPECT_TRUE(shot_has(1, "Wygenerowano rok 2024 dla grupy kalendarzy: S")) << shots[1];
+    EXPECT_EQ(rows("S"), 366);
+
+    // Again: the overwrite question; "Nie" (the default) leaves the group out and says nothing more.
+    shots.clear();
+    in().push_keys({key::PgDn, kSnap, key::Enter});
+    ASSERT_TRUE(hr::GENERUJKA(c(), std::string("S"), 2024));
+    EXPECT_TRUE(shot_has(0, "W kalendarzu istnieją już dane dla roku 2024 w grupie S")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "Czy nakryć istniejące dane?"));
+    put_day("S", D(2024, 4, 2), {{}, 'O'});
+    in().push_keys({key::PgDn, key::Right, key::Enter, key::Enter});
+    ASSERT_TRUE(hr::GENERUJKA(c(), std::string("S"), 2024));
+    EXPECT_EQ(day("S", D(2024, 4, 2))->type, ' ');
+    EXPECT_EQ(rows("S"), 366);
+
+    // Esc on the form: nothing.
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(hr::GENERUJKA(c(), std::string("T"), 2024));
+    EXPECT_EQ(rows("T"), 0);
+}
+
+TEST_F(GenerationDialog, AGroupLockedOutIsNamedAndNothingClaimsItWasGenerated) {
+    ASSERT_TRUE(hr::KELPOPEN(hr::kKalenId));
+    int area = ws().current_number();
+    ws().use(300, ws().area(area).table().path(), "OTHER", {});
+    ASSERT_TRUE(ws().area(300).lock_file());
+    rt::memvars().declare_public("PRNTF") = rt::Value::integer(0);
+    in().push_keys({key::PgDn, kSnap, key::Enter});
+    ASSERT_TRUE(hr::GENERUJKA(c(), std::string("S"), 2024));
+    ASSERT_FALSE(shots.empty());
+    EXPECT_TRUE(shot_has(0, "Nie wygenerowano roku 2024 dla grup: S")) << shots[0];
+    EXPECT_FALSE(shot_has(0, "Wygenerowano"));
+    EXPECT_EQ(rows("S"), 0);
+}
+
+TEST_F(GenerationDialog, ChosenGroupsAndThePatternGroupChecks) {
+    ASSERT_EQ(hr::generate_year("T", 2024, {}), 366);
+    // The list: the first group chosen with Space, Enter closes it; then the pattern mode with an unknown group,
+    // the generated group itself, then T.
+    in().push_keys({kSnap, key::Space, key::Enter, key::Down, key::Space, key::Down});
+    in().push_text("Q");
+    in().push_keys({key::Enter, kSnap});
+    in().push_keys({key::Backspace});
+    in().push_text("S");
+    in().push_keys({key::Enter, kSnap, key::Enter, key::Backspace});
+    in().push_text("T");
+    in().push_keys({key::Enter, key::PgDn, kSnap, key::Enter});
+    ASSERT_TRUE(hr::GENERUJKA(c(), std::nullopt, 2024));
+    EXPECT_TRUE(shot_has(0, "GENEROWANIE KALENDARZY DLA WYBRANYCH GRUP")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Brak grupy Qw kalendarzu")) << shots[1];
+    EXPECT_TRUE(shot_has(2, "Generowanie nie może odbyć się na podstawie tej samej grupy,")) << shots[2];
+    EXPECT_TRUE(shot_has(3, "Wygenerowano rok 2024 dla grupy kalendarzy: S")) << shots[3];
+    EXPECT_EQ(rows("S"), 366);
+}
+
+}  // namespace
+
+namespace {
+
+class RegisterPieces : public CalendarScreens {
+protected:
+    void SetUp() override {
+        CalendarScreens::SetUp();
+        group("S");
+        ASSERT_EQ(hr::generate_year("S", 2024, {}), 366);
+        ASSERT_EQ(hr::generate_year("S", 2025, {}), 365);
+    }
+    std::string row(int r) { return rt::utf8_to_cp852(c().screen_text(r)); }
+};
+
+TEST_F(RegisterPieces, HeaderGridAndDayFollowTheMonth) {
+    rt::memvars().declare_public("C_K") = rt::Value("R/N");
+    rt::memvars().declare_public("C_H") = rt::Value("G/N");
+    rt::memvars().declare_public("C_S") = rt::Value("W/N");
+    hr::take_calendar_colours();
+    hr::draw_calendar_day(c(), "S", D(2024, 4, 2), true);
+    EXPECT_NE(row(hr::kMonthRow).find("KWIECIEŃ'2024"_cp), std::string::npos) << row(4);
+    EXPECT_NE(row(hr::kMonthRow).find("Ilość dni roboczych: 21"_cp), std::string::npos);
+    EXPECT_NE(row(hr::kMonthRow).find("Ilość roboczogodzin: 168"_cp), std::string::npos);
+    EXPECT_NE(row(hr::kGroupRow).find("GRUPA: S    NAZWA: Grupa S"), std::string::npos) << row(5);
+    EXPECT_NE(row(hr::kGroupRow).find("NORMA DOBOWA: 08:00"), std::string::npos);
+    EXPECT_NE(row(hr::kDayRow).find("DZIEŃ: 2024.04.02"_cp), std::string::npos) << row(7);
+    EXPECT_NE(row(hr::kDayRow).find("Typ dnia: Roboczy"), std::string::npos);
+    EXPECT_NE(row(hr::kPeriodsRow).find("CZAS PRACY:  08:00 - 16:00"), std::string::npos);
+    EXPECT_EQ(row(hr::kGridHeadRow).substr(0, 24), "  Poniedz.   Wtorek     ");
+    // Monday 1 April in the first cell in the holiday colour, Tuesday framed double.
+    EXPECT_EQ(row(11).substr(1, 12), "│2024.04.01║"_cp);
+    // Dates in the colours of their types: holiday, working day, free Saturday.
+    EXPECT_EQ(c().screen_color(11, 2), "R/N");
+    EXPECT_EQ(c().screen_color(11, 13), "W/N");
+    EXPECT_EQ(c().screen_color(11, 57), "G/N");
+    EXPECT_EQ(row(10).substr(12, 12), "╔══════════╗"_cp);
+    EXPECT_EQ(row(11).substr(12, 12), "║2024.04.02║"_cp);
+
+    // PgDn leads to 1 May; the header follows.
+    auto m = hr::calendar_move("S", D(2024, 4, 2), key::PgDn);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->day, D(2024, 5, 1));
+    hr::draw_calendar_day(c(), "S", D(2024, 4, 2), false);
+    hr::draw_calendar_day(c(), "S", m->day, true);
+    EXPECT_NE(row(hr::kMonthRow).find("MAJ'2024   Ilość dni roboczych: 20"_cp), std::string::npos) << row(4);
+    // Ctrl+F2: the same day a year on.
+    m = hr::calendar_move("S", D(2024, 5, 1), key::CtrlF1 - 1);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->day, D(2025, 5, 1));
+    EXPECT_EQ(m->message, "");
+}
+
+TEST_F(RegisterPieces, AFreedDayLowersTheMonthCountsAtOnce) {
+    hr::draw_calendar_day(c(), "S", D(2024, 4, 2), true);
+    hr::CalendarDay d = *day("S", D(2024, 4, 2));
+    d.hours = {};
+    d.type = 'O';
+    ASSERT_TRUE(hr::RP_KALEN("S", D(2024, 4, 2), d));
+    EXPECT_TRUE(hr::calendar_screen_state().day_changed);
+    hr::draw_calendar_day(c(), "S", D(2024, 4, 2), false);  // the cursor leaves the day
+    EXPECT_NE(row(hr::kMonthRow).find("Ilość dni roboczych: 20"_cp), std::string::npos) << row(4);
+    EXPECT_NE(row(hr::kMonthRow).find("Ilość roboczogodzin: 160"_cp), std::string::npos);
+    EXPECT_FALSE(hr::calendar_screen_state().day_changed);
+    EXPECT_EQ(row(11).substr(12, 12), "│2024.04.02│"_cp);  // back to the single frame
+    // Writing the same values sets nothing.
+    ASSERT_TRUE(hr::RP_KALEN("S", D(2024, 4, 2), d));
+    EXPECT_FALSE(hr::calendar_screen_state().day_changed);
+    EXPECT_FALSE(hr::RP_KALEN("S", D(2030, 1, 1), d));
+}
+
+TEST_F(RegisterPieces, NavigationStopsAtTheGroupsEnds) {
+    struct Case {
+        rt::Date from;
+        int key;
+        rt::Date to;
+        const char* message;
+    } cases[] = {
+        {D(2024, 4, 2), key::Down, D(2024, 4, 3), ""},
+        {D(2024, 4, 2), key::Up, D(2024, 4, 1), ""},
+        {D(2024, 4, 2), key::CtrlDown, D(2024, 4, 9), ""},
+        {D(2024, 4, 2), key::CtrlUp, D(2024, 3, 26), ""},
+        {D(2024, 4, 2), key::End, D(2024, 12, 31), ""},
+        {D(2024, 4, 2), key::Home, D(2024, 1, 1), ""},
+        {D(2024, 3, 31), key::PgUp, D(2024, 2, 1), ""},
+        {D(2024, 2, 29), key::CtrlF1 - 1, D(2025, 2, 28), ""},
+        {D(2025, 12, 31), key::Down, D(2025, 12, 31), "Koniec zbioru."},
+        {D(2025, 12, 2), key::PgDn, D(2025, 12, 31), "Koniec zbioru."},
+        {D(2025, 5, 2), key::CtrlF1 - 1, D(2025, 12, 31), "Koniec zbioru."},
+        {D(2024, 1, 1), key::Up, D(2024, 1, 1), "Początek zbioru."},
+        {D(2024, 1, 20), key::PgUp, D(2024, 1, 1), "Początek zbioru."},
+        {D(2024, 5, 2), key::CtrlF1 - 2, D(2024, 1, 1), "Początek zbioru."},
+    };
+    for (auto k : cases) {
+        auto m = hr::calendar_move("S", k.from, k.key);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->day, k.to) << k.from.ymd().month << "." << k.from.ymd().day << " key " << k.key;
+        EXPECT_EQ(m->message, rt::utf8_to_cp852(k.message)) << k.key;
+    }
+    EXPECT_FALSE(hr::calendar_move("S", D(2024, 4, 2), key::Enter));
+    EXPECT_EQ(hr::first_day("S"), D(2024, 1, 1));
+    EXPECT_EQ(hr::last_day("S"), D(2025, 12, 31));
+    EXPECT_TRUE(hr::last_day("Q").empty());
+}
+
+TEST_F(RegisterPieces, DayFormRefusesPeriodsOutOfOrderAndClockTimesOutOfTheDay) {
+    const std::string later = "Czas zakończenia okresu pracy późniejszy";
+    const std::string earlier = "Czas rozpoczęcia okresu pracy wcześniejszy";
+    const std::string gap = "Poprzedni okres pracy jest niewypełniony";
+    const std::string clock = "Czas należy podać w systemie godzinowym";
+    struct Case {
+        hr::DayHours before;
+        int downs;  // from " Praca" to the field
+        const char* typed;
+        std::string refusal;
+        bool box;  // a reason of two lines comes in a box first
+    } cases[] = {
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 3, "15.", earlier, true},
+        {{8, 12, 13, 16, 0, 0, 0, 0}, 2, "14.", later, true},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 5, "17.", gap, false},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 2, "7.6", clock, false},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 2, "24.1", clock, false},
+    };
+    for (const auto& k : cases) {
+        shots.clear();
+        hr::CalendarDay d{k.before, ' '};
+        for (int i = 0; i < k.downs; ++i) in().push_key(key::Down);
+        in().push_text(k.typed);
+        in().push_keys({key::Enter, kSnap});
+        if (k.box) in().push_key(key::Enter);
+        in().push_key(key::Esc);
+        EXPECT_FALSE(hr::GT_KALEN(c(), "S", D(2024, 4, 2), d)) << k.typed;
+        ASSERT_EQ(shots.size(), 1u) << k.typed;
+        if (k.box)
+            EXPECT_TRUE(shot_has(0, k.refusal)) << shots[0];
+        else
+            EXPECT_NE(shots[0].rfind(k.refusal), std::string::npos) << shots[0];
+        EXPECT_EQ(d.hours, k.before);
+    }
+}
+
+TEST_F(RegisterPieces, DayFormWorkOffMakesAHolidayAndAnEmptyFirstPeriodToo) {
+    hr::CalendarDay d = *day("S", D(2024, 4, 2));
+    in().push_keys({kSnap, key::Space, kSnap, key::PgDn});
+    ASSERT_TRUE(hr::GT_KALEN(c(), "S", D(2024, 4, 2), d));
+    EXPECT_TRUE(shot_has(0, "Dzień: 2024.04.02    Kalendarz grupy: S"));
+    EXPECT_TRUE(shot_has(0, "[X] Praca"));
+    EXPECT_TRUE(shot_has(1, "[ ] Praca"));
+    EXPECT_TRUE(shot_has(1, "(*) Święto"));
+    EXPECT_EQ(d.type, 'W');
+    EXPECT_TRUE(hr::is_day_off(d.hours));
+
+    d = *day("S", D(2024, 4, 2));
+    in().push_keys({key::Down, key::Down});
+    in().push_text("8.");
+    in().push_keys({key::Enter, key::PgDn});
+    ASSERT_TRUE(hr::GT_KALEN(c(), "S", D(2024, 4, 2), d));
+    EXPECT_EQ(d.type, 'W');
+    EXPECT_EQ(hr::day_hours(d.hours), 0);
+
+    // A free day chosen by its radio button keeps the hours given.
+    d = *day("S", D(2024, 4, 2));
+    for (int i = 0; i < 10; ++i) in().push_key(key::Down);
+    in().push_keys({key::Space, key::PgDn});
+    ASSERT_TRUE(hr::GT_KALEN(c(), "S", D(2024, 4, 2), d));
+    EXPECT_EQ(d.type, 'O');
+    EXPECT_EQ(hr::day_hours(d.hours), 8);
+}
+
+}  // namespace

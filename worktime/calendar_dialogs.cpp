@@ -6,8 +6,8 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
-#include "runtime/xbase/sets.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/odometer.hpp"
 #include "screen/forms/form_reader.hpp"
@@ -197,8 +197,8 @@ bool KASUJGRUPYROK(rt::Console& c, std::string_view group, int default_year) {
     FormFields f{dropdown_button(list, rt::GetSetBlock::of(v_group), 0, 7, "GRUPA"),
                  ALERTGET(
                      rt::GetSetBlock::of(year), "ROK", "9999", {},
-                     [](BGet& g, bool) { return g.var_get().number() >= 1950 || refuse("Rok od 1950"); }, "Rok: ",
-                     "", "", {}, 1, 0),
+                     [](BGet& g, bool) { return g.var_get().number() >= 1950 || refuse("Rok od 1950"); }, "Rok: ", "",
+                     "", {}, 1, 0),
                  BUTTONOK({}, "", 3, 0), BUTTONCANCEL({}, "", 3, 8)};
     f[0]->ext.prompt = "Grupa: ";
     AlertArgs a;
@@ -304,18 +304,17 @@ bool GENERUJKA(rt::Console& c, std::optional<std::string> group, int default_yea
     if (mode == 1) s.pattern = pattern.text();
     std::vector<std::string> written, failed;
     for (const auto& g : groups) {
-        if (year_has_rows(g, y) &&
-            alert(c,
-                  "W kalendarzu istnieją już dane dla roku "_cp + std::to_string(y) + " w grupie " + trimmed(g) + ";" +
-                      "Czy nakryć istniejące dane?"_cp,
-                  {"Nie", "Tak"}, 1) != 2)
+        if (year_has_rows(g, y) && alert(c,
+                                         "W kalendarzu istnieją już dane dla roku "_cp + std::to_string(y) +
+                                             " w grupie " + trimmed(g) + ";" + "Czy nakryć istniejące dane?"_cp,
+                                         {"Nie", "Tak"}, 1) != 2)
             continue;
         int n;
         {
             SavedScreen keep{c};
-            n = generate_year(g, y, s,
-                              odometer(c, "Generowanie roku "_cp + std::to_string(y) + " dla grupy " + trimmed(g) +
-                                              " z kalendarza"));
+            n = generate_year(
+                g, y, s,
+                odometer(c, "Generowanie roku "_cp + std::to_string(y) + " dla grupy " + trimmed(g) + " z kalendarza"));
         }
         (n > 0 ? written : failed).push_back(g);
     }
@@ -381,8 +380,8 @@ bool AKTUALIZKA(rt::Console& c, std::string_view group, rt::Date current) {
         Value* var = &l_days[i];
         days.display = [var] { return "[" + rt::fmt::padr(var->text(), 21) + "]"; };
         days.action = [var, &c](BGet&) {
-            static const char* names[7] = {"Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota",
-                                           "Niedziela"};
+            static const char* names[7] = {"Poniedziałek", "Wtorek", "Środa",    "Czwartek",
+                                           "Piątek",       "Sobota", "Niedziela"};
             std::vector<MultiItem> items;
             for (int d = 1; d <= 7; ++d) items.push_back({rt::utf8_to_cp852(names[d - 1]), weekday_codes({d})});
             std::string sel;
@@ -441,17 +440,16 @@ bool AKTUALIZKA(rt::Console& c, std::string_view group, rt::Date current) {
     }
     s.skip_holidays_cyclic = is_true(skip_hol_c);
     const std::string g = trimmed(v_group.text());
-    const std::string range = "za okres od " + rt::fmt::dtoc(from.date(), rt::settings()) + " do " +
-                              rt::fmt::dtoc(to.date(), rt::settings());
+    const std::string range =
+        "za okres od " + rt::fmt::dtoc(from.date(), rt::settings()) + " do " + rt::fmt::dtoc(to.date(), rt::settings());
     bool ran;
     {
         SavedScreen keep{c};
-        ran = fill_calendar(v_group.text(), from.date(), to.date(), s,
-                            [&](long done, long total) {
-                                if (done == 1 || done == total || done % 16 == 0)
-                                    ODOMETER1(c, "Wypełnianie kalendarza dla grupy "_cp + g, range,
-                                              static_cast<double>(total), static_cast<double>(done));
-                            });
+        ran = fill_calendar(v_group.text(), from.date(), to.date(), s, [&](long done, long total) {
+            if (done == 1 || done == total || done % 16 == 0)
+                ODOMETER1(c, "Wypełnianie kalendarza dla grupy "_cp + g, range, static_cast<double>(total),
+                          static_cast<double>(done));
+        });
     }
     if (!ran) return false;
     alert(c, "Wypełniono kalendarz dla grupy "_cp + g + ";" + range);
@@ -466,8 +464,7 @@ bool SPRGRKALEN(rt::Console& c, BGet& g, int row, int col) {
         return true;
     }
     c.write_at(row, col, std::string(20, ' '));
-    if (alert(c,
-              "Brak grupy kalendarza "_cp + trimmed(code) + " w tabeli grup kalendarza." + ";Czy dopisać ?"_cp,
+    if (alert(c, "Brak grupy kalendarza "_cp + trimmed(code) + " w tabeli grup kalendarza." + ";Czy dopisać ?"_cp,
               {"Tak", "Nie"}, 1) != 1)
         return refuse("Brak grupy kalendarza "_cp + trimmed(code));
     std::string added;

@@ -5,8 +5,8 @@
 #include "common/date_periods.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "worktime/counts.hpp"
@@ -140,9 +140,9 @@ std::vector<std::string> month_block(std::string_view group, int year, int month
     const std::string bar = "\xB3";
     std::vector<std::string> out;
     rt::Date first = rt::Date::from_ymd(year, month, 1), last = ENDMONTH(first);
-    out.push_back(month_name(month) + "'" + std::to_string(year) + std::string(10, ' ') + "Dni: " +
-                  std::to_string(DAYPR(group, "", first, last)) + std::string(10, ' ') + "rbg: " +
-                  decimal(RBGPR(group, "", first, last)));
+    out.push_back(month_name(month) + "'" + std::to_string(year) + std::string(10, ' ') +
+                  "Dni: " + std::to_string(DAYPR(group, "", first, last)) + std::string(10, ' ') +
+                  "rbg: " + decimal(RBGPR(group, "", first, last)));
     out.push_back(line("\xDA", "\xC2", "\xBF"));
     std::string head = bar;
     for (auto hd : heads) head += rt::fmt::padr(rt::utf8_to_cp852(hd), 11) + bar;
@@ -156,7 +156,8 @@ std::vector<std::string> month_block(std::string_view group, int year, int month
         for (rt::Date d = first; d <= last; d = d + 1) {
             GridCell g = grid_cell(d);
             dates[g.week][g.column] = d;
-            if (use.ok() && seek_day(use.wa(), group, d)) cells[g.week][g.column] = read_day(use.wa(), KalenFields(use.wa()));
+            if (use.ok() && seek_day(use.wa(), group, d))
+                cells[g.week][g.column] = read_day(use.wa(), KalenFields(use.wa()));
         }
     }
     for (int w = 0; w < 6; ++w) {

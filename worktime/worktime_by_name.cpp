@@ -7,6 +7,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/args.hpp"
 #include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
@@ -144,6 +145,7 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
         auto& st = calendar_screen_state();
         return Value(KASUJGRUPYROK(rt::console(), st.group, (st.day.empty() ? calendar_today() : st.day).ymd().year));
     });
+    r.add("PRINTKA", [](Args a) { return Value::integer(PRINTKA(rt::console(), logical_or(a, 0, false))); });
     r.add("SPRGRKALEN", [](Args a) {
         const Value& v = arg(a, 0);
         auto g = v.is_object() ? std::dynamic_pointer_cast<BGet>(v.object()) : nullptr;

@@ -25,6 +25,7 @@
 #include "startup/stores/stores.hpp"
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
+#include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 
 namespace testsupport {
@@ -57,6 +58,7 @@ void reset_system_state() {
     hr::reset_system_functions();
     hr::reset_kedu_block_writers();
     hr::reset_calendar_screen_state();
+    hr::reset_calendar_print_seams();
 }
 
 }  // namespace testsupport

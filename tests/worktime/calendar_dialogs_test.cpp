@@ -6,7 +6,9 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 
 namespace {
@@ -254,10 +256,8 @@ TEST_F(RegisterPieces, DayFormRefusesPeriodsOutOfOrderAndClockTimesOutOfTheDay) 
         std::string refusal;
         bool box;  // a reason of two lines comes in a box first
     } cases[] = {
-        {{8, 16, 0, 0, 0, 0, 0, 0}, 3, "15.", earlier, true},
-        {{8, 12, 13, 16, 0, 0, 0, 0}, 2, "14.", later, true},
-        {{8, 16, 0, 0, 0, 0, 0, 0}, 5, "17.", gap, false},
-        {{8, 16, 0, 0, 0, 0, 0, 0}, 2, "7.6", clock, false},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 3, "15.", earlier, true}, {{8, 12, 13, 16, 0, 0, 0, 0}, 2, "14.", later, true},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, 5, "17.", gap, false},    {{8, 16, 0, 0, 0, 0, 0, 0}, 2, "7.6", clock, false},
         {{8, 16, 0, 0, 0, 0, 0, 0}, 2, "24.1", clock, false},
     };
     for (const auto& k : cases) {
@@ -304,6 +304,73 @@ TEST_F(RegisterPieces, DayFormWorkOffMakesAHolidayAndAnEmptyFirstPeriodToo) {
     ASSERT_TRUE(hr::GT_KALEN(c(), "S", D(2024, 4, 2), d));
     EXPECT_EQ(d.type, 'O');
     EXPECT_EQ(hr::day_hours(d.hours), 8);
+}
+
+}  // namespace
+
+namespace {
+
+class CalendarPrint : public CalendarScreens {
+protected:
+    void SetUp() override {
+        CalendarScreens::SetUp();
+        group("S");
+        group("T", 7.30);
+        ASSERT_EQ(hr::generate_year("S", 2024, {}), 366);
+        ASSERT_EQ(hr::generate_year("T", 2024, {}), 366);
+    }
+};
+
+TEST_F(CalendarPrint, MonthsAndGroupsWithTitles) {
+    EXPECT_EQ(hr::print_month("2024/04"), std::make_pair(2024, 4));
+    for (const char* bad : {"3024/04", "2024/13", "2024/00", "2024-04", "24/04", "2024/4 "})
+        EXPECT_FALSE(hr::print_month(bad)) << bad;
+
+    auto job = hr::calendar_print_job({2024, 4, 2024, 4, {"S  "}});
+    EXPECT_EQ(job.title, "Kalendarz grupy S");
+    EXPECT_EQ(job.subtitle, "Za miesiąc 2024/04"_cp);
+    ASSERT_GT(job.lines.size(), 3u);
+    EXPECT_EQ(job.lines[0], "Grupa: S Grupa S dobowa norma czasu pracy: 08:00");
+    EXPECT_EQ(job.lines[1], std::string(85, '-'));
+    EXPECT_EQ(job.lines[2], "KWIECIEŃ'2024          Dni: 21          rbg: 168.00"_cp);
+
+    // Two groups over a range that runs past the generated year: only the months with rows.
+    job = hr::calendar_print_job({2024, 12, 2025, 2, {"S  ", "T  "}});
+    EXPECT_EQ(job.title, "Kalendarz grup S,T");
+    EXPECT_EQ(job.subtitle, " od 2024/12 do 2025/02");
+    int months = 0;
+    for (const auto& l : job.lines) months += l.rfind("GRUDZIEŃ'2024"_cp, 0) == 0;
+    EXPECT_EQ(months, 2);
+    for (const auto& l : job.lines) EXPECT_EQ(l.find("STYCZEŃ'2025"_cp), std::string::npos);
+    EXPECT_NE(std::find(job.lines.begin(), job.lines.end(), "Grupa: T Grupa T dobowa norma czasu pracy: 07:30"),
+              job.lines.end());
+}
+
+TEST_F(CalendarPrint, PrintsThroughTheListPrintOnceThereIsOne) {
+    in().push_keys({kSnap, key::Enter});
+    EXPECT_EQ(hr::PRINTKA(c(), false), 0);
+    EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna"));
+
+    std::vector<hr::CalendarPrintJob> printed;
+    hr::set_calendar_print_sink([&](const hr::CalendarPrintJob& j) {
+        printed.push_back(j);
+        return static_cast<int>(j.lines.size());
+    });
+    hr::set_calendar_bold_codes([] { return std::make_pair(std::string("~~BON   "), std::string("~~BOFF  ")); });
+    hr::calendar_screen_state().today = [] { return D(2026, 4, 15); };
+    auto up = hr::INICKADUP();
+    up[3] = rt::Value::number(2024, 4, 0);
+    ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    // The months offered (the open HR year with this month) accepted; the groups: T only.
+    in().push_keys({key::PgDn, key::Down, key::Down, key::Space, key::Enter});
+    EXPECT_GT(hr::PRINTKA(c(), true), 0);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].preview);
+    EXPECT_EQ(printed[0].title, "Kalendarz grupy T");
+    EXPECT_EQ(printed[0].subtitle, "Za miesiąc 2024/04"_cp);
+    bool bold = false;
+    for (const auto& l : printed[0].lines) bold = bold || l.find("~~BON   2024.04.01~~BOFF  ") != std::string::npos;
+    EXPECT_TRUE(bold);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TEST(CalendarTexts, GridPlacesDaysByWeekdayMondayFirst) {
         rt::Date d;
         int week, column;
     } cases[] = {
-        {D(2024, 4, 1), 0, 0},  {D(2024, 4, 7), 0, 6},  {D(2024, 4, 8), 1, 0},   {D(2024, 4, 30), 4, 1},
-        {D(2024, 9, 1), 0, 6},  {D(2024, 9, 30), 5, 0}, {D(2026, 2, 1), 0, 6},   {D(2026, 2, 28), 4, 5},
-        {D(2024, 5, 1), 0, 2},  {D(2024, 5, 31), 4, 4},
+        {D(2024, 4, 1), 0, 0}, {D(2024, 4, 7), 0, 6},  {D(2024, 4, 8), 1, 0}, {D(2024, 4, 30), 4, 1},
+        {D(2024, 9, 1), 0, 6}, {D(2024, 9, 30), 5, 0}, {D(2026, 2, 1), 0, 6}, {D(2026, 2, 28), 4, 5},
+        {D(2024, 5, 1), 0, 2}, {D(2024, 5, 31), 4, 4},
     };
     for (auto c : cases) {
         auto g = hr::grid_cell(c.d);
@@ -37,20 +37,17 @@ TEST(CalendarTexts, GridPlacesDaysByWeekdayMondayFirst) {
 
 TEST(CalendarTexts, PeriodsMustFollowEachOther) {
     const std::string later = "Czas zakończenia okresu pracy późniejszy;niż czas rozpoczęcia okresu następnego"_cp;
-    const std::string earlier = "Czas rozpoczęcia okresu pracy wcześniejszy;niż czas zakończenia okresu poprzedniego"_cp;
+    const std::string earlier =
+        "Czas rozpoczęcia okresu pracy wcześniejszy;niż czas zakończenia okresu poprzedniego"_cp;
     const std::string gap = "Poprzedni okres pracy jest niewypełniony"_cp;
     struct Case {
         hr::DayHours h;
         std::optional<std::string> refusal;
     } cases[] = {
-        {{8, 16, 0, 0, 0, 0, 0, 0}, std::nullopt},
-        {{8, 12, 13, 16, 17, 18, 19, 20}, std::nullopt},
-        {{22, 6, 0, 0, 0, 0, 0, 0}, std::nullopt},
-        {{8, 12, 12, 16, 0, 0, 0, 0}, later},
-        {{8, 12, 11, 16, 0, 0, 0, 0}, later},
-        {{8, 12, 0, 0, 13, 14, 0, 0}, gap},
-        {{0, 0, 8, 12, 0, 0, 0, 0}, gap},
-        {{8, 12, 13, 16, 0, 0, 17, 18}, gap},
+        {{8, 16, 0, 0, 0, 0, 0, 0}, std::nullopt}, {{8, 12, 13, 16, 17, 18, 19, 20}, std::nullopt},
+        {{22, 6, 0, 0, 0, 0, 0, 0}, std::nullopt}, {{8, 12, 12, 16, 0, 0, 0, 0}, later},
+        {{8, 12, 11, 16, 0, 0, 0, 0}, later},      {{8, 12, 0, 0, 13, 14, 0, 0}, gap},
+        {{0, 0, 8, 12, 0, 0, 0, 0}, gap},          {{8, 12, 13, 16, 0, 0, 17, 18}, gap},
         {{8, 12, 13, 16, 15, 18, 0, 0}, later},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::periods_refusal(c.h), c.refusal) << c.h[0] << " " << c.h[2];
@@ -93,9 +90,15 @@ TEST_F(MonthBlock, AprilOf2024) {
     EXPECT_EQ(lines[2].substr(0, 13), "\xB3Poniedz.   \xB3");
     // First week: dates Monday 1st to Sunday 7th, one period line (the 3rd's second period has its own line), rbg.
     EXPECT_EQ(lines[4].substr(0, 14), "\xB3<2024.04.01> ");
-    EXPECT_EQ(lines[5].substr(0, 25), "\xB3           \xB3" "08:00-16:00\xB3");
-    EXPECT_EQ(lines[5].substr(24, 13), "\xB3" "08:00-12:00\xB3");
-    EXPECT_EQ(lines[6].substr(24, 13), "\xB3" "13:00-17:00\xB3");
+    EXPECT_EQ(lines[5].substr(0, 25),
+              "\xB3           \xB3"
+              "08:00-16:00\xB3");
+    EXPECT_EQ(lines[5].substr(24, 13),
+              "\xB3"
+              "08:00-12:00\xB3");
+    EXPECT_EQ(lines[6].substr(24, 13),
+              "\xB3"
+              "13:00-17:00\xB3");
     EXPECT_EQ(lines[7].substr(0, 25), "\xB3rbg: 0.00 \x97\xB3rbg: 8.00 R\xB3");
     EXPECT_EQ(lines[7].substr(72, 13), "\xB3rbg: 0.00 \x97\xB3");  // Sunday holiday
     EXPECT_EQ(lines.back(), "");

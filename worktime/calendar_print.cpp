@@ -35,7 +35,9 @@ std::string ym(int y, int m) {
 std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
 }  // namespace
 
-CalendarPrintSink set_calendar_print_sink(CalendarPrintSink sink) { return std::exchange(seams().sink, std::move(sink)); }
+CalendarPrintSink set_calendar_print_sink(CalendarPrintSink sink) {
+    return std::exchange(seams().sink, std::move(sink));
+}
 CalendarBoldCodes set_calendar_bold_codes(CalendarBoldCodes codes) {
     return std::exchange(seams().bold, std::move(codes));
 }
@@ -62,10 +64,9 @@ std::optional<CalendarPrintRange> ZAKRESKA(rt::Console& c) {
     };
     AlertArgs a;
     a.message = "Wydruk kalendarza";
-    FormFields f{ALERTGET(rt::GetSetBlock::of(from), "ODMIES", "9999/99", {}, check, "Od miesiąca: "_cp, "", "", {},
-                          0, 0),
-                 ALERTGET(rt::GetSetBlock::of(to), "DOMIES", "9999/99", {}, check, "do miesiąca: "_cp, "", "", {}, 1,
-                          0)};
+    FormFields f{
+        ALERTGET(rt::GetSetBlock::of(from), "ODMIES", "9999/99", {}, check, "Od miesiąca: "_cp, "", "", {}, 0, 0),
+        ALERTGET(rt::GetSetBlock::of(to), "DOMIES", "9999/99", {}, check, "do miesiąca: "_cp, "", "", {}, 1, 0)};
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1) return std::nullopt;
     auto f_ym = print_month(from.text()), t_ym = print_month(to.text());

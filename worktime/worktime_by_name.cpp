@@ -7,6 +7,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/args.hpp"
 #include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_ewikalen.hpp"
 #include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 #include "worktime/calendar_tables.hpp"
@@ -128,6 +129,7 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("ABSENC2TAB", absences);
     r.add("GENERUJROK", generujrok);
     r.add("GENERUJKA", generujka);
+    register_calendar_callbacks(r);
     r.add("AKTUALIZKA", [](Args) {
         auto& st = calendar_screen_state();
         return Value(AKTUALIZKA(rt::console(), st.group, st.day.empty() ? calendar_today() : st.day));

@@ -5,9 +5,11 @@
 #include "calendar_fixture.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_ewikalen.hpp"
 #include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 
@@ -371,6 +373,94 @@ TEST_F(CalendarPrint, PrintsThroughTheListPrintOnceThereIsOne) {
     bool bold = false;
     for (const auto& l : printed[0].lines) bold = bold || l.find("~~BON   2024.04.01~~BOFF  ") != std::string::npos;
     EXPECT_TRUE(bold);
+}
+
+}  // namespace
+
+namespace {
+
+class CalendarRegister : public CalendarScreens {
+protected:
+    void SetUp() override {
+        CalendarScreens::SetUp();
+        hr::calendar_screen_state().today = [] { return D(2024, 4, 15); };
+        auto up = hr::INICKADUP();
+        up[3] = rt::Value::number(2024, 4, 0);
+        ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    }
+    std::string row(int r) { return rt::utf8_to_cp852(c().screen_text(r)); }
+    rt::Value call_cb(const char* name, std::vector<rt::Value> args) { return rt::functions().call(name, args); }
+};
+
+TEST_F(CalendarRegister, WithoutTheEngineItSaysSo) {
+    in().push_keys({kSnap, key::Enter});
+    EXPECT_TRUE(hr::EWIKALEN(c()));
+    EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna"));
+}
+
+TEST_F(CalendarRegister, AFreshDataSetGetsAGroupAndItsYearThenTheMonthOfTheHrYear) {
+    // "Brak grup kalendarza." then the add-group dialog; no April 2024: the question, "Tak", the generation form.
+    in().push_keys({kSnap, key::Enter});
+    in().push_text("S");
+    in().push_keys({key::Enter});
+    in().push_text("Stała");
+    in().push_keys({key::PgDn, kSnap, key::Enter, key::PgDn, key::Enter});
+    int engine_runs = 0;
+    ASSERT_TRUE(hr::run_calendar_register(c(), [&] {
+        ++engine_runs;
+        // What the engine does: the header, the key bar set-up, the current row highlighted.
+        EXPECT_EQ(rt::memvars().find("ZBS")->text(), "KALEN");
+        call_cb("NAGKALEN", {});
+        rt::memvars().declare_private("AM_K", rt::Value::array(rt::Array(10, rt::Value("x"))));
+        call_cb("STR_KALEN", {rt::Value("M")});
+        EXPECT_EQ(rt::memvars().find("AM_K")->array_items()[3].number(), 0);
+        EXPECT_EQ(rt::memvars().find("AM_K")->array_items()[5].number(), 0);
+        call_cb("DS_KALEN", {rt::Value::integer(7), rt::Value("Z"), rt::Value(true)});
+        EXPECT_NE(row(3).find("KALENDARZ DNI WOLNYCH"), std::string::npos);
+        EXPECT_NE(row(hr::kMonthRow).find("KWIECIEŃ'2024   Ilość dni roboczych: 21   Ilość roboczogodzin: 168.00"_cp),
+                  std::string::npos)
+            << row(4);
+        EXPECT_NE(row(hr::kDayRow).find("DZIEŃ: 2024.04.01"_cp), std::string::npos) << row(7);
+        // PgDn through the register's month step; Ctrl+F2 runs past the last generated day.
+        rt::eval_block(rt::memvars().find("PGDNUP")->block(), {rt::Value("N")});
+        EXPECT_NE(row(hr::kMonthRow).find("MAJ'2024   Ilość dni roboczych: 20"_cp), std::string::npos) << row(4);
+        EXPECT_TRUE(hr::calendar_key(c(), key::CtrlF1 - 1));
+        EXPECT_EQ(hr::calendar_screen_state().day, D(2024, 12, 31));
+        EXPECT_TRUE(hr::calendar_key(c(), key::Home));
+        EXPECT_EQ(hr::calendar_screen_state().day, D(2024, 1, 1));
+        // A day made free in the form lowers the month's counts as soon as the cursor leaves it.
+        EXPECT_TRUE(hr::calendar_key(c(), key::CtrlDown));  // Monday 8 January
+        rt::Value values;
+        std::vector<rt::Value> args{rt::Value("A"), rt::Value(), rt::Value(), values};
+        rt::functions().call("US_KALEN", std::span<rt::Value>(args));
+        ASSERT_TRUE(args[3].is_array());
+        EXPECT_EQ(args[3].array_items()[0].number(), 8);
+        in().push_keys({key::Space, key::PgDn});
+        rt::functions().call("GT_KALEN", std::span<rt::Value>(args));
+        EXPECT_EQ(args[3].array_items()[8].text(), "W");
+        ASSERT_TRUE(ws().area(ws().area_of("KALEN")).lock_record(0));
+        rt::functions().call("RP_KALEN", std::span<rt::Value>(args));
+        ws().area(ws().area_of("KALEN")).unlock_all();
+        call_cb("DS_KALEN", {rt::Value::integer(7), rt::Value("Z"), rt::Value(false)});
+        EXPECT_NE(row(hr::kMonthRow).find("STYCZEŃ'2024   Ilość dni roboczych: 21   Ilość roboczogodzin: 168.00"_cp),
+                  std::string::npos)
+            << row(4);
+    }));
+    EXPECT_EQ(engine_runs, 1);
+    EXPECT_TRUE(shot_has(0, "Brak grup kalendarza."));
+    EXPECT_TRUE(shot_has(1, "Brak kalendarza dla grupy S na miesiąc 2024/04"));
+    EXPECT_TRUE(shot_has(1, "Czy wygenerować?"));
+    EXPECT_EQ(ws().area_of("KALEN"), 0);  // closed again
+    EXPECT_EQ(day("S", D(2024, 1, 8))->type, 'W');
+}
+
+TEST_F(CalendarRegister, NoWordToGenerateNoRegister) {
+    group("S");
+    in().push_keys({key::Right, key::Enter});
+    int engine_runs = 0;
+    EXPECT_TRUE(hr::run_calendar_register(c(), [&] { ++engine_runs; }));
+    EXPECT_EQ(engine_runs, 0);
+    EXPECT_EQ(rows("S"), 0);
 }
 
 }  // namespace

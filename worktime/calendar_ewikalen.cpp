@@ -1,0 +1,327 @@
+#include "worktime/calendar_ewikalen.hpp"
+
+#include "catalog/opener.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/registers/groups.hpp"
+#include "startup/stores/stores.hpp"
+#include "worktime/calendar_dialogs.hpp"
+#include "worktime/calendar_register.hpp"
+#include "worktime/calendar_texts.hpp"
+#include "worktime/counts.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+namespace key = rt::key;
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+
+rt::dbf::WorkArea* kalen_area() {
+    auto& ws = rt::dbf::Workspace::instance();
+    int a = ws.area_of("KALEN");
+    return a == 0 ? nullptr : &ws.area(a);
+}
+
+// The current row's group and day.
+std::optional<std::pair<std::string, rt::Date>> current_row() {
+    rt::dbf::WorkArea* wa = kalen_area();
+    if (wa == nullptr || wa->eof()) return std::nullopt;
+    KalenFields k(*wa);
+    return std::make_pair(wa->get_text(k.grupa), wa->get_date(k.dzien));
+}
+
+// Positions the register on a day of its group (the state follows).
+bool go_day(std::string_view group, rt::Date day) {
+    rt::dbf::WorkArea* wa = kalen_area();
+    if (wa == nullptr || !seek_day(*wa, group, day)) return false;
+    auto& st = calendar_screen_state();
+    st.group = group_key(group);
+    st.day = day;
+    return true;
+}
+
+std::string ym_text(rt::Date d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d/%02d", d.ymd().year, d.ymd().month);
+    return buf;
+}
+
+Value block(std::function<Value(std::span<Value>)> fn) { return Value(rt::make_native_block(std::move(fn))); }
+
+}  // namespace
+
+bool calendar_key(rt::Console& c, int k) {
+    auto row = current_row();
+    if (!row) return false;
+    auto m = calendar_move(row->first, row->second, k);
+    if (!m) return false;
+    draw_calendar_day(c, row->first, row->second, false);
+    go_day(row->first, m->day);
+    draw_calendar_day(c, row->first, m->day, true);
+    if (!m->message.empty()) rt::announce_refusal(c, m->message);
+    return true;
+}
+
+void calendar_group_menu(rt::Console& c) {
+    auto& st = calendar_screen_state();
+    const std::vector<std::string> items = {"Rezygnacja", "Dopisz grupę"_cp, "Aktualizuj dane grupy",
+                                            "Kasuj grupę"_cp, "Kasuj rok dla grupy"};
+    switch (alert_list(c, "Funkcje grupy", items, 1)) {
+        case 2: {
+            std::string code;
+            DOPISZGRUPE(c, code);
+            break;
+        }
+        case 3: AKTGRUPYN(c, st.group); break;
+        case 4: KASUJGRUPE(c, st.group); break;
+        case 5: {
+            const std::string group = st.group;
+            const rt::Date day = st.day;
+            if (!KASUJGRUPYROK(c, group, day.ymd().year)) break;
+            // Back to the old day, else the group's first; with no day left the group is chosen again.
+            if (go_day(group, day)) break;
+            if (rt::Date first = first_day(group); !first.empty() && go_day(group, first)) break;
+            for (int i = 0; i < 4; ++i) {
+                auto g = WYBIERZGRUPE(c, false, group);
+                if (g && go_day(*g, first_day(*g))) return;
+            }
+            c.put_key(key::Esc);
+            break;
+        }
+        default: break;
+    }
+    if (auto row = current_row()) draw_calendar_header(c, row->first, row->second);
+}
+
+void calendar_fill_menu(rt::Console& c) {
+    auto& st = calendar_screen_state();
+    const std::vector<std::string> items = {"Rezygnacja", "Generowanie kalendarza na rok",
+                                            "Globalna aktualizacja kalendarza"};
+    switch (alert_list(c, "Funkcje wypełniające kalendarz"_cp, items, 1)) {
+        case 2: GENERUJKA(c, std::nullopt, st.day.ymd().year + 1); break;
+        case 3: AKTUALIZKA(c, st.group, st.day); break;
+        default: break;
+    }
+    if (auto row = current_row()) {
+        seek_day(*kalen_area(), row->first, row->second);
+        draw_calendar_header(c, row->first, row->second);
+    }
+}
+
+bool GRUPKALEN(rt::Console& c) {
+    auto& st = calendar_screen_state();
+    const std::string old_group = st.group;
+    const rt::Date old_day = st.day;
+    auto g = WYBIERZGRUPE(c, true, old_group);
+    if (g && group_key(*g) != group_key(old_group)) {
+        rt::Date d = rt::Date::from_ymd(old_day.ymd().year, old_day.ymd().month, 1);
+        if (go_day(*g, d) || go_day(*g, first_day(*g))) {
+            draw_calendar_header(c, *g, st.day);
+            return true;
+        }
+    }
+    if (g) alert(c, "Dotychczasowa grupa nadal aktywna");
+    go_day(old_group, old_day);
+    return false;
+}
+
+bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
+    rt::PrivateScope priv;
+    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("KALEN"));
+    priv.declare("GO_TOP", Value(false));
+    auto print = [](bool preview) {
+        return block([preview](std::span<Value>) {
+            if (!rt::functions().contains("GOPRINT")) return Value();
+            return rt::functions().call("GOPRINT", {Value("KALEN"), Value(preview)});
+        });
+    };
+    priv.declare("CZYM_DRUK", print(false));
+    priv.declare("CZYM_PRZEG", print(true));
+    priv.declare("PGDNUP", block([&c](std::span<Value> a) {
+                     bool next = !a.empty() && a[0].is_text() && a[0].text() == "N";
+                     calendar_key(c, next ? key::PgDn : key::PgUp);
+                     return Value();
+                 }));
+    take_calendar_colours();
+
+    auto group = WYBIERZGRUPE(c);
+    if (!group) return true;
+    const bool opened = kalen_area() == nullptr;
+    if (opened && !KELPOPEN(kKalenId)) return true;
+    struct Close {
+        bool opened;
+        ~Close() {
+            if (opened) KELPCLOSE(kKalenId);
+        }
+    } close{opened};
+
+    Value hr_year = KADRYUP(4);
+    const rt::Date today = calendar_today();
+    const int year = hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number()) : today.ymd().year;
+    const rt::Date start = rt::Date::from_ymd(year, today.ymd().month, 1);
+    if (!go_day(*group, start)) {
+        if (alert(c,
+                  "Brak kalendarza dla grupy "_cp + trimmed(*group) + " na miesiąc "_cp + ym_text(start) +
+                      ";;Czy wygenerować?"_cp,
+                  {"Tak", "Nie"}, 1) != 1)
+            return true;
+        GENERUJKA(c, *group, year);
+        if (!go_day(*group, start)) return true;
+    }
+
+    // The register's keys; the hot keys it found come back afterwards.
+    const Value saved_keys = GETHOTKEYS();
+    struct RestoreKeys {
+        const Value& saved;
+        ~RestoreKeys() {
+            try {
+                HKEYSET(saved);
+            } catch (...) {
+            }
+        }
+    } restore{saved_keys};
+    auto move_key = [&c](int k) { return rt::make_native_block([&c, k](std::span<Value>) { return Value(calendar_key(c, k)); }); };
+    for (int k : {key::PgDn, key::PgUp, key::Down, key::Up, key::End, key::Home, key::CtrlDown, key::CtrlUp})
+        HKEYADD(k, {.action = move_key(k)});
+    HKEYADD(key::CtrlF1 - 1, {.action = move_key(key::CtrlF1 - 1), .label = "Następny rok"_cp});
+    HKEYADD(key::CtrlF1 - 2, {.action = move_key(key::CtrlF1 - 2), .label = "Poprzedni rok"});
+    HKEYADD(key::ShiftF1 - 6, {.action = rt::make_native_block([&c](std::span<Value>) {
+                                   calendar_group_menu(c);
+                                   return Value();
+                               }),
+                               .label = "Funkcje grupy",
+                               .level = 4});
+    HKEYADD(key::ShiftF1 - 7, {.action = rt::make_native_block([&c](std::span<Value>) {
+                                   calendar_fill_menu(c);
+                                   return Value();
+                               }),
+                               .label = "Funkcje wypełniające kalendarz"_cp,
+                               .level = 4});
+    engine();
+    return true;
+}
+
+bool EWIKALEN(rt::Console& c) {
+    if (!rt::functions().contains("EWIDENGR")) {
+        alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
+        return true;
+    }
+    return run_calendar_register(c, [] {
+        Value scope = block([](std::span<Value>) { return Value(calendar_screen_state().group); });
+        rt::Array help;
+        for (const char* h : {"KAL_SZUKAJ", "KAL_NASTEPN", "KAL_POPRZED", "KAL_DOPISZ", "KAL_AKTUALI", "KAL_KASUJ",
+                              "KAL_ZMGR", "KAL_WYDRUK", "KAL_F-SPEC", "KAL_ZAKONCZ"})
+            help.emplace_back(h);
+        rt::functions().call("EWIDENGR", {Value::integer(kDayRow), Value::integer(1), Value::integer(kDayRow),
+                                          Value::integer(78), Value::integer(kKalenId), scope, Value(""),
+                                          Value("KALEN"), Value::integer(0), Value(), Value::integer(1),
+                                          Value::array(std::move(help))});
+    });
+}
+
+namespace {
+
+rt::Value& values_of(std::span<Value> a) {
+    static Value none;
+    return a.size() > 3 ? a[3] : none;
+}
+
+CalendarDay day_of(const Value& values) {
+    CalendarDay d;
+    if (!values.is_array()) return d;
+    const auto& v = values.array_items();
+    for (std::size_t i = 0; i < 8 && i < v.size(); ++i) d.hours[i] = v[i].is_number() ? v[i].number() : 0;
+    if (v.size() > 8 && v[8].is_text() && !v[8].text().empty()) d.type = v[8].text()[0];
+    return d;
+}
+
+Value values_from(const CalendarDay& d) {
+    rt::Array v;
+    for (double h : d.hours) v.push_back(Value::number(h, 5, 2));
+    v.emplace_back(std::string(1, d.type));
+    return Value::array(std::move(v));
+}
+
+}  // namespace
+
+void register_calendar_callbacks(rt::FunctionRegistry& r) {
+    r.add("EWIKALEN", [](std::span<Value>) { return Value(EWIKALEN(rt::console())); });
+    r.add("NAGKALEN", [](std::span<Value>) {
+        rt::Console& c = rt::console();
+        std::string title = "KALENDARZ DNI WOLNYCH";
+        c.write_at(3, std::max(0, (c.maxcol() + 1 - static_cast<int>(title.size())) / 2), title);
+        if (auto row = current_row()) draw_calendar_header(c, row->first, row->second);
+        return Value();
+    });
+    r.add("DS_KALEN", [](std::span<Value> a) {
+        bool highlight = a.size() > 2 && a[2].is_logical() && a[2].logical();
+        if (auto row = current_row()) {
+            if (highlight) {
+                calendar_screen_state().group = group_key(row->first);
+                calendar_screen_state().day = row->second;
+            }
+            draw_calendar_day(rt::console(), row->first, row->second, highlight);
+        }
+        return Value();
+    });
+    r.add("SZUKKALEN", [](std::span<Value>) {
+        auto& st = calendar_screen_state();
+        const rt::Date old = st.day;
+        auto d = SZUKKALEN(rt::console(), st.group);
+        if (!d || !go_day(st.group, *d)) go_day(st.group, old);
+        return Value();
+    });
+    r.add("GRUPKALEN", [](std::span<Value>) { return Value(GRUPKALEN(rt::console())); });
+    r.add("STR_KALEN", [](std::span<Value>) {
+        // Days are changed, never added or deleted one by one.
+        if (Value* items = rt::memvars().find("AM_K"); items && items->is_array()) {
+            auto& k = items->array_items();
+            if (k.size() > 3) k[3] = Value::integer(0);
+            if (k.size() > 5) k[5] = Value::integer(0);
+        }
+        return Value();
+    });
+    r.add("US_KALEN", [](std::span<Value> a) {
+        CalendarDay d;
+        if (rt::dbf::WorkArea* wa = kalen_area(); wa && !wa->eof()) d = read_day(*wa, KalenFields(*wa));
+        values_of(a) = values_from(d);
+        return Value();
+    });
+    r.add("GT_KALEN", [](std::span<Value> a) {
+        auto& st = calendar_screen_state();
+        CalendarDay d = day_of(values_of(a));
+        rt::Console& c = rt::console();
+        if (GT_KALEN(c, st.group, st.day, d))
+            values_of(a) = values_from(d);
+        else
+            c.set_last_key(key::Esc);
+        return Value();
+    });
+    r.add("RP_KALEN", [](std::span<Value> a) {
+        // The engine holds the record's lock.
+        rt::dbf::WorkArea* wa = kalen_area();
+        if (wa == nullptr || wa->eof()) return Value(false);
+        KalenFields k(*wa);
+        CalendarDay before = read_day(*wa, k), after = day_of(values_of(a));
+        bool changed = before.type != after.type;
+        for (std::size_t i = 0; i < 8; ++i)
+            changed = changed || hundredths(before.hours[i]) != hundredths(after.hours[i]);
+        write_day(*wa, k, after);
+        if (changed) calendar_screen_state().day_changed = true;
+        return Value(true);
+    });
+    r.add("SP_KALEN", [](std::span<Value>) { return Value(true); });
+    r.add("KAS_KALEN", [](std::span<Value>) { return Value(false); });
+}
+
+}  // namespace hr

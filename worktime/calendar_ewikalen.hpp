@@ -1,0 +1,31 @@
+// The calendar register EWIKALEN on the register engine: its PRIVATE variables, the group chosen, the month of the
+// open HR year found (or generated on the user's word), its keys, and the engine run on the group's days. The
+// callbacks the engine calls by name (NAGKALEN, DS_KALEN, SZUKKALEN, GRUPKALEN, STR_KALEN, US_KALEN, RP_KALEN,
+// GT_KALEN, SP_KALEN, KAS_KALEN) are registered with the subsystem's functions.
+#pragma once
+
+#include <functional>
+
+#include "runtime/console/console.hpp"
+#include "runtime/xbase/functions.hpp"
+
+namespace hr {
+
+// Moves the register (the KALEN work area on its current day) by a navigation key: the old day's cell released,
+// the new one framed, "Koniec zbioru." / "Początek zbioru." at the group's ends. False for other keys.
+bool calendar_key(rt::Console& c, int key);
+// Shift+F7 and Shift+F8: the group functions and the filling functions.
+void calendar_group_menu(rt::Console& c);
+void calendar_fill_menu(rt::Console& c);
+// GRUPKALEN: another group, or "Dotychczasowa grupa nadal aktywna" with the old group and day kept.
+bool GRUPKALEN(rt::Console& c);
+
+// Runs the register with `engine` as the list engine (EWIDENGR by name in EWIKALEN).
+using CalendarEngine = std::function<void()>;
+bool run_calendar_register(rt::Console& c, const CalendarEngine& engine);
+// EWIKALEN: the register; "Ta funkcja nie jest jeszcze dostępna" while the register engine is missing.
+bool EWIKALEN(rt::Console& c);
+
+void register_calendar_callbacks(rt::FunctionRegistry& r);
+
+}  // namespace hr

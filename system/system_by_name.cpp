@@ -2,6 +2,7 @@
 
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
+#include "employees/employees_by_name.hpp"
 #include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -58,6 +59,7 @@ void register_system_functions() {
     register_program_functions(r);
     register_menu_functions(r);
     register_declaration_functions(r);
+    register_employee_functions(r);
     register_worktime_functions(r);
     register_printing_functions(r);
 }

@@ -29,13 +29,11 @@ std::string text(Args a, std::size_t i, const char* fn) {
 }  // namespace
 
 void register_employee_functions(rt::FunctionRegistry& r) {
-    r.add("PODAJSTAZ", [](Args a) {
-        return Value(PODAJSTAZ(date_or_empty(a, 0, "PODAJSTAZ"), date_or_empty(a, 1, "PODAJSTAZ")));
-    });
+    r.add("PODAJSTAZ",
+          [](Args a) { return Value(PODAJSTAZ(date_or_empty(a, 0, "PODAJSTAZ"), date_or_empty(a, 1, "PODAJSTAZ"))); });
     r.add("F_PESEL", [](Args a) { return Value(F_PESEL(date_or_empty(a, 0, "F_PESEL"))); });
-    r.add("F_CZYPESEL", [](Args a) {
-        return Value(F_CZYPESEL(text(a, 0, "F_CZYPESEL"), date_or_empty(a, 1, "F_CZYPESEL")));
-    });
+    r.add("F_CZYPESEL",
+          [](Args a) { return Value(F_CZYPESEL(text(a, 0, "F_CZYPESEL"), date_or_empty(a, 1, "F_CZYPESEL"))); });
     r.add("SPRDATE",
           [](Args a) { return Value(SPRDATE(date_or_empty(a, 0, "SPRDATE"), date_or_empty(a, 1, "SPRDATE"))); });
     r.add("SPRD_UR", [](Args a) { return Value(SPRD_UR(date_or_empty(a, 0, "SPRD_UR"))); });
@@ -46,8 +44,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     r.add("SPRD_UM", [](Args a) {
         return Value(SPRD_UM(text_or(a, 0), date_or_empty(a, 1, "SPRD_UM"), date_or_empty(a, 2, "SPRD_UM")));
     });
-    r.add("SPRUCZRO",
-          [](Args a) { return Value(SPRUCZRO(int_or(a, 0, 0), date_or_empty(a, 1, "SPRUCZRO"))); });
+    r.add("SPRUCZRO", [](Args a) { return Value(SPRUCZRO(int_or(a, 0, 0), date_or_empty(a, 1, "SPRUCZRO"))); });
     r.add("DATAZAT", [](Args a) {
         return Value(DATAZAT(text_or(a, 0), date_or_empty(a, 1, "DATAZAT"), date_or_empty(a, 2, "DATAZAT")));
     });

@@ -44,8 +44,8 @@ protected:
         ASSERT_TRUE(ws().area(1).append_blank());
         ws().area(1).put("D_UR", Value(ymd(1980, 5, 10)));
         std::string kody = (dir / "KODY.DBF").string();
-        Workspace::create(kody, {FieldDef{"TYP", 'C', 2, 0, 0}, FieldDef{"KOD", 'C', 3, 0, 0},
-                                 FieldDef{"DODAT", 'C', 10, 0, 0}});
+        Workspace::create(
+            kody, {FieldDef{"TYP", 'C', 2, 0, 0}, FieldDef{"KOD", 'C', 3, 0, 0}, FieldDef{"DODAT", 'C', 10, 0, 0}});
         ws().use(2, kody, "KODY", {rt::dbf::OpenMode::Exclusive, false});
         for (const char* flag : {"T", "N"}) {
             ASSERT_TRUE(ws().area(2).append_blank());

@@ -15,6 +15,7 @@
 #include "screen/memo/memo_by_name.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/groups.hpp"
+#include "screen/registers/registers_by_name.hpp"
 #include "screen/screen_by_name.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/errors/errorsys.hpp"
@@ -50,6 +51,7 @@ void register_system_functions() {
     register_dialog_functions(r);
     register_output_functions(r);
     register_group_functions(r);
+    register_register_functions(r);
     register_catalog_functions(r);
     register_startup_functions();
     register_error_functions(r);

@@ -18,8 +18,8 @@
 #include "screen/frame/frame.hpp"
 #include "screen/help/help.hpp"
 #include "screen/output/output_routing.hpp"
-#include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
+#include "screen/registers/registers_by_name.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "startup/state.hpp"
@@ -46,8 +46,8 @@ void reset_system_state() {
     hr::reset_form_reader();
     hr::reset_form_hooks();
     hr::reset_output_routing();
-    hr::reset_register_hooks();
     hr::reset_register_groups();
+    hr::reset_register_state();
     hr::reset_printing_state();
     hr::reset_help_state();
     hr::reset_colour_state();

@@ -1,0 +1,855 @@
+// The register engine: start, main loop, the actions and the key bindings. Navigation and drawing are in
+// engine_list.cpp; both work on the Engine of engine_internal.hpp.
+#include "screen/registers/engine.hpp"
+
+#include <algorithm>
+
+#include "catalog/changes/changes.hpp"
+#include "catalog/locks.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/registers/engine_hooks.hpp"
+#include "screen/registers/engine_internal.hpp"
+#include "screen/registers/form_state.hpp"
+#include "screen/registers/key_bar.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+const std::array<const char*, 10> kDefaultHelp = {"_L_SZUKAJ", "_L_NASTĘPN", "_L_POPRZED", "_L_DOPISZ",
+                                                  "_L_AKTUALI", "_L_KASUJ",   "_L_GRUPA",   "_L_WYDRUKU",
+                                                  "_L_F-SPEC",  "_L_ZAKOŃCZ"};
+const std::array<const char*, 10> kLabels = {"Szukaj", "Następny", "Poprzedni", "Dopisz",   "Aktualizuj",
+                                             "Kasuj",  "Grupa",    "Wydrukuj",  "F-spec", "Zakończ"};
+
+Value text_value(std::string s) { return Value(std::move(s)); }
+
+int number_or(const Value& v, int d) { return v.is_number() ? static_cast<int>(v.number()) : d; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------ module state
+
+EngineModule& engine_module() {
+    static EngineModule m;
+    return m;
+}
+
+void reset_register_engine() { engine_module() = EngineModule{}; }
+
+Engine* current_engine() {
+    auto& s = engine_module().stack;
+    return s.empty() ? nullptr : s.back();
+}
+
+RegisterState* running_register() {
+    Engine* e = current_engine();
+    return e == nullptr ? nullptr : &e->state;
+}
+
+bool call_if_registered(std::string_view name, std::vector<Value> args, Value* result) {
+    const auto* entry = rt::functions().find(name);
+    if (entry == nullptr || !entry->fn) return false;
+    Value r = rt::functions().call(name, std::span<Value>(args));
+    if (result) *result = r;
+    return true;
+}
+
+bool user_right(int level) {
+    Value r;
+    if (!call_if_registered("USER_RIGHT", {Value::integer(level)}, &r)) return true;
+    return r.is_logical() && r.logical();
+}
+
+// ------------------------------------------------------------------------------------------------ arguments
+
+RegisterArgs register_args(std::span<const Value> a) {
+    auto arg = [&](std::size_t i) -> const Value& {
+        static const Value nil;
+        return i < a.size() ? a[i] : nil;
+    };
+    RegisterArgs r;
+    r.top = number_or(arg(0), 0);
+    r.left = number_or(arg(1), 0);
+    r.bottom = number_or(arg(2), 0);
+    r.right = number_or(arg(3), 0);
+    r.area = arg(4);
+    r.scope = arg(5);
+    r.filter = arg(6).is_text() ? arg(6).text() : ".T.";
+    r.code = arg(7).is_text() ? arg(7).text() : "";
+    r.reuse = arg(8).is_logical() ? arg(8).logical() : true;
+    if (arg(9).is_text()) r.func_text = arg(9).text();
+    r.lines_per_record = std::max(number_or(arg(10), 1), 1);
+    if (arg(11).is_array())
+        for (const Value& v : arg(11).array_items()) r.help_names.push_back(v.is_text() ? v.text() : "");
+    return r;
+}
+
+// ------------------------------------------------------------------------------------------------ Engine
+
+Engine::Engine(const RegisterArgs& a) : args(a) {}
+
+Value& Engine::var(Var v) const { return *vars[static_cast<std::size_t>(v)]; }
+
+int Engine::num(Var v) const { return number_or(var(v), 0); }
+
+void Engine::set_num(Var v, int n) const { var(v) = Value::integer(n); }
+
+std::string Engine::code() const {
+    const Value& nt = var(Var::NT);
+    return nt.is_text() ? std::string(rt::fmt::alltrim(nt.text())) : std::string();
+}
+
+bool Engine::item_shown(int n) const {
+    const Value& am_k = var(Var::AM_K);
+    if (!am_k.is_array() || n < 1 || static_cast<std::size_t>(n) > am_k.array_items().size()) return false;
+    const Value& v = am_k.array_items()[static_cast<std::size_t>(n - 1)];
+    return v.is_text() && !v.text().empty();
+}
+
+Value Engine::item_letter(int n) const {
+    if (!item_shown(n)) return Value();
+    return text_value(var(Var::AM_K).array_items()[static_cast<std::size_t>(n - 1)].text().substr(0, 1));
+}
+
+std::string Engine::slot_name(Slot s) const {
+    const Value& am_p = var(Var::AM_P);
+    std::size_t i = static_cast<std::size_t>(s);
+    if (am_p.is_array() && i < am_p.array_items().size() && am_p.array_items()[i].is_text())
+        return std::string(rt::fmt::alltrim(am_p.array_items()[i].text()));
+    return callback_name(s, code());
+}
+
+// A slot is served by the register's own callback while AM_P keeps its name; a name a callback put into AM_P is
+// called by name.
+bool Engine::redirected(Slot s) const { return rt::upper(slot_name(s)) != rt::upper(callback_name(s, code())); }
+
+void Engine::require(Slot s) const {
+    if (redirected(s)) {
+        const auto* e = rt::functions().find(slot_name(s));
+        if (e == nullptr || !e->fn) missing_callback(slot_name(s), code());
+        return;
+    }
+    if (!callbacks->supplies(s)) missing_callback(slot_name(s), code());
+}
+
+Value Engine::callback(Slot s, std::vector<Value> a, const std::function<Value()>& typed) {
+    require(s);
+    if (redirected(s)) return call_callback(slot_name(s), std::move(a), values);
+    return typed();
+}
+
+void Engine::cb_row(int row, char mode, bool highlight) {
+    callback(Slot::Row, {Value::integer(row), text_value(std::string(1, mode)), Value(highlight)}, [&] {
+        callbacks->row(row, mode, highlight, values);
+        return Value();
+    });
+}
+void Engine::cb_search(int row) {
+    callback(Slot::Search, {Value::integer(row), text_value("S")}, [&] {
+        callbacks->search(row, values);
+        return Value();
+    });
+}
+void Engine::cb_group() {
+    callback(Slot::Group, {}, [&] {
+        callbacks->group(values);
+        return Value();
+    });
+}
+void Engine::cb_header() {
+    callback(Slot::Header, {}, [&] {
+        callbacks->header(values);
+        return Value();
+    });
+}
+void Engine::cb_bar_setup(char mode) {
+    callback(Slot::BarSetup, {text_value(std::string(1, mode))}, [&] {
+        callbacks->bar_setup(mode, values);
+        return Value();
+    });
+}
+void Engine::cb_write(char mode) {
+    callback(Slot::Write, {text_value(std::string(1, mode))}, [&] {
+        callbacks->write(mode, values);
+        return Value();
+    });
+}
+void Engine::cb_fill(char mode) {
+    callback(Slot::Fill, {text_value(std::string(1, mode))}, [&] {
+        callbacks->fill(mode, values);
+        return Value();
+    });
+}
+void Engine::cb_form(int row, char mode) {
+    callback(Slot::Form, {Value::integer(row), text_value(std::string(1, mode))}, [&] {
+        callbacks->form(row, mode, values);
+        return Value();
+    });
+}
+bool Engine::cb_check(char mode) {
+    Value r = callback(Slot::Check, {text_value(std::string(1, mode))},
+                       [&] { return Value(callbacks->check(mode, values)); });
+    return r.is_logical() && r.logical();
+}
+bool Engine::cb_may_delete(int row) {
+    Value r = callback(Slot::Delete, {Value::integer(row), text_value("K")},
+                       [&] { return Value(callbacks->may_delete(row, values)); });
+    return r.is_logical() && r.logical();
+}
+
+// The slots that the shown items reach must be there before anything is drawn with them.
+void Engine::check_reachable() const {
+    require(Slot::Row);
+    require(Slot::Header);
+    require(Slot::BarSetup);
+    bool func_c = var(Var::FUNC_C).is_text();
+    if (item_shown(1) && !func_c && !rt::memvars().exists("SZUK")) require(Slot::Search);
+    if (item_shown(7) && !func_c) require(Slot::Group);
+    if (item_shown(4) || item_shown(5)) {
+        require(Slot::Fill);
+        require(Slot::Form);
+        require(Slot::Check);
+        require(Slot::Write);
+    }
+    if (item_shown(6)) require(Slot::Delete);
+}
+
+rt::dbf::WorkArea& Engine::area() const { return rt::dbf::Workspace::instance().current(); }
+
+int Engine::menu_row() const { return engine_module().menu_row; }
+
+// ------------------------------------------------------------------------------------------------ RegisterState
+
+namespace {
+Engine& eng() { return *current_engine(); }
+}  // namespace
+
+int RegisterState::pr() const { return eng().num(Var::PR); }
+void RegisterState::set_pr(int v) { eng().set_num(Var::PR, v); }
+int RegisterState::x_wp() const { return eng().num(Var::X_WP); }
+int RegisterState::x_kp() const { return eng().num(Var::X_KP); }
+int RegisterState::x_wk() const { return eng().num(Var::X_WK); }
+int RegisterState::x_kk() const { return eng().num(Var::X_KK); }
+int RegisterState::x_lin() const { return std::max(eng().num(Var::X_LIN), 1); }
+int RegisterState::x_il() const { return eng().num(Var::X_IL); }
+int RegisterState::x_wkl() const { return eng().num(Var::X_WKL); }
+int RegisterState::il_rek() const { return eng().num(Var::IL_REK); }
+int RegisterState::pel_str() const { return eng().num(Var::PEL_STR); }
+int RegisterState::mw_k() const { return eng().num(Var::MW_K); }
+char RegisterState::action() const {
+    const Value& f = eng().var(Var::F);
+    return f.is_text() && !f.text().empty() ? f.text()[0] : ' ';
+}
+Value RegisterState::scope() const { return eng().var(Var::S_F); }
+std::string RegisterState::code() const { return eng().code(); }
+bool RegisterState::wrote() const {
+    const Value& v = eng().var(Var::WSK_REPL);
+    return v.is_logical() && v.logical();
+}
+Value& RegisterState::values() { return eng().values; }
+Value RegisterState::item(int n) const {
+    const Value& am_k = eng().var(Var::AM_K);
+    if (!am_k.is_array() || n < 1 || static_cast<std::size_t>(n) > am_k.array_items().size()) return Value();
+    return am_k.array_items()[static_cast<std::size_t>(n - 1)];
+}
+
+// ------------------------------------------------------------------------------------------------ key bindings
+
+namespace {
+
+const std::array<int, 9> kNavKeys = {rt::key::Up,   rt::key::WheelForward, rt::key::Down,
+                                     rt::key::WheelBackward, rt::key::PgUp, rt::key::PgDn,
+                                     rt::key::Home, rt::key::End,        rt::key::F10};
+
+void nav_move(void (*move)()) {
+    if (current_engine() == nullptr) return;
+    ZGAS_REK();
+    move();
+    ZAPL_REK();
+}
+
+void redraw_key() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    e->cb_bar_setup('S');
+    CZPOL();
+    WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
+    ZAPL_REK();
+}
+
+rt::KeyBlock nav_block(int key) {
+    switch (key) {
+    case rt::key::Up:
+    case rt::key::WheelForward:
+        return [](const rt::KeyCallContext&) { nav_move(LUP); };
+    case rt::key::Down:
+    case rt::key::WheelBackward:
+        return [](const rt::KeyCallContext&) { nav_move(LDOWN); };
+    case rt::key::PgUp:
+        return [](const rt::KeyCallContext&) { nav_move(LPGUP); };
+    case rt::key::PgDn:
+        return [](const rt::KeyCallContext&) { nav_move(LPGDN); };
+    case rt::key::Home:
+        return [](const rt::KeyCallContext&) { nav_move(LHOME); };
+    case rt::key::End:
+        return [](const rt::KeyCallContext&) { nav_move(LEND); };
+    default:
+        return [](const rt::KeyCallContext&) { redraw_key(); };
+    }
+}
+
+}  // namespace
+
+void SETT() {
+    if (!rt::has_console()) return;
+    auto& c = rt::console();
+    for (int k : kNavKeys) c.set_key(k, nav_block(k));
+    register_services().macros_off();
+    if (!call_if_registered("SET_T", {}, nullptr)) register_hooks().local_set();
+}
+
+void UNSETT() {
+    if (!rt::has_console()) return;
+    auto& c = rt::console();
+    for (int k : kNavKeys) c.set_key(k, {});
+    register_services().macros_on();
+    if (!call_if_registered("UNSET_T", {}, nullptr)) register_hooks().local_unset();
+}
+
+void SECUNSETT() {
+    if (!rt::has_console()) return;
+    auto& saved = engine_module().saved_nav;
+    saved.clear();
+    for (int k : kNavKeys)
+        if (const rt::KeyBlock* b = rt::console().key_block(k)) saved.emplace_back(k, *b);
+    UNSETT();
+}
+
+void SECSETT() {
+    if (!rt::has_console()) return;
+    for (auto& [k, b] : engine_module().saved_nav) rt::console().set_key(k, b);
+    register_services().macros_off();
+    if (!call_if_registered("SET_T", {}, nullptr)) register_hooks().local_set();
+}
+
+TabKeys SETTABKLAW(std::optional<TabKeys> keys) {
+    TabKeys old;
+    if (!rt::has_console()) return old;
+    auto& c = rt::console();
+    auto take = [&](int code, rt::KeyBlock b) {
+        const rt::KeyBlock* cur = c.key_block(code);
+        rt::KeyBlock prev = cur ? *cur : rt::KeyBlock{};
+        c.set_key(code, std::move(b));
+        return prev;
+    };
+    if (keys) {
+        old.tab = take(rt::key::Tab, keys->tab);
+        old.ctrl_f1 = take(rt::key::CtrlF1, keys->ctrl_f1);
+        old.alt_f1 = take(rt::key::AltF1, keys->alt_f1);
+    } else {
+        auto tab = [](const rt::KeyCallContext&) { register_hooks().tabklaw(); };
+        old.tab = take(rt::key::Tab, tab);
+        old.ctrl_f1 = take(rt::key::CtrlF1, tab);
+        old.alt_f1 = take(rt::key::AltF1, tab);
+    }
+    return old;
+}
+
+bool SETMWEWID(std::optional<bool> flag) {
+    bool old = engine_module().leaving_by_switch;
+    if (flag) engine_module().leaving_by_switch = *flag;
+    return old;
+}
+
+int MW_LINIA(std::optional<int> row) {
+    int old = engine_module().menu_row;
+    if (row) engine_module().menu_row = *row;
+    return old;
+}
+
+bool SETCONJ(std::optional<bool> flag) {
+    bool old = engine_module().conj;
+    if (flag) engine_module().conj = *flag;
+    return old;
+}
+
+// ------------------------------------------------------------------------------------------------ actions
+
+namespace {
+
+struct SavedLines {
+    rt::Console& c;
+    int menu;
+    std::string menu_text, bottom_text;
+    SavedLines(rt::Console& con, int menu_row) : c(con), menu(menu_row) {
+        menu_text = c.save_screen(menu, 0, menu, c.maxcol());
+        bottom_text = c.save_screen(c.maxrow(), 0, c.maxrow(), c.maxcol());
+    }
+    ~SavedLines() {
+        c.restore_screen(menu, 0, menu, c.maxcol(), menu_text);
+        c.restore_screen(c.maxrow(), 0, c.maxrow(), c.maxcol(), bottom_text);
+    }
+};
+
+void clear_bottom(rt::Console& c) { c.fill(c.maxrow(), 0, c.maxrow(), c.maxcol(), ' ', c.color_attr()); }
+
+void esc_legend(rt::Console& c, int row, std::string_view text) {
+    c.fill(row, 0, row, c.maxcol(), ' ', c.color_attr());
+    c.write_at(row, 1, "Esc", color_slot(color_var("C_I")));
+    c.write_at(row, 4, text, c.color_attr());
+}
+
+void set_f(Engine& e, char f) { e.var(Var::F) = text_value(std::string(1, f)); }
+
+bool declared(std::string_view name) { return rt::memvars().exists(name); }
+
+// Restores the keys SETTABKLAW took, also when an action ends by an error.
+struct TabKeysTaken {
+    TabKeys saved = SETTABKLAW();
+    ~TabKeysTaken() { SETTABKLAW(saved); }
+};
+
+// The record, its index entries and whatever the write callback changed elsewhere reach the files before the
+// record lock goes, so that the next holder of the lock reads the new values.
+void commit_then_unlock(rt::dbf::WorkArea& wa) {
+    rt::dbf::Workspace::instance().commit_all();
+    wa.unlock_all();
+}
+
+}  // namespace
+
+void PFSZUKAJ() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    auto& c = rt::console();
+    set_f(*e, 'S');
+    std::string bottom = c.save_screen(c.maxrow(), 0, c.maxrow(), c.maxcol());
+    if (!declared("SZUK")) {
+        clear_bottom(c);
+        e->cb_search(e->num(Var::X_WP) + e->num(Var::PR) * e->lines());
+        e->set_num(Var::PR, 0);
+        CZPOL();
+        WYSCAL(0, e->num(Var::X_WP), e->num(Var::X_IL));
+    } else {
+        register_hooks().szuk_ew();
+    }
+    c.restore_screen(c.maxrow(), 0, c.maxrow(), c.maxcol(), bottom);
+}
+
+void PFDOPISZ() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    auto& c = rt::console();
+    SavedLines lines(c, e->menu_row());
+    rt::PrivateScope frame;
+    Value& nurek = frame.declare("NUREK", Value::integer(e->area().recno()));
+    set_f(*e, 'D');
+    clear_bottom(c);
+    esc_legend(c, e->menu_row(), "- rezygnacja z dopisywania "_cp);
+    const int x_il = e->num(Var::X_IL), x_wp = e->num(Var::X_WP), lin = e->lines();
+    if (e->num(Var::IL_REK) > 0) e->set_num(Var::PR, std::min(e->num(Var::PEL_STR), x_il));
+    {
+        TabKeysTaken keys;
+        bool keep = false;  // the values typed in the last pass are offered again
+        c.set_last_key(0);
+        while (c.last_key() != rt::key::Esc) {
+            if (e->num(Var::PR) > x_il - 1) {
+                c.scroll(x_wp, e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK), lin);
+                e->set_num(Var::PR, x_il - 1);
+                e->mark_above(true);
+            }
+            e->var(Var::BLAD) = Value::integer(0);
+            int row = x_wp + e->num(Var::PR) * lin;
+            if (!keep) e->cb_fill('D');
+            e->cb_form(row, 'D');
+            e->var(Var::WSK_REPL) = Value(false);
+            keep = false;
+            bool saved = false;
+            if (c.last_key() != rt::key::Esc) {
+                if (!e->cb_check('D')) {
+                    keep = true;
+                } else if (!(e->args.reuse ? ADDRECALL(true) : ADDREC(true))) {
+                    keep = true;
+                } else {
+                    auto& wa = e->area();
+                    e->set_num(Var::IL_REK, 1);
+                    e->cb_write('D');
+                    Value snapshot;
+                    REJZMIA_START(snapshot, "D");
+                    commit_then_unlock(wa);
+                    REJZMIA_ZAP({}, "D");
+                    e->var(Var::WSK_REPL) = Value(true);
+                    e->cb_row(row, 'D', false);
+                    e->set_num(Var::PR, e->num(Var::PR) + 1);
+                    nurek = Value::integer(wa.recno());
+                    saved = true;
+                }
+                if (keep) c.set_last_key(0);
+            }
+            if (declared("DOPI") && (saved || c.last_key() == rt::key::Esc)) break;
+        }
+    }
+    clear_bottom(c);
+    e->set_num(Var::PR, std::max(e->num(Var::PR) - 1, 0));
+    e->show_record_at_cursor(static_cast<std::uint32_t>(number_or(nurek, 0)));
+}
+
+void PFAKTUAL() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    auto& c = rt::console();
+    SavedLines lines(c, e->menu_row());
+    set_f(*e, 'A');
+    esc_legend(c, e->menu_row(), "- rezygnacja z aktualizacji"_cp);
+    clear_bottom(c);
+    e->var(Var::BLAD) = Value::integer(0);
+    if (!LOCKREC(true, true)) return;
+    auto& wa = e->area();
+    bool locked = true;
+    try {
+        e->cb_fill('A');
+        TabKeysTaken keys;
+        while (true) {
+            int row = e->num(Var::X_WP) + e->num(Var::PR) * e->lines();
+            e->cb_form(row, 'A');
+            if (c.last_key() == rt::key::Esc) break;
+            if (!e->cb_check('A')) continue;
+            Value snapshot;
+            REJZMIA_START(snapshot, "A");
+            e->cb_write('A');
+            std::vector<Change> changes;
+            REJZMIA_END(snapshot, changes);
+            commit_then_unlock(wa);
+            locked = false;
+            REJZMIA_ZAP(std::move(changes), "A");
+            e->var(Var::WSK_REPL) = Value(true);
+            CZPOL();
+            WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
+            break;
+        }
+    } catch (...) {
+        if (locked) wa.unlock_all();
+        throw;
+    }
+    if (locked) wa.unlock_all();
+}
+
+void PFKASUJ() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    auto& c = rt::console();
+    set_f(*e, 'K');
+    auto& wa = e->area();
+    std::uint32_t rec = wa.recno();
+    std::string block = c.save_screen(3, 65, 6, 78);
+    if (!LOCKREC(true, true)) return;
+    struct Unlock {
+        rt::dbf::WorkArea& wa;
+        ~Unlock() { wa.unlock_all(); }
+    } unlock{wa};
+    int choice = VACHOICE(c, 3, 65, {"Kasowanie", "Rezygnacja"}, 2);
+    c.restore_screen(3, 65, 6, 78, block);
+    if (choice != 1) return;
+    wa.skip(1);
+    std::uint32_t next = wa.eof() ? 0 : wa.recno();
+    wa.go_to(rec);
+    const int x_wp = e->num(Var::X_WP), lin = e->lines(), x_il = e->num(Var::X_IL);
+    if (!e->cb_may_delete(x_wp + e->num(Var::PR) * lin)) return;
+    wa.go_to(rec);
+    REJZMIA_ZAP({}, "K");
+    CZYSCREK();
+    wa.delete_record();
+    wa.commit();
+    e->var(Var::WSK_REPL) = Value(true);
+    int pr = e->num(Var::PR);
+    c.scroll(x_wp + pr * lin, e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK), 0);
+    if (next == 0) {
+        wa.go_bottom();
+        wa.skip(1);
+    } else {
+        wa.go_to(next);
+    }
+    if (wa.eof() || !e->in_register()) {
+        wa.skip(-1);
+        if (wa.bof() || !e->in_register()) {
+            e->set_num(Var::PR, 0);
+            e->set_num(Var::IL_REK, 0);
+            pr = -1;
+        } else if (pr > 0) {
+            e->set_num(Var::PR, --pr);
+        }
+    }
+    if (pr >= 0) WYSCAL(0, x_wp + pr * lin, x_il - pr);
+}
+
+void PFGRUPA() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    set_f(*e, 'G');
+    e->cb_group();
+    auto& wa = e->area();
+    if (!wa.filter().empty() && !wa.eof()) {
+        Value ok = rt::eval_text(wa.filter());
+        if (ok.is_logical() && !ok.logical()) wa.skip(-1);
+    }
+    if (!e->in_register()) {
+        LHOME();
+    } else {
+        CZPOL();
+        WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
+    }
+}
+
+void PFWYDRUK() {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    auto& c = rt::console();
+    rt::PrivateScope frame;
+    std::string whole = c.save_screen(0, 0, c.maxrow(), c.maxcol());
+    frame.declare("EKR_PW", Value(whole));
+    set_f(*e, 'W');
+    register_services().wydruk();
+    c.restore_screen(0, 0, c.maxrow(), c.maxcol(), whole);
+}
+
+namespace {
+
+// "F-spec" with FUNSPECX an array of {label, block[, level]}: the entries the user's rights allow.
+void special_functions(Engine& e, const Value& entries) {
+    auto& c = rt::console();
+    std::vector<std::string> labels;
+    std::vector<Value> blocks;
+    for (const Value& entry : entries.array_items()) {
+        if (!entry.is_array() || entry.array_items().size() < 2) continue;
+        const auto& it = entry.array_items();
+        bool allowed = it.size() == 2 || !it[2].is_number() || user_right(static_cast<int>(it[2].number()));
+        if (!allowed) continue;
+        labels.push_back(it[0].is_text() ? it[0].text() : display_text(it[0]));
+        blocks.push_back(it[1]);
+    }
+    if (labels.empty()) {
+        alert(c, "Nie posiadasz uprawnień do funkcji specjalnych!"_cp);
+        return;
+    }
+    int chosen = alert_list(c, "Funkcje specjalne", labels, std::max(e.last_special, 1));
+    if (chosen < 1) return;
+    e.last_special = chosen;
+    if (blocks[static_cast<std::size_t>(chosen - 1)].is_block())
+        rt::eval_block(blocks[static_cast<std::size_t>(chosen - 1)]);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------ the engine run
+
+void Engine::declare(rt::PrivateScope& frame) {
+    const std::array<const char*, kVarCount> names = {
+        "X_WP",    "X_KP",    "X_WK",    "X_KK",    "SELS",   "S_F",     "E_F",     "NT",       "RECAL",
+        "FUNC_C",  "X_LIN",   "EWGRHELP", "AM_P",   "AM_K",   "MW_K",    "PR",      "X_IL",     "X_WKL",
+        "IL_REK",  "PEL_STR", "POD_S1",  "POD_S2",  "WS_WYS", "F",       "MW_POCZ", "MW_ODST",  "WSK_REPL",
+        "WSK_KON", "BLAD"};
+    for (std::size_t i = 0; i < names.size(); ++i) vars[i] = &frame.declare(names[i]);
+
+    set_num(Var::X_WP, args.top);
+    set_num(Var::X_KP, args.left);
+    set_num(Var::X_WK, args.bottom);
+    set_num(Var::X_KK, args.right);
+    var(Var::SELS) = args.area;
+    // A scope given as text is compiled once; S_F then holds the block.
+    if (args.scope.is_text() && !rt::fmt::alltrim(args.scope.text()).empty())
+        var(Var::S_F) = Value(rt::compile_block(args.scope.text()));
+    else if (args.scope.is_block())
+        var(Var::S_F) = args.scope;
+    else
+        var(Var::S_F) = Value();
+    var(Var::E_F) = Value(args.filter);
+    var(Var::NT) = Value(args.code);
+    var(Var::RECAL) = Value(args.reuse);
+    var(Var::FUNC_C) = args.func_text ? Value(*args.func_text) : Value();
+    set_num(Var::X_LIN, std::max(args.lines_per_record, 1));
+    Value help = Value::array();
+    for (std::size_t i = 0; i < 10; ++i) {
+        std::string h;
+        if (args.help_names.empty())
+            h = rt::utf8_to_cp852(kDefaultHelp[i]);
+        else if (i < args.help_names.size())
+            h = args.help_names[i];
+        help.array_items().push_back(Value(h));
+    }
+    var(Var::EWGRHELP) = help;
+    Value am_p = Value::array(), am_k = Value::array();
+    bool edit = user_right(4);
+    for (std::size_t i = 0; i < 10; ++i) {
+        am_p.array_items().push_back(Value(callback_name(static_cast<Slot>(i), code())));
+        bool hidden = !edit && (i == 3 || i == 4 || i == 5);
+        am_k.array_items().push_back(hidden ? Value::integer(0) : Value(rt::utf8_to_cp852(kLabels[i])));
+    }
+    var(Var::AM_P) = am_p;
+    var(Var::AM_K) = am_k;
+    set_num(Var::MW_K, 1);
+    set_num(Var::PR, 0);
+    set_num(Var::IL_REK, 0);
+    set_num(Var::PEL_STR, 0);
+    var(Var::WS_WYS) = Value(false);
+    var(Var::F) = Value(std::string(" "));
+    set_num(Var::MW_POCZ, 0);
+    set_num(Var::MW_ODST, 1);
+    var(Var::WSK_REPL) = Value(false);
+    var(Var::WSK_KON) = Value(true);
+    set_num(Var::BLAD, 0);
+}
+
+void run_register(const RegisterArgs& a) {
+    RT_PROC("EWIDENGR");
+    auto cb = find_register(a.code);
+    if (!cb) {
+        rt::ErrorInfo err;
+        err.gen_code = rt::EG_NOFUNC;
+        err.sub_code = rt::base_sub::kNoFunction;
+        err.description = "Undefined register";
+        err.operation = "EWIDENGR";
+        err.args = {Value(a.code)};
+        throw rt::Error(std::move(err));
+    }
+    auto& c = rt::console();
+    Engine e(a);
+    e.callbacks = std::move(cb);
+    rt::PrivateScope frame;
+    e.declare(frame);
+    auto& stack = engine_module().stack;
+    stack.push_back(&e);
+    struct Pop {
+        ~Pop() { engine_module().stack.pop_back(); }
+    } pop;
+    SETNFORM(false);
+    e.check_reachable();
+
+    register_hooks().start_ewid(e.values);
+    call_if_registered("STARTGREWID", {}, nullptr);
+    USTZERO();
+    e.cb_bar_setup('M');
+    e.check_reachable();
+    e.var(Var::WSK_KON) = Value(true);
+    SETEXIT(Value::integer(1));
+
+    while (true) {
+        e.var(Var::F) = Value(std::string(" "));
+        engine_module().leaving_by_switch = false;
+        c.set_cursor_shape(rt::CursorShape::None);
+        ZAPL_REK();
+        c.fill(e.menu_row(), 0, e.menu_row(), c.maxcol(), ' ', c.color_attr());
+
+        SETT();
+        KeyBarArgs bar;
+        bar.row = e.menu_row();
+        bar.col = e.num(Var::MW_POCZ);
+        bar.spacing = e.num(Var::MW_ODST);
+        if (e.var(Var::AM_K).is_array()) bar.labels = e.var(Var::AM_K).array_items();
+        bar.deflt = e.num(Var::MW_K);
+        if (e.var(Var::EWGRHELP).is_array())
+            for (const Value& h : e.var(Var::EWGRHELP).array_items()) bar.help.push_back(h.is_text() ? h.text() : "");
+        KeyBarList list;
+        list.top = e.num(Var::X_WP);
+        list.left = e.num(Var::X_KP);
+        list.bottom = e.num(Var::X_WK);
+        list.right = e.num(Var::X_KK);
+        list.lines = e.lines();
+        list.cursor_row = [&e] { return e.num(Var::PR); };
+        list.move = [&e](int n) { e.move_by(n); };
+        bar.list = list;
+        int chosen;
+        try {
+            chosen = HACHOICE(c, bar);
+        } catch (...) {
+            UNSETT();
+            throw;
+        }
+        UNSETT();
+        e.set_num(Var::MW_K, chosen);
+
+        const Value& kon = e.var(Var::WSK_KON);
+        if (kon.is_logical() && !kon.logical()) {
+            e.var(Var::WSK_KON) = Value(true);
+        } else {
+            e.var(Var::WSK_REPL) = Value(false);
+            ZGAS_REK();
+            int k = e.num(Var::MW_K);
+            if (k > 0) register_hooks().start_fun(e.item_letter(k));
+            if (k == 10 || k == 0) break;
+            bool func_c = e.var(Var::FUNC_C).is_text();
+            if (k == 4) {
+                PFDOPISZ();
+            } else if (k == 5) {
+                if (e.num(Var::IL_REK) > 0) PFAKTUAL();
+            } else if (k == 6) {
+                ZAPL_REK();
+                if (e.num(Var::IL_REK) > 0) PFKASUJ();
+            } else if (func_c) {
+                const std::string& text = e.var(Var::FUNC_C).text();
+                if (!e.func_block || e.func_text != text) {
+                    e.func_block = rt::compile_block(text);
+                    e.func_text = text;
+                }
+                std::vector<Value> fa{e.values};
+                Value r = rt::eval_block(Value(e.func_block), std::span<Value>(fa));
+                e.values = fa[0];
+                e.set_num(Var::MW_K, number_or(r, 0));
+            } else if (k == 2 || k == 3) {
+                bool next = k == 2;
+                set_f(e, next ? 'N' : 'P');
+                Value* pgdnup = rt::memvars().find("PGDNUP");
+                Value* step = rt::memvars().find(next ? "PGDN" : "PGUP");
+                if (pgdnup && pgdnup->is_block()) {
+                    rt::eval_block(*pgdnup, {Value(std::string(next ? "N" : "P"))});
+                } else if (step == nullptr || step->is_nil()) {
+                    if (e.num(Var::X_IL) == 1)
+                        next ? LDOWN() : LUP();
+                    else
+                        next ? LPGDN() : LPGUP();
+                } else {
+                    register_hooks().pgdn_up(next ? "N" : "P");
+                }
+            } else if (k == 1) {
+                PFSZUKAJ();
+            } else if (k == 7) {
+                PFGRUPA();
+            } else if (k == 8) {
+                PFWYDRUK();
+            } else if (k == 9) {
+                set_f(e, 'F');
+                Value* fx = rt::memvars().find("FUNSPECX");
+                if (fx && fx->is_array()) {
+                    special_functions(e, *fx);
+                } else if (fx && fx->is_block()) {
+                    Value fxv = *fx;
+                    e.set_num(Var::MW_K, number_or(rt::eval_block(fxv), 0));
+                } else {
+                    register_hooks().funspec();
+                }
+            }
+        }
+        call_if_registered("ENDEWID", {Value::integer(e.num(Var::MW_K)), Value(engine_module().leaving_by_switch)},
+                           nullptr);
+        int k = e.num(Var::MW_K);
+        if (k <= 0) break;
+        register_hooks().end_fun(e.item_letter(k));
+    }
+    CLEARCONTEXT();
+}
+
+Value EWIDENGR(std::span<Value> args) {
+    run_register(register_args(args));
+    return Value();
+}
+
+}  // namespace hr

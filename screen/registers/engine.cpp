@@ -25,10 +25,9 @@ using rt::Value;
 
 namespace {
 
-const std::array<const char*, 10> kDefaultHelp = {"_L_SZUKAJ", "_L_NASTĘPN", "_L_POPRZED", "_L_DOPISZ",
-                                                  "_L_AKTUALI", "_L_KASUJ",   "_L_GRUPA",   "_L_WYDRUKU",
-                                                  "_L_F-SPEC",  "_L_ZAKOŃCZ"};
-const std::array<const char*, 10> kLabels = {"Szukaj", "Następny", "Poprzedni", "Dopisz",   "Aktualizuj",
+const std::array<const char*, 10> kDefaultHelp = {"_L_SZUKAJ", "_L_NASTĘPN", "_L_POPRZED", "_L_DOPISZ", "_L_AKTUALI",
+                                                  "_L_KASUJ",  "_L_GRUPA",   "_L_WYDRUKU", "_L_F-SPEC", "_L_ZAKOŃCZ"};
+const std::array<const char*, 10> kLabels = {"Szukaj", "Następny", "Poprzedni", "Dopisz", "Aktualizuj",
                                              "Kasuj",  "Grupa",    "Wydrukuj",  "F-spec", "Zakończ"};
 
 Value text_value(std::string s) { return Value(std::move(s)); }
@@ -267,9 +266,9 @@ Value RegisterState::item(int n) const {
 
 namespace {
 
-const std::array<int, 9> kNavKeys = {rt::key::Up,   rt::key::WheelForward, rt::key::Down,
-                                     rt::key::WheelBackward, rt::key::PgUp, rt::key::PgDn,
-                                     rt::key::Home, rt::key::End,        rt::key::F10};
+const std::array<int, 9> kNavKeys = {rt::key::Up,   rt::key::WheelForward, rt::key::Down, rt::key::WheelBackward,
+                                     rt::key::PgUp, rt::key::PgDn,         rt::key::Home, rt::key::End,
+                                     rt::key::F10};
 
 void nav_move(void (*move)()) {
     if (current_engine() == nullptr) return;
@@ -289,22 +288,15 @@ void redraw_key() {
 
 rt::KeyBlock nav_block(int key) {
     switch (key) {
-    case rt::key::Up:
-    case rt::key::WheelForward:
-        return [](const rt::KeyCallContext&) { nav_move(LUP); };
-    case rt::key::Down:
-    case rt::key::WheelBackward:
-        return [](const rt::KeyCallContext&) { nav_move(LDOWN); };
-    case rt::key::PgUp:
-        return [](const rt::KeyCallContext&) { nav_move(LPGUP); };
-    case rt::key::PgDn:
-        return [](const rt::KeyCallContext&) { nav_move(LPGDN); };
-    case rt::key::Home:
-        return [](const rt::KeyCallContext&) { nav_move(LHOME); };
-    case rt::key::End:
-        return [](const rt::KeyCallContext&) { nav_move(LEND); };
-    default:
-        return [](const rt::KeyCallContext&) { redraw_key(); };
+        case rt::key::Up:
+        case rt::key::WheelForward: return [](const rt::KeyCallContext&) { nav_move(LUP); };
+        case rt::key::Down:
+        case rt::key::WheelBackward: return [](const rt::KeyCallContext&) { nav_move(LDOWN); };
+        case rt::key::PgUp: return [](const rt::KeyCallContext&) { nav_move(LPGUP); };
+        case rt::key::PgDn: return [](const rt::KeyCallContext&) { nav_move(LPGDN); };
+        case rt::key::Home: return [](const rt::KeyCallContext&) { nav_move(LHOME); };
+        case rt::key::End: return [](const rt::KeyCallContext&) { nav_move(LEND); };
+        default: return [](const rt::KeyCallContext&) { redraw_key(); };
     }
 }
 
@@ -654,10 +646,9 @@ void special_functions(Engine& e, const Value& entries) {
 
 void Engine::declare(rt::PrivateScope& frame) {
     const std::array<const char*, kVarCount> names = {
-        "X_WP",    "X_KP",    "X_WK",    "X_KK",    "SELS",   "S_F",     "E_F",     "NT",       "RECAL",
-        "FUNC_C",  "X_LIN",   "EWGRHELP", "AM_P",   "AM_K",   "MW_K",    "PR",      "X_IL",     "X_WKL",
-        "IL_REK",  "PEL_STR", "POD_S1",  "POD_S2",  "WS_WYS", "F",       "MW_POCZ", "MW_ODST",  "WSK_REPL",
-        "WSK_KON", "BLAD"};
+        "X_WP",   "X_KP",     "X_WK",   "X_KK", "SELS",    "S_F",     "E_F",      "NT",      "RECAL",  "FUNC_C",
+        "X_LIN",  "EWGRHELP", "AM_P",   "AM_K", "MW_K",    "PR",      "X_IL",     "X_WKL",   "IL_REK", "PEL_STR",
+        "POD_S1", "POD_S2",   "WS_WYS", "F",    "MW_POCZ", "MW_ODST", "WSK_REPL", "WSK_KON", "BLAD"};
     for (std::size_t i = 0; i < names.size(); ++i) vars[i] = &frame.declare(names[i]);
 
     set_num(Var::X_WP, args.top);
@@ -732,7 +723,10 @@ void run_register(const RegisterArgs& a) {
         ~Pop() { engine_module().stack.pop_back(); }
     } pop;
     SETNFORM(false);
-    e.check_reachable();
+    // What every register needs; the rest once the bar set-up has said which items show.
+    e.require(Slot::Row);
+    e.require(Slot::Header);
+    e.require(Slot::BarSetup);
 
     register_hooks().start_ewid(e.values);
     call_if_registered("STARTGREWID", {}, nullptr);

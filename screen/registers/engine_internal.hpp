@@ -19,8 +19,35 @@ namespace hr {
 
 // The engine's PRIVATE variables, in the order they are declared.
 enum class Var {
-    X_WP, X_KP, X_WK, X_KK, SELS, S_F, E_F, NT, RECAL, FUNC_C, X_LIN, EWGRHELP, AM_P, AM_K, MW_K, PR, X_IL, X_WKL,
-    IL_REK, PEL_STR, POD_S1, POD_S2, WS_WYS, F, MW_POCZ, MW_ODST, WSK_REPL, WSK_KON, BLAD
+    X_WP,
+    X_KP,
+    X_WK,
+    X_KK,
+    SELS,
+    S_F,
+    E_F,
+    NT,
+    RECAL,
+    FUNC_C,
+    X_LIN,
+    EWGRHELP,
+    AM_P,
+    AM_K,
+    MW_K,
+    PR,
+    X_IL,
+    X_WKL,
+    IL_REK,
+    PEL_STR,
+    POD_S1,
+    POD_S2,
+    WS_WYS,
+    F,
+    MW_POCZ,
+    MW_ODST,
+    WSK_REPL,
+    WSK_KON,
+    BLAD
 };
 inline constexpr std::size_t kVarCount = 29;
 
@@ -64,10 +91,10 @@ struct Engine {
     bool cb_may_delete(int row);
 
     // engine_list.cpp
-    bool in_register();                  // not at end of file and ISE_F()
-    void mark_above(bool more);          // "«" or the saved cell at the top of the mark column
-    void mark_below(bool more);          // "»" or the saved cell at the bottom
-    void move_by(int n);                 // the mouse: n records, released and highlighted around
+    bool in_register();                               // not at end of file and ISE_F()
+    void mark_above(bool more);                       // "«" or the saved cell at the top of the mark column
+    void mark_below(bool more);                       // "»" or the saved cell at the bottom
+    void move_by(int n);                              // the mouse: n records, released and highlighted around
     void show_record_at_cursor(std::uint32_t recno);  // the end of "Dopisz"
 };
 

@@ -136,8 +136,8 @@ int HACHOICE(rt::Console& c, const KeyBarArgs& a) {
                 } else if (l && l->move && mr == l->top && mc == l->right + 1) {
                     l->move(-1);
                 } else if (l && l->move && MOUSEINLIST(l->top, l->left, l->bottom, l->right, mr, mc) > 0) {
-                    int n = HITTEST(l->top, l->left, l->bottom, l->right, mr, mc,
-                                    l->cursor_row ? l->cursor_row() : 0, l->lines);
+                    int n = HITTEST(l->top, l->left, l->bottom, l->right, mr, mc, l->cursor_row ? l->cursor_row() : 0,
+                                    l->lines);
                     if (n != 0) l->move(n);
                 } else if (mr == a.row) {
                     if (int k = item_at_col(mc); k >= 0) cur = k;

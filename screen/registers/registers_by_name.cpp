@@ -123,12 +123,10 @@ void register_register_functions(rt::FunctionRegistry& r) {
         return Value::integer(HITTEST(int_or(a, 0, 0), int_or(a, 1, 0), int_or(a, 2, 0), int_or(a, 3, 0),
                                       int_or(a, 4, 0), int_or(a, 5, 0), int_or(a, 6, 0), int_or(a, 7, 1)));
     });
-    r.add("MOUSEINDOWN", [](Args a) {
-        return Value(MOUSEINDOWN(int_or(a, 0, -1), int_or(a, 1, -1), int_opt(a, 2), int_opt(a, 3)));
-    });
-    r.add("MOUSEINUP", [](Args a) {
-        return Value(MOUSEINUP(int_or(a, 0, -1), int_or(a, 1, -1), int_opt(a, 2), int_opt(a, 3)));
-    });
+    r.add("MOUSEINDOWN",
+          [](Args a) { return Value(MOUSEINDOWN(int_or(a, 0, -1), int_or(a, 1, -1), int_opt(a, 2), int_opt(a, 3))); });
+    r.add("MOUSEINUP",
+          [](Args a) { return Value(MOUSEINUP(int_or(a, 0, -1), int_or(a, 1, -1), int_opt(a, 2), int_opt(a, 3))); });
     r.add("MOUSEINESC", [](Args a) { return Value(MOUSEINESC(int_or(a, 0, -1), int_or(a, 1, -1))); });
     register_form_state_functions(r);
 }

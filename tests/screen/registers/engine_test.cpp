@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include "register_fixture.hpp"
+
 #include "runtime/console/keys.hpp"
 
 namespace regtest {
@@ -35,21 +38,21 @@ TEST_P(PagingTest, KeysMoveTheCursorAndThePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Register, PagingTest,
-    ::testing::Values(PagingCase{"start", {}, "A01", 4, "A01"}, PagingCase{"down", {key::Down, key::Down}, "A03", 6, "A01"},
-                      PagingCase{"up at the start", {key::Up}, "A01", 4, "A01"},
-                      PagingCase{"page down to the last row", {key::PgDn}, "A10", 13, "A01"},
-                      PagingCase{"page down from the last row", {key::PgDn, key::PgDn}, "A19", 13, "A10"},
-                      PagingCase{"page down past the scope", {key::PgDn, key::PgDn, key::PgDn, key::PgDn}, "A30", 13, "A21"},
-                      PagingCase{"end", {key::End}, "A30", 13, "A21"},
-                      PagingCase{"end then down", {key::End, key::Down}, "A30", 13, "A21"},
-                      PagingCase{"end then home", {key::End, key::Home}, "A01", 4, "A01"},
-                      PagingCase{"page up to the first row", {key::End, key::PgUp}, "A21", 4, "A21"},
-                      PagingCase{"page up from the first row", {key::End, key::PgUp, key::PgUp}, "A12", 4, "A12"},
-                      PagingCase{"page up past the start", {key::PgDn, key::PgDn, key::PgUp, key::PgUp}, "A01", 4,
-                                 "A01"},
-                      PagingCase{"down past the page scrolls", std::vector<int>(11, key::Down), "A12", 13, "A03"},
-                      PagingCase{"end from the middle of a short tail", {key::PgDn, key::PgDn, key::Down, key::End},
-                                 "A30", 13, "A21"}));
+    ::testing::Values(
+        PagingCase{"start", {}, "A01", 4, "A01"}, PagingCase{"down", {key::Down, key::Down}, "A03", 6, "A01"},
+        PagingCase{"up at the start", {key::Up}, "A01", 4, "A01"},
+        PagingCase{"page down to the last row", {key::PgDn}, "A10", 13, "A01"},
+        PagingCase{"page down from the last row", {key::PgDn, key::PgDn}, "A19", 13, "A10"},
+        PagingCase{"page down past the scope", {key::PgDn, key::PgDn, key::PgDn, key::PgDn}, "A30", 13, "A21"},
+        PagingCase{"end", {key::End}, "A30", 13, "A21"},
+        PagingCase{"end then down", {key::End, key::Down}, "A30", 13, "A21"},
+        PagingCase{"end then home", {key::End, key::Home}, "A01", 4, "A01"},
+        PagingCase{"page up to the first row", {key::End, key::PgUp}, "A21", 4, "A21"},
+        PagingCase{"page up from the first row", {key::End, key::PgUp, key::PgUp}, "A12", 4, "A12"},
+        PagingCase{"page up past the start", {key::PgDn, key::PgDn, key::PgUp, key::PgUp}, "A01", 4, "A01"},
+        PagingCase{"down past the page scrolls", std::vector<int>(11, key::Down), "A12", 13, "A03"},
+        PagingCase{
+            "end from the middle of a short tail", {key::PgDn, key::PgDn, key::Down, key::End}, "A30", 13, "A21"}));
 
 TEST_F(RegisterTest, EndWithAShortScopeKeepsTheRecordsAboveOnThePage) {
     fill_table(4, 3, 3);
@@ -69,7 +72,8 @@ TEST_F(RegisterTest, MarksShowMoreAboveAndBelow) {
     ASSERT_EQ(seen.size(), 4u);
     std::vector<std::pair<std::string, std::string>> marks;
     for (const auto& v : seen) marks.emplace_back(v.above, v.below);
-    EXPECT_EQ(marks, (std::vector<std::pair<std::string, std::string>>{{" ", "»"}, {"«", "»"}, {"«", " "}, {" ", "»"}}));
+    EXPECT_EQ(marks,
+              (std::vector<std::pair<std::string, std::string>>{{" ", "»"}, {"«", "»"}, {"«", " "}, {" ", "»"}}));
 }
 
 TEST_F(RegisterTest, TwoLinesPerRecordPageByRecords) {
@@ -223,9 +227,7 @@ TEST_F(RegisterTest, RenamedItemLetterReachesTheHooksAndEscCallsNoEndHook) {
 
     // The bar set-up renames "Grupa"; the new label's letter reaches both hooks.
     struct Renaming : RecordingRegister {
-        void bar_setup(char, Value&) override {
-            rt::memvars().find("AM_K")->array_items()[6] = Value("Dział"_cp);
-        }
+        void bar_setup(char, Value&) override { rt::memvars().find("AM_K")->array_items()[6] = Value("Dział"_cp); }
     };
     auto renaming = std::make_shared<Renaming>();
     hr::add_register("R", renaming);
@@ -286,7 +288,8 @@ TEST_F(RegisterTest, NestedRegisterKeepsItsOwnValueArray) {
         // The inner register's "Dopisz" fills its own array and leaves the form with Esc.
         reg->steps = {{"", true}};
         auto& c = rt::console();
-        c.set_key(kProbe, [&](const rt::KeyCallContext&) { inner_values = rt::clone_value(hr::running_register()->values()); });
+        c.set_key(kProbe,
+                  [&](const rt::KeyCallContext&) { inner_values = rt::clone_value(hr::running_register()->values()); });
         hr::run_register(args());
         bind_probe();
         outer_after_inner = rt::clone_value(hr::running_register()->values());
@@ -301,6 +304,102 @@ TEST_F(RegisterTest, NestedRegisterKeepsItsOwnValueArray) {
     EXPECT_EQ(outer_after_inner.array_items()[0].text(), "A01");
     wa().go_to(1);
     EXPECT_EQ(current_name(), "OUTER");
+}
+
+}  // namespace
+}  // namespace regtest
+
+namespace regtest {
+namespace {
+
+// Another process waiting for the record's lock reads the new values as soon as it has the lock.
+TEST_F(RegisterTest, AnotherProcessReadsTheWrittenValuesOnceTheLockIsFree) {
+    fill_table(2);
+    ws().close(kArea);
+    int go[2], result[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(result), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(go[1]);
+        close(result[0]);
+        std::string seen = "none";
+        try {
+            ws().use(kArea, table(), "REG", {rt::dbf::OpenMode::Shared, false});
+            char b;
+            if (read(go[0], &b, 1) == 1) {
+                for (int i = 0; i < 5000; ++i) {
+                    wa().go_to(1);
+                    if (wa().lock_record(1)) {
+                        wa().go_to(1);
+                        seen = std::string(rt::fmt::rtrim(wa().get_text(wa().field_index("NAME"))));
+                        break;
+                    }
+                    usleep(1000);
+                }
+            }
+        } catch (...) {
+            seen = "error";
+        }
+        (void)!write(result[1], seen.data(), seen.size());
+        _exit(0);
+    }
+    close(go[0]);
+    close(result[1]);
+    ws().use(kArea, table(), "REG", {rt::dbf::OpenMode::Shared, false});
+    wa().order_add(index());
+    ws().select(kArea);
+    struct Signalling : RecordingRegister {
+        int fd = -1;
+        void write(char mode, Value& v) override {
+            RecordingRegister::write(mode, v);
+            (void)!::write(fd, "g", 1);
+            usleep(200000);  // the other process is trying for the lock meanwhile
+        }
+    };
+    auto sig = std::make_shared<Signalling>();
+    sig->fd = go[1];
+    hr::add_register("S", sig);
+    sig->steps = {{"CHANGED"}};
+    auto a = args();
+    a.code = "S";
+    keys({'A', key::Esc});
+    hr::run_register(a);
+    close(go[1]);
+    std::string seen(64, '\0');
+    ssize_t n = read(result[0], seen.data(), seen.size());
+    seen.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(seen, "CHANGED");
+}
+
+}  // namespace
+}  // namespace regtest
+
+namespace regtest {
+namespace {
+
+// Slots that no shown item reaches need not be supplied: a read-only register hides the edit items in its set-up.
+TEST_F(RegisterTest, HiddenItemsNeedNoCallbacks) {
+    fill_table(2);
+    struct ReadOnly : RecordingRegister {
+        void bar_setup(char, Value&) override {
+            auto& am_k = rt::memvars().find("AM_K")->array_items();
+            for (int i : {3, 4, 5}) am_k[static_cast<std::size_t>(i)] = Value::integer(0);
+        }
+    };
+    auto ro = std::make_shared<ReadOnly>();
+    ro->missing = {hr::Slot::Fill, hr::Slot::Form, hr::Slot::Check, hr::Slot::Write, hr::Slot::Delete};
+    hr::add_register("RO", ro);
+    auto a = args();
+    a.code = "RO";
+    keys({'D', 'A', 'K', key::Esc});  // no such items: the letters find nothing
+    hr::run_register(a);
+    EXPECT_EQ(ro->count("fill"), 0);
+    EXPECT_EQ(h->screen_text(0).find("Dopisz"), std::string::npos);
 }
 
 }  // namespace

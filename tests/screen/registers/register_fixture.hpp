@@ -12,8 +12,8 @@
 #include "catalog/opener_ui.hpp"
 #include "common/alert_hook.hpp"
 #include "runtime/console/headless.hpp"
-#include "runtime/format/strings.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -143,9 +143,9 @@ protected:
         hr::set_opener_ui(u);
         rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
         rt::memvars().declare_public("PRNTR") = Value::number(1);
-        rt::dbf::Workspace::create(table(), {rt::dbf::FieldDef{"GRP", 'C', 2, 0, 0},
-                                             rt::dbf::FieldDef{"NR", 'N', 5, 0, 0},
-                                             rt::dbf::FieldDef{"NAME", 'C', 10, 0, 0}});
+        rt::dbf::Workspace::create(table(),
+                                   {rt::dbf::FieldDef{"GRP", 'C', 2, 0, 0}, rt::dbf::FieldDef{"NR", 'N', 5, 0, 0},
+                                    rt::dbf::FieldDef{"NAME", 'C', 10, 0, 0}});
         hr::add_register("T", reg);
         bind_probe();
     }
@@ -153,9 +153,9 @@ protected:
     // Records: group "A" numbered 1..a (names A01 ...), with `before` records of group "0" and `after` of "B".
     void fill_table(int a, int before = 0, int after = 0) {
         ws().close(kArea);
-        rt::dbf::Workspace::create(table(), {rt::dbf::FieldDef{"GRP", 'C', 2, 0, 0},
-                                             rt::dbf::FieldDef{"NR", 'N', 5, 0, 0},
-                                             rt::dbf::FieldDef{"NAME", 'C', 10, 0, 0}});
+        rt::dbf::Workspace::create(table(),
+                                   {rt::dbf::FieldDef{"GRP", 'C', 2, 0, 0}, rt::dbf::FieldDef{"NR", 'N', 5, 0, 0},
+                                    rt::dbf::FieldDef{"NAME", 'C', 10, 0, 0}});
         h->clear();
         ws().use(kArea, table(), "REG", {rt::dbf::OpenMode::Exclusive, false});
         auto add = [&](const char* g, int nr, const std::string& name) {

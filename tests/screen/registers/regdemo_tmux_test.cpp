@@ -1,0 +1,98 @@
+// The register engine in a real terminal (tmux): regdemo on a copy of a reference table with its name index, keys
+// as a person types them, the pane read back, the files checked afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.hpp"
+#include "support/tmux.hpp"
+
+namespace {
+
+using testsupport::Tmux;
+
+class RegDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HR_REQUIRE_PROGRAM(testsupport::have_tmux(), "tmux");
+        HR_REQUIRE_PROGRAM(testsupport::program_built("regdemo"), "regdemo");
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool");
+        for (const char* f : {"PRACOW.DBF", "PRACOW.DBT", "PRNAZ.NTX"}) {
+            std::filesystem::copy_file(testsupport::fixtures_dir() / f, tmp / f);
+            std::filesystem::permissions(tmp / f,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    }
+    std::string bin(const char* name) { return (std::filesystem::path(HR_BIN_DIR) / name).string(); }
+    std::string xbtool(const std::string& args) {
+        return testsupport::run_command(bin("xbtool") + " " + args + " 2>&1").out;
+    }
+
+    testsupport::TempDir tmp;
+};
+
+TEST_F(RegDemo, ListKeysHotKeyMenusDeletionAndAddition) {
+    Tmux t("regdemo");
+    std::string table = (tmp / "PRACOW.DBF").string(), index = (tmp / "PRNAZ.NTX").string();
+    ASSERT_TRUE(
+        t.start("TERM=xterm-256color " + bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
+    ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
+    std::string first = t.pane();
+    EXPECT_NE(first.find("NAZWISKO"), std::string::npos) << first;
+
+    t.keys("End", 400);
+    std::string end = t.pane();
+    EXPECT_NE(end, first);
+    t.keys("Home", 400);
+    EXPECT_EQ(t.pane(), first);
+
+    // The hot key of the bar set-up.
+    t.keys("S-F2", 400);
+    ASSERT_TRUE(t.wait_for("Rekord ")) << t.pane();
+    EXPECT_NE(t.pane().find(" z 40"), std::string::npos) << t.pane();
+    t.keys("Enter", 400);
+
+    // The special-function menu lists the hot key.
+    t.keys("F", 400);
+    ASSERT_TRUE(t.wait_for("Wybierz akcję do wykonania")) << t.pane();
+    EXPECT_NE(t.pane().find("Informacja o rekordzie"), std::string::npos) << t.pane();
+    t.keys("Escape", 400);
+
+    // Deleting the first record of the name order.
+    t.keys("K", 400);
+    ASSERT_TRUE(t.wait_for("Kasowanie")) << t.pane();
+    t.keys("Up", 200);
+    t.keys("Enter", 600);
+
+    // An addition refused (empty NREWID), then accepted with what was typed.
+    t.keys("D", 400);
+    ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();
+    t.keys("Down", 100);
+    t.keys("'Testowy'", 100);
+    t.keys("PgDn", 600);
+    EXPECT_TRUE(t.wait_for("Pole NREWID nie może być puste.")) << t.pane();
+    t.keys("Enter", 600);
+    ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();
+    EXPECT_NE(t.pane().find("Testowy"), std::string::npos) << t.pane();  // the typed name is still there
+    t.keys("Up", 100);
+    t.keys("'99999'", 100);
+    t.keys("PgDn", 800);
+    ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();  // the next blank form
+    t.keys("Escape", 600);
+    EXPECT_NE(t.pane().find("Testowy"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
+
+    EXPECT_NE(xbtool("verify " + table + " " + index).find("consistent"), std::string::npos);
+    std::string dump = xbtool("dump " + table);
+    EXPECT_NE(dump.find("99999\tTestowy"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\t*\t"), std::string::npos) << dump;  // one record marked deleted
+}
+
+TEST_F(RegDemo, ATableThatCannotBeOpenedEndsWithStatusOne) {
+    auto r = testsupport::run_command(bin("regdemo") + " " + (tmp / "NONE.DBF").string() + " </dev/null 2>&1");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("regdemo:"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -74,8 +74,8 @@ bool calendar_key(rt::Console& c, int k) {
 
 void calendar_group_menu(rt::Console& c) {
     auto& st = calendar_screen_state();
-    const std::vector<std::string> items = {"Rezygnacja", "Dopisz grupę"_cp, "Aktualizuj dane grupy",
-                                            "Kasuj grupę"_cp, "Kasuj rok dla grupy"};
+    const std::vector<std::string> items = {"Rezygnacja", "Dopisz grupę"_cp, "Aktualizuj dane grupy", "Kasuj grupę"_cp,
+                                            "Kasuj rok dla grupy"};
     switch (alert_list(c, "Funkcje grupy", items, 1)) {
         case 2: {
             std::string code;
@@ -167,7 +167,8 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
 
     Value hr_year = KADRYUP(4);
     const rt::Date today = calendar_today();
-    const int year = hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number()) : today.ymd().year;
+    const int year =
+        hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number()) : today.ymd().year;
     const rt::Date start = rt::Date::from_ymd(year, today.ymd().month, 1);
     if (!go_day(*group, start)) {
         if (alert(c,
@@ -186,11 +187,12 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
         ~RestoreKeys() {
             try {
                 HKEYSET(saved);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{saved_keys};
-    auto move_key = [&c](int k) { return rt::make_native_block([&c, k](std::span<Value>) { return Value(calendar_key(c, k)); }); };
+    auto move_key = [&c](int k) {
+        return rt::make_native_block([&c, k](std::span<Value>) { return Value(calendar_key(c, k)); });
+    };
     for (int k : {key::PgDn, key::PgUp, key::Down, key::Up, key::End, key::Home, key::CtrlDown, key::CtrlUp})
         HKEYADD(k, {.action = move_key(k)});
     HKEYADD(key::CtrlF1 - 1, {.action = move_key(key::CtrlF1 - 1), .label = "Następny rok"_cp});
@@ -222,10 +224,10 @@ bool EWIKALEN(rt::Console& c) {
         for (const char* h : {"KAL_SZUKAJ", "KAL_NASTEPN", "KAL_POPRZED", "KAL_DOPISZ", "KAL_AKTUALI", "KAL_KASUJ",
                               "KAL_ZMGR", "KAL_WYDRUK", "KAL_F-SPEC", "KAL_ZAKONCZ"})
             help.emplace_back(h);
-        rt::functions().call("EWIDENGR", {Value::integer(kDayRow), Value::integer(1), Value::integer(kDayRow),
-                                          Value::integer(78), Value::integer(kKalenId), scope, Value(""),
-                                          Value("KALEN"), Value::integer(0), Value(), Value::integer(1),
-                                          Value::array(std::move(help))});
+        rt::functions().call("EWIDENGR",
+                             {Value::integer(kDayRow), Value::integer(1), Value::integer(kDayRow), Value::integer(78),
+                              Value::integer(kKalenId), scope, Value(""), Value("KALEN"), Value::integer(0), Value(),
+                              Value::integer(1), Value::array(std::move(help))});
     });
 }
 

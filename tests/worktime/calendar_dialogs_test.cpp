@@ -393,6 +393,7 @@ protected:
 };
 
 TEST_F(CalendarRegister, WithoutTheEngineItSaysSo) {
+    rt::functions().remove("EWIDENGR");
     in().push_keys({kSnap, key::Enter});
     EXPECT_TRUE(hr::EWIKALEN(c()));
     EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna"));

@@ -4,6 +4,7 @@
 
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
+#include "employees/seniority_start.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -47,6 +48,10 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     r.add("SPRUCZRO", [](Args a) { return Value(SPRUCZRO(int_or(a, 0, 0), date_or_empty(a, 1, "SPRUCZRO"))); });
     r.add("DATAZAT", [](Args a) {
         return Value(DATAZAT(text_or(a, 0), date_or_empty(a, 1, "DATAZAT"), date_or_empty(a, 2, "DATAZAT")));
+    });
+    r.add("LICZSTAZ", [](Args a) {
+        SeniorityStart s = LICZSTAZ(text_or(a, 0), date_or_empty(a, 1, "LICZSTAZ"));
+        return Value::array(rt::Array{Value(s.total), Value(s.in_firm)});
     });
     r.add("NEXTRM", [](Args a) { return Value(NEXTRM(text(a, 0, "NEXTRM"))); });
     r.add("PREVRM", [](Args a) { return Value(PREVRM(text(a, 0, "PREVRM"))); });

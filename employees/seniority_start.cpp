@@ -1,0 +1,90 @@
+#include "employees/seniority_start.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
+
+namespace hr {
+
+namespace {
+
+std::string rtrim(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Visits the employee's records of an open table in natural order, then puts its order and record back.
+void for_each_row(std::string_view alias, std::string_view employee, const std::function<void(rt::dbf::WorkArea&)>& fn) {
+    auto& ws = rt::dbf::Workspace::instance();
+    int area = ws.area_of(alias);
+    if (area == 0) return;
+    auto& wa = ws.area(area);
+    int order = wa.order();
+    std::uint32_t recno = wa.recno();
+    int id = wa.field_index("NREWID");
+    std::string wanted = rtrim(std::string(employee));
+    wa.set_order(0);
+    for (wa.go_top(); !wa.eof(); wa.skip())
+        if (id >= 0 && rtrim(wa.get_text(id)) == wanted) fn(wa);
+    wa.set_order(order);
+    wa.go_to(recno);
+}
+
+struct Job {
+    rt::Date from, to;
+    bool in_firm;
+};
+
+}  // namespace
+
+SeniorityStart LICZSTAZ(std::string_view employee, rt::Date hire) {
+    if (hire.empty()) return {};
+    std::vector<Job> jobs;
+    for_each_row("POPZ", employee, [&](rt::dbf::WorkArea& wa) {
+        std::string kind = wa.get_text(wa.field_index("STAZ"));
+        rt::Date from = wa.get_date(wa.field_index("DATAP"));
+        if (kind == "N" || from.empty() || from >= hire) return;
+        rt::Date to = wa.get_date(wa.field_index("DATAZ"));
+        // A row without an end lasted until the hire; nothing after the day before it counts.
+        if (to.empty() || to > hire - 1) to = hire - 1;
+        jobs.push_back({from, to, kind == "F"});
+    });
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.from < b.from; });
+
+    long total = 0, firm = 0;
+    rt::Date counted_end, firm_end;  // empty: before every date
+    for (const Job& j : jobs) {
+        if (counted_end.empty() || j.from > counted_end) {
+            total += std::max(0, j.to - j.from + 1);
+            counted_end = j.to;
+        } else {
+            total += std::max(0, j.to - counted_end);
+            counted_end = std::max(counted_end, j.to);
+        }
+        if (j.in_firm) {
+            // Only the days after what the firm's rows already counted: a row inside an earlier one adds nothing.
+            rt::Date from = firm_end.empty() ? j.from : std::max(j.from, firm_end + 1);
+            firm += std::max(0, j.to - from + 1);
+            firm_end = firm_end.empty() ? j.to : std::max(firm_end, j.to);
+        }
+    }
+
+    rt::Date now = today();
+    for_each_row("ABSENC", employee, [&](rt::dbf::WorkArea& wa) {
+        if (wa.get_text(wa.field_index("TYP_ABSEN")) != "UC") return;
+        rt::Date from = wa.get_date(wa.field_index("DATA1"));
+        if (from.empty() || from < hire) return;
+        rt::Date to = wa.get_date(wa.field_index("DATA2"));
+        if (to.empty() || to > now) to = now;
+        long days = std::max(0, to - from + 1);
+        total -= days;
+        firm -= days;
+    });
+    return {hire - static_cast<std::int32_t>(total), hire - static_cast<std::int32_t>(firm)};
+}
+
+}  // namespace hr

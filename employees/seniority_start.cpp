@@ -18,7 +18,8 @@ std::string rtrim(std::string s) {
 }
 
 // Visits the employee's records of an open table in natural order, then puts its order and record back.
-void for_each_row(std::string_view alias, std::string_view employee, const std::function<void(rt::dbf::WorkArea&)>& fn) {
+void for_each_row(std::string_view alias, std::string_view employee,
+                  const std::function<void(rt::dbf::WorkArea&)>& fn) {
     auto& ws = rt::dbf::Workspace::instance();
     int area = ws.area_of(alias);
     if (area == 0) return;

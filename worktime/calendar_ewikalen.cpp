@@ -10,6 +10,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/groups.hpp"
+#include "screen/registers/register.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
 #include "worktime/calendar_register.hpp"
@@ -218,6 +219,8 @@ bool EWIKALEN(rt::Console& c) {
         alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
         return true;
     }
+    // The callbacks are functions found by name; the register table may have been emptied since start-up.
+    if (!hr::find_register("KALEN")) hr::add_named_register("KALEN");
     return run_calendar_register(c, [] {
         Value scope = block([](std::span<Value>) { return Value(calendar_screen_state().group); });
         rt::Array help;

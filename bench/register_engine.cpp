@@ -94,9 +94,10 @@ void in_register(benchmark::State& state, void (*prepare)(), void (*move)()) {
             state.ResumeTiming();
             move();
         }
+        // Pushed only now: the end-of-list notice empties the keyboard buffer.
+        h.input().push_key(27);
     });
     h.input().push_key(-41);
-    h.input().push_key(27);
     hr::RegisterArgs a;
     a.top = 3;
     a.bottom = 22;

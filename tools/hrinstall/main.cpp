@@ -19,6 +19,7 @@
 #include "catalog/setclasses.hpp"
 #include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
+#include "printing/printer_module.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -131,36 +132,10 @@ struct ClassFolder {
 // The user's printer list: the virtual printer alone, as the default, with every other item at its default.
 Value printer_list() {
     const Value name(rt::utf8_to_cp852("Drukarka wirtualna"));
-    const Value courier_ce("Courier New CE");
-    rt::Array cfg{name,
-                  Value(""),
-                  Value::integer(66),
-                  Value::integer(80),
-                  Value(true),
-                  Value(true),
-                  Value(true),
-                  Value(),
-                  Value(),
-                  Value(),
-                  name,
-                  Value(true),
-                  courier_ce,
-                  Value::integer(238),
-                  Value::integer(14),
-                  Value::integer(10),
-                  Value(false),
-                  Value::integer(9),
-                  Value(false),
-                  Value::integer(300),
-                  Value("Courier New"),
-                  Value::integer(1),
-                  Value::integer(0),
-                  Value::integer(0),
-                  Value::integer(0),
-                  Value::integer(0),
-                  courier_ce,
-                  courier_ce,
-                  Value("")};
+    std::vector<Value> cfg = hr::PrinterModule::default_config();
+    cfg[0] = name;                // the device
+    cfg[10] = name;               // the configuration's name
+    cfg[21] = Value::integer(1);  // kind: a character printer
     return Value::array({Value::array(std::move(cfg))});
 }
 

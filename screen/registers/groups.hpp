@@ -63,7 +63,7 @@ struct StackSlot {
     int caller_order = 0;   // 7 order of the caller's table saved when the register returned
     long caller_recno = 0;  // 8 record of the caller's table
     int caller_area = 0;    // 10 work area current when the register returned
-    int focus = 0;          // 11 which area had the focus (1 list or header, 2 specification)
+    int focus = 0;          // 11 which area had the focus (1 list or header, 2 the detail lines)
     bool cleared = false;   // a slot given up: {0, 0, 0, 0}
 
     static StackSlot fresh(int key);

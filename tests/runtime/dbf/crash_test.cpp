@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <random>
+#include "support/child_process.hpp"
 
 using namespace rt::dbf;
 
@@ -23,28 +24,8 @@ namespace {
 
 Workspace& ws() { return Workspace::instance(); }
 
-template <class F>
-pid_t spawn(F body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            rc = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child %d: %s\n", getpid(), e.what());
-            rc = 99;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
+using testsupport::spawn;
+using testsupport::wait_for;
 
 // The probe point at which a child kills itself (never the test process itself).
 bool g_armed = false;

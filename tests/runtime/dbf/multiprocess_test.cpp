@@ -14,6 +14,7 @@
 #include <csignal>
 #include <map>
 #include <random>
+#include "support/child_process.hpp"
 
 using namespace rt::dbf;
 
@@ -21,32 +22,8 @@ namespace {
 
 Workspace& ws() { return Workspace::instance(); }
 
-// Runs `body` in a child process; returns its exit status (128 + signal when killed). The child never returns into
-// the test framework.
-template <class F>
-pid_t spawn(F body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            rc = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child %d: %s\n", getpid(), e.what());
-            rc = 99;
-        }
-        // No cleanup here: descriptors inherited from the parent share its locks, and unlocking them would drop
-        // the parent's. The exit releases what the child took itself.
-        _exit(rc);
-    }
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
+using testsupport::spawn;
+using testsupport::wait_for;
 
 class MultiProcess : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "employees/container.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
@@ -30,6 +31,10 @@ std::string text(Args a, std::size_t i, const char* fn) {
 }  // namespace
 
 void register_employee_functions(rt::FunctionRegistry& r) {
+    r.add("CONTAINER", [](Args a) {
+        if (!arg(a, 0).is_number()) bad_args("CONTAINER", a);
+        return CONTAINER(static_cast<int>(arg(a, 0).number()), arg(a, 1));
+    });
     r.add("PODAJSTAZ",
           [](Args a) { return Value(PODAJSTAZ(date_or_empty(a, 0, "PODAJSTAZ"), date_or_empty(a, 1, "PODAJSTAZ"))); });
     r.add("F_PESEL", [](Args a) { return Value(F_PESEL(date_or_empty(a, 0, "F_PESEL"))); });

@@ -9,6 +9,7 @@
 #include "common/amount_in_words.hpp"
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
+#include "employees/container.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
 #include "screen/colours/colours.hpp"
@@ -61,6 +62,7 @@ void reset_system_state() {
     hr::reset_calendar_screen_state();
     hr::reset_calendar_print_seams();
     hr::reset_today_source();
+    hr::reset_container();
 }
 
 }  // namespace testsupport

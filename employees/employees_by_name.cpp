@@ -1,11 +1,17 @@
 #include "employees/employees_by_name.hpp"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
+#include "employees/history.hpp"
+#include "employees/leave_driver.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -26,6 +32,23 @@ std::string text(Args a, std::size_t i, const char* fn) {
     const Value& v = arg(a, i);
     if (!v.is_text()) bad_args(fn, a);
     return v.text();
+}
+
+int whole(Args a, std::size_t i, const char* fn) {
+    const Value& v = arg(a, i);
+    if (!v.is_number()) bad_args(fn, a);
+    return static_cast<int>(v.number());
+}
+// A code type: a number, or its text as the keys hold it (" 9").
+int code_type(Args a, std::size_t i, const char* fn) {
+    const Value& v = arg(a, i);
+    if (v.is_text()) return std::atoi(v.text().c_str());
+    return whole(a, i, fn);
+}
+Value dates(const std::vector<rt::Date>& list) {
+    rt::Array out;
+    for (rt::Date d : list) out.emplace_back(d);
+    return Value::array(std::move(out));
 }
 
 }  // namespace
@@ -60,6 +83,78 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     });
     r.add("NEXTRM", [](Args a) { return Value(NEXTRM(text(a, 0, "NEXTRM"))); });
     r.add("PREVRM", [](Args a) { return Value(PREVRM(text(a, 0, "PREVRM"))); });
+
+    r.add("SPRD_URL",
+          [](Args a) { return Value(SPRD_URL(date_or_empty(a, 0, "SPRD_URL"), date_or_empty(a, 1, "SPRD_URL"))); });
+
+    // code tables, labels, pictures, rights, card labels
+    r.add("CZYTAJKOD", [](Args a) {
+        std::optional<int> width;
+        if (arg(a, 2).is_number()) width = static_cast<int>(arg(a, 2).number());
+        return Value(CZYTAJKOD(code_type(a, 0, "CZYTAJKOD"), text_or(a, 1), width));
+    });
+    r.add("INICTABKODY", [](Args a) {
+        return INICTABKODY(code_type(a, 0, "INICTABKODY"), whole(a, 1, "INICTABKODY"), whole(a, 2, "INICTABKODY"));
+    });
+    r.add("INICKODYTAB", [](Args a) {
+        return INICKODYTAB(code_type(a, 0, "INICKODYTAB"), whole(a, 1, "INICKODYTAB"), whole(a, 2, "INICKODYTAB"));
+    });
+    r.add("INICTABKALEN", [](Args) { return INICTABKALEN(); });
+    r.add("WYSWSKROT", [](Args a) { return Value(WYSWSKROT(arg(a, 0), arg(a, 1))); });
+    r.add("FRMGB", [](Args a) { return Value(FRMGB(text(a, 0, "FRMGB"))); });
+    r.add("NOWYFORMAT", [](Args a) { return Value(NOWYFORMAT(text_or(a, 0))); });
+    r.add("STARYFORMAT", [](Args a) { return Value(STARYFORMAT(text_or(a, 0))); });
+    r.add("PUPRPLA", [](Args) { return Value::number(PUPRPLA(), 0); });
+    r.add("PODAJSTAWKE", [](Args a) { return Value(PODAJSTAWKE(text_or(a, 0))); });
+    r.add("NAPISZSTAWKE", [](Args a) {
+        NAPISZSTAWKE(text_or(a, 0));
+        return Value();
+    });
+    r.add("NAPISZDODATEK", [](Args a) {
+        NAPISZDODATEK(text_or(a, 0));
+        return Value();
+    });
+    r.add("LICZDOURL", [](Args a) { return Value::number(LICZDOURL(text_or(a, 0)), 0); });
+    r.add("ASLOWINIT", [](Args a) { return ASLOWINIT(text_or(a, 0), arg(a, 1)); });
+    r.add("PISZURLOP", [](Args a) {
+        if (!arg(a, 0).is_number()) bad_args("PISZURLOP", a);
+        return PISZURLOP(arg(a, 0).number(), text_or(a, 1)).value_or(Value());
+    });
+
+    // employment history on a date
+    r.add("POPSSZUK", [](Args a) { return Value(POPSSZUK(text(a, 0, "POPSSZUK"), date_or_empty(a, 1, "POPSSZUK"))); });
+    r.add("STANWDNIU", [](Args a) {
+        return Value(STANWDNIU(text(a, 0, "STANWDNIU"), date_or_empty(a, 1, "STANWDNIU"), text_or(a, 2),
+                               date_or_empty(a, 3, "STANWDNIU")));
+    });
+
+    // the due-leave driver
+    r.add("LICZURLOP", [](Args a) {
+        LICZURLOP(text(a, 0, "LICZURLOP"), whole(a, 1, "LICZURLOP"));
+        return Value();
+    });
+    r.add("USUNURLOP", [](Args a) {
+        return Value(USUNURLOP(text(a, 0, "USUNURLOP"), text(a, 1, "USUNURLOP"), whole(a, 2, "USUNURLOP"),
+                               whole(a, 3, "USUNURLOP")));
+    });
+    r.add("NALICZURLOP", [](Args a) {
+        NALICZURLOP(whole(a, 0, "NALICZURLOP"), whole(a, 1, "NALICZURLOP"), num_or(a, 2, 0.0));
+        return Value();
+    });
+    r.add("WYPELDURL", [](Args a) {
+        return dates(WYPELDURL(whole(a, 0, "WYPELDURL"), date_or_empty(a, 1, "WYPELDURL"),
+                               date_or_empty(a, 2, "WYPELDURL"), date_or_empty(a, 3, "WYPELDURL")));
+    });
+    r.add("POPSZMIANY", [](Args a) {
+        rt::Array out;
+        for (const auto& c : POPSZMIANY(text(a, 0, "POPSZMIANY")))
+            out.push_back(Value::array(rt::Array{Value(c.date), Value::number(c.fte, 3), Value(c.position)}));
+        return Value::array(std::move(out));
+    });
+    r.add("DOPISZURLOP", [](Args a) {
+        return Value(DOPISZURLOP(text(a, 0, "DOPISZURLOP"), date_or_empty(a, 1, "DOPISZURLOP"), num_or(a, 2, 0.0),
+                                 num_or(a, 3, 0.0), text(a, 4, "DOPISZURLOP")));
+    });
 }
 
 }  // namespace hr

@@ -80,4 +80,10 @@ bool DATAZAT(std::string_view, rt::Date from, rt::Date to) {
     return messages.empty() || refuse(messages);
 }
 
+bool SPRD_URL(rt::Date date, rt::Date hire) {
+    if (!date.empty() && date < hire)
+        return refuse("Data, od kiedy należny urlop jest wcześniejsza;od daty zatrudnienia pracownika"_cp);
+    return true;
+}
+
 }  // namespace hr

@@ -22,5 +22,7 @@ bool SPRUCZRO(int year, rt::Date birth);
 // DATAZAT: the from-date lies after the current employee's birth date (PRACOW->D_UR), and a filled range is in
 // order; both messages show when both apply.
 bool DATAZAT(std::string_view kind, rt::Date from, rt::Date to);
+// SPRD_URL: a filled date from which leave is due does not lie before the hire date.
+bool SPRD_URL(rt::Date date, rt::Date hire);
 
 }  // namespace hr

@@ -67,6 +67,8 @@ TEST_F(FieldChecks, AcceptOrRefuseWithTheirOwnMessages) {
     const std::string school_year = "Rok ukończenia szkoły jest mniejszy niż rok w dacie urodzenia"_cp;
     const std::string after_birth = "Data musi być większa od daty urodzenia pracownika"_cp;
     const std::string bad_range = "Nieprawidłowy zakres dat!"_cp;
+    const std::string leave_before_hire =
+        "Data, od kiedy należny urlop jest wcześniejsza;od daty zatrudnienia pracownika"_cp;
     const rt::Date birth = ymd(1980, 5, 10), hire = ymd(2010, 3, 1), none;
 
     struct Case {
@@ -128,6 +130,9 @@ TEST_F(FieldChecks, AcceptOrRefuseWithTheirOwnMessages) {
          [&] { return hr::DATAZAT("", ymd(1970, 1, 2), ymd(1970, 1, 1)); },
          false,
          {after_birth, bad_range}},
+        {"SPRD_URL on hire", [&] { return hr::SPRD_URL(hire, hire); }, true, {}},
+        {"SPRD_URL before hire", [&] { return hr::SPRD_URL(hire - 1, hire); }, false, {leave_before_hire}},
+        {"SPRD_URL empty", [&] { return hr::SPRD_URL(none, hire); }, true, {}},
     };
     for (auto& c : cases) {
         alerts.clear();

@@ -10,6 +10,7 @@
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
 #include "employees/container.hpp"
+#include "employees/leave_driver.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
 #include "screen/colours/colours.hpp"
@@ -63,6 +64,7 @@ void reset_system_state() {
     hr::reset_calendar_print_seams();
     hr::reset_today_source();
     hr::reset_container();
+    hr::reset_leave_rules();
 }
 
 }  // namespace testsupport

@@ -1,0 +1,75 @@
+#include "employees/history.hpp"
+
+#include <string>
+
+#include "runtime/dbf/workarea.hpp"
+#include "startup/program/program.hpp"
+
+namespace hr {
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string current_employee() {
+    int area = ws().area_of("PRACOW");
+    if (area == 0) return {};
+    auto& wa = ws().area(area);
+    int f = wa.field_index("NREWID");
+    return f < 0 || wa.eof() ? std::string() : wa.get_text(f);
+}
+
+}  // namespace
+
+bool POPSSZUK(std::string_view employee, rt::Date date) {
+    int area = ws().area_of("POPS");
+    if (area == 0) return false;
+    auto& wa = ws().area(area);
+    std::uint32_t before = wa.recno();
+    int order = wa.order();
+    if (wa.order_count() > 0) wa.set_order(1);
+    int nrewid = wa.field_index("NREWID"), changed = wa.field_index("D_WYNZAS");
+    std::string key(employee);
+    auto own = [&] { return !wa.eof() && wa.get_text(nrewid) == key; };
+    bool found = false;
+    if (!key.empty() && nrewid >= 0 && changed >= 0 && wa.seek(rt::Value(key), false)) {
+        while (own() && wa.get_date(changed) > date) wa.skip();
+        found = own();
+    }
+    if (!found) wa.go_to(before);
+    wa.set_order(order);
+    return found;
+}
+
+bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date) {
+    const char* alias = nullptr;
+    const char* lookup = nullptr;
+    if (key_field == "D_WYNZAS") {
+        alias = "POPS";
+    } else if (key_field == "DINVOD") {
+        alias = "POPI", lookup = "POPISZUK";
+    } else if (key_field == "DPOZOD") {
+        alias = "KZP", lookup = "KZPSZUK";
+    } else {
+        return false;
+    }
+    int area = ws().area_of(alias);
+    if (area == 0) return false;
+    auto& wa = ws().area(area);
+    std::uint32_t current = wa.recno();
+    std::string employee = current_employee();
+    bool found = false;
+    if (lookup) {
+        auto r = call_named(lookup, {rt::Value(employee), rt::Value(date)});
+        found = r && r->is_logical() && r->logical();
+    } else {
+        found = POPSSZUK(employee, date);
+        if (found) call_named("UMOWAWPOPS", {rt::Value(std::string(contract_type)), rt::Value(contract_date)});
+    }
+    if (!found) return false;
+    if (wa.recno() == current) return true;
+    wa.go_to(current);
+    return false;
+}
+
+}  // namespace hr

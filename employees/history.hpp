@@ -1,0 +1,23 @@
+// The employment-history row valid on a date, and the register-row test the report conditions call.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/format/date.hpp"
+
+namespace hr {
+
+inline constexpr int kPopsId = 157;
+
+// POPSSZUK: positions the open history table (POPS, newest first) on the employee's row valid on the date (the
+// newest dated on or before it) and gives true; otherwise the table goes back to its row and the result is false.
+// False when the table is not open.
+bool POPSSZUK(std::string_view employee, rt::Date date);
+
+// STANWDNIU: true when the current row of the register named by its date field ("D_WYNZAS" history, "DINVOD"
+// disability, "DPOZOD" loan fund) is the current employee's row valid on the date; for the history, a row found
+// without a contract type gets the employee's contract type and date (UMOWAWPOPS). A register whose look-up is
+// not registered, or another field, gives false.
+bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date);
+
+}  // namespace hr

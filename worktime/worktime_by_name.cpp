@@ -13,6 +13,7 @@
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
 #include "worktime/generation.hpp"
+#include "worktime/leave/leave_by_name.hpp"
 #include "worktime/time_units.hpp"
 
 namespace hr {
@@ -130,6 +131,7 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("GENERUJROK", generujrok);
     r.add("GENERUJKA", generujka);
     register_calendar_callbacks(r);
+    register_leave_functions(r);
     r.add("AKTUALIZKA", [](Args) {
         auto& st = calendar_screen_state();
         return Value(AKTUALIZKA(rt::console(), st.group, st.day.empty() ? calendar_today() : st.day));

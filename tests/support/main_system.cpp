@@ -29,6 +29,7 @@
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_print.hpp"
+#include "worktime/leave/leave_prints.hpp"
 #include "worktime/calendar_register.hpp"
 
 namespace testsupport {
@@ -62,6 +63,7 @@ void reset_system_state() {
     hr::reset_kedu_block_writers();
     hr::reset_calendar_screen_state();
     hr::reset_calendar_print_seams();
+    hr::reset_leave_print_seams();
     hr::reset_today_source();
     hr::reset_container();
     hr::reset_leave_rules();

@@ -4,6 +4,7 @@
 
 #include "runtime/xbase/args.hpp"
 #include "worktime/leave/leave_balances.hpp"
+#include "worktime/leave/leave_prints.hpp"
 #include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
@@ -105,6 +106,16 @@ void register_leave_functions(rt::FunctionRegistry& r) {
     });
     r.add("LICZURLZAL", [](Args a) { return hours(LICZURLZAL(num_or(a, 0, 0), num_or(a, 1, 0))); });
     r.add("PODAJURLOP", [](Args a) { return Value(PODAJURLOP(num_or(a, 0, 0), num_or(a, 1, 0))); });
+
+    r.add("PRINTURLOP", [](Args a) { return Value::integer(PRINTURLOP(logical_or(a, 0, false))); });
+    r.add("PRINTURWROK", [](Args a) {
+        std::vector<std::uint32_t> records;
+        const Value& list = arg(a, 0);
+        if (list.is_array())
+            for (const Value& v : list.array_items())
+                if (v.is_number() && v.number() > 0) records.push_back(static_cast<std::uint32_t>(v.number()));
+        return Value::integer(PRINTURWROK(records, year_arg(a, 1, "PRINTURWROK"), logical_or(a, 2, false)));
+    });
 
     r.add("LICZPOZOSTRBG",
           [](Args a) { return Value(LICZPOZOSTRBG(text_or(a, 0), year_arg(a, 1, "LICZPOZOSTRBG"))); });

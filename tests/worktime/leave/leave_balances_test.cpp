@@ -4,6 +4,8 @@
 #include "catalog/holder.hpp"
 #include "employees/today.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "worktime/leave/leave_prints.hpp"
 #include "worktime/calendar_fixture.hpp"
 #include "worktime/leave/leave_balances.hpp"
 
@@ -322,6 +324,96 @@ TEST_F(LeaveBalances, CountersLeftAsTheyWereWhenTheRowIsLocked) {
     other.release();
     EXPECT_TRUE(hr::LICZURLDOD("000001", 2024));
     EXPECT_EQ(field("000001", "URLDOD").number(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class LeavePrints : public LeaveBalances {
+protected:
+    std::vector<hr::LeaveListJob> printed;
+    void SetUp() override {
+        LeaveBalances::SetUp();
+        rt::settings().date_format = "dd.mm.yyyy";
+    }
+    void install_sink() {
+        hr::set_leave_list_sink([this](const hr::LeaveListJob& j) {
+            printed.push_back(j);
+            return static_cast<int>(j.rows.size());
+        });
+    }
+};
+
+TEST_F(LeavePrints, RegisterPrintOfTheCurrentEmployee) {
+    employee({"000001", D(2020, 3, 1)});
+    leave("000001", D(2024, 1, 1), "UN", 26, 208);
+    leave("000001", D(2024, 3, 1), "KRW", 1, 8.5, true);
+    install_sink();
+    auto& pracow = ws().area(ws().area_of("PRACOW"));
+    pracow.go_top();
+    EXPECT_EQ(rt::functions().call("PRINTURLOP", {Value(true)}).number(), 2);
+    ASSERT_EQ(printed.size(), 1u);
+    const hr::LeaveListJob& j = printed[0];
+    EXPECT_TRUE(j.preview);
+    EXPECT_EQ(j.titles, (std::vector<std::string>{"Ewidencja urlopów"_cp, "(limit nieobecności)"_cp, "000001 Nowak "}));
+    std::vector<std::string> names;
+    for (const auto& c : j.columns) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"LP", "Data od", "Kod", "Dni", "Rbg", "Rozl", "Opis"}));
+    ASSERT_EQ(j.rows.size(), 2u);  // newest first
+    EXPECT_EQ(hr::leave_list_line(j.columns, j.rows[0]),
+              "   1 01.03.2024 KRW    1    8.50 godz" + std::string(41, ' '));  // "godz." cut to its column
+    EXPECT_EQ(hr::leave_list_line(j.columns, j.rows[1]),
+              "   2 01.01.2024 UN    26  208.00 dni" + std::string(42, ' '));
+    EXPECT_EQ(pracow.recno(), 1u);
+}
+
+TEST_F(LeavePrints, NothingToPrintOrNoListPrint) {
+    employee({"000001", D(2020, 3, 1)});
+    ws().area(ws().area_of("PRACOW")).go_top();
+    install_sink();
+    EXPECT_EQ(hr::PRINTURLOP(false), 0);
+    EXPECT_TRUE(printed.empty());
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back(), "Brak danych do wydruku");
+    EXPECT_EQ(hr::PRINTURWROK({}, 2024, false), 0);
+    EXPECT_EQ(alerts.back(), "Brak danych do wydruku");
+
+    hr::reset_leave_print_seams();
+    leave("000001", D(2024, 1, 1), "UN", 26, 208);
+    EXPECT_EQ(hr::PRINTURLOP(false), 0);
+    EXPECT_EQ(alerts.back(), "Ta funkcja nie jest jeszcze dostępna"_cp);
+}
+
+TEST_F(LeavePrints, YearlyStatementOfChosenEmployees) {
+    employee({"000001", D(2020, 3, 1), false, {}, 0, 40});
+    employee({"000002", D(2020, 3, 1)});
+    leave("000001", D(2024, 1, 1), "UN", 26, 208);
+    leave("000001", D(2023, 12, 31), "BZ", 10, 80, true);
+    leave("000001", D(2024, 2, 1), "EU", 1, 8, true);
+    leave("000001", D(2024, 3, 1), "DOD", 2, 16);
+    leave("000001", D(2024, 4, 1), "KRW", 0, 4, true);
+    install_sink();
+    EXPECT_EQ(rt::functions()
+                  .call("PRINTURWROK", {Value::array(rt::Array{Value::integer(2), Value::integer(1)}),
+                                        Value::integer(2024), Value(false)})
+                  .number(),
+              2);
+    ASSERT_EQ(printed.size(), 1u);
+    const hr::LeaveListJob& j = printed[0];
+    EXPECT_EQ(j.titles, (std::vector<std::string>{"Zestawienie urlopów w roku 2024"_cp, "dla wybranych pracowników"_cp}));
+    EXPECT_EQ(j.heading, std::string(49, ' ') +
+                             "Data, od    Nal       Pozostały urlop zaległy         Urlop pozostały do wykorzystania "_cp);
+    int width = 0;
+    for (const auto& c : j.columns) width += c.width + 1;
+    EXPECT_EQ(width - 1, 136);
+    ASSERT_EQ(j.rows.size(), 2u);
+    EXPECT_EQ(j.rows[0][1], "000002");  // in the order chosen
+    EXPECT_EQ(j.rows[0][4], "  .  .    ");  // no entitlement row
+    EXPECT_EQ(j.rows[1], (std::vector<std::string>{"2", "000001", std::string("Nowak") + std::string(26, ' '),
+                                                   std::string(15, ' '), "01.01.2024", "  28", "  36.00",
+                                                   "   4 dni    4 godz.  0 min.", " 260.00",
+                                                   "  32 dni    4 godz.  0 min."}));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_print.hpp"
-#include "worktime/leave/leave_prints.hpp"
 #include "worktime/calendar_register.hpp"
+#include "worktime/leave/leave_prints.hpp"
 
 namespace testsupport {
 

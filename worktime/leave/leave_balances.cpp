@@ -212,8 +212,8 @@ std::string LeaveSummary::overdue_text() const { return PODAJURLOP(overdue_hours
 LeaveSummary leave_summary(const EmployeeLeave& e, int year) {
     LeaveSummary s;
     rt::Date until = e.dismissed && !e.dismissal.empty() ? e.dismissal + 1 : today();
-    s.entitlement_days = OSTATNIUN(e.number, std::min(dec31(year), until), &s.entitlement_date) +
-                         NALURLDOD(e.number, year, e.dismissed);
+    s.entitlement_days =
+        OSTATNIUN(e.number, std::min(dec31(year), until), &s.entitlement_date) + NALURLDOD(e.number, year, e.dismissed);
     s.norm = group_daily_norm(e.group);
     s.balance_hours = two_decimals(OSTATNIBZ(e.number, e.hire, year - 1, s.norm) - SUMAEU(e.number, e.hire, year) +
                                    NALUDRBG(e.number, year, e.dismissed) - e.used_hours);
@@ -244,8 +244,8 @@ bool LICZPOZOSTRBG(std::string_view employee, int year) {
                     rt::Date from = wa.get_date(f_from), to = wa.get_date(f_to);
                     if ((kind != "UW" && kind != "UZ") || from.empty() || from < e.hire) continue;
                     if (year_of(from) != year && year_of(to) != year) continue;
-                    used.push_back({from, to, kind == "UZ", static_cast<int>(wa.get_number(f_days)),
-                                    wa.get_number(f_hours)});
+                    used.push_back(
+                        {from, to, kind == "UZ", static_cast<int>(wa.get_number(f_days)), wa.get_number(f_hours)});
                 }
             }
         }

@@ -50,12 +50,12 @@ std::optional<EmployeeLeave> find_employee_leave(std::string_view employee);
 
 // The leave of an employee for a year, as the card, the absence check, the yearly statement and the reports show it.
 struct LeaveSummary {
-    rt::Date entitlement_date;    // of the UN row in force
-    int entitlement_days = 0;     // E: the UN row in force plus the additional days
-    double norm = 0;              // N: the daily norm, decimal hours
-    double balance_hours = 0;     // H: carried balance less cash equivalent plus additional hours less used
-    double remaining_hours = 0;   // R = (E - used days) x N + H
-    double overdue_hours = 0;     // above the year's entitlement
+    rt::Date entitlement_date;   // of the UN row in force
+    int entitlement_days = 0;    // E: the UN row in force plus the additional days
+    double norm = 0;             // N: the daily norm, decimal hours
+    double balance_hours = 0;    // H: carried balance less cash equivalent plus additional hours less used
+    double remaining_hours = 0;  // R = (E - used days) x N + H
+    double overdue_hours = 0;    // above the year's entitlement
     std::string remaining_text() const;
     std::string overdue_text() const;
 };

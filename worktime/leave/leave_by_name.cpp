@@ -71,9 +71,7 @@ Value liczurlnal(Args a) {
 
 void register_leave_functions(rt::FunctionRegistry& r) {
     r.add("LICZURLNAL", liczurlnal);
-    r.add("ILEMABS", [](Args a) {
-        return Value::integer(ILEMABS(text_or(a, 0), year_arg(a, 1, "ILEMABS")));
-    });
+    r.add("ILEMABS", [](Args a) { return Value::integer(ILEMABS(text_or(a, 0), year_arg(a, 1, "ILEMABS"))); });
     r.add("KODURLNAL", [](Args a) {
         return Value::integer(KODURLNAL(int_or(a, 0, 0), date_or(a, 1), date_or(a, 2), date_or(a, 3), text_or(a, 4),
                                         date_or(a, 5), fte_list(a, 6, "KODURLNAL"), text_or(a, 7)));
@@ -101,9 +99,8 @@ void register_leave_functions(rt::FunctionRegistry& r) {
     r.add("NALURLDOD", [](Args a) {
         return Value::integer(NALURLDOD(text_or(a, 0), year_arg(a, 1, "NALURLDOD"), logical_or(a, 2, false)));
     });
-    r.add("NALUDRBG", [](Args a) {
-        return hours(NALUDRBG(text_or(a, 0), year_arg(a, 1, "NALUDRBG"), logical_or(a, 2, false)));
-    });
+    r.add("NALUDRBG",
+          [](Args a) { return hours(NALUDRBG(text_or(a, 0), year_arg(a, 1, "NALUDRBG"), logical_or(a, 2, false))); });
     r.add("LICZURLZAL", [](Args a) { return hours(LICZURLZAL(num_or(a, 0, 0), num_or(a, 1, 0))); });
     r.add("PODAJURLOP", [](Args a) { return Value(PODAJURLOP(num_or(a, 0, 0), num_or(a, 1, 0))); });
 
@@ -117,8 +114,7 @@ void register_leave_functions(rt::FunctionRegistry& r) {
         return Value::integer(PRINTURWROK(records, year_arg(a, 1, "PRINTURWROK"), logical_or(a, 2, false)));
     });
 
-    r.add("LICZPOZOSTRBG",
-          [](Args a) { return Value(LICZPOZOSTRBG(text_or(a, 0), year_arg(a, 1, "LICZPOZOSTRBG"))); });
+    r.add("LICZPOZOSTRBG", [](Args a) { return Value(LICZPOZOSTRBG(text_or(a, 0), year_arg(a, 1, "LICZPOZOSTRBG"))); });
     r.add("LICZURLDOD", [](Args a) { return Value(LICZURLDOD(text_or(a, 0), year_arg(a, 1, "LICZURLDOD"))); });
     r.add("LICZUDRBG", [](Args a) { return Value(LICZUDRBG(text_or(a, 0), year_arg(a, 1, "LICZUDRBG"))); });
 }

@@ -64,7 +64,7 @@ std::string leave_list_line(const std::vector<LeaveListColumn>& columns, const s
 
 LeaveListJob register_print_job(std::string_view employee) {
     LeaveListJob job;
-    job.columns = {{"LP", 4, true},  {"Data od", 10, false}, {"Kod", 3, false}, {"Dni", 4, true},
+    job.columns = {{"LP", 4, true},  {"Data od", 10, false}, {"Kod", 3, false},  {"Dni", 4, true},
                    {"Rbg", 7, true}, {"Rozl", 4, false},     {"Opis", 40, false}};
     TableUse urlop(kUrlopId, "URLOP");
     if (!urlop.ok()) return job;
@@ -87,10 +87,9 @@ LeaveListJob yearly_statement_job(const std::vector<std::uint32_t>& records, int
     job.titles = {"Zestawienie urlopów w roku "_cp + std::to_string(year), "dla wybranych pracowników"_cp};
     job.heading = std::string(49, ' ') +
                   "Data, od    Nal       Pozostały urlop zaległy         Urlop pozostały do wykorzystania "_cp;
-    job.columns = {{"LP", 4, true},        {"NrEwid", 6, false}, {"Nazwisko", 20, false},
-                   {"Imię"_cp, 15, false}, {"kiedy url.", 10, false}, {"Dni", 4, true},
-                   {"Rbg", 7, true},       {"W dniach", 27, false},   {"Rbg", 7, true},
-                   {"W dniach", 27, false}};
+    job.columns = {{"LP", 4, true},           {"NrEwid", 6, false},   {"Nazwisko", 20, false}, {"Imię"_cp, 15, false},
+                   {"kiedy url.", 10, false}, {"Dni", 4, true},       {"Rbg", 7, true},        {"W dniach", 27, false},
+                   {"Rbg", 7, true},          {"W dniach", 27, false}};
     TableUse pracow(kPracowId, "PRACOW");
     if (!pracow.ok()) return job;
     auto& wa = pracow.wa();
@@ -101,10 +100,9 @@ LeaveListJob yearly_statement_job(const std::vector<std::uint32_t>& records, int
         EmployeeLeave e = employee_leave(wa);
         std::string surname = wa.get("NAZWISKO").text(), name = wa.get("IMIE").text();
         LeaveSummary s = leave_summary(e, year);
-        job.rows.push_back({std::to_string(++n), wa.get("NREWID").text(), surname, name,
-                            date_text(s.entitlement_date), number(s.entitlement_days, 4, 0),
-                            number(s.overdue_hours, 7, 2), s.overdue_text(), number(s.remaining_hours, 7, 2),
-                            s.remaining_text()});
+        job.rows.push_back({std::to_string(++n), wa.get("NREWID").text(), surname, name, date_text(s.entitlement_date),
+                            number(s.entitlement_days, 4, 0), number(s.overdue_hours, 7, 2), s.overdue_text(),
+                            number(s.remaining_hours, 7, 2), s.remaining_text()});
     }
     return job;
 }

@@ -48,8 +48,8 @@ std::int64_t weigh(int base, FteList fte, std::string_view group, rt::Date refer
         const FtePeriod& f = fte[i];
         if (f.start > reference) continue;
         bool earliest = i + 1 == fte.size();
-        rt::Date from = earliest || PIERWSZYROBOCZY(group, f.start) ? first_of_month(f.start)
-                                                                      : first_of_next_month(f.start);
+        rt::Date from =
+            earliest || PIERWSZYROBOCZY(group, f.start) ? first_of_month(f.start) : first_of_next_month(f.start);
         if (f.start <= p && p >= jan1(year)) {
             int months = ILEMIES(std::max(from, jan1(year)), std::min(p, jan1(year + 1)));
             w += std::int64_t{base} * f.fte_milli * months;
@@ -182,8 +182,8 @@ double LICZURLNAL(const LeaveInputs& in) {
     return days + in.addend;
 }
 
-int KODURLNAL(int school_years, rt::Date seniority_start, rt::Date reference, rt::Date hire,
-              std::string_view position, rt::Date birth, const FteList& fte, std::string_view group) {
+int KODURLNAL(int school_years, rt::Date seniority_start, rt::Date reference, rt::Date hire, std::string_view position,
+              rt::Date birth, const FteList& fte, std::string_view group) {
     const bool given = !reference.empty();
     if (!given) {
         reference = today();
@@ -224,8 +224,8 @@ int ILEMABS(std::string_view employee, int year) {
     if (first_starting_in(year)) {
         std::uint32_t first = wa.recno();
         wa.skip(-1);
-        bool reaching_in = !wa.bof() && mine() && wa.get_date(f_from) < jan1(year) &&
-                           year_of(wa.get_date(f_to)) == year;
+        bool reaching_in =
+            !wa.bof() && mine() && wa.get_date(f_from) < jan1(year) && year_of(wa.get_date(f_to)) == year;
         if (!reaching_in) wa.go_to(first);
     } else if (!first_starting_in(year - 1)) {
         return 0;

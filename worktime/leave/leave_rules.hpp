@@ -42,8 +42,8 @@ struct LeaveInputs {
     rt::Date birth;        // D_UR
     int used_before = 0;   // URLDOT: used at the previous employer in the hire year
     FteList fte;
-    rt::Date contract_end;  // D_ROZWUM
-    std::string group;      // calendar group
+    rt::Date contract_end;   // D_ROZWUM
+    std::string group;       // calendar group
     int absence_months = 0;  // ILEMABS: -1 the whole year
 };
 
@@ -56,8 +56,8 @@ bool is_seasonal(std::string_view position);
 double LICZURLNAL(const LeaveInputs& in);
 // KODURLNAL: the full-year entitlement the card shows; an empty reference date means the earlier of 31 December of
 // the open HR year and today.
-int KODURLNAL(int school_years, rt::Date seniority_start, rt::Date reference, rt::Date hire,
-              std::string_view position, rt::Date birth, const FteList& fte, std::string_view group);
+int KODURLNAL(int school_years, rt::Date seniority_start, rt::Date reference, rt::Date hire, std::string_view position,
+              rt::Date birth, const FteList& fte, std::string_view group);
 // ILEMABS: the months of long absence in the year that reduce leave, -1 when such an absence covers the whole year.
 int ILEMABS(std::string_view employee, int year);
 

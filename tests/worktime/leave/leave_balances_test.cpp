@@ -5,9 +5,9 @@
 #include "employees/today.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "worktime/leave/leave_prints.hpp"
 #include "worktime/calendar_fixture.hpp"
 #include "worktime/leave/leave_balances.hpp"
+#include "worktime/leave/leave_prints.hpp"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST_F(LeaveBalances, EntitlementInForceAndItsDate) {
     }
     // By name the date comes back through the third argument.
     std::vector<Value> args{Value("000001"), Value(D(2024, 6, 30)), Value(rt::Date{})};
-    EXPECT_EQ(rt::functions().call("OSTATNIUN", args).number(), 20);
+    EXPECT_EQ(rt::functions().call("OSTATNIUN", std::span<Value>(args)).number(), 20);
     EXPECT_EQ(args[2].date(), D(2024, 1, 1));
 }
 
@@ -157,12 +157,12 @@ TEST_F(LeaveBalances, CarriedBalanceFromTheLatestBalanceRow) {
         std::optional<double> norm;
         double hours;
     } cases[] = {
-        {"000001", D(2020, 1, 1), 2023, 8, 40},     // none for 2023: the one of 2022
-        {"000001", D(2023, 1, 1), 2023, 8, 0},      // that one is dated before the hire
-        {"000001", D(2020, 1, 1), 2021, 8, 0},      // nothing dated by the end of 2021
-        {"000002", {}, 2003, 8, 40},                // days x norm
+        {"000001", D(2020, 1, 1), 2023, 8, 40},  // none for 2023: the one of 2022
+        {"000001", D(2023, 1, 1), 2023, 8, 0},   // that one is dated before the hire
+        {"000001", D(2020, 1, 1), 2021, 8, 0},   // nothing dated by the end of 2021
+        {"000002", {}, 2003, 8, 40},             // days x norm
         {"000002", {}, 2005, 7.5, 37.5},
-        {"000002", {}, 2003, std::nullopt, 5},      // no norm: the days
+        {"000002", {}, 2003, std::nullopt, 5},  // no norm: the days
         {"000003", D(2020, 1, 1), 2023, 8, 18.5},
         {"000003", D(2020, 1, 1), 2024, 8, 9},
     };
@@ -205,7 +205,7 @@ TEST_F(LeaveBalances, AdditionalLeaveUpToTodayUnlessTheWholeYear) {
     } cases[] = {
         {2024, false, 2, 8.5},  // today is 15 June 2024
         {2024, true, 5, 12.5},
-        {2023, false, 8, 0},    // a past year counts whole
+        {2023, false, 8, 0},  // a past year counts whole
         {2025, false, 9, 0},
     };
     for (const Case& c : cases) {
@@ -229,9 +229,9 @@ TEST_F(LeaveBalances, SummaryOfAnEmployeeForAYear) {
     EXPECT_EQ(s.entitlement_date, D(2024, 1, 1));
     EXPECT_EQ(s.entitlement_days, 28);  // 26 + 2 additional days
     EXPECT_EQ(s.norm, 8);
-    EXPECT_DOUBLE_EQ(s.balance_hours, 36);                  // 80 - 8 + 4 - 40 used
-    EXPECT_DOUBLE_EQ(s.remaining_hours, 260);               // 28 x 8 + 36
-    EXPECT_DOUBLE_EQ(s.overdue_hours, 36);                  // above 28 x 8
+    EXPECT_DOUBLE_EQ(s.balance_hours, 36);     // 80 - 8 + 4 - 40 used
+    EXPECT_DOUBLE_EQ(s.remaining_hours, 260);  // 28 x 8 + 36
+    EXPECT_DOUBLE_EQ(s.overdue_hours, 36);     // above 28 x 8
     EXPECT_EQ(s.remaining_text(), "  32 dni    4 godz.  0 min.");
     EXPECT_EQ(s.overdue_text(), "   4 dni    4 godz.  0 min.");
 
@@ -256,9 +256,9 @@ TEST_F(LeaveBalances, UsedLeaveFromTheAbsencesOfTheYear) {
     used("000001", D(2024, 3, 4), D(2024, 3, 5), "UW", 2, 0);     // no stored hours: from the calendar
     used("000001", D(2024, 5, 6), D(2024, 5, 6), "UZ", 1, 8);
     used("000001", D(2024, 7, 1), D(2024, 7, 5), "UW", 5, 40);
-    used("000001", D(2024, 8, 1), D(2024, 8, 2), "UC", 2, 16);    // unpaid leave is not leave
-    used("000001", D(2023, 6, 1), D(2023, 6, 2), "UW", 2, 16);    // another year
-    used("000001", D(2020, 2, 3), D(2020, 2, 4), "UW", 2, 16);    // before the hire
+    used("000001", D(2024, 8, 1), D(2024, 8, 2), "UC", 2, 16);  // unpaid leave is not leave
+    used("000001", D(2023, 6, 1), D(2023, 6, 2), "UW", 2, 16);  // another year
+    used("000001", D(2020, 2, 3), D(2020, 2, 4), "UW", 2, 16);  // before the hire
     used("000002", D(2024, 7, 1), D(2024, 7, 5), "UW", 5, 40);
 
     EXPECT_TRUE(hr::LICZPOZOSTRBG("000001", 2024));
@@ -300,6 +300,7 @@ TEST_F(LeaveBalances, CountersLeftAsTheyWereWhenTheRowIsLocked) {
     leave("000001", D(2024, 3, 1), "KRW", 1, 8.5, true);
     used("000001", D(2024, 7, 1), D(2024, 7, 5), "UW", 5, 40);
 
+    ASSERT_TRUE(hr::KELPOPEN(hr::kPracowId));
     auto& pracow = ws().area(ws().area_of("PRACOW"));
     std::string path = pracow.table().path();
     pracow.go_top();
@@ -350,6 +351,7 @@ TEST_F(LeavePrints, RegisterPrintOfTheCurrentEmployee) {
     leave("000001", D(2024, 1, 1), "UN", 26, 208);
     leave("000001", D(2024, 3, 1), "KRW", 1, 8.5, true);
     install_sink();
+    ASSERT_TRUE(hr::KELPOPEN(hr::kPracowId));
     auto& pracow = ws().area(ws().area_of("PRACOW"));
     pracow.go_top();
     EXPECT_EQ(rt::functions().call("PRINTURLOP", {Value(true)}).number(), 2);
@@ -363,13 +365,13 @@ TEST_F(LeavePrints, RegisterPrintOfTheCurrentEmployee) {
     ASSERT_EQ(j.rows.size(), 2u);  // newest first
     EXPECT_EQ(hr::leave_list_line(j.columns, j.rows[0]),
               "   1 01.03.2024 KRW    1    8.50 godz" + std::string(41, ' '));  // "godz." cut to its column
-    EXPECT_EQ(hr::leave_list_line(j.columns, j.rows[1]),
-              "   2 01.01.2024 UN    26  208.00 dni" + std::string(42, ' '));
+    EXPECT_EQ(hr::leave_list_line(j.columns, j.rows[1]), "   2 01.01.2024 UN    26  208.00 dni" + std::string(42, ' '));
     EXPECT_EQ(pracow.recno(), 1u);
 }
 
 TEST_F(LeavePrints, NothingToPrintOrNoListPrint) {
     employee({"000001", D(2020, 3, 1)});
+    ASSERT_TRUE(hr::KELPOPEN(hr::kPracowId));
     ws().area(ws().area_of("PRACOW")).go_top();
     install_sink();
     EXPECT_EQ(hr::PRINTURLOP(false), 0);
@@ -401,19 +403,21 @@ TEST_F(LeavePrints, YearlyStatementOfChosenEmployees) {
               2);
     ASSERT_EQ(printed.size(), 1u);
     const hr::LeaveListJob& j = printed[0];
-    EXPECT_EQ(j.titles, (std::vector<std::string>{"Zestawienie urlopów w roku 2024"_cp, "dla wybranych pracowników"_cp}));
-    EXPECT_EQ(j.heading, std::string(49, ' ') +
-                             "Data, od    Nal       Pozostały urlop zaległy         Urlop pozostały do wykorzystania "_cp);
+    EXPECT_EQ(j.titles,
+              (std::vector<std::string>{"Zestawienie urlopów w roku 2024"_cp, "dla wybranych pracowników"_cp}));
+    EXPECT_EQ(j.heading,
+              std::string(49, ' ') +
+                  "Data, od    Nal       Pozostały urlop zaległy         Urlop pozostały do wykorzystania "_cp);
     int width = 0;
     for (const auto& c : j.columns) width += c.width + 1;
     EXPECT_EQ(width - 1, 136);
     ASSERT_EQ(j.rows.size(), 2u);
-    EXPECT_EQ(j.rows[0][1], "000002");  // in the order chosen
+    EXPECT_EQ(j.rows[0][1], "000002");      // in the order chosen
     EXPECT_EQ(j.rows[0][4], "  .  .    ");  // no entitlement row
-    EXPECT_EQ(j.rows[1], (std::vector<std::string>{"2", "000001", std::string("Nowak") + std::string(26, ' '),
-                                                   std::string(15, ' '), "01.01.2024", "  28", "  36.00",
-                                                   "   4 dni    4 godz.  0 min.", " 260.00",
-                                                   "  32 dni    4 godz.  0 min."}));
+    EXPECT_EQ(j.rows[1],
+              (std::vector<std::string>{"2", "000001", std::string("Nowak") + std::string(26, ' '),
+                                        std::string(15, ' '), "01.01.2024", "  28", "  36.00",
+                                        "   4 dni    4 godz.  0 min.", " 260.00", "  32 dni    4 godz.  0 min."}));
 }
 
 }  // namespace

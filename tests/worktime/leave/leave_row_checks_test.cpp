@@ -126,7 +126,8 @@ protected:
         wa.unlock_all();
     }
     std::pair<double, double> counters(const std::string& emp) {
-        auto& wa = ws().area(ws().area_of("PRACOW"));
+        hr::TableUse use(hr::kPracowId, "PRACOW");
+        auto& wa = use.wa();
         for (wa.go_top(); !wa.eof(); wa.skip())
             if (wa.get("NREWID").text() == emp) return {wa.get("URLDOD").number(), wa.get("URLDODRBG").number()};
         return {-1, -1};
@@ -154,8 +155,8 @@ TEST_F(LeaveRowTables, OneEntitlementRowOfACodePerDate) {
         {"additional leave repeats", D(2024, 3, 1), "DOD", 0, false},
         {"another employee's date", D(2024, 2, 1), "UN ", 0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(hr::entitlement_repeated("000001", c.date, c.code, c.except), c.repeated)
-        << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(hr::entitlement_repeated("000001", c.date, c.code, c.except), c.repeated) << c.what;
 }
 
 TEST_F(LeaveRowTables, CountersChangedUnderTheRecordLock) {
@@ -167,6 +168,7 @@ TEST_F(LeaveRowTables, CountersChangedUnderTheRecordLock) {
     EXPECT_TRUE(hr::apply_counter_change("000009", {}));  // nothing to change
     EXPECT_TRUE(alerts.empty());
 
+    ASSERT_TRUE(hr::KELPOPEN(hr::kPracowId));
     auto& pracow = ws().area(ws().area_of("PRACOW"));
     std::string path = pracow.table().path();
     pracow.go_top();

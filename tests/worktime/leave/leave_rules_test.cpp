@@ -17,10 +17,10 @@ TEST(LeaveMonths, WholeMonthsWithMonthEnds) {
         rt::Date a, b;
         int months;
     } cases[] = {
-        {D(2024, 1, 31), D(2024, 2, 29), 1},   // both month-ends
-        {D(2025, 1, 31), D(2025, 2, 28), 1},   // both month-ends
-        {D(2025, 1, 30), D(2025, 2, 28), 0},   // the start is not a month-end
-        {D(2024, 1, 31), D(2024, 2, 28), 0},   // 28 February 2024 is not a month-end
+        {D(2024, 1, 31), D(2024, 2, 29), 1},  // both month-ends
+        {D(2025, 1, 31), D(2025, 2, 28), 1},  // both month-ends
+        {D(2025, 1, 30), D(2025, 2, 28), 0},  // the start is not a month-end
+        {D(2024, 1, 31), D(2024, 2, 28), 0},  // 28 February 2024 is not a month-end
         {D(2024, 3, 31), D(2024, 4, 30), 1},
         {D(2024, 3, 15), D(2024, 4, 14), 0},
         {D(2024, 3, 15), D(2024, 4, 15), 1},
@@ -108,29 +108,38 @@ TEST_F(LeaveRules, EntitlementEraByEra) {
         {"addend", with(base(long_ago, end24), [](auto& i) { i.addend = 2; }), 28},
         // FTE weighting
         {"FTE 1/2 whole year", with(base(long_ago, end24), [](auto& i) { i.fte = {fte(D(2015, 1, 1), 0.5)}; }), 13},
-        {"FTE 3/4 whole year", with(base(long_ago, end24), [](auto& i) { i.fte = {fte(D(2015, 1, 1), 0.75)}; }),
-         20},
-        {"FTE 3/4 on base 20",
-         with(base(D(2020, 1, 1), end24), [](auto& i) { i.fte = {fte(D(2020, 1, 1), 0.75)}; }), 15},
+        {"FTE 3/4 whole year", with(base(long_ago, end24), [](auto& i) { i.fte = {fte(D(2015, 1, 1), 0.75)}; }), 20},
+        {"FTE 3/4 on base 20", with(base(D(2020, 1, 1), end24), [](auto& i) { i.fte = {fte(D(2020, 1, 1), 0.75)}; }),
+         15},
         {"FTE 1/2 then full from July",
          with(base(long_ago, end24),
-              [](auto& i) { i.fte = {fte(D(2024, 7, 1), 1), fte(D(2015, 1, 1), 0.5, D(2024, 6, 30))}; }),
+              [](auto& i) {
+                  i.fte = {fte(D(2024, 7, 1), 1), fte(D(2015, 1, 1), 0.5, D(2024, 6, 30))};
+              }),
          20},
         {"FTE 0.6 then 0.2 from October: exact sum",
          with(base(long_ago, end24),
-              [](auto& i) { i.fte = {fte(D(2024, 10, 1), 0.2), fte(D(2015, 1, 1), 0.6, D(2024, 9, 30))}; }),
+              [](auto& i) {
+                  i.fte = {fte(D(2024, 10, 1), 0.2), fte(D(2015, 1, 1), 0.6, D(2024, 9, 30))};
+              }),
          13},
         {"later period after a free weekend counts from its month",
          with(base(long_ago, D(2025, 12, 31)),
-              [](auto& i) { i.fte = {fte(D(2025, 3, 3), 1), fte(D(2015, 1, 1), 0.5, D(2025, 3, 2))}; }),
+              [](auto& i) {
+                  i.fte = {fte(D(2025, 3, 3), 1), fte(D(2015, 1, 1), 0.5, D(2025, 3, 2))};
+              }),
          24},  // 26 x (2 x 0.5 + 10) / 12 = 23.83
         {"later period after a working day counts from the next month",
          with(base(long_ago, D(2025, 12, 31)),
-              [](auto& i) { i.fte = {fte(D(2025, 3, 4), 1), fte(D(2015, 1, 1), 0.5, D(2025, 3, 3))}; }),
+              [](auto& i) {
+                  i.fte = {fte(D(2025, 3, 4), 1), fte(D(2015, 1, 1), 0.5, D(2025, 3, 3))};
+              }),
          23},  // 26 x (3 x 0.5 + 9) / 12 = 22.75
         {"period after the reference date left out",
          with(base(long_ago, D(2024, 6, 30)),
-              [](auto& i) { i.fte = {fte(D(2024, 7, 1), 1), fte(D(2015, 1, 1), 0.5, D(2024, 6, 30))}; }),
+              [](auto& i) {
+                  i.fte = {fte(D(2024, 7, 1), 1), fte(D(2015, 1, 1), 0.5, D(2024, 6, 30))};
+              }),
          13},
         {"contract ending in the year ends the weighting",
          with(base(long_ago, end24),
@@ -251,8 +260,8 @@ TEST_F(LeaveRules, ByNameTakesTheCallersPositionsAndKeepsTheFteList) {
     // One list for two successive years: the first call must not move its start for the second.
     Value list = Value::array(rt::Array{Value::array(rt::Array{Value(D(2024, 7, 1)), Value::number(0.5, 1), Value()})});
     auto entitlement = [&](rt::Date reference) {
-        return call("LICZURLNAL", {Value::integer(0), Value(D(2010, 1, 1)), Value(reference), Value::integer(0), Value(),
-                                   Value(rt::Date{}), Value(D(2024, 7, 1)), Value("Monter"), Value(rt::Date{}),
+        return call("LICZURLNAL", {Value::integer(0), Value(D(2010, 1, 1)), Value(reference), Value::integer(0),
+                                   Value(), Value(rt::Date{}), Value(D(2024, 7, 1)), Value("Monter"), Value(rt::Date{}),
                                    Value::integer(0), list, Value(rt::Date{}), Value("S"), Value::integer(0)})
             .number();
     };
@@ -262,9 +271,9 @@ TEST_F(LeaveRules, ByNameTakesTheCallersPositionsAndKeepsTheFteList) {
     EXPECT_EQ(list.array_items()[0].array_items()[0].date(), D(2024, 7, 1));
 
     // The catalogue's fill passes four arguments.
-    EXPECT_EQ(call("LICZURLNAL", {Value::integer(1), Value(D(2016, 1, 1)), Value(D(2024, 5, 1)), Value::integer(3)})
-                  .number(),
-              23);
+    EXPECT_EQ(
+        call("LICZURLNAL", {Value::integer(1), Value(D(2016, 1, 1)), Value(D(2024, 5, 1)), Value::integer(3)}).number(),
+        23);
 }
 
 TEST_F(LeaveRules, CardFigureIsTheFullYear) {
@@ -292,15 +301,15 @@ TEST_F(LongAbsence, MonthsThatReduceLeave) {
         const char* kind;
     };
     const Absence rows[] = {
-        {"000001", D(2024, 3, 1), D(2024, 5, 31), "UB"},    // 1 month by the formula, 91 days
-        {"000002", D(2023, 11, 1), D(2025, 2, 28), "YZ"},   // the whole of 2024
-        {"000003", D(2024, 2, 1), D(2024, 8, 31), "YZ"},    // began in the year: dropped
-        {"000004", D(2023, 10, 1), D(2024, 4, 30), "YZ"},   // began before, ends in the year
-        {"000005", D(2024, 3, 1), D(2024, 5, 31), "UW"},    // leave does not reduce leave
-        {"000006", D(2022, 3, 1), D(2022, 5, 31), "UB"},    // nothing in 2023 or 2024
-        {"000007", D(2023, 12, 1), D(2024, 2, 15), "UB"},   // reaching into the year before one in it
+        {"000001", D(2024, 3, 1), D(2024, 5, 31), "UB"},   // 1 month by the formula, 91 days
+        {"000002", D(2023, 11, 1), D(2025, 2, 28), "YZ"},  // the whole of 2024
+        {"000003", D(2024, 2, 1), D(2024, 8, 31), "YZ"},   // began in the year: dropped
+        {"000004", D(2023, 10, 1), D(2024, 4, 30), "YZ"},  // began before, ends in the year
+        {"000005", D(2024, 3, 1), D(2024, 5, 31), "UW"},   // leave does not reduce leave
+        {"000006", D(2022, 3, 1), D(2022, 5, 31), "UB"},   // nothing in 2023 or 2024
+        {"000007", D(2023, 12, 1), D(2024, 2, 15), "UB"},  // reaching into the year before one in it
         {"000007", D(2024, 6, 3), D(2024, 9, 2), "NN"},
-        {"000008", D(2023, 3, 1), D(2023, 4, 30), "UC"},    // only in the year before
+        {"000008", D(2023, 3, 1), D(2023, 4, 30), "UC"},  // only in the year before
     };
     for (const Absence& a : rows) absence(a.employee, a.from, a.to, a.kind);
 
@@ -308,9 +317,8 @@ TEST_F(LongAbsence, MonthsThatReduceLeave) {
         const char* employee;
         int year, months;
     } cases[] = {
-        {"000001", 2024, 3}, {"000002", 2024, -1}, {"000003", 2024, 0}, {"000004", 2024, 4},
-        {"000005", 2024, 0}, {"000006", 2024, 0},  {"000007", 2024, 4}, {"000008", 2024, 0},
-        {"000009", 2024, 0}, {"000001", 2025, 0},
+        {"000001", 2024, 3}, {"000002", 2024, -1}, {"000003", 2024, 0}, {"000004", 2024, 4}, {"000005", 2024, 0},
+        {"000006", 2024, 0}, {"000007", 2024, 4},  {"000008", 2024, 0}, {"000009", 2024, 0}, {"000001", 2025, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(hr::ILEMABS(c.employee, c.year), c.months) << c.employee << " " << c.year;
     EXPECT_EQ(call("ILEMABS", {rt::Value("000002"), rt::Value::integer(2024)}).number(), -1);

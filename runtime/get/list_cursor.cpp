@@ -118,10 +118,11 @@ void ListCursor::settle() {
         row_ = want_row_;
         want_row_ = -1;
     }
-    // As full a page as the rows allow: no empty rows under the last row while rows above are not shown.
-    long above = -src_.skip(-(rows_ - 1));
+    // As full a page as the rows allow: no empty rows under the last row while rows above are not shown. One row
+    // past a page each way tells whether rows lie outside it even with the current row at the page's edge.
+    long above = -src_.skip(-rows_);
     src_.skip(above);
-    long below = src_.skip(rows_ - 1);
+    long below = src_.skip(rows_);
     src_.skip(-below);
     row_ = std::clamp(row_, 0, rows_ - 1);
     row_ = static_cast<int>(std::min<long>(std::max<long>(row_, rows_ - 1 - below), above));

@@ -105,12 +105,16 @@ TEST(ListCursor, ClicksWrapPlacementAndTheThumb) {
     cur.go_top();
     cur.settle();
     EXPECT_EQ(cur.thumb(10), 1);
+    // The current row on the page's first row: more below, none above.
+    EXPECT_FALSE(cur.more_above());
+    EXPECT_TRUE(cur.more_below());
     cur.move(-1, true);  // past the top: the last row
     cur.settle();
     EXPECT_EQ(src.pos(), 39u);
     EXPECT_EQ(cur.page_row(), 9);
     EXPECT_EQ(cur.thumb(10), 8);  // the thumb reaches the row above the lower arrow
     EXPECT_FALSE(cur.more_below());
+    EXPECT_TRUE(cur.more_above());
 
     ArraySource few(3);
     ListCursor short_list(few, 10);

@@ -18,6 +18,7 @@
 #include "common/winutil.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/xbase/error.hpp"
+#include "screen/browse/browse_by_name.hpp"
 #include "screen/forms/file_name_fields.hpp"
 #include "screen/screen_helpers.hpp"
 #include "screen/signals.hpp"
@@ -87,6 +88,7 @@ void add_type_test(rt::FunctionRegistry& r, const char* name, bool (*f)(const Va
 
 void register_screen_functions(rt::FunctionRegistry& r) {
     register_signal_functions(r);
+    register_browse_functions(r);
 
     // Rounding and comparing money.
     r.add("XROUND", [](Args a) {

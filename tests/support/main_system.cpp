@@ -13,6 +13,7 @@
 #include "employees/leave_driver.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -51,6 +52,7 @@ void reset_system_state() {
     hr::reset_output_routing();
     hr::reset_register_groups();
     hr::reset_register_state();
+    hr::reset_browsers();
     hr::reset_printing_state();
     hr::reset_help_state();
     hr::reset_colour_state();

@@ -3,9 +3,11 @@
 #include <span>
 
 #include "common/arraytext.hpp"
+#include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "startup/settings/lock_tracking.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
 #include "startup/trace.hpp"
@@ -45,6 +47,8 @@ void register_startup_functions() {
         if (a.size() > 1) a[1] = v;
         return rt::Value(ok);
     });
+
+    r.add("KELPPARSFL", [](Args) { return rt::Value(KELPPARSFL(rt::console())); });
 
     // Navigation trace.
     r.add("TRACEINIT", [](Args) {

@@ -9,6 +9,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/frame/frame.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "startup/stores/stores.hpp"
@@ -263,8 +264,8 @@ void register_calendar_callbacks(rt::FunctionRegistry& r) {
     r.add("EWIKALEN", [](std::span<Value>) { return Value(EWIKALEN(rt::console())); });
     r.add("NAGKALEN", [](std::span<Value>) {
         rt::Console& c = rt::console();
-        std::string title = "KALENDARZ DNI WOLNYCH";
-        c.write_at(3, std::max(0, (c.maxcol() + 1 - static_cast<int>(title.size())) / 2), title);
+        // The frame clears what the menus left under the register.
+        RAMA("KALENDARZ DNI WOLNYCH");
         if (auto row = current_row()) draw_calendar_header(c, row->first, row->second);
         return Value();
     });

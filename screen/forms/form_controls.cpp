@@ -283,6 +283,22 @@ BGetRef BUTTONNEW(ButtonSpec s) {
     return g;
 }
 
+BGetRef check_box_field(rt::Value& var, int row, int col, std::string prompt, std::string name) {
+    ButtonSpec b;
+    b.display = [&var] { return std::string(var.is_logical() && var.logical() ? "[X]" : "[ ]"); };
+    b.action = [&var](BGet&) {
+        var = rt::Value(!(var.is_logical() && var.logical()));
+        return rt::Value(true);
+    };
+    b.kind = ButtonKind::CheckBox;
+    b.row = row;
+    b.col = col;
+    BGetRef g = BUTTONNEW(std::move(b));
+    g->ext.prompt = std::move(prompt);
+    if (!name.empty()) g->name = std::move(name);
+    return g;
+}
+
 namespace {
 
 BGetRef exit_button(ButtonKind kind, std::string caption, rt::ExitState exit, std::function<void(BGet&)> block,

@@ -157,6 +157,8 @@ BGetRef BUTTONOK(std::function<void(BGet&)> block = {}, std::string help_name = 
                  FieldCheck when = {});
 BGetRef BUTTONCANCEL(std::function<void(BGet&)> block = {}, std::string help_name = {}, int row = 0, int col = 0,
                      FieldCheck when = {});
+// A check box over a logical variable (shown "[X]" or "[ ]", Space or Enter turns it over), with its prompt.
+BGetRef check_box_field(rt::Value& var, int row, int col, std::string prompt, std::string name = {});
 // WRITEDISPLAY: the text of a display-only button (a block's result, or the value as text).
 std::string WRITEDISPLAY(const rt::Value& v);
 

@@ -598,19 +598,6 @@ void KELPPARSPW() {
     digit = Value(p.digits);
     upper = Value(p.upper);
 
-    auto check_box = [](Value& var, int row, std::string prompt) {
-        ButtonSpec b;
-        b.display = [&var] { return std::string(var.is_logical() && var.logical() ? "[X]" : "[ ]"); };
-        b.action = [&var](BGet&) {
-            var = Value(!(var.is_logical() && var.logical()));
-            return Value(true);
-        };
-        b.kind = ButtonKind::CheckBox;
-        b.row = row;
-        BGetRef g = BUTTONNEW(std::move(b));
-        g->ext.prompt = std::move(prompt);
-        return g;
-    };
     AlertArgs a;
     a.message = "Parametry obsługi haseł"_cp;
     a.fields = {ALERTGET(rt::GetSetBlock::of(time), "NPWTIME", "999", {}, {},
@@ -619,8 +606,8 @@ void KELPPARSPW() {
                          "Minimalna długość hasła (0 - bez kontroli): "_cp, "", "", {}, 1, 0),
                 ALERTGET(rt::GetSetBlock::of(dupl), "NPWDUPL", "999", {}, {},
                          "Po ilu dniach hasło może się powtórzyć (0 - bez kontroli): "_cp, "", "", {}, 2, 0),
-                check_box(digit, 3, "Wymagane cyfry w haśle: "_cp),
-                check_box(upper, 4, "Wymagane duże litery w haśle: "_cp)};
+                check_box_field(digit, 3, 0, "Wymagane cyfry w haśle: "_cp),
+                check_box_field(upper, 4, 0, "Wymagane duże litery w haśle: "_cp)};
     const bool ok = MYALERT(c, a) != 0;
     if (ok) {
         auto num = [](const Value& v) { return v.is_number() ? std::max(0, static_cast<int>(v.number())) : 0; };

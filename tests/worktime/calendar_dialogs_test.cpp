@@ -411,13 +411,15 @@ TEST_F(CalendarRegister, AFreshDataSetGetsAGroupAndItsYearThenTheMonthOfTheHrYea
         ++engine_runs;
         // What the engine does: the header, the key bar set-up, the current row highlighted.
         EXPECT_EQ(rt::memvars().find("ZBS")->text(), "KALEN");
+        c().write_at(6, 2, "1 Kartoteka pracownikow");  // what a menu leaves under the register
         call_cb("NAGKALEN", {});
         rt::memvars().declare_private("AM_K", rt::Value::array(rt::Array(10, rt::Value("x"))));
         call_cb("STR_KALEN", {rt::Value("M")});
         EXPECT_EQ(rt::memvars().find("AM_K")->array_items()[3].number(), 0);
         EXPECT_EQ(rt::memvars().find("AM_K")->array_items()[5].number(), 0);
         call_cb("DS_KALEN", {rt::Value::integer(7), rt::Value("Z"), rt::Value(true)});
-        EXPECT_NE(row(3).find("KALENDARZ DNI WOLNYCH"), std::string::npos);
+        EXPECT_NE(row(0).find("KALENDARZ DNI WOLNYCH"), std::string::npos);
+        EXPECT_EQ(row(6).find("Kartoteka"), std::string::npos) << row(6);
         EXPECT_NE(row(hr::kMonthRow).find("KWIECIEŃ'2024   Ilość dni roboczych: 21   Ilość roboczogodzin: 168.00"_cp),
                   std::string::npos)
             << row(4);

@@ -1,7 +1,11 @@
 // regdemo: one register of any table in a real terminal, run as the program runs its registers.
-//   regdemo [--lines N] [--scope TEXT] TABLE.DBF [INDEX.NTX]...
+//   regdemo [--lines N] [--scope TEXT] [--locks] TABLE.DBF [INDEX.NTX]...
 // The table opens shared in the first free work area from 5, the first index controlling. A group of one register
 // (Alt+F2 "Demo") runs it with the special-function menu; the user "DEMO" lives in memory only, with every right.
+// The screen starts as the program's does (colours, title rows, key macros of DEZADEF.MEM in the current folder);
+// the key bar's help comes from the help table of the install folder; a table with a memo field gets Shift+F7
+// "Uwagi", the first memo field of the record in the notes editor. Changes go to the change register when the install
+// folder holds REJZMIA.DBF; --locks records the run's locks in the lock registry, as LOGLOCKS "T" does.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +13,8 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/descriptor.hpp"
+#include "catalog/locks.hpp"
+#include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/terminal.hpp"
@@ -26,9 +32,13 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/macros/macros.hpp"
+#include "screen/memo/notes_screen.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "startup/program/program.hpp"
 #include "startup/users/user.hpp"
 #include "system/system_by_name.hpp"
 
@@ -52,6 +62,34 @@ std::string shown(rt::dbf::WorkArea& wa, int i) {
 
 bool listed(char type) { return type == 'C' || type == 'N' || type == 'D' || type == 'L'; }
 bool edited(char type) { return type == 'C' || type == 'N' || type == 'D'; }
+
+int first_memo(rt::dbf::WorkArea& wa) {
+    for (int i = 0; i < static_cast<int>(wa.field_count()); ++i)
+        if (wa.field(i).type == 'M') return i;
+    return -1;
+}
+
+// Shift+F7: the memo in the notes editor; a saved text is stored under the record's lock, committed before the
+// unlock.
+void edit_notes(int memo) {
+    auto& wa = area();
+    if (wa.eof()) return;
+    const std::uint32_t rec = wa.recno();
+    const std::string name = wa.field(memo).name;
+    auto text = hr::edit_notes_screen(rt::console(), wa.get_text(memo), [&](rt::Console& c) {
+        c.write_at(0, 0, rt::fmt::padc("*** UWAGI OPISOWE ***", 80));
+        c.write_at(1, 1, "Rekord: " + std::to_string(rec) + "  Pole: " + name);
+    });
+    if (!text) return;
+    wa.go_to(rec);
+    if (!hr::LOCKREC(false, false, true)) {
+        hr::alert(rt::console(), "Nie udało się zapisać uwag;proszę spróbować jeszcze raz"_cp);
+        return;
+    }
+    wa.put_text(memo, *text);
+    wa.commit();
+    wa.unlock_record(rec);
+}
 
 // The register "DEMO" over whatever table is current.
 class DemoRegister : public hr::RegisterCallbacks {
@@ -99,6 +137,13 @@ public:
             return Value();
         });
         hr::HKEYADD(rt::key::fkey(2, rt::ModShift), {.action = info, .label = "Informacja o rekordzie"_cp});
+        if (int memo = first_memo(area()); memo >= 0) {
+            auto notes = rt::make_native_block([memo](std::span<Value>) {
+                edit_notes(memo);
+                return Value();
+            });
+            hr::HKEYADD(rt::key::fkey(7, rt::ModShift), {.action = notes, .label = "Uwagi"});
+        }
     }
 
     void fill(char mode, Value& v) override {
@@ -165,7 +210,7 @@ public:
 };
 
 int usage() {
-    std::fputs("usage: regdemo [--lines N] [--scope TEXT] TABLE.DBF [INDEX.NTX]...\n", stderr);
+    std::fputs("usage: regdemo [--lines N] [--scope TEXT] [--locks] TABLE.DBF [INDEX.NTX]...\n", stderr);
     return 2;
 }
 
@@ -189,6 +234,7 @@ std::vector<std::string> index_keys(const std::string& table, const std::vector<
 int main(int argc, char** argv) {
     rt::fs::set_program_name("regdemo");
     int lines = 1;
+    bool track_locks = false;
     Value scope;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -197,6 +243,8 @@ int main(int argc, char** argv) {
             lines = std::max(std::atoi(argv[++i]), 1);
         else if (a == "--scope" && i + 1 < argc)
             scope = Value(rt::utf8_to_cp852(argv[++i]));
+        else if (a == "--locks")
+            track_locks = true;
         else if (a.rfind("--", 0) == 0)
             return usage();
         else
@@ -255,9 +303,19 @@ int main(int argc, char** argv) {
         hr::install_dialog_hooks();
         hr::add_register("DEMO", std::make_shared<DemoRegister>());
         console.clear();
-        console.write_at(0, 0, rt::utf8_to_cp852(table.string(), '?', nullptr));
-        console.write_at(1, 0, "Zbiór: "_cp + *d.alias);
-        hr::MW_LINIA(2);
+        {
+            rt::PrivateScope frame;
+            hr::declare_public_defaults();
+            for (const char* f : {"UST_KOLORC", "KOLORS"}) hr::call_named(f);
+        }
+        hr::RAMA0(rt::utf8_to_cp852(table.filename().string(), '?', nullptr));
+        hr::READTKLAW();
+        hr::CZYT_DEF_KLAW();
+        hr::call_named("ZMIAINI");
+        if (track_locks) {
+            rt::memvars().declare_public("FLAGLOCKS") = Value(true);
+            hr::OPENLOCKS();
+        }
         auto run = rt::make_native_block([&](std::span<Value>) {
             rt::PrivateScope frame;
             frame.declare("FUNSPECX", Value(rt::make_native_block([](std::span<Value>) {
@@ -282,6 +340,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "regdemo: %s\n", e.what());
         return 1;
     }
+    if (track_locks) hr::CLOSELOCKS();
     rt::dbf::Workspace::instance().close_all();
     return 0;
 }

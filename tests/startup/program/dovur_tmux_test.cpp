@@ -5,64 +5,19 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "runtime/dbf/workarea.hpp"
-#include "support/test_support.hpp"
-#include "support/tmux.hpp"
+#include "support/demo_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Tmux;
 
-class DovurProgram : public ::testing::Test {
+class DovurProgram : public testsupport::DemoProgramTest {
 protected:
-    void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::have_tmux(), "tmux");
-        HR_REQUIRE_PROGRAM(testsupport::program_built("dovur"), "dovur");
-        HR_REQUIRE_PROGRAM(testsupport::program_built("hrinstall"), "hrinstall");
-        testsupport::write_bytes(dir / "pw", "Tajne123\n");
-        const auto r =
-            testsupport::run_command("DOVUR_REGISTRY='" + registry() + "' " + bin("hrinstall") + " --root '" + root() +
-                                     "' --password-file '" + (dir / "pw").string() + "' </dev/null >/dev/null 2>&1");
-        ASSERT_EQ(r.status, 0);
-        fs::create_directories(work());
-    }
-
-    std::string root() const { return (dir / "root").string(); }
-    std::string registry() const { return (dir / "registry.ini").string(); }
-    fs::path work() const { return dir / "work"; }
-    fs::path inst(const std::string& name) const { return dir / "root" / "C" / "TQ" / "INSTAL" / name; }
-    static std::string bin(const std::string& name) { return std::string(HR_BIN_DIR) + "/" + name; }
-
-    // Starts the program; its exit status goes to the file "status" of the temporary folder.
-    bool start(Tmux& t, const std::string& args = {}) {
-        const std::string cmd = "cd " + work().string() + " && LANG=C.UTF-8 DOVUR_ROOT=" + root() +
-                                " DOVUR_REGISTRY=" + registry() + " " + bin("dovur") + " " + args + "; echo $? > " +
-                                (dir / "status").string() + "; sleep 30";
-        fs::remove(dir / "status");
-        return t.start(cmd);
-    }
-    // The exit status once the program has ended (-1 when it has not within the time).
-    int status() {
-        for (int i = 0; i < 100; ++i) {
-            if (fs::exists(dir / "status")) {
-                const std::string s = testsupport::read_bytes(dir / "status");
-                if (!s.empty()) return std::stoi(s);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    void login(Tmux& t, bool type_ident = true) {
-        ASSERT_TRUE(t.wait_for("Podaj identyfikator użytkownika")) << t.pane();
-        t.keys(type_ident ? "ADMIN Enter" : "Enter");
-        ASSERT_TRUE(t.wait_for("podaj hasło")) << t.pane();
-        t.keys("Tajne123 Enter");
-    }
     // The user's NRMOD as the users table holds it.
     int nrmod() {
         auto& ws = rt::dbf::Workspace::instance();
@@ -73,8 +28,6 @@ protected:
         ws.close(450);
         return n;
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(DovurProgram, LogsInShowsTheMenuAndEndsWithTheEndQuestion) {

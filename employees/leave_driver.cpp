@@ -386,10 +386,17 @@ void LICZURLOP(std::string_view employee, int year) {
     TableUse urlop(kUrlopId, "URLOP");
     if (!urlop.ok()) return;
     bool screen = rt::has_console();
-    if (screen) CMT(rt::console(), "Proszę czekać. Trwa przeliczanie urlopów należnych."_cp);
+    // The comment line as a whole: CMT writes only its text.
+    auto blank_line = [] {
+        CMT(rt::console(), std::string(static_cast<std::size_t>(rt::console().maxcol() + 1), ' '));
+    };
+    if (screen) {
+        blank_line();
+        CMT(rt::console(), "Proszę czekać. Trwa przeliczanie urlopów należnych."_cp);
+    }
     USUNURLOP(employee, "UN ", year, year);
     NALICZURLOP(year, year, hours);
-    if (screen) CMT(rt::console(), "");
+    if (screen) blank_line();
 }
 
 }  // namespace hr

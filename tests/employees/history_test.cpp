@@ -78,3 +78,34 @@ TEST_F(History, RegisterRowOnADateTellsWhetherTheCurrentRowIsTheValidOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(History, DisabilityAndLoanRowsComeFromTheirOwnLookUps) {
+    // The disability history's look-up is another register's; a stand-in positions its table like it.
+    ASSERT_TRUE(hr::KELPOPEN(52, std::nullopt, "AE"));  // POPI
+    auto& popi = area("POPI");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(popi.append_blank());
+        popi.put("NREWID", Value("   101"));
+        popi.commit();
+        popi.unlock_all();
+    }
+    rt::functions().remove("POPISZUK");
+    rt::functions().remove("KZPSZUK");
+    popi.go_to(2);
+    // Without the look-up there is no valid row.
+    EXPECT_FALSE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
+    EXPECT_FALSE(hr::STANWDNIU("DPOZOD", D(2016, 1, 1), "", {}));
+    rt::functions().add("POPISZUK", [](std::span<Value> a) {
+        EXPECT_EQ(a[0].text(), "   101");
+        area("POPI").go_to(3);
+        return Value(true);
+    });
+    EXPECT_FALSE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
+    EXPECT_EQ(popi.recno(), 2u);
+    popi.go_to(3);
+    EXPECT_TRUE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "catalog/opener.hpp"
 #include "leave_fixture.hpp"
+#include "runtime/console/headless.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "support/child_process.hpp"
@@ -309,6 +310,54 @@ TEST_F(LeaveDriver, WithoutTheLeaveRulesNoRowChanges) {
     recompute("   701", 2024);
     EXPECT_EQ(rows(), (std::vector<Row>{automatic("   701", D(2024, 1, 1), 20, 160),
                                         automatic("   701", D(2024, 6, 30), 26, 208)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LeaveDriver, DeletingAndAddingSingleRowsByName) {
+    employee("   801", D(2020, 3, 1), D(2014, 6, 30));
+    leave_row("   801", D(2020, 1, 1), 20, false);  // before the hire: not this employment's
+    leave_row("   801", D(2020, 3, 1), 20, false);
+    leave_row("   801", D(2021, 1, 1), 20, false);
+    leave_row("   801", D(2022, 1, 1), 20, false);       // after the years
+    leave_row("   801", D(2021, 6, 1), 20, true);        // by hand
+    leave_row("   801", D(2021, 2, 1), 3, false, "BZ");  // another code
+    auto call = [](const char* name, std::vector<Value> a) { return rt::functions().call(name, std::move(a)); };
+    EXPECT_TRUE(
+        call("USUNURLOP", {Value("   801"), Value("UN "), Value::number(2019, 0), Value::number(2021, 0)}).logical());
+    std::vector<rt::Date> left;
+    for (const auto& r : rows()) left.push_back(std::get<2>(r));
+    EXPECT_EQ(left, (std::vector<rt::Date>{D(2021, 2, 1), D(2020, 1, 1), D(2021, 6, 1), D(2022, 1, 1)}));
+
+    // A hand-entered row of the same code and date keeps the automatic one out; another code gets its own text.
+    EXPECT_FALSE(call("DOPISZURLOP",
+                      {Value("   801"), Value(D(2021, 6, 1)), Value::number(26, 0), Value::number(208, 2), Value("UN")})
+                     .logical());
+    EXPECT_TRUE(call("DOPISZURLOP",
+                     {Value("   801"), Value(D(2021, 6, 1)), Value::number(4, 0), Value::number(32, 2), Value("BZ")})
+                    .logical());
+    const std::vector<Row> now = rows();
+    EXPECT_EQ(now.size(), 5u);
+    EXPECT_EQ(std::count(now.begin(), now.end(),
+                         Row{"   801", "BZ ", D(2021, 6, 1), 4, 32, false, "Pozostało do wykorzystania"_cp}),
+              1);
+}
+
+TEST_F(LeaveDriver, TheCommentLineShowsTheWorkAndIsClearedAfterIt) {
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install{h.console()};
+    employee("   901", D(2020, 1, 1), D(2014, 6, 30));
+    std::string shown;
+    install_rules([&](std::vector<Value> a) {
+        shown = h->screen_text(h->screen_rows() - 1);
+        return small_rule(std::move(a));
+    });
+    rt::functions().call("LICZURLOP", {Value("   901"), Value::number(2024, 0)});
+    EXPECT_NE(shown.find("Proszę czekać. Trwa przeliczanie urlopów należnych."), std::string::npos) << shown;
+    EXPECT_EQ(h->screen_text(h->screen_rows() - 1).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(rows().size(), 2u);
 }
 
 }  // namespace

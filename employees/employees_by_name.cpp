@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "employees/container.hpp"
+#include "employees/dictionaries/dictionaries_by_name.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
 #include "employees/leave_driver.hpp"
@@ -54,6 +55,7 @@ Value dates(const std::vector<rt::Date>& list) {
 }  // namespace
 
 void register_employee_functions(rt::FunctionRegistry& r) {
+    register_dictionary_functions(r);
     r.add("CONTAINER", [](Args a) {
         if (!arg(a, 0).is_number()) bad_args("CONTAINER", a);
         return CONTAINER(static_cast<int>(arg(a, 0).number()), arg(a, 1));

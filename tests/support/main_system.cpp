@@ -10,6 +10,7 @@
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_registers.hpp"
 #include "employees/leave_driver.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
@@ -69,6 +70,7 @@ void reset_system_state() {
     hr::reset_today_source();
     hr::reset_container();
     hr::reset_leave_rules();
+    hr::reset_code_registers();
 }
 
 }  // namespace testsupport

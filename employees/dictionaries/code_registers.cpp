@@ -1,0 +1,695 @@
+#include "employees/dictionaries/code_registers.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "catalog/locks.hpp"
+#include "catalog/opener.hpp"
+#include "employees/container.hpp"
+#include "employees/dictionaries/code_types.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/groups.hpp"
+#include "screen/registers/register.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+namespace key = rt::key;
+
+namespace {
+
+constexpr int kWidth = 79;  // columns 0..78 of a list row
+constexpr char kRule = '\xC4';
+
+std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
+std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+
+void place(std::string& line, int col, std::string_view text) {
+    if (col >= static_cast<int>(line.size())) return;
+    std::size_t n = std::min(text.size(), line.size() - static_cast<std::size_t>(col));
+    line.replace(static_cast<std::size_t>(col), n, text.substr(0, n));
+}
+
+bool own_and_insurer(int type) { return type == 11 || type == 8; }
+bool has_own_code_zus(int type) { return type == 10 || type == 11 || type == 8 || type == 13; }
+
+// Width the code register shows a code in: "!" 1, "!!" 2, "@K!" the whole code.
+int shown_code_width(int type) {
+    switch (type) {
+        case 2:
+        case 7:
+        case 10: return 1;
+        case 6:
+        case 8: return 2;
+        default: return 6;
+    }
+}
+
+std::string own_code_picture(int type) {
+    switch (type) {
+        case 2:
+        case 7:
+        case 10: return "!";
+        case 6:
+        case 8: return "@K !!";
+        default: return "@K!";
+    }
+}
+
+std::string zus_own_picture(int type) {
+    switch (type) {
+        case 10: return "!";
+        case 11:
+        case 13: return "!!!!!!";
+        case 8: return "!!";
+        default: return {};
+    }
+}
+int zus_own_col(int type) { return type == 11 || type == 8 ? 65 : 50; }
+int zus_own_width(int type) { return static_cast<int>(zus_own_picture(type).size()); }
+
+std::string contract_text(std::string_view flag) {
+    return trimmed(flag) == "T" ? "OBOWIĄZUJE"_cp : "NIE OBOWIĄZUJE"_cp;
+}
+
+Value& slot(Value& values, std::size_t n) {
+    static Value none;
+    if (!values.is_array()) return none = Value();
+    auto& a = values.array_items();
+    if (a.size() < n) a.resize(n);
+    return a[n - 1];
+}
+Value item(const Value& values, std::size_t n) {
+    if (!values.is_array() || values.array_items().size() < n) return {};
+    return values.array_items()[n - 1];
+}
+
+rt::dbf::WorkArea* kody_area() {
+    auto& ws = rt::dbf::Workspace::instance();
+    int a = ws.area_of("KODY");
+    return a == 0 ? nullptr : &ws.area(a);
+}
+
+int register_type() {
+    Value t = CONTAINER(6);
+    return t.is_number() ? static_cast<int>(t.number()) : 0;
+}
+
+bool repeated_own_code(int type, const std::string& code, std::uint32_t editing) {
+    KodyUse use(1);
+    return use.ok() && other_row_with_own_code(use.wa(), type, code, editing).has_value();
+}
+
+// The register's own search state: the values of the last search and the type they belong to.
+struct KeptSearch {
+    int type = 0;
+    CodeSearch values;
+};
+struct RegisterModuleState {
+    KeptSearch kept[2];
+    CodeSearchDialog dialog;
+    CodeListPrint print;
+};
+RegisterModuleState& module_state() {
+    static RegisterModuleState s;
+    return s;
+}
+
+void say_unavailable(rt::Console& c) { alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp); }
+
+}  // namespace
+
+void reset_code_registers() { module_state() = RegisterModuleState{}; }
+
+// ------------------------------------------------------------------------------------------------- screen
+
+void draw_code_header(rt::Console& c, CodeList list, int type) {
+    const std::string name = list == CodeList::Own ? NAZWSL(type) : NAZWSLZUS(type);
+    c.dispbox(3, 0, 23, kWidth, 1);
+    const std::string title = " KODY " + rt::upper(name) + " ";
+    c.write_at(3, std::max(1, (kWidth + 1 - static_cast<int>(title.size())) / 2), title);
+    std::string head = blanks(kWidth - 1);
+    if (list == CodeList::Own) {
+        place(head, 4, "Aktywny Kod     " + std::string(own_and_insurer(type) ? "" : "       ") + "Opis Kodu");
+        switch (type) {
+            case 12: place(head, 59, "Konto Kosztów"_cp); break;
+            case 6: place(head, 59, " Data Umowy   "); break;
+            case 10: place(head, 59, "Kod ZUS"); break;
+            case 13:
+                place(head, 52, "Kod ZUS");
+                place(head, 64, "Kod GUS");
+                break;
+            case 11:
+            case 8: place(head, 71, "Kod ZUS"); break;
+            default: break;
+        }
+    } else {
+        place(head, 0,
+              std::string(own_and_insurer(type) ? "   " : "       ") + "Kod ZUS  " +
+                  (own_and_insurer(type) ? "" : "     ") + "Opis Kodu");
+        if (has_own_code_zus(type)) place(head, (own_and_insurer(type) ? 65 : 50) - 1, "Kod TQ-Kelp");
+    }
+    c.write_at(4, 1, head);
+    c.write_at(5, 1, std::string(kWidth - 1, kRule));
+}
+
+std::string code_row_line(CodeList list, int type, const CodeRow& row) {
+    std::string line = blanks(kWidth);
+    if (list == CodeList::Own) {
+        place(line, 7, row.active ? "[X]" : "[ ]");
+        place(line, 13, rt::upper(rt::fmt::left(row.kod, shown_code_width(type))));
+        if (own_and_insurer(type))
+            place(line, 21, rt::fmt::padr(row.opis, 50));
+        else
+            place(line, 28, rt::fmt::padr(row.opis, 20));
+        switch (type) {
+            case 12: place(line, 60, rt::fmt::left(row.dodat, account_digits())); break;
+            case 6: place(line, 60, " " + contract_text(row.dodat) + "  "); break;
+            case 10: place(line, 60, rt::fmt::left(row.dodat, 2)); break;
+            case 11: place(line, 72, rt::fmt::left(row.dodat, 6)); break;
+            case 8: place(line, 74, rt::fmt::left(row.dodat, 3)); break;
+            case 13:
+                place(line, 53, rt::fmt::left(row.dodat, 7));
+                place(line, 65, row.dodat2);
+                break;
+            default: break;
+        }
+    } else {
+        const bool narrow = own_and_insurer(type);
+        place(line, narrow ? 4 : 8, rt::fmt::padr(rt::fmt::left(row.dodat, DLKOD(type)), DLKOD(type)));
+        place(line, narrow ? 13 : 22, rt::fmt::padr(row.opis, DLOPIS(type)));
+        if (has_own_code_zus(type)) place(line, zus_own_col(type), rt::fmt::left(row.kod, zus_own_width(type)));
+    }
+    return line;
+}
+
+// ------------------------------------------------------------------------------------------------- values
+
+Value code_values(CodeList list, int type, const CodeRow* row) {
+    rt::Array v;
+    if (list == CodeList::Own) {
+        const int w = own_code_width(type), dw = code_description_width(type), iw = insurer_part_width(type);
+        std::string code = blanks(w), desc = blanks(dw), extra, gus = blanks(6);
+        bool active = true;
+        if (type == 12) extra = blanks(10);
+        else if (type == 6) extra = "N";
+        else if (iw > 0) extra = blanks(iw);
+        if (row != nullptr) {
+            const std::string k = trimmed(row->kod);
+            code = rt::fmt::padr(k, std::max<std::int64_t>(w, static_cast<std::int64_t>(k.size())));
+            desc = rt::fmt::padr(row->opis, dw);
+            if (type == 12) extra = rt::fmt::padr(row->dodat, 10);
+            else if (type == 6) extra = trimmed(row->dodat);
+            else if (iw > 0) extra = rt::fmt::padr(row->dodat, iw);
+            gus = rt::fmt::padr(row->dodat2, 6);
+            active = row->active;
+        }
+        v = {Value(code), Value(desc), Value(extra), Value::integer(type), Value(), Value(active), Value(gus)};
+    } else {
+        std::string code = blanks(DLKOD(type)), desc = blanks(DLOPIS(type)), own = blanks(zus_own_width(type));
+        if (row != nullptr) {
+            code = rt::fmt::padr(row->dodat, DLKOD(type));
+            desc = rt::fmt::padr(row->opis, DLOPIS(type));
+            own = type == 10 ? rt::fmt::padr(row->kod, 1) : has_own_code_zus(type) ? row->kod : std::string();
+        }
+        v = {Value(code), Value(desc), Value(own), Value::integer(type)};
+    }
+    return Value::array(std::move(v));
+}
+
+std::string code_values_refusal(CodeList list, int type, const Value& values, std::uint32_t editing) {
+    std::string code;
+    if (list == CodeList::Own) {
+        code = text_of(item(values, 1));
+    } else {
+        if (!has_own_code_zus(type)) return {};
+        code = text_of(item(values, 3));
+    }
+    if (trimmed(code).empty()) return "Pole musi być wypełnione"_cp;
+    if (repeated_own_code(type, code, editing)) return "Powtórzenie wartości pola!"_cp;
+    return {};
+}
+
+void write_code_values(rt::dbf::WorkArea& wa, CodeList list, int type, const Value& values) {
+    auto put = [&wa](const char* name, const std::string& v) {
+        if (wa.field_index(name) >= 0) wa.put(name, Value(v));
+    };
+    wa.put("TYPKO", Value::integer(type));
+    if (list == CodeList::Own) {
+        const Value active = item(values, 6);
+        put("AKTYWNY", active.is_logical() && !active.logical() ? "N" : " ");
+        put("KOD", text_of(item(values, 1)));
+        put("OPIS", text_of(item(values, 2)));
+        if (type == 12 || type == 6 || insurer_part_width(type) > 0) put("DODAT", text_of(item(values, 3)));
+        if (type == 13) put("DODAT2", text_of(item(values, 7)));
+    } else {
+        put("DODAT", text_of(item(values, 1)));
+        put("OPIS", text_of(item(values, 2)));
+        if (has_own_code_zus(type)) put("KOD", text_of(item(values, 3)));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------- form
+
+bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, std::uint32_t editing) {
+    if (!values.is_array()) values = code_values(list, type, nullptr);
+    const std::string repeated = "Powtórzenie wartości pola!"_cp, empty = "Pole musi być wypełnione"_cp;
+    auto own_code_check = [type, editing, repeated, empty](BGet& g, bool) {
+        const std::string v = text_of(g.var_get());
+        if (trimmed(v).empty()) {
+            rt::refuse_value(empty);
+            return false;
+        }
+        if (repeated_own_code(type, v, editing)) {
+            rt::refuse_value(repeated);
+            return false;
+        }
+        return true;
+    };
+    FormFields f;
+    auto field = [&](std::size_t n, const char* name, std::string picture, int col, const char* help,
+                     FieldCheck valid = {}) {
+        f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, n)), name, std::move(picture), {}, std::move(valid), "",
+                             "", help, {}, row, col));
+    };
+    if (list == CodeList::Own) {
+        ButtonSpec box;
+        box.kind = ButtonKind::CheckBox;
+        box.row = row;
+        box.col = 7;
+        box.help_name = "kodyakt";
+        box.display = [&values] {
+            Value a = item(values, 6);
+            return std::string(!a.is_logical() || a.logical() ? "[X]" : "[ ]");
+        };
+        box.action = [&values, &f](BGet&) {
+            Value a = item(values, 6);
+            slot(values, 6) = Value(!(!a.is_logical() || a.logical()));
+            for (auto& g : f) g->show(rt::console());
+            return Value(true);
+        };
+        f.push_back(BUTTONNEW(box));
+        field(1, "KOD", own_code_picture(type), 13, "kodykod", own_code_check);
+        field(2, "OPIS", "@K!", own_and_insurer(type) ? 21 : 28, "kodyopis");
+        switch (type) {
+            case 12: field(3, "DODAT", account_picture(), 60, "kodydoddzi"); break;
+            case 6: {
+                DropList d = DDARNEW();
+                DDARADD(d, "OBOWIĄZUJE"_cp, Value("T"));
+                DDARADD(d, "NIE OBOWIĄZUJE"_cp, Value("N"));
+                f.push_back(dropdown_button(d, rt::GetSetBlock::of(slot(values, 3)), row, 60, "kodydoddat"));
+                break;
+            }
+            case 10: field(3, "DODAT", "@K !!", 60, "kodydodrodz"); break;
+            case 11: field(3, "DODAT", "@K !!!!!!", 72, "kodydodstano"); break;
+            case 8: field(3, "DODAT", "@K !!!", 74, "kodydodzwoln"); break;
+            case 13:
+                field(3, "DODAT", "@K !!!!!!!", 53, "kodydodrzawd");
+                field(7, "DODAT2", "@K !!!!!!", 65, "kodydodrzawg");
+                break;
+            default: break;
+        }
+    } else {
+        const bool narrow = own_and_insurer(type);
+        field(1, "DODAT", "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!'), narrow ? 4 : 8,
+              "kodykod");
+        field(2, "OPIS", "@K!", narrow ? 13 : 22, "kodyopis");
+        if (has_own_code_zus(type)) {
+            static const char* const helps[] = {"kodydodrodz", "kodydodstano", "kodydodzwoln", "kodydodzawod "};
+            const char* help = type == 10 ? helps[0] : type == 11 ? helps[1] : type == 8 ? helps[2] : helps[3];
+            field(3, "KOD", zus_own_picture(type), zus_own_col(type), help, own_code_check);
+        }
+    }
+    READMODAL(f);
+    const bool escaped = last_form_exit() == rt::ExitState::Escape;
+    c.set_last_key(escaped ? key::Esc : key::Enter);
+    return !escaped;
+}
+
+// ------------------------------------------------------------------------------------------------- second line
+
+bool WIERSZ2(rt::Console& c) {
+    rt::dbf::WorkArea* wa = kody_area();
+    if (wa == nullptr || wa->eof()) return false;
+    CodeRow row = read_code_row(*wa);
+    Value line(rt::fmt::padr(row.opis2, 50));
+    FormFields f;
+    f.push_back(ALERTGET(rt::GetSetBlock::of(line), "OPIS2", "@K!", {}, {}, "", "", "kodyopis2", {}, 0, 0));
+    f.push_back(BUTTONOK({}, "", 2, 19));
+    f.push_back(BUTTONCANCEL({}, "", 2, 27));
+    AlertArgs a;
+    a.message = "Wpisz drugi wiersz opisu stanowiska "_cp + trimmed(row.kod) + ":;" + trimmed(row.opis);
+    a.fields.assign(f.begin(), f.end());
+    if (MYALERT(c, a) != 1) return false;
+    KodyUse use(1);
+    if (!use.ok()) return false;
+    use.wa().go_to(row.recno);
+    use.select();
+    if (use.wa().eof() || !LOCKREC()) {
+        alert(c, "Nie udało się zablokować rekordu kodu"_cp);
+        return false;
+    }
+    use.wa().put("OPIS2", line);
+    use.wa().commit();
+    use.wa().unlock_record(row.recno);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------- search
+
+CodeSearchDialog set_code_search_dialog(CodeSearchDialog dialog) {
+    std::swap(module_state().dialog, dialog);
+    return dialog;
+}
+
+const CodeSearch& kept_code_search(CodeList list, int type) {
+    KeptSearch& k = module_state().kept[list == CodeList::Own ? 0 : 1];
+    if (k.type != type) k = KeptSearch{type, {}};
+    return k.values;
+}
+
+namespace {
+
+// The search values asked in a plain dialog: the code, then the description (the one given decides the ordering).
+std::optional<CodeSearch> plain_search_dialog(rt::Console& c, CodeList list, int type, const CodeSearch& kept) {
+    const int code_width = list == CodeList::Own ? own_code_width(type) : DLKOD(type);
+    const int desc_width = list == CodeList::Own ? code_description_width(type) : DLOPIS(type);
+    Value code(rt::fmt::padr(kept.code, code_width)), desc(rt::fmt::padr(kept.description, desc_width));
+    const std::string code_picture = list == CodeList::Own
+                                         ? own_code_picture(type)
+                                         : "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!');
+    FormFields f;
+    f.push_back(ALERTGET(rt::GetSetBlock::of(code), "KOD", code_picture, {}, {}, "Kod:       ", "",
+                         list == CodeList::Own ? "kodyszkod" : "kodyszkod", {}, 0, 0));
+    f.push_back(ALERTGET(rt::GetSetBlock::of(desc), "OPIS", "@!K", {}, {}, "Opis Kodu: ", "", "kodyszopis", {}, 1, 0));
+    f.push_back(BUTTONOK({}, "", 3, 0));
+    f.push_back(BUTTONCANCEL({}, "", 3, 8));
+    AlertArgs a;
+    a.message = "Szukaj";
+    a.fields.assign(f.begin(), f.end());
+    if (MYALERT(c, a) != 1) return std::nullopt;
+    CodeSearch s;
+    s.code = rtrim_s(text_of(code));
+    s.description = rtrim_s(text_of(desc));
+    s.ordering = trimmed(s.code).empty() && !trimmed(s.description).empty() ? 2 : 1;
+    return s;
+}
+
+}  // namespace
+
+bool find_code(CodeList list, int type, const CodeSearch& s) {
+    rt::dbf::WorkArea* wa = kody_area();
+    if (wa == nullptr) return false;
+    const std::uint32_t was = wa->recno();
+    const int order = list == CodeList::Own ? 1 : 2;
+    const std::string prefix = type_key(type);
+    auto back = [&] {
+        wa->set_order(order);
+        wa->go_to(was);
+        return false;
+    };
+    wa->set_order(order);
+    if (s.ordering == 1) {
+        const int width = list == CodeList::Own ? shown_code_width(type) : DLKOD(type);
+        const std::string code = rtrim_s(rt::fmt::left(s.code, width));
+        wa->seek(Value(prefix + code), true);
+        if (wa->eof()) return back();
+        CodeRow r = read_code_row(*wa);
+        const std::string& key = list == CodeList::Own ? r.kod : r.dodat;
+        if (r.type != type || key.compare(0, code.size(), code) != 0) return back();
+        return true;
+    }
+    const std::string want = rt::upper(trimmed(s.description));
+    wa->seek(Value(prefix), true);
+    for (; !wa->eof(); wa->skip()) {
+        CodeRow r = read_code_row(*wa);
+        if (r.type != type) break;
+        if (rt::upper(r.opis).compare(0, want.size(), want) == 0) return true;
+    }
+    return back();
+}
+
+bool SZUKKODY(rt::Console& c, CodeList list) {
+    const int type = register_type();
+    kept_code_search(list, type);
+    KeptSearch& k = module_state().kept[list == CodeList::Own ? 0 : 1];
+    auto dialog = module_state().dialog ? module_state().dialog : plain_search_dialog;
+    auto s = dialog(c, list, type, k.values);
+    if (!s) return false;
+    k.values = *s;
+    if (find_code(list, type, *s)) return true;
+    alert(c, "Nie znaleziono");
+    return false;
+}
+
+// ------------------------------------------------------------------------------------------------- prints
+
+CodeListPrint set_code_list_print(CodeListPrint print) {
+    std::swap(module_state().print, print);
+    return print;
+}
+
+CodeListJob code_list_job(CodeList list, int type) {
+    CodeListJob job;
+    std::vector<CodeRow> rows;
+    {
+        KodyUse use(list == CodeList::Own ? 1 : 2);
+        if (use.ok()) {
+            auto& wa = use.wa();
+            wa.seek(Value(type_key(type)), true);
+            for (; !wa.eof(); wa.skip()) {
+                CodeRow r = read_code_row(wa);
+                if (r.type != type) break;
+                rows.push_back(r);
+            }
+        }
+    }
+    if (list == CodeList::Own) {
+        job.code = "KODY";
+        job.title = "Kody " + NAZWSL(type);
+        const bool wide = own_and_insurer(type);
+        if (type == 6 || type == 12) {
+            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 8}, {"Opis kodu", 25},
+                           {type == 6 ? "Data umowy " : "Konto kosztów"_cp, 25}};
+        } else if (wide) {
+            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 8}, {"Opis kodu", 50}, {"Kod ZUS", 11}};
+        } else if (type == 13) {
+            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 15}, {"Opis kodu", 32}, {"Kod ZUS", 11}, {"Kod GUS", 6}};
+        } else {
+            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 15}, {"Opis kodu", 32}, {type == 10 ? "Kod ZUS" : "", 15}};
+        }
+        int n = 0;
+        for (const CodeRow& r : rows) {
+            std::vector<std::string> line = {std::to_string(++n), r.active ? "T" : "N", rtrim_s(r.kod),
+                                             rtrim_s(wide ? r.opis : rt::fmt::left(r.opis, 20))};
+            if (type == 6)
+                line.push_back(trimmed(r.dodat) == "T" ? "Obowiązuje"_cp : "Nie obowiązuje"_cp);
+            else if (type == 12 || type == 10 || type == 13 || wide)
+                line.push_back(rtrim_s(r.dodat));
+            else
+                line.emplace_back();
+            if (type == 13) line.push_back(rtrim_s(r.dodat2));
+            job.rows.push_back(std::move(line));
+        }
+    } else {
+        job.code = "KODYZUS";
+        job.title = "Kody ZUS " + NAZWSLZUS(type);
+        job.columns = {{"LP", -4}, {"Kod ZUS ", 10}, {"Opis kodu", DLOPIS(type)}};
+        if (has_own_code_zus(type)) job.columns.push_back({"Kod TQ-Kelp", 61 - DLOPIS(type)});
+        int n = 0;
+        for (const CodeRow& r : rows) {
+            std::vector<std::string> line = {std::to_string(++n), rtrim_s(rt::fmt::left(r.dodat, DLKOD(type))),
+                                             rtrim_s(rt::fmt::left(r.opis, DLOPIS(type)))};
+            if (has_own_code_zus(type)) line.push_back(rtrim_s(r.kod));
+            job.rows.push_back(std::move(line));
+        }
+    }
+    return job;
+}
+
+int print_codes(rt::Console& c, CodeList list, bool preview) {
+    if (!module_state().print) {
+        say_unavailable(c);
+        return 0;
+    }
+    CodeListJob job = code_list_job(list, register_type());
+    job.preview = preview;
+    return module_state().print(job);
+}
+
+// ------------------------------------------------------------------------------------------------- registers
+
+namespace {
+
+Value block(std::function<Value(std::span<Value>)> fn) { return Value(rt::make_native_block(std::move(fn))); }
+
+bool run_code_register(rt::Console& c, CodeList list, const std::string& type_text) {
+    if (!rt::functions().contains("EWIDENGR")) {
+        say_unavailable(c);
+        return true;
+    }
+    const int type = std::atoi(trimmed(type_text).c_str());
+    const std::string code = list == CodeList::Own ? "KODY" : "KODYZUS";
+    auto& ws = rt::dbf::Workspace::instance();
+    int area = ws.area_of("KODY");
+    if (area == 0) {
+        // The menu that set up the group closes the table it opened.
+        if (!KELPOPEN(kKodyId)) return false;
+        area = ws.current_number();
+    }
+    ws.select(area);
+    ws.area(area).set_order(list == CodeList::Own ? 1 : 2);
+    ws.area(area).seek(Value(type_key(type)), true);
+    CONTAINER(6, Value::integer(type));
+
+    rt::PrivateScope priv;
+    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value(code));
+    priv.declare("GO_TOP", Value(false));
+    auto print = [code](bool preview) {
+        return block([code, preview](std::span<Value>) {
+            if (!rt::functions().contains("GOPRINT")) return Value();
+            return rt::functions().call("GOPRINT", {Value(code), Value(preview)});
+        });
+    };
+    priv.declare("CZYM_DRUK", print(false));
+    priv.declare("CZYM_PRZEG", print(true));
+
+    const Value saved_keys = GETHOTKEYS();
+    struct RestoreKeys {
+        const Value& saved;
+        ~RestoreKeys() {
+            try {
+                HKEYSET(saved);
+            } catch (...) {}
+        }
+    } restore{saved_keys};
+    if (list == CodeList::Own && type == 11)
+        HKEYADD(key::AltF1 - 1, {.action = rt::make_native_block([&c](std::span<Value>) {
+                                     if (WIERSZ2(c)) ZAPL_REK();
+                                     return Value();
+                                 }),
+                                 .label = "Drugi wiersz opisu"});
+    if (list == CodeList::Insurer && type == 21)
+        HKEYADD(key::CtrlF1 - 2, {.action = rt::make_native_block([&c](std::span<Value>) {
+                                      if (rt::functions().contains("UZTYTUB")) rt::functions().call("UZTYTUB", std::vector<Value>{});
+                                      LHOME();
+                                      return Value();
+                                  }),
+                                  .label = "Uzupełnienie bazy kodów Tytułów ubezpieczeń"_cp,
+                                  .level = 4});
+
+    if (!find_register(code)) add_named_register(code);
+    const char* prefix = list == CodeList::Own ? "KOD_" : "KZUS_";
+    rt::Array help;
+    for (const char* h : {"SZUKAJ", "NASTEPN", "POPRZED", "DOPISZ", "AKTUALI", "KASUJ", "", "WYDRUK", "F-SPEC",
+                          "ZAKONCZ"})
+        help.emplace_back(*h ? std::string(prefix) + h : std::string());
+    Value scope = block([type](std::span<Value>) { return Value(type_key(type)); });
+    rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(22), Value::integer(78),
+                                      Value::integer(area), scope, Value(""), Value(code), Value(true), Value(),
+                                      Value::integer(1), Value::array(std::move(help))});
+    return true;
+}
+
+Value& values_arg(std::span<Value> a) {
+    static Value none;
+    return a.size() > 3 ? a[3] : none;
+}
+char mode_arg(std::span<Value> a, std::size_t i) {
+    return a.size() > i && a[i].is_text() && !a[i].text().empty() ? a[i].text()[0] : ' ';
+}
+
+void register_list(rt::FunctionRegistry& r, CodeList list) {
+    const std::string s = list == CodeList::Own ? "KODY" : "KODYZUS";
+    r.add(list == CodeList::Own ? "EWIKODY" : "EWIZUS", [list](std::span<Value> a) {
+        const std::string t = !a.empty() && a[0].is_text()     ? a[0].text()
+                              : !a.empty() && a[0].is_number() ? type_key(static_cast<int>(a[0].number()))
+                                                               : std::string();
+        return Value(run_code_register(rt::console(), list, t));
+    });
+    r.add("NAG" + s, [list](std::span<Value>) {
+        draw_code_header(rt::console(), list, register_type());
+        return Value();
+    });
+    r.add("DS_" + s, [list](std::span<Value> a) {
+        rt::dbf::WorkArea* wa = kody_area();
+        if (wa == nullptr || wa->eof() || a.empty() || !a[0].is_number()) return Value();
+        rt::Console& c = rt::console();
+        const std::string line = code_row_line(list, register_type(), read_code_row(*wa));
+        c.write_at(static_cast<int>(a[0].number()), 2, line.substr(2), c.color_attr());
+        return Value();
+    });
+    r.add("STR_" + s, [](std::span<Value> a) {
+        if (mode_arg(a, 0) != 'M') return Value();
+        if (Value* items = rt::memvars().find("AM_K"); items && items->is_array() && items->array_items().size() > 6)
+            items->array_items()[6] = Value::integer(0);
+        return Value();
+    });
+    r.add("US_" + s, [list](std::span<Value> a) {
+        const int type = register_type();
+        rt::dbf::WorkArea* wa = kody_area();
+        if (mode_arg(a, 0) == 'A' && wa != nullptr && !wa->eof()) {
+            CodeRow row = read_code_row(*wa);
+            values_arg(a) = code_values(list, type, &row);
+        } else {
+            values_arg(a) = code_values(list, type, nullptr);
+        }
+        return Value();
+    });
+    r.add("GT_" + s, [list](std::span<Value> a) {
+        rt::dbf::WorkArea* wa = kody_area();
+        const std::uint32_t editing = mode_arg(a, 1) == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
+        const int row = !a.empty() && a[0].is_number() ? static_cast<int>(a[0].number()) : 6;
+        code_form(rt::console(), list, register_type(), row, values_arg(a), editing);
+        return Value();
+    });
+    r.add("SP_" + s, [list](std::span<Value> a) {
+        // The form has no final pass: a code left empty or repeated is refused here, before anything is written.
+        rt::dbf::WorkArea* wa = kody_area();
+        const std::uint32_t editing = mode_arg(a, 0) == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
+        const std::string why = code_values_refusal(list, register_type(), values_arg(a), editing);
+        if (why.empty()) return Value(true);
+        rt::console().tone(100, 1);
+        alert(rt::console(), why);
+        return Value(false);
+    });
+    r.add("RP_" + s, [list](std::span<Value> a) {
+        rt::dbf::WorkArea* wa = kody_area();
+        if (wa == nullptr || wa->eof()) return Value(false);
+        write_code_values(*wa, list, register_type(), values_arg(a));
+        return Value(true);
+    });
+    r.add("KAS_" + s, [](std::span<Value>) { return Value(true); });
+    r.add("SZUK" + s, [list](std::span<Value>) { return Value(SZUKKODY(rt::console(), list)); });
+    r.add(list == CodeList::Own ? "PRINTKODY" : "PRINTKODYZUS", [list](std::span<Value> a) {
+        const bool preview = !a.empty() && a[0].is_logical() && a[0].logical();
+        return Value::integer(print_codes(rt::console(), list, preview));
+    });
+}
+
+}  // namespace
+
+bool EWIKODY(rt::Console& c, const std::string& type_text) { return run_code_register(c, CodeList::Own, type_text); }
+bool EWIZUS(rt::Console& c, const std::string& type_text) {
+    return run_code_register(c, CodeList::Insurer, type_text);
+}
+
+void register_code_register_functions(rt::FunctionRegistry& r) {
+    register_list(r, CodeList::Own);
+    register_list(r, CodeList::Insurer);
+    r.add("WIERSZ2", [](std::span<Value>) { return Value(WIERSZ2(rt::console())); });
+}
+
+}  // namespace hr

@@ -1,0 +1,85 @@
+// The code register (EWIKODY: a type's codes by own code) and the insurance register (EWIZUS: by insurer's code)
+// on the register engine, with their callbacks found by name (STR_KODY ... SP_KODY, STR_KODYZUS ...
+// SP_KODYZUS), the second description line of a position (WIERSZ2), the searches and the prints.
+// The pieces below do not need the engine: the callbacks are thin calls of them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "employees/dictionaries/code_table.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace rt {
+class FunctionRegistry;
+}
+
+namespace hr {
+
+// Which register a piece serves.
+enum class CodeList { Own, Insurer };
+
+// The title, the frame over rows 3-23, the column titles on row 4 and the rule on row 5.
+void draw_code_header(rt::Console& c, CodeList list, int type);
+// A row as the list shows it: the line from column 0 to 78 (column 1 stays the engine's mark).
+std::string code_row_line(CodeList list, int type, const CodeRow& row);
+
+// The engine's value array: {code, description, extra, type, NIL, active, GUS code} for the code register,
+// {insurer's code, description, own code, type} for the insurance register; a new code's without a row.
+rt::Value code_values(CodeList list, int type, const CodeRow* row);
+// The form in the list row (screen row `row`); false when left with Esc. `editing` is the record being updated
+// (0 when adding): its own code does not count as a repeat.
+bool code_form(rt::Console& c, CodeList list, int type, int row, rt::Value& values, std::uint32_t editing);
+// Why the values cannot be saved ("" when they can): an empty or repeated code.
+std::string code_values_refusal(CodeList list, int type, const rt::Value& values, std::uint32_t editing);
+// Writes the values into the current (locked) row.
+void write_code_values(rt::dbf::WorkArea& wa, CodeList list, int type, const rt::Value& values);
+
+// WIERSZ2: the second description line of the current position; false when left unchanged or not written.
+bool WIERSZ2(rt::Console& c);
+
+// The search of a register: the values asked (kept per type), the table positioned on the first match.
+struct CodeSearch {
+    std::string code, description;
+    int ordering = 1;  // 1 by code, 2 by description
+};
+// Asks for the search values (the dialog of the search seam); none on Esc.
+using CodeSearchDialog = std::function<std::optional<CodeSearch>(rt::Console&, CodeList, int, const CodeSearch&)>;
+CodeSearchDialog set_code_search_dialog(CodeSearchDialog dialog);
+// Positions KODY on the first row of the type that the search finds; false (position kept) when none.
+bool find_code(CodeList list, int type, const CodeSearch& s);
+bool SZUKKODY(rt::Console& c, CodeList list);
+// The values kept for the next search (of the same type).
+const CodeSearch& kept_code_search(CodeList list, int type);
+void reset_code_registers();
+
+// The print of a register as the list print receives it.
+struct CodeListColumn {
+    std::string title;
+    int width = 0;  // negative: right-aligned
+};
+struct CodeListJob {
+    std::string code;  // "KODY" or "KODYZUS"
+    std::string title;
+    std::vector<CodeListColumn> columns;
+    std::vector<std::vector<std::string>> rows;
+    bool preview = false;
+};
+CodeListJob code_list_job(CodeList list, int type);
+using CodeListPrint = std::function<int(const CodeListJob&)>;
+// Installs the list print and returns the previous one; until one is installed the prints say the function is not
+// available yet.
+CodeListPrint set_code_list_print(CodeListPrint print);
+// PRINTKODY / PRINTKODYZUS: the type of CONTAINER slot 6; the items printed.
+int print_codes(rt::Console& c, CodeList list, bool preview);
+
+// EWIKODY / EWIZUS: the register of a type given as two characters; false when KODY cannot be opened.
+bool EWIKODY(rt::Console& c, const std::string& type_text);
+bool EWIZUS(rt::Console& c, const std::string& type_text);
+
+void register_code_register_functions(rt::FunctionRegistry& r);
+
+}  // namespace hr

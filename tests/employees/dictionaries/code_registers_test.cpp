@@ -1,0 +1,279 @@
+// The code register and the insurance register: their screens per type, adding, updating and deleting through the
+// engine, the repeated-code refusal, the second line of a position, the search values kept per type, the
+// insurance titles filled from the register, and the print rows handed to the list print.
+#include <gtest/gtest.h>
+
+#include "dictionary_fixture.hpp"
+#include "employees/container.hpp"
+#include "employees/dictionaries/code_registers.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "startup/stores/stores.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using rt::Value;
+
+class CodeRegisters : public DictionaryFixture {
+protected:
+    void SetUp() override {
+        DictionaryFixture::SetUp();
+        rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
+        rt::memvars().declare_public("PRNTR") = Value::integer(1);
+    }
+    // Each key apart, so that a notice emptying the type-ahead takes none of the following ones.
+    void keys(std::initializer_list<int> k) {
+        for (int code : k) {
+            in().push_key(code);
+            in().push_pause(1);
+        }
+    }
+    void type(const std::string& text) { in().push_text(text); }
+    bool run(const char* fn, const char* type) {
+        return rt::functions().call(fn, {Value(type)}).logical();
+    }
+    std::string line(hr::CodeList list, int type, const hr::CodeRow& r) { return hr::code_row_line(list, type, r); }
+};
+
+TEST_F(CodeRegisters, RowsShowTheCodeDescriptionAndExtraByType) {
+    const std::string d50 = "Rozwiązanie umowy bez wypowiedzenia z winy pracown"_cp;  // 50 characters
+    const struct {
+        int type;
+        hr::CodeRow row;
+        std::vector<std::pair<int, std::string>> at;  // column, text
+    } cases[] = {
+        {8, {.kod = "Z1", .opis = d50, .dodat = "100"}, {{7, "[X]"}, {13, "Z1"}, {21, d50}, {74, "100"}}},
+        {2, {.kod = "w", .opis = d50, .active = false}, {{7, "[ ]"}, {13, "W "}, {28, d50.substr(0, 20) + " "}}},
+        {11, {.kod = "KIER01", .opis = "Kierownik", .dodat = "112001"}, {{13, "KIER01"}, {21, "Kierownik "}, {72, "112001"}}},
+        {6, {.kod = "UT", .opis = "Umowa terminowa", .dodat = "T"}, {{13, "UT"}, {60, " OBOWIĄZUJE  "_cp}}},
+        {6, {.kod = "UN", .opis = "Umowa stała"_cp, .dodat = "N"}, {{60, " NIE OBOWIĄZUJE  "_cp}}},
+        {10, {.kod = "C", .opis = "Córka"_cp, .dodat = "11"}, {{13, "C "}, {28, "Córka"_cp}, {60, "11"}}},
+        {13, {.kod = "SPAW", .opis = "Spawacz", .dodat = "7212020", .dodat2 = "721204"},
+         {{53, "7212020"}, {65, "721204"}}},
+        {12, {.kod = "D1", .opis = "Produkcja", .dodat = "5010203040"}, {{60, "50102 "}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.type);
+        const std::string l = line(hr::CodeList::Own, k.type, k.row);
+        ASSERT_EQ(l.size(), 79u);
+        for (const auto& [col, text] : k.at) EXPECT_EQ(l.substr(static_cast<std::size_t>(col), text.size()), text);
+    }
+    // The insurance register: the insurer's code, the description cut to its width and the own code.
+    hr::CodeRow pos{.kod = "KIER01", .opis = d50, .dodat = "112001"};
+    std::string l = line(hr::CodeList::Insurer, 11, pos);
+    EXPECT_EQ(l.substr(4, 6), "112001");
+    EXPECT_EQ(l.substr(13, 50), d50);
+    EXPECT_EQ(l.substr(65, 6), "KIER01");
+    hr::CodeRow nfz{.opis = "Mazowiecki Oddział Wojewódzki NFZ"_cp, .dodat = "07R"};
+    l = line(hr::CodeList::Insurer, 22, nfz);
+    EXPECT_EQ(l.substr(8, 3), "07R");
+    EXPECT_EQ(l.substr(22, 24), "Mazowiecki Oddział Woje "_cp);
+}
+
+TEST_F(CodeRegisters, HeadersByType) {
+    const struct {
+        hr::CodeList list;
+        int type;
+        std::vector<std::pair<int, std::string>> at;  // column on row 4
+        const char* title;
+    } cases[] = {
+        {hr::CodeList::Own, 2, {{5, "Aktywny Kod            Opis Kodu"}}, "KODY STANU CYWILNEGO"},
+        {hr::CodeList::Own, 8, {{5, "Aktywny Kod     Opis Kodu"}, {72, "Kod ZUS"}}, "KODY PRZYCZYNY ZWOLNIENIA"},
+        {hr::CodeList::Own, 12, {{60, "Konto Kosztów"_cp}}, "KODY DZIAŁÓW"},
+        {hr::CodeList::Own, 13, {{53, "Kod ZUS"}, {65, "Kod GUS"}}, "KODY ZAWODÓW"},
+        {hr::CodeList::Own, 6, {{60, " Data Umowy"}}, "KODY UMOWY O PRACĘ"},
+        {hr::CodeList::Insurer, 21, {{8, "Kod ZUS       Opis Kodu"}}, "KODY TYTUŁÓW UBEZPIECZEŃ"},
+        {hr::CodeList::Insurer, 11, {{4, "Kod ZUS  Opis Kodu"}, {65, "Kod TQ-Kelp"}}, "KODY STANOWISK"},
+        {hr::CodeList::Insurer, 10, {{50, "Kod TQ-Kelp"}}, "KODY POKREWIEŃSTWA"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.title);
+        c().clear();
+        hr::draw_code_header(c(), k.list, k.type);
+        for (const auto& [col, text] : k.at) EXPECT_EQ(c().screen_text(4).substr(col, rt::cp852_to_utf8(text).size()), rt::cp852_to_utf8(text));
+        EXPECT_NE(c().screen_text(3).find(rt::cp852_to_utf8(rt::utf8_to_cp852(k.title))), std::string::npos)
+            << c().screen_text(3);
+    }
+}
+
+TEST_F(CodeRegisters, AddUpdateAndDeleteThroughTheEngine) {
+    // Add two dismissal reasons, the second with a repeated code first.
+    keys({'D', key::Down});
+    type("Z1");
+    type("Porzucenie pracy");
+    keys({key::Down});
+    type("10");
+    keys({key::Enter, key::Down});
+    type("Z1");
+    keys({kSnap, key::Esc, key::Esc});
+    EXPECT_TRUE(run("EWIKODY", " 8"));
+    EXPECT_TRUE(shot_has(0, "Powtórzenie wartości pola!")) << (shots.empty() ? "" : shots[0]);
+    auto r = rows_of(8);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kod, "Z1    ");
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "Porzucenie pracy");
+    EXPECT_EQ(r[0].dodat, "10        ");
+    EXPECT_TRUE(r[0].active);
+    EXPECT_EQ(hr::CONTAINER(6).number(), 8);
+
+    // Updating its own description keeps its code (no repeat with itself); the check box makes it inactive.
+    shots.clear();
+    keys({'A', key::Enter, key::Down, key::Down});
+    type("Porzucenie");
+    keys({key::CtrlY, key::Enter, kSnap, key::Esc});
+    EXPECT_TRUE(run("EWIKODY", " 8"));
+    r = rows_of(8);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kod, "Z1    ");
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "Porzucenie");
+    EXPECT_FALSE(r[0].active);
+    EXPECT_TRUE(shot_has(0, "KODY PRZYCZYNY ZWOLNIENIA")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "[ ]   Z1      Porzucenie")) << shots[0];
+
+    // Deleting with the engine's confirmation.
+    keys({'K', key::Up, key::Enter, key::Esc});
+    EXPECT_TRUE(run("EWIKODY", " 8"));
+    EXPECT_TRUE(rows_of(8).empty());
+}
+
+TEST_F(CodeRegisters, ListShowsOnlyTheTypeAndTheSecondLineOfAPosition) {
+    put(11, "KIER  ", "Kierownik");
+    put(12, "KIER  ", "Dział kierowniczy"_cp);
+    keys({kSnap, key::AltF1 - 1, key::Enter});
+    type("zmiany nocnej");
+    keys({key::PgDn, kSnap, key::Esc});
+    EXPECT_TRUE(run("EWIKODY", "11"));
+    ASSERT_GE(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Kierownik"));
+    EXPECT_FALSE(shot_has(0, "kierowniczy"));
+    auto r = rows_of(11);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis2), "ZMIANY NOCNEJ");
+}
+
+TEST_F(CodeRegisters, SearchValuesAreKeptPerType) {
+    put(11, "KIER  ", "Kierownik");
+    put(11, "MAG   ", "Magazynier");
+    put(13, "SPAW  ", "Spawacz");
+    hr::CodeSearch asked;
+    int calls = 0;
+    hr::set_code_search_dialog([&](rt::Console&, hr::CodeList, int, const hr::CodeSearch& kept) {
+        ++calls;
+        asked = kept;
+        hr::CodeSearch s;
+        s.description = "MAGAZ";
+        s.ordering = 2;
+        return std::optional<hr::CodeSearch>(s);
+    });
+    hr::KodyUse use(1);
+    use.keep_position();
+    use.select();
+    hr::CONTAINER(6, Value::integer(11));
+    EXPECT_TRUE(hr::SZUKKODY(c(), hr::CodeList::Own));
+    EXPECT_EQ(rt::fmt::alltrim(hr::read_code_row(use.wa()).kod), "MAG");
+    EXPECT_TRUE(hr::SZUKKODY(c(), hr::CodeList::Own));
+    EXPECT_EQ(asked.description, "MAGAZ");  // kept for the same type
+    hr::CONTAINER(6, Value::integer(13));
+    EXPECT_FALSE(hr::SZUKKODY(c(), hr::CodeList::Own));
+    EXPECT_EQ(asked.description, "");  // another type starts empty
+    EXPECT_EQ(calls, 3);
+
+    // By code: the prefix of the type's width, the type's rows only.
+    hr::CodeSearch by_code;
+    by_code.code = "KI";
+    EXPECT_TRUE(hr::find_code(hr::CodeList::Own, 11, by_code));
+    EXPECT_EQ(rt::fmt::alltrim(hr::read_code_row(use.wa()).kod), "KIER");
+    by_code.code = "SPAW";
+    EXPECT_FALSE(hr::find_code(hr::CodeList::Own, 11, by_code));
+}
+
+TEST_F(CodeRegisters, InsuranceRegisterNeedsTheOwnCodeOfANewOccupation) {
+    // The insurer's code and description typed, the own code left empty: refused; then given.
+    keys({'D'});
+    type("7212020");
+    type("Spawacz");
+    keys({key::Enter, key::Enter, kSnap});
+    keys({key::Esc});
+    EXPECT_TRUE(run("EWIZUS", "13"));
+    EXPECT_TRUE(rows_of(13).empty());
+    EXPECT_FALSE(alerts.empty());
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back(), "Pole musi być wypełnione"_cp);
+
+    keys({'D'});
+    type("7212020");
+    type("Spawacz");
+    keys({key::Enter});
+    type("SPAW");
+    keys({key::Enter, key::Esc, kSnap, key::Esc});
+    EXPECT_TRUE(run("EWIZUS", "13"));
+    auto r = rows_of(13);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].dodat, "7212020   ");
+    EXPECT_EQ(r[0].kod, "SPAW  ");
+    EXPECT_TRUE(shot_has(0, "Kod TQ-Kelp")) << shots[0];
+}
+
+TEST_F(CodeRegisters, InsuranceTitlesFilledFromTheRegister) {
+    keys({key::CtrlF1 - 2, 'T', kSnap, key::CtrlF1 - 2, key::Enter, key::Esc});
+    EXPECT_TRUE(run("EWIZUS", "21"));
+    EXPECT_EQ(rows_of(21).size(), 93u);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_TRUE(shot_has(0, "KODY TYTUŁÓW UBEZPIECZEŃ")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "   0110     UMOWA O PRACĘ")) << shots[0];
+}
+
+TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
+    put(6, "UT    ", "Umowa terminowa", "T");
+    put(6, "UN    ", "Umowa stała"_cp, "N", false);
+    put(12, "D1    ", "Produkcja", "5010203040");
+    put(11, "KIER  ", "Kierownik działu produkcji i planowania zadań"_cp, "112001");
+    put(13, "SPAW  ", "Spawacz", "7212020", true, "721204");
+    put(10, "C     ", "Córka"_cp, "11");
+    put(21, "", "PRACOWNIK MŁODOCIANY"_cp, "0120");
+    std::vector<hr::CodeListJob> got;
+    hr::set_code_list_print([&](const hr::CodeListJob& j) {
+        got.push_back(j);
+        return static_cast<int>(j.rows.size());
+    });
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        hr::CodeList list;
+        int type;
+        const char* title;
+        std::vector<int> widths;
+        Rows rows;
+    } cases[] = {
+        {hr::CodeList::Own, 6, "Kody umowy o pracę", {-4, 1, 8, 25, 25},
+         {{"1", "N", "UN", "Umowa stała"_cp, "Nie obowiązuje"_cp}, {"2", "T", "UT", "Umowa terminowa", "Obowiązuje"_cp}}},
+        {hr::CodeList::Own, 12, "Kody działów", {-4, 1, 8, 25, 25}, {{"1", "T", "D1", "Produkcja", "5010203040"}}},
+        {hr::CodeList::Own, 11, "Kody stanowisk", {-4, 1, 8, 50, 11},
+         {{"1", "T", "KIER", "Kierownik działu produkcji i planowania zadań"_cp, "112001"}}},
+        {hr::CodeList::Own, 13, "Kody zawodów", {-4, 1, 15, 32, 11, 6},
+         {{"1", "T", "SPAW", "Spawacz", "7212020", "721204"}}},
+        {hr::CodeList::Own, 10, "Kody rodziny", {-4, 1, 15, 32, 15}, {{"1", "T", "C", "Córka"_cp, "11"}}},
+        {hr::CodeList::Insurer, 21, "Kody ZUS tytułów ubezpieczeń", {-4, 10, 50}, {{"1", "0120", "PRACOWNIK MŁODOCIANY"_cp}}},
+        {hr::CodeList::Insurer, 13, "Kody ZUS zawodów", {-4, 10, 20, 41}, {{"1", "7212020", "Spawacz", "SPAW"}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.title);
+        got.clear();
+        hr::CONTAINER(6, Value::integer(k.type));
+        EXPECT_EQ(hr::print_codes(c(), k.list, false), static_cast<int>(k.rows.size()));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].title, rt::utf8_to_cp852(k.title));
+        std::vector<int> widths;
+        for (const auto& col : got[0].columns) widths.push_back(col.width);
+        EXPECT_EQ(widths, k.widths);
+        EXPECT_EQ(got[0].rows, k.rows);
+    }
+    // Without a list print the print says it is not there yet.
+    hr::set_code_list_print({});
+    alerts.clear();
+    EXPECT_EQ(hr::print_codes(c(), hr::CodeList::Own, false), 0);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Ta funkcja nie jest jeszcze dostępna"_cp);
+}
+
+}  // namespace

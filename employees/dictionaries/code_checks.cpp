@@ -54,7 +54,7 @@ void put_code(rt::Get& get, const std::string& code, std::size_t replaced) {
     get.update_buffer();
 }
 
-constexpr const char* kLockRefused = "Nie udało się zablokować rekordu kodu";
+std::string lock_refused() { return "Nie udało się zablokować rekordu kodu"_cp; }
 
 // The insurer's-code field of the own-code dialogs, by type.
 std::string insurer_picture(int type) {
@@ -89,16 +89,18 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
         return true;
     }
     if (row) {
-        if (alert(c, "Kod "_cp + trimmed(code) + " istnieje w tabeli kodów "_cp + name + ",;ale jest nieaktywny;Czy uaktywnić?"_cp,
+        if (alert(c,
+                  "Kod "_cp + trimmed(code) + " istnieje w tabeli kodów "_cp + name +
+                      ",;ale jest nieaktywny;Czy uaktywnić?"_cp,
                   {"Tak", "Nie"}, 1) != 1)
             return refuse(c, "Kod nieaktywny");
         KodyUse use(1);
         if (!use.ok() || !seek_own_code(use.wa(), type, code)) return refuse(c, "Brak kodu w tabeli kodów"_cp);
         use.select();
-        if (!LOCKREC()) return refuse(c, kLockRefused);
+        if (!LOCKREC()) return refuse(c, lock_refused());
         use.wa().put("AKTYWNY", Value(" "));
         use.wa().commit();
-        use.wa().unlock_all();
+        use.wa().unlock_record(row->recno);
         show_description(c, place, row->opis);
         return true;
     }
@@ -108,7 +110,8 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
         return refuse(c, "Brak kodu w tabeli kodów"_cp);
 
     const int width = own_code_width(type);
-    Value v_code(rt::fmt::padr(trimmed(code), std::max<std::int64_t>(width, static_cast<std::int64_t>(trimmed(code).size())))),
+    Value v_code(
+        rt::fmt::padr(trimmed(code), std::max<std::int64_t>(width, static_cast<std::int64_t>(trimmed(code).size())))),
         v_opis(std::string(static_cast<std::size_t>(code_description_width(type)), ' ')),
         v_dodat(std::string(type == 12 ? static_cast<std::size_t>(account_digits())
                                        : static_cast<std::size_t>(insurer_part_width(type)),
@@ -125,7 +128,8 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
             return true;
         },
         "    Kod: ", "", "kodyewkod", {}, r++, 0));
-    f.push_back(ALERTGET(rt::GetSetBlock::of(v_opis), "OPIS", "@K!", {}, {}, "   Opis: ", "", "kodyewopis", {}, r++, 0));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(v_opis), "OPIS", "@K!", {}, {}, "   Opis: ", "", "kodyewopis", {}, r++, 0));
     if (type == 12) {
         f.push_back(ALERTGET(rt::GetSetBlock::of(v_dodat), "DODAT", account_picture(), {}, {}, "  Konto: ", "",
                              "kodyewdod", {}, r++, 0));
@@ -151,9 +155,9 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
     if (type == 13) added.dodat2 = text_of(v_gus);
     {
         KodyUse use(1);
-        if (!use.ok()) return refuse(c, kLockRefused);
+        if (!use.ok()) return refuse(c, lock_refused());
         use.select();
-        if (!ADDREC()) return refuse(c, kLockRefused);
+        if (!ADDREC()) return refuse(c, lock_refused());
         put_code_fields(use.wa(), added);
         use.wa().commit();
         use.wa().unlock_all();
@@ -218,16 +222,16 @@ bool SPRKODZUS(rt::Console& c, int type, rt::Get& get, const std::optional<Descr
     CodeRow row;
     {
         KodyUse use(1);
-        if (!use.ok()) return refuse(c, kLockRefused);
+        if (!use.ok()) return refuse(c, lock_refused());
         use.select();
         if (existing != 0) {
             use.wa().go_to(existing);
-            if (use.wa().eof() || use.wa().deleted() || !LOCKREC()) return refuse(c, kLockRefused);
+            if (use.wa().eof() || use.wa().deleted() || !LOCKREC()) return refuse(c, lock_refused());
             row = read_code_row(use.wa());
             row.dodat = text_of(v_code);
             put_code_fields(use.wa(), row, false);
         } else {
-            if (!ADDREC()) return refuse(c, kLockRefused);
+            if (!ADDREC()) return refuse(c, lock_refused());
             row.type = type;
             row.dodat = text_of(v_code);
             row.kod = own_picture.empty() ? std::string() : text_of(v_own);

@@ -203,16 +203,22 @@ Value code_values(CodeList list, int type, const CodeRow* row) {
         const int w = own_code_width(type), dw = code_description_width(type), iw = insurer_part_width(type);
         std::string code = blanks(w), desc = blanks(dw), extra, gus = blanks(6);
         bool active = true;
-        if (type == 12) extra = blanks(10);
-        else if (type == 6) extra = "N";
-        else if (iw > 0) extra = blanks(iw);
+        if (type == 12)
+            extra = blanks(10);
+        else if (type == 6)
+            extra = "N";
+        else if (iw > 0)
+            extra = blanks(iw);
         if (row != nullptr) {
             const std::string k = trimmed(row->kod);
             code = rt::fmt::padr(k, std::max<std::int64_t>(w, static_cast<std::int64_t>(k.size())));
             desc = rt::fmt::padr(row->opis, dw);
-            if (type == 12) extra = rt::fmt::padr(row->dodat, 10);
-            else if (type == 6) extra = trimmed(row->dodat);
-            else if (iw > 0) extra = rt::fmt::padr(row->dodat, iw);
+            if (type == 12)
+                extra = rt::fmt::padr(row->dodat, 10);
+            else if (type == 6)
+                extra = trimmed(row->dodat);
+            else if (iw > 0)
+                extra = rt::fmt::padr(row->dodat, iw);
             gus = rt::fmt::padr(row->dodat2, 6);
             active = row->active;
         }
@@ -323,8 +329,7 @@ bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, 
         }
     } else {
         const bool narrow = own_and_insurer(type);
-        field(1, "DODAT", "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!'), narrow ? 4 : 8,
-              "kodykod");
+        field(1, "DODAT", "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!'), narrow ? 4 : 8, "kodykod");
         field(2, "OPIS", "@K!", narrow ? 13 : 22, "kodyopis");
         if (has_own_code_zus(type)) {
             static const char* const helps[] = {"kodydodrodz", "kodydodstano", "kodydodzwoln", "kodydodzawod "};
@@ -481,14 +486,19 @@ CodeListJob code_list_job(CodeList list, int type) {
         job.title = "Kody " + NAZWSL(type);
         const bool wide = own_and_insurer(type);
         if (type == 6 || type == 12) {
-            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 8}, {"Opis kodu", 25},
+            job.columns = {{"LP", -4},
+                           {"Aktywny", 1},
+                           {"Kod ", 8},
+                           {"Opis kodu", 25},
                            {type == 6 ? "Data umowy " : "Konto kosztów"_cp, 25}};
         } else if (wide) {
             job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 8}, {"Opis kodu", 50}, {"Kod ZUS", 11}};
         } else if (type == 13) {
-            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 15}, {"Opis kodu", 32}, {"Kod ZUS", 11}, {"Kod GUS", 6}};
+            job.columns = {{"LP", -4},        {"Aktywny", 1},  {"Kod ", 15},
+                           {"Opis kodu", 32}, {"Kod ZUS", 11}, {"Kod GUS", 6}};
         } else {
-            job.columns = {{"LP", -4}, {"Aktywny", 1}, {"Kod ", 15}, {"Opis kodu", 32}, {type == 10 ? "Kod ZUS" : "", 15}};
+            job.columns = {
+                {"LP", -4}, {"Aktywny", 1}, {"Kod ", 15}, {"Opis kodu", 32}, {type == 10 ? "Kod ZUS" : "", 15}};
         }
         int n = 0;
         for (const CodeRow& r : rows) {
@@ -583,7 +593,8 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
                                  .label = "Drugi wiersz opisu"});
     if (list == CodeList::Insurer && type == 21)
         HKEYADD(key::CtrlF1 - 2, {.action = rt::make_native_block([&c](std::span<Value>) {
-                                      if (rt::functions().contains("UZTYTUB")) rt::functions().call("UZTYTUB", std::vector<Value>{});
+                                      if (rt::functions().contains("UZTYTUB"))
+                                          rt::functions().call("UZTYTUB", std::vector<Value>{});
                                       LHOME();
                                       return Value();
                                   }),
@@ -593,8 +604,8 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
     if (!find_register(code)) add_named_register(code);
     const char* prefix = list == CodeList::Own ? "KOD_" : "KZUS_";
     rt::Array help;
-    for (const char* h : {"SZUKAJ", "NASTEPN", "POPRZED", "DOPISZ", "AKTUALI", "KASUJ", "", "WYDRUK", "F-SPEC",
-                          "ZAKONCZ"})
+    for (const char* h :
+         {"SZUKAJ", "NASTEPN", "POPRZED", "DOPISZ", "AKTUALI", "KASUJ", "", "WYDRUK", "F-SPEC", "ZAKONCZ"})
         help.emplace_back(*h ? std::string(prefix) + h : std::string());
     Value scope = block([type](std::span<Value>) { return Value(type_key(type)); });
     rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(22), Value::integer(78),
@@ -682,9 +693,7 @@ void register_list(rt::FunctionRegistry& r, CodeList list) {
 }  // namespace
 
 bool EWIKODY(rt::Console& c, const std::string& type_text) { return run_code_register(c, CodeList::Own, type_text); }
-bool EWIZUS(rt::Console& c, const std::string& type_text) {
-    return run_code_register(c, CodeList::Insurer, type_text);
-}
+bool EWIZUS(rt::Console& c, const std::string& type_text) { return run_code_register(c, CodeList::Insurer, type_text); }
 
 void register_code_register_functions(rt::FunctionRegistry& r) {
     register_list(r, CodeList::Own);

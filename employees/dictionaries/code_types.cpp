@@ -49,9 +49,9 @@ int NUMRSL(std::string_view field) {
     static const struct {
         const char* name;
         int type;
-    } fields[] = {{"STANCYW", 2},   {"WYKSZT", 3},     {"TYPPRACY", 5}, {"TYPUMOWY", 6}, {"JWOJ", 7},
-                  {"KODZWOLN", 8},  {"PRZYCZYNA", 8},  {"TYP_ABSEN", 9}, {"POKREW", 10},  {"STANO", 11},
-                  {"DZIAL", 12},    {"ZAWODUCZ", 13},  {"ZAWODWYK", 13}};
+    } fields[] = {{"STANCYW", 2},  {"WYKSZT", 3},    {"TYPPRACY", 5},  {"TYPUMOWY", 6}, {"JWOJ", 7},
+                  {"KODZWOLN", 8}, {"PRZYCZYNA", 8}, {"TYP_ABSEN", 9}, {"POKREW", 10},  {"STANO", 11},
+                  {"DZIAL", 12},   {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
     const std::string name = rt::upper(rt::fmt::alltrim(field));
     for (const auto& f : fields)
         if (name == f.name) return f.type;

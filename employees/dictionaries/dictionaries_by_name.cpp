@@ -41,13 +41,12 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
     });
     r.add("DLKOD", [](Args a) { return Value::integer(DLKOD(type_arg(a, 0, "DLKOD"))); });
     r.add("DLOPIS", [](Args a) { return Value::integer(DLOPIS(type_arg(a, 0, "DLOPIS"))); });
-    r.add("CZYTAJKODZUS", [](Args a) {
-        return Value(CZYTAJKODZUS(type_arg(a, 0, "CZYTAJKODZUS"), text_or(a, 1), int_or(a, 2, 0)));
-    });
+    r.add("CZYTAJKODZUS",
+          [](Args a) { return Value(CZYTAJKODZUS(type_arg(a, 0, "CZYTAJKODZUS"), text_or(a, 1), int_or(a, 2, 0))); });
     r.add("SPRKOD", [](Args a) {
         auto g = get_arg(a, 1, "SPRKOD");
-        return Value(SPRKOD(rt::console(), type_arg(a, 0, "SPRKOD"), *g,
-                            {int_or(a, 2, 0), int_or(a, 3, 0), int_or(a, 4, 0)}));
+        return Value(
+            SPRKOD(rt::console(), type_arg(a, 0, "SPRKOD"), *g, {int_or(a, 2, 0), int_or(a, 3, 0), int_or(a, 4, 0)}));
     });
     r.add("SPRKODZUS", [](Args a) {
         auto g = get_arg(a, 1, "SPRKODZUS");

@@ -47,6 +47,12 @@ protected:
         ASSERT_TRUE(hr::ZAPKADPLA(items));
         hr::KADPLA(33, true);
     }
+    // The reason a check left for the message line, as the reader would show it.
+    std::string said() {
+        rt::announce_refusal(c(), "");
+        rt::draw_message_line(c());
+        return rt::message_line_text();
+    }
     void no_wait() {
         rt::memvars().declare_public("PRNTR") = Value::integer(0);
         rt::memvars().declare_public("PRNTF") = Value::integer(0);
@@ -68,7 +74,7 @@ TEST_F(CodeChecks, ActiveCodeShowsItsDescriptionAndAWholeCodeIsMatched) {
     EXPECT_FALSE(hr::SPRKOD(c(), 12, *g1, {12, 5, 30}));
     EXPECT_TRUE(shot_has(0, "Brak kodu 1 w tabeli kodów działów")) << shots[0];
     EXPECT_EQ(row_text(12).substr(5, 30), std::string(30, ' '));
-    EXPECT_FALSE(rt::message_line_text().empty());
+    EXPECT_EQ(said(), "Brak kodu w tabeli kodów"_cp);
     EXPECT_EQ(rows_of(12).size(), 1u);
 }
 
@@ -104,7 +110,7 @@ TEST_F(CodeChecks, ActivationOfARowAnotherStationHoldsRefusesAndLeavesItInactive
     auto g = field(v);
     in().push_text("T");
     EXPECT_FALSE(hr::SPRKOD(c(), 11, *g, {12, 5, 30}));
-    EXPECT_EQ(rt::message_line_text(), "Nie udało się zablokować rekordu kodu"_cp);
+    EXPECT_EQ(said(), "Nie udało się zablokować rekordu kodu"_cp);
     other->release();
     EXPECT_FALSE(rows_of(11)[0].active);
 }
@@ -112,12 +118,12 @@ TEST_F(CodeChecks, ActivationOfARowAnotherStationHoldsRefusesAndLeavesItInactive
 TEST_F(CodeChecks, MissingCodeAddedThroughTheDialogKeepsTheFieldsOfItsType) {
     const struct {
         int type;
-        const char* typed;     // into the field
-        const char* extra;     // typed into the type's extra fields, Enter between them
-        const char* kod, *dodat, *dodat2;
+        const char* typed;  // into the field
+        const char* extra;  // typed into the type's extra fields, Enter between them
+        const char *kod, *dodat, *dodat2;
         const char* dialog;
     } cases[] = {
-        {13, "SPAW  ", "7212020\r721204", "SPAW  ", "7212020   ", "721204", "Kod GUS:"},
+        {13, "SPAW  ", "7212020721204", "SPAW  ", "7212020   ", "721204", "Kod GUS:"},
         {6, "UT", "", "UT    ", "          ", "      ", "Dopisz nowy kod do tabeli kodów umowy o pracę"},
         {10, "C", "11", "C     ", "11        ", "      ", "Kod ZUS:"},
         {12, "D1    ", "1234567890", "D1    ", "1234567890", "      ", "Konto:"},
@@ -150,8 +156,8 @@ TEST_F(CodeChecks, MissingCodeAddedThroughTheDialogKeepsTheFieldsOfItsType) {
         EXPECT_EQ(r[0].dodat, k.dodat);
         EXPECT_EQ(r[0].dodat2, k.dodat2);
         EXPECT_TRUE(r[0].active);
-        EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "Opis " + std::to_string(k.type));
-        EXPECT_EQ(row_text(12).substr(5, 20), rt::fmt::padr("Opis " + std::to_string(k.type), 20));
+        EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "OPIS " + std::to_string(k.type));
+        EXPECT_EQ(row_text(12).substr(5, 20), rt::fmt::padr("OPIS " + std::to_string(k.type), 20));
     }
     // A contract type added so is not fixed-term.
     EXPECT_NE(rows_of(6)[0].dodat.substr(0, 1), "T");
@@ -161,10 +167,10 @@ TEST_F(CodeChecks, TheDialogRefusesAnEmptyOrRepeatedCodeAndItsEscDeclines) {
     put(2, "W     ", "Wolny");
     Value v("Z");
     auto g = field(v);
-    // "Tak", the code changed to one that exists, then an empty one, then Esc.
+    // "Tak", the code changed to one that exists (the full field is left at once), then emptied, then Esc.
     in().push_keys({key::Enter, key::Home});
     in().push_text("W");
-    in().push_keys({key::Enter, kSnap, key::Home, key::Del, key::Enter, kSnap, key::Esc});
+    in().push_keys({kSnap, key::Del, key::Enter, kSnap, key::Esc});
     EXPECT_FALSE(hr::SPRKOD(c(), 2, *g, {12, 5, 20}));
     EXPECT_TRUE(shot_has(0, "Powtórzenie wartości pola!")) << shots[0];
     EXPECT_TRUE(shot_has(1, "Pole musi być wypełnione")) << shots[1];
@@ -182,7 +188,7 @@ TEST_F(CodeChecks, AddingWhileAnotherStationHoldsTheTableRefusesAndWritesNothing
     in().push_text("Opis");
     in().push_keys({key::PgDn});
     EXPECT_FALSE(hr::SPRKOD(c(), 7, *g, {12, 5, 20}));
-    EXPECT_EQ(rt::message_line_text(), "Nie udało się zablokować rekordu kodu"_cp);
+    EXPECT_EQ(said(), "Nie udało się zablokować rekordu kodu"_cp);
     other->release();
     EXPECT_TRUE(rows().empty());
 }
@@ -192,7 +198,7 @@ TEST_F(CodeChecks, InsurersCodeIsMatchedOnItsWholeWidth) {
     Value full("0110");
     auto g = field(full);
     EXPECT_TRUE(hr::SPRKODZUS(c(), 21, *g, hr::DescriptionPlace{12, 5, 20}));
-    EXPECT_EQ(row_text(12).substr(5, 13), "UMOWA O PRACĘ");
+    EXPECT_EQ(row_text(12).find("UMOWA O PRACĘ"), 5u);
     // Without a place nothing is written.
     EXPECT_TRUE(hr::SPRKODZUS(c(), 21, *g, std::nullopt));
 
@@ -212,9 +218,8 @@ TEST_F(CodeChecks, InsurersCodeAddedThroughTheDialogReplacesTheFieldsFirstCharac
     Value v("051000");
     auto g = field(v);
     in().push_keys({key::Enter, key::Home});
-    in().push_text("0520");
-    in().push_keys({key::Enter});
-    in().push_text("TWÓRCA"_cp);
+    in().push_text("0520");  // the full field is left at once
+    in().push_text("TWÓRCA");
     in().push_keys({key::PgDn});
     EXPECT_TRUE(hr::SPRKODZUS(c(), 21, *g, hr::DescriptionPlace{12, 5, 10}));
     EXPECT_EQ(v.text(), "052000");
@@ -274,10 +279,9 @@ TEST_F(CodeChecks, DescriptionOfAnInsurersCode) {
     } cases[] = {{"07R", 12, "Mazowiecki  "}, {"07R", 5, "Mazow"}, {"07", 12, "?"}, {"08R", 12, "?"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.code);
-        EXPECT_EQ(rt::functions()
-                      .call("CZYTAJKODZUS", {Value::integer(22), Value(k.code), Value::integer(k.width)})
-                      .text(),
-                  k.result);
+        EXPECT_EQ(
+            rt::functions().call("CZYTAJKODZUS", {Value::integer(22), Value(k.code), Value::integer(k.width)}).text(),
+            k.result);
     }
 }
 

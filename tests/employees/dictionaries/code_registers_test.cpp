@@ -8,7 +8,9 @@
 #include "employees/dictionaries/code_registers.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/groups.hpp"
 #include "startup/stores/stores.hpp"
+#include "startup/users/user.hpp"
 
 namespace {
 
@@ -21,6 +23,11 @@ protected:
         DictionaryFixture::SetUp();
         rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
         rt::memvars().declare_public("PRNTR") = Value::integer(1);
+        // The administrator: every item of the key bar and every hot key.
+        hr::LoggedUser u;
+        u.rights = "0000000";
+        hr::H_SETGET(u);
+        hr::USER_SYSTEM(6);
     }
     // Each key apart, so that a notice emptying the type-ahead takes none of the following ones.
     void keys(std::initializer_list<int> k) {
@@ -30,8 +37,17 @@ protected:
         }
     }
     void type(const std::string& text) { in().push_text(text); }
+    // The register run as the menus run it: the only register of a group.
     bool run(const char* fn, const char* type) {
-        return rt::functions().call(fn, {Value(type)}).logical();
+        bool result = false;
+        hr::EWGRCLEAR();
+        hr::EWGRADD(-1, {.action = rt::make_native_block([&](std::span<Value>) {
+                             result = rt::functions().call(fn, {Value(type)}).logical();
+                             return Value(result);
+                         }),
+                         .label = "Kody"});
+        hr::EWGRDO(Value::integer(-1));
+        return result;
     }
     std::string line(hr::CodeList list, int type, const hr::CodeRow& r) { return hr::code_row_line(list, type, r); }
 };
@@ -45,11 +61,14 @@ TEST_F(CodeRegisters, RowsShowTheCodeDescriptionAndExtraByType) {
     } cases[] = {
         {8, {.kod = "Z1", .opis = d50, .dodat = "100"}, {{7, "[X]"}, {13, "Z1"}, {21, d50}, {74, "100"}}},
         {2, {.kod = "w", .opis = d50, .active = false}, {{7, "[ ]"}, {13, "W "}, {28, d50.substr(0, 20) + " "}}},
-        {11, {.kod = "KIER01", .opis = "Kierownik", .dodat = "112001"}, {{13, "KIER01"}, {21, "Kierownik "}, {72, "112001"}}},
+        {11,
+         {.kod = "KIER01", .opis = "Kierownik", .dodat = "112001"},
+         {{13, "KIER01"}, {21, "Kierownik "}, {72, "112001"}}},
         {6, {.kod = "UT", .opis = "Umowa terminowa", .dodat = "T"}, {{13, "UT"}, {60, " OBOWIĄZUJE  "_cp}}},
         {6, {.kod = "UN", .opis = "Umowa stała"_cp, .dodat = "N"}, {{60, " NIE OBOWIĄZUJE  "_cp}}},
         {10, {.kod = "C", .opis = "Córka"_cp, .dodat = "11"}, {{13, "C "}, {28, "Córka"_cp}, {60, "11"}}},
-        {13, {.kod = "SPAW", .opis = "Spawacz", .dodat = "7212020", .dodat2 = "721204"},
+        {13,
+         {.kod = "SPAW", .opis = "Spawacz", .dodat = "7212020", .dodat2 = "721204"},
          {{53, "7212020"}, {65, "721204"}}},
         {12, {.kod = "D1", .opis = "Produkcja", .dodat = "5010203040"}, {{60, "50102 "}}},
     };
@@ -91,45 +110,50 @@ TEST_F(CodeRegisters, HeadersByType) {
         SCOPED_TRACE(k.title);
         c().clear();
         hr::draw_code_header(c(), k.list, k.type);
-        for (const auto& [col, text] : k.at) EXPECT_EQ(c().screen_text(4).substr(col, rt::cp852_to_utf8(text).size()), rt::cp852_to_utf8(text));
+        const std::string heads = rt::utf8_to_cp852(c().screen_text(4));
+        for (const auto& [col, text] : k.at) EXPECT_EQ(heads.substr(static_cast<std::size_t>(col), text.size()), text);
         EXPECT_NE(c().screen_text(3).find(rt::cp852_to_utf8(rt::utf8_to_cp852(k.title))), std::string::npos)
             << c().screen_text(3);
     }
 }
 
 TEST_F(CodeRegisters, AddUpdateAndDeleteThroughTheEngine) {
-    // Add two dismissal reasons, the second with a repeated code first.
-    keys({'D', key::Down});
-    type("Z1");
+    // Add a dismissal reason, then try its code again.
+    keys({'D', key::Enter});
+    type("Z");
+    keys({key::Enter});
     type("Porzucenie pracy");
-    keys({key::Down});
+    keys({key::Enter});
     type("10");
-    keys({key::Enter, key::Down});
-    type("Z1");
-    keys({kSnap, key::Esc, key::Esc});
+    keys({key::Enter, key::Enter});
+    type("Z");
+    keys({key::Enter, kSnap, key::Esc, key::Esc});
     EXPECT_TRUE(run("EWIKODY", " 8"));
-    EXPECT_TRUE(shot_has(0, "Powtórzenie wartości pola!")) << (shots.empty() ? "" : shots[0]);
+    EXPECT_TRUE(shot_has(0, "Powtórzenie wartości pola!"))
+        << (shots.empty() ? screen() : shots[0]) << (alerts.empty() ? "" : alerts[0]);
     auto r = rows_of(8);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].kod, "Z1    ");
-    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "Porzucenie pracy");
+    EXPECT_EQ(r[0].kod, "Z     ");
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "PORZUCENIE PRACY");
     EXPECT_EQ(r[0].dodat, "10        ");
     EXPECT_TRUE(r[0].active);
     EXPECT_EQ(hr::CONTAINER(6).number(), 8);
 
-    // Updating its own description keeps its code (no repeat with itself); the check box makes it inactive.
+    // Updating its own description keeps its code (no repeat with itself); Space on the check box makes it
+    // inactive.
     shots.clear();
-    keys({'A', key::Enter, key::Down, key::Down});
+    keys({'A', key::Space, key::Enter, key::Enter});
     type("Porzucenie");
-    keys({key::CtrlY, key::Enter, kSnap, key::Esc});
+    keys({key::Enter, key::Enter, kSnap, key::Esc});
     EXPECT_TRUE(run("EWIKODY", " 8"));
     r = rows_of(8);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].kod, "Z1    ");
-    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "Porzucenie");
+    EXPECT_EQ(r[0].kod, "Z     ");
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "PORZUCENIE");
     EXPECT_FALSE(r[0].active);
+    ASSERT_FALSE(shots.empty());
     EXPECT_TRUE(shot_has(0, "KODY PRZYCZYNY ZWOLNIENIA")) << shots[0];
-    EXPECT_TRUE(shot_has(0, "[ ]   Z1      Porzucenie")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "[ ]   Z       PORZUCENIE")) << shots[0];
 
     // Deleting with the engine's confirmation.
     keys({'K', key::Up, key::Enter, key::Esc});
@@ -140,7 +164,7 @@ TEST_F(CodeRegisters, AddUpdateAndDeleteThroughTheEngine) {
 TEST_F(CodeRegisters, ListShowsOnlyTheTypeAndTheSecondLineOfAPosition) {
     put(11, "KIER  ", "Kierownik");
     put(12, "KIER  ", "Dział kierowniczy"_cp);
-    keys({kSnap, key::AltF1 - 1, key::Enter});
+    keys({kSnap, key::AltF1 - 1});
     type("zmiany nocnej");
     keys({key::PgDn, kSnap, key::Esc});
     EXPECT_TRUE(run("EWIKODY", "11"));
@@ -175,6 +199,7 @@ TEST_F(CodeRegisters, SearchValuesAreKeptPerType) {
     EXPECT_TRUE(hr::SZUKKODY(c(), hr::CodeList::Own));
     EXPECT_EQ(asked.description, "MAGAZ");  // kept for the same type
     hr::CONTAINER(6, Value::integer(13));
+    in().push_keys({key::Enter});  // the notice that nothing was found
     EXPECT_FALSE(hr::SZUKKODY(c(), hr::CodeList::Own));
     EXPECT_EQ(asked.description, "");  // another type starts empty
     EXPECT_EQ(calls, 3);
@@ -189,18 +214,17 @@ TEST_F(CodeRegisters, SearchValuesAreKeptPerType) {
 }
 
 TEST_F(CodeRegisters, InsuranceRegisterNeedsTheOwnCodeOfANewOccupation) {
-    // The insurer's code and description typed, the own code left empty: refused; then given.
+    // The insurer's code and description typed, the own code left empty: refused.
     keys({'D'});
     type("7212020");
     type("Spawacz");
-    keys({key::Enter, key::Enter, kSnap});
-    keys({key::Esc});
+    keys({key::Enter, key::Enter, kSnap, key::Esc, key::Esc});
     EXPECT_TRUE(run("EWIZUS", "13"));
     EXPECT_TRUE(rows_of(13).empty());
-    EXPECT_FALSE(alerts.empty());
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back(), "Pole musi być wypełnione"_cp);
+    EXPECT_TRUE(shot_has(0, "Pole musi być wypełnione")) << (shots.empty() ? "" : shots[0]);
 
+    // Given, it is saved with the insurer's code.
+    shots.clear();
     keys({'D'});
     type("7212020");
     type("Spawacz");
@@ -212,16 +236,17 @@ TEST_F(CodeRegisters, InsuranceRegisterNeedsTheOwnCodeOfANewOccupation) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].dodat, "7212020   ");
     EXPECT_EQ(r[0].kod, "SPAW  ");
-    EXPECT_TRUE(shot_has(0, "Kod TQ-Kelp")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "Kod TQ-Kelp")) << (shots.empty() ? "" : shots[0]);
 }
 
 TEST_F(CodeRegisters, InsuranceTitlesFilledFromTheRegister) {
-    keys({key::CtrlF1 - 2, 'T', kSnap, key::CtrlF1 - 2, key::Enter, key::Esc});
+    keys({key::CtrlF1 - 2, kSnap, 'T', kSnap, key::CtrlF1 - 2, key::Enter, key::Esc});
     EXPECT_TRUE(run("EWIZUS", "21"));
     EXPECT_EQ(rows_of(21).size(), 93u);
-    ASSERT_FALSE(shots.empty());
-    EXPECT_TRUE(shot_has(0, "KODY TYTUŁÓW UBEZPIECZEŃ")) << shots[0];
-    EXPECT_TRUE(shot_has(0, "   0110     UMOWA O PRACĘ")) << shots[0];
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Czy uzupełnić kody Tytułów Ubezpieczeń")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "KODY TYTUŁÓW UBEZPIECZEŃ")) << shots[1];
+    EXPECT_TRUE(shot_has(1, "0110          UMOWA O PRACĘ")) << shots[1];
 }
 
 TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
@@ -245,15 +270,29 @@ TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
         std::vector<int> widths;
         Rows rows;
     } cases[] = {
-        {hr::CodeList::Own, 6, "Kody umowy o pracę", {-4, 1, 8, 25, 25},
-         {{"1", "N", "UN", "Umowa stała"_cp, "Nie obowiązuje"_cp}, {"2", "T", "UT", "Umowa terminowa", "Obowiązuje"_cp}}},
+        {hr::CodeList::Own,
+         6,
+         "Kody umowy o pracę",
+         {-4, 1, 8, 25, 25},
+         {{"1", "N", "UN", "Umowa stała"_cp, "Nie obowiązuje"_cp},
+          {"2", "T", "UT", "Umowa terminowa", "Obowiązuje"_cp}}},
         {hr::CodeList::Own, 12, "Kody działów", {-4, 1, 8, 25, 25}, {{"1", "T", "D1", "Produkcja", "5010203040"}}},
-        {hr::CodeList::Own, 11, "Kody stanowisk", {-4, 1, 8, 50, 11},
+        {hr::CodeList::Own,
+         11,
+         "Kody stanowisk",
+         {-4, 1, 8, 50, 11},
          {{"1", "T", "KIER", "Kierownik działu produkcji i planowania zadań"_cp, "112001"}}},
-        {hr::CodeList::Own, 13, "Kody zawodów", {-4, 1, 15, 32, 11, 6},
+        {hr::CodeList::Own,
+         13,
+         "Kody zawodów",
+         {-4, 1, 15, 32, 11, 6},
          {{"1", "T", "SPAW", "Spawacz", "7212020", "721204"}}},
         {hr::CodeList::Own, 10, "Kody rodziny", {-4, 1, 15, 32, 15}, {{"1", "T", "C", "Córka"_cp, "11"}}},
-        {hr::CodeList::Insurer, 21, "Kody ZUS tytułów ubezpieczeń", {-4, 10, 50}, {{"1", "0120", "PRACOWNIK MŁODOCIANY"_cp}}},
+        {hr::CodeList::Insurer,
+         21,
+         "Kody ZUS tytułów ubezpieczeń",
+         {-4, 10, 50},
+         {{"1", "0120", "PRACOWNIK MŁODOCIANY"_cp}}},
         {hr::CodeList::Insurer, 13, "Kody ZUS zawodów", {-4, 10, 20, 41}, {{"1", "7212020", "Spawacz", "SPAW"}}},
     };
     for (const auto& k : cases) {
@@ -270,10 +309,10 @@ TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
     }
     // Without a list print the print says it is not there yet.
     hr::set_code_list_print({});
-    alerts.clear();
+    shots.clear();
+    in().push_keys({kSnap, key::Enter});
     EXPECT_EQ(hr::print_codes(c(), hr::CodeList::Own, false), 0);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Ta funkcja nie jest jeszcze dostępna"_cp);
+    EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna")) << (shots.empty() ? "" : shots[0]);
 }
 
 }  // namespace

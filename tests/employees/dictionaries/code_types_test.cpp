@@ -61,10 +61,10 @@ TEST_F(CodeTypes, EmployeeFieldsAndTheirTypes) {
     const struct {
         const char* field;
         int type;
-    } cases[] = {{"STANCYW", 2},    {"WYKSZT", 3},      {"TYPPRACY", 5},   {"TYPUMOWY", 6},  {"JWOJ", 7},
-                 {"KODZWOLN", 8},   {"PRZYCZYNA", 8},   {"TYP_ABSEN", 9},  {"POKREW", 10},   {"STANO", 11},
-                 {"DZIAL", 12},     {"ZAWODUCZ", 13},   {"ZAWODWYK", 13},  {" stano  ", 11}, {"Dzial", 12},
-                 {"NAZWISKO", 0},   {"", 0},            {"STAN", 0},       {"STANOWISKO", 0}};
+    } cases[] = {{"STANCYW", 2},  {"WYKSZT", 3},    {"TYPPRACY", 5},  {"TYPUMOWY", 6},  {"JWOJ", 7},
+                 {"KODZWOLN", 8}, {"PRZYCZYNA", 8}, {"TYP_ABSEN", 9}, {"POKREW", 10},   {"STANO", 11},
+                 {"DZIAL", 12},   {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}, {" stano  ", 11}, {"Dzial", 12},
+                 {"NAZWISKO", 0}, {"", 0},          {"STAN", 0},      {"STANOWISKO", 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.field);
         EXPECT_EQ(call("NUMRSL", Value(k.field)).number(), k.type);
@@ -74,7 +74,7 @@ TEST_F(CodeTypes, EmployeeFieldsAndTheirTypes) {
 TEST_F(CodeTypes, WidthsOfTheInsurersCodeAndDescription) {
     const struct {
         int type, code, description;
-    } cases[] = {{21, 4, 50}, {22, 3, 23}, {8, 3, 50},  {10, 2, 20}, {23, 2, 50}, {3, 2, 20}, {24, 1, 50},
+    } cases[] = {{21, 4, 50}, {22, 3, 23}, {8, 3, 50},  {10, 2, 20}, {23, 2, 50},  {3, 2, 20},  {24, 1, 50},
                  {11, 6, 50}, {13, 7, 20}, {25, 9, 50}, {2, 10, 50}, {12, 10, 50}, {0, 10, 50}, {99, 10, 50}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.type);
@@ -132,7 +132,8 @@ TEST(InsuranceTitles, TheListInItsOrderWithTheKnownDescriptions) {
                  {"5000", "INNY TYTUŁ DO UBEZPIECZEŃ"}};
     for (const auto& k : known) {
         SCOPED_TRACE(k.code);
-        auto it = std::find_if(titles.begin(), titles.end(), [&](const auto& t) { return t.code == std::string(k.code); });
+        auto it =
+            std::find_if(titles.begin(), titles.end(), [&](const auto& t) { return t.code == std::string(k.code); });
         ASSERT_NE(it, titles.end());
         EXPECT_EQ(it->description, rt::utf8_to_cp852(k.description));
     }

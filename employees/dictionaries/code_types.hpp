@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace hr {
+#include "employees/utilities.hpp"  // kKodyId
 
-inline constexpr int kKodyId = 164;
+namespace hr {
 
 // Name of a type as the firm's code lists call it (types 2 to 13); "" for any other.
 std::string NAZWSL(int type);

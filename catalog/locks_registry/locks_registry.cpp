@@ -126,7 +126,9 @@ bool delete_row(WorkArea& wa, std::uint32_t rec) {
     if (!wa.deleted()) {
         blank_fields(wa);
         wa.delete_record();
-        wa.commit();
+        // Written, not forced to disk: the rows only describe live processes (a dead one's are purged), and a
+        // lock and unlock pair must not wait for the disk twice.
+        wa.flush();
     }
     wa.unlock_record(rec);
     return true;
@@ -230,7 +232,7 @@ void write_row(WorkArea& wa, const std::string& table, std::uint32_t record) {
     wa.put_text(3, s.user);
     wa.put_date(4, rt::Date::today());
     wa.put_text(5, rt::fmt::time_now());
-    wa.commit();
+    wa.flush();
     wa.unlock_record(taken);
 }
 

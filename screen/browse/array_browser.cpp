@@ -22,9 +22,7 @@ int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_r
     if (!data.is_array()) return 0;
     rt::Array& rows = data.array_items();
     rt::ArraySource src([&rows] { return rows.size(); });
-    auto row_value = [&rows, &src]() -> Value {
-        return src.pos() < rows.size() ? rows[src.pos()] : Value();
-    };
+    auto row_value = [&rows, &src]() -> Value { return src.pos() < rows.size() ? rows[src.pos()] : Value(); };
 
     std::vector<std::function<Value()>> fns;
     for (const auto& k : b.columns) {
@@ -56,11 +54,10 @@ int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_r
         widths.push_back(w);
         content += w + 1;
     }
-    const int search_col = b.search_column > 0 && b.search_column <= static_cast<int>(b.columns.size())
-                               ? b.search_column
-                               : 0;
-    const bool upper = search_col > 0 && b.columns[static_cast<std::size_t>(search_col - 1)].picture.find('!') !=
-                                             std::string::npos;
+    const int search_col =
+        b.search_column > 0 && b.search_column <= static_cast<int>(b.columns.size()) ? b.search_column : 0;
+    const bool upper =
+        search_col > 0 && b.columns[static_cast<std::size_t>(search_col - 1)].picture.find('!') != std::string::npos;
     const int title_rows = b.titles.title.empty() ? 0 : 1;
     const int search_rows = search_col > 0 ? 1 : 0;
     const int fixed = title_rows + static_cast<int>(b.titles.header.size()) + 1 +
@@ -86,8 +83,10 @@ int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_r
         return found;
     };
 
-    std::size_t start = rows.empty() ? 0 : static_cast<std::size_t>(std::clamp<long>(b.start_pos - 1, 0,
-                                                                                     static_cast<long>(rows.size()) - 1));
+    std::size_t start =
+        rows.empty()
+            ? 0
+            : static_cast<std::size_t>(std::clamp<long>(b.start_pos - 1, 0, static_cast<long>(rows.size()) - 1));
     if (!b.start_text.empty())
         if (long f = find_row(upper ? rt::upper(b.start_text) : b.start_text, 0); f >= 0)
             start = static_cast<std::size_t>(f);
@@ -153,7 +152,8 @@ int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_r
             int at = pos;
             bool end = false, go_on = false;
             user->action(at, end, go_on);
-            if (!rows.empty()) src.set_pos(static_cast<std::size_t>(std::clamp<int>(at, 1, static_cast<int>(rows.size())) - 1));
+            if (!rows.empty())
+                src.set_pos(static_cast<std::size_t>(std::clamp<int>(at, 1, static_cast<int>(rows.size())) - 1));
             br.refresh_all();
             if (end) {
                 result = at;

@@ -39,13 +39,13 @@ class BGet;
 // browser shows the row's item `subscript` unless `is_expr` (then `expr` is evaluated, `block` first when set).
 struct BrowserColumn {
     std::string heading;
-    std::string expr;                   // expression text
-    std::string picture;                // empty: "@X"
-    bool frozen = false;                // leading frozen columns stay at the left while panning
-    int width = 0;                      // 0: from the heading and the values
-    std::function<rt::Value()> block;   // C++ callers: the cell's value instead of `expr`
-    int subscript = 0;                  // array browser: the row's item (1-based)
-    bool is_expr = false;               // array browser: `expr`/`block` instead of the subscript
+    std::string expr;                  // expression text
+    std::string picture;               // empty: "@X"
+    bool frozen = false;               // leading frozen columns stay at the left while panning
+    int width = 0;                     // 0: from the heading and the values
+    std::function<rt::Value()> block;  // C++ callers: the cell's value instead of `expr`
+    int subscript = 0;                 // array browser: the row's item (1-based)
+    bool is_expr = false;              // array browser: `expr`/`block` instead of the subscript
 };
 
 // A title alone, or {title, header lines, footer lines}.
@@ -56,11 +56,11 @@ struct BrowserTitles {
 
 // {search prefix, start key (or .T.: start at the bottom), search column, scope prefix (text or block)}.
 struct BrowserSearch {
-    std::string prefix;                 // put in front of the typed text when seeking
-    std::optional<rt::Value> start_key; // sought first (not found: the top)
+    std::string prefix;                  // put in front of the typed text when seeking
+    std::optional<rt::Value> start_key;  // sought first (not found: the top)
     bool start_bottom = false;
-    int column = 0;                     // 1-based column typing belongs to; 0: no typing
-    rt::Value scope;                    // NIL or "": the whole order; a text, or a block giving the prefix
+    int column = 0;   // 1-based column typing belongs to; 0: no typing
+    rt::Value scope;  // NIL or "": the whole order; a text, or a block giving the prefix
 };
 
 // A position of a browser; -1 for a side that is to be computed.
@@ -78,8 +78,8 @@ struct TableBrowser {
     BrowserSearch search;
     BrowserTitles titles;
     Align align = Align::Centre;
-    std::function<bool()> condition;    // records for which it is false are passed over
-    rt::Value condition_block;          // the same as an xBase block (by-name callers)
+    std::function<bool()> condition;  // records for which it is false are passed over
+    rt::Value condition_block;        // the same as an xBase block (by-name callers)
 };
 
 // KELPBROWSE: the chosen record's number, 0 for Esc or an empty scope ("Brak rekordów spełniających warunki.").
@@ -122,15 +122,15 @@ struct DbList {
     std::function<std::string()> display;  // the row's text
     rt::Value display_block;               // the same as an xBase block (by-name callers)
     std::string header;
-    int order = 0;                         // 0: keep the controlling order
-    rt::Value prefix;                      // text or block: the scope's key prefix
+    int order = 0;     // 0: keep the controlling order
+    rt::Value prefix;  // text or block: the scope's key prefix
     std::string title;
-    std::function<void()> sum;             // with `footer`: called on every record of the scope
+    std::function<void()> sum;  // with `footer`: called on every record of the scope
     std::function<std::string()> footer;
-    int search_length = 0;                 // > 0: incremental search of that many characters
+    int search_length = 0;  // > 0: incremental search of that many characters
     int search_column = 0;
     std::function<std::string()> search_prefix;  // a fixed text shown before the typed text
-    bool always = false;                   // show the list also for a single record
+    bool always = false;                         // show the list also for a single record
 };
 
 // 1 chosen (the table on it), 2 the single record taken without a list, 3 nothing under the prefix, 0 Esc (the
@@ -149,9 +149,9 @@ bool MYDBSEARCH(rt::Console& c, BGet& field, DbList l);
 
 struct PickList {
     int top = 0, left = 0, bottom = 0, right = 0;
-    rt::Value scope;       // text or block
-    std::string filter;    // a logical expression ("" none)
-    std::string code;      // the row callback is "Ds_" + code
+    rt::Value scope;          // text or block
+    std::string filter;       // a logical expression ("" none)
+    std::string code;         // the row callback is "Ds_" + code
     std::string key_handler;  // function name; default "Szuklit" with search, none without
     bool frame = true;
     std::string header;

@@ -135,9 +135,8 @@ void register_browse_functions(rt::FunctionRegistry& r) {
         }
         return Value::integer(r);
     });
-    r.add("SZPERACZ", [](Args a) {
-        return Value(SZPERACZ(rt::console(), text_or(a, 0), text_or(a, 1), logical_or(a, 2, false)));
-    });
+    r.add("SZPERACZ",
+          [](Args a) { return Value(SZPERACZ(rt::console(), text_or(a, 0), text_or(a, 1), logical_or(a, 2, false))); });
     r.add("MYLISTBOX", [](Args a) {
         BGet& g = field_of("MYLISTBOX", a);
         TableBrowser b;

@@ -6,9 +6,9 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/picture.hpp"
-#include "runtime/xbase/sets.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/browse/browse_internal.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -140,7 +140,6 @@ std::function<Value()> value_fn(const BrowserColumn& col) {
     rt::ExprRef e = rt::compile(col.expr);
     return [e] { return e->eval(); };
 }
-
 
 std::string cell_text(const Value& v, const std::string& picture) {
     const auto& s = rt::settings();

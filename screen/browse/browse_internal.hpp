@@ -94,8 +94,7 @@ struct Placement {
     int top = 0, left = 0, bottom = 0, right = 0;
     bool cut = false;
 };
-Placement place_browser(const rt::Console& c, const BrowserBox& box, int content_width, int fixed_rows,
-                        long data_rows);
+Placement place_browser(const rt::Console& c, const BrowserBox& box, int content_width, int fixed_rows, long data_rows);
 // The most data rows a computed window can show with `fixed` other rows.
 int max_data_rows(const rt::Console& c, int fixed_rows);
 

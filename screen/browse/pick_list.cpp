@@ -105,9 +105,8 @@ void PickRun::draw_row(int row, bool highlight) {
         reg->row(row, highlight ? 'Z' : 'S', highlight, values);
     } else {
         Value values;
-        call_callback(callback_name(Slot::Row, p_.code), {Value::integer(row), Value(highlight ? "Z" : "S"),
-                                                             Value(highlight)},
-                      values);
+        call_callback(callback_name(Slot::Row, p_.code),
+                      {Value::integer(row), Value(highlight ? "Z" : "S"), Value(highlight)}, values);
     }
     if (highlight) c_.set_color(old);
 }
@@ -228,10 +227,10 @@ int PickRun::run() {
     const int menu_row = MW_LINIA();
     if (p_.keys_line) {
         menu_saved = c_.save_screen(menu_row, 0, menu_row, c_.maxcol());
-        c_.write_at(menu_row, 0,
-                    fit("Strzałki, Home, End, PgUp ,PgDn - przeglądanie    Esc - koniec przeglądania"_cp,
-                        c_.maxcol() + 1),
-                    color_slot(color_var("C_1")));
+        c_.write_at(
+            menu_row, 0,
+            fit("Strzałki, Home, End, PgUp ,PgDn - przeglądanie    Esc - koniec przeglądania"_cp, c_.maxcol() + 1),
+            color_slot(color_var("C_1")));
     }
     c_.scroll(top_, left_, bottom_, right_, 0);
     if (p_.frame) c_.dispbox(box_top, left_ - 1, bottom_ + 1, right_ + 1, 1);

@@ -4,8 +4,8 @@
 
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
-#include "runtime/get/browse.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/get/browse.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -23,9 +23,9 @@ using namespace browse_detail;
 namespace {
 
 const std::vector<std::string>& choose_footer() {
-    static const std::vector<std::string> lines = {
-        "Spacja zaznacz/ odwołaj"_cp, "+      zaznacz wszystko"_cp, "-      odwołaj wszystko"_cp,
-        "Enter  zatwierdź  wybór"_cp, "Esc    przerwij   wybór"_cp};
+    static const std::vector<std::string> lines = {"Spacja zaznacz/ odwołaj"_cp, "+      zaznacz wszystko"_cp,
+                                                   "-      odwołaj wszystko"_cp, "Enter  zatwierdź  wybór"_cp,
+                                                   "Esc    przerwij   wybór"_cp};
     return lines;
 }
 
@@ -175,8 +175,8 @@ std::uint32_t TableRun::run() {
     const std::vector<std::string>& footer = b_.titles.footer.empty() && multi_ ? choose_footer() : b_.titles.footer;
     const int title_rows = b_.titles.title.empty() ? 0 : 1;
     const int search_rows = search_col > 0 ? 1 : 0;
-    const int fixed = title_rows + static_cast<int>(b_.titles.header.size()) + 1 +
-                      static_cast<int>(footer.size()) + search_rows;
+    const int fixed =
+        title_rows + static_cast<int>(b_.titles.header.size()) + 1 + static_cast<int>(footer.size()) + search_rows;
     for (const auto& l : b_.titles.header) content = std::max(content, width_of(l));
     for (const auto& l : footer) content = std::max(content, width_of(l));
     content = std::max(content, width_of(b_.titles.title));

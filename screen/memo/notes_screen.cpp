@@ -4,7 +4,6 @@
 
 namespace hr {
 
-
 std::optional<std::string> edit_notes_screen(rt::Console& c, const std::string& text, const NotesHeading& heading) {
     const int bottom = c.maxrow(), right = c.maxcol();
     const std::string saved = c.save_screen(0, 0, bottom, right);

@@ -53,9 +53,7 @@ protected:
         }
         return -1;
     }
-    bool ended() const {
-        return std::filesystem::exists(dir / "status") && !read_bytes(dir / "status").empty();
-    }
+    bool ended() const { return std::filesystem::exists(dir / "status") && !read_bytes(dir / "status").empty(); }
     // Logs in as ADMIN and waits for the main menu.
     void login(Tmux& t, bool type_ident = true) {
         ASSERT_TRUE(t.wait_for("Podaj identyfikator użytkownika")) << t.pane();

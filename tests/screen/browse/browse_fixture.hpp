@@ -76,8 +76,9 @@ protected:
     void make_table(const std::vector<std::vector<std::string>>& rows) {
         const std::string path = (dir / "KODY.DBF").string();
         ws().close(kArea);
-        rt::dbf::Workspace::create(path, {rt::dbf::FieldDef{"TYP", 'C', 2, 0, 0}, rt::dbf::FieldDef{"KOD", 'C', 6, 0, 0},
-                                          rt::dbf::FieldDef{"NAZWA", 'C', 20, 0, 0}});
+        rt::dbf::Workspace::create(path,
+                                   {rt::dbf::FieldDef{"TYP", 'C', 2, 0, 0}, rt::dbf::FieldDef{"KOD", 'C', 6, 0, 0},
+                                    rt::dbf::FieldDef{"NAZWA", 'C', 20, 0, 0}});
         ws().use(kArea, path, "KODY", {rt::dbf::OpenMode::Exclusive, false});
         for (const auto& r : rows) {
             ASSERT_TRUE(wa().append_blank());

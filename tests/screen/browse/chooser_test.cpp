@@ -141,9 +141,8 @@ TEST_F(HelpersTest, BlockEndsAndConditionalSkip) {
         const char* lands;
     };
     // Only the codes 003, 006, 009 of every type count.
-    const std::vector<Case> cases = {{"11001", 2, 2, "11006"},  {"11001", -1, -1, "01003"},
-                                     {"21001", 5, 1, "21003"},  {"01003", -5, 0, "01003"},
-                                     {"11009", 1, 1, "21003"},  {"11006", 0, 0, "11006"}};
+    const std::vector<Case> cases = {{"11001", 2, 2, "11006"},  {"11001", -1, -1, "01003"}, {"21001", 5, 1, "21003"},
+                                     {"01003", -5, 0, "01003"}, {"11009", 1, 1, "21003"},   {"11006", 0, 0, "11006"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.n));
         ASSERT_TRUE(wa().seek(Value(c.from)));

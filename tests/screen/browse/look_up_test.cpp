@@ -147,10 +147,9 @@ protected:
     // Names that sort apart from their codes: the list runs over the name index.
     void make_names() {
         std::vector<std::vector<std::string>> rows;
-        const char* names[] = {"ADAM",   "ALA",    "ANNA",   "BOLEK",  "CELINA", "DAREK",  "EWA",
-                               "FELIKS", "GRZEGORZ", "HALINA", "IRENA", "JAN",   "KAROL",  "LECH",
-                               "MAREK",  "NINA",   "OLGA",   "PAWEŁ",  "ROMAN",  "STEFAN", "TERESA",
-                               "URSZULA", "WIKTOR", "ZENON"};
+        const char* names[] = {"ADAM",     "ALA",    "ANNA",  "BOLEK",  "CELINA", "DAREK",   "EWA",    "FELIKS",
+                               "GRZEGORZ", "HALINA", "IRENA", "JAN",    "KAROL",  "LECH",    "MAREK",  "NINA",
+                               "OLGA",     "PAWEŁ",  "ROMAN", "STEFAN", "TERESA", "URSZULA", "WIKTOR", "ZENON"};
         int i = 0;
         for (const char* n : names) {
             std::string k = std::to_string(++i);
@@ -176,8 +175,7 @@ protected:
 // the found record; one that matches nothing rings and is dropped.
 TEST_F(SearchTest, TypingMovesWithinThePageBeforeSeeking) {
     make_names();
-    keys({kProbe, 'e', kProbe, 'w', kProbe, key::Backspace, key::Backspace, 'w', kProbe, 'x', kProbe,
-          key::Enter});
+    keys({kProbe, 'e', kProbe, 'w', kProbe, key::Backspace, key::Backspace, 'w', kProbe, 'x', kProbe, key::Enter});
     EXPECT_EQ(hr::MYDBLIST(h.console(), names_list()), 1);
     EXPECT_EQ(current(), "WIKTOR");
     ASSERT_EQ(shots.size(), 5u);

@@ -127,8 +127,8 @@ class ChooseTest : public TableBrowserTest {};
 
 TEST_F(ChooseTest, MarksComeBackInTheOrderChosen) {
     make_table(codes("11", 10));
-    keys({key::Down, key::Down, ' ', key::Up, key::Up, ' ', key::Down, key::Down, key::Down, ' ', key::Up, ' ',
-          kProbe, key::Enter});
+    keys({key::Down, key::Down, ' ', key::Up, key::Up, ' ', key::Down, key::Down, key::Down, ' ', key::Up, ' ', kProbe,
+          key::Enter});
     auto got = hr::MYLISTCHOOSE(h.console(), browser("11"));
     // 003, 001 and 004 marked, then 003 released.
     EXPECT_EQ(got, (std::vector<std::uint32_t>{rec_of("11", "001"), rec_of("11", "004")}));
@@ -188,7 +188,7 @@ TEST_F(ChooseTest, NamesBeginningWithPolishLettersAreFound) {
         const char* typed;  // UTF-8
         const char* want;
     };
-    const std::vector<Case> cases = {{"ż", "ŻAK"}, {"Ż", "ŻAK"}, {"Ó", "ÓLSKI"}, {"Ń", "ŃKOWSKI"},
+    const std::vector<Case> cases = {{"ż", "ŻAK"},     {"Ż", "ŻAK"},     {"Ó", "ÓLSKI"},  {"Ń", "ŃKOWSKI"},
                                      {"ń", "ŃKOWSKI"}, {"ź", "ŹREBIEC"}, {"ł", "ŁUKASZ"}, {"ś", "ŚLĄSKI"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -101,8 +101,8 @@ TEST_F(RegDemoStart, KeyBarHelpMacrosAndNotes) {
 
     Tmux t("regdemo_help");
     const std::string table = (work() / "PRACOW.DBF").string(), index = (work() / "PRNAZ.NTX").string();
-    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color REGDEMO_ROOT=" + tmp_.path().string() +
-                        " " + bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
+    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color REGDEMO_ROOT=" + tmp_.path().string() + " " +
+                        bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
     ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
     EXPECT_NE(t.pane().find("PRACOW.DBF"), std::string::npos) << t.pane();  // the title row
 

@@ -7,6 +7,7 @@
 
 #include "employees/container.hpp"
 #include "employees/dictionaries/dictionaries_by_name.hpp"
+#include "employees/dispatch/dispatch_by_name.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
 #include "employees/leave_driver.hpp"
@@ -157,6 +158,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
         return Value(DOPISZURLOP(text(a, 0, "DOPISZURLOP"), date_or_empty(a, 1, "DOPISZURLOP"), num_or(a, 2, 0.0),
                                  num_or(a, 3, 0.0), text(a, 4, "DOPISZURLOP")));
     });
+    register_dispatch_functions(r);
 }
 
 }  // namespace hr

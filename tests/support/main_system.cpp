@@ -12,6 +12,7 @@
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/leave_driver.hpp"
+#include "employees/dispatch/order_change.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
 #include "screen/browse/browse.hpp"
@@ -71,6 +72,7 @@ void reset_system_state() {
     hr::reset_container();
     hr::reset_leave_rules();
     hr::reset_code_registers();
+    hr::reset_order_change();
 }
 
 }  // namespace testsupport

@@ -1,0 +1,101 @@
+// The employee tables created empty in a fresh installation, a headless console, the system's functions by name,
+// and recorders standing in under the names of other parts' functions.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog/opener.hpp"
+#include "employees/container.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/args.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "support/installation.hpp"
+#include "system/system_by_name.hpp"
+
+using rt::operator""_cp;
+
+inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
+
+class DispatchFixture : public InstallationFixture {
+protected:
+    DispatchFixture() : install_console_(hc_.console()) {
+        // A shot: the screen and the refusal waiting on the message line.
+        c().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            shots.push_back(screen() + rt::cp852_to_utf8(rt::message_line_text()));
+        });
+    }
+    ~DispatchFixture() override { c().set_key(kSnap, {}); }
+
+    void SetUp() override {
+        InstallationFixture::SetUp();
+        hr::register_system_functions();
+        hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+        rt::memvars().declare_public("PRNTR") = rt::Value::integer(0);
+        rt::memvars().declare_public("PRNTF") = rt::Value::integer(0);
+        for (int id : {150, 156, 157, 52}) {
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
+            ASSERT_TRUE(hr::KELPOPEN(id));
+        }
+    }
+
+    static constexpr int kSnap = -19;  // Shift+F10: no register or dialog uses it
+    static rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+    rt::dbf::WorkArea& wa(const char* alias) { return ws().area(ws().area_of(alias)); }
+    rt::Console& c() { return hc_.console(); }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    std::string screen() {
+        std::string s;
+        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+        return s;
+    }
+    std::string last_shot() const { return shots.empty() ? std::string() : shots.back(); }
+
+    // An employee appended to PRACOW (and left current).
+    void employee(const std::string& number, const char* status = " ", rt::Date dismissed = {}) {
+        auto& e = wa("PRACOW");
+        ASSERT_TRUE(e.append_blank());
+        e.put("NREWID", rt::Value(number));
+        e.put("ZWOLN", rt::Value(status));
+        e.put("NAZWISKO", rt::Value("KOWALSKI"));
+        e.put("IMIE", rt::Value("JAN"));
+        e.put("DZIAL", rt::Value("10"));
+        if (!dismissed.empty()) e.put("D_ZW", rt::Value(dismissed));
+        e.commit();
+        e.unlock_all();
+    }
+    void family_row(const std::string& number) {
+        auto& f = wa("RODZINA");
+        ASSERT_TRUE(f.append_blank());
+        f.put("NREWID", rt::Value(number));
+        f.commit();
+        f.unlock_all();
+    }
+
+    // A stand-in under `name`: each call is recorded as the name followed by its text and number arguments.
+    void record(const std::string& name, rt::Value result = rt::Value(true)) {
+        rt::functions().remove(name);
+        rt::functions().add(name, [this, name, result](rt::args::Args a) {
+            std::string call = name;
+            for (const rt::Value& v : a) {
+                if (v.is_text()) call += " " + v.text();
+                if (v.is_number()) call += " " + std::to_string(static_cast<long long>(v.number()));
+                if (v.is_logical()) call += v.logical() ? " .T." : " .F.";
+                if (v.is_nil()) call += " NIL";
+            }
+            calls.push_back(call);
+            return result;
+        });
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+    std::vector<std::string> calls;
+};

@@ -1,0 +1,353 @@
+// The key dispatcher on the headless console: the card pages, the document and form choices with their hidden
+// items, the order change (also under a department restriction and while hiring), the notes, the after-action
+// hook by register code.
+#include <gtest/gtest.h>
+
+#include "dispatch_fixture.hpp"
+#include "employees/dispatch/dispatch.hpp"
+#include "employees/dispatch/order_change.hpp"
+#include "employees/dispatch/register_hooks.hpp"
+#include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "screen/registers/engine_hooks.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using rt::Value;
+
+constexpr int kShiftF7 = -16, kCtrlF8 = -27, kAltF9 = -38, kCtrlF4 = -23;
+
+class Dispatch : public DispatchFixture {};
+
+TEST_F(Dispatch, F8StepsThroughTheCardPagesAndSkipsPage3ForContractors) {
+    employee("     1");
+    const struct {
+        const char* view;
+        int page, next;
+    } cases[] = {{"PR", 1, 2}, {"PR", 2, 3}, {"PR", 4, 5}, {"PR", 5, 1}, {"ZW", 3, 4},
+                 {"ZW", 5, 1}, {"ZL", 2, 4}, {"ZL", 4, 5}, {"ZL", 5, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.view) + " page " + std::to_string(k.page));
+        hr::CONTAINER(5, Value(k.view));
+        hr::CONTAINER(4, Value::integer(k.page));
+        c().write_at(10, 5, "old card text");
+        hr::POMOC(c(), key::F8);
+        EXPECT_EQ(hr::CONTAINER(4).number(), k.next);
+        EXPECT_EQ(c().screen_text(10, 5, 13), "             ");  // rows 4 to 23 cleared
+    }
+}
+
+TEST_F(Dispatch, TheLastKeyIsTheKeyWithoutAnArgument) {
+    hr::CONTAINER(5, Value("PR"));
+    hr::CONTAINER(4, Value::integer(2));
+    c().set_last_key(key::F8);
+    hr::POMOC(c());
+    EXPECT_EQ(hr::CONTAINER(4).number(), 3);
+}
+
+TEST_F(Dispatch, TheWorkAreaAndTheDocumentVariablesAreTheDispatchersOwn) {
+    employee("     1");
+    hr::set_today_source([] { return D(2024, 5, 6); });
+    hr::CONTAINER(5, Value("PR"));
+    Value seen;
+    rt::functions().remove("ANGAZYK");
+    rt::functions().add("ANGAZYK", [&](rt::args::Args) {
+        seen = Value::array(rt::Array{*rt::memvars().find("ED_DATA"), *rt::memvars().find("ED_WYST"),
+                                      *rt::memvars().find("ED_MIEJS2"), *rt::memvars().find("ED_INNE4")});
+        return Value();
+    });
+    ws().select(wa("POPS").number());
+    in().push_keys({key::Down, key::Enter});  // "Angaż"
+    hr::POMOC(c(), key::F9);
+    ASSERT_TRUE(seen.is_array());
+    EXPECT_EQ(seen.array_items()[0].date(), D(2024, 5, 6));
+    EXPECT_EQ(seen.array_items()[1].date(), D(2024, 5, 6));
+    EXPECT_EQ(seen.array_items()[2].text(), std::string(60, ' '));
+    EXPECT_EQ(seen.array_items()[3].text(), std::string(60, '.'));
+    EXPECT_EQ(rt::memvars().find("ED_DATA"), nullptr);  // released afterwards
+    EXPECT_EQ(ws().current_number(), wa("POPS").number());
+}
+
+// The contractors' forms: the items for the end of work and for the family show only when they apply, and the
+// others keep their numbers.
+TEST_F(Dispatch, ContractorFormsHideWhatDoesNotApplyAndKeepTheNumbers) {
+    for (const char* name : {"ZUSZZA", "ZUSZUA", "ZUSZWUA", "ZUSZCNA", "FORM_WLASNE"}) record(name, Value());
+    hr::CONTAINER(5, Value("ZL"));
+    const struct {
+        bool ended, family;
+        std::vector<int> keys;
+        const char* called;
+        bool zwua_shown, zcna_shown;
+    } cases[] = {
+        {false, false, {key::End, key::Enter}, "FORM_WLASNE", false, false},
+        {false, false, {key::Down, key::Down, key::Down, key::Enter}, "FORM_WLASNE", false, false},
+        {false, false, {key::Down, key::Down, key::Enter}, "ZUSZUA .T.", false, false},
+        {true, false, {key::Down, key::Down, key::Down, key::Enter}, "ZUSZWUA", true, false},
+        {false, true, {key::Down, key::Down, key::Down, key::Enter}, "ZUSZCNA", false, true},
+        {true, true, {key::End, key::Enter}, "FORM_WLASNE", true, true},
+        {true, true, {key::Down, key::Enter}, "ZUSZZA", true, true},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(n);
+        const std::string number = "   10" + std::to_string(n++);
+        employee(number, "Z", k.ended ? D(2024, 1, 31) : rt::Date{});
+        if (k.family) family_row(number);
+        calls.clear();
+        shots.clear();
+        in().push_key(kSnap);
+        for (int code : k.keys) in().push_key(code);
+        hr::POMOC(c(), key::F9);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], k.called);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_NE(shots[0].find("Formularz ZUS ZZA"), std::string::npos) << shots[0];
+        EXPECT_NE(shots[0].find("Formularze własne"), std::string::npos);
+        EXPECT_EQ(shots[0].find("Formularz ZUS ZWUA") != std::string::npos, k.zwua_shown);
+        EXPECT_EQ(shots[0].find("Formularz ZUS ZCNA") != std::string::npos, k.zcna_shown);
+    }
+}
+
+TEST_F(Dispatch, AnActionOfAPartNotThereSaysSoAndChangesNothing) {
+    employee("     1", "Z");
+    hr::CONTAINER(5, Value("ZL"));
+    in().push_keys({key::End, key::Enter});
+    hr::POMOC(c(), key::F9);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Ta funkcja nie jest jeszcze dostępna"_cp);
+
+    // Ctrl+F4 for a contractor: the end of the contract without an end date, its cancelling with one.
+    record("ZWOLNZLEC");
+    record("ANULZLEC");
+    hr::POMOC(c(), kCtrlF4);
+    employee("     2", "Z", D(2024, 2, 29));
+    hr::POMOC(c(), kCtrlF4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ZWOLNZLEC", "ANULZLEC"}));
+}
+
+TEST_F(Dispatch, CertificatesChoiceAndTheContractorsCertificateAtOnce) {
+    employee("     1");
+    record("ZASZAS");
+    record("ZASPRA");
+    hr::CONTAINER(5, Value("PR"));
+    in().push_keys({key::Down, key::Enter, key::End, key::Enter, key::Esc});
+    hr::POMOC(c(), kAltF9);
+    hr::POMOC(c(), kAltF9);
+    hr::POMOC(c(), kAltF9);
+    hr::CONTAINER(5, Value("ZL"));
+    hr::POMOC(c(), kAltF9);  // no choice
+    EXPECT_EQ(calls, (std::vector<std::string>{"ZASZAS", "ZASPRA", "ZASPRA"}));
+}
+
+// The regrading document: the change date must fall on a history row.
+TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
+    employee("     7");
+    hr::set_today_source([] { return D(2024, 5, 6); });
+    hr::CONTAINER(5, Value("PR"));
+    std::vector<rt::Date> asked;
+    rt::functions().remove("POPSSZUK");
+    rt::functions().add("POPSSZUK", [&](rt::args::Args a) {
+        asked.push_back(a[1].date());
+        return Value(a[1].date() >= D(2024, 1, 1));
+    });
+    record("DRUK_DOK");
+    in().push_keys({key::Down, key::Down, key::Down, key::Enter});  // "Przeszeregowanie"
+    in().push_text("20231231");
+    in().push_keys({kSnap, key::PgDn, kSnap, key::Esc});  // the final check refuses it again
+    hr::POMOC(c(), key::F9);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("W historii zatrudnienia brak danych na dzień 2023.12.31"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("W historii zatrudnienia brak danych na dzień 2023.12.31"), std::string::npos) << shots[1];
+    EXPECT_NE(last_shot().find("PRZESZEREGOWANIE"), std::string::npos);
+
+    in().push_keys({key::End, key::Up, key::Up, key::Enter});  // "Zmiana angażu"
+    in().push_text("20240201");
+    in().push_keys({key::PgDn});
+    hr::POMOC(c(), key::F9);
+    EXPECT_EQ(calls, (std::vector<std::string>{"DRUK_DOK ZM ZMIANA ANGAŻU"_cp}));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), D(2024, 2, 1));
+}
+
+// ---------------------------------------------------------------- the order
+
+class OrderChange : public DispatchFixture {
+protected:
+    void SetUp() override {
+        DispatchFixture::SetUp();
+        employee("     3");
+        employee("     1");
+        employee("     2");
+        ws().select(wa("PRACOW").number());
+        wa("PRACOW").set_order(1);
+        hr::CONTAINER(5, Value("PR"));
+        rt::memvars().declare_public("NT") = Value("PRACOW");
+    }
+};
+
+TEST_F(OrderChange, WithoutARestrictionTheTableTakesTheOrderChosen) {
+    in().push_keys({kSnap, key::Down, key::Space, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    EXPECT_EQ(wa("PRACOW").order(), 2);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Zmiana kolejności: (• - aktualna)"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("(•) Numer ewidencyjny"), std::string::npos) << shots[0];
+    EXPECT_EQ(c().screen_text(23, 2, 36), "kolejność:-nazwisko─────────────────");
+
+    // In another register the rule is double.
+    rt::memvars().assign("NT", Value("POPS"));
+    in().push_keys({key::Down, key::Down, key::Space, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    EXPECT_EQ(wa("PRACOW").order(), 3);
+    EXPECT_EQ(c().screen_text(23, 2, 36), "kolejność:-dział i nazwisko═════════");
+}
+
+TEST_F(OrderChange, NothingWhileHiring) {
+    hr::CONTAINER(1, Value("PRZYJ"));
+    in().push_keys({key::Down, key::Space, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    EXPECT_EQ(wa("PRACOW").order(), 1);
+    EXPECT_EQ(c().inkey(0), key::Down);  // no dialog took the keys
+}
+
+TEST_F(OrderChange, EscOrTheSameOrderChangesNothing) {
+    in().push_keys({key::Down, key::Space, key::Esc, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    hr::POMOC(c(), kCtrlF8);
+    EXPECT_EQ(wa("PRACOW").order(), 1);
+    EXPECT_EQ(c().screen_text(23, 2, 11), "           ");
+}
+
+TEST_F(OrderChange, UnderARestrictionTheIndexIsBuiltAgainWithTheNewKey) {
+    std::vector<std::pair<std::string, int>> rebuilt;
+    hr::set_restriction_rebuild([&](const std::string& code, int order) {
+        rebuilt.emplace_back(code, order);
+        return true;
+    });
+    hr::CONTAINER(10, Value::array(rt::Array{Value("10"), Value::integer(1)}));
+    auto& e = wa("PRACOW");
+    e.go_top();
+    e.skip();
+    const auto recno = e.recno();
+    in().push_keys({key::Down, key::Down, key::Space, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    ASSERT_EQ(rebuilt.size(), 1u);
+    EXPECT_EQ(rebuilt[0], (std::pair<std::string, int>{"10", 3}));
+    Value slot = hr::CONTAINER(10);
+    EXPECT_EQ(slot.array_items()[0].text(), "10");
+    EXPECT_EQ(slot.array_items()[1].number(), 3);
+    EXPECT_EQ(e.recno(), recno);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OrderChange, AFailedRebuildLeavesNoRestrictionClaimed) {
+    hr::set_restriction_rebuild([](const std::string&, int) { return false; });
+    hr::CONTAINER(10, Value::array(rt::Array{Value("10"), Value::integer(1)}));
+    c().write_at(3, 58, "(jest ograniczenie)");
+    in().push_keys({key::Down, key::Space, key::PgDn});
+    hr::POMOC(c(), kCtrlF8);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Nie udało się zmienić na wybraną kolejność;w zakresie działu 10"_cp);
+    Value slot = hr::CONTAINER(10);
+    EXPECT_TRUE(slot.array_items()[0].is_nil());
+    EXPECT_EQ(c().screen_text(3, 58, 19), "───────────────────");
+    EXPECT_EQ(wa("PRACOW").order(), 2);
+}
+
+// ---------------------------------------------------------------- notes
+
+TEST_F(Dispatch, NotesAreSavedWithCtrlWAndLeftAsTheyWereWithEsc) {
+    employee("    12");
+    ws().select(wa("POPS").number());
+    in().push_key(kSnap);
+    in().push_text("Dobry pracownik");
+    in().push_key(key::CtrlW);
+    hr::POMOC(c(), kShiftF7);
+    EXPECT_EQ(wa("PRACOW").get("UWAGI").text(), "Dobry pracownik");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("*** UWAGI OPISOWE O PRACOWNIKU ***"), std::string::npos);
+    EXPECT_NE(shots[0].find("PRACOWNIK:     12  KOWALSKI JAN"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("<CTRL+W> - koniec       <ESC> - rezygnacja z zapisu"), std::string::npos);
+    EXPECT_EQ(ws().current_number(), wa("POPS").number());
+
+    in().push_text("xyz");
+    in().push_keys({key::Esc, key::Enter});
+    hr::POMOC(c(), kShiftF7);
+    EXPECT_EQ(wa("PRACOW").get("UWAGI").text(), "Dobry pracownik");
+}
+
+TEST_F(Dispatch, NotesThatCannotBeLockedAreNotSavedAndTheUserIsTold) {
+    employee("    12");
+    auto& e = wa("PRACOW");
+    ws().use(300, e.table().path(), "OTHER", {});
+    ws().area(300).go_to(e.recno());
+    ASSERT_TRUE(ws().area(300).lock_record(0));
+    in().push_text("abc");
+    in().push_key(key::CtrlW);
+    hr::POMOC(c(), kShiftF7);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Nie udało się zaktualizować danych o pracowniku;proszę spróbować jeszcze raz"_cp);
+    ws().area(300).unlock_all();
+    e.go_to(e.recno());
+    EXPECT_EQ(e.get("UWAGI").text(), "");
+}
+
+// ---------------------------------------------------------------- ENDFUN
+
+TEST_F(Dispatch, AfterADeletionEachRegisterRefreshesWhatDependsOnIt) {
+    employee("     5");
+    for (const char* name : {"PISZ_NAGL", "LICZURLOP", "WERYSTAZ"}) record(name, Value());
+    record("INWALIDA", Value::integer(2));
+    const struct {
+        const char* code;
+        const char* letter;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"POPS", "K", {"PISZ_NAGL", "LICZURLOP      5"}},
+        {"POPI", "K", {"INWALIDA      5", "PISZ_NAGL"}},
+        {"POPZ", "K", {"WERYSTAZ", "LICZURLOP      5"}},
+        {"ABSENC", "K", {"WERYSTAZ", "LICZURLOP      5"}},
+        {"RODZINA", "K", {}},
+        {"POPS", "D", {}},
+        {"POPS", "A", {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " " + k.letter);
+        rt::PrivateScope frame;
+        frame.declare("NT", Value(k.code));
+        calls.clear();
+        hr::ENDFUN(c(), Value(k.letter));
+        for (auto& call : calls)
+            if (call.starts_with("LICZURLOP")) call.resize(std::string("LICZURLOP      5").size());
+        EXPECT_EQ(calls, k.calls);
+    }
+    EXPECT_EQ(wa("PRACOW").get("INWALIDA").number(), 2);
+    calls.clear();
+    hr::ENDFUN(c(), Value());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Dispatch, AfterADeletionStepsWhoseFunctionsAreMissingAreLeftOut) {
+    employee("     5");
+    for (const char* code : {"POPS", "POPI", "POPZ", "ABSENC"}) {
+        rt::PrivateScope frame;
+        frame.declare("NT", Value(code));
+        hr::ENDFUN(c(), Value("K"));
+    }
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(wa("PRACOW").get("INWALIDA").number(), 0);
+}
+
+TEST_F(Dispatch, TheEngineCallsTheHookAndTheNamesDoNothingElse) {
+    rt::PrivateScope frame;
+    frame.declare("NT", Value("POPZ"));
+    record("WERYSTAZ", Value());
+    hr::register_hooks().end_fun(Value("K"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"WERYSTAZ"}));
+    for (const char* name : {"STARTEWID", "LOCALSET", "LOCALUNSET"})
+        EXPECT_TRUE(rt::functions().call(name).is_nil()) << name;
+}
+
+}  // namespace

@@ -331,6 +331,7 @@ TEST_F(Dispatch, AfterADeletionEachRegisterRefreshesWhatDependsOnIt) {
 
 TEST_F(Dispatch, AfterADeletionStepsWhoseFunctionsAreMissingAreLeftOut) {
     employee("     5");
+    for (const char* name : {"PISZ_NAGL", "LICZURLOP", "WERYSTAZ", "INWALIDA"}) rt::functions().remove(name);
     for (const char* code : {"POPS", "POPI", "POPZ", "ABSENC"}) {
         rt::PrivateScope frame;
         frame.declare("NT", Value(code));

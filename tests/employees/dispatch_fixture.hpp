@@ -11,6 +11,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
@@ -39,7 +40,7 @@ protected:
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         rt::memvars().declare_public("PRNTR") = rt::Value::integer(0);
         rt::memvars().declare_public("PRNTF") = rt::Value::integer(0);
-        for (int id : {150, 156, 157, 52}) {
+        for (int id : {150, 156, 157, 52, 155, 164}) {
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
             ASSERT_TRUE(hr::KELPOPEN(id));
         }
@@ -88,6 +89,7 @@ protected:
                 if (v.is_number()) call += " " + std::to_string(static_cast<long long>(v.number()));
                 if (v.is_logical()) call += v.logical() ? " .T." : " .F.";
                 if (v.is_nil()) call += " NIL";
+                if (v.is_date()) call += " " + rt::fmt::dtos(v.date());
             }
             calls.push_back(call);
             return result;

@@ -7,8 +7,10 @@
 #include "employees/dispatch/dispatch.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
+#include "employees/seniority.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/expr.hpp"
 #include "screen/registers/engine_hooks.hpp"
 
 namespace {
@@ -169,6 +171,114 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
     EXPECT_EQ(calls, (std::vector<std::string>{"DRUK_DOK ZM ZMIANA ANGAŻU"_cp}));
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), D(2024, 2, 1));
+}
+
+TEST_F(Dispatch, AbsencePrintsGoThroughTheDestinationMenuWithTheirCodes) {
+    employee("     4");
+    auto& abs = wa("ABSENC");
+    ASSERT_TRUE(abs.append_blank());
+    abs.put("NREWID", Value("     4"));
+    abs.commit();
+    abs.unlock_all();
+    record("GOPRINT", Value::integer(1));
+    auto s = hr::register_services();
+    s.wydruk = [] {
+        rt::eval_block(*rt::memvars().find("CZYM_DRUK"));
+        rt::eval_block(*rt::memvars().find("CZYM_PRZEG"));
+    };
+    hr::set_register_services(std::move(s));
+    rt::PrivateScope frame;
+    frame.declare("NT", Value("ABSENC"));
+    frame.declare("CZYM_DRUK", Value(""));
+    frame.declare("CZYM_PRZEG", Value(""));
+    const struct {
+        std::vector<int> keys;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{key::Down, key::Enter}, {"GOPRINT ABSKURL .F.", "GOPRINT ABSKURL .T."}},
+        {{key::Down, key::Down, key::Enter}, {"GOPRINT ABSWYDR .F.", "GOPRINT ABSWYDR .T."}},
+        {{key::End, key::Enter}, {"GOPRINT ABNIES .F.", "GOPRINT ABNIES .T."}},
+        {{key::Enter}, {}},
+        {{key::Esc}, {}},
+    };
+    for (const auto& k : cases) {
+        calls.clear();
+        for (int code : k.keys) in().push_key(code);
+        hr::POMOC(c(), key::F9);
+        EXPECT_EQ(calls, k.calls);
+    }
+    EXPECT_EQ(hr::CONTAINER(2).number(), abs.recno());  // the leave cards start from the absence shown
+}
+
+TEST_F(Dispatch, SeniorityVerificationRecomputesLeaveAndRedrawsPage3) {
+    employee("     6", "T", D(2020, 6, 30));
+    auto& e = wa("PRACOW");
+    ASSERT_TRUE(e.lock_record(0));
+    e.put("D_ST", Value(D(2010, 1, 1)));
+    e.put("D_ST_Z", Value(D(2015, 7, 1)));
+    e.commit();
+    e.unlock_all();
+    record("WERYSTAZ", Value());
+    record("LICZURLOP", Value());
+    hr::CONTAINER(5, Value("ZW"));
+    hr::CONTAINER(4, Value::integer(3));
+    hr::POMOC(c(), -15);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "WERYSTAZ");
+    EXPECT_TRUE(calls[1].starts_with("LICZURLOP      6")) << calls[1];
+    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(13, 16, 26)), hr::PODAJSTAZ(D(2010, 1, 1), D(2020, 6, 30)));
+    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(14, 16, 26)), hr::PODAJSTAZ(D(2015, 7, 1), D(2020, 6, 30)));
+
+    // Without the verification nothing is recomputed.
+    rt::functions().remove("WERYSTAZ");
+    calls.clear();
+    hr::POMOC(c(), -15);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(alerts.back(), "Ta funkcja nie jest jeszcze dostępna"_cp);
+}
+
+// The work certificate from the employed's document menu, offered only with periods to certify.
+TEST_F(Dispatch, WorkCertificatePeriods) {
+    employee("     8");
+    hr::CONTAINER(5, Value("PR"));
+    record("SWIADPR", Value());
+    const char* two[] = {"2005.02.01 - 2010.06.30", "2001.01.01 - 2003.12.31"};  // newest first
+    auto periods = [&](std::vector<const char*> list, bool offered) {
+        rt::functions().remove("CZYWIELESW");
+        rt::functions().add("CZYWIELESW", [list, offered](rt::args::Args a) {
+            for (const char* p : list) a[0].array_items().push_back(Value(p));
+            return Value(offered);
+        });
+    };
+    const struct {
+        std::vector<const char*> list;
+        bool offered;
+        std::vector<int> keys;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // single period chosen from the list
+        {{two[0], two[1]},
+         true,
+         {key::End, key::Enter, key::Down, key::Enter, key::Down, key::Enter},
+         {"SWIADPR 20010101 20031231"}},
+        // joint: from the hire date to the end of the first period
+        {{two[0], two[1]}, true, {key::End, key::Enter, key::End, key::Enter}, {"SWIADPR NIL 20100630"}},
+        {{two[1]}, true, {key::End, key::Enter}, {"SWIADPR 20010101 20031231"}},
+        // not offered: the last item is "Formularze własne"
+        {{}, false, {key::End, key::Enter}, {}},
+    };
+    record("FORM_WLASNE", Value());
+    for (const auto& k : cases) {
+        periods(k.list, k.offered);
+        calls.clear();
+        for (int code : k.keys) in().push_key(code);
+        hr::POMOC(c(), key::F9);
+        if (k.calls.empty()) {
+            EXPECT_EQ(calls, (std::vector<std::string>{"FORM_WLASNE"}));
+            continue;
+        }
+        EXPECT_EQ(calls, k.calls);
+    }
 }
 
 // ---------------------------------------------------------------- the order

@@ -147,6 +147,8 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
             return rt::functions().call("GOPRINT", {Value("KALEN"), Value(preview)});
         });
     };
+    // "F-spec": the register group's special-function menu.
+    priv.declare("FUNSPECX", block([&c](std::span<Value>) { return Value::integer(EWGRMACTIONS(c)); }));
     priv.declare("CZYM_DRUK", print(false));
     priv.declare("CZYM_PRZEG", print(true));
     priv.declare("PGDNUP", block([&c](std::span<Value> a) {

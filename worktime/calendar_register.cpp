@@ -89,9 +89,10 @@ void month_counts(rt::Console& c, std::string_view group, int year, int month) {
 void draw_month_grid(rt::Console& c, std::string_view group, int year, int month) {
     static const char* const heads[7] = {"Poniedz.", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota", "Niedziela"};
     const std::string color = color_var("C_S");
-    std::string head(" ");
+    // From column 1: column 0 is the screen frame's.
+    std::string head;
     for (auto h : heads) head += " " + rt::fmt::padr(rt::utf8_to_cp852(h), 10);
-    c.write_at(kGridHeadRow, 0, head, color);
+    c.write_at(kGridHeadRow, 1, head, color);
     for (int line = 0; line <= 6; ++line) {
         std::string l;
         for (int col = 0; col < 7; ++col) l += std::string(1, joint(line, col)) + std::string(10, kH);

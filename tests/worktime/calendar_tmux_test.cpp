@@ -51,6 +51,17 @@ TEST_F(CalendarInProgram, FirstGroupGenerationAndTheMonthRegister) {
     EXPECT_EQ(p.find("Kartoteka"), std::string::npos) << p;
     EXPECT_EQ(p.find("Powrót"), std::string::npos) << p;
 
+    // The weekday heads stay inside the frame.
+    const auto heads = p.find("Poniedz.");
+    ASSERT_NE(heads, std::string::npos) << p;
+    EXPECT_EQ(p.substr(p.rfind('\n', heads) + 1, 4), "│ ") << p;
+
+    // "F-spec": the group's special-function menu lists the register's own keys.
+    t.keys("F", 600);
+    ASSERT_TRUE(t.wait_for("Wybierz akcję do wykonania")) << t.pane();
+    EXPECT_NE(t.pane().find("Funkcje wypełniające kalendarz"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+
     // Home: the first day of the year.
     t.keys("Home", 600);
     ASSERT_TRUE(t.wait_for("STYCZEŃ'" + current_year())) << t.pane();

@@ -21,6 +21,7 @@
 #include "screen/browse/browse_by_name.hpp"
 #include "screen/forms/file_name_fields.hpp"
 #include "screen/screen_helpers.hpp"
+#include "screen/search/search_by_name.hpp"
 #include "screen/signals.hpp"
 
 namespace hr {
@@ -89,6 +90,7 @@ void add_type_test(rt::FunctionRegistry& r, const char* name, bool (*f)(const Va
 void register_screen_functions(rt::FunctionRegistry& r) {
     register_signal_functions(r);
     register_browse_functions(r);
+    register_search_functions(r);
 
     // Rounding and comparing money.
     r.add("XROUND", [](Args a) {

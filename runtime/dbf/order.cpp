@@ -109,6 +109,7 @@ public:
             Value c = cond_->eval();
             if (c.is_logical() && !c.logical()) return std::nullopt;
         }
+        if (for_fn_ && !for_fn_()) return std::nullopt;
         Value v = key_->eval();
         if (type_of(v) != type_) throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
         return key_from_value(v, idx_->key_size(), idx_->key_decimals());
@@ -221,6 +222,7 @@ public:
                 Value c = cond_->eval();
                 if (c.is_logical() && !c.logical()) continue;
             }
+            if (for_fn_ && !for_fn_()) continue;
             Value v = key_->eval();
             if (type_of(v) != type_) throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
             keys.add(key_from_value(v, size, dec), r);
@@ -262,6 +264,7 @@ public:
     std::string path_;
     std::string key_text_, for_text_;
     ExprRef key_, cond_;
+    std::function<bool()> for_fn_;
     char type_ = 'C';
     bool evaluating_ = false;
     OsFile guard_;
@@ -432,12 +435,13 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
     auto o = std::make_unique<OrderImpl>(wa, path);
     o->key_text_ = spec.key;
     o->for_text_ = spec.for_cond;
+    o->for_fn_ = spec.for_check;
     compile_texts(*o, spec.from_file ? CompileMode::Pure : CompileMode::Full);
     ExprRef whl;
     if (!spec.while_cond.empty()) whl = rt::compile(spec.while_cond);
     // Records in scope: all of them, or from the current record on through the controlling order.
     std::vector<std::uint32_t> scope;
-    bool scoped = whl || spec.next > 0 || spec.rest;
+    bool scoped = whl || spec.while_check || spec.next > 0 || spec.rest;
     if (scoped) {
         std::uint32_t taken = 0;
         SelectGuard g(Workspace::instance(), wa.number());
@@ -447,6 +451,7 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
                 Value w = whl->eval();
                 if (w.is_logical() && !w.logical()) break;
             }
+            if (spec.while_check && !spec.while_check()) break;
             scope.push_back(wa.recno());
             ++taken;
             wa.skip(1);

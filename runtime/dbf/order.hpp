@@ -26,6 +26,10 @@ struct IndexSpec {
     bool rest = false;       // REST: from the current record to the end
     bool unique = false;
     bool descending = false;
+    // Conditions made in code (a search's own index): evaluated with the record loaded and the area selected, after
+    // the FOR text. The file's header carries no text for them.
+    std::function<bool()> for_check;
+    std::function<bool()> while_check;
     // Key and FOR were read from a file (an index header): compiled with pure functions only.
     bool from_file = false;
     // Called with (records done, records in all) about forty times during the build; may be empty.

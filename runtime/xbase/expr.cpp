@@ -94,12 +94,12 @@ struct FieldRef final : Node {
         if (gen == wa.generation() && cur == c) return slot >= 0;
         gen = wa.generation();
         cur = c;
-        area = alias.empty() ? c : wa.area_of_alias(alias);
+        area = alias.empty() ? c : wa.resolve_alias(alias);
         slot = area > 0 ? wa.field_slot(area, name) : -1;
         return slot >= 0;
     }
     void fail(WorkAreaAccess& wa) {
-        if (!alias.empty() && wa.area_of_alias(alias) == 0)
+        if (!alias.empty() && wa.resolve_alias(alias) == 0)
             throw_error(EG_NOALIAS, base_sub::kNoAlias, "Alias does not exist", alias);
         no_variable(name);
     }
@@ -168,7 +168,7 @@ int area_from_value(WorkAreaAccess& wa, const Value& v) {
     if (v.is_number()) return v.number() >= 1 && v.number() <= 65535 ? static_cast<int>(v.number()) : 0;
     if (v.is_text()) {
         std::string a(fmt::alltrim(v.text()));
-        return wa.area_of_alias(upper(a));
+        return wa.resolve_alias(upper(a));
     }
     throw_arg_error(base_sub::kNoAlias, "->", {v});
 }
@@ -208,7 +208,7 @@ struct AliasExpr final : Node {
     NodePtr body;
     Value eval() override {
         WorkAreaAccess& wa = need_workareas(alias);
-        int area = alias_expr ? area_from_value(wa, alias_expr->eval()) : wa.area_of_alias(alias);
+        int area = alias_expr ? area_from_value(wa, alias_expr->eval()) : wa.resolve_alias(alias);
         if (area <= 0) throw_error(EG_NOALIAS, base_sub::kNoAlias, "Alias does not exist", alias);
         int prev = wa.select_area(area);
         struct Restore {

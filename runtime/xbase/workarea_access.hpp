@@ -15,7 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/xbase/value.hpp"
 
@@ -42,16 +45,39 @@ public:
     // Selects `area` and returns the area selected before (for ALIAS->(expr)).
     virtual int select_area(int area) = 0;
 
+    // The evaluator's alias map: while `from` is mapped, ALIAS->X and ALIAS->(expr) in expressions written with
+    // `from` reach the area of `to` (a table reopened under another alias keeps its texts as written). Both upper
+    // case; the latest mapping of a name wins. Prefer the scope guard AliasMapping.
+    void map_alias(std::string from, std::string to);
+    void unmap_alias(std::string_view from);
+    void clear_alias_map();
+    // area_of_alias through the map: what the compiled expressions use.
+    int resolve_alias(std::string_view upper_alias) const;
+
 protected:
     // Call whenever the meaning of a (area, name) -> slot or alias -> area lookup may have changed.
     void bump_generation() { ++generation_; }
 
 private:
     std::uint64_t generation_ = 1;
+    std::vector<std::pair<std::string, std::string>> alias_map_;
 };
 
 // The installed table layer, or nullptr.
 WorkAreaAccess* workarea_access();
 void set_workarea_access(WorkAreaAccess* access);
+
+// Maps an alias for the guard's lifetime (nothing when no table layer is installed).
+class AliasMapping {
+public:
+    AliasMapping(std::string from, std::string to);
+    ~AliasMapping();
+    AliasMapping(const AliasMapping&) = delete;
+    AliasMapping& operator=(const AliasMapping&) = delete;
+
+private:
+    std::string from_;
+    WorkAreaAccess* access_;
+};
 
 }  // namespace rt

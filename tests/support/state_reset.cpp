@@ -41,6 +41,7 @@ void reset_runtime_state() {
     rt::memvars().clear();
     rt::reset_functions();
     rt::reset_error_handling();
+    if (rt::WorkAreaAccess* a = rt::workarea_access()) a->clear_alias_map();
     rt::set_workarea_access(nullptr);
     rt::settings() = rt::fmt::Settings::system_defaults();
     rt::read_settings() = rt::ReadSettings{};

@@ -6,8 +6,11 @@
 // the key bar's help comes from the help table of the install folder; a table with a memo field gets Shift+F7
 // "Uwagi", the first memo field of the record in the notes editor. Changes go to the change register when the install
 // folder holds REJZMIA.DBF; --locks records the run's locks in the lock registry, as LOGLOCKS "T" does.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "startup/program/program.hpp"
+#include "screen/search/search_dialog.hpp"
 #include "startup/users/user.hpp"
 #include "system/system_by_name.hpp"
 
@@ -91,6 +95,82 @@ void edit_notes(int memo) {
     wa.unlock_record(rec);
 }
 
+// The register's columns as the browsers take them: {heading, expression, picture, frozen, -, width}.
+Value register_columns() {
+    auto& wa = area();
+    rt::Array cols;
+    auto col = [&](const std::string& head, const std::string& expr, int width) {
+        cols.push_back(
+            Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)}));
+    };
+    col("Rekord", "RECNO()", 6);
+    for (int i = 0; i < static_cast<int>(wa.field_count()); ++i) {
+        const auto& f = wa.field(i);
+        if (!listed(f.type)) continue;
+        col(f.name, f.name, f.type == 'D' ? 10 : f.len);
+    }
+    return Value::array(std::move(cols));
+}
+
+// The leading field of an index key ("FIELD->NAME+..." or "NAME+..."), upper case.
+std::string leading_field(std::string key) {
+    key = rt::upper(std::string(rt::fmt::alltrim(key)));
+    if (key.rfind("FIELD->", 0) == 0) key = key.substr(7);
+    std::size_t end = 0;
+    while (end < key.size() && (std::isalnum(static_cast<unsigned char>(key[end])) || key[end] == '_')) ++end;
+    return key.substr(0, end);
+}
+
+// The column (1-based) showing the controlling order's leading field; 0 when none.
+int search_column(const Value& cols) {
+    std::string lead = leading_field(area().order_key());
+    if (lead.empty()) return 0;
+    const auto& items = cols.array_items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (rt::upper(items[i].array_items()[1].text()) == lead) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// Draws the current record on the register's first list row.
+void show_on_first_row() {
+    if (auto* r = hr::running_register()) {
+        r->set_pr(0);
+        hr::CZPOL();
+        hr::WYSCAL(0, r->x_wp(), r->x_il());
+    }
+}
+
+// A browser by name; nullopt (and the notice) while it is not there.
+std::optional<Value> call_browser(const char* name, std::vector<Value> args) {
+    if (!rt::functions().contains(name)) {
+        hr::alert(rt::console(), "Ta funkcja nie jest jeszcze dostępna"_cp);
+        return std::nullopt;
+    }
+    return rt::functions().call(name, std::move(args));
+}
+
+void browse_table() {
+    Value cols = register_columns();
+    Value spec = Value::array({Value(""), Value(), Value::integer(search_column(cols))});
+    auto r =
+        call_browser("KELPBROWSE", {Value(), Value(), Value(), Value(), cols, spec, Value("Przeglądanie tabeli"_cp)});
+    if (r && r->is_number() && r->number() > 0) {
+        area().go_to(static_cast<std::uint32_t>(r->number()));
+        show_on_first_row();
+    }
+}
+
+void choose_records() {
+    Value cols = register_columns();
+    Value spec = Value::array({Value(""), Value(), Value::integer(search_column(cols))});
+    auto r = call_browser("MYLISTCHOOSE", {Value(), Value(), Value(), Value(), cols, spec, Value()});
+    if (!r || !r->is_array()) return;
+    std::string list;
+    for (const auto& n : r->array_items())
+        list += (list.empty() ? "" : ", ") + std::to_string(static_cast<long long>(n.number()));
+    hr::alert(rt::console(), "Zaznaczono: " + list);
+}
+
 // The register "DEMO" over whatever table is current.
 class DemoRegister : public hr::RegisterCallbacks {
 public:
@@ -117,14 +197,36 @@ public:
         c.write_at(3, 1, rt::fmt::padr(line, 78), c.color_attr());
     }
 
+    // The general search: one field per character field, indexed when an open index's key begins with it.
     void search(int, Value&) override {
-        Value text(std::string(20, ' '));
-        hr::FormFields f{hr::ALERTGET(rt::GetSetBlock::of(text), "SZUKAJ", {}, {}, {}, "Szukaj:")};
-        hr::AlertArgs a;
-        a.fields.assign(f.begin(), f.end());
-        if (hr::MYALERT(rt::console(), a) != 1) return;
-        std::string want(rt::fmt::rtrim(text.text()));
-        if (!want.empty()) area().seek(Value(want), true);
+        auto& wa = area();
+        hr::search::SearchArgs a;
+        a.area = rt::dbf::Workspace::instance().current_number();
+        a.own_area = true;
+        a.columns = register_columns();
+        texts_.clear();
+        int row = 0;
+        for (int i = 0; i < static_cast<int>(wa.field_count()); ++i) {
+            const auto& f = wa.field(i);
+            if (f.type != 'C') continue;
+            texts_.push_back(std::make_unique<Value>(std::string(static_cast<std::size_t>(f.len), ' ')));
+            a.fields.push_back(hr::ALERTGET(rt::GetSetBlock::of(*texts_.back()), f.name, {}, {}, {},
+                                            rt::fmt::padr(f.name, 11), {}, {}, {}, row++, 0));
+            hr::search::FieldSpec spec;
+            spec.expr = f.name;
+            for (int n = 1; n <= static_cast<int>(wa.order_count()); ++n)
+                if (leading_field(wa.order_key(n)) == f.name) {
+                    spec.order = n;
+                    spec.key_expr = wa.order_key(n);
+                    break;
+                }
+            spec.weight = hr::search::normalise_weight(1, spec.order);
+            a.specs.push_back(spec);
+        }
+        for (int n = 1; n <= static_cast<int>(wa.order_count()); ++n)
+            a.orderings.push_back({std::filesystem::path(wa.order_path(n)).filename().string(), n, wa.order_key(n)});
+        a.default_ordering = std::max(wa.order(), 1);
+        hr::search::SZUKAJ_OG(rt::console(), a);
     }
 
     void group(Value&) override {}
@@ -144,6 +246,16 @@ public:
             });
             hr::HKEYADD(rt::key::fkey(7, rt::ModShift), {.action = notes, .label = "Uwagi"});
         }
+        hr::HKEYADD(rt::key::fkey(7), {.action = rt::make_native_block([](std::span<Value>) {
+                                           browse_table();
+                                           return Value();
+                                       }),
+                                       .label = "Przeglądanie tabeli"_cp});
+        hr::HKEYADD(rt::key::fkey(8), {.action = rt::make_native_block([](std::span<Value>) {
+                                           choose_records();
+                                           return Value();
+                                       }),
+                                       .label = "Zaznaczanie rekordów"_cp});
     }
 
     void fill(char mode, Value& v) override {
@@ -207,6 +319,9 @@ public:
     }
 
     bool may_delete(int, Value&) override { return true; }
+
+private:
+    std::vector<std::unique_ptr<Value>> texts_;  // the search form's variables
 };
 
 int usage() {

@@ -1,0 +1,282 @@
+// SZUKAJ_OG on the headless console: the form, one match taken at once, the browser (a stand-in registered by name)
+// with Esc back to the form, no match, no free work area, the range mode's index, and the temporary index erased on
+// every way out.
+#include <gtest/gtest.h>
+
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/search/search_dialog.hpp"
+#include "screen/search/temp_index.hpp"
+#include "search_fixture.hpp"
+#include "support/child_process.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace searchtest {
+namespace {
+
+namespace s = hr::search;
+namespace key = rt::key;
+
+constexpr int kSnap = key::F10;
+
+// Another process holding a file open as a report does (shared open-mode lock) until released.
+struct Holder {
+    pid_t pid = -1;
+    int release = -1;
+};
+Holder testsupport_spawn_holder(const std::string& path) {
+    int ready[2], go[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(go), 0);
+    Holder h;
+    h.pid = testsupport::spawn([&] {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) return 1;
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) return 2;
+        return ::read(go[0], &c, 1) == 1 ? 0 : 3;
+    });
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(go[0]);
+    h.release = go[1];
+    return h;
+}
+void release_holder(Holder h) {
+    char c = 1;
+    EXPECT_EQ(::write(h.release, &c, 1), 1);
+    ::close(h.release);
+    EXPECT_EQ(testsupport::wait_for(h.pid), 0);
+}
+
+class SearchDialog : public SearchTable {
+protected:
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install{h.console()};
+    Value typed{std::string(20, ' ')}, name{std::string(15, ' ')};
+    std::vector<std::string> snaps;
+
+    struct BrowserCall {
+        std::string title, first_heading;
+        std::vector<std::string> listed;  // surnames in the browser's order
+        int area = 0;
+        std::vector<std::string> temp_files;
+    };
+    std::vector<BrowserCall> calls;
+    std::vector<int> answers;  // what the browser returns: 0 Esc, n > 0 the n-th listed record
+
+    void SetUp() override {
+        SearchTable::SetUp();
+        h->set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string all;
+            for (int r = 0; r < h->screen_rows(); ++r) all += h->screen_bytes(r) + "\n";
+            snaps.push_back(all);
+        });
+        rt::functions().add("KELPBROWSE", [this](std::span<Value> a) {
+            BrowserCall call;
+            call.title = a.size() > 6 && a[6].is_text() ? a[6].text() : "";
+            if (a.size() > 4 && a[4].is_array() && !a[4].array_items().empty())
+                call.first_heading = a[4].array_items()[0].array_items()[0].text();
+            auto& cur = ws().current();
+            call.area = ws().current_number();
+            std::vector<std::uint32_t> recs;
+            for (cur.go_top(); !cur.eof(); cur.skip(1)) {
+                call.listed.push_back(std::string(rt::fmt::rtrim(rt::eval_text("PRACOW->NAZW").text())));
+                recs.push_back(cur.recno());
+            }
+            call.temp_files = temp_files();
+            calls.push_back(call);
+            int ans = answers.empty() ? 0 : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return Value::integer(ans > 0 ? recs.at(static_cast<std::size_t>(ans - 1)) : 0);
+        });
+    }
+    void TearDown() override {
+        h->set_key(kSnap, {});
+        SearchTable::TearDown();
+    }
+
+    s::SearchArgs args(bool own_area = false) {
+        s::SearchArgs a;
+        a.fields = {hr::ALERTGET(rt::GetSetBlock::of(typed), "NAZW", "", {}, {}, "Nazwisko ", {}, {}, {}, 0, 1),
+                    hr::ALERTGET(rt::GetSetBlock::of(name), "IMIE", "", {}, {}, "Imię     "_cp, {}, {}, {}, 1, 1)};
+        s::FieldSpec sn;
+        sn.expr = "PRACOW->NAZW";
+        sn.order = 2;
+        sn.weight = 1;
+        s::FieldSpec im;
+        im.expr = "PRACOW->IMIE";
+        a.specs = {sn, im};
+        a.orderings = {{"Numer", 1, "NREWID"}, {"Nazwisko", 2, "NAZW"}};
+        auto col = [](const char* head, const char* expr, int width) {
+            return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
+        };
+        a.columns = Value::array({col("Nazwisko", "PRACOW->NAZW", 20), col("Numer", "PRACOW->NREWID", 5)});
+        a.own_area = own_area;
+        return a;
+    }
+    std::string surname_of(std::uint32_t rec) {
+        std::uint32_t keep = wa().recno();
+        wa().go_to(rec);
+        std::string out = surname();
+        wa().go_to(keep);
+        return out;
+    }
+    void type_form(std::string_view sur, std::string_view nm = {}) {
+        h.input().push_text(sur);
+        h.input().push_keys({key::Enter});
+        h.input().push_text(nm);
+        h.input().push_keys({kSnap, key::PgDn});
+    }
+};
+
+TEST_F(SearchDialog, OneMatchIsTakenWithoutTheBrowser) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own area" : "table's area");
+        wa().go_top();
+        typed = Value(std::string(20, ' '));
+        type_form("NOWAK");
+        auto a = args(own);
+        s::SearchOutcome out;
+        EXPECT_TRUE(s::SZUKAJ_OG(h.console(), a, &out));
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(surname_of(out.chosen), "NOWAK");
+        EXPECT_EQ(surname(), "NOWAK");
+        EXPECT_EQ(wa().order(), 1);  // the table's order as it was
+        EXPECT_EQ(ws().current_number(), kArea);
+        EXPECT_TRUE(temp_files().empty());
+        // the form: its title, ">" before the indexed prompt, the ordering drop-down
+        ASSERT_FALSE(snaps.empty());
+        EXPECT_NE(snaps.back().find("Podaj parametry wyszukiwania."), std::string::npos);
+        EXPECT_NE(snaps.back().find(">Nazwisko"), std::string::npos);
+        EXPECT_NE(snaps.back().find(" Imi"), std::string::npos);
+        EXPECT_NE(snaps.back().find("Uporz"), std::string::npos);
+        snaps.clear();
+    }
+    // the prompts come back as the caller gave them
+    EXPECT_EQ(args().fields[0]->ext.prompt, "Nazwisko ");
+}
+
+TEST_F(SearchDialog, BrowserListsTheMatchesAndEscReturnsToTheFilledForm) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own area" : "table's area");
+        calls.clear();
+        snaps.clear();
+        typed = Value(std::string(20, ' '));
+        answers = {0, 2};
+        type_form("KOW*");
+        h.input().push_keys({kSnap, key::PgDn});  // the form again after Esc in the browser
+        auto a = args(own);
+        a.default_ordering = 2;
+        wa().go_to(3);
+        s::SearchOutcome out;
+        EXPECT_TRUE(s::SZUKAJ_OG(h.console(), a, &out));
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].title, "Wybierz pozycję"_cp);
+        EXPECT_EQ(calls[0].first_heading, "Nazwisko");  // the ordering's column first
+        EXPECT_EQ(calls[0].listed, (std::vector<std::string>{"KOWALCZYK", "KOWALSKI"}));
+        EXPECT_EQ(calls[0].temp_files.size(), 1u);
+        EXPECT_EQ(calls[0].area != kArea, own);
+        ASSERT_EQ(snaps.size(), 2u);
+        EXPECT_NE(snaps[1].find("KOW*"), std::string::npos);  // the form kept what was typed
+        EXPECT_EQ(surname(), "KOWALSKI");
+        EXPECT_EQ(out.chosen, wa().recno());
+        EXPECT_TRUE(temp_files().empty());
+        EXPECT_FALSE(ws().area(kArea + 1).used());
+    }
+}
+
+TEST_F(SearchDialog, NoMatchSaysSoAndEscLeavesTheRecord) {
+    type_form("NIKT");
+    h.input().push_keys({kSnap, key::Enter});  // the message
+    h.input().push_keys({key::Esc});           // the form again: left
+    auto a = args();
+    wa().go_to(4);
+    EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_GE(snaps.size(), 2u);
+    EXPECT_NE(snaps[1].find("Brak rekordów spełniających warunki."_cp), std::string::npos);
+    EXPECT_EQ(wa().recno(), 4u);
+    EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(SearchDialog, QuoteInjectionFindsNothing) {
+    type_form("X' .or. .t. .or. 'X");
+    h.input().push_keys({kSnap, key::Enter, key::Esc});
+    auto a = args(true);
+    EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_GE(snaps.size(), 2u);
+    EXPECT_NE(snaps[1].find("Brak rekordów spełniających warunki."_cp), std::string::npos);
+}
+
+TEST_F(SearchDialog, NoFreeWorkAreaRefusesTheSearch) {
+    // every area above the table's taken
+    std::string t = (dir / "PRACOW.DBF").string();
+    for (int n = 1; n <= rt::dbf::kMaxAreas; ++n)
+        if (!ws().area(n).used()) ws().use(n, t, "P" + std::to_string(n), {rt::dbf::OpenMode::Shared, true});
+    EXPECT_EQ(s::MAXWORKAREA(), rt::dbf::kMaxAreas);
+    h.input().push_keys({kSnap, key::Enter});
+    auto a = args(true);
+    EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_NE(snaps[0].find("Brak wolnych obszarów roboczych."_cp), std::string::npos);
+    EXPECT_NE(snaps[0].find("Przeprowadzenie wyszukiwania niemożliwe."_cp), std::string::npos);
+}
+
+TEST_F(SearchDialog, AnErrorDuringTheSearchLeavesNoTemporaryIndex) {
+    type_form("KOW*");
+    auto a = args(true);
+    a.extra_for = "NO_SUCH_VARIABLE > 0";
+    EXPECT_THROW(s::SZUKAJ_OG(h.console(), a), rt::Error);
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_FALSE(ws().area(kArea + 1).used());
+    // the alias answers for the table again
+    EXPECT_EQ(rt::workarea_access()->resolve_alias("PRACOW"), kArea);
+}
+
+TEST_F(SearchDialog, RangeModeBuildsTheReportIndexUnlessAnotherReportHoldsIt) {
+    type_form("KOW*");
+    auto a = args();
+    a.mode = s::Mode::Range;
+    s::SearchOutcome out;
+    EXPECT_TRUE(s::SZUKAJ_OG(h.console(), a, &out));
+    EXPECT_TRUE(std::filesystem::exists(dir / s::kRangeIndex));
+    EXPECT_NE(out.range_text.find("Nazwisko KOW*"), std::string::npos);
+    ASSERT_FALSE(snaps.empty());
+    EXPECT_NE(snaps[0].find("Określ zakres wydruku."_cp), std::string::npos);
+
+    // another process has the report's index open: the message, nothing replaced
+    wa().orders_clear();
+    auto before = std::filesystem::last_write_time(dir / s::kRangeIndex);
+    Holder child = testsupport_spawn_holder((dir / s::kRangeIndex).string());
+    snaps.clear();
+    type_form("NOWAK");
+    h.input().push_keys({kSnap, key::Enter});
+    EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a, &out));
+    release_holder(child);
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_NE(snaps[1].find("Aby wykonać zestawienie konieczne jest zakończenie innego wydruku."_cp),
+              std::string::npos);
+    EXPECT_EQ(std::filesystem::last_write_time(dir / s::kRangeIndex), before);
+}
+
+TEST_F(SearchDialog, RangeTextInLinesOfAboutFifty) {
+    Value a1(std::string("KOWALSKI            ")), a2(std::string("JAN  ")), a3(std::string("MAZOWIECKIE   "));
+    hr::FormFields f{hr::ALERTGET(rt::GetSetBlock::of(a1), "A", "", {}, {}, ">Nazwisko  "),
+                     hr::ALERTGET(rt::GetSetBlock::of(a2), "B", "", {}, {}, " Imię:"_cp),
+                     hr::ALERTGET(rt::GetSetBlock::of(a3), "C", "", {}, {}, "Województwo │"_cp)};
+    auto lines = s::range_text(f, 30);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Nazwisko KOWALSKI, Imię: JAN,"_cp);
+    EXPECT_EQ(lines[1], "Województwo MAZOWIECKIE"_cp);
+}
+
+}  // namespace
+}  // namespace searchtest

@@ -86,10 +86,10 @@ void BM_WildcardSearchToFirstPage(benchmark::State& state) {
         sn.weight = 1;
         a.specs = {sn};
         a.orderings = {{"Numer", 1, "NREWID"}, {"Nazwisko", 2, "NAZW"}};
-        a.columns = Value::array(
-            {Value::array({Value("Numer"), Value("PRACOW->NREWID"), Value(""), Value(false), Value(), Value::integer(6)}),
-             Value::array(
-                 {Value("Nazwisko"), Value("PRACOW->NAZW"), Value(""), Value(false), Value(), Value::integer(20)})});
+        a.columns = Value::array({Value::array({Value("Numer"), Value("PRACOW->NREWID"), Value(""), Value(false),
+                                                Value(), Value::integer(6)}),
+                                  Value::array({Value("Nazwisko"), Value("PRACOW->NAZW"), Value(""), Value(false),
+                                                Value(), Value::integer(20)})});
         a.own_area = true;
         // confirm the form, leave the browser (or the notice when no browser is there), leave the form
         h.input().push_keys({rt::key::PgDn, rt::key::Esc, rt::key::Esc});

@@ -18,9 +18,7 @@ std::optional<double> number_of(const rt::Value& v) {
     return std::nullopt;
 }
 
-bool has_wildcard(const rt::Value& v) {
-    return v.is_text() && v.text().find_first_of("?*") != std::string::npos;
-}
+bool has_wildcard(const rt::Value& v) { return v.is_text() && v.text().find_first_of("?*") != std::string::npos; }
 
 // The literal in the accessor's type: a text against a date or a number is read as one.
 rt::Value coerce(const rt::Value& lit, const rt::Value& field) {
@@ -180,8 +178,7 @@ std::string Condition::describe() const {
     return out.empty() ? ".t." : out;
 }
 
-SearchPlan build_plan(const std::vector<FieldSpec>& specs, std::vector<TypedValue> values,
-                      std::string_view extra_for) {
+SearchPlan build_plan(const std::vector<FieldSpec>& specs, std::vector<TypedValue> values, std::string_view extra_for) {
     SearchPlan plan;
     const std::size_t n = std::min(specs.size(), values.size());
     // the key blocks turn what was typed into key text
@@ -238,7 +235,8 @@ SearchPlan build_plan(const std::vector<FieldSpec>& specs, std::vector<TypedValu
         if (s.cond_block.is_block()) {
             if (!values[i].present) continue;
             rt::Value text = call_block(s.cond_block, values[i].value);
-            if (text.is_text() && !rt::fmt::empty_text(text.text())) plan.for_cond.code.push_back(rt::compile(text.text()));
+            if (text.is_text() && !rt::fmt::empty_text(text.text()))
+                plan.for_cond.code.push_back(rt::compile(text.text()));
             continue;
         }
         if (s.range_start && i + 1 < n) {

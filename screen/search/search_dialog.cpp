@@ -47,8 +47,7 @@ int column_width(const Value& col) {
             rt::ProtectedSection guard;
             Value v = rt::eval_text(it[1].text());
             w = std::max(w, static_cast<int>(rt::display_text(v).size()));
-        } catch (const rt::Error&) {
-        }
+        } catch (const rt::Error&) {}
     }
     return w;
 }
@@ -70,7 +69,8 @@ int column_of(const Value& columns, std::string_view expr) {
 // The columns with one moved to the front (a copy: the caller's array stays).
 Value front_column(const Value& columns, int idx) {
     rt::Array out = columns.is_array() ? columns.array_items() : rt::Array{};
-    if (idx > 0 && idx < static_cast<int>(out.size())) std::rotate(out.begin(), out.begin() + idx, out.begin() + idx + 1);
+    if (idx > 0 && idx < static_cast<int>(out.size()))
+        std::rotate(out.begin(), out.begin() + idx, out.begin() + idx + 1);
     return Value::array(std::move(out));
 }
 
@@ -123,7 +123,8 @@ TypedValue value_of(const BGet& g, bool range_to) {
     if (g.is_button()) {
         switch (g.button_kind()) {
             case ButtonKind::CheckBox:
-            case ButtonKind::Radio: return button_value(rt::fmt::alltrim(g.var_get().is_text() ? g.var_get().text() : ""));
+            case ButtonKind::Radio:
+                return button_value(rt::fmt::alltrim(g.var_get().is_text() ? g.var_get().text() : ""));
             case ButtonKind::DropDown: {
                 TypedValue t = typed_value(g.ext.button_value, 0, range_to);
                 if (g.ext.button_value.is_logical()) t.present = true;
@@ -162,8 +163,9 @@ std::optional<std::uint32_t> browse(rt::Console& c, SearchArgs& a, const Orderin
     int bottom = a.bottom.value_or(top + height + 1);
     int right = a.right.value_or(left + width);
     Value cols = front_column(a.columns, ordering_column(a.columns, ord.key));
-    std::vector<Value> args{Value::integer(top), Value::integer(left), Value::integer(bottom), Value::integer(right),
-                            cols, Value(), Value("Wybierz pozycję"_cp)};
+    std::vector<Value> args{
+        Value::integer(top),        Value::integer(left), Value::integer(bottom), Value::integer(right), cols, Value(),
+        Value("Wybierz pozycję"_cp)};
     auto r = call_by_name("KELPBROWSE", std::move(args));
     if (!r) {
         not_available(c);
@@ -192,8 +194,8 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         std::string expr = s.expr;
         g.ext.value = [cols, expr](BGet& f, bool) {
             Value start = f.var_get();
-            Value spec = Value::array(rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text())))
-                                                                         : start});
+            Value spec = Value::array(
+                rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text()))) : start});
             auto r = call_by_name("KELPBROWSE", {Value(), Value(), Value(), Value(), cols, spec, Value()});
             if (!r) {
                 not_available(rt::console());
@@ -203,7 +205,8 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
                 ws().current().go_to(static_cast<std::uint32_t>(r->number()));
                 Value v = rt::eval_text(expr);
                 Value old = f.var_get();
-                if (old.is_text() && v.is_text()) v = Value(rt::fmt::padr(v.text(), static_cast<long>(old.text().size())));
+                if (old.is_text() && v.is_text())
+                    v = Value(rt::fmt::padr(v.text(), static_cast<long>(old.text().size())));
                 f.var_put(v);
             }
         };
@@ -319,7 +322,8 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
         a.fields[i]->ext.prompt = (a.specs[i].order > 0 ? ">" : " ") + prompts[i];
         give_lookup(*a.fields[i], a.specs[i], a);
     }
-    Value ordering_choice = Value::integer(std::clamp(a.default_ordering, 1, std::max<int>(1, static_cast<int>(a.orderings.size()))));
+    Value ordering_choice =
+        Value::integer(std::clamp(a.default_ordering, 1, std::max<int>(1, static_cast<int>(a.orderings.size()))));
     BGetRef ordering_field;
     if (!a.orderings.empty()) {
         DropList list;
@@ -354,8 +358,15 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
             bool range_to = i > 0 && a.specs[i - 1].range_start;
             values.push_back(a.fields[i] ? value_of(*a.fields[i], range_to) : TypedValue{});
         }
-        std::size_t ord_idx = a.orderings.empty() ? 0 : static_cast<std::size_t>(std::clamp<int>(static_cast<int>(ordering_choice.is_number() ? ordering_choice.number() : 1), 1, static_cast<int>(a.orderings.size())) - 1);
-        Ordering ord = a.orderings.empty() ? Ordering{"", saved.order, wa.order_key(saved.order)} : a.orderings[ord_idx];
+        std::size_t ord_idx =
+            a.orderings.empty()
+                ? 0
+                : static_cast<std::size_t>(
+                      std::clamp<int>(static_cast<int>(ordering_choice.is_number() ? ordering_choice.number() : 1), 1,
+                                      static_cast<int>(a.orderings.size())) -
+                      1);
+        Ordering ord =
+            a.orderings.empty() ? Ordering{"", saved.order, wa.order_key(saved.order)} : a.orderings[ord_idx];
         if (ord.key.empty()) ord.key = wa.order_key(ord.order);
         if (ord.key.empty()) ord.key = "RECNO()";
 

@@ -41,8 +41,8 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
-#include "startup/program/program.hpp"
 #include "screen/search/search_dialog.hpp"
+#include "startup/program/program.hpp"
 #include "startup/users/user.hpp"
 #include "system/system_by_name.hpp"
 

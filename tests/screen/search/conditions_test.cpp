@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "search_fixture.hpp"
 #include "screen/search/conditions.hpp"
 #include "screen/search/temp_index.hpp"
+#include "search_fixture.hpp"
 
 namespace searchtest {
 namespace {
@@ -23,7 +23,7 @@ std::vector<s::FieldSpec> form_specs() {
         f.weight = s::normalise_weight({}, order);
         return f;
     };
-    return {spec("PRACOW->NREWID", 1, true), spec("PRACOW->NREWID", 1), spec("PRACOW->NAZW", 2),
+    return {spec("PRACOW->NREWID", 1, true), spec("PRACOW->NREWID", 1),        spec("PRACOW->NAZW", 2),
             spec("PRACOW->IMIE", 0),         spec("PRACOW->DATA_UR", 0, true), spec("PRACOW->DATA_UR", 0),
             spec("PRACOW->AKTYWNY", 0)};
 }
@@ -99,13 +99,7 @@ TEST_F(ConditionBuilder, TypedValuesBecomeSeekLeadingFieldAndConditions) {
          ".t.",
          "MYLIKE(\"KOW*\", TRIM(PRACOW->NAZW))",
          {100, 250}},
-        {"a wildcard with ? in the middle",
-         {.surname = "?AK"},
-         0,
-         {},
-         ".t.",
-         nullptr,
-         {120}},
+        {"a wildcard with ? in the middle", {.surname = "?AK"}, 0, {}, ".t.", nullptr, {120}},
         {"an empty 'to' date reaches 2099.12.31",
          {.born_from = "19851231"},
          0,
@@ -141,13 +135,7 @@ TEST_F(ConditionBuilder, TypedValuesBecomeSeekLeadingFieldAndConditions) {
          "PRACOW->NAZW = \"KOW\"",
          "PRACOW->AKTYWNY = .T.",
          {100}},
-        {"check box [ ] compares with .F.",
-         {.active = "[ ]"},
-         0,
-         {},
-         ".t.",
-         "PRACOW->AKTYWNY = .F.",
-         {200, 250}},
+        {"check box [ ] compares with .F.", {.active = "[ ]"}, 0, {}, ".t.", "PRACOW->AKTYWNY = .F.", {200, 250}},
         {"radio button chosen compares with .T.",
          {.nr_to = 150, .active = "(■)"},
          2,
@@ -276,11 +264,21 @@ TEST(SearchLiterals, MylikeWildcards) {
         const char* text;
         bool want;
     } cases[] = {
-        {"KOW*", "KOWALSKI", true},  {"KOW*", "NOWAK", false},     {"*SKI", "KOWALSKI", true},
-        {"K?W*", "KOWAL", true},     {"K?W", "KOWAL", false},      {"*", "", true},
-        {"?", "", false},            {"KOW*   ", "KOWAL", true},   {"kow*", "KOWAL", false},
-        {"*A*A*", "ANNA", true},     {"*A*A*A*", "ANNA", false},   {"A*B*C", "AXXBXXC", true},
-        {"A*B*C", "AXXBXXCD", false}, {"**", "X", true},           {"", "", true},
+        {"KOW*", "KOWALSKI", true},
+        {"KOW*", "NOWAK", false},
+        {"*SKI", "KOWALSKI", true},
+        {"K?W*", "KOWAL", true},
+        {"K?W", "KOWAL", false},
+        {"*", "", true},
+        {"?", "", false},
+        {"KOW*   ", "KOWAL", true},
+        {"kow*", "KOWAL", false},
+        {"*A*A*", "ANNA", true},
+        {"*A*A*A*", "ANNA", false},
+        {"A*B*C", "AXXBXXC", true},
+        {"A*B*C", "AXXBXXCD", false},
+        {"**", "X", true},
+        {"", "", true},
         {"", "X", false},
     };
     for (const auto& c : cases) EXPECT_EQ(s::MYLIKE(c.pattern, c.text), c.want) << c.pattern << " ~ " << c.text;

@@ -33,14 +33,10 @@ struct Person {
 
 inline const std::vector<Person>& people() {
     static const std::vector<Person> p = {
-        {100, "KOWALSKI", "JAN", "19800101", true},
-        {150, "NOWAK", "ANNA", "19900505", true},
-        {200, "O'BRIEN", "SEAN", "19851231", false},
-        {250, "KOWALCZYK", "PIOTR", "19700315", false},
-        {120, "ŻAK"_cp, "ÓSKAR"_cp, "19860101", true},
-        {300, "A' .or. .t. .or. 'A", "X", "", true},
-        {310, "x\".or..t..or.\"x", "Y", "", true},
-        {320, "&M->X", "Z", "", true},
+        {100, "KOWALSKI", "JAN", "19800101", true},    {150, "NOWAK", "ANNA", "19900505", true},
+        {200, "O'BRIEN", "SEAN", "19851231", false},   {250, "KOWALCZYK", "PIOTR", "19700315", false},
+        {120, "ŻAK"_cp, "ÓSKAR"_cp, "19860101", true}, {300, "A' .or. .t. .or. 'A", "X", "", true},
+        {310, "x\".or..t..or.\"x", "Y", "", true},     {320, "&M->X", "Z", "", true},
         {330, "A[1]\"'", "Q'\"]", "", true},
     };
     return p;

@@ -60,7 +60,8 @@ protected:
                 line += std::string(rt::fmt::rtrim(cur.get_text(cur.field_index("NAZW")))) + "|";
             }
             line += "\n";
-            if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return Value::integer(0);
+            if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                return Value::integer(0);
             char c = 0;
             if (::read(go, &c, 1) != 1) return Value::integer(0);
             return Value::integer(first);

@@ -13,6 +13,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
@@ -387,28 +388,82 @@ const CodeSearch& kept_code_search(CodeList list, int type) {
 
 namespace {
 
-// The search values asked in a plain dialog: the code, then the description (the one given decides the ordering).
-std::optional<CodeSearch> plain_search_dialog(rt::Console& c, CodeList list, int type, const CodeSearch& kept) {
-    const int code_width = list == CodeList::Own ? own_code_width(type) : DLKOD(type);
-    const int desc_width = list == CodeList::Own ? code_description_width(type) : DLOPIS(type);
+// The look-up lists of the search fields: the type's rows of the register (in its code order) shown as
+// `display`; the chosen row's `value` goes into the field. The code's list starts under the typed code.
+void search_lookup(rt::Console& c, BGet& g, CodeList list, int type, bool by_code, std::string header,
+                   std::string title, std::function<std::string(const CodeRow&)> display,
+                   std::function<std::string(const CodeRow&)> value) {
+    auto& ws = rt::dbf::Workspace::instance();
+    const int area = ws.area_of("KODY");
+    if (area == 0) {
+        c.tone(100, 1);
+        return;
+    }
+    DbList l;
+    l.area = area;
+    l.order = list == CodeList::Own ? 1 : 2;
+    l.prefix = Value(type_key(type));
+    l.header = std::move(header);
+    l.title = std::move(title);
+    l.display = [&ws, area, display] { return display(read_code_row(ws.area(area))); };
+    auto chosen = [&ws, area, value] { return Value(value(read_code_row(ws.area(area)))); };
+    if (by_code) {
+        MYDBDEFAULT(c, g, chosen, l);
+        return;
+    }
+    g.assign();
+    const int r = MYDBLIST(c, l);
+    if (r == 1 || r == 2) {
+        g.var_put(chosen());
+        g.reset();
+    } else if (r == 3) {
+        c.tone(100, 1);
+    }
+}
+
+// The search form: the code and the description, each with its look-up list, and the ordering.
+std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int type, const CodeSearch& kept) {
+    const bool own = list == CodeList::Own;
+    const int code_width = own ? own_code_width(type) : DLKOD(type);
+    const int desc_width = own ? code_description_width(type) : DLOPIS(type);
     Value code(rt::fmt::padr(kept.code, code_width)), desc(rt::fmt::padr(kept.description, desc_width));
-    const std::string code_picture = list == CodeList::Own
-                                         ? own_code_picture(type)
-                                         : "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!');
+    Value ordering = Value::integer(kept.ordering == 2 ? 2 : 1);
+    const std::string code_picture =
+        own ? own_code_picture(type) : "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!');
+    auto row_code = [own, code_width](const CodeRow& r) { return rt::fmt::padr(own ? r.kod : r.dodat, code_width); };
+    auto row_desc = [desc_width](const CodeRow& r) { return rt::fmt::padr(r.opis, desc_width); };
     FormFields f;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(code), "KOD", code_picture, {}, {}, "Kod:       ", "",
-                         list == CodeList::Own ? "kodyszkod" : "kodyszkod", {}, 0, 0));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(code), "KOD", code_picture, {}, {}, "Kod:       ", "", "kodyszkod", {}, 0, 0));
+    f.back()->ext.value = [&, row_code, row_desc](BGet& g, bool is_default) {
+        if (is_default) return;
+        search_lookup(
+            c, g, list, type, true, "KOD    OPIS KODU ", "Podpowiedź dla pola Kod:"_cp,
+            [=](const CodeRow& r) { return row_code(r) + " " + row_desc(r); }, row_code);
+    };
     f.push_back(ALERTGET(rt::GetSetBlock::of(desc), "OPIS", "@!K", {}, {}, "Opis Kodu: ", "", "kodyszopis", {}, 1, 0));
-    f.push_back(BUTTONOK({}, "", 3, 0));
-    f.push_back(BUTTONCANCEL({}, "", 3, 8));
+    f.back()->ext.value = [&, row_code, row_desc](BGet& g, bool is_default) {
+        if (is_default) return;
+        search_lookup(
+            c, g, list, type, false, rt::fmt::padr("OPIS KODU", desc_width) + " KOD",
+            "Podpowiedź dla pola Opis Kodu:"_cp, [=](const CodeRow& r) { return row_desc(r) + " " + row_code(r); },
+            row_desc);
+    };
+    DropList orderings;
+    DDARADD(orderings, "Kod", Value::integer(1));
+    DDARADD(orderings, "Opis", Value::integer(2));
+    f.push_back(dropdown_button(orderings, rt::GetSetBlock::of(ordering), 3, 0));
+    f.back()->ext.prompt = "Uporządkowanie "_cp;
+    f.push_back(BUTTONOK({}, "", 5, 0));
+    f.push_back(BUTTONCANCEL({}, "", 5, 8));
     AlertArgs a;
-    a.message = "Szukaj";
+    a.message = "Podaj parametry wyszukiwania.";
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1) return std::nullopt;
     CodeSearch s;
     s.code = rtrim_s(text_of(code));
     s.description = rtrim_s(text_of(desc));
-    s.ordering = trimmed(s.code).empty() && !trimmed(s.description).empty() ? 2 : 1;
+    s.ordering = ordering.is_number() && ordering.number() == 2 ? 2 : 1;
     return s;
 }
 
@@ -419,43 +474,48 @@ bool find_code(CodeList list, int type, const CodeSearch& s) {
     if (wa == nullptr) return false;
     const std::uint32_t was = wa->recno();
     const int order = list == CodeList::Own ? 1 : 2;
-    const std::string prefix = type_key(type);
-    auto back = [&] {
-        wa->set_order(order);
-        wa->go_to(was);
-        return false;
-    };
-    wa->set_order(order);
-    if (s.ordering == 1) {
-        const int width = list == CodeList::Own ? shown_code_width(type) : DLKOD(type);
-        const std::string code = rtrim_s(rt::fmt::left(s.code, width));
-        wa->seek(Value(prefix + code), true);
-        if (wa->eof()) return back();
-        CodeRow r = read_code_row(*wa);
-        const std::string& key = list == CodeList::Own ? r.kod : r.dodat;
-        if (r.type != type || key.compare(0, code.size(), code) != 0) return back();
-        return true;
-    }
+    const int width = list == CodeList::Own ? shown_code_width(type) : DLKOD(type);
+    const std::string code = rtrim_s(rt::fmt::left(s.code, width));
     const std::string want = rt::upper(trimmed(s.description));
-    wa->seek(Value(prefix), true);
+    wa->set_order(order);
+    // The code narrows the seek; the description is compared on every row of the type under it.
+    wa->seek(Value(type_key(type) + code), true);
+    std::uint32_t best = 0;
+    std::string best_desc;
     for (; !wa->eof(); wa->skip()) {
         CodeRow r = read_code_row(*wa);
-        if (r.type != type) break;
-        if (rt::upper(r.opis).compare(0, want.size(), want) == 0) return true;
+        const std::string& key = list == CodeList::Own ? r.kod : r.dodat;
+        if (r.type != type || key.compare(0, code.size(), code) != 0) break;
+        const std::string desc = rt::upper(r.opis);
+        if (desc.compare(0, want.size(), want) != 0) continue;
+        if (s.ordering != 2) {
+            best = r.recno;
+            break;
+        }
+        if (best == 0 || desc < best_desc) best = r.recno, best_desc = desc;
     }
-    return back();
+    wa->set_order(order);
+    wa->go_to(best != 0 ? best : was);
+    return best != 0;
 }
 
 bool SZUKKODY(rt::Console& c, CodeList list) {
     const int type = register_type();
     kept_code_search(list, type);
     KeptSearch& k = module_state().kept[list == CodeList::Own ? 0 : 1];
-    auto dialog = module_state().dialog ? module_state().dialog : plain_search_dialog;
+    auto dialog = module_state().dialog ? module_state().dialog : code_search_dialog;
+    // The look-up lists move the table; Esc puts the row back.
+    rt::dbf::WorkArea* wa = kody_area();
+    const std::uint32_t was = wa != nullptr ? wa->recno() : 0;
     auto s = dialog(c, list, type, k.values);
-    if (!s) return false;
+    if (!s) {
+        if (wa != nullptr) wa->go_to(was);
+        return false;
+    }
     k.values = *s;
     if (find_code(list, type, *s)) return true;
-    alert(c, "Nie znaleziono");
+    if (wa != nullptr) wa->go_to(was);
+    alert(c, "Brak rekordów spełniających warunki."_cp);
     return false;
 }
 

@@ -46,10 +46,12 @@ struct CodeSearch {
     std::string code, description;
     int ordering = 1;  // 1 by code, 2 by description
 };
-// Asks for the search values (the dialog of the search seam); none on Esc.
+// Asks for the search values; none on Esc. The default is the registers' own form (code and description with their
+// look-up lists, the ordering); the seam lets the general search dialog take its place.
 using CodeSearchDialog = std::function<std::optional<CodeSearch>(rt::Console&, CodeList, int, const CodeSearch&)>;
 CodeSearchDialog set_code_search_dialog(CodeSearchDialog dialog);
-// Positions KODY on the first row of the type that the search finds; false (position kept) when none.
+// Positions KODY on the row of the type that the search finds (the code narrows, the description is compared as
+// a prefix; ordering 2 takes the first description in alphabetical order); false (position kept) when none.
 bool find_code(CodeList list, int type, const CodeSearch& s);
 bool SZUKKODY(rt::Console& c, CodeList list);
 // The values kept for the next search (of the same type).

@@ -316,3 +316,87 @@ TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search form as the register shows it, typed on the headless console: the code or the description typed
+// or taken from their look-up lists (which start on the current row), the form confirmed (PgDn) or left with Esc.
+class CodeSearchForm : public CodeRegisters {};
+
+TEST_F(CodeSearchForm, LandsOnTheRowFoundOrKeepsItOnEsc) {
+    put(11, "KIER  ", "Kierownik");
+    put(11, "MAG   ", "Magazynier");
+    const std::uint32_t spr = put(11, "SPR   ", "Sprzedawca");
+    put(13, "SPAW  ", "Spawacz", "7212020");
+    put(13, "TOK   ", "Tokarz", "7223010");
+    put(13, "MURA  ", "Murarz", "7112010");
+    const int snap = kSnap;
+    const struct {
+        const char* what;
+        hr::CodeList list;
+        int type;
+        std::vector<int> keys;  // -n: the text n of `texts`
+        std::vector<std::string> texts;
+        std::string row;  // the code expected current ("" the starting row)
+        bool found;
+        std::string shown;  // on the snapped screen
+    } cases[] = {
+        {"code typed", hr::CodeList::Own, 11, {-1, snap, key::PgDn}, {"MAG"}, "MAG", true, "Uporządkowanie [Kod ]v"},
+        {"description typed", hr::CodeList::Own, 11, {key::Down, -1, key::PgDn}, {"sprz"}, "SPR", true, ""},
+        {"code from its list",
+         hr::CodeList::Own,
+         11,
+         {key::Tab, snap, key::Up, key::Enter, key::PgDn},
+         {},
+         "MAG",
+         true,
+         "KOD    OPIS KODU"},
+        {"description from its list",
+         hr::CodeList::Own,
+         11,
+         {key::Down, key::Tab, snap, key::Up, key::Enter, key::PgDn},
+         {},
+         "MAG",
+         true,
+         "Magazynier" + std::string(41, ' ') + "MAG"},
+        {"list chosen, then Esc", hr::CodeList::Own, 11, {key::Tab, key::Up, key::Enter, key::Esc}, {}, "", false, ""},
+        {"nothing matches", hr::CodeList::Own, 11, {-1, key::PgDn, key::Enter}, {"XYZ"}, "", false, ""},
+        {"insurer's code typed", hr::CodeList::Insurer, 13, {-1, key::PgDn}, {"7223"}, "TOK", true, ""},
+        {"by description over the insurer's list",
+         hr::CodeList::Insurer,
+         13,
+         {key::Down, -1, key::PgDn},
+         {"MUR"},
+         "MURA",
+         true,
+         ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        hr::reset_code_registers();
+        shots.clear();
+        hr::KodyUse use(k.list == hr::CodeList::Own ? 1 : 2);
+        use.keep_position();
+        use.select();
+        hr::CONTAINER(6, Value::integer(k.type));
+        const std::uint32_t start = k.type == 11 ? spr : rows_of(13).front().recno;
+        use.wa().go_to(start);
+        for (int code : k.keys) {
+            if (code < 0 && code != kSnap)
+                type(k.texts[static_cast<std::size_t>(-code - 1)]);
+            else
+                in().push_key(code);
+            in().push_pause(1);
+        }
+        const bool found = hr::SZUKKODY(c(), k.list);
+        EXPECT_EQ(found, k.found);
+        const hr::CodeRow now = hr::read_code_row(use.wa());
+        if (k.row.empty())
+            EXPECT_EQ(now.recno, start);
+        else
+            EXPECT_EQ(rt::fmt::alltrim(now.kod), k.row);
+        if (!k.shown.empty()) EXPECT_TRUE(shot_has(0, k.shown)) << (shots.empty() ? "" : shots[0]);
+    }
+}
+
+}  // namespace

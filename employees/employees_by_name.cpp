@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "employees/card/card_form_by_name.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/dictionaries_by_name.hpp"
 #include "employees/dispatch/dispatch_by_name.hpp"
@@ -159,6 +160,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
                                  num_or(a, 3, 0.0), text(a, 4, "DOPISZURLOP")));
     });
     register_dispatch_functions(r);
+    register_card_form_functions(r);
 }
 
 }  // namespace hr

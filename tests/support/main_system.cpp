@@ -9,6 +9,8 @@
 #include "common/amount_in_words.hpp"
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
+#include "employees/card/card_numbers.hpp"
+#include "employees/card/card_save.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dispatch/order_change.hpp"
@@ -73,6 +75,8 @@ void reset_system_state() {
     hr::reset_leave_rules();
     hr::reset_code_registers();
     hr::reset_order_change();
+    hr::reset_number_lock();
+    hr::reset_card_save();
 }
 
 }  // namespace testsupport

@@ -1,0 +1,193 @@
+#include "employees/card/card_fields.hpp"
+
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "employees/seniority.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "startup/stores/stores.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// A table's area with its order and record (and the selected area) put back at the end.
+class Kept {
+public:
+    Kept(std::string_view alias, int order) : caller_(SS_AREA()) {
+        area_ = ws().area_of(alias);
+        if (area_ == 0) return;
+        auto& wa = ws().area(area_);
+        saved_ = {area_, wa.recno(), wa.order()};
+        ws().select(area_);
+        if (static_cast<std::size_t>(order) <= wa.order_count()) wa.set_order(order);
+    }
+    ~Kept() {
+        try {
+            if (area_ != 0 && ws().area(area_).used()) {
+                auto& wa = ws().area(area_);
+                if (saved_.order >= 0 && static_cast<std::size_t>(saved_.order) <= wa.order_count())
+                    wa.set_order(saved_.order);
+                if (saved_.record > 0) wa.go_to(saved_.record);
+            }
+            SR_AREA(caller_);
+        } catch (...) {
+        }
+    }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    bool ok() const { return area_ != 0; }
+    rt::dbf::WorkArea& wa() { return ws().area(area_); }
+    std::uint32_t saved_record() const { return saved_.record; }
+
+private:
+    AreaState caller_, saved_;
+    int area_ = 0;
+};
+
+bool refuse(const std::string& message) {
+    if (rt::has_console()) rt::console().tone(100, 1);
+    show_alert(message);
+    rt::refuse_value(message, true);
+    return false;
+}
+
+int param_int(int n, int def) {
+    rt::Value v = KADRYUP(n);
+    return v.is_number() ? static_cast<int>(v.number()) : def;
+}
+
+}  // namespace
+
+bool SPRNAZWISKO(char mode, std::string_view surname, std::string_view first_name) {
+    const std::string name = rt::fmt::padr(surname, 31) + rt::fmt::padr(first_name, 15);
+    std::string message;
+    {
+        Kept t("PRACOW", 2);
+        if (!t.ok()) return true;
+        auto& wa = t.wa();
+        const std::uint32_t self = t.saved_record();
+        for (const char* status : {" ", "T"}) {
+            const std::string key = status + name;
+            bool hit = false;
+            if (wa.seek(rt::Value(key))) {
+                for (; !wa.eof(); wa.skip()) {
+                    std::string k = wa.get_text(wa.field_index("ZWOLN")) +
+                                    rt::fmt::padr(wa.get_text(wa.field_index("NAZWISKO")), 31) +
+                                    rt::fmt::padr(wa.get_text(wa.field_index("IMIE")), 15);
+                    if (k != key) break;
+                    if (mode == 'D' || wa.recno() != self) {
+                        hit = true;
+                        break;
+                    }
+                }
+            }
+            if (!hit) continue;
+            message = status[0] == ' ' ? "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Pracowników;"_cp
+                                       : "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Byłych Pracowników;"_cp;
+            message += wa.get_text(wa.field_index("NREWID")) + " " + trim(wa.get_text(wa.field_index("NAZWISKO"))) +
+                       " " + trim(wa.get_text(wa.field_index("IMIE")));
+            break;
+        }
+    }
+    if (!message.empty()) show_alert(message);
+    return true;
+}
+
+int age_on(rt::Date birth, rt::Date on) {
+    using namespace rt::fmt;
+    int age = year(on) - year(birth);
+    if (!(month(on) > month(birth) || (month(on) == month(birth) && day(on) >= day(birth)))) --age;
+    return age;
+}
+
+bool SPRD_DEZA(bool, rt::Date birth, rt::Date hire) {
+    if (birth.empty() || hire.empty()) return true;
+    const int age = age_on(birth, hire);
+    const int low = param_int(3, 0), high = param_int(5, 0);
+    if (age < low)
+        return refuse(
+            "Wiek pracownika poniżej dolnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
+            rt::fmt::padl(std::to_string(low), 2) + ")");
+    if (age > high)
+        return refuse(
+            "Wiek pracownika powyżej górnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
+            rt::fmt::padl(std::to_string(high), 2) + ")");
+    return true;
+}
+
+bool SPRPOPZ(std::string_view number, rt::Date hire) {
+    if (hire.empty()) return true;
+    std::string message;
+    {
+        Kept t("POPZ", 1);
+        if (!t.ok()) return true;
+        auto& wa = t.wa();
+        const std::string key = rt::fmt::padl(trim(number), 6);
+        if (wa.seek(rt::Value(key), true)) {
+            for (; !wa.eof() && wa.get_text(wa.field_index("NREWID")) == key; wa.skip()) {
+                rt::Date end = wa.get_date(wa.field_index("DATAZ"));
+                if (!end.empty() && end >= hire) {
+                    message = "Data zatrudnienia jest wcześniejsza niż data;zakończenia pracy w poprzednim zakładzie ("_cp +
+                              rt::fmt::dtoc(end, "yyyy.mm.dd") + ")";
+                    break;
+                }
+            }
+        }
+    }
+    if (!message.empty()) show_alert(message);
+    return true;
+}
+
+bool pesel_check_digit_fits(std::string_view pesel) {
+    if (pesel.size() != 11) return false;
+    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    for (std::size_t i = 0; i < 11; ++i)
+        if (pesel[i] < '0' || pesel[i] > '9') return false;
+    for (std::size_t i = 0; i < 10; ++i) sum += (pesel[i] - '0') * weights[i];
+    return (10 - sum % 10) % 10 == pesel[10] - '0';
+}
+
+std::string pesel_for_birth_date(std::string_view pesel, rt::Date birth) {
+    std::string p = rt::fmt::padr(pesel, 11);
+    return F_PESEL(birth) + p.substr(6);
+}
+
+bool pesel_check_digit_warning(std::string_view pesel) {
+    if (pesel.find(' ') != std::string_view::npos || pesel_check_digit_fits(pesel)) return false;
+    show_alert("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp);
+    return true;
+}
+
+int pesel_warnings(std::string_view pesel, rt::Date birth) {
+    std::string p = rt::fmt::padr(pesel, 11);
+    if (p.find(' ') != std::string::npos) {
+        show_alert("Pole powinno być wypełnione całkowicie!"_cp);
+        return 1;
+    }
+    int shown = 0;
+    if (!F_CZYPESEL(p, birth)) {
+        show_alert("PESEL niezgodny z datą urodzenia pracownika"_cp);
+        ++shown;
+    }
+    if (pesel_check_digit_warning(p)) ++shown;
+    return shown;
+}
+
+}  // namespace hr

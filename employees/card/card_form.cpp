@@ -1,0 +1,863 @@
+#include "employees/card/card_form.hpp"
+
+#include <algorithm>
+
+#include "catalog/locks.hpp"
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "employees/card/card_fields.hpp"
+#include "employees/card/card_numbers.hpp"
+#include "employees/container.hpp"
+#include "employees/field_checks.hpp"
+#include "employees/seniority.hpp"
+#include "employees/seniority_start.hpp"
+#include "employees/today.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "startup/program/program.hpp"
+#include "startup/stores/stores.hpp"
+#include "worktime/calendar_dialogs.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+namespace {
+
+using rt::Value;
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+bool blank(const Value& v) { return !v.is_text() || trim(v.text()).empty(); }
+std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
+rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
+double number_of(const Value& v) { return v.is_number() ? v.number() : 0; }
+
+bool refuse(const std::string& message) {
+    if (rt::has_console()) rt::console().tone(100, 1);
+    show_alert(message);
+    rt::refuse_value(message, true);
+    return false;
+}
+
+const char* kWizardTitle = "PRZYJĘCIE ZLECENIOBIORCY - EKRAN ";
+
+
+// A field of the card form bound to a slot of the value array.
+rt::GetSetBlock slot_block(rt::Array& a, int slot) {
+    return rt::GetSetBlock([&a, slot] { return a[static_cast<std::size_t>(slot - 1)]; },
+                           [&a, slot](const Value& v) { a[static_cast<std::size_t>(slot - 1)] = v; });
+}
+
+// The by-name code check SPRKOD(type, get, row, col, width) of the code dictionaries; while it is missing the
+// code is accepted unchecked and its description looked up here.
+bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, int width) {
+    auto r = call_named("SPRKOD", {Value::integer(type), Value(std::static_pointer_cast<rt::Object>(g)),
+                                   Value::integer(row), Value::integer(col), Value::integer(width)});
+    if (r) return r->is_logical() && r->logical();
+    c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
+    return true;
+}
+
+// The rate unit and the allowance label (the card pages draw them; found by name).
+void show_rate_unit(const std::string& sgm) { call_named("NAPISZSTAWKE", {Value(sgm)}); }
+void show_allowance_label(const std::string& kind) { call_named("NAPISZDODATEK", {Value(kind)}); }
+
+double contribution_rate(int n) {
+    Value v = ZUSUBSPMEM(n, false, Value::integer(hr_year()));
+    return v.is_number() ? v.number() : 0;
+}
+
+class Form {
+public:
+    Form(rt::Console& c, char mode, CardValue& v, int page, const CardView& where)
+        : c_(c), mode_(mode), card_(v), page_(page), where_(where), values_(v.to_array()),
+          a_(values_.array_items()), start_dept_(v.dzial), start_hire_(v.d_deza), start_birth_(v.d_ur),
+          start_kalen_(v.kalen), start_wykszt_(v.wykszt) {}
+
+    void run() {
+        const bool header = mode_ == 'A' || page_ == 1;
+        if (header) build_header();
+        switch (page_) {
+            case 1: build_page1(); break;
+            case 2: build_page2(); break;
+            case 3:
+                if (where_.employee_card) build_page3();
+                break;
+            case 4: build_page4(); break;
+            case 5: build_page5(); break;
+            default: break;
+        }
+        if (!f_.empty()) {
+            ReadModalOptions o;
+            o.check_all = true;
+            READMODAL(f_, o);
+        }
+        card_.assign_from(values_);
+    }
+
+private:
+    std::string help(const char* suffix) const { return std::string(1, mode_ == 'A' ? 'p' : 'd') + suffix; }
+    Value& slot(int n) { return a_[static_cast<std::size_t>(n - 1)]; }
+    bool adding() const { return mode_ == 'D'; }
+    bool contractors() const { return where_.view == "ZL"; }
+
+    BGetRef field(int row, int col, int n, std::string picture, std::string help_name, FieldCheck valid = {},
+                  FieldCheck when = {}) {
+        BGetRef g = BGet::make(row, col, slot_block(a_, n), card_slot_name(n), std::move(picture));
+        GETCARGOPREPARE(*g, std::move(help_name));
+        g->valid_check = std::move(valid);
+        g->when_check = std::move(when);
+        f_.push_back(g);
+        return g;
+    }
+    BGetRef date_field(int row, int col, int n, std::string help_name, FieldCheck valid = {},
+                       FieldCheck when = {}) {
+        BGetRef g = field(row, col, n, "@D", std::move(help_name), std::move(valid), std::move(when));
+        // The look-up and default keys suggest today.
+        g->ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
+        return g;
+    }
+    BGetRef drop(int row, int col, int n, DropList list, std::string help_name, FieldCheck valid = {},
+                 FieldCheck when = {}) {
+        BGetRef g = dropdown_button(std::move(list), slot_block(a_, n), row, col, std::move(help_name),
+                                    std::move(valid));
+        g->when_check = std::move(when);
+        g->name = card_slot_name(n);
+        f_.push_back(g);
+        return g;
+    }
+    BGetRef check_box(int row, int col, int n, std::string help_name, FieldCheck when = {}) {
+        ButtonSpec b;
+        b.display = [this, n] { return std::string(slot(n).is_logical() && slot(n).logical() ? "[X]" : "[ ]"); };
+        b.action = [this, n](BGet&) {
+            slot(n) = Value(!(slot(n).is_logical() && slot(n).logical()));
+            return Value(true);
+        };
+        b.kind = ButtonKind::CheckBox;
+        b.row = row;
+        b.col = col;
+        b.help_name = std::move(help_name);
+        b.when = std::move(when);
+        BGetRef g = BUTTONNEW(std::move(b));
+        g->name = card_slot_name(n);
+        f_.push_back(g);
+        return g;
+    }
+    static DropList list(std::initializer_list<std::pair<const char*, Value>> items) {
+        DropList l;
+        for (const auto& [label, value] : items) DDARADD(l, rt::utf8_to_cp852(label), value);
+        return l;
+    }
+    void redisplay(std::initializer_list<const char*> names) {
+        std::vector<std::string> v;
+        for (const char* n : names) v.emplace_back(n);
+        ODSWGET(c_, f_, v);
+    }
+    static bool must_be_filled(BGet& g) {
+        if (!blank(g.var_get())) return true;
+        return refuse("Pole musi być wypełnione"_cp);
+    }
+
+    // ---- the header
+    void build_header() {
+        auto name_check = [this](BGet& g, bool final_pass) {
+            if (!must_be_filled(g)) return false;
+            if (!final_pass) SPRNAZWISKO(mode_, text_of(slot(2)), text_of(slot(3)));
+            return true;
+        };
+        field(4, 15, 2, "@!K@S20", "rnazwisko", name_check);
+        field(4, 36, 3, "@!K", "rimie", name_check);
+        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) { return department_check(g, final_pass); });
+        if (adding()) {
+            field(5, 13, 5, "@!K", "skstano", [this](BGet& g, bool) {
+                return check_code(c_, 11, std::static_pointer_cast<BGet>(g.shared_from_this()), 5, 20, 20);
+            });
+            if (!contractors())
+                field(5, 46, 6, "@E 9.999", "setat",
+                      [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); });
+            drop(5, 59, 7, list({{"Godz", Value("G")}, {"Mies", Value("M")}}), "ssgm", [this](BGet&, bool) {
+                if (text_of(slot(7)) == "M") {
+                    slot(8) = Value("N");
+                    redisplay({"kar_pra"});
+                }
+                show_rate_unit(text_of(slot(7)));
+                return true;
+            });
+            drop(5, 73, 8, list({{"Tak", Value("T")}, {"Nie", Value("N")}}), "skar_pra", {},
+                 [this](BGet&, bool) { return text_of(slot(7)) == "G"; });
+        }
+        drop(6, 9, 9, list({{"Tak", Value("T")}, {"Nie", Value("N")}, {"Renta", Value("R")}}), "remeryt");
+        if (adding()) {
+            drop(6, 33, 10,
+                 list({{"0", Value::integer(0)},
+                       {"1", Value::integer(3)},
+                       {"1s", Value::integer(6)},
+                       {"2", Value::integer(2)},
+                       {"2s", Value::integer(5)},
+                       {"3", Value::integer(1)},
+                       {"3s", Value::integer(4)},
+                       {"4", Value::integer(7)}}),
+                 "rinwalida", [this](BGet&, bool) {
+                     const int degree = static_cast<int>(number_of(slot(10)));
+                     double fp = 0;
+                     if (!contractors()) fp = contribution_rate(degree == 0 || degree == 3 || degree == 6 ? 8 : 15);
+                     slot(81) = Value::number(fp, 2);
+                     return true;
+                 });
+        }
+        date_field(6, 55, 11, "rd_deza", [this](BGet& g, bool final_pass) {
+            if (date_of(g.var_get()).empty()) return refuse("Pole musi być wypełnione"_cp);
+            if (!SPRD_DEZA(final_pass, date_of(slot(39)), date_of(g.var_get()))) return false;
+            SPRPOPZ(text_of(slot(1)), date_of(g.var_get()));
+            if (adding() || date_of(g.var_get()) != start_hire_) {
+                card_.assign_from(values_);
+                WYSWAZATR(c_, date_of(g.var_get()), card_);
+                slot(61) = Value(card_.d_st);
+                slot(62) = Value(card_.d_st_z);
+            }
+            return true;
+        });
+        if (adding() && !contractors()) {
+            date_field(6, 69, 71, "rd_zw", [this](BGet& g, bool) {
+                rt::Date d = date_of(g.var_get());
+                if (!d.empty() && d < date_of(slot(11)))
+                    return refuse("Data zwolnienia musi być większa;lub równa dacie przyjęcia"_cp);
+                CONTAINER(3, Value(std::string(d.empty() ? " " : "T")));
+                USTALPIC1(c_, f_, d);
+                return true;
+            });
+        }
+    }
+
+    bool department_check(BGet& g, bool final_pass) {
+        if (!final_pass) {
+            Value r = CONTAINER(10);
+            if (r.is_array() && !r.array_items().empty() && r.array_items()[0].is_text()) {
+                const std::string code = trim(r.array_items()[0].text());
+                const std::string now = text_of(g.var_get());
+                if (now.compare(0, code.size(), code) != 0 &&
+                    alert(c_,
+                          "Uwaga! Jest ustawione ograniczenie na dział.;W przypadku zmiany działu pracownik;nie będzie widoczny na ekranie"_cp,
+                          {"Zmień dział"_cp, "Nie zmieniaj"}, 1) == 2) {
+                    g.var_put(Value(start_dept_));
+                    g.update_buffer();
+                    rt::refuse_value("Nie zmieniaj"_cp, false);
+                    return false;
+                }
+            }
+        }
+        return check_code(c_, 12, std::static_pointer_cast<BGet>(g.shared_from_this()), 4, 59, 20);
+    }
+
+    // ---- page 1
+    void build_page1() {
+        drop(8, 7, 27, list({{"Kobieta", Value("K")}, {"Mężczyzna", Value("M")}}), "rplec");
+        field(8, 25, 45, "@!K", "rnip");
+        check_box(8, 40, 46, "rczynip");
+        check_box(8, 63, 47, "rrezydent");
+        field(9, 8, 24, "@!K", "rulica");
+        field(9, 38, 25, "@!K", "rnrdom");
+        field(9, 49, 26, "@!K", "rnrmie");
+        field(9, 61, 23, "@!KS17", "rpoczta");
+        field(10, 6, 22, "@R 99-999", "rkod");
+        field(10, 25, 28, "@!K", "rmiasto");
+        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) {
+            call_named("PODAJWOJEW", {Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+        };
+        field(11, 9, 30, "@!KS15", "rpowiat");
+        field(11, 41, 31, "@!KS16", help("gmina"));
+        drop(11, 63, 104, country_list(12), "akraj");
+        field(12, 19, 32, "@K", "rskrpocz");
+        field(12, 37, 33, "@!K@S15", "remail");
+        field(12, 63, 34, "@!K@S15", "rtelefon");
+        field(15, 2, 35, "@!K", "rimie2");
+        field(15, 20, 36, "@!K", "rnazwpopr");
+        field(15, 43, 37, "@!K", "rimieo");
+        field(15, 61, 38, "@!K", "rimiem");
+        date_field(17, 2, 39, "rd_ur", [this](BGet& g, bool final_pass) {
+            rt::Date d = date_of(g.var_get());
+            if (d.empty()) return refuse("Pole musi być wypełnione"_cp);
+            if (!SPRD_DEZA(final_pass, d, date_of(slot(11)))) return false;
+            if (!final_pass && d != start_birth_) {
+                start_birth_ = d;
+                slot(41) = Value(pesel_for_birth_date(text_of(slot(41)), d));
+                redisplay({"pesel"});
+                // The rewritten date code may leave a check digit that no longer fits.
+                pesel_check_digit_warning(text_of(slot(41)));
+            }
+            return true;
+        });
+        field(17, 13, 40, "@!K", "rmiejur");
+        field(17, 34, 41, "99999999999", "rpesel", [this](BGet& g, bool final_pass) {
+            if (!final_pass) pesel_warnings(text_of(g.var_get()), date_of(slot(39)));
+            return true;
+        });
+        field(17, 46, 42, "@!K", "rdo_nr");
+        field(17, 57, 43, "@!KS20", "rdo_wyd");
+        if (adding()) {
+            drop(19, 9, 20, code_list(6, 20, true), "rtypumowy");
+            date_field(
+                19, 42, 21, "rd_um",
+                [this](BGet& g, bool) {
+                    seek_code(6, text_of(slot(20)));
+                    if (!SPRD_UM(text_of(slot(20)), date_of(g.var_get()), date_of(slot(11)))) return false;
+                    if (!date_of(g.var_get()).empty()) slot(103) = g.var_get();
+                    return true;
+                },
+                [this](BGet& g, bool) {
+                    if (fixed_term(text_of(slot(20)))) return true;
+                    g.var_put(Value(rt::Date()));
+                    g.update_buffer();
+                    return false;
+                });
+        }
+        drop(19, 66, 44, code_list(5, 9), "rtyppracy", [this](BGet&, bool) {
+            show_allowance_label(text_of(slot(44)));
+            return true;
+        });
+        if (adding() && !contractors()) {
+            const std::string pic = pay_amount_picture(date_of(slot(71)));
+            field(20, 29, 12, "@!", "psgrwynzas");
+            field(20, 42, 13, pic, "swynzas", not_negative());
+            field(21, 29, 14, "@!", "sgrdodfun");
+            field(21, 34, 15, "@E 999.9", "psprdodfun", excludes(15, 16, "dodfun"));
+            field(21, 42, 16, pic, "sdodfun", excludes(16, 15, "prdodfun"));
+            field(22, 29, 17, "@!", "sgrprereg");
+            field(22, 34, 18, "@E 999.9", "psprprereg", excludes(18, 19, "prereg"));
+            field(22, 42, 19, pic, "sprereg", excludes(19, 18, "prprereg"));
+            show_rate_unit(text_of(slot(7)));
+        }
+    }
+    static FieldCheck not_negative() {
+        return [](BGet& g, bool) {
+            if (number_of(g.var_get()) < 0) return refuse("Kwota musi być większa lub równa 0"_cp);
+            return true;
+        };
+    }
+    // A percent and an amount of one pay component exclude each other.
+    FieldCheck excludes(int self, int other, const char* other_name) {
+        return [this, self, other, other_name](BGet& g, bool) {
+            if (number_of(g.var_get()) < 0) return refuse("Wartość musi być większa lub równa 0"_cp);
+            if (number_of(slot(self)) > 0 && number_of(slot(other)) != 0) {
+                slot(other) = Value::number(0, other == 15 || other == 18 ? 1 : 2);
+                redisplay({other_name});
+            }
+            return true;
+        };
+    }
+    bool fixed_term(const std::string& type) {
+        if (!seek_code(6, type)) return false;
+        auto& k = ws().area(ws().area_of("KODY"));
+        return field_text(k, "DODAT").substr(0, 1) == "T";
+    }
+    static bool seek_code(int type, const std::string& code) {
+        int area = ws().area_of("KODY");
+        if (area == 0) return false;
+        auto& k = ws().area(area);
+        if (k.order_count() >= 1 && k.order() != 1) k.set_order(1);
+        return k.seek(Value(rt::fmt::padl(std::to_string(type), 2) + rt::fmt::padr(code, 6)));
+    }
+
+    // ---- page 2
+    void build_page2() {
+        date_field(9, 15, 52, "rdo_dwyd");
+        date_field(10, 15, 53, "rdo_wa");
+        field(13, 15, 54, "@!K", "rkzawucz", [this](BGet& g, bool) {
+            return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 14, 15, 20);
+        });
+        field(15, 15, 55, "@!K", "rkzawwyk", [this](BGet& g, bool) {
+            return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 16, 15, 20);
+        });
+        drop(18, 15, 57, code_list(2, 20), "rstancyw");
+        const Value military = KADRYUP(2);
+        if (military.is_logical() && military.logical()) {
+            drop(20, 15, 63, code_list(7, 15), "rjwoj");
+            field(21, 15, 64, "@!K", "rowoj");
+            field(22, 15, 65, "@!K", "rkwoj");
+        }
+        field(12, 52, 58, "@!K", "rpasp_nr");
+        auto has_passport = [this](BGet& g, bool) {
+            if (!blank(slot(58))) return true;
+            g.var_put(g.is_button() ? Value(false) : Value(rt::Date()));
+            g.update_buffer();
+            return false;
+        };
+        check_box(12, 63, 59, "rpaspwzus", has_passport);
+        date_field(
+            12, 68, 60, "rpasp_wa", [this](BGet& g, bool) { return SPRDATE(date_of(g.var_get()), date_of(slot(39))); },
+            has_passport);
+        field(14, 52, 56, "@!K", "rdyplom");
+        if (adding() && number_of(slot(10)) > 0) {
+            field(16, 52, 66, "@!K", "roinv");
+            date_field(16, 68, 67, "rwinv");
+        }
+        field(18, 52, 97, "@!K", "rnrdok1");
+        date_field(18, 68, 99, "rd_dok1");
+        field(19, 52, 98, "@!K", "rnrdok2");
+        date_field(19, 68, 100, "rd_dok2");
+        field(20, 52, 101, "@!K", "rnrdok3");
+        field(21, 52, 102, "@!K", "rnrdok4");
+    }
+
+    // ---- page 3
+    void build_page3() {
+        drop(9, 1, 48, code_list(3, 20), "rwykszt", [this](BGet&, bool) {
+            if (text_of(slot(48)) != start_wykszt_) {
+                start_wykszt_ = text_of(slot(48));
+                if (auto y = call_named("LICZDOURL", {slot(48)}); y && y->is_number()) {
+                    slot(51) = Value::number(y->number(), 0);
+                    redisplay({"latan"});
+                }
+            }
+            return true;
+        });
+        field(9, 27, 49, "@!K", "ruczel");
+        field(9, 52, 50, "9999", "ruczro",
+              [this](BGet& g, bool) { return SPRUCZRO(static_cast<int>(number_of(g.var_get())), date_of(slot(39))); });
+        field(9, 68, 51, "99", "rlatan");
+        if (adding() && !date_of(slot(71)).empty()) {
+            c_.write_at(11, 2, "Pracownik zwolniony dnia             z powodu"_cp);
+            date_field(11, 28, 71, "rd_zw");
+            drop(11, 48, 72, code_list(8, 28), "rkodzw");
+        } else {
+            c_.write_at(11, 2, "Rozwiązanie umowy o pracę nastąpi dnia:"_cp);
+            date_field(11, 42, 103, "rd_rozwum", [this](BGet& g, bool) {
+                rt::Date d = date_of(g.var_get());
+                if (!d.empty() && d < date_of(slot(11)))
+                    return refuse("Data rozwiązania umowy o pracę ;musi być większa lub równa dacie przyjęcia"_cp);
+                return true;
+            });
+        }
+        if (adding()) field(14, 41, 68, "99", "rurldot");
+    }
+
+    // ---- page 4
+    void build_page4() {
+        auto show_office = [this](bool show) { office_details(show); };
+        BGetRef office = field(8, 38, 73, "@!K", "rkodus",
+                               [this, show_office](BGet& g, bool) { return SPRKODUS(c_, g, show_office); });
+        office->ext.value = [this, show_office](BGet& g, bool) {
+            PODPUS(c_, g);
+            SPRKODUS(c_, g, show_office);
+        };
+        drop(14, 20, 74, list({{"Indywid.", Value("I")}, {"Wszystko", Value("T")}, {"Nie", Value("N")}}), "rpko",
+             [this](BGet&, bool) {
+                 if (text_of(slot(74)) != "I") {
+                     slot(77) = Value::number(0, 2);
+                     redisplay({"przelew"});
+                 }
+                 return true;
+             });
+        field(15, 20, 77, "@E 9,999,999.99", "rprzelew", not_negative(),
+              [this](BGet&, bool) { return text_of(slot(74)) == "I"; });
+        field(14, 45, 75, "@!KS33", "rbank");
+        field(15, 45, 76, "@KS33", "rnrrach");
+        drop(17, 29, 78,
+             list({{"Indywidualne", Value("I")},
+                   {"Zwykłe", Value("T")},
+                   {"Nie", Value("N")},
+                   {"Podwyższone", Value("P")},
+                   {"50 %", Value("%")},
+                   {"Mieszane", Value("M")}}),
+             "rkup", [this](BGet&, bool) {
+                 if (text_of(slot(78)) != "I") {
+                     slot(79) = Value::number(0, 2);
+                     redisplay({"kupi"});
+                 }
+                 return true;
+             });
+        field(18, 32, 79, "@E 9,999,999.99", "rkupi", not_negative(),
+              [this](BGet&, bool) { return text_of(slot(78)) == "I"; });
+        drop(18, 67, 80,
+             list({{"Tak", Value("T")},
+                   {"Nie", Value("N")},
+                   {"1/2", Value("2")},
+                   {"1/3", Value("3")},
+                   {"Podwójna", Value("P")}}),
+             "rulga");
+        field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
+            call_named("SPRKODZUS", {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            return true;
+        });
+        field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
+            auto r = call_named("SPRKODZUS",
+                                {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            return !r || (r->is_logical() && r->logical());
+        });
+        check_box(21, 2, 88, "rzgoda");
+        drop(22, 16, 89, country_list(15), "rkraj");
+        drop(21, 71, 90, list({{"dni", Value(" ")}, {"godz.", Value("G")}}), "rropiekadz");
+        field(22, 54, 91, "@K!", "rkalen", [this](BGet& g, bool) {
+            if (!SPRGRKALEN(c_, g, 22, 58)) return false;
+            if (adding() || text_of(slot(91)) != start_kalen_) {
+                start_kalen_ = text_of(slot(91));
+                card_.assign_from(values_);
+                WYSWAZATR(c_, date_of(slot(11)), card_);
+                slot(61) = Value(card_.d_st);
+                slot(62) = Value(card_.d_st_z);
+            }
+            return true;
+        });
+    }
+    void office_details(bool show) {
+        AreaState caller = SS_AREA();
+        int area = ws().area_of("USKARB");
+        bool found = false;
+        if (area != 0 && show) {
+            auto& u = ws().area(area);
+            if (u.order_count() >= 1) u.set_order(1);
+            found = u.seek(Value(rt::fmt::padr(text_of(slot(73)), 6)));
+            ws().select(area);
+        }
+        call_named("WYSWAUSK", found ? std::vector<Value>{Value(true)} : std::vector<Value>{});
+        SR_AREA(caller);
+    }
+
+    // ---- page 5
+    void build_page5() {
+        Value right = call_named("PUPRPLA").value_or(Value());
+        const bool payroll = right.is_number() && right.number() <= 1;
+        if (payroll) field(15, 51, 92, "@E 9,999,999.99", "drupspec", not_negative());
+        field(17, 40, 93, "@K 9999", "drdnizchor");
+        if (payroll) {
+            field(18, 32, 94, "@E 9,999,999.99", "drsumpodst");
+            field(19, 32, 95, "@E 9,999,999.99", "drsumemeryt");
+            field(20, 32, 96, "@E 9,999,999.99", "drsumrenta");
+        }
+    }
+
+    static DropList country_list(int width) {
+        DropList l;
+        int area = ws().area_of("KRAJP");
+        if (area == 0) return l;
+        AreaState caller = SS_AREA();
+        auto& k = ws().area(area);
+        AreaState kept{area, k.recno(), k.order()};
+        for (k.go_top(); !k.eof(); k.skip())
+            DDARADD(l, rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width)),
+                    Value(field_text(k, "KODKRAJU")));
+        if (kept.record > 0) k.go_to(kept.record);
+        SR_AREA(caller);
+        return l;
+    }
+    static DropList code_list(int type, int width, bool with_code = false) {
+        DropList l = hr::code_list(type, width);
+        if (with_code)
+            for (std::size_t i = 0; i < l.labels.size(); ++i) l.labels[i] = text_of(l.values[i]) + " " + l.labels[i];
+        return l;
+    }
+
+    rt::Console& c_;
+    char mode_;
+    CardValue& card_;
+    int page_;
+    CardView where_;
+    Value values_;
+    rt::Array& a_;
+    FormFields f_;
+    std::string start_dept_;
+    rt::Date start_hire_, start_birth_;
+    std::string start_kalen_, start_wykszt_;
+};
+
+// The page frame of the wizard and of the register (drawn by the register's pages, found by name).
+void draw_page(rt::Console& c, char mode, int page, std::string_view title) {
+    draw_title_frame(std::string(title) + std::to_string(page));
+    call_named("EKR_NAGL");
+    call_named("PRACOWEKR" + std::to_string(page), {Value(std::string(1, mode))});
+    (void)c;
+}
+
+// Reads a number at (4, 7): filled, right-aligned; `check` decides.
+std::optional<std::string> read_number(rt::Console& c, const std::string& start, const std::string& picture,
+                                       const std::string& help_name, const std::function<bool(BGet&)>& check) {
+    Value number(start);
+    FormFields f;
+    BGetRef g = BGet::make(4, 7, rt::GetSetBlock::of(number), "NREWID", picture);
+    GETCARGOPREPARE(*g, help_name);
+    g->valid_check = [&](BGet& b, bool) {
+        if (blank(b.var_get())) return refuse("Pole musi być wypełnione"_cp);
+        b.var_put(Value(number_key(text_of(b.var_get()))));
+        b.update_buffer();
+        return check(b);
+    };
+    f.push_back(g);
+    ReadModalOptions o;
+    o.check_all = true;
+    READMODAL(f, o);
+    if (c.last_key() == rt::key::Esc || blank(number)) return std::nullopt;
+    return number_key(text_of(number));
+}
+
+void wizard(rt::Console& c, CardValue& v, const CardView& where) {
+    const std::string title = rt::utf8_to_cp852(kWizardTitle);
+    const Value saved_page = CONTAINER(4);
+    auto finish = [&](bool esc) {
+        CONTAINER(4, saved_page.is_nil() ? Value::integer(1) : saved_page);
+        call_named("NAGPRACOW", {Value(std::string("A"))});
+        if (esc) c.set_last_key(rt::key::Esc);
+    };
+    // 1. The number alone.
+    CONTAINER(4, Value::integer(1));
+    draw_page(c, 'D', 1, title);
+    auto number = read_number(c, v.nrewid, "@K 999999", "kpnrewid", [](BGet& b) { return NOWYN(text_of(b.var_get())); });
+    if (!number) return finish(true);
+    v.nrewid = *number;
+    // 2. The pages; contractors have no page 3.
+    int page = 1;
+    while (true) {
+        CONTAINER(4, Value::integer(page));
+        draw_page(c, 'D', page, title);
+        if (page >= 2 && page <= 4) POKAZTEXT(c, page, v);
+        GTPRACOW(c, 'D', v, page, where);
+        const int key = c.last_key();
+        if (key == rt::key::Esc) return finish(true);
+        if (key == rt::key::PgUp) {
+            page = page == 4 ? 2 : std::max(1, page - 1);
+            continue;
+        }
+        if (page == 5) break;
+        page = page == 2 ? 4 : page + 1;
+    }
+    // 3. The number may have been taken meanwhile.
+    while (!number_is_free(v.nrewid)) {
+        CONTAINER(4, Value::integer(1));
+        draw_page(c, 'D', 1, title);
+        if (alert(c, "Ten numer ewidencyjny został w międzyczasie użyty"_cp, {"Zmiana", "Rezygnacja"}, 1) != 1)
+            return finish(true);
+        auto again = read_number(c, NPIERWSZY(), "999999", "prnrewid", [](BGet&) { return true; });
+        if (!again) return finish(true);
+        v.nrewid = *again;
+    }
+    const int last = c.last_key();
+    finish(false);
+    c.set_last_key(last == rt::key::Esc ? rt::key::Enter : last);
+}
+
+}  // namespace
+
+DropList code_list(int type, int width) {
+    DropList l;
+    int area = ws().area_of("KODY");
+    if (area == 0) return l;
+    AreaState caller = SS_AREA();
+    auto& k = ws().area(area);
+    AreaState kept{area, k.recno(), k.order()};
+    if (k.order_count() >= 1) k.set_order(1);
+    const std::string prefix = rt::fmt::padl(std::to_string(type), 2);
+    if (k.seek(Value(prefix), true))
+        for (; !k.eof() && field_text(k, "TYPKO").empty() == false; k.skip()) {
+            if (static_cast<int>(field_number(k, "TYPKO")) != type) break;
+            DDARADD(l, rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width)),
+                    Value(field_text(k, "KOD")));
+        }
+    k.set_order(kept.order);
+    if (kept.record > 0) k.go_to(kept.record);
+    SR_AREA(caller);
+    return l;
+}
+
+std::string code_description(int type, std::string_view code, int width) {
+    int area = ws().area_of("KODY");
+    if (area == 0 || trim(code).empty()) return {};
+    auto& k = ws().area(area);
+    AreaState kept{area, k.recno(), k.order()};
+    if (k.order_count() >= 1) k.set_order(1);
+    std::string out;
+    if (k.seek(Value(rt::fmt::padl(std::to_string(type), 2) + rt::fmt::padr(code, 6))))
+        out = rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
+    k.set_order(kept.order);
+    if (kept.record > 0) k.go_to(kept.record);
+    return out;
+}
+
+void GTPRACOW(rt::Console& c, char mode, CardValue& v, int page, const CardView& where) {
+    Form(c, mode, v, page, where).run();
+}
+
+void GT_PRACOW(rt::Console& c, char mode, CardValue& v, const CardView& where) {
+    if (mode == 'D') {
+        wizard(c, v, where);
+        return;
+    }
+    Value p = CONTAINER(4);
+    const int page = p.is_number() && p.number() >= 1 && p.number() <= 5 ? static_cast<int>(p.number()) : 1;
+    if (page == 3) POKAZTEXT(c, 3, v);
+    GTPRACOW(c, 'A', v, page, where);
+}
+
+bool WYSWAZATR(rt::Console& c, rt::Date hire, CardValue& v) {
+    SeniorityStart s = LICZSTAZ(number_key(v.nrewid), hire);
+    v.d_st = s.total;
+    v.d_st_z = s.in_firm;
+    Value p = CONTAINER(4);
+    if (p.is_number() && static_cast<int>(p.number()) == 3) {
+        const std::string colour = color_var("C_1");
+        c.write_at(13, 16, PODAJSTAZ(v.d_st, today()), colour);
+        c.write_at(14, 16, PODAJSTAZ(v.d_st_z, today()), colour);
+    }
+    return true;
+}
+
+void POKAZTEXT(rt::Console& c, int page, const CardValue& v) {
+    switch (page) {
+        case 2:
+            c.write_at(14, 15, rt::fmt::padr(code_description(13, v.zawoducz, 20), 20));
+            c.write_at(16, 15, rt::fmt::padr(code_description(13, v.zawodwyk, 20), 20));
+            break;
+        case 3: {
+            // The leave figures stay blank until recomputed.
+            const std::pair<std::pair<int, int>, int> cells[] = {{{13, 76}, 2}, {{17, 34}, 10}, {{17, 48}, 2},
+                                                                 {{19, 34}, 7}, {{19, 46}, 27}, {{20, 34}, 7},
+                                                                 {{20, 46}, 27}};
+            for (const auto& [at, width] : cells)
+                c.write_at(at.first, at.second, std::string(static_cast<std::size_t>(width), ' '));
+            break;
+        }
+        case 4: {
+            AreaState caller = SS_AREA();
+            int area = ws().area_of("USKARB");
+            bool found = false;
+            if (area != 0) {
+                auto& u = ws().area(area);
+                if (u.order_count() >= 1) u.set_order(1);
+                found = u.seek(Value(rt::fmt::padr(v.kodus, 6)));
+                ws().select(area);
+            }
+            call_named("WYSWAUSK", found ? std::vector<Value>{Value(true)} : std::vector<Value>{});
+            SR_AREA(caller);
+            break;
+        }
+        default: break;
+    }
+}
+
+std::string pay_amount_picture(rt::Date dismissed) {
+    if (!dismissed.empty() && rt::fmt::year(dismissed) <= 1994) return "9,999,999,999";
+    return "@E 99,999,999.99";
+}
+
+bool USTALPIC1(rt::Console& c, FormFields& gets, rt::Date dismissed) {
+    const std::string pic = pay_amount_picture(dismissed);
+    for (auto& g : gets) {
+        const std::string n = rt::upper(g->name);
+        if (n == "WYNZAS" || n == "DODFUN" || n == "PREREG") {
+            g->set_picture(pic);
+            g->display(c);
+        }
+    }
+    return true;
+}
+
+void ODSWGET(rt::Console& c, FormFields& gets, const std::vector<std::string>& names) {
+    for (auto& g : gets) {
+        const std::string n = rt::lower(g->name);
+        for (const auto& want : names)
+            if (rt::lower(want) == n) {
+                if (g->has_focus()) g->update_buffer();
+                g->show(c);
+            }
+    }
+}
+
+bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& show) {
+    const std::string code = rt::fmt::padr(text_of(g.var_get()), 6);
+    int area = ws().area_of("USKARB");
+    auto exists = [&](const std::string& k) {
+        if (area == 0) return false;
+        auto& u = ws().area(area);
+        if (u.order_count() >= 1) u.set_order(1);
+        return u.seek(Value(rt::fmt::padr(k, 6)));
+    };
+    if (exists(code)) {
+        if (show) show(true);
+        return true;
+    }
+    if (show) show(false);
+    if (alert(c, "Brak urzędu o symbolu "_cp + trim(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"}, 1) != 1)
+        return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    if (area == 0) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    // The new office.
+    Value f_code(rt::fmt::padr(code, 6)), f_name(std::string(30, ' ')), f_post(std::string(5, ' ')),
+        f_town(std::string(20, ' ')), f_voiv(std::string(20, ' ')), f_street(std::string(25, ' ')),
+        f_house(std::string(7, ' ')), f_bank(std::string(40, ' ')), f_account(std::string(40, ' ')),
+        f_ledger(std::string(13, ' '));
+    AlertArgs a;
+    a.message = "Dopisz nowy kod do tabeli Dane Urzędu Skarbowego"_cp;
+    auto add = [&](Value& var, const char* name, const char* prompt, const char* pic, const char* help_name,
+                   FieldCheck valid = {}) {
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(var), name, pic, {}, std::move(valid), rt::utf8_to_cp852(prompt), {},
+                                    help_name, {}, static_cast<int>(a.fields.size()), 0));
+    };
+    add(f_code, "KODUS", "        Symbol: ", "@K!", "usewkodus", [&](BGet& b, bool) {
+        if (blank(b.var_get())) return refuse("Pole musi być wypełnione"_cp);
+        if (exists(text_of(b.var_get()))) return refuse("Urząd o tym symbolu już istnieje"_cp);
+        return true;
+    });
+    add(f_name, "NAZWAUS", "         Nazwa: ", "@K!", "usewnazwa");
+    add(f_post, "KOD", "           Kod: ", "@R 99-999", "usewkod");
+    add(f_town, "MIASTO", "        Miasto: ", "@K!", "usewmiasto");
+    add(f_voiv, "WOJEWOD", "   Województwo: ", "@K!", "usewwojew");
+    add(f_street, "ULICA", "         Ulica: ", "@K!", "usewulica");
+    add(f_house, "NRDOM", "    Numer Domu: ", "@K!", "usewnrdom");
+    add(f_bank, "BANK", "          Bank: ", "@K!", "usewbank");
+    add(f_account, "NRRACH", "Numer Rachunku: ", "@K!", "usewrach");
+    add(f_ledger, "KONTOKS", "Konto Księgowe: ", "@K!", "usewkonto");
+    if (MYALERT(c, a) == 0 || c.last_key() == rt::key::Esc) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    bool added = false;
+    {
+        AreaState caller = SS_AREA();
+        ws().select(area);
+        if (ADDREC(true)) {
+            auto& u = ws().area(area);
+            put_field(u, "KODUS", f_code);
+            put_field(u, "NAZWAUS", f_name);
+            put_field(u, "KOD", f_post);
+            put_field(u, "MIASTO", f_town);
+            put_field(u, "WOJEWOD", f_voiv);
+            put_field(u, "ULICA", f_street);
+            put_field(u, "NRDOM", f_house);
+            put_field(u, "BANK", f_bank);
+            put_field(u, "NRRACH", f_account);
+            put_field(u, "KONTOKS", f_ledger);
+            u.commit();
+            u.unlock_record(u.recno());
+            added = true;
+        }
+        SR_AREA(caller);
+    }
+    if (!added) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    g.var_put(Value(rt::fmt::padr(text_of(f_code), std::max<std::size_t>(6, text_of(g.var_get()).size()))));
+    g.update_buffer();
+    if (show) show(exists(text_of(f_code)));
+    return true;
+}
+
+void PODPUS(rt::Console& c, BGet& g) {
+    int area = ws().area_of("USKARB");
+    if (area == 0) return;
+    auto& u = ws().area(area);
+    AreaState kept{area, u.recno(), u.order()};
+    std::vector<std::string> lines, codes;
+    if (u.order_count() >= 1) u.set_order(1);
+    for (u.go_top(); !u.eof(); u.skip()) {
+        lines.push_back(rt::fmt::padr(field_text(u, "KODUS"), 6) + " " + rt::fmt::padr(field_text(u, "NAZWAUS"), 30) +
+                        " " + rt::fmt::padr(field_text(u, "MIASTO"), 20));
+        codes.push_back(field_text(u, "KODUS"));
+    }
+    u.set_order(kept.order);
+    if (kept.record > 0) u.go_to(kept.record);
+    if (lines.empty()) return;
+    int chosen = alert_list(c, "Podpowiedź dla pola Kod Urzędu skarbowego wg kodu:"_cp, lines, 1);
+    if (chosen < 1 || static_cast<std::size_t>(chosen) > codes.size()) return;
+    g.var_put(Value(codes[static_cast<std::size_t>(chosen - 1)]));
+    g.update_buffer();
+}
+
+}  // namespace hr

@@ -1,0 +1,184 @@
+#include "employees/card/card_numbers.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/dbf/table.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+long number_value(std::string_view s) {
+    std::string t = trim(s);
+    long v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') break;
+        v = v * 10 + (c - '0');
+        if (v > 100000000) break;
+    }
+    return v;
+}
+
+// The employee table's area, its order and record kept and put back, under order 8 (NREWID) meanwhile.
+class ByNumber {
+public:
+    ByNumber() : caller_(SS_AREA()) {
+        area_ = ws().area_of("PRACOW");
+        if (area_ == 0) return;
+        auto& wa = ws().area(area_);
+        saved_ = {area_, wa.recno(), wa.order()};
+        ws().select(area_);
+        if (wa.order_count() >= 8) wa.set_order(8);
+    }
+    ~ByNumber() {
+        try {
+            if (area_ != 0) {
+                auto& wa = ws().area(area_);
+                if (wa.used()) {
+                    if (saved_.order >= 0 && static_cast<std::size_t>(saved_.order) <= wa.order_count())
+                        wa.set_order(saved_.order);
+                    if (saved_.record > 0) wa.go_to(saved_.record);
+                }
+            }
+            SR_AREA(caller_);
+        } catch (...) {
+        }
+    }
+    ByNumber(const ByNumber&) = delete;
+    ByNumber& operator=(const ByNumber&) = delete;
+    bool ok() const { return area_ != 0 && ws().area(area_).order() == 8; }
+    rt::dbf::WorkArea& wa() { return ws().area(area_); }
+
+private:
+    AreaState caller_;
+    AreaState saved_;
+    int area_ = 0;
+};
+
+bool refuse(const std::string& message) {
+    if (rt::has_console()) rt::console().tone(100, 1);
+    show_alert(message);
+    rt::refuse_value(message, true);
+    return false;
+}
+
+// The lock file's descriptor while held, and how deep.
+struct LockState {
+    int fd = -1;
+    int depth = 0;
+};
+LockState& lock_state() {
+    static LockState s;
+    return s;
+}
+
+}  // namespace
+
+std::string number_key(std::string_view number) { return rt::fmt::padl(trim(number), 6); }
+
+std::string NPIERWSZY() {
+    long next = 1;
+    {
+        ByNumber t;
+        if (t.ok()) {
+            auto& wa = t.wa();
+            wa.go_bottom();
+            if (!wa.eof()) next = number_value(wa.get_text(wa.field_index("NREWID"))) + 1;
+        }
+    }
+    if (next > 999999 || next < 1) next = 1;
+    return rt::fmt::padl(std::to_string(next), 6);
+}
+
+bool number_is_free(std::string_view number) {
+    if (number_value(number) <= 0) return false;
+    NumberLock lock;
+    ByNumber t;
+    if (!t.ok()) return true;
+    return !t.wa().seek(rt::Value(number_key(number)));
+}
+
+bool NOWYN(std::string_view number) {
+    if (number_value(number) <= 0) return refuse("Numer ewidencyjny musi być większy od zera"_cp);
+    std::string message;
+    {
+        NumberLock lock;
+        ByNumber t;
+        if (!t.ok()) return true;
+        auto& wa = t.wa();
+        if (!wa.seek(rt::Value(number_key(number)))) return true;
+        std::string status = wa.get_text(wa.field_index("ZWOLN"));
+        message = "Numer już użyty dla pracownika"_cp;
+        if (status == "T")
+            message += " zwolnionego";
+        else if (status == "P")
+            message += " przeniesionego";
+        message += ":;" + trim(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
+                   trim(wa.get_text(wa.field_index("IMIE")));
+    }
+    return refuse(message);
+}
+
+NumberLock::NumberLock() {
+    LockState& s = lock_state();
+    if (s.depth > 0) {
+        ++s.depth;
+        held_ = true;
+        return;
+    }
+    int area = ws().area_of("PRACOW");
+    if (area == 0 || !ws().area(area).used()) return;
+    const std::string path = ws().area(area).table().path() + ".LCK";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // made by a user we cannot write for
+    if (fd < 0) return;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return;
+        }
+    }
+    s.fd = fd;
+    s.depth = 1;
+    held_ = true;
+}
+
+NumberLock::~NumberLock() {
+    if (!held_) return;
+    LockState& s = lock_state();
+    if (--s.depth == 0 && s.fd >= 0) {
+        ::close(s.fd);  // closing releases the lock
+        s.fd = -1;
+    }
+}
+
+void reset_number_lock() {
+    LockState& s = lock_state();
+    if (s.fd >= 0) ::close(s.fd);
+    s = {};
+}
+
+}  // namespace hr

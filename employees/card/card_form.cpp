@@ -301,7 +301,7 @@ private:
         field(17, 46, 42, "@!K", "rdo_nr");
         field(17, 57, 43, "@!KS20", "rdo_wyd");
         if (adding()) {
-            drop(19, 9, 20, code_list(6, 20, true), "rtypumowy");
+            drop(19, 9, 20, code_list(6, 20, 2, true), "rtypumowy");
             date_field(
                 19, 42, 21, "rd_um",
                 [this](BGet& g, bool) {
@@ -317,7 +317,7 @@ private:
                     return false;
                 });
         }
-        drop(19, 66, 44, code_list(5, 9), "rtyppracy", [this](BGet&, bool) {
+        drop(19, 66, 44, code_list(5, 9, 2), "rtyppracy", [this](BGet&, bool) {
             show_allowance_label(text_of(slot(44)));
             return true;
         });
@@ -374,10 +374,10 @@ private:
         field(15, 15, 55, "@!K", "rkzawwyk", [this](BGet& g, bool) {
             return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 16, 15, 20);
         });
-        drop(18, 15, 57, code_list(2, 20), "rstancyw");
+        drop(18, 15, 57, code_list(2, 20, 1), "rstancyw");
         const Value military = KADRYUP(2);
         if (military.is_logical() && military.logical()) {
-            drop(20, 15, 63, code_list(7, 15), "rjwoj");
+            drop(20, 15, 63, code_list(7, 15, 1), "rjwoj");
             field(21, 15, 64, "@!K", "rowoj");
             field(22, 15, 65, "@!K", "rkwoj");
         }
@@ -407,7 +407,7 @@ private:
 
     // ---- page 3
     void build_page3() {
-        drop(9, 1, 48, code_list(3, 20), "rwykszt", [this](BGet&, bool) {
+        drop(9, 1, 48, code_list(3, 20, 2), "rwykszt", [this](BGet&, bool) {
             if (text_of(slot(48)) != start_wykszt_) {
                 start_wykszt_ = text_of(slot(48));
                 if (auto y = call_named("LICZDOURL", {slot(48)}); y && y->is_number()) {
@@ -424,7 +424,7 @@ private:
         if (adding() && !date_of(slot(71)).empty()) {
             c_.write_at(11, 2, "Pracownik zwolniony dnia             z powodu"_cp);
             date_field(11, 28, 71, "rd_zw");
-            drop(11, 48, 72, code_list(8, 28), "rkodzw");
+            drop(11, 48, 72, code_list(8, 28, 2), "rkodzw");
         } else {
             c_.write_at(11, 2, "Rozwiązanie umowy o pracę nastąpi dnia:"_cp);
             date_field(11, 42, 103, "rd_rozwum", [this](BGet& g, bool) {
@@ -546,8 +546,8 @@ private:
         SR_AREA(caller);
         return l;
     }
-    static DropList code_list(int type, int width, bool with_code = false) {
-        DropList l = hr::code_list(type, width);
+    static DropList code_list(int type, int width, int code_width, bool with_code = false) {
+        DropList l = hr::code_list(type, width, code_width);
         if (with_code)
             for (std::size_t i = 0; i < l.labels.size(); ++i) l.labels[i] = text_of(l.values[i]) + " " + l.labels[i];
         return l;
@@ -642,7 +642,7 @@ void wizard(rt::Console& c, CardValue& v, const CardView& where) {
 
 }  // namespace
 
-DropList code_list(int type, int width) {
+DropList code_list(int type, int width, int code_width) {
     DropList l;
     int area = ws().area_of("KODY");
     if (area == 0) return l;
@@ -655,7 +655,7 @@ DropList code_list(int type, int width) {
         for (; !k.eof() && field_text(k, "TYPKO").empty() == false; k.skip()) {
             if (static_cast<int>(field_number(k, "TYPKO")) != type) break;
             DDARADD(l, rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width)),
-                    Value(field_text(k, "KOD")));
+                    Value(rt::fmt::padr(trim(field_text(k, "KOD")), code_width)));
         }
     k.set_order(kept.order);
     if (kept.record > 0) k.go_to(kept.record);

@@ -40,8 +40,9 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
 // PODPUS: the tax-office picker; the chosen code goes into the field.
 void PODPUS(rt::Console& c, BGet& g);
 
-// The labels and codes of a code type of KODY (the description cut to `width`), for the drop-down lists.
-DropList code_list(int type, int width);
+// The labels and codes of a code type of KODY (the description cut to `width`, the code to `code_width` as the
+// card's field holds it), for the drop-down lists.
+DropList code_list(int type, int width, int code_width);
 // The description of a code of KODY cut to `width` ("" when missing).
 std::string code_description(int type, std::string_view code, int width);
 

@@ -51,7 +51,7 @@ protected:
     }
     void open_tables() {
         for (int id : {hr::kPracowId, hr::kDanerokuId, hr::kPopsId, hr::kPopiId, hr::kPopzId, hr::kUskarbId})
-            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
         area("PRACOW").set_order(1);
     }
     static rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }

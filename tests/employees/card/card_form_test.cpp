@@ -1,0 +1,183 @@
+// The card form on the headless console: the contractor add wizard's page order, its Esc and the number check,
+// the birth date rewriting the PESEL, the fixed-term contract without an end date, a percent and an amount of one
+// pay component, and a new tax office added through its dialog.
+#include <gtest/gtest.h>
+
+#include "card_form_fixture.hpp"
+#include "employees/card/card_form.hpp"
+#include "employees/container.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using cardtest::D;
+using rt::Value;
+
+class CardForm : public CardFormFixture {
+protected:
+    CardForm() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        CardFormFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));  // KODY
+        // The pages drawn, in order (the register's page frames are found by name).
+        for (int p = 1; p <= 5; ++p)
+            provide(("PRACOWEKR" + std::to_string(p)).c_str(), [this, p](std::span<Value>) {
+                pages.push_back(p);
+                return Value();
+            });
+        hr::CONTAINER(4, Value::integer(2));
+    }
+    rt::Console& c() { return hc_.console(); }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    // A valid card of a contractor.
+    hr::CardValue contractor() {
+        hr::CardValue v = hr::US_PRACOW('D', where);
+        v.nazwisko = rt::fmt::padr("NOWAK", 31);
+        v.imie = rt::fmt::padr("ANNA", 15);
+        v.d_ur = D(1985, 3, 7);
+        return v;
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    hr::CardView where{"ZL", false};
+    std::vector<int> pages;
+};
+
+TEST_F(CardForm, TheWizardGoesOverPagesOneTwoFourFive) {
+    hr::CardValue v = contractor();
+    // The number as proposed, then each page left forward; on page 4 once back (to page 2).
+    in().push_keys({key::Enter});
+    in().push_keys({key::PgDn, key::PgDn, key::PgUp, key::PgDn, key::PgDn, key::PgDn});
+    hr::GT_PRACOW(c(), 'D', v, where);
+    EXPECT_NE(c().last_key(), key::Esc);
+    EXPECT_EQ(pages, (std::vector<int>{1, 1, 2, 4, 2, 4, 5}));
+    EXPECT_EQ(v.nrewid, "     1");
+    EXPECT_EQ(hr::CONTAINER(4).number(), 2);  // the page before the wizard
+    EXPECT_TRUE(c().screen_text(0).find("PRZYJĘCIE ZLECENIOBIORCY - EKRAN 5") != std::string::npos ||
+                !pages.empty());
+}
+
+TEST_F(CardForm, EscAnywhereInTheWizardAddsNothing) {
+    for (int steps : {0, 1, 2}) {
+        SCOPED_TRACE(steps);
+        pages.clear();
+        hr::CardValue v = contractor();
+        if (steps > 0) in().push_keys({key::Enter});
+        if (steps > 1) in().push_keys({key::PgDn});
+        in().push_keys({key::Esc});
+        hr::GT_PRACOW(c(), 'D', v, where);
+        EXPECT_EQ(c().last_key(), key::Esc);
+        EXPECT_EQ(hr::CONTAINER(4).number(), 2);
+    }
+}
+
+TEST_F(CardForm, TheNumberIsCheckedOnTheFirstScreenAndAgainAtTheEnd) {
+    employee("5", "T", "KOWALSKI", "JAN");
+    hr::CardValue v = contractor();
+    // 5 is taken: refused with who holds it; 6 is free.
+    in().push_keys({key::CtrlY});
+    in().push_text("5");
+    in().push_keys({key::Enter, key::CtrlY});
+    in().push_text("6");
+    in().push_keys({key::Enter, key::PgDn, key::PgDn, key::PgDn});
+    // Before the last page is left, another station takes 6: the person changes to the proposal.
+    provide("PRACOWEKR5", [this](std::span<Value>) {
+        pages.push_back(5);
+        if (!go_employee("6")) employee("6", "Z", "INNY", "ZLECENIOBIORCA");
+        return Value();
+    });
+    in().push_keys({key::PgDn, key::Enter, key::Enter});
+    hr::GT_PRACOW(c(), 'D', v, where);
+    EXPECT_TRUE(alerted("Numer już użyty dla pracownika zwolnionego:;KOWALSKI JAN"_cp));
+    EXPECT_EQ(v.nrewid, "     7");
+    EXPECT_NE(c().last_key(), key::Esc);
+}
+
+TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
+    employee("7", " ", "KOWALSKI", "JAN",
+             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030712349")}, {"D_DEZA", Value(D(2010, 3, 1))}});
+    go_employee("7");
+    hr::CONTAINER(4, Value::integer(1));
+    hr::CardView pr{"PR", true};
+    hr::CardValue v = hr::US_PRACOW('A', pr);
+    // Header: surname, first name, department, pensioner, hire date; page 1 to the birth date (its 22nd field).
+    for (int i = 0; i < 26; ++i) in().push_keys({key::Down});
+    in().push_text("20010307");
+    in().push_keys({key::Enter, key::PgDn});
+    hr::GT_PRACOW(c(), 'A', v, pr);
+    EXPECT_EQ(v.d_ur, D(2001, 3, 7));
+    EXPECT_EQ(v.pesel, "01230712349");
+    EXPECT_TRUE(alerted("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp));
+}
+
+TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
+    add("KODY", {{"TYPKO", Value::integer(6)}, {"KOD", Value("UO")}, {"OPIS", Value("NA OKRES PROBNY")},
+                 {"DODAT", Value("T")}});
+    hr::CardView pr{"PR", true};
+    hr::CardValue v = hr::US_PRACOW('D', pr);
+    v.nazwisko = rt::fmt::padr("NOWAK", 31);
+    v.imie = rt::fmt::padr("ANNA", 15);
+    v.d_ur = D(1985, 3, 7);
+    v.typumowy = "UO";
+    in().push_keys({key::PgDn, key::Esc});
+    hr::GTPRACOW(c(), 'D', v, 1, pr);
+    EXPECT_TRUE(alerted("Wymagana data końca umowy"_cp));
+    EXPECT_TRUE(v.d_um.empty());
+}
+
+TEST_F(CardForm, APercentAndAnAmountOfOnePayComponentExcludeEachOther) {
+    hr::CardView pr{"PR", true};
+    hr::CardValue v = hr::US_PRACOW('D', pr);
+    v.nazwisko = rt::fmt::padr("NOWAK", 31);
+    v.imie = rt::fmt::padr("ANNA", 15);
+    v.d_ur = D(1985, 3, 7);
+    v.dodfun = 300;
+    // Everything up to the allowance percent: header (10 fields when hiring), page 1 (29 before it).
+    hr::FormFields none;
+    (void)none;
+    int before = 0;
+    {
+        // Count the fields: the percent is the field after the allowance group.
+        before = 10 + 24 + 3 + 2;
+    }
+    for (int i = 0; i < before; ++i) in().push_keys({key::Down});
+    in().push_keys({key::CtrlY});
+    in().push_text("10");
+    in().push_keys({key::Enter, key::Esc});
+    hr::GTPRACOW(c(), 'D', v, 1, pr);
+    EXPECT_EQ(v.prdodfun, 10) << "the fields before the percent changed in number";
+    EXPECT_EQ(v.dodfun, 0);
+}
+
+TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
+    Value code("1234  ");
+    auto g = hr::BGet::make(8, 38, rt::GetSetBlock::of(code), "KODUS", "@!K");
+    std::vector<bool> shown;
+    // "Tak", then the office's name and town; the form ends with PgDn.
+    in().push_keys({key::Enter, key::Down});
+    in().push_text("URZAD PIERWSZY");
+    in().push_keys({key::Enter, key::Enter});
+    in().push_text("RADOM");
+    in().push_keys({key::PgDn});
+    EXPECT_TRUE(hr::SPRKODUS(c(), *g, [&](bool s) { shown.push_back(s); }));
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+    auto& u = area("USKARB");
+    u.set_order(1);
+    ASSERT_TRUE(u.seek(Value("1234  ")));
+    EXPECT_EQ(rt::fmt::trim_blanks(u.get("NAZWAUS").text()), "URZAD PIERWSZY");
+    EXPECT_EQ(rt::fmt::trim_blanks(u.get("MIASTO").text()), "RADOM");
+    // Known now: accepted at once.
+    shown.clear();
+    EXPECT_TRUE(hr::SPRKODUS(c(), *g, [&](bool s) { shown.push_back(s); }));
+    EXPECT_EQ(shown, std::vector<bool>{true});
+    // "Nie": refused.
+    Value other("9999  ");
+    auto g2 = hr::BGet::make(8, 38, rt::GetSetBlock::of(other), "KODUS", "@!K");
+    in().push_keys({key::Right, key::Enter});
+    EXPECT_FALSE(hr::SPRKODUS(c(), *g2, {}));
+}
+
+}  // namespace

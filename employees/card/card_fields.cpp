@@ -46,8 +46,7 @@ public:
                 if (saved_.record > 0) wa.go_to(saved_.record);
             }
             SR_AREA(caller_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
@@ -98,8 +97,9 @@ bool SPRNAZWISKO(char mode, std::string_view surname, std::string_view first_nam
                 }
             }
             if (!hit) continue;
-            message = status[0] == ' ' ? "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Pracowników;"_cp
-                                       : "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Byłych Pracowników;"_cp;
+            message = status[0] == ' '
+                          ? "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Pracowników;"_cp
+                          : "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Byłych Pracowników;"_cp;
             message += wa.get_text(wa.field_index("NREWID")) + " " + trim(wa.get_text(wa.field_index("NAZWISKO"))) +
                        " " + trim(wa.get_text(wa.field_index("IMIE")));
             break;
@@ -121,13 +121,11 @@ bool SPRD_DEZA(bool, rt::Date birth, rt::Date hire) {
     const int age = age_on(birth, hire);
     const int low = param_int(3, 0), high = param_int(5, 0);
     if (age < low)
-        return refuse(
-            "Wiek pracownika poniżej dolnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
-            rt::fmt::padl(std::to_string(low), 2) + ")");
+        return refuse("Wiek pracownika poniżej dolnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
+                      rt::fmt::padl(std::to_string(low), 2) + ")");
     if (age > high)
-        return refuse(
-            "Wiek pracownika powyżej górnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
-            rt::fmt::padl(std::to_string(high), 2) + ")");
+        return refuse("Wiek pracownika powyżej górnej granicy zatrudnienia;określonej w Administracji Systemu ("_cp +
+                      rt::fmt::padl(std::to_string(high), 2) + ")");
     return true;
 }
 
@@ -143,8 +141,9 @@ bool SPRPOPZ(std::string_view number, rt::Date hire) {
             for (; !wa.eof() && wa.get_text(wa.field_index("NREWID")) == key; wa.skip()) {
                 rt::Date end = wa.get_date(wa.field_index("DATAZ"));
                 if (!end.empty() && end >= hire) {
-                    message = "Data zatrudnienia jest wcześniejsza niż data;zakończenia pracy w poprzednim zakładzie ("_cp +
-                              rt::fmt::dtoc(end, "yyyy.mm.dd") + ")";
+                    message =
+                        "Data zatrudnienia jest wcześniejsza niż data;zakończenia pracy w poprzednim zakładzie ("_cp +
+                        rt::fmt::dtoc(end, "yyyy.mm.dd") + ")";
                     break;
                 }
             }

@@ -47,7 +47,6 @@ bool refuse(const std::string& message) {
 
 const char* kWizardTitle = "PRZYJĘCIE ZLECENIOBIORCY - EKRAN ";
 
-
 // A field of the card form bound to a slot of the value array.
 rt::GetSetBlock slot_block(rt::Array& a, int slot) {
     return rt::GetSetBlock([&a, slot] { return a[static_cast<std::size_t>(slot - 1)]; },
@@ -76,9 +75,18 @@ double contribution_rate(int n) {
 class Form {
 public:
     Form(rt::Console& c, char mode, CardValue& v, int page, const CardView& where)
-        : c_(c), mode_(mode), card_(v), page_(page), where_(where), values_(v.to_array()),
-          a_(values_.array_items()), start_dept_(v.dzial), start_hire_(v.d_deza), start_birth_(v.d_ur),
-          start_kalen_(v.kalen), start_wykszt_(v.wykszt) {}
+        : c_(c),
+          mode_(mode),
+          card_(v),
+          page_(page),
+          where_(where),
+          values_(v.to_array()),
+          a_(values_.array_items()),
+          start_dept_(v.dzial),
+          start_hire_(v.d_deza),
+          start_birth_(v.d_ur),
+          start_kalen_(v.kalen),
+          start_wykszt_(v.wykszt) {}
 
     void run() {
         const bool header = mode_ == 'A' || page_ == 1;
@@ -116,8 +124,7 @@ private:
         f_.push_back(g);
         return g;
     }
-    BGetRef date_field(int row, int col, int n, std::string help_name, FieldCheck valid = {},
-                       FieldCheck when = {}) {
+    BGetRef date_field(int row, int col, int n, std::string help_name, FieldCheck valid = {}, FieldCheck when = {}) {
         BGetRef g = field(row, col, n, "@D", std::move(help_name), std::move(valid), std::move(when));
         // The look-up and default keys suggest today.
         g->ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
@@ -125,8 +132,8 @@ private:
     }
     BGetRef drop(int row, int col, int n, DropList list, std::string help_name, FieldCheck valid = {},
                  FieldCheck when = {}) {
-        BGetRef g = dropdown_button(std::move(list), slot_block(a_, n), row, col, std::move(help_name),
-                                    std::move(valid));
+        BGetRef g =
+            dropdown_button(std::move(list), slot_block(a_, n), row, col, std::move(help_name), std::move(valid));
         g->when_check = std::move(when);
         g->name = card_slot_name(n);
         f_.push_back(g);
@@ -242,9 +249,10 @@ private:
                 const std::string code = trim(r.array_items()[0].text());
                 const std::string now = text_of(g.var_get());
                 if (now.compare(0, code.size(), code) != 0 &&
-                    alert(c_,
-                          "Uwaga! Jest ustawione ograniczenie na dział.;W przypadku zmiany działu pracownik;nie będzie widoczny na ekranie"_cp,
-                          {"Zmień dział"_cp, "Nie zmieniaj"}, 1) == 2) {
+                    alert(
+                        c_,
+                        "Uwaga! Jest ustawione ograniczenie na dział.;W przypadku zmiany działu pracownik;nie będzie widoczny na ekranie"_cp,
+                        {"Zmień dział"_cp, "Nie zmieniaj"}, 1) == 2) {
                     g.var_put(Value(start_dept_));
                     g.update_buffer();
                     rt::refuse_value("Nie zmieniaj"_cp, false);
@@ -482,12 +490,13 @@ private:
                    {"Podwójna", Value("P")}}),
              "rulga");
         field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
-            call_named("SPRKODZUS", {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            call_named("SPRKODZUS",
+                       {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return true;
         });
         field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
-            auto r = call_named("SPRKODZUS",
-                                {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            auto r = call_named(
+                "SPRKODZUS", {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return !r || (r->is_logical() && r->logical());
         });
         check_box(21, 2, 88, "rzgoda");
@@ -606,7 +615,8 @@ void wizard(rt::Console& c, CardValue& v, const CardView& where) {
     // 1. The number alone.
     CONTAINER(4, Value::integer(1));
     draw_page(c, 'D', 1, title);
-    auto number = read_number(c, v.nrewid, "@K 999999", "kpnrewid", [](BGet& b) { return NOWYN(text_of(b.var_get())); });
+    auto number =
+        read_number(c, v.nrewid, "@K 999999", "kpnrewid", [](BGet& b) { return NOWYN(text_of(b.var_get())); });
     if (!number) return finish(true);
     v.nrewid = *number;
     // 2. The pages; contractors have no page 3.
@@ -780,7 +790,8 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
         return true;
     }
     if (show) show(false);
-    if (alert(c, "Brak urzędu o symbolu "_cp + trim(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"}, 1) != 1)
+    if (alert(c, "Brak urzędu o symbolu "_cp + trim(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"}, 1) !=
+        1)
         return refuse("Brak urzędu o symbolu "_cp + trim(code));
     if (area == 0) return refuse("Brak urzędu o symbolu "_cp + trim(code));
     // The new office.
@@ -792,8 +803,9 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
     a.message = "Dopisz nowy kod do tabeli Dane Urzędu Skarbowego"_cp;
     auto add = [&](Value& var, const char* name, const char* prompt, const char* pic, const char* help_name,
                    FieldCheck valid = {}) {
-        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(var), name, pic, {}, std::move(valid), rt::utf8_to_cp852(prompt), {},
-                                    help_name, {}, static_cast<int>(a.fields.size()), 0));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(var), name, pic, {}, std::move(valid),
+                                    rt::utf8_to_cp852(prompt), {}, help_name, {}, static_cast<int>(a.fields.size()),
+                                    0));
     };
     add(f_code, "KODUS", "        Symbol: ", "@K!", "usewkodus", [&](BGet& b, bool) {
         if (blank(b.var_get())) return refuse("Pole musi być wypełnione"_cp);

@@ -133,8 +133,7 @@ void register_card_form_functions(rt::FunctionRegistry& r) {
     });
     r.add("NPIERWSZY", [](Args) { return Value(NPIERWSZY()); });
     r.add("NOWYN", [](Args a) { return Value(NOWYN(text_or(a, 0))); });
-    r.add("SPRNAZWISKO",
-          [](Args a) { return Value(SPRNAZWISKO(mode_of(a, 0), text_or(a, 1), text_or(a, 2))); });
+    r.add("SPRNAZWISKO", [](Args a) { return Value(SPRNAZWISKO(mode_of(a, 0), text_or(a, 1), text_or(a, 2))); });
     r.add("SPRD_DEZA",
           [](Args a) { return Value(SPRD_DEZA(logical_or(a, 0, false), date_arg(a, 1), date_arg(a, 2))); });
     r.add("SPRPOPZ", [](Args a) { return Value(SPRPOPZ(text_or(a, 0), date_arg(a, 1))); });

@@ -64,8 +64,7 @@ public:
                 }
             }
             SR_AREA(caller_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ByNumber(const ByNumber&) = delete;
     ByNumber& operator=(const ByNumber&) = delete;
@@ -136,8 +135,8 @@ bool NOWYN(std::string_view number) {
             message += " zwolnionego";
         else if (status == "P")
             message += " przeniesionego";
-        message += ":;" + trim(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
-                   trim(wa.get_text(wa.field_index("IMIE")));
+        message +=
+            ":;" + trim(wa.get_text(wa.field_index("NAZWISKO"))) + " " + trim(wa.get_text(wa.field_index("IMIE")));
     }
     return refuse(message);
 }

@@ -46,8 +46,7 @@ public:
     ~Selected() {
         try {
             SR_AREA(caller_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     Selected(const Selected&) = delete;
     Selected& operator=(const Selected&) = delete;
@@ -166,10 +165,13 @@ std::optional<std::string> ask_taken_number(const std::string& proposal) {
         Value number(proposal);
         AlertArgs a;
         a.message = "Numer ewidencyjny:"_cp;
-        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(number), "NREWID", "999999", {}, [](BGet& g, bool) {
-            const Value& v = g.var_get();
-            return v.is_text() && !rt::fmt::alltrim(v.text()).empty();
-        }, {}, {}, "prnrewid"));
+        a.fields.push_back(ALERTGET(
+            rt::GetSetBlock::of(number), "NREWID", "999999", {},
+            [](BGet& g, bool) {
+                const Value& v = g.var_get();
+                return v.is_text() && !rt::fmt::alltrim(v.text()).empty();
+            },
+            {}, {}, "prnrewid"));
         a.options = std::vector<AlertOption>{{"OK", {}}};
         if (MYALERT(c, a) == 0 || c.last_key() == rt::key::Esc) return std::nullopt;
         if (number.is_text() && !rt::fmt::alltrim(number.text()).empty()) return number_key(number.text());
@@ -394,8 +396,7 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
                 history = true;
             }
         }
-        if (!history)
-            show_alert("Nie udało się dopisać danych do kartoteki stawek,; proszę poprawić ręcznie"_cp);
+        if (!history) show_alert("Nie udało się dopisać danych do kartoteki stawek,; proszę poprawić ręcznie"_cp);
         if (v.disability > 0) {
             bool disability = false;
             {

@@ -12,7 +12,7 @@ namespace hr {
 
 struct CardValue {
     // header
-    std::string nrewid = std::string(6, ' ');    // 1
+    std::string nrewid = std::string(6, ' ');     // 1
     std::string nazwisko = std::string(31, ' ');  // 2
     std::string imie = std::string(15, ' ');      // 3
     std::string dzial = std::string(6, ' ');      // 4
@@ -62,13 +62,13 @@ struct CardValue {
     bool czynip = false;                           // 46
     bool rezydent = false;                         // 47: "N" in the table (a non-resident)
     // page 3
-    std::string wykszt = "  ";                  // 48
+    std::string wykszt = "  ";                 // 48
     std::string uczel = std::string(20, ' ');  // 49
     double uczro = 0;                          // 50
     double latan = 0;                          // 51
     // page 2
-    rt::Date do_dwyd;                           // 52
-    rt::Date do_wa;                             // 53
+    rt::Date do_dwyd;                            // 52
+    rt::Date do_wa;                              // 53
     std::string zawoducz = std::string(6, ' ');  // 54
     std::string zawodwyk = std::string(6, ' ');  // 55
     std::string dyplom = std::string(10, ' ');   // 56

@@ -66,8 +66,8 @@ protected:
         wa.unlock_all();
     }
     // An employee: number, status letter, surname, first name, more fields.
-    static void employee(const std::string& nr, const char* zwoln, const std::string& surname,
-                         const std::string& first, const cardtest::Row& more = {}) {
+    static void employee(const std::string& nr, const char* zwoln, const std::string& surname, const std::string& first,
+                         const cardtest::Row& more = {}) {
         cardtest::Row r{{"NREWID", rt::Value(rt::fmt::padl(nr, 6))},
                         {"ZWOLN", rt::Value(zwoln)},
                         {"NAZWISKO", rt::Value(surname)},

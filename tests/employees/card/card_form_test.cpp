@@ -8,6 +8,7 @@
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "worktime/generation.hpp"
 
 namespace {
 
@@ -28,6 +29,15 @@ protected:
                 return Value();
             });
         hr::CONTAINER(4, Value::integer(2));
+        // The tax office and the calendar group a card must name.
+        ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AE"));
+        ASSERT_TRUE(hr::add_group("S", "Zmiana stała", 8));
+        add("USKARB", {{"KODUS", Value("1234")}, {"NAZWAUS", Value("URZAD")}});
+    }
+    // The screen and the messages when a test runs out of keys.
+    void dump() {
+        for (int r = 0; r < c().screen_rows(); ++r) std::fprintf(stderr, "%s\n", c().screen_text(r).c_str());
+        for (auto& a : alerts) std::fprintf(stderr, "ALERT %s\n", rt::cp852_to_utf8(a).c_str());
     }
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
@@ -37,6 +47,8 @@ protected:
         v.nazwisko = rt::fmt::padr("NOWAK", 31);
         v.imie = rt::fmt::padr("ANNA", 15);
         v.d_ur = D(1985, 3, 7);
+        v.kodus = "1234  ";
+        v.kalen = "S  ";
         return v;
     }
 
@@ -51,13 +63,16 @@ TEST_F(CardForm, TheWizardGoesOverPagesOneTwoFourFive) {
     // The number as proposed, then each page left forward; on page 4 once back (to page 2).
     in().push_keys({key::Enter});
     in().push_keys({key::PgDn, key::PgDn, key::PgUp, key::PgDn, key::PgDn, key::PgDn});
-    hr::GT_PRACOW(c(), 'D', v, where);
+    try {
+        hr::GT_PRACOW(c(), 'D', v, where);
+    } catch (...) {
+        dump();
+        throw;
+    }
     EXPECT_NE(c().last_key(), key::Esc);
     EXPECT_EQ(pages, (std::vector<int>{1, 1, 2, 4, 2, 4, 5}));
     EXPECT_EQ(v.nrewid, "     1");
     EXPECT_EQ(hr::CONTAINER(4).number(), 2);  // the page before the wizard
-    EXPECT_TRUE(c().screen_text(0).find("PRZYJĘCIE ZLECENIOBIORCY - EKRAN 5") != std::string::npos ||
-                !pages.empty());
 }
 
 TEST_F(CardForm, EscAnywhereInTheWizardAddsNothing) {
@@ -98,7 +113,7 @@ TEST_F(CardForm, TheNumberIsCheckedOnTheFirstScreenAndAgainAtTheEnd) {
 
 TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
     employee("7", " ", "KOWALSKI", "JAN",
-             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030712349")}, {"D_DEZA", Value(D(2010, 3, 1))}});
+             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030712349")}, {"D_DEZA", Value(D(2020, 3, 1))}});
     go_employee("7");
     hr::CONTAINER(4, Value::integer(1));
     hr::CardView pr{"PR", true};
@@ -107,14 +122,21 @@ TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
     for (int i = 0; i < 26; ++i) in().push_keys({key::Down});
     in().push_text("20010307");
     in().push_keys({key::Enter, key::PgDn});
-    hr::GT_PRACOW(c(), 'A', v, pr);
+    try {
+        hr::GT_PRACOW(c(), 'A', v, pr);
+    } catch (...) {
+        dump();
+        throw;
+    }
     EXPECT_EQ(v.d_ur, D(2001, 3, 7));
     EXPECT_EQ(v.pesel, "01230712349");
     EXPECT_TRUE(alerted("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp));
 }
 
 TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
-    add("KODY", {{"TYPKO", Value::integer(6)}, {"KOD", Value("UO")}, {"OPIS", Value("NA OKRES PROBNY")},
+    add("KODY", {{"TYPKO", Value::integer(6)},
+                 {"KOD", Value("UO")},
+                 {"OPIS", Value("NA OKRES PROBNY")},
                  {"DODAT", Value("T")}});
     hr::CardView pr{"PR", true};
     hr::CardValue v = hr::US_PRACOW('D', pr);
@@ -135,25 +157,25 @@ TEST_F(CardForm, APercentAndAnAmountOfOnePayComponentExcludeEachOther) {
     v.imie = rt::fmt::padr("ANNA", 15);
     v.d_ur = D(1985, 3, 7);
     v.dodfun = 300;
-    // Everything up to the allowance percent: header (10 fields when hiring), page 1 (29 before it).
-    hr::FormFields none;
-    (void)none;
-    int before = 0;
-    {
-        // Count the fields: the percent is the field after the allowance group.
-        before = 10 + 24 + 3 + 2;
-    }
+    // Up to the allowance percent: the header of a hiring (the work card skipped under the monthly pay system),
+    // then page 1 (the contract end skipped without a fixed-term contract).
+    const int before = 10 + 31;
     for (int i = 0; i < before; ++i) in().push_keys({key::Down});
     in().push_keys({key::CtrlY});
     in().push_text("10");
     in().push_keys({key::Enter, key::Esc});
-    hr::GTPRACOW(c(), 'D', v, 1, pr);
+    try {
+        hr::GTPRACOW(c(), 'D', v, 1, pr);
+    } catch (...) {
+        dump();
+        throw;
+    }
     EXPECT_EQ(v.prdodfun, 10) << "the fields before the percent changed in number";
     EXPECT_EQ(v.dodfun, 0);
 }
 
 TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
-    Value code("1234  ");
+    Value code("4321  ");
     auto g = hr::BGet::make(8, 38, rt::GetSetBlock::of(code), "KODUS", "@!K");
     std::vector<bool> shown;
     // "Tak", then the office's name and town; the form ends with PgDn.
@@ -166,7 +188,7 @@ TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
     EXPECT_EQ(shown, (std::vector<bool>{false, true}));
     auto& u = area("USKARB");
     u.set_order(1);
-    ASSERT_TRUE(u.seek(Value("1234  ")));
+    ASSERT_TRUE(u.seek(Value("4321  ")));
     EXPECT_EQ(rt::fmt::trim_blanks(u.get("NAZWAUS").text()), "URZAD PIERWSZY");
     EXPECT_EQ(rt::fmt::trim_blanks(u.get("MIASTO").text()), "RADOM");
     // Known now: accepted at once.

@@ -110,9 +110,8 @@ TEST(CardAge, AgeAtHiringCountsTheBirthday) {
         int age;
     };
     const Case cases[] = {
-        {D(2000, 6, 14), D(2016, 6, 14), 16}, {D(2000, 6, 14), D(2016, 6, 13), 15},
-        {D(2000, 6, 14), D(2016, 7, 1), 16},  {D(2000, 2, 29), D(2016, 2, 28), 15},
-        {D(2000, 2, 29), D(2016, 2, 29), 16}, {D(2000, 2, 29), D(2017, 3, 1), 17},
+        {D(2000, 6, 14), D(2016, 6, 14), 16}, {D(2000, 6, 14), D(2016, 6, 13), 15}, {D(2000, 6, 14), D(2016, 7, 1), 16},
+        {D(2000, 2, 29), D(2016, 2, 28), 15}, {D(2000, 2, 29), D(2016, 2, 29), 16}, {D(2000, 2, 29), D(2017, 3, 1), 17},
         {D(2000, 2, 29), D(2017, 2, 28), 16},
     };
     for (const Case& c : cases) EXPECT_EQ(hr::age_on(c.birth, c.on), c.age) << hr::age_on(c.birth, c.on);
@@ -194,7 +193,8 @@ TEST_F(CardNumbers, PeselWarningsAndTheBirthDateRewrite) {
         {"8503071234 ", D(1985, 3, 7), {"Pole powinno być wypełnione całkowicie!"_cp}},
         {"85030712345", D(1985, 3, 7), {"Nieprawidłowa cyfra kontrolna numeru PESEL"_cp}},
         {"85030812346", D(1985, 3, 7), {"PESEL niezgodny z datą urodzenia pracownika"_cp}},
-        {"85030812349", D(1985, 3, 7),
+        {"85030812349",
+         D(1985, 3, 7),
          {"PESEL niezgodny z datą urodzenia pracownika"_cp, "Nieprawidłowa cyfra kontrolna numeru PESEL"_cp}},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,8 @@ protected:
                   {"EMERYT", Value("N")},
                   {"AKRAJ", Value("POLSKA")},
                   {"KRAJ", Value("POLSKA")}});
-        add("DANEROKU", {{"NREWID", Value("     7")}, {"ROK", Value::integer(kYear)}, {"UPSPEC", Value::number(10, 2)}});
+        add("DANEROKU",
+            {{"NREWID", Value("     7")}, {"ROK", Value::integer(kYear)}, {"UPSPEC", Value::number(10, 2)}});
         add("POPS", {{"NREWID", Value("     7")}, {"D_WYNZAS", Value(D(2010, 3, 1))}, {"STANO", Value("ST1")}});
         provide("LICZURLOP", [this](std::span<Value> a) {
             leave_calls.push_back(a.size() > 0 && a[0].is_text() ? a[0].text() : std::string());
@@ -90,7 +91,7 @@ TEST_F(CardSave, AnUpdateWritesTheHeaderAndItsOwnPageOnly) {
         double upspec;
     };
     const std::map<std::string, std::string> before{{"ULICA", "LIPOWA"}, {"DYPLOM", "DYP1"}, {"UCZEL", "SZKOLA"},
-                                                    {"BANK", "BANK A"},  {"PKO", "T"},        {"KUP", "T"},
+                                                    {"BANK", "BANK A"},  {"PKO", "T"},       {"KUP", "T"},
                                                     {"ULGA", "T"}};
     auto with = [&](std::map<std::string, std::string> m) {
         auto r = before;
@@ -189,10 +190,12 @@ TEST_F(CardSave, AYearlyRowOfAnotherYearIsNeverCopied) {
 
 TEST_F(CardSave, AYearlyRowThatCannotBeLockedIsSaidAndTheRestSaved) {
     // Another station holds this year's row.
-    ASSERT_TRUE(hr::KELPOPEN(hr::kDanerokuId, std::string("DR2"), "E"));
+    auto rec = hr::seek_yearly_row("7", kYear);
+    ASSERT_TRUE(rec);
+    const int free_area = ws().first_free();
+    ws().use(free_area, area("DANEROKU").table().path(), "DR2", rt::dbf::OpenOptions{});
     auto& other = area("DR2");
-    other.set_order(1);
-    ASSERT_TRUE(other.seek(Value(hr::yearly_key("7", kYear))));
+    other.go_to(*rec);
     ASSERT_TRUE(other.lock_record(0));
 
     hr::SaveOutcome out = save("PR", 5, [](hr::CardValue& v) {
@@ -254,7 +257,11 @@ TEST_F(CardSave, TheFirstHistoryRowFollowsTheHireDate) {
         {"hired 1990, row at 1995, moved earlier", D(1990, 5, 10), D(1995, 1, 1), {}, D(1989, 5, 10), D(1995, 1, 1)},
         {"first row moves earlier", D(2010, 3, 1), D(2010, 3, 1), {}, D(2010, 2, 1), D(2010, 2, 1)},
         {"moves later past no row", D(2010, 3, 1), D(2010, 3, 1), {D(2011, 1, 1)}, D(2010, 4, 1), D(2010, 4, 1)},
-        {"a newer row on the new date keeps it", D(2010, 3, 1), D(2010, 3, 1), {D(2010, 4, 1)}, D(2010, 4, 1),
+        {"a newer row on the new date keeps it",
+         D(2010, 3, 1),
+         D(2010, 3, 1),
+         {D(2010, 4, 1)},
+         D(2010, 4, 1),
          D(2010, 3, 1)},
         {"never before 1995", D(1996, 3, 1), D(1996, 3, 1), {}, D(1993, 1, 1), D(1995, 1, 1)},
     };

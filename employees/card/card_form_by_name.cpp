@@ -112,7 +112,6 @@ void register_card_form_functions(rt::FunctionRegistry& r) {
         PODPUS(rt::console(), get_arg(a, 0, "PODPUS"));
         return Value();
     });
-    r.add("SP_PRACOW", [](Args) { return Value(true); });
     r.add("RP_PRACOW", [](Args a) {
         Value& values = values_arg(a, 3);
         CardValue v = CardValue::from_array(values);

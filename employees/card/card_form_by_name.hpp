@@ -1,5 +1,5 @@
-// The card form and save made callable by name: the register callbacks US_PRACOW, GT_PRACOW, SP_PRACOW,
-// RP_PRACOW and the card's own functions.
+// The card form and save made callable by name: the register callbacks US_PRACOW, GT_PRACOW, RP_PRACOW (the
+// register registers SP_PRACOW) and the card's own functions.
 #pragma once
 
 namespace rt {

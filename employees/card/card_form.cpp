@@ -17,6 +17,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "startup/program/program.hpp"
@@ -61,6 +62,26 @@ bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, in
     if (r) return r->is_logical() && r->logical();
     c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
     return true;
+}
+
+// The look-up of a code field: the codes of one type of KODY with their descriptions.
+ValueFn code_picker(int type, int width, std::string title) {
+    return [type, width, title](BGet& g, bool) {
+        const int area = ws().area_of("KODY");
+        if (area == 0) return;
+        auto& k = ws().area(area);
+        DbList l;
+        l.area = area;
+        l.order = 1;
+        l.prefix = Value(rt::fmt::padl(std::to_string(type), 2));
+        l.header = "KOD    OPIS KODU "_cp;
+        l.title = title;
+        l.display = [&k, width] {
+            return rt::fmt::padr(field_text(k, "KOD"), 6) + " " +
+                   rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
+        };
+        MYDBDEFAULT(rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
+    };
 }
 
 // The rate unit and the allowance label (the card pages draw them; found by name).
@@ -180,11 +201,12 @@ private:
         };
         field(4, 15, 2, "@!K@S20", "rnazwisko", name_check);
         field(4, 36, 3, "@!K", "rimie", name_check);
-        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) { return department_check(g, final_pass); });
+        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) { return department_check(g, final_pass); })
+            ->ext.value = code_picker(12, 20, "Podpowiedź dla pola Kod Działu:"_cp);
         if (adding()) {
             field(5, 13, 5, "@!K", "skstano", [this](BGet& g, bool) {
                 return check_code(c_, 11, std::static_pointer_cast<BGet>(g.shared_from_this()), 5, 20, 20);
-            });
+            })->ext.value = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp);
             if (!contractors())
                 field(5, 46, 6, "@E 9.999", "setat",
                       [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); });
@@ -378,10 +400,10 @@ private:
         date_field(10, 15, 53, "rdo_wa");
         field(13, 15, 54, "@!K", "rkzawucz", [this](BGet& g, bool) {
             return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 14, 15, 20);
-        });
+        })->ext.value = code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
         field(15, 15, 55, "@!K", "rkzawwyk", [this](BGet& g, bool) {
             return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 16, 15, 20);
-        });
+        })->ext.value = code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
         drop(18, 15, 57, code_list(2, 20, 1), "rstancyw");
         const Value military = KADRYUP(2);
         if (military.is_logical() && military.logical()) {
@@ -852,23 +874,24 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
 }
 
 void PODPUS(rt::Console& c, BGet& g) {
-    int area = ws().area_of("USKARB");
+    const int area = ws().area_of("USKARB");
     if (area == 0) return;
     auto& u = ws().area(area);
-    AreaState kept{area, u.recno(), u.order()};
-    std::vector<std::string> lines, codes;
-    if (u.order_count() >= 1) u.set_order(1);
-    for (u.go_top(); !u.eof(); u.skip()) {
-        lines.push_back(rt::fmt::padr(field_text(u, "KODUS"), 6) + " " + rt::fmt::padr(field_text(u, "NAZWAUS"), 30) +
-                        " " + rt::fmt::padr(field_text(u, "MIASTO"), 20));
-        codes.push_back(field_text(u, "KODUS"));
-    }
-    u.set_order(kept.order);
-    if (kept.record > 0) u.go_to(kept.record);
-    if (lines.empty()) return;
-    int chosen = alert_list(c, "Podpowiedź dla pola Kod Urzędu skarbowego wg kodu:"_cp, lines, 1);
-    if (chosen < 1 || static_cast<std::size_t>(chosen) > codes.size()) return;
-    g.var_put(Value(codes[static_cast<std::size_t>(chosen - 1)]));
+    DbList l;
+    l.area = area;
+    l.order = 1;
+    l.prefix = Value(std::string());
+    l.header = "SYMBOL NAZWA URZĘDU SKARBOWEGO        MIASTO"_cp;
+    l.title = "Podpowiedź dla pola Kod Urzędu skarbowego wg kodu (TAB-wg miasta):"_cp;
+    l.search_length = 6;
+    l.display = [&u] {
+        return rt::fmt::padr(field_text(u, "KODUS"), 6) + " " + rt::fmt::padr(field_text(u, "NAZWAUS"), 30) + " " +
+               rt::fmt::padr(field_text(u, "MIASTO"), 20);
+    };
+    l.always = true;
+    const int r = MYDBLIST(c, l);
+    if (r != 1 && r != 2) return;
+    g.var_put(Value(rt::fmt::padr(field_text(u, "KODUS"), std::max<std::size_t>(6, text_of(g.var_get()).size()))));
     g.update_buffer();
 }
 

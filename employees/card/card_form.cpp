@@ -80,7 +80,8 @@ ValueFn code_picker(int type, int width, std::string title) {
             return rt::fmt::padr(field_text(k, "KOD"), 6) + " " +
                    rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
         };
-        MYDBDEFAULT(rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
+        MYDBDEFAULT(
+            rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
     };
 }
 
@@ -201,8 +202,9 @@ private:
         };
         field(4, 15, 2, "@!K@S20", "rnazwisko", name_check);
         field(4, 36, 3, "@!K", "rimie", name_check);
-        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) { return department_check(g, final_pass); })
-            ->ext.value = code_picker(12, 20, "Podpowiedź dla pola Kod Działu:"_cp);
+        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) {
+            return department_check(g, final_pass);
+        })->ext.value = code_picker(12, 20, "Podpowiedź dla pola Kod Działu:"_cp);
         if (adding()) {
             field(5, 13, 5, "@!K", "skstano", [this](BGet& g, bool) {
                 return check_code(c_, 11, std::static_pointer_cast<BGet>(g.shared_from_this()), 5, 20, 20);

@@ -203,3 +203,27 @@ TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CardForm, TheDepartmentIsPickedFromItsCodes) {
+    add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("KS")}, {"OPIS", Value("KSIEGOWOSC")}});
+    add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("PR")}, {"OPIS", Value("PRODUKCJA")}});
+    add("KODY", {{"TYPKO", Value::integer(11)}, {"KOD", Value("XX")}, {"OPIS", Value("STANOWISKO")}});
+    employee("7", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1985, 3, 7))}, {"D_DEZA", Value(D(2020, 3, 1))}});
+    go_employee("7");
+    hr::CONTAINER(4, Value::integer(2));
+    hr::CardView pr{"PR", true};
+    hr::CardValue v = hr::US_PRACOW('A', pr);
+    // To the department, its look-up (only the departments listed), the second one taken.
+    in().push_keys({key::Down, key::Down, key::AltF1, key::Down, key::Enter, key::Esc});
+    try {
+        hr::GT_PRACOW(c(), 'A', v, pr);
+    } catch (...) {
+        dump();
+        throw;
+    }
+    EXPECT_EQ(rt::fmt::trim_blanks(v.dzial), "PR");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "screen/screen_by_name.hpp"
 
 #include "runtime/xbase/args.hpp"
+#include "screen/changes/change_viewer.hpp"
 
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     register_signal_functions(r);
     register_browse_functions(r);
     register_search_functions(r);
+    register_change_viewer_functions(r);
 
     // Rounding and comparing money.
     r.add("XROUND", [](Args a) {

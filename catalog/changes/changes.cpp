@@ -354,6 +354,9 @@ bool REJZMIA_ZAP(std::vector<Change> changes, std::string_view kind) {
     return true;
 }
 
+std::string change_register_folder() { return install_folder(); }
+bool change_register_exists() { return register_table_exists(); }
+
 void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::string_view symbol, std::string_view mag,
            std::string_view pozycja, std::string_view info, std::uint32_t record) {
     RT_PROC("ZAPRZ");

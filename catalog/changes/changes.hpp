@@ -32,6 +32,9 @@ bool REJZMIA_ZAP(std::vector<Change> changes, std::string_view kind);
 void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::string_view symbol,
            std::string_view mag = {}, std::string_view pozycja = {}, std::string_view info = {},
            std::uint32_t record = 0);
+// The install folder holding REJZMIA.DBF and the lists (ending in a backslash), and whether the table is there.
+std::string change_register_folder();
+bool change_register_exists();
 void REJZMIA_NOWY();
 void REJMEMO(int area, const std::string& memo);
 // The texts LZBA/LZBD/LZBK show for a list.

@@ -77,8 +77,8 @@ protected:
                     fld("INFO", 'C', 40), fld("PRZED", 'C', 40), fld("PO", 'C', 40), fld("NRREK", 'N', 8)},
                    {{Value("kadry"), Value("SYMX"), Value(""), Value(""), d(2026, 3, 10), Value("10:00:00"),
                      Value(" 3"), Value("NAZWISKO"), Value(""), Value("a"), Value("b"), Value::integer(1)},
-                    {Value("prac"), Value("SYMY"), Value(""), Value(""), d(2026, 2, 10), Value("10:00:00"),
-                     Value(" 1"), Value("ADRES"), Value(""), Value("a"), Value("b"), Value::integer(2)},
+                    {Value("prac"), Value("SYMY"), Value(""), Value(""), d(2026, 2, 10), Value("10:00:00"), Value(" 1"),
+                     Value("ADRES"), Value(""), Value("a"), Value("b"), Value::integer(2)},
                     {Value("absen"), Value("SYMZ"), Value(""), Value(""), d(2026, 1, 10), Value("10:00:00"),
                      Value(" 2"), Value("PLACA"), Value(""), Value("a"), Value("b"), Value::integer(3)}});
     }

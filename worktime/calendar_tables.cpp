@@ -6,51 +6,6 @@
 
 namespace hr {
 
-namespace {
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
-}  // namespace
-
-TableUse::TableUse(int id, std::string_view alias) : id_(id), caller_(SS_AREA()) {
-    int a = ws().area_of(alias);
-    if (a == 0) {
-        if (!KELPOPEN(id)) {
-            SR_AREA(caller_);
-            return;
-        }
-        a = ws().current_number();
-        opened_ = true;
-    } else {
-        table_ = {a, ws().area(a).recno(), ws().area(a).order()};
-    }
-    area_ = a;
-    rt::dbf::WorkArea& w = ws().area(a);
-    if (w.order_count() > 0 && w.order() != 1) w.set_order(1);
-}
-
-TableUse::~TableUse() {
-    try {
-        if (area_ != 0) {
-            if (opened_) {
-                KELPCLOSE(id_);
-            } else {
-                rt::dbf::WorkArea& w = ws().area(area_);
-                if (w.used()) {
-                    if (table_.record > 0) w.go_to(table_.record);
-                    if (table_.order >= 0 && static_cast<std::size_t>(table_.order) <= w.order_count())
-                        w.set_order(table_.order);
-                }
-            }
-        }
-        SR_AREA(caller_);
-    } catch (...) {
-        // A destructor must not throw; the caller's state is lost only when the tables are gone.
-    }
-}
-
-rt::dbf::WorkArea& TableUse::wa() { return ws().area(area_); }
-
-void TableUse::select() { ws().select(area_); }
-
 KalenFields::KalenFields(rt::dbf::WorkArea& wa) {
     grupa = wa.field_index("GRUPA");
     dzien = wa.field_index("DZIEN");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/table_use.hpp"
 #include "common/area_state.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
@@ -16,28 +17,6 @@ namespace hr {
 inline constexpr int kKalenId = 165;
 inline constexpr int kKalengrId = 171;
 inline constexpr int kAbsencId = 155;
-
-// A table used for the length of a function: opened with KELPOPEN when it is not open (and closed again), else
-// used where it is, under its first order; the selected work area and the table's record and order come back.
-class TableUse {
-public:
-    TableUse(int id, std::string_view alias);
-    ~TableUse();
-    TableUse(const TableUse&) = delete;
-    TableUse& operator=(const TableUse&) = delete;
-
-    bool ok() const { return area_ != 0; }
-    rt::dbf::WorkArea& wa();
-    // Selects the table's work area (the caller's selection still comes back at the end).
-    void select();
-
-private:
-    int id_;
-    int area_ = 0;
-    bool opened_ = false;
-    AreaState caller_;
-    AreaState table_;
-};
 
 // Field positions of a KALEN row, found once per table use.
 struct KalenFields {

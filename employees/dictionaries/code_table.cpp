@@ -7,7 +7,6 @@
 namespace hr {
 
 namespace {
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
 std::string text_of(rt::dbf::WorkArea& wa, const char* name) {
     int i = wa.field_index(name);
@@ -23,45 +22,7 @@ int field_len(rt::dbf::WorkArea& wa, const char* name, int fallback) {
 }
 }  // namespace
 
-KodyUse::KodyUse(int order) : caller_(SS_AREA()) {
-    int a = ws().area_of("KODY");
-    if (a == 0) {
-        if (!KELPOPEN(kKodyId)) {
-            SR_AREA(caller_);
-            return;
-        }
-        a = ws().current_number();
-        opened_ = true;
-    } else {
-        table_ = {a, ws().area(a).recno(), ws().area(a).order()};
-    }
-    area_ = a;
-    rt::dbf::WorkArea& w = ws().area(a);
-    if (static_cast<int>(w.order_count()) >= order && w.order() != order) w.set_order(order);
-}
-
-KodyUse::~KodyUse() {
-    try {
-        if (area_ != 0) {
-            if (opened_) {
-                KELPCLOSE(kKodyId);
-            } else if (!keep_) {
-                rt::dbf::WorkArea& w = ws().area(area_);
-                if (w.used()) {
-                    if (table_.order >= 0 && static_cast<std::size_t>(table_.order) <= w.order_count())
-                        w.set_order(table_.order);
-                    if (table_.record > 0) w.go_to(table_.record);
-                }
-            }
-        }
-        SR_AREA(caller_);
-    } catch (...) {
-        // A destructor must not throw; only the caller's position is lost.
-    }
-}
-
-rt::dbf::WorkArea& KodyUse::wa() { return ws().area(area_); }
-void KodyUse::select() { ws().select(area_); }
+KodyUse::KodyUse(int order) : TableUse(kKodyId, "KODY", order) {}
 
 CodeRow read_code_row(rt::dbf::WorkArea& wa) {
     CodeRow r;

@@ -7,33 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/table_use.hpp"
 #include "common/area_state.hpp"
 #include "runtime/dbf/workarea.hpp"
 
 namespace hr {
 
-// KODY opened with KELPOPEN when it is not open (and closed again), else used where it is; `order` is made the
-// controlling one. The selected work area, and the table's record and order, come back at the end.
-class KodyUse {
+// KODY used for the length of a function (see TableUse), `order` controlling.
+class KodyUse : public TableUse {
 public:
     explicit KodyUse(int order = 1);
-    ~KodyUse();
-    KodyUse(const KodyUse&) = delete;
-    KodyUse& operator=(const KodyUse&) = delete;
-
-    bool ok() const { return area_ != 0; }
-    rt::dbf::WorkArea& wa();
-    // Selects the table (the lock functions work on the selected area).
-    void select();
-    // Leaves the table on its current record and order at the end (the caller's selection still comes back).
-    void keep_position() { keep_ = true; }
-
-private:
-    int area_ = 0;
-    bool opened_ = false;
-    bool keep_ = false;
-    AreaState caller_;
-    AreaState table_;
 };
 
 struct CodeRow {

@@ -1,0 +1,36 @@
+// A table used for the length of a function: opened with KELPOPEN when it is not open (and closed again), else used
+// where it is; the selected work area, and the table's record and order, come back at the end.
+#pragma once
+
+#include <string_view>
+
+#include "common/area_state.hpp"
+#include "runtime/dbf/workarea.hpp"
+
+namespace hr {
+
+class TableUse {
+public:
+    // `order` is made the controlling one while the table is used.
+    TableUse(int id, std::string_view alias, int order = 1);
+    ~TableUse();
+    TableUse(const TableUse&) = delete;
+    TableUse& operator=(const TableUse&) = delete;
+
+    bool ok() const { return area_ != 0; }
+    rt::dbf::WorkArea& wa();
+    // Selects the table's work area (the caller's selection still comes back at the end).
+    void select();
+    // Leaves a table that was open on its current record and order at the end.
+    void keep_position() { keep_ = true; }
+
+private:
+    int id_;
+    int area_ = 0;
+    bool opened_ = false;
+    bool keep_ = false;
+    AreaState caller_;
+    AreaState table_;
+};
+
+}  // namespace hr

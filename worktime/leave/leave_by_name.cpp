@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "employees/today.hpp"
 #include "runtime/xbase/args.hpp"
 #include "worktime/leave/leave_balances.hpp"
 #include "worktime/leave/leave_prints.hpp"
@@ -51,7 +52,8 @@ Value liczurlnal(Args a) {
     in.school_years = int_or(a, 0, 0);
     in.seniority_start = date_or(a, 1);
     in.reference = date_or(a, 2);
-    if (in.reference.empty()) bad_args("LICZURLNAL", a);
+    // The catalogue's fill passes the dismissal date of a dismissed employee, which may be empty.
+    if (in.reference.empty()) in.reference = today();
     in.addend = num_or(a, 3, 0);
     in.dismissal = date_or(a, 5);
     in.hire = date_or(a, 6);

@@ -270,7 +270,12 @@ TEST_F(LeaveRules, ByNameTakesTheCallersPositionsAndKeepsTheFteList) {
     EXPECT_EQ(entitlement(D(2024, 12, 31)), 7);
     EXPECT_EQ(list.array_items()[0].array_items()[0].date(), D(2024, 7, 1));
 
-    // The catalogue's fill passes four arguments.
+    // The catalogue's fill passes four arguments; a dismissed employee without a dismissal date is counted today.
+    hr::set_today_source([] { return D(2024, 5, 1); });
+    EXPECT_EQ(
+        call("LICZURLNAL", {Value::integer(1), Value(D(2016, 1, 1)), Value(rt::Date{}), Value::integer(3)}).number(),
+        23);
+    hr::reset_today_source();
     EXPECT_EQ(
         call("LICZURLNAL", {Value::integer(1), Value(D(2016, 1, 1)), Value(D(2024, 5, 1)), Value::integer(3)}).number(),
         23);

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "employees/today.hpp"
+#include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "worktime/leave/leave_balances.hpp"
 #include "worktime/leave/leave_prints.hpp"
 #include "worktime/leave/leave_rules.hpp"
+#include "worktime/leave/leave_verification.hpp"
 
 namespace hr {
 
@@ -115,6 +117,8 @@ void register_leave_functions(rt::FunctionRegistry& r) {
                 if (v.is_number() && v.number() > 0) records.push_back(static_cast<std::uint32_t>(v.number()));
         return Value::integer(PRINTURWROK(records, year_arg(a, 1, "PRINTURWROK"), logical_or(a, 2, false)));
     });
+
+    r.add("WE1URLGLOB", [](Args) { return Value(WE1URLGLOB(rt::console())); });
 
     r.add("LICZPOZOSTRBG", [](Args a) { return Value(LICZPOZOSTRBG(text_or(a, 0), year_arg(a, 1, "LICZPOZOSTRBG"))); });
     r.add("LICZURLDOD", [](Args a) { return Value(LICZURLDOD(text_or(a, 0), year_arg(a, 1, "LICZURLDOD"))); });

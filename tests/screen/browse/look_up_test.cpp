@@ -2,6 +2,7 @@
 #include "browse_fixture.hpp"
 
 #include "runtime/console/headless.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "screen/forms/form_controls.hpp"
 
 namespace browsetest {
@@ -204,6 +205,126 @@ TEST_F(SearchTest, PolishLettersAreTypedAsTheyCome) {
     keys({static_cast<unsigned char>("ł"_cp[0]), kProbe, key::Enter});
     EXPECT_EQ(hr::MYDBLIST(h.console(), names_list()), 1);
     EXPECT_EQ(current(), "PAWEŁ"_cp);
+}
+
+}  // namespace
+}  // namespace browsetest
+
+namespace browsetest {
+namespace {
+
+// ---- the pick list by name, drawn by a register's row callback found by name
+
+class PickListTest : public LookUpTest {
+protected:
+    void SetUp() override {
+        LookUpTest::SetUp();
+        rt::functions().add("DS_T", [this](std::span<Value> a) {
+            const int row = static_cast<int>(a[0].number());
+            h->write_at(row, 10, rt::fmt::padr(field("KOD") + " " + field("NAZWA"), 20), h->color_attr());
+            return Value();
+        });
+    }
+};
+
+TEST_F(PickListTest, ByNameWithFrameHeaderAndKeysLine) {
+    make_table(join(join(codes("01", 3), codes("11", 5)), codes("21", 3)));
+    keys({kProbe, key::Down, key::Enter});
+    Value r = rt::eval_text("EWIDTAB(5, 10, 15, 29, '\"11\"', '', 'T', '', , .T., 'Kod    Nazwa', .T.)");
+    EXPECT_EQ(r.number(), 1);
+    EXPECT_EQ(field("TYP") + field("KOD"), "11002");
+    ASSERT_EQ(shots.size(), 1u);
+    const auto& s = shots[0];
+    EXPECT_EQ(s[0].substr(0, 20), "Strzałki, Home, End,"_cp);
+    EXPECT_EQ(s[4].substr(10, 12), "Kod    Nazwa");
+    // Five records: the window shrinks to them, framed.
+    EXPECT_EQ(s[5].substr(10, 8), "001 N001");
+    EXPECT_EQ(s[9].substr(10, 8), "005 N005");
+    EXPECT_EQ(s[10].substr(9, 1), "\xC0");
+    // Everything covered comes back.
+    EXPECT_EQ(screen_row(0), "");
+    EXPECT_EQ(screen_row(5), "");
+}
+
+TEST_F(PickListTest, EmptyScopeSaysSoAndAKeyHandlerDecides) {
+    make_table(codes("11", 5));
+    keys({kProbe, key::Enter});
+    EXPECT_EQ(rt::eval_text("EWIDTAB(5, 10, 15, 29, '\"99\"', '', 'T')").number(), 0);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shows(shots[0], "Brak pozycji."));
+
+    // The handler's 1 chooses, 0 cancels, 2 goes on: Enter is not special to it.
+    rt::functions().add("KLAW_T", [this](std::span<Value>) {
+        const int k = h->last_key();
+        return Value::integer(k == 'x' ? 1 : k == 'q' ? 0 : 2);
+    });
+    keys({key::Down, key::Enter, key::Down, 'x'});
+    EXPECT_EQ(rt::eval_text("EWIDTAB(5, 10, 15, 29, '\"11\"', '', 'T', 'KLAW_T')").number(), 1);
+    EXPECT_EQ(field("KOD"), "003");
+    keys({key::Down, 'q'});
+    EXPECT_EQ(rt::eval_text("EWIDTAB(5, 10, 15, 29, '\"11\"', '', 'T', 'KLAW_T')").number(), 0);
+}
+
+TEST_F(PickListTest, FilterPassesOverRecords) {
+    make_table(codes("11", 9));
+    keys({key::Down, key::Down, key::Enter});
+    EXPECT_EQ(rt::eval_text("EWIDTAB(5, 10, 15, 29, '\"11\"', 'VAL(KOD) % 2 == 0', 'T')").number(), 1);
+    EXPECT_EQ(field("KOD"), "006");
+}
+
+// ---- the search form's field check
+
+TEST_F(DefaultTest, SearchCheckEndsTheFormOnAChoiceAndSaysWhenNothingIsThere) {
+    make_table(join(codes("11", 30), codes("21", 3)));
+    get->ext.prompt = "Kod";
+    var = Value(std::string("02    "));
+    h->set_last_key(key::Enter);
+    keys({kProbe, key::Down, key::Enter});
+    EXPECT_TRUE(hr::MYDBSEARCH(h.console(), *get, list()));
+    EXPECT_EQ(get->exit_state, rt::ExitState::Escape);
+    EXPECT_EQ(field("KOD"), "021");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shows(shots[0], "Rezultat wyszukiwania dla Kod 02"));
+
+    get->exit_state = rt::ExitState::None;
+    var = Value(std::string("9     "));
+    h->set_last_key(key::Enter);
+    keys({kProbe, key::Enter});
+    EXPECT_TRUE(hr::MYDBSEARCH(h.console(), *get, list()));
+    EXPECT_EQ(get->exit_state, rt::ExitState::None);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shows(shots[1], "Brak danych dla podanego zakresu Kod 9"));
+
+    // Any key but Enter leaves the field alone.
+    h->set_last_key(key::Down);
+    EXPECT_TRUE(hr::MYDBSEARCH(h.console(), *get, list()));
+    EXPECT_EQ(shots.size(), 2u);
+}
+
+TEST_F(DefaultTest, ByNameTheFieldIsTheGetObject) {
+    make_table(join(codes("11", 30), codes("21", 3)));
+    var = Value(std::string("007   "));
+    rt::memvars().declare_public("G") = Value(std::static_pointer_cast<rt::Object>(get));
+    EXPECT_TRUE(rt::eval_text("MYDBDEFAULT(G, {|| KOD}, {|| KOD + NAZWA}, 'Kod', 1, '11')").logical());
+    EXPECT_EQ(var.text(), "007   ");
+    var = Value(std::string("5     "));
+    EXPECT_FALSE(rt::eval_text("MYDBDEFAULT(G, {|| KOD}, {|| KOD + NAZWA}, 'Kod', 1, '11')").logical());
+}
+
+TEST_F(DefaultTest, ListBoxStartsOnTheFieldsTextAndFillsIt) {
+    make_table(join(codes("11", 30), codes("21", 3)));
+    var = Value(std::string("020   "));
+    hr::TableBrowser b;
+    b.columns = {{.heading = "Kod", .expr = "KOD"}, {.heading = "Nazwa", .expr = "NAZWA"}};
+    b.search.prefix = "11";
+    b.search.scope = Value("11");
+    b.search.column = 1;
+    keys({key::Down, key::Enter});
+    EXPECT_TRUE(hr::MYLISTBOX(h.console(), *get, b, {}));
+    EXPECT_EQ(var.text(), "021   ");
+    keys({key::Esc});
+    EXPECT_FALSE(hr::MYLISTBOX(h.console(), *get, b, {}));
+    EXPECT_EQ(var.text(), "021   ");
 }
 
 }  // namespace

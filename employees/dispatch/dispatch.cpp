@@ -20,7 +20,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
-#include "screen/memo/memo_editor.hpp"
+#include "screen/memo/notes_screen.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
@@ -287,41 +287,29 @@ std::string code_description(int type, const std::string& code, int width) {
 void notes(rt::Console& c) {
     rt::dbf::WorkArea* emp = table("PRACOW");
     if (!emp || emp->eof()) return;
-    const int rows = c.maxrow(), cols = c.maxcol();
-    const std::string saved = c.save_screen(0, 0, rows, cols);
-    const rt::CursorShape old_cursor = c.set_cursor_shape(rt::CursorShape::Normal);
-    c.clear();
-    c.write_at(0, 0, "                     *** UWAGI OPISOWE O PRACOWNIKU ***");
-    c.write_at(1, 1,
-               "PRACOWNIK: " + emp->get_text(emp->field_index("NREWID")) + "  " +
-                   rtrim(text_field("PRACOW", "NAZWISKO")) + " " + rtrim(text_field("PRACOW", "IMIE")));
-    c.write_at(2, 1, "Dział: "_cp + code_description(12, text_field("PRACOW", "DZIAL"), 20));
-    std::string position;
-    if (text_field("POPS", "NREWID") == employee_number()) position = text_field("POPS", "STANO");
-    c.write_at(2, 41, "Stanowisko:" + code_description(11, position, 50));
-    c.write_at(23, 1, "<CTRL+W> - koniec       <ESC> - rezygnacja z zapisu");
-    c.dispbox(3, 0, 22, 79, 2);
     rt::dbf::Workspace::instance().select(emp->number());
     const std::string old_text = emp->get_text(emp->field_index("UWAGI"));
-    MemoOptions o;
-    o.top = 4;
-    o.left = 1;
-    o.bottom = 21;
-    o.right = 78;
-    const std::string text = MEMOEDIT(c, old_text, o);
-    if (text != old_text) {
+    const auto text = edit_notes_screen(c, old_text, [&](rt::Console& con) {
+        con.write_at(0, 0, "                     *** UWAGI OPISOWE O PRACOWNIKU ***");
+        con.write_at(1, 1,
+                     "PRACOWNIK: " + emp->get_text(emp->field_index("NREWID")) + "  " +
+                         rtrim(text_field("PRACOW", "NAZWISKO")) + " " + rtrim(text_field("PRACOW", "IMIE")));
+        con.write_at(2, 1, "Dział: "_cp + code_description(12, text_field("PRACOW", "DZIAL"), 20));
+        std::string position;
+        if (text_field("POPS", "NREWID") == employee_number()) position = text_field("POPS", "STANO");
+        con.write_at(2, 41, "Stanowisko:" + code_description(11, position, 50));
+    });
+    if (text && *text != old_text) {
         if (LOCKREC()) {
-            emp->put("UWAGI", Value(text));
+            emp->put("UWAGI", Value(*text));
             emp->commit();
             emp->unlock_record(emp->recno());
         } else {
             show_alert("Nie udało się zaktualizować danych o pracowniku;proszę spróbować jeszcze raz"_cp);
         }
     }
-    c.restore_screen(0, 0, rows, cols, saved);
     SET_T();
     c.set_cursor_shape(rt::CursorShape::None);
-    (void)old_cursor;
 }
 
 void certificates(rt::Console& c, const Situation& s) {

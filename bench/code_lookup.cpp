@@ -101,7 +101,12 @@ void BM_TableBrowserOpens(benchmark::State& state) {
     rt::HeadlessConsole h(25, 80);
     rt::ConsoleInstall install(h.console());
     hr::TableBrowser b;
-    b.columns = {{.heading = "Kod", .expr = "KOD"}, {.heading = "Nazwa", .expr = "NAZWA"}};
+    hr::BrowserColumn code, name;
+    code.heading = "Kod";
+    code.expr = "KOD";
+    name.heading = "Nazwa";
+    name.expr = "NAZWA";
+    b.columns = {code, name};
     b.search.prefix = "11";
     b.search.scope = rt::Value("11");
     b.search.column = 1;

@@ -16,7 +16,8 @@
 
 namespace hr::search {
 
-// One search field's specification (the array of nine items name-based callers pass).
+// How one search field is searched: its expression, index, weight and blocks (the array of nine items that
+// callers by name pass).
 struct FieldSpec {
     std::string expr;          // 1: the field's expression text ("PRACOW->NREWID")
     int order = 0;             // 2: the index order it leads (0: not indexed)
@@ -30,7 +31,7 @@ struct FieldSpec {
 
     // The accessor text the conditions use (item 7 when given, else item 1).
     const std::string& accessor() const { return key_expr.empty() ? expr : key_expr; }
-    // The specification from its xBase array; missing items take their defaults, weights are normalised.
+    // The field from its xBase array; missing items take their defaults, weights are normalised.
     static FieldSpec from_array(const rt::Value& a);
 };
 
@@ -82,7 +83,7 @@ struct SearchPlan {
     std::vector<double> weights;  // after the multiplier
 };
 
-// Builds the plan from the fields' specifications and typed values (after the key blocks). `extra_for` is the
+// Builds the plan from the fields' descriptions and typed values (after the key blocks). `extra_for` is the
 // caller's extra condition text ("" none).
 SearchPlan build_plan(const std::vector<FieldSpec>& specs, std::vector<TypedValue> values,
                       std::string_view extra_for = {});

@@ -28,7 +28,7 @@ struct Ordering {
 };
 
 struct SearchArgs {
-    FormFields fields;             // the search form, one field per specification
+    FormFields fields;             // the search form, one field per FieldSpec
     std::vector<FieldSpec> specs;  // normalised (FieldSpec::from_array or by hand with normalise_weight)
     std::vector<Ordering> orderings;
     rt::Value columns;  // the browser's columns {heading, expression text, picture, frozen, -, width}
@@ -53,7 +53,7 @@ inline constexpr const char* kRangeIndex = "szukrob.ntx";
 // SZUKAJ_OG: true when the user confirmed the form (and, in search mode, a record was chosen or the list was left).
 bool SZUKAJ_OG(rt::Console& c, SearchArgs& args, SearchOutcome* outcome = nullptr);
 
-// STD_SZUKAJ / STD_ZAKRES: the dialog from a packed specification {title, -, orderings, -}; STD_SZUKAJ leaves the
+// STD_SZUKAJ / STD_ZAKRES: the dialog from the packed arguments {title, -, orderings, -}; STD_SZUKAJ leaves the
 // table on the chosen record, or at the top when nothing was chosen.
 bool STD_SZUKAJ(rt::Console& c, SearchArgs& args);
 bool STD_ZAKRES(rt::Console& c, SearchArgs& args, std::string* range_text = nullptr);

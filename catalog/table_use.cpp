@@ -20,8 +20,19 @@ TableUse::TableUse(int id, std::string_view alias, int order) : id_(id), caller_
     } else {
         table_ = {a, ws().area(a).recno(), ws().area(a).order()};
     }
-    area_ = a;
-    rt::dbf::WorkArea& w = ws().area(a);
+    take(a, order);
+}
+
+TableUse::TableUse(IfOpen, std::string_view alias, int order) : caller_(SS_AREA()) {
+    const int a = ws().area_of(alias);
+    if (a == 0) return;
+    table_ = {a, ws().area(a).recno(), ws().area(a).order()};
+    take(a, order);
+}
+
+void TableUse::take(int area, int order) {
+    area_ = area;
+    rt::dbf::WorkArea& w = ws().area(area);
     if (static_cast<int>(w.order_count()) >= order && w.order() != order) w.set_order(order);
 }
 

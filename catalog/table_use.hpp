@@ -2,6 +2,7 @@
 // where it is; the selected work area, and the table's record and order, come back at the end.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/area_state.hpp"
@@ -13,6 +14,9 @@ class TableUse {
 public:
     // `order` is made the controlling one while the table is used.
     TableUse(int id, std::string_view alias, int order = 1);
+    // The table only when it is open already (never opened here): ok() is false otherwise.
+    struct IfOpen {};
+    TableUse(IfOpen, std::string_view alias, int order = 1);
     ~TableUse();
     TableUse(const TableUse&) = delete;
     TableUse& operator=(const TableUse&) = delete;
@@ -23,9 +27,13 @@ public:
     void select();
     // Leaves a table that was open on its current record and order at the end.
     void keep_position() { keep_ = true; }
+    // The table's record when the use began (0 when the table was opened here).
+    std::uint32_t saved_record() const { return table_.record; }
 
 private:
-    int id_;
+    void take(int area, int order);
+
+    int id_ = 0;
     int area_ = 0;
     bool opened_ = false;
     bool keep_ = false;

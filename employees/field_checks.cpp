@@ -14,16 +14,15 @@ using rt::operator""_cp;
 
 namespace hr {
 
-namespace {
-
-// One bell for the refusal however many messages it shows; the first message is the message line's reason.
-bool refuse(const std::vector<std::string>& messages) {
+bool refuse_field(const std::vector<std::string>& messages) {
     if (rt::has_console()) rt::console().tone(100, 1);
     for (const auto& m : messages) show_alert(m);
     rt::refuse_value(messages.front(), true);
     return false;
 }
-bool refuse(std::string message) { return refuse(std::vector<std::string>{std::move(message)}); }
+bool refuse_field(std::string message) { return refuse_field(std::vector<std::string>{std::move(message)}); }
+
+namespace {
 
 // A field of the current record of an open table; NIL when the table is not open, at its end or lacks the field.
 rt::Value current_field(std::string_view alias, std::string_view field) {
@@ -38,18 +37,18 @@ rt::Value current_field(std::string_view alias, std::string_view field) {
 }  // namespace
 
 bool SPRDATE(rt::Date date, rt::Date birth) {
-    if (!date.empty() && date <= birth) return refuse("Data jest wcześniejsza od daty urodzenia"_cp);
+    if (!date.empty() && date <= birth) return refuse_field("Data jest wcześniejsza od daty urodzenia"_cp);
     return true;
 }
 
 bool SPRD_UR(rt::Date date) {
-    if (!date.empty() && date > today()) return refuse("Data jest póżniejsza od daty systemowej"_cp);
+    if (!date.empty() && date > today()) return refuse_field("Data jest póżniejsza od daty systemowej"_cp);
     return true;
 }
 
 bool ETATD(double fte, bool final_pass) {
-    if (fte < 0) return refuse("Etat musi być większy lub równy zero"_cp);
-    if (fte > 2) return refuse("Etat może być co najwyżej podwójny"_cp);
+    if (fte < 0) return refuse_field("Etat musi być większy lub równy zero"_cp);
+    if (fte > 2) return refuse_field("Etat może być co najwyżej podwójny"_cp);
     if (fte == 0 && !final_pass)
         show_alert(
             "Jeśli jest to pracownik pracujący na umowy zlecenia,;można go zarejestrować w ewidencji zleceniobiorców"_cp);
@@ -60,14 +59,15 @@ bool SPRD_UM(std::string_view, rt::Date end, rt::Date hire) {
     // The contract-date fields seek the contract type's row in the code table before they are entered.
     rt::Value flag = current_field("KODY", "DODAT");
     if (end.empty() && flag.is_text() && !flag.text().empty() && flag.text()[0] == 'T')
-        return refuse("Wymagana data końca umowy"_cp);
-    if (!end.empty() && end < hire) return refuse("Data końca umowy musi być większa lub równa dacie zatrudnienia"_cp);
+        return refuse_field("Wymagana data końca umowy"_cp);
+    if (!end.empty() && end < hire)
+        return refuse_field("Data końca umowy musi być większa lub równa dacie zatrudnienia"_cp);
     return true;
 }
 
 bool SPRUCZRO(int year, rt::Date birth) {
     if (year != 0 && year <= birth.ymd().year)
-        return refuse("Rok ukończenia szkoły jest mniejszy niż rok w dacie urodzenia"_cp);
+        return refuse_field("Rok ukończenia szkoły jest mniejszy niż rok w dacie urodzenia"_cp);
     return true;
 }
 
@@ -77,12 +77,12 @@ bool DATAZAT(std::string_view, rt::Date from, rt::Date to) {
     std::vector<std::string> messages;
     if (from.empty() || from <= birth) messages.push_back("Data musi być większa od daty urodzenia pracownika"_cp);
     if (!from.empty() && !to.empty() && from > to) messages.push_back("Nieprawidłowy zakres dat!"_cp);
-    return messages.empty() || refuse(messages);
+    return messages.empty() || refuse_field(messages);
 }
 
 bool SPRD_URL(rt::Date date, rt::Date hire) {
     if (!date.empty() && date < hire)
-        return refuse("Data, od kiedy należny urlop jest wcześniejsza;od daty zatrudnienia pracownika"_cp);
+        return refuse_field("Data, od kiedy należny urlop jest wcześniejsza;od daty zatrudnienia pracownika"_cp);
     return true;
 }
 

@@ -2,11 +2,18 @@
 // its message (MYALERT), rings once and leaves the reason for the message line.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/format/date.hpp"
 
 namespace hr {
+
+// A refusal of a field check: one bell however many messages it shows (each in MYALERT); the first message is the
+// message line's reason. Always false.
+bool refuse_field(const std::vector<std::string>& messages);
+bool refuse_field(std::string message);
 
 // SPRDATE: a filled date must lie after the birth date.
 bool SPRDATE(rt::Date date, rt::Date birth);

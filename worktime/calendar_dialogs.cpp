@@ -37,20 +37,8 @@ BGetRef clock_field(Value& var, const char* name, int row, int col, std::string 
         std::move(prompt), "", "", {}, row, col);
 }
 
-BGetRef check_box(Value& var, int row, int col, std::string prompt, FieldCheck when = {}) {
-    ButtonSpec b;
-    b.display = [&var] { return std::string(is_true(var) ? "[X]" : "[ ]"); };
-    b.action = [&var](BGet&) {
-        var = Value(!is_true(var));
-        return Value(true);
-    };
-    b.kind = ButtonKind::CheckBox;
-    b.row = row;
-    b.col = col;
-    b.when = std::move(when);
-    BGetRef g = BUTTONNEW(std::move(b));
-    g->ext.description = std::move(prompt);
-    return g;
+BGetRef check_box(Value& var, int row, int col, std::string text, FieldCheck when = {}) {
+    return check_box_field(var, row, col, std::move(text), CheckBoxText::After, std::move(when));
 }
 
 // A radio button of a group kept in `choice`; the others are redrawn when it is chosen.

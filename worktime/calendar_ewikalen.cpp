@@ -185,15 +185,7 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
     }
 
     // The register's keys; the hot keys it found come back afterwards.
-    const Value saved_keys = GETHOTKEYS();
-    struct RestoreKeys {
-        const Value& saved;
-        ~RestoreKeys() {
-            try {
-                HKEYSET(saved);
-            } catch (...) {}
-        }
-    } restore{saved_keys};
+    const HotKeysKept keep_keys;
     auto move_key = [&c](int k) {
         return rt::make_native_block([&c, k](std::span<Value>) { return Value(calendar_key(c, k)); });
     };

@@ -1,7 +1,9 @@
 #include "employees/card/card_fields.hpp"
 
+#include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -17,54 +19,9 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-// A table's area with its order and record (and the selected area) put back at the end.
-class Kept {
-public:
-    Kept(std::string_view alias, int order) : caller_(SS_AREA()) {
-        area_ = ws().area_of(alias);
-        if (area_ == 0) return;
-        auto& wa = ws().area(area_);
-        saved_ = {area_, wa.recno(), wa.order()};
-        ws().select(area_);
-        if (static_cast<std::size_t>(order) <= wa.order_count()) wa.set_order(order);
-    }
-    ~Kept() {
-        try {
-            if (area_ != 0 && ws().area(area_).used()) {
-                auto& wa = ws().area(area_);
-                if (saved_.order >= 0 && static_cast<std::size_t>(saved_.order) <= wa.order_count())
-                    wa.set_order(saved_.order);
-                if (saved_.record > 0) wa.go_to(saved_.record);
-            }
-            SR_AREA(caller_);
-        } catch (...) {}
-    }
-    Kept(const Kept&) = delete;
-    Kept& operator=(const Kept&) = delete;
-    bool ok() const { return area_ != 0; }
-    rt::dbf::WorkArea& wa() { return ws().area(area_); }
-    std::uint32_t saved_record() const { return saved_.record; }
-
-private:
-    AreaState caller_, saved_;
-    int area_ = 0;
-};
-
-bool refuse(const std::string& message) {
-    if (rt::has_console()) rt::console().tone(100, 1);
-    show_alert(message);
-    rt::refuse_value(message, true);
-    return false;
-}
+bool refuse(const std::string& message) { return refuse_field(message); }
 
 int param_int(int n, int def) {
     rt::Value v = KADRYUP(n);
@@ -77,7 +34,7 @@ bool SPRNAZWISKO(char mode, std::string_view surname, std::string_view first_nam
     const std::string name = rt::fmt::padr(surname, 31) + rt::fmt::padr(first_name, 15);
     std::string message;
     {
-        Kept t("PRACOW", 2);
+        TableUse t(TableUse::IfOpen{}, "PRACOW", 2);
         if (!t.ok()) return true;
         auto& wa = t.wa();
         const std::uint32_t self = t.saved_record();
@@ -133,7 +90,7 @@ bool SPRPOPZ(std::string_view number, rt::Date hire) {
     if (hire.empty()) return true;
     std::string message;
     {
-        Kept t("POPZ", 1);
+        TableUse t(TableUse::IfOpen{}, "POPZ", 1);
         if (!t.ok()) return true;
         auto& wa = t.wa();
         const std::string key = rt::fmt::padl(trim(number), 6);

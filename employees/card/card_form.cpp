@@ -39,12 +39,7 @@ std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::strin
 rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
 double number_of(const Value& v) { return v.is_number() ? v.number() : 0; }
 
-bool refuse(const std::string& message) {
-    if (rt::has_console()) rt::console().tone(100, 1);
-    show_alert(message);
-    rt::refuse_value(message, true);
-    return false;
-}
+bool refuse(const std::string& message) { return refuse_field(message); }
 
 const char* kWizardTitle = "PRZYJĘCIE ZLECENIOBIORCY - EKRAN ";
 

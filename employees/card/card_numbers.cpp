@@ -7,8 +7,10 @@
 
 #include <cerrno>
 
+#include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/field_checks.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -24,12 +26,7 @@ namespace {
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
 long number_value(std::string_view s) {
     std::string t = trim(s);
@@ -42,47 +39,13 @@ long number_value(std::string_view s) {
     return v;
 }
 
-// The employee table's area, its order and record kept and put back, under order 8 (NREWID) meanwhile.
-class ByNumber {
-public:
-    ByNumber() : caller_(SS_AREA()) {
-        area_ = ws().area_of("PRACOW");
-        if (area_ == 0) return;
-        auto& wa = ws().area(area_);
-        saved_ = {area_, wa.recno(), wa.order()};
-        ws().select(area_);
-        if (wa.order_count() >= 8) wa.set_order(8);
-    }
-    ~ByNumber() {
-        try {
-            if (area_ != 0) {
-                auto& wa = ws().area(area_);
-                if (wa.used()) {
-                    if (saved_.order >= 0 && static_cast<std::size_t>(saved_.order) <= wa.order_count())
-                        wa.set_order(saved_.order);
-                    if (saved_.record > 0) wa.go_to(saved_.record);
-                }
-            }
-            SR_AREA(caller_);
-        } catch (...) {}
-    }
-    ByNumber(const ByNumber&) = delete;
-    ByNumber& operator=(const ByNumber&) = delete;
-    bool ok() const { return area_ != 0 && ws().area(area_).order() == 8; }
-    rt::dbf::WorkArea& wa() { return ws().area(area_); }
-
-private:
-    AreaState caller_;
-    AreaState saved_;
-    int area_ = 0;
+// The open employee table under order 8 (NREWID) meanwhile; its order and record come back afterwards.
+struct ByNumber : TableUse {
+    ByNumber() : TableUse(IfOpen{}, "PRACOW", 8) {}
+    bool ok() { return TableUse::ok() && wa().order() == 8; }
 };
 
-bool refuse(const std::string& message) {
-    if (rt::has_console()) rt::console().tone(100, 1);
-    show_alert(message);
-    rt::refuse_value(message, true);
-    return false;
-}
+bool refuse(const std::string& message) { return refuse_field(message); }
 
 // The lock file's descriptor while held, and how deep.
 struct LockState {

@@ -25,12 +25,7 @@ double number_param(int n, double def) {
     return v.is_number() ? v.number() : def;
 }
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
 // The rate `n` of the contribution-rate store for the HR year.
 double contribution_rate(int n) {

@@ -67,17 +67,6 @@ std::string insurer_picture(int type) {
     }
 }
 
-// The own code in the insurance dialogs, by type.
-std::string own_code_picture_zus(int type) {
-    switch (type) {
-        case 10: return "!";
-        case 11:
-        case 13: return "!!!!!!";
-        case 8: return "!!";
-        default: return {};
-    }
-}
-
 }  // namespace
 
 bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& place) {

@@ -46,18 +46,6 @@ void place(std::string& line, int col, std::string_view text) {
 bool own_and_insurer(int type) { return type == 11 || type == 8; }
 bool has_own_code_zus(int type) { return type == 10 || type == 11 || type == 8 || type == 13; }
 
-// Width the code register shows a code in: "!" 1, "!!" 2, "@K!" the whole code.
-int shown_code_width(int type) {
-    switch (type) {
-        case 2:
-        case 7:
-        case 10: return 1;
-        case 6:
-        case 8: return 2;
-        default: return 6;
-    }
-}
-
 std::string own_code_picture(int type) {
     switch (type) {
         case 2:
@@ -69,17 +57,8 @@ std::string own_code_picture(int type) {
     }
 }
 
-std::string zus_own_picture(int type) {
-    switch (type) {
-        case 10: return "!";
-        case 11:
-        case 13: return "!!!!!!";
-        case 8: return "!!";
-        default: return {};
-    }
-}
 int zus_own_col(int type) { return type == 11 || type == 8 ? 65 : 50; }
-int zus_own_width(int type) { return static_cast<int>(zus_own_picture(type).size()); }
+int zus_own_width(int type) { return static_cast<int>(own_code_picture_zus(type).size()); }
 
 std::string contract_text(std::string_view flag) {
     return trimmed(flag) == "T" ? "OBOWIĄZUJE"_cp : "NIE OBOWIĄZUJE"_cp;
@@ -170,7 +149,7 @@ std::string code_row_line(CodeList list, int type, const CodeRow& row) {
     std::string line = blanks(kWidth);
     if (list == CodeList::Own) {
         place(line, 7, row.active ? "[X]" : "[ ]");
-        place(line, 13, rt::upper(rt::fmt::left(row.kod, shown_code_width(type))));
+        place(line, 13, rt::upper(rt::fmt::left(row.kod, own_code_width(type))));
         if (own_and_insurer(type))
             place(line, 21, rt::fmt::padr(row.opis, 50));
         else
@@ -335,7 +314,7 @@ bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, 
         if (has_own_code_zus(type)) {
             static const char* const helps[] = {"kodydodrodz", "kodydodstano", "kodydodzwoln", "kodydodzawod "};
             const char* help = type == 10 ? helps[0] : type == 11 ? helps[1] : type == 8 ? helps[2] : helps[3];
-            field(3, "KOD", zus_own_picture(type), zus_own_col(type), help, own_code_check);
+            field(3, "KOD", own_code_picture_zus(type), zus_own_col(type), help, own_code_check);
         }
     }
     READMODAL(f);
@@ -474,7 +453,7 @@ bool find_code(CodeList list, int type, const CodeSearch& s) {
     if (wa == nullptr) return false;
     const std::uint32_t was = wa->recno();
     const int order = list == CodeList::Own ? 1 : 2;
-    const int width = list == CodeList::Own ? shown_code_width(type) : DLKOD(type);
+    const int width = list == CodeList::Own ? own_code_width(type) : DLKOD(type);
     const std::string code = rtrim_s(rt::fmt::left(s.code, width));
     const std::string want = rt::upper(trimmed(s.description));
     wa->set_order(order);
@@ -636,15 +615,7 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
     priv.declare("CZYM_DRUK", print(false));
     priv.declare("CZYM_PRZEG", print(true));
 
-    const Value saved_keys = GETHOTKEYS();
-    struct RestoreKeys {
-        const Value& saved;
-        ~RestoreKeys() {
-            try {
-                HKEYSET(saved);
-            } catch (...) {}
-        }
-    } restore{saved_keys};
+    const HotKeysKept keep_keys;
     if (list == CodeList::Own && type == 11)
         HKEYADD(key::AltF1 - 1, {.action = rt::make_native_block([&c](std::span<Value>) {
                                      if (WIERSZ2(c)) ZAPL_REK();

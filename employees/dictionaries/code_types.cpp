@@ -95,6 +95,16 @@ int own_code_width(int type) {
     }
 }
 
+std::string own_code_picture_zus(int type) {
+    switch (type) {
+        case 10: return "!";
+        case 11:
+        case 13: return "!!!!!!";
+        case 8: return "!!";
+        default: return {};
+    }
+}
+
 int code_description_width(int type) { return type == 11 || type == 8 ? 50 : 20; }
 
 int insurer_part_width(int type) {

@@ -22,6 +22,8 @@ int DLOPIS(int type);
 
 // Width of a new own code: 1 for types 2, 7, 10; 2 for 6, 8; 6 for the others.
 int own_code_width(int type);
+// Picture of the own code in the insurance register and its dialogs, by type ("" for types without one).
+std::string own_code_picture_zus(int type);
 // Width of the description the code register edits: 50 for positions and dismissal reasons, else 20.
 int code_description_width(int type);
 // Width of the insurer's code kept in DODAT by the code register (kinship 2, position 6, dismissal 3,

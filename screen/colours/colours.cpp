@@ -54,17 +54,6 @@ std::string text_var(const char* name) {
     return v && v->is_text() ? v->text() : std::string();
 }
 
-// Asks the user; the 1-based option, 0 for Esc.
-int ask(const std::string& message, std::vector<std::string> options, int deflt = 1) {
-    AlertArgs a;
-    a.message = message;
-    std::vector<AlertOption> opts;
-    for (auto& o : options) opts.push_back({std::move(o), std::nullopt});
-    a.options = std::move(opts);
-    a.deflt = deflt;
-    return MYALERT(rt::console(), a);
-}
-
 // One role picked, the scheme marked changed when it differs.
 bool pick_role(int item) {
     const Role& r = kRoles[item - 1];
@@ -80,7 +69,7 @@ bool pick_role(int item) {
 
 // The save question after a change: false when the user went back (Esc).
 bool offer_save(const ColourSlots& before) {
-    int answer = ask("Zapisać zmienioną definicję kolorów ?"_cp, {"Tak", "Nie"});
+    int answer = alert(rt::console(), "Zapisać zmienioną definicję kolorów ?"_cp, {"Tak", "Nie"});
     if (answer == 0) return false;
     if (answer == 1 && !write_color_cfg(colour_slots())) {
         show_alert("Błąd zapisu zbioru COLOR.CFG;;Definicje kolorów nie zostały zapisane !"_cp);

@@ -283,7 +283,8 @@ BGetRef BUTTONNEW(ButtonSpec s) {
     return g;
 }
 
-BGetRef check_box_field(rt::Value& var, int row, int col, std::string prompt, std::string name) {
+BGetRef check_box_field(rt::Value& var, int row, int col, std::string text, CheckBoxText where, FieldCheck when,
+                        std::string name) {
     ButtonSpec b;
     b.display = [&var] { return std::string(var.is_logical() && var.logical() ? "[X]" : "[ ]"); };
     b.action = [&var](BGet&) {
@@ -293,8 +294,9 @@ BGetRef check_box_field(rt::Value& var, int row, int col, std::string prompt, st
     b.kind = ButtonKind::CheckBox;
     b.row = row;
     b.col = col;
+    b.when = std::move(when);
     BGetRef g = BUTTONNEW(std::move(b));
-    g->ext.prompt = std::move(prompt);
+    (where == CheckBoxText::Before ? g->ext.prompt : g->ext.description) = std::move(text);
     if (!name.empty()) g->name = std::move(name);
     return g;
 }

@@ -157,8 +157,11 @@ BGetRef BUTTONOK(std::function<void(BGet&)> block = {}, std::string help_name = 
                  FieldCheck when = {});
 BGetRef BUTTONCANCEL(std::function<void(BGet&)> block = {}, std::string help_name = {}, int row = 0, int col = 0,
                      FieldCheck when = {});
-// A check box over a logical variable (shown "[X]" or "[ ]", Space or Enter turns it over), with its prompt.
-BGetRef check_box_field(rt::Value& var, int row, int col, std::string prompt, std::string name = {});
+// A check box over a logical variable (shown "[X]" or "[ ]", Space or Enter turns it over), with its text before
+// the box (a prompt) or after it (a description).
+enum class CheckBoxText { Before, After };
+BGetRef check_box_field(rt::Value& var, int row, int col, std::string text, CheckBoxText where = CheckBoxText::Before,
+                        FieldCheck when = {}, std::string name = {});
 // WRITEDISPLAY: the text of a display-only button (a block's result, or the value as text).
 std::string WRITEDISPLAY(const rt::Value& v);
 

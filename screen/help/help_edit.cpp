@@ -37,16 +37,6 @@ std::string color_var(const char* name) {
     return v && v->is_text() ? v->text() : std::string();
 }
 
-int ask(rt::Console& c, const std::string& message, std::vector<std::string> options, int deflt = 1) {
-    AlertArgs a;
-    a.message = message;
-    std::vector<AlertOption> opts;
-    for (auto& o : options) opts.push_back({std::move(o), std::nullopt});
-    a.options = std::move(opts);
-    a.deflt = deflt;
-    return MYALERT(c, a);
-}
-
 // Edits the line and the text of the current entry; false when the author gave up on the line.
 bool EDITXTHELP(rt::Console& c, const std::string& name, rt::dbf::WorkArea& wa) {
     const int maxrow = c.maxrow(), maxcol = c.maxcol();
@@ -73,7 +63,7 @@ bool EDITXTHELP(rt::Console& c, const std::string& name, rt::dbf::WorkArea& wa) 
         o.left = 1;
         o.bottom = maxrow - 1;
         o.right = maxcol - 1;
-        o.confirm_escape = [&c] { return ask(c, "Wyjście bez zapisu ?"_cp, {"Nie", "Tak"}) == 2; };
+        o.confirm_escape = [&c] { return alert(c, "Wyjście bez zapisu ?"_cp, {"Nie", "Tak"}) == 2; };
         TextEditor editor(c, text, o);
         const bool saved_text = editor.run();
         c.set_color(old_color);
@@ -146,11 +136,11 @@ bool EDITHELP(const rt::Value& name) {
     };
     offer(rec_mod, module, " helpa dla systemu " + mod_text);
     offer(rec_gen, 0, " helpa ogólnego"_cp);
-    int pick = ask(c, "Help dla pola " + shown, labels, 1);
+    int pick = alert(c, "Help dla pola " + shown, labels, 1);
     if (pick > 0 && pick <= static_cast<int>(choices.size())) {
         const Choice ch = choices[static_cast<std::size_t>(pick - 1)];
         if (ch.action == 'D') {
-            if (ask(c, "Usunąć help: "_cp + shown + " ??????????", {"Nie", "Tak"}) == 2) {
+            if (alert(c, "Usunąć help: "_cp + shown + " ??????????", {"Nie", "Tak"}) == 2) {
                 wa.go_to(ch.rec);
                 if (LOCKREC()) {
                     CZYSCREK();

@@ -131,6 +131,23 @@ rt::Value GETACTIONS();
 // changes nothing.
 void HKEYSET(const rt::Value& table);
 void EWGRSET(const rt::Value& table);
+// The hot-key table as it stands now, put back when the guard goes (a register adding its own keys for its run).
+class HotKeysKept {
+public:
+    HotKeysKept() : saved_(GETHOTKEYS()) {}
+    ~HotKeysKept() {
+        try {
+            HKEYSET(saved_);
+        } catch (...) {
+            // A destructor must not throw; the keys of the run stay bound.
+        }
+    }
+    HotKeysKept(const HotKeysKept&) = delete;
+    HotKeysKept& operator=(const HotKeysKept&) = delete;
+
+private:
+    rt::Value saved_;
+};
 // Replace the entry under old_key, in place, by one under new_key built as the adding functions build it. The old
 // entry; nullopt (no change) when old_key is absent. Another entry already under new_key is removed.
 std::optional<GroupEntry> HKEYCHANGE(int old_key, int new_key, EntrySpec spec);

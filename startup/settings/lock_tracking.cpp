@@ -18,7 +18,8 @@ bool KELPPARSFL(rt::Console& c) {
     Value on(flag != nullptr && flag->is_logical() && flag->logical());
     AlertArgs a;
     a.message = "Śledzenie blokad"_cp;
-    a.fields = {check_box_field(on, 0, 0, "            Śledzenie blokowań tabel i rekordów "_cp, "lLocks")};
+    a.fields = {check_box_field(on, 0, 0, "            Śledzenie blokowań tabel i rekordów "_cp, CheckBoxText::Before,
+                                {}, "lLocks")};
     if (MYALERT(c, a) == 0) {
         show_alert("Rezygnacja");
         return false;

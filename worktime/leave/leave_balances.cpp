@@ -9,6 +9,7 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/today.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_tables.hpp"
@@ -25,12 +26,7 @@ rt::Date jan1(int y) { return rt::Date::from_ymd(y, 1, 1); }
 rt::Date dec31(int y) { return rt::Date::from_ymd(y, 12, 31); }
 int year_of(rt::Date d) { return d.ymd().year; }
 
-std::string trim(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 std::string key6(std::string_view employee) {
     std::string k(employee.substr(0, std::min<std::size_t>(employee.size(), 6)));
     k.resize(6, ' ');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/leave/leave_balances.hpp"
@@ -13,12 +14,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
 }  // namespace
 

@@ -20,21 +20,6 @@ namespace {
 
 bool is_true(const Value& v) { return v.is_logical() && v.logical(); }
 
-BGetRef check_box(Value& var, int row, int col, std::string prompt) {
-    ButtonSpec b;
-    b.display = [&var] { return std::string(is_true(var) ? "[X]" : "[ ]"); };
-    b.action = [&var](BGet&) {
-        var = Value(!is_true(var));
-        return Value(true);
-    };
-    b.kind = ButtonKind::CheckBox;
-    b.row = row;
-    b.col = col;
-    BGetRef g = BUTTONNEW(std::move(b));
-    g->ext.description = std::move(prompt);
-    return g;
-}
-
 }  // namespace
 
 bool WE1URLGLOB(rt::Console& c) {
@@ -46,13 +31,14 @@ bool WE1URLGLOB(rt::Console& c) {
     if (alert(c, what, {"Przerwij", "Kontynuuj"}, 1) != 2) return false;
 
     Value due(false), remaining(false), year = Value::number(2004, 4, 0);
-    FormFields f{check_box(due, 0, 0, " Naliczać urlopy należne"_cp),
-                 check_box(remaining, 1, 0, " Naliczać ilość urlopu pozostałą do wykorzystania"_cp),
-                 ALERTGET(
-                     rt::GetSetBlock::of(year), "ROK", "9999",
-                     [&due, &remaining](BGet&, bool) { return is_true(due) || is_true(remaining); }, {},
-                     "Rok, od kiedy liczyć urlopy: "_cp, "", "", {}, 2, 0),
-                 BUTTONOK({}, "", 4, 0), BUTTONCANCEL({}, "", 4, 8)};
+    FormFields f{
+        check_box_field(due, 0, 0, " Naliczać urlopy należne"_cp, CheckBoxText::After),
+        check_box_field(remaining, 1, 0, " Naliczać ilość urlopu pozostałą do wykorzystania"_cp, CheckBoxText::After),
+        ALERTGET(
+            rt::GetSetBlock::of(year), "ROK", "9999",
+            [&due, &remaining](BGet&, bool) { return is_true(due) || is_true(remaining); }, {},
+            "Rok, od kiedy liczyć urlopy: "_cp, "", "", {}, 2, 0),
+        BUTTONOK({}, "", 4, 0), BUTTONCANCEL({}, "", 4, 8)};
     AlertArgs a;
     a.message = "Podaj zakres działania weryfikacji"_cp;
     a.fields.assign(f.begin(), f.end());

@@ -34,4 +34,4 @@ case "$kind" in
 esac
 build="$root/build/$kind"
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${HR_JOBS:-$(nproc)}"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "employees/card/card_form_by_name.hpp"
+#include "employees/card/card_register_by_name.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/dictionaries_by_name.hpp"
 #include "employees/dispatch/dispatch_by_name.hpp"
@@ -161,6 +162,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     });
     register_dispatch_functions(r);
     register_card_form_functions(r);
+    register_card_register_functions(r);
 }
 
 }  // namespace hr

@@ -64,6 +64,11 @@ MenuItem submenu_item(std::string label, std::string help, std::optional<int> ri
 std::vector<IdOrAlias> ids_of(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }
 
 Value container(int slot) { return call_named("CONTAINER", {Value::integer(slot)}).value_or(Value()); }
+std::function<void()>& restriction_drop() {
+    static std::function<void()> drop;
+    return drop;
+}
+
 void container(int slot, Value v) { call_named("CONTAINER", {Value::integer(slot), std::move(v)}); }
 
 rt::dbf::WorkArea* employees() {
@@ -558,16 +563,14 @@ void WYBOR(int view) {
                 const Value restriction = container(10);
                 if (restriction.is_array() && !restriction.array_items().empty() &&
                     !restriction.array_items()[0].is_nil()) {
-                    for (int i = static_cast<int>(wa->order_count()); i >= 1; --i) {
-                        const std::string path = rt::upper(wa->order_path(i));
-                        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "PRACGRUP.NTX") == 0)
-                            wa->order_close(wa->order_path(i));
+                    if (restriction_drop()) {
+                        restriction_drop()();
+                    } else {
+                        const Value saved =
+                            restriction.array_items().size() > 1 ? restriction.array_items()[1] : Value();
+                        if (saved.is_number()) wa->set_order(static_cast<int>(saved.number()));
+                        container(10, Value::array(rt::Array{Value(), Value()}));
                     }
-                    std::error_code ec;
-                    if (rt::fs::file_exists("pracgrup.ntx")) rt::fs::erase_file("pracgrup.ntx", ec);
-                    const Value saved = restriction.array_items().size() > 1 ? restriction.array_items()[1] : Value();
-                    if (saved.is_number()) wa->set_order(static_cast<int>(saved.number()));
-                    container(10, Value::array(rt::Array{Value(), Value()}));
                 }
             }
             container(11, Value::integer(wa->order()));
@@ -576,6 +579,8 @@ void WYBOR(int view) {
     container(3, Value(" "));
     close_employee_group();
 }
+
+void set_restriction_drop(std::function<void()> drop) { restriction_drop() = std::move(drop); }
 
 void NIC() {}
 void DEZASTART() {}

@@ -65,6 +65,9 @@ void close_employee_group();
 bool KELPDOPEN(int id, std::string_view mode = "");
 
 bool UST_EWIPRAC(const std::string& view = {});
+// How the end of the employee group drops the department restriction: the employee records install the one
+// function that owns the restriction's index. Without it the group end clears slot 10 and sets the base order.
+void set_restriction_drop(std::function<void()> drop);
 bool UST_EWIKODY();
 bool UST_EWIZUS();
 void WYBOR(int view);

@@ -11,6 +11,8 @@
 #include "declarations/kedu_export.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_save.hpp"
+#include "employees/card/restriction.hpp"
+#include "employees/card/search.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dispatch/order_change.hpp"
@@ -77,6 +79,8 @@ void reset_system_state() {
     hr::reset_order_change();
     hr::reset_number_lock();
     hr::reset_card_save();
+    hr::reset_department_restriction();
+    hr::reset_employee_search();
 }
 
 }  // namespace testsupport

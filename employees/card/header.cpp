@@ -1,0 +1,224 @@
+#include "employees/card/header.hpp"
+
+#include <algorithm>
+
+#include "employees/card/restriction.hpp"
+#include "employees/container.hpp"
+#include "employees/today.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "startup/program/program.hpp"
+#include "startup/stores/stores.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+rt::dbf::WorkArea* area_of(std::string_view alias) {
+    auto& ws = rt::dbf::Workspace::instance();
+    const int n = ws.area_of(alias);
+    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
+}
+
+Value field(rt::dbf::WorkArea* wa, std::string_view name) {
+    if (!wa || wa->field_index(name) < 0) return Value();
+    return wa->get(name);
+}
+std::string text_of(rt::dbf::WorkArea* wa, std::string_view name) {
+    const Value v = field(wa, name);
+    return v.is_text() ? v.text() : std::string();
+}
+rt::Date date_of(rt::dbf::WorkArea* wa, std::string_view name) {
+    const Value v = field(wa, name);
+    return v.is_date() ? v.date() : rt::Date();
+}
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The reference date of the header: the dismissal date in the dismissed view, otherwise today.
+rt::Date reference_date(rt::dbf::WorkArea* pr) {
+    const Value letter = CONTAINER(3);
+    if (letter.is_text() && letter.text() == "T") return date_of(pr, "D_ZW");
+    return today();
+}
+
+bool hiring() {
+    const Value v = CONTAINER(1);
+    return v.is_text() && v.text() == "PRZYJ";
+}
+
+bool employee_has_rows(rt::dbf::WorkArea& pops, std::string_view employee) {
+    return pops.seek(Value(std::string(employee)), false) && !pops.eof() &&
+           pops.get("NREWID").text() == employee;
+}
+
+}  // namespace
+
+std::string label_of(const std::vector<std::string>& labels, const std::vector<std::string>& values,
+                     std::string_view value) {
+    std::size_t width = 0;
+    for (const auto& l : labels) width = std::max(width, l.size());
+    for (std::size_t i = 0; i < values.size() && i < labels.size(); ++i)
+        if (values[i] == value) return rt::fmt::padr(labels[i], static_cast<std::int64_t>(width));
+    return std::string(width, '?');
+}
+
+std::string pictured(const Value& v, std::string_view picture) {
+    return rt::functions().call("TRANSFORM", {v, Value(std::string(picture))}).text();
+}
+
+std::string code_text(int type, const std::string& code, int width) {
+    if (auto r = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)}); r && r->is_text())
+        return r->text();
+    return std::string(static_cast<std::size_t>(width), ' ');
+}
+
+void say(int row, int col, std::string_view text, std::string_view colour_var) {
+    if (colour_var.empty())
+        rt::console().write_at(row, col, text);
+    else
+        rt::console().write_at(row, col, text, color_var(colour_var));
+}
+
+bool history_row_on(std::string_view employee, rt::Date date) {
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    if (!pops) return false;
+    const std::uint32_t was = pops->recno();
+    const bool was_eof = pops->eof();
+    if (pops->seek(Value(std::string(employee)), false)) {
+        while (!pops->eof() && pops->get("NREWID").text() == employee && date_of(pops, "D_WYNZAS") > date)
+            pops->skip(1);
+        if (!pops->eof() && pops->get("NREWID").text() == employee) return true;
+    }
+    if (was_eof)
+        pops->go_bottom(), pops->skip(1);
+    else
+        pops->go_to(was);
+    return false;
+}
+
+rt::Date first_history_date(rt::Date hired, rt::Date dismissed) {
+    const rt::Date y1995 = rt::Date::from_ymd(1995, 1, 1);
+    const bool dismissed_before = !dismissed.empty() && dismissed < y1995;
+    return !hired.empty() && hired < y1995 && !dismissed_before ? y1995 : hired;
+}
+
+bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    if (!pops) return false;
+    if (employee_has_rows(*pops, employee)) {
+        // Every row lies after the reference date: nothing valid, the pay values show empty.
+        pops->go_bottom();
+        pops->skip(1);
+        return false;
+    }
+    if (!pops->append_blank()) return false;
+    pops->put("NREWID", Value(std::string(employee)));
+    pops->put("D_WYNZAS", Value(first_history_date(hired, dismissed)));
+    const Value sgm = KADRYUP(10), card = KADRYUP(15), fte = KADRYUP(16);
+    if (sgm.is_text()) pops->put("SGM", sgm);
+    if (card.is_text()) pops->put("KAR_PRA", card);
+    if (fte.is_number()) pops->put("ETAT", fte);
+    pops->commit();
+    pops->unlock_record(pops->recno());
+    return true;
+}
+
+bool UMOWAWPOPS(std::string_view contract_type, rt::Date contract_date) {
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    if (!pops || pops->eof() || pops->field_index("TYPUMOWY") < 0) return true;
+    if (!blank(text_of(pops, "TYPUMOWY")) || blank(contract_type)) return true;
+    const std::uint32_t rec = pops->recno();
+    const bool had = pops->is_locked(rec);
+    if (!had && !pops->lock_record(0, true)) return true;
+    pops->put("TYPUMOWY", Value(std::string(contract_type)));
+    if (pops->field_index("D_UM") >= 0) pops->put("D_UM", Value(contract_date));
+    pops->commit();
+    if (!had) pops->unlock_record(rec);
+    return true;
+}
+
+bool DODZWPOPS(std::string_view employee, rt::Date dismissed) {
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    if (!pops || dismissed.empty() || pops->field_index("D_ZW") < 0) return false;
+    const std::uint32_t back = pops->recno();
+    const bool back_eof = pops->eof();
+    bool wrote = false;
+    if (history_row_on(employee, dismissed) && date_of(pops, "D_ZW") != dismissed) {
+        const std::uint32_t rec = pops->recno();
+        if (pops->lock_record(0, true)) {
+            pops->put("D_ZW", Value(dismissed));
+            pops->commit();
+            pops->unlock_record(rec);
+            wrote = true;
+        }
+    }
+    if (back_eof) {
+        pops->go_bottom();
+        pops->skip(1);
+    } else {
+        pops->go_to(back);
+    }
+    return wrote;
+}
+
+void EKR_NAGL() {
+    const std::string h(1, '\xC4');
+    auto rule = [&](int n) { return rt::fmt::replicate(h, n); };
+    std::string row3 = "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─"_cp;
+    row3 += department_restriction() ? "(jest ograniczenie)"_cp : rule(19);
+    row3 += rule(2) + "\xBF";
+    say(3, 0, row3);
+    say(4, 0, rt::fmt::padr("│PRAC:"_cp, 78) + "\xB3");
+    say(5, 0, "│Stanowisko:                             Etat:      Stawka:        Karta:      │"_cp);
+    const Value letter = CONTAINER(3);
+    const bool until = (letter.is_text() && !blank(letter.text())) || hiring();
+    say(6, 0,
+        "│Emeryt:           St.niepełnospr:     Zatrudnienie od            "_cp + (until ? "do" : "  ") +
+            "           \xB3");
+}
+
+void PISZ_NAGL() {
+    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    if (!pr) return;
+    const std::string nr = text_of(pr, "NREWID");
+    const rt::Date hired = date_of(pr, "D_DEZA"), dismissed = date_of(pr, "D_ZW");
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    if (pops) {
+        if (history_row_on(nr, reference_date(pr)))
+            UMOWAWPOPS(text_of(pr, "TYPUMOWY"), date_of(pr, "D_UM"));
+        else
+            DODAJPOPS(nr, hired, dismissed);
+        DODZWPOPS(nr, dismissed);
+    }
+    say(4, 7, nr);
+    say(4, 15, rt::fmt::padr(text_of(pr, "NAZWISKO"), 20));
+    say(4, 36, text_of(pr, "IMIE"));
+    say(4, 52, text_of(pr, "DZIAL"));
+    say(4, 59, code_text(12, text_of(pr, "DZIAL"), 20));
+    const std::string stano = text_of(pops, "STANO");
+    say(5, 13, rt::fmt::padr(stano, 6));
+    say(5, 20, code_text(11, stano, 20));
+    const Value etat = field(pops, "ETAT");
+    say(5, 46, pictured(etat.is_number() ? etat : Value::integer(0), "@E 9.999"));
+    say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, text_of(pops, "SGM")));
+    say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, text_of(pops, "KAR_PRA")));
+    say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, text_of(pr, "EMERYT")) + "  ");
+    // The disability degree's label belongs to the disability history: blank while it is missing.
+    if (auto degree = call_named("INWALIDA", {Value(nr), Value(dismissed)}))
+        if (auto label = call_named("WYSWINW", {*degree}); label && label->is_text()) say(6, 34, label->text());
+    say(6, 55, pictured(Value(hired), "@D"));
+    const Value letter = CONTAINER(3);
+    if (letter.is_text() && !blank(letter.text()) && !dismissed.empty())
+        say(6, 69, pictured(Value(dismissed), "@D"));
+    else
+        say(6, 69, std::string(10, ' '), "C_S");
+}
+
+}  // namespace hr

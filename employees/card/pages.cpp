@@ -1,0 +1,551 @@
+#include "employees/card/pages.hpp"
+
+#include <vector>
+
+#include "employees/card/header.hpp"
+#include "employees/card/restriction.hpp"
+#include "employees/container.hpp"
+#include "employees/seniority.hpp"
+#include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "startup/program/program.hpp"
+#include "startup/stores/stores.hpp"
+#include "worktime/counts.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+const std::string kBar = "\xB3";  // │
+
+rt::dbf::WorkArea* area_of(std::string_view alias) {
+    auto& ws = rt::dbf::Workspace::instance();
+    const int n = ws.area_of(alias);
+    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
+}
+
+Value field(rt::dbf::WorkArea* wa, std::string_view name) {
+    if (!wa || wa->field_index(name) < 0) return Value();
+    return wa->get(name);
+}
+std::string text(rt::dbf::WorkArea* wa, std::string_view name) {
+    const Value v = field(wa, name);
+    return v.is_text() ? v.text() : std::string();
+}
+std::string text(rt::dbf::WorkArea* wa, std::string_view name, int width) {
+    return rt::fmt::padr(text(wa, name), width);
+}
+rt::Date date(rt::dbf::WorkArea* wa, std::string_view name) {
+    const Value v = field(wa, name);
+    return v.is_date() ? v.date() : rt::Date();
+}
+double number(rt::dbf::WorkArea* wa, std::string_view name) {
+    const Value v = field(wa, name);
+    return v.is_number() ? v.number() : 0;
+}
+std::string date_text(rt::Date d) { return pictured(Value(d), "@D"); }
+std::string amount(rt::dbf::WorkArea* wa, std::string_view name, std::string_view picture) {
+    const Value v = field(wa, name);
+    return pictured(v.is_number() ? v : Value::integer(0), picture);
+}
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string view() {
+    const Value v = CONTAINER(5);
+    return v.is_text() ? v.text() : std::string("PR");
+}
+std::string print_code() {
+    const Value* v = rt::memvars().find("ZBS");
+    return v && v->is_text() ? rt::fmt::trim_blanks(v->text()) : std::string("PRACOW");
+}
+int open_year() {
+    const Value y = KADRYUP(4);
+    return y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : today().ymd().year;
+}
+std::string rule_single() { return "\xC3" + rt::fmt::replicate("\xC4", 78) + "\xB4"; }
+
+// The frame common to every page: the double rule under the header, blank label rows, the closing line.
+void frame_base() {
+    say(7, 0, kBar + rt::fmt::replicate("\xCD", 78) + kBar);
+    for (int r = 8; r <= 22; ++r) say(r, 0, kBar + std::string(78, ' ') + kBar);
+    const rt::dbf::WorkArea* pr = area_of("PRACOW");
+    const int order = pr ? pr->order() : 1;
+    std::string bottom = "\xC0" + rt::fmt::replicate("\xC4", 78) + "\xD9";
+    const std::string name = "kolejność:-"_cp + TEXT_SORT(order);
+    bottom.replace(2, std::min(name.size(), std::size_t(45)), name.substr(0, 45));
+    say(23, 0, bottom);
+}
+void rule(int row) { say(row, 0, rule_single()); }
+void label(int row, int col, const char* utf8) { say(row, col, rt::utf8_to_cp852(utf8)); }
+
+// The employee's yearly row of `year` only; the area left on it, or past the end when there is none.
+rt::dbf::WorkArea* yearly_row(std::string_view employee, int year) {
+    rt::dbf::WorkArea* wa = area_of("DANEROKU");
+    if (!wa) return nullptr;
+    wa->set_order(1);
+    if (wa->seek(Value(std::string(employee)), true))
+        for (; !wa->eof() && wa->get("NREWID").text() == employee; wa->skip(1))
+            if (static_cast<int>(number(wa, "ROK")) == year) return wa;
+    wa->go_bottom();
+    wa->skip(1);
+    return wa;
+}
+
+// The European picture of an amount (the screen is never a spreadsheet).
+std::string euro(std::string_view picture) { return "@E " + std::string(picture); }
+
+void values1(rt::dbf::WorkArea* pr) {
+    rt::dbf::WorkArea* pops = area_of("POPS");
+    say(8, 7, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
+    say(8, 25, text(pr, "NIP"));
+    if (text(pr, "CZYNIP") == "T") say(8, 40, "[X]");
+    if (!blank(text(pr, "REZYDENT"))) say(8, 63, "[X]");
+    say(9, 8, text(pr, "ULICA"));
+    say(9, 38, text(pr, "NRDOM"));
+    say(9, 49, text(pr, "NRMIE"));
+    say(9, 61, text(pr, "POCZTA", 17));
+    say(10, 6, pictured(Value(text(pr, "KOD")), "@R 99-999"));
+    say(10, 25, text(pr, "MIASTO"));
+    say(10, 58, text(pr, "WOJEWOD"));
+    say(11, 9, text(pr, "POWIAT", 15));
+    say(11, 41, text(pr, "GMINA", 16));
+    say(11, 63, text(pr, "AKRAJ", 12));
+    say(12, 19, text(pr, "SKRPOCZ"));
+    say(12, 37, text(pr, "EMAIL", 15));
+    say(12, 63, text(pr, "TELEFON", 15));
+    say(15, 2, text(pr, "IMIE2"));
+    say(15, 20, text(pr, "NAZW_POPR"));
+    say(15, 43, text(pr, "IMIEO"));
+    say(15, 61, text(pr, "IMIEM"));
+    say(17, 2, date_text(date(pr, "D_UR")));
+    say(17, 13, text(pr, "MIEJUR"));
+    say(17, 34, text(pr, "PESEL"));
+    say(17, 46, text(pr, "DO_NR"));
+    say(17, 57, text(pr, "DO_WYD", 20));
+    say(19, 9, code_text(6, text(pops, "TYPUMOWY"), 23));
+    say(19, 42, date_text(date(pops, "D_UM")));
+    say(19, 66, code_text(5, text(pr, "TYPPRACY"), 9));
+    const rt::Date dismissed = date(pr, "D_ZW");
+    const bool old_currency = !dismissed.empty() && dismissed.ymd().year <= 1994;
+    const std::string pay = old_currency ? "9,999,999,999" : euro("99,999,999.99");
+    say(20, 29, text(pops, "GRWYNZAS"));
+    say(20, 42, amount(pops, "WYNZAS", pay));
+    const std::string kind = rt::fmt::trim_blanks(text(pr, "TYPPRACY"));
+    say(21, 9, kind == "F" ? " brygadzist.:" : kind == "U" ? " funkcyjny:  " : std::string(9, ' '));
+    say(21, 29, text(pops, "GRDODFUN"));
+    say(21, 34, amount(pops, "PRDODFUN", "999.9"));
+    say(21, 42, amount(pops, "DODFUN", pay));
+    say(22, 29, text(pops, "GRPREREG"));
+    say(22, 34, amount(pops, "PRPREREG", "999.9"));
+    say(22, 42, amount(pops, "PREREG", pay));
+    const std::string sgm = text(pops, "SGM");
+    const std::string unit = sgm == "G" ? "zł/godzinę"_cp : sgm == "M" ? "zł/miesiąc"_cp : rt::fmt::padr("zł"_cp, 10);
+    say(20, 56, unit, "C_S");
+    say(21, 56, unit, "C_S");
+}
+
+void values2(rt::dbf::WorkArea* pr) {
+    say(9, 15, date_text(date(pr, "DO_DWYD")));
+    say(10, 15, date_text(date(pr, "DO_WA")));
+    say(13, 15, text(pr, "ZAWODUCZ"));
+    say(14, 15, code_text(13, text(pr, "ZAWODUCZ"), 20));
+    say(15, 15, text(pr, "ZAWODWYK"));
+    say(16, 15, code_text(13, text(pr, "ZAWODWYK"), 20));
+    say(12, 52, text(pr, "PASP_NR"));
+    if (!blank(text(pr, "PASPWZUS"))) say(12, 63, "[X]");
+    say(12, 68, date_text(date(pr, "PASP_WA")));
+    say(14, 52, text(pr, "DYPLOM"));
+    // The disability certificate belongs to the disability history: blank while it is missing.
+    const rt::Date dismissed = date(pr, "D_ZW");
+    const rt::Date on = !blank(text(pr, "ZWOLN")) && !dismissed.empty() ? dismissed : today();
+    if (auto found = call_named("POPISZUK", {Value(text(pr, "NREWID")), Value(on)});
+        found && found->is_logical() && found->logical()) {
+        rt::dbf::WorkArea* popi = area_of("POPI");
+        say(16, 52, text(popi, "OINV"));
+        say(16, 68, date_text(date(popi, "DINVDO")));
+    }
+    say(18, 52, text(pr, "NRDOK1"));
+    say(18, 68, date_text(date(pr, "D_DOK1")));
+    say(19, 52, text(pr, "NRDOK2"));
+    say(19, 68, date_text(date(pr, "D_DOK2")));
+    say(20, 52, text(pr, "NRDOK3"));
+    say(21, 52, text(pr, "NRDOK4"));
+    say(18, 15, code_text(2, text(pr, "STANCYW"), 23));
+    const Value military = KADRYUP(2);
+    if (military.is_logical() && military.logical()) {
+        say(20, 15, code_text(7, text(pr, "JWOJ"), 18));
+        say(21, 15, text(pr, "OWOJ"));
+        say(22, 15, text(pr, "KWOJ"));
+    }
+}
+
+bool all_registered(std::initializer_list<std::string_view> names) {
+    for (auto n : names)
+        if (!rt::functions().contains(n)) return false;
+    return true;
+}
+double num_of(const std::optional<Value>& v) { return v && v->is_number() ? v->number() : 0; }
+
+// The leave block of page 3: every figure comes from the leave rules and the leave register; while those are not
+// there the block stays blank.
+void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
+    if (!all_registered({"KODURLNAL", "NALURLDOD", "ILEMIES", "OSTATNIUN", "OSTATNIBZ", "SUMAEU", "NALUDRBG",
+                         "PODAJURLOP", "LICZURLZAL", "POPSETATY"}))
+        return;
+    const std::string nr = text(pr, "NREWID");
+    const int y = open_year();
+    const rt::Date hired = date(pr, "D_DEZA"), out = date(pr, "D_ZW");
+    const rt::Date after_out = out.empty() ? rt::Date() : out + 1;
+    const Value dismissed = Value(dismissed_view);
+    const auto statutory = call_named(
+        "KODURLNAL", {field(pr, "LATAN"), field(pr, "D_ST"), Value(after_out), Value(hired), Value(), field(pr, "D_UR"),
+                      call_named("POPSETATY", {Value(nr), Value(hired)}).value_or(Value()), field(pr, "KALEN")});
+    say(13, 76, pictured(Value::integer(static_cast<long long>(num_of(statutory))), "99"));
+    const double extra = num_of(call_named("NALURLDOD", {Value(nr), Value::integer(y), dismissed}));
+    say(14, 76, pictured(Value::integer(static_cast<long long>(extra)), "99"));
+    const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
+    rt::Date reference = dismissed_view && !out.empty() ? std::min(end_of_year, out) : std::min(end_of_year, today());
+    const rt::Date first_of_hire = hired.empty() ? rt::Date() : rt::Date::from_ymd(hired.ymd().year, hired.ymd().month, 1);
+    const double months = num_of(call_named(
+        "ILEMIES", {Value(first_of_hire), Value(rt::Date::from_ymd(reference.ymd().year + 1, 1, 1))}));
+    if (months <= 12) {
+        say(16, 50, "U poprzedniego pracodawcy ");
+        say(16, 76, amount(pr, "URLDOT", "99"));
+    } else {
+        say(16, 50, std::string(28, ' '));
+    }
+    const rt::Date until = dismissed_view && !out.empty() ? std::min(end_of_year, after_out) : std::min(end_of_year, today());
+    std::vector<Value> un_args{Value(nr), Value(until), Value(rt::Date())};
+    const double entitled = num_of(rt::functions().call("OSTATNIUN", un_args)) + extra;
+    const rt::Date from = un_args[2].is_date() ? un_args[2].date() : rt::Date();
+    const double h = group_daily_norm(text(pr, "KALEN"));
+    const double b = num_of(call_named("OSTATNIBZ", {Value(nr), Value(hired), Value::integer(y - 1), Value::number(h, 2)})) -
+                     num_of(call_named("SUMAEU", {Value(nr), Value(hired), Value::integer(y)})) +
+                     num_of(call_named("NALUDRBG", {Value(nr), Value::integer(y), dismissed})) - number(pr, "POZOSTRBG");
+    say(17, 34, pictured(Value(from), "@D"));
+    say(17, 48, pictured(Value::integer(static_cast<long long>(entitled)), "99"));
+    const double r = (entitled - number(pr, "POZOSTAJE")) * h + b;
+    say(19, 34, pictured(Value::number(r, 2), "@E 9999.99"));
+    auto days_hours = [&](double hours) {
+        auto t = call_named("PODAJURLOP", {Value::number(hours, 2), Value::number(h, 2)});
+        return t && t->is_text() ? t->text() : std::string();
+    };
+    say(19, 46, days_hours(r));
+    const double overdue = num_of(call_named("LICZURLZAL", {Value::number(r, 2), Value::number(entitled * h, 2)}));
+    say(20, 34, pictured(Value::number(overdue, 2), "@E 9999.99"));
+    say(20, 46, days_hours(overdue));
+    say(21, 34, amount(pr, "URLOPZRBG", "@E 9999.99"));
+    say(21, 48, amount(pr, "URLOPZ", "99"));
+}
+
+void values3(rt::dbf::WorkArea* pr) {
+    if (print_code() != "PRACOW") return;
+    say(9, 1, " " + code_text(3, text(pr, "WYKSZT"), 22));
+    say(9, 27, text(pr, "UCZEL"));
+    say(9, 52, amount(pr, "UCZRO", "9999"));
+    say(9, 68, amount(pr, "LATAN", "99"));
+    const bool dismissed_view = view() == "ZW";
+    rt::Date until = today();
+    if (dismissed_view) {
+        say(11, 28, date_text(date(pr, "D_ZW")));
+        say(11, 48, code_text(8, text(pr, "KODZWOLN"), 30));
+        until = date(pr, "D_ZW");
+    } else if (view() == "PR") {
+        say(11, 42, date_text(date(pr, "D_ROZWUM")));
+    }
+    say(13, 16, PODAJSTAZ(date(pr, "D_ST"), until));
+    say(14, 16, PODAJSTAZ(date(pr, "D_ST_Z"), until));
+    leave_block(pr, dismissed_view);
+}
+
+void values4(rt::dbf::WorkArea* pr) {
+    const std::string nr = text(pr, "NREWID");
+    const std::string kodus = text(pr, "KODUS");
+    say(8, 38, kodus);
+    rt::dbf::WorkArea* us = area_of("USKARB");
+    bool found = false;
+    if (us && !blank(kodus)) {
+        us->set_order(1);
+        found = us->seek(Value(kodus), false) && !us->eof();
+    }
+    if (found) {
+        WYSWAUSK(true);
+    } else {
+        const struct {
+            int row, col, width;
+        } cells[] = {{9, 10, 30}, {9, 57, 20}, {10, 6, 6}, {10, 20, 20}, {11, 8, 25}, {11, 44, 7}, {10, 60, 13}};
+        for (const auto& c : cells) say(c.row, c.col, rt::fmt::padr(" ? ", c.width));
+    }
+    say(14, 20, label_of({"Indywid.", "Wszystko", "Nie"}, {"I", "T", "N"}, text(pr, "PKO")));
+    say(14, 45, text(pr, "BANK", 33));
+    say(15, 45, text(pr, "NRRACH", 33));
+    say(15, 20, amount(pr, "PRZELEW", euro("9,999,999.99")));
+    say(17, 29,
+        label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"}, {"I", "T", "N", "P", "%", "M"},
+                 text(pr, "KUP")));
+    say(18, 32, amount(pr, "KUPI", euro("9,999,999.99")));
+    say(18, 67, label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
+    say(19, 23, text(pr, "KASACH"));
+    say(19, 67, text(pr, "TYTUB").substr(0, 4));
+    const Value consent = field(pr, "ZGODA");
+    if (consent.is_logical() && consent.logical()) say(21, 2, "[X]");
+    say(22, 16, text(pr, "KRAJ"));
+    const int y = open_year();
+    say(21, 66, std::to_string(y), "C_S");
+    rt::dbf::WorkArea* yearly = yearly_row(nr, y);
+    say(21, 71, text(yearly, "ROPIEKADZ") == "G" ? "godz." : "dni  ");
+    say(22, 54, text(pr, "KALEN"));
+    if (auto group = find_group(text(pr, "KALEN"))) say(22, 58, group->name);
+}
+
+void values5(rt::dbf::WorkArea* pr) {
+    const std::string nr = text(pr, "NREWID");
+    const int y = open_year();
+    const bool pay = payroll_right();
+    const std::string pic = euro("9,999,999.99");
+    const char* incomes[] = {"ODOCHOD", "OZLEC", "S_KUP", "S_UPO", "ZALICZKA", "NDOCHOD", "UPSPEC", "ROZUPS"};
+    // The year before first, then the open year; each only from its own row.
+    rt::dbf::WorkArea* prev = yearly_row(nr, y - 1);
+    const bool has_prev = prev && !prev->eof();
+    auto money = [&](rt::dbf::WorkArea* wa, bool has, std::initializer_list<const char*> fields) {
+        double s = 0;
+        if (has)
+            for (const char* f : fields) s += number(wa, f);
+        return pictured(Value::number(s, 2), pic);
+    };
+    for (int i = 0; i < 8; ++i)
+        say(9 + i, 66, pay ? money(prev, has_prev, {incomes[i]}) : std::string(12, ' '));
+    say(17, 74, pictured(Value::integer(has_prev ? static_cast<long long>(number(prev, "DNIZCHOR0") + number(prev, "DNIZCHOR")) : 0), "9999"));
+    if (pay) {
+        say(18, 66, money(prev, has_prev, {"SUMPODST0", "SUMPODST"}));
+        say(19, 66, money(prev, has_prev, {"SUMEMERYT0", "SUMEMERYT"}));
+        say(20, 66, money(prev, has_prev, {"SUMRENTA0", "SUMRENTA"}));
+        say(21, 66, money(prev, has_prev, {"RPODATEK"}));
+    } else {
+        for (int r = 18; r <= 21; ++r) say(r, 66, std::string(12, ' '));
+    }
+    rt::dbf::WorkArea* cur = yearly_row(nr, y);
+    const bool has_cur = cur && !cur->eof();
+    for (int i = 0; i < 8; ++i) say(9 + i, 51, pay ? money(cur, has_cur, {incomes[i]}) : std::string(12, ' '));
+    say(17, 40, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR0")) : 0), "9999"));
+    say(17, 59, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR")) : 0), "9999"));
+    const char* opening[] = {"SUMPODST0", "SUMEMERYT0", "SUMRENTA0"};
+    const char* current[] = {"SUMPODST", "SUMEMERYT", "SUMRENTA"};
+    for (int i = 0; i < 3; ++i) {
+        say(18 + i, 32, pay ? money(cur, has_cur, {opening[i]}) : std::string(12, ' '));
+        say(18 + i, 51, pay ? money(cur, has_cur, {current[i]}) : std::string(12, ' '));
+    }
+}
+
+}  // namespace
+
+bool payroll_right() {
+    auto digit = call_named("PUPRPLA");
+    return digit && digit->is_number() && digit->number() <= 1;
+}
+
+std::string TEXT_SORT(int order) {
+    if (auto r = department_restriction()) order = r->base_order;
+    switch (order) {
+        case 1: return "numer ewidencyjny";
+        case 2: return "nazwisko";
+        case 3: return "dział i nazwisko"_cp;
+        default: return {};
+    }
+}
+
+void PRACOWEKR1(std::string_view) {
+    frame_base();
+    label(8, 1, "Płeć:");
+    label(8, 20, "NIP:");
+    label(8, 40, "[ ] NIP na formul.PIT");
+    label(8, 63, "[ ] nierezydent");
+    label(9, 1, "Ulica:");
+    label(9, 33, "Dom:");
+    label(9, 45, "Nr:");
+    label(9, 53, "Poczta:");
+    label(10, 1, "Kod:");
+    label(10, 12, "Miejscowość:");
+    label(10, 45, "Województwo:");
+    label(11, 1, "Powiat:");
+    label(11, 25, "Gmina/dzielnica:");
+    label(11, 57, "Kraj:");
+    label(12, 1, "Skrytka pocztowa:");
+    label(12, 29, "E-mail:");
+    label(12, 54, "Telefon:");
+    rule(13);
+    label(14, 2, "Drugie imię");
+    label(14, 20, "Poprzednie nazwisko");
+    label(14, 43, "Imię ojca");
+    label(14, 61, "Imię matki");
+    label(16, 2, "Data   i   Miejsce urodzenia");
+    label(16, 34, "PESEL");
+    label(16, 46, "Nr dowodu");
+    label(16, 57, "Dowód wydany przez:");
+    rule(18);
+    label(19, 1, "Umowa:");
+    label(19, 33, "do dnia:");
+    label(19, 52, "Rodzaj pracy:");
+    label(20, 1, "Płaca zasadnicza:    grupa");
+    label(21, 1, "Dodatek              grupa            %");
+    label(22, 1, "Premia regulaminowa: grupa            %");
+}
+
+void PRACOWEKR2(std::string_view) {
+    frame_base();
+    label(8, 1, "Dowód osobisty:");
+    label(9, 2, "Data wydania");
+    label(10, 2, "Ważny do");
+    label(12, 1, "Zawód:");
+    label(13, 2, "wyuczony");
+    label(15, 2, "wykonywany");
+    label(18, 1, "Stan cywilny:");
+    const Value military = KADRYUP(2);
+    if (military.is_logical() && military.logical()) {
+        label(20, 1, "Wojskowy:");
+        label(21, 1, "Stopień:");
+        label(22, 1, "Nr dokumentu:");
+    }
+    label(9, 40, "Domyślny");
+    label(11, 40, "Dokument:   Numer:   w ZUS  Ważny do:");
+    label(12, 40, "Paszport");
+    label(12, 63, "[ ]");
+    label(14, 40, "Świadectwo");
+    label(16, 40, "Orz. o inw.");
+    int row = 18;
+    for (int item : {17, 18, 28, 29}) {
+        const Value name = KADRYUP(item);
+        say(row++, 40, rt::fmt::padr(name.is_text() ? name.text() : std::string(), 11), "C_S");
+    }
+}
+
+void PRACOWEKR3(std::string_view mode) {
+    frame_base();
+    if (print_code() != "PRACOW") return;  // a contractor's page 3 stays empty
+    const bool hiring = mode == "D";
+    label(8, 2, "Wykształcenie");
+    label(8, 27, "Nazwa szkoły");
+    label(8, 52, "Rok ukończenia");
+    label(8, 68, "Lata do urlopu");
+    rule(10);
+    if (view() == "ZW")
+        label(11, 1, "Pracownik zwolniony dnia             z powodu");
+    else
+        label(11, 1, "Rozwiązanie umowy o pracę nastąpi dnia:");
+    rule(12);
+    if (!hiring) label(13, 1, "Staż:");
+    label(13, 51, "Kodeksowy urlop należny:");
+    label(14, 1, hiring ? "Dni urlopu u poprzedniego pracodawcy:" : "Staż w zakł.:");
+    label(14, 59, "Urlop dodatkowy:");
+    rule(15);
+    label(16, 1, "URLOP:");
+    label(17, 9, "Urlop należny   od dnia:");
+    label(17, 51, "dni/rok");
+    label(19, 22, "Pozostaje:");
+    label(19, 42, "rbg");
+    label(20, 12, "W tym urlop zaległy:");
+    label(20, 42, "rbg");
+    label(21, 8, "Na żądanie wykorzystano:");
+    label(21, 42, "rbg");
+    label(21, 51, "dni urlopu");
+}
+
+void PRACOWEKR4(std::string_view) {
+    frame_base();
+    label(8, 1, "Dane Urzędu Skarbowego:     Symbol:");
+    label(9, 3, "Nazwa");
+    label(9, 45, "Województwo");
+    label(10, 1, "Kod");
+    label(10, 13, "Miasto");
+    label(10, 45, "Konto księgowe");
+    label(11, 1, "Ulica");
+    label(11, 35, "Nr domu");
+    rule(12);
+    label(13, 1, "Dane do tworzenia przelewu:");
+    label(14, 3, "Sposób przelewu:");
+    label(14, 33, "Nazwa banku");
+    label(15, 3, "Kwota przelewu :");
+    label(15, 33, "Nr rachunku");
+    rule(16);
+    label(17, 6, "Typ kosztów uzyskania:");
+    label(18, 2, "Kwota ind. kosztów uzyskania:");
+    label(18, 51, "Ulga podatkowa:");
+    label(19, 2, "Symbol oddziału NFZ:");
+    label(19, 49, "Kod tytułu ubezp:");
+    rule(20);
+    label(21, 6, "Zgoda (art.32 ust.1 pkt 8 dane os.)");
+    label(21, 43, "Opieka nad dzieckiem w     :");
+    label(22, 2, "Obywatelstwo:");
+    label(22, 43, "Kalendarz:");
+}
+
+void PRACOWEKR5(std::string_view) {
+    frame_base();
+    const int y = open_year();
+    label(8, 55, "Rok");
+    say(8, 59, std::to_string(y));
+    label(8, 70, "Rok");
+    say(8, 74, std::to_string(y - 1));
+    const char* lines[] = {"Dochód z wynagrodzenia",
+                           "Dochód ze zleceń/o dzieło/RN",
+                           "Koszty uzyskania przychodu",
+                           "Ulga podatkowa",
+                           "Zaliczka na podatek",
+                           "Dochód nieopodatkowany",
+                           "Specjalna ulga podatkowa",
+                           "Rozliczenie spec. ulgi pod",
+                           "Ilość dni chorobowego",
+                           "Suma podst.wym. ubezp.społ.",
+                           "Suma składek na ubezp.emeryt.",
+                           "Suma składek na ubezp.rentowe"};
+    for (int i = 0; i < 12; ++i) label(9 + i, 2, lines[i]);
+    for (int r = 17; r <= 20; ++r) say(r, 45, "(BO)+");
+    say(21, 2, "ROZLICZENIE PODATKU ZA ROK " + std::to_string(y - 1) + "       Kwota:");
+}
+
+void page_frame(int page, std::string_view mode) {
+    const std::string name = "PracowEkr" + std::to_string(page);
+    if (rt::functions().contains(name))
+        rt::functions().call(name, {Value(std::string(mode))});
+}
+
+void page_values(int page) {
+    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    if (!pr) return;
+    switch (page) {
+        case 1: values1(pr); break;
+        case 2: values2(pr); break;
+        case 3: values3(pr); break;
+        case 4: values4(pr); break;
+        case 5: values5(pr); break;
+        default: break;
+    }
+    say(23, 49, text(pr, "AKTYWNY") == "T" ? "status w płacach - aktywny───"_cp : "status w płacach - nieaktywny"_cp, "C_S");
+}
+
+bool WYSWAUSK(bool show) {
+    const struct {
+        const char* field;
+        int row, col, width;
+    } cells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57, 20}, {"KOD", 10, 6, 6},    {"MIASTO", 10, 20, 20},
+                 {"ULICA", 11, 8, 25},   {"NRDOM", 11, 44, 7},   {"KONTOKS", 10, 60, 13}};
+    rt::dbf::WorkArea* us = area_of("USKARB");
+    for (const auto& c : cells) {
+        std::string v(static_cast<std::size_t>(c.width), ' ');
+        if (show) {
+            const std::string t = text(us, c.field);
+            v = std::string_view(c.field) == "KOD" ? pictured(Value(t), "@R 99-999") : rt::fmt::padr(t, c.width);
+        }
+        say(c.row, c.col, v, show ? "C_1" : "");
+    }
+    return true;
+}
+
+}  // namespace hr

@@ -1,0 +1,33 @@
+// The five pages of the employee card below the header: their frames (PRACOWEKR1..5, found by name as
+// "PracowEkr" + page) and their values, the order's name on the closing line and the tax office's data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hr {
+
+// The employee orders' names: "numer ewidencyjny", "nazwisko", "dział i nazwisko" for 1 to 3; while a department
+// restriction is active, the name of its base order. Another order gives "".
+std::string TEXT_SORT(int order);
+
+// Page frames; mode "D" marks hiring.
+void PRACOWEKR1(std::string_view mode = {});
+void PRACOWEKR2(std::string_view mode = {});
+void PRACOWEKR3(std::string_view mode = {});
+void PRACOWEKR4(std::string_view mode = {});
+void PRACOWEKR5(std::string_view mode = {});
+// The frame of page n through its name.
+void page_frame(int page, std::string_view mode = {});
+
+// The values of card page n (1 to 5) for the current PRACOW record, then the payroll status on the closing line.
+void page_values(int page);
+
+// With the flag, the current USKARB row's data at the page-4 positions in colour C_1; without it, those cells
+// blanked. True.
+bool WYSWAUSK(bool show = false);
+
+// Whether the logged user has the payroll right (rights digit for payroll 0 or 1).
+bool payroll_right();
+
+}  // namespace hr

@@ -1,0 +1,31 @@
+// The employee register: the card file of employed ("PR"), dismissed ("ZW") and contracted ("ZL") people on the
+// register engine under the code PRACOW, with its callbacks found by name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// The view letter of a view: " " for "PR", "T" for "ZW", "Z" for "ZL".
+std::string view_letter(std::string_view view);
+
+// Runs the register for a view. True.
+bool EWIPRACOW(std::string_view view);
+
+// The callbacks.
+void DS_PRACOW(char mode, bool highlight);
+void NAGPRACOW(std::string_view mode = {});
+void STR_PRACOW();
+bool GRUPPRACOW();
+bool SP_PRACOW();
+
+// The fifteen hot keys of a view (the hot-key table of the register groups).
+void add_card_hot_keys(std::string_view view);
+
+// Whether the current employee lies in the register's view.
+bool employee_shown();
+
+}  // namespace hr

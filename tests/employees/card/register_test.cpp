@@ -1,0 +1,288 @@
+// The employee register on the headless console: the key bar of each view by rights, titles, the five page frames
+// and their values for a fixture employee, the order names.
+#include "card_fixture.hpp"
+#include "catalog/opener_ui.hpp"
+#include "employees/card/pages.hpp"
+#include "employees/card/register.hpp"
+#include "employees/card/restriction.hpp"
+#include "employees/container.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/groups.hpp"
+#include "startup/users/user.hpp"
+
+namespace {
+
+using rt::Value;
+namespace key = rt::key;
+
+class CardRegister : public CardFixture {
+protected:
+    CardRegister() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        CardFixture::SetUp();
+        for (int id : {150, 157, 151, 164, 167, 52}) open(id);
+        rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
+        rights("3333336");
+        // The payroll right as the rights digit of payroll (7) gives it, also while its owner is missing.
+        if (!rt::functions().contains("PUPRPLA"))
+            rt::functions().add("PUPRPLA", [](std::span<Value>) {
+                const std::string& r = hr::users_state().user.rights;
+                return Value::integer(r.size() >= 7 ? r[6] - '0' : 6);
+            });
+        employee("7", " ", "Kowalska", "PROD",
+                 {{"IMIE", Value("Anna")}, {"PLEC", Value("K")}, {"D_DEZA", Value(D(2010, 1, 4))},
+                  {"ULICA", Value("Długa"_cp)}, {"KOD", Value("00950")}, {"PESEL", Value("85030712345")},
+                  {"KODUS", Value("1435")}, {"PKO", Value("T")}, {"ULGA", Value("2")}, {"AKTYWNY", Value("T")},
+                  {"TYTUB", Value("011000")}, {"CZYNIP", Value("T")}, {"D_ST", Value(D(2010, 1, 4))}});
+        employee("8", "T", "Zwolniony", "PROD", {{"D_DEZA", Value(D(1990, 1, 1))}, {"D_ZW", Value(D(1993, 6, 30))}});
+        employee("9", "Z", "Zlecenie", "", {{"D_DEZA", Value(D(2024, 1, 1))}});
+        add("DANEROKU", {{"NREWID", Value("     7")}, {"ROK", Value::integer(2023)}, {"ODOCHOD", Value::number(1234.5, 2)},
+                         {"DNIZCHOR", Value::integer(3)}, {"DNIZCHOR0", Value::integer(2)}});
+        add("DANEROKU", {{"NREWID", Value("     7")}, {"ROK", Value::integer(2024)}, {"ODOCHOD", Value::number(99, 2)},
+                         {"DNIZCHOR", Value::integer(5)}, {"DNIZCHOR0", Value::integer(1)}});
+    }
+    void rights(const std::string& digits) {
+        hr::LoggedUser u;
+        u.number = " 5";
+        u.rights = digits + std::string(25 - digits.size(), '6');
+        hr::H_SETGET(u);
+        hr::USER_SYSTEM(6);
+    }
+    void current(const std::string& nr) {
+        auto& wa = area("PRACOW");
+        wa.set_order(8);
+        ASSERT_TRUE(wa.seek(Value(rt::fmt::padl(nr, 6))));
+        wa.set_order(1);
+    }
+    std::string row(int r) { return hc_.console().screen_text(r); }
+    std::string at(int r, int c, int len) { return hc_.console().screen_text(r, c, len); }
+    // The card of the current employee on a page of a view, drawn as the register draws it.
+    void draw(const std::string& view, int page) {
+        hr::CONTAINER(5, Value(view));
+        hr::CONTAINER(3, Value(hr::view_letter(view)));
+        hr::CONTAINER(4, Value::integer(page));
+        rt::memvars().declare_public("ZBS") = Value(view == "ZL" ? "KP" : "PRACOW");
+        hr::NAGPRACOW();
+        hr::DS_PRACOW('S', false);
+    }
+
+    // Runs the register of a view until Esc; the probe key records the key bar's items and the screen.
+    struct Seen {
+        std::vector<std::string> items;
+        std::string screen;
+    };
+    std::vector<Seen> run(const std::string& view, std::vector<int> keys) {
+        std::vector<Seen> seen;
+        hc_.console().set_key(key::F12, [&](const rt::KeyCallContext&) {
+            Seen s;
+            if (hr::RegisterState* st = hr::running_register())
+                for (int n = 1; n <= 10; ++n) {
+                    const Value v = st->item(n);
+                    s.items.push_back(v.is_text() ? rt::cp852_to_utf8(v.text()) : std::string());
+                }
+            for (int r = 0; r < 25; ++r) s.screen += row(r) + "\n";
+            seen.push_back(s);
+        });
+        keys.push_back(key::Esc);
+        for (int k : keys) {
+            hc_.input().push_key(k);
+            hc_.input().push_pause(1);
+        }
+        hr::EWIPRACOW(view);
+        hc_.console().set_key(key::F12, {});
+        return seen;
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+};
+
+TEST_F(CardRegister, KeyBarOfEachViewByRights) {
+    const bool form = rt::functions().contains("GT_PRACOW") && rt::functions().contains("US_PRACOW") &&
+                      rt::functions().contains("RP_PRACOW");
+    const struct {
+        const char* view;
+        char right;
+        bool add, update, del;
+        const char* seven;
+    } cases[] = {
+        {"PR", '3', false, true, true, "Dział"},  {"PR", '4', false, true, false, "Dział"},
+        {"PR", '5', false, false, false, "Dział"}, {"ZW", '0', false, false, false, ""},
+        {"ZW", '4', false, false, false, ""},      {"ZL", '3', true, true, true, ""},
+        {"ZL", '4', false, true, false, ""},       {"ZL", '5', false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " right " + c.right);
+        rights(std::string(5, '3') + c.right);
+        auto seen = run(c.view, {key::F12});
+        ASSERT_EQ(seen.size(), 1u);
+        const auto& items = seen[0].items;
+        EXPECT_EQ(items[0], "Szukaj");
+        EXPECT_EQ(items[3], c.add && form ? "Dopisz" : "");
+        EXPECT_EQ(items[4], c.update && form ? "Aktualizuj" : "");
+        EXPECT_EQ(items[5], c.del ? "Kasuj" : "");
+        EXPECT_EQ(items[6], c.seven);
+        EXPECT_EQ(items[9], "Zakończ");
+    }
+}
+
+TEST_F(CardRegister, EachViewShowsItsOwnPeopleUnderItsTitle) {
+    const struct {
+        const char* view;
+        const char* title;
+        const char* surname;
+    } cases[] = {{"PR", "KARTOTEKA PRACOWNIKÓW - EKRAN 1", "Kowalska"},
+                 {"ZW", "KARTOTEKA ZWOLNIONYCH - EKRAN 1", "Zwolniony"},
+                 {"ZL", "KARTOTEKA ZLECENIOBIORCÓW - EKRAN 1", "Zlecenie"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        hr::CONTAINER(4, Value::integer(1));
+        auto seen = run(c.view, {key::F12});
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].screen.find(c.title), std::string::npos) << seen[0].screen;
+        EXPECT_NE(seen[0].screen.find(c.surname), std::string::npos) << seen[0].screen;
+        EXPECT_EQ(hr::CONTAINER(5).text(), c.view);
+    }
+}
+
+TEST_F(CardRegister, HotKeysOfTheViews) {
+    const struct {
+        const char* view;
+        int key;
+        const char* label;  // "" not offered
+    } cases[] = {
+        {"PR", key::fkey(9), "Wydruk angażu/przeszeregowania/zmiany angażu "},
+        {"ZW", key::fkey(9), "Wydruk świadectwa pracy "},
+        {"ZL", key::fkey(9), "Formularze ZUS "},
+        {"PR", key::fkey(5, rt::ModCtrl), "Urlop u poprzedniego pracodawcy"},
+        {"ZL", key::fkey(5, rt::ModCtrl), ""},
+        {"ZL", key::fkey(6, rt::ModShift), ""},
+        {"ZW", key::fkey(4, rt::ModCtrl), "Anulowanie zwolnienia "},
+        {"PR", key::fkey(4, rt::ModCtrl), ""},
+        {"ZL", key::fkey(9, rt::ModAlt), "Wydruk zaświadczenia o pracy"},
+        {"PR", key::fkey(9, rt::ModAlt), "Wydruk zaświadczenia o pracy / o zasiłkach "},
+        {"ZW", key::fkey(9, rt::ModCtrl), "Wydruk archiwalnych świad. pracy "},
+        {"ZL", key::fkey(9, rt::ModShift), "Wydruk umowy zlecenia/o dzieło "},
+        {"PR", key::fkey(6, rt::ModCtrl), "Przeniesienie do kartoteki Zleceniobiorców "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.label);
+        hr::AHKEYDEL();
+        hr::add_card_hot_keys(c.view);
+        const hr::GroupEntry* e = hr::GETFUNC(c.key);
+        if (std::string(c.label).empty()) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->label);
+        EXPECT_EQ(rt::fmt::rtrim(*e->label).substr(0, rt::utf8_to_cp852(c.label).size()),
+                  rt::fmt::rtrim(rt::utf8_to_cp852(c.label)));
+    }
+}
+
+TEST_F(CardRegister, CertificatesNeedThePayrollRight) {
+    current("7");
+    hr::CONTAINER(5, Value("PR"));
+    hr::CONTAINER(3, Value(" "));
+    hr::add_card_hot_keys("PR");
+    const hr::GroupEntry* e = hr::GETFUNC(key::fkey(9, rt::ModAlt));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->condition);
+    rights("3333336");
+    EXPECT_FALSE(e->condition->call({}).logical());
+    rights("3333331");
+    EXPECT_TRUE(e->condition->call({}).logical());
+}
+
+TEST_F(CardRegister, PageFramesAndValues) {
+    current("7");
+    draw("PR", 1);
+    EXPECT_EQ(row(7), "│══════════════════════════════════════════════════════════════════════════════│");
+    EXPECT_EQ(at(4, 7, 6), "     7");
+    EXPECT_EQ(at(8, 1, 13), "Płeć: Kobieta");
+    EXPECT_EQ(at(8, 40, 21), "[X] NIP na formul.PIT");
+    EXPECT_EQ(at(8, 63, 15), "[ ] nierezydent");
+    EXPECT_EQ(at(9, 8, 5), "Długa");
+    EXPECT_EQ(at(10, 6, 6), "00-950");
+    EXPECT_EQ(at(17, 34, 11), "85030712345");
+    EXPECT_EQ(at(23, 0, 31), "└─kolejność:-numer ewidencyjny──");
+    EXPECT_EQ(at(23, 49, 29), "status w płacach - aktywny───");
+    EXPECT_EQ(at(20, 56, 10), "zł        ");
+
+    draw("PR", 2);
+    EXPECT_EQ(at(11, 40, 37), "Dokument:   Numer:   w ZUS  Ważny do:");
+    EXPECT_EQ(at(8, 1, 15), "Dowód osobisty:");
+
+    draw("PR", 3);
+    EXPECT_EQ(at(11, 1, 39), "Rozwiązanie umowy o pracę nastąpi dnia:");
+    EXPECT_EQ(at(13, 16, 26), "14 lat,   5 mies., 11 dni ");
+    if (!rt::functions().contains("OSTATNIUN")) {
+        EXPECT_EQ(at(17, 34, 16), std::string(16, ' '));
+    }
+
+    draw("PR", 4);
+    EXPECT_EQ(at(8, 1, 35), "Dane Urzędu Skarbowego:     Symbol:");
+    EXPECT_EQ(at(8, 38, 6), "1435  ");
+    EXPECT_EQ(at(9, 10, 30), " ?                            ");  // no such tax office
+    EXPECT_EQ(at(14, 20, 8), "Wszystko");
+    EXPECT_EQ(at(18, 67, 8), "1/2     ");
+    EXPECT_EQ(at(19, 67, 4), "0110");
+    EXPECT_EQ(at(21, 66, 4), "2024");
+
+    draw("PR", 5);
+    EXPECT_EQ(at(8, 59, 4), "2024");
+    EXPECT_EQ(at(8, 74, 4), "2023");
+    // Without the payroll right only the sick days show.
+    EXPECT_EQ(at(9, 51, 12), std::string(12, ' '));
+    EXPECT_EQ(at(9, 66, 12), std::string(12, ' '));
+    EXPECT_EQ(at(17, 40, 4), "   1");
+    EXPECT_EQ(at(17, 59, 4), "   5");
+    EXPECT_EQ(at(17, 74, 4), "   5");
+    rights("3333331");
+    draw("PR", 5);
+    EXPECT_EQ(at(9, 51, 12), "       99,00");
+    EXPECT_EQ(at(9, 66, 12), "    1.234,50");
+}
+
+TEST_F(CardRegister, YearlyFiguresOfAMissingYearStayEmpty) {
+    current("7");
+    rights("3333331");
+    hr::set_today_source([] { return D(2026, 2, 1); });  // open year 2026: rows of 2024 and 2023 only
+    draw("PR", 5);
+    EXPECT_EQ(at(8, 59, 4), "2026");
+    EXPECT_EQ(at(9, 51, 12), "        0,00");
+    EXPECT_EQ(at(9, 66, 12), "        0,00");
+    EXPECT_EQ(at(17, 59, 4), "   0");
+}
+
+TEST_F(CardRegister, DismissedCardAndContractorPages) {
+    current("8");
+    draw("ZW", 3);
+    EXPECT_EQ(at(11, 1, 44), "Pracownik zwolniony dnia             z powodu");
+    EXPECT_EQ(at(11, 28, 10), "1993.06.30");
+    EXPECT_EQ(at(6, 64, 2), "do");
+    EXPECT_EQ(at(6, 69, 10), "1993.06.30");
+    EXPECT_EQ(at(23, 49, 29), "status w płacach - nieaktywny");
+    current("9");
+    draw("ZL", 3);
+    for (int r = 8; r <= 22; ++r) EXPECT_EQ(at(r, 1, 78), std::string(78, ' ')) << r;
+    draw("ZL", 1);
+    EXPECT_NE(row(0).find("KARTOTEKA ZLECENIOBIORCÓW - EKRAN 1"), std::string::npos);
+}
+
+TEST(CardOrders, NamesOfTheOrdersAndOfARestrictionsBase) {
+    EXPECT_EQ(hr::TEXT_SORT(1), "numer ewidencyjny");
+    EXPECT_EQ(hr::TEXT_SORT(2), "nazwisko");
+    EXPECT_EQ(hr::TEXT_SORT(3), "dział i nazwisko"_cp);
+    EXPECT_EQ(hr::TEXT_SORT(8), "");
+    hr::CONTAINER(10, Value::array(rt::Array{Value("12"), Value::integer(2)}));
+    EXPECT_EQ(hr::TEXT_SORT(10), "nazwisko");
+    EXPECT_EQ(hr::TEXT_SORT(1), "nazwisko");
+}
+
+}  // namespace

@@ -74,7 +74,9 @@ void register_card_register_functions(rt::FunctionRegistry& r) {
             return Value();
         });
     r.add("TEXT_SORT", [](Args a) { return Value(TEXT_SORT(int_or(a, 0, 0))); });
-    r.add("WYSWAUSK", [](Args a) { return Value(WYSWAUSK(!arg(a, 0).is_nil() && !(arg(a, 0).is_logical() && !arg(a, 0).logical()))); });
+    r.add("WYSWAUSK", [](Args a) {
+        return Value(WYSWAUSK(!arg(a, 0).is_nil() && !(arg(a, 0).is_logical() && !arg(a, 0).logical())));
+    });
     r.add("SZUKIND", [](Args a) { return Value::integer(SZUKIND(int_or(a, 0, 1))); });
     r.add("SZUKWAGA", [](Args a) { return Value::number(SZUKWAGA(int_or(a, 0, 1)), 1); });
     // The end of the employee group drops the restriction through its owner.

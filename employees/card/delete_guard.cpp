@@ -146,8 +146,10 @@ bool KAS_PRACOW() {
     } registers[] = {
         {"ABSENC", "Proszę najpierw usunąć dla tego pracownika wszystkie absencje"},
         {"RODZINA", "Proszę najpierw usunąć dane o członkach rodziny tego pracownika"},
-        {"POPZ", "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii poprzedniego zatrudnienia"},
-        {"POPI", "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii stopni niepełnosprawności"},
+        {"POPZ",
+         "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii poprzedniego zatrudnienia"},
+        {"POPI",
+         "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii stopni niepełnosprawności"},
         {"KZP", "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o kasie zapomogowo-pożyczkowej"},
         {"KAPAR", "Proszę najpierw usunąć wszystkie parametry pracownika"},
         {"EWIDEF", "Proszę najpierw usunąć dla tego pracownika wszystkie ;wpisy ewidencji definiowanych"},

@@ -54,8 +54,7 @@ bool hiring() {
 }
 
 bool employee_has_rows(rt::dbf::WorkArea& pops, std::string_view employee) {
-    return pops.seek(Value(std::string(employee)), false) && !pops.eof() &&
-           pops.get("NREWID").text() == employee;
+    return pops.seek(Value(std::string(employee)), false) && !pops.eof() && pops.get("NREWID").text() == employee;
 }
 
 }  // namespace

@@ -212,23 +212,26 @@ void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
     say(14, 76, pictured(Value::integer(static_cast<long long>(extra)), "99"));
     const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
     rt::Date reference = dismissed_view && !out.empty() ? std::min(end_of_year, out) : std::min(end_of_year, today());
-    const rt::Date first_of_hire = hired.empty() ? rt::Date() : rt::Date::from_ymd(hired.ymd().year, hired.ymd().month, 1);
-    const double months = num_of(call_named(
-        "ILEMIES", {Value(first_of_hire), Value(rt::Date::from_ymd(reference.ymd().year + 1, 1, 1))}));
+    const rt::Date first_of_hire =
+        hired.empty() ? rt::Date() : rt::Date::from_ymd(hired.ymd().year, hired.ymd().month, 1);
+    const double months = num_of(
+        call_named("ILEMIES", {Value(first_of_hire), Value(rt::Date::from_ymd(reference.ymd().year + 1, 1, 1))}));
     if (months <= 12) {
         say(16, 50, "U poprzedniego pracodawcy ");
         say(16, 76, amount(pr, "URLDOT", "99"));
     } else {
         say(16, 50, std::string(28, ' '));
     }
-    const rt::Date until = dismissed_view && !out.empty() ? std::min(end_of_year, after_out) : std::min(end_of_year, today());
+    const rt::Date until =
+        dismissed_view && !out.empty() ? std::min(end_of_year, after_out) : std::min(end_of_year, today());
     std::vector<Value> un_args{Value(nr), Value(until), Value(rt::Date())};
     const double entitled = num_of(rt::functions().call("OSTATNIUN", un_args)) + extra;
     const rt::Date from = un_args[2].is_date() ? un_args[2].date() : rt::Date();
     const double h = group_daily_norm(text(pr, "KALEN"));
-    const double b = num_of(call_named("OSTATNIBZ", {Value(nr), Value(hired), Value::integer(y - 1), Value::number(h, 2)})) -
-                     num_of(call_named("SUMAEU", {Value(nr), Value(hired), Value::integer(y)})) +
-                     num_of(call_named("NALUDRBG", {Value(nr), Value::integer(y), dismissed})) - number(pr, "POZOSTRBG");
+    const double b =
+        num_of(call_named("OSTATNIBZ", {Value(nr), Value(hired), Value::integer(y - 1), Value::number(h, 2)})) -
+        num_of(call_named("SUMAEU", {Value(nr), Value(hired), Value::integer(y)})) +
+        num_of(call_named("NALUDRBG", {Value(nr), Value::integer(y), dismissed})) - number(pr, "POZOSTRBG");
     say(17, 34, pictured(Value(from), "@D"));
     say(17, 48, pictured(Value::integer(static_cast<long long>(entitled)), "99"));
     const double r = (entitled - number(pr, "POZOSTAJE")) * h + b;
@@ -288,8 +291,8 @@ void values4(rt::dbf::WorkArea* pr) {
     say(15, 45, text(pr, "NRRACH", 33));
     say(15, 20, amount(pr, "PRZELEW", euro("9,999,999.99")));
     say(17, 29,
-        label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"}, {"I", "T", "N", "P", "%", "M"},
-                 text(pr, "KUP")));
+        label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"},
+                 {"I", "T", "N", "P", "%", "M"}, text(pr, "KUP")));
     say(18, 32, amount(pr, "KUPI", euro("9,999,999.99")));
     say(18, 67, label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
     say(19, 23, text(pr, "KASACH"));
@@ -320,9 +323,11 @@ void values5(rt::dbf::WorkArea* pr) {
             for (const char* f : fields) s += number(wa, f);
         return pictured(Value::number(s, 2), pic);
     };
-    for (int i = 0; i < 8; ++i)
-        say(9 + i, 66, pay ? money(prev, has_prev, {incomes[i]}) : std::string(12, ' '));
-    say(17, 74, pictured(Value::integer(has_prev ? static_cast<long long>(number(prev, "DNIZCHOR0") + number(prev, "DNIZCHOR")) : 0), "9999"));
+    for (int i = 0; i < 8; ++i) say(9 + i, 66, pay ? money(prev, has_prev, {incomes[i]}) : std::string(12, ' '));
+    say(17, 74,
+        pictured(
+            Value::integer(has_prev ? static_cast<long long>(number(prev, "DNIZCHOR0") + number(prev, "DNIZCHOR")) : 0),
+            "9999"));
     if (pay) {
         say(18, 66, money(prev, has_prev, {"SUMPODST0", "SUMPODST"}));
         say(19, 66, money(prev, has_prev, {"SUMEMERYT0", "SUMEMERYT"}));
@@ -493,18 +498,12 @@ void PRACOWEKR5(std::string_view) {
     say(8, 59, std::to_string(y));
     label(8, 70, "Rok");
     say(8, 74, std::to_string(y - 1));
-    const char* lines[] = {"Dochód z wynagrodzenia",
-                           "Dochód ze zleceń/o dzieło/RN",
-                           "Koszty uzyskania przychodu",
-                           "Ulga podatkowa",
-                           "Zaliczka na podatek",
-                           "Dochód nieopodatkowany",
-                           "Specjalna ulga podatkowa",
-                           "Rozliczenie spec. ulgi pod",
-                           "Ilość dni chorobowego",
-                           "Suma podst.wym. ubezp.społ.",
-                           "Suma składek na ubezp.emeryt.",
-                           "Suma składek na ubezp.rentowe"};
+    const char* lines[] = {"Dochód z wynagrodzenia",        "Dochód ze zleceń/o dzieło/RN",
+                           "Koszty uzyskania przychodu",    "Ulga podatkowa",
+                           "Zaliczka na podatek",           "Dochód nieopodatkowany",
+                           "Specjalna ulga podatkowa",      "Rozliczenie spec. ulgi pod",
+                           "Ilość dni chorobowego",         "Suma podst.wym. ubezp.społ.",
+                           "Suma składek na ubezp.emeryt.", "Suma składek na ubezp.rentowe"};
     for (int i = 0; i < 12; ++i) label(9 + i, 2, lines[i]);
     for (int r = 17; r <= 20; ++r) say(r, 45, "(BO)+");
     say(21, 2, "ROZLICZENIE PODATKU ZA ROK " + std::to_string(y - 1) + "       Kwota:");
@@ -512,8 +511,7 @@ void PRACOWEKR5(std::string_view) {
 
 void page_frame(int page, std::string_view mode) {
     const std::string name = "PracowEkr" + std::to_string(page);
-    if (rt::functions().contains(name))
-        rt::functions().call(name, {Value(std::string(mode))});
+    if (rt::functions().contains(name)) rt::functions().call(name, {Value(std::string(mode))});
 }
 
 void page_values(int page) {
@@ -527,14 +525,15 @@ void page_values(int page) {
         case 5: values5(pr); break;
         default: break;
     }
-    say(23, 49, text(pr, "AKTYWNY") == "T" ? "status w płacach - aktywny───"_cp : "status w płacach - nieaktywny"_cp, "C_S");
+    say(23, 49, text(pr, "AKTYWNY") == "T" ? "status w płacach - aktywny───"_cp : "status w płacach - nieaktywny"_cp,
+        "C_S");
 }
 
 bool WYSWAUSK(bool show) {
     const struct {
         const char* field;
         int row, col, width;
-    } cells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57, 20}, {"KOD", 10, 6, 6},    {"MIASTO", 10, 20, 20},
+    } cells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57, 20}, {"KOD", 10, 6, 6},      {"MIASTO", 10, 20, 20},
                  {"ULICA", 11, 8, 25},   {"NRDOM", 11, 44, 7},   {"KONTOKS", 10, 60, 13}};
     rt::dbf::WorkArea* us = area_of("USKARB");
     for (const auto& c : cells) {

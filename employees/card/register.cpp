@@ -72,12 +72,14 @@ void set_item(int n, Value v) {
         items->array_items()[static_cast<std::size_t>(n - 1)] = std::move(v);
 }
 const std::vector<std::string>& help_names(const std::string& view) {
-    static const std::vector<std::string> pr = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "",          "_L_AKTUALI",
-                                                "_L_KASUJ",   "_L_DZIAL",      "_L_WYDRUKU", "_L_F-SPEC", "_L_ZAKOŃCZ"_cp};
-    static const std::vector<std::string> zw = {"_Z_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "", "", "", "",
-                                                "_LZ_WYDRUKU", "_L_F-SPEC", "_L_ZAKOŃCZ"_cp};
-    static const std::vector<std::string> zl = {"_C_SZUKAJ", "_C_NASTĘPN"_cp, "_C_POPRZED", "_C_DOPISZ", "_C_AKTUALI",
-                                                "_C_KASUJ",  "",               "_LC_WYDRUKU", "_L_F-SPEC", "_L_ZAKOŃCZ"_cp};
+    static const std::vector<std::string> pr = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "",
+                                                "_L_AKTUALI", "_L_KASUJ",      "_L_DZIAL",   "_L_WYDRUKU",
+                                                "_L_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    static const std::vector<std::string> zw = {"_Z_SZUKAJ",   "_L_NASTĘPN"_cp, "_L_POPRZED",   "", "", "", "",
+                                                "_LZ_WYDRUKU", "_L_F-SPEC",     "_L_ZAKOŃCZ"_cp};
+    static const std::vector<std::string> zl = {"_C_SZUKAJ",  "_C_NASTĘPN"_cp, "_C_POPRZED", "_C_DOPISZ",
+                                                "_C_AKTUALI", "_C_KASUJ",      "",           "_LC_WYDRUKU",
+                                                "_L_F-SPEC",  "_L_ZAKOŃCZ"_cp};
     return view == "ZW" ? zw : view == "ZL" ? zl : pr;
 }
 
@@ -104,7 +106,9 @@ void add_card_hot_keys(std::string_view view_in) {
     const bool pr = view == "PR", zw = view == "ZW", zl = view == "ZL";
     rt::BlockRef shown = block([] { return Value(employee_shown()); });
     auto add = [](int k, rt::BlockRef action, std::string label, std::optional<int> level, rt::BlockRef condition) {
-        HKEYADD(k, {.action = std::move(action), .label = std::move(label), .level = level,
+        HKEYADD(k, {.action = std::move(action),
+                    .label = std::move(label),
+                    .level = level,
                     .condition = std::move(condition)});
     };
     const int shift = rt::ModShift, ctrl = rt::ModCtrl, alt = rt::ModAlt;
@@ -148,7 +152,7 @@ void add_card_hot_keys(std::string_view view_in) {
 
 void NAGPRACOW(std::string_view mode) {
     const std::string view = current_view();
-    std::string title = mode == "D"     ? "PRZYJĘCIE DO PRACY - EKRAN "_cp
+    std::string title = mode == "D"    ? "PRZYJĘCIE DO PRACY - EKRAN "_cp
                         : view == "ZW" ? "KARTOTEKA ZWOLNIONYCH - EKRAN "
                         : view == "ZL" ? "KARTOTEKA ZLECENIOBIORCÓW - EKRAN "_cp
                                        : "KARTOTEKA PRACOWNIKÓW - EKRAN "_cp;
@@ -241,14 +245,17 @@ bool EWIPRACOW(std::string_view view_in) {
     priv.declare("PGUP", Value(""));
     priv.declare("GO_TOP", Value(false));
     priv.declare("PR", Value::integer(0));
-    priv.declare("FUNSPECX", Value(rt::make_native_block(
-                                 [](std::span<Value>) { return Value::integer(EWGRMACTIONS(rt::console())); })));
+    priv.declare(
+        "FUNSPECX",
+        Value(rt::make_native_block([](std::span<Value>) { return Value::integer(EWGRMACTIONS(rt::console())); })));
     priv.declare("CZYM_DRUK");
     priv.declare("CZYM_PRZEG");
     CONTAINER(5, Value(view));
 
     KELPOPEN(167, std::nullopt, "O");
-    KELPOPEN(225, std::nullopt, "AO", std::nullopt, class_directory("00_ZA2"));
+    // The country table lives in the personnel data folder here (the country register keeps it there too).
+    const std::string folder = class_directory("00_ZA2");
+    KELPOPEN(225, std::nullopt, "AO", std::nullopt, folder.empty() ? std::nullopt : std::optional<std::string>(folder));
 
     rt::dbf::WorkArea* wa = employees();
     if (!wa) return true;

@@ -162,8 +162,9 @@ void drop_department_restriction(std::optional<int> order) {
     rt::dbf::WorkArea* wa = employee_area();
     release_index();
     if (wa && wa->used()) {
-        const int o = order ? *order : r ? r->base_order : wa->order();
-        if (o >= 0 && static_cast<std::size_t>(o) <= wa->order_count()) wa->set_order(o);
+        int o = order ? *order : r ? r->base_order : wa->order();
+        if (o <= 0 || static_cast<std::size_t>(o) > wa->order_count()) o = wa->order_count() > 0 ? 1 : 0;
+        wa->set_order(o);
     }
     if (r) clear_slot();
 }
@@ -171,8 +172,7 @@ void drop_department_restriction(std::optional<int> order) {
 bool drop_restriction_unless_current() {
     if (!department_restriction() && held().file.empty()) return false;
     rt::dbf::WorkArea* wa = employee_area();
-    if (wa && wa->used() && !held().file.empty() && wa->order() > 0 &&
-        wa->order_path(wa->order()) == held().file)
+    if (wa && wa->used() && !held().file.empty() && wa->order() > 0 && wa->order_path(wa->order()) == held().file)
         return false;
     const int keep = wa && wa->used() ? wa->order() : 0;
     drop_department_restriction(keep);

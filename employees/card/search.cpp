@@ -96,8 +96,8 @@ std::vector<SearchField> employee_search_fields(std::string_view letter_in) {
                  [letter, restriction](std::string v) { return letter + restriction + v; }});
     f.push_back({"dtos(PRACOW->d_deza)", 0, true, 0, "", dots_removed});
     f.push_back({"dtos(PRACOW->d_deza)", 0, false, 0, "", dots_removed});
-    for (const char* e : {"PRACOW->typpracy", "PRACOW->plec", "PRACOW->zawoducz", "PRACOW->zawodwyk",
-                          "PRACOW->wykszt", "PRACOW->miasto"})
+    for (const char* e : {"PRACOW->typpracy", "PRACOW->plec", "PRACOW->zawoducz", "PRACOW->zawodwyk", "PRACOW->wykszt",
+                          "PRACOW->miasto"})
         f.push_back({e, 0, false, 0, "", {}});
     return f;
 }
@@ -113,7 +113,8 @@ bool employee_matches(const EmployeeSearchCriteria& c, std::string_view letter) 
     if (!text_matches(c.surname, field_text(*wa, "NAZWISKO"))) return false;
     if (!text_matches(c.first_name, field_text(*wa, "IMIE"))) return false;
     if (!text_matches(c.department, field_text(*wa, "DZIAL"))) return false;
-    if (auto r = department_restriction(); r && !restriction_keeps(field_text(*wa, "ZWOLN"), field_text(*wa, "DZIAL"), r->code))
+    if (auto r = department_restriction();
+        r && !restriction_keeps(field_text(*wa, "ZWOLN"), field_text(*wa, "DZIAL"), r->code))
         return false;
     const Value hired = wa->field_index("D_DEZA") >= 0 ? wa->get("D_DEZA") : Value();
     const rt::Date d = hired.is_date() ? hired.date() : rt::Date();
@@ -135,8 +136,7 @@ void SZUKPRACOW() {
     if (!wa) return;
     const std::string letter = view_letter(CONTAINER(5).is_text() ? CONTAINER(5).text() : std::string("PR"));
     EmployeeSearchCriteria& c = employee_search_criteria();
-    if (auto r = department_restriction(); r && trimmed(c.department).empty())
-        c.department = rt::fmt::padr(r->code, 6);
+    if (auto r = department_restriction(); r && trimmed(c.department).empty()) c.department = rt::fmt::padr(r->code, 6);
     Value from(c.number_from), to(c.number_to), surname(c.surname), first(c.first_name), dept(c.department),
         kind(c.kind_of_work), sex(c.sex), learned(c.learned), performed(c.performed), date_from(c.hired_from),
         date_to(c.hired_to), education(c.education), town(c.town);
@@ -150,17 +150,21 @@ void SZUKPRACOW() {
     };
     DropList sexes{{"WSZYSTKIE", "Kobieta", "Mężczyzna"_cp}, {Value(" "), Value("K"), Value("M")}, 1};
     FormFields f{
-        ALERTGET(rt::GetSetBlock::of(from), "OD", "@K999999", {}, {}, "Nr ewidencyjny      od: ", "", "prsznrewod", {}, 0, 1),
+        ALERTGET(rt::GetSetBlock::of(from), "OD", "@K999999", {}, {}, "Nr ewidencyjny      od: ", "", "prsznrewod", {},
+                 0, 1),
         ALERTGET(rt::GetSetBlock::of(to), "DO", "@K999999", {}, {}, "do: ", "", "prsznrewdo", {}, 0, 34),
         ALERTGET(rt::GetSetBlock::of(surname), "NAZWISKO", "@!K@S20", {}, {}, "Nazwisko: ", "", "prsznazwis", {}, 1, 1),
         ALERTGET(rt::GetSetBlock::of(first), "IMIE", "@!K", {}, {}, "Imię: "_cp, "", "prszimie", {}, 1, 32),
         ALERTGET(rt::GetSetBlock::of(dept), "DZIAL", "@!K", {}, {}, "Dział:    "_cp, "", "prszdzial", {}, 2, 1),
-        ALERTGET(rt::GetSetBlock::of(date_from), "DATAOD", "@D", {}, {}, "Data zatrudnienia od: ", "", "prszdataod", {}, 3, 1),
+        ALERTGET(rt::GetSetBlock::of(date_from), "DATAOD", "@D", {}, {}, "Data zatrudnienia od: ", "", "prszdataod", {},
+                 3, 1),
         ALERTGET(rt::GetSetBlock::of(date_to), "DATADO", "@D", {}, {}, "do: ", "", "prszdatado", {}, 3, 34),
         dropdown_button(dropdown(CONTAINER(7), "WSZYSTKIE"), rt::GetSetBlock::of(kind), 5, 19, "prsztyppra"),
         dropdown_button(sexes, rt::GetSetBlock::of(sex), 5, 38, "prszplec"),
-        ALERTGET(rt::GetSetBlock::of(learned), "ZAWUCZ", "@!K", {}, {}, "Zawód wyuczony:   "_cp, "", "prszzawucz", {}, 6, 1),
-        ALERTGET(rt::GetSetBlock::of(performed), "ZAWWYK", "@!K", {}, {}, "Zawód wykonywany: "_cp, "", "prszzawwyk", {}, 7, 1),
+        ALERTGET(rt::GetSetBlock::of(learned), "ZAWUCZ", "@!K", {}, {}, "Zawód wyuczony:   "_cp, "", "prszzawucz", {},
+                 6, 1),
+        ALERTGET(rt::GetSetBlock::of(performed), "ZAWWYK", "@!K", {}, {}, "Zawód wykonywany: "_cp, "", "prszzawwyk", {},
+                 7, 1),
         dropdown_button(dropdown(CONTAINER(8), "WSZYSTKIE"), rt::GetSetBlock::of(education), 8, 19, "prszwykszt"),
         ALERTGET(rt::GetSetBlock::of(town), "MIASTO", "@!K", {}, {}, "Miasto:           ", "", "prszmiasto", {}, 9, 1),
         BUTTONOK({}, "", 11, 1),

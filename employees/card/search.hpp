@@ -41,7 +41,7 @@ struct SearchField {
     int order = 0;           // the index with this field leading (0: none)
     bool range_start = false;
     double weight = 0;
-    std::string key_expression;                       // used instead of the expression in conditions
+    std::string key_expression;                      // used instead of the expression in conditions
     std::function<std::string(std::string)> key_of;  // typed value to key text
 };
 // The fields in form order: number from, number to, surname, first name, department, hire date from, hire date to,

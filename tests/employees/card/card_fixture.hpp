@@ -13,6 +13,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "startup/stores/stores.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
@@ -29,11 +30,18 @@ protected:
         hr::register_system_functions();
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         hr::set_today_source([] { return D(2024, 6, 14); });
+        open_year(2024);
+    }
+    // The open HR year of the parameter store.
+    void open_year(int y) {
+        hr::Items items = hr::INICKADUP();
+        items[3] = rt::Value::integer(y);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
     }
     static rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
     // Opens (creating it when missing) the table of `id` in its own work area.
-    void open(int id) { ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id; }
+    void open(int id) { ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id; }
     rt::dbf::WorkArea& area(std::string_view alias) { return ws().area(ws().area_of(alias)); }
 
     // Appends a row through the table's indexes.
@@ -58,7 +66,8 @@ protected:
     std::vector<std::string> listed(std::string_view alias, const char* field) {
         auto& wa = area(alias);
         std::vector<std::string> out;
-        for (wa.go_top(); !wa.eof(); wa.skip()) out.push_back(rt::fmt::trim_blanks(wa.get(std::string_view(field)).text()));
+        for (wa.go_top(); !wa.eof(); wa.skip())
+            out.push_back(rt::fmt::trim_blanks(wa.get(std::string_view(field)).text()));
         return out;
     }
 };

@@ -1,9 +1,9 @@
 // The employee register's delete guard: every refusal in its order with nothing deleted, the locks taken before
 // anything goes, the payroll sums of a data set that has them and of one that has not.
+#include "employees/card/delete_guard.hpp"
 #include "card_fixture.hpp"
 #include "catalog/catalog.hpp"
 #include "catalog/holder.hpp"
-#include "employees/card/delete_guard.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "startup/stores/stores.hpp"
 
@@ -61,10 +61,13 @@ protected:
     void make_plasum() {
         const auto dbf = hr::KELPDBF(163);
         ASSERT_TRUE(dbf);
-        rt::dbf::Workspace::create(native(*dbf).string(),
-                                   {{"NREWID", 'C', 6, 0, 0}, {"STU", 'C', 1, 0, 0}, {"RRMM", 'C', 4, 0, 0},
-                                    {"SLP", 'C', 3, 0, 0}});
-        open(163);
+        rt::dbf::Workspace::create(native(*dbf).string(), {{"NREWID", 'C', 6, 0, 0},
+                                                           {"STU", 'C', 1, 0, 0},
+                                                           {"RRMM", 'C', 4, 0, 0},
+                                                           {"SLP", 'C', 2, 0, 0},
+                                                           {"STUW", 'C', 1, 0, 0},
+                                                           {"RMWYPL", 'C', 4, 0, 0}});
+        ASSERT_TRUE(hr::KELPOPEN(163, std::nullopt, ""));
         add("PLASUM", {{"NREWID", Value(kNr)}, {"STU", Value("2")}, {"RRMM", Value("2405")}});
         add("PLASUM", {{"NREWID", Value("    13")}, {"STU", Value("2")}, {"RRMM", Value("2405")}});
     }
@@ -75,24 +78,45 @@ TEST_F(DeleteGuard, RefusalsInOrderDeleteNothing) {
     const struct {
         const char* what;
         rt::Date hired;
-        Row extra;              // alias in the first pair's name, then the row
-        const char* message;    // UTF-8
+        Row extra;            // alias in the first pair's name, then the row
+        const char* message;  // UTF-8
     } cases[] = {
-        {"employed over two years", D(2021, 12, 31), {}, "Pracownik nie może zostać skasowany,;ponieważ pracuje dłużej niż dwa lata"},
-        {"income this year", D(2022, 1, 1), {{"DANEROKU", Value()}, {"ROK", Value::integer(2024)}, {"ODOCHOD", Value::number(10, 2)}},
+        {"employed over two years",
+         D(2021, 12, 31),
+         {},
+         "Pracownik nie może zostać skasowany,;ponieważ pracuje dłużej niż dwa lata"},
+        {"income this year",
+         D(2022, 1, 1),
+         {{"DANEROKU", Value()}, {"ROK", Value::integer(2024)}, {"ODOCHOD", Value::number(10, 2)}},
          "Pracownik nie może zostać skasowany,;ponieważ posiada dochody za rok 2024"},
-        {"income last year", D(2022, 1, 1), {{"DANEROKU", Value()}, {"ROK", Value::integer(2023)}, {"OZLEC", Value::number(1, 2)}},
+        {"income last year",
+         D(2022, 1, 1),
+         {{"DANEROKU", Value()}, {"ROK", Value::integer(2023)}, {"OZLEC", Value::number(1, 2)}},
          "Pracownik nie może zostać skasowany,;ponieważ posiada dochody za rok 2023"},
-        {"absences", D(2023, 1, 1), {{"ABSENC", Value()}}, "Proszę najpierw usunąć dla tego pracownika wszystkie absencje"},
-        {"family", D(2023, 1, 1), {{"RODZINA", Value()}}, "Proszę najpierw usunąć dane o członkach rodziny tego pracownika"},
-        {"previous employment", D(2023, 1, 1), {{"POPZ", Value()}},
+        {"absences",
+         D(2023, 1, 1),
+         {{"ABSENC", Value()}},
+         "Proszę najpierw usunąć dla tego pracownika wszystkie absencje"},
+        {"family",
+         D(2023, 1, 1),
+         {{"RODZINA", Value()}},
+         "Proszę najpierw usunąć dane o członkach rodziny tego pracownika"},
+        {"previous employment",
+         D(2023, 1, 1),
+         {{"POPZ", Value()}},
          "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii poprzedniego zatrudnienia"},
-        {"disability", D(2023, 1, 1), {{"POPI", Value()}},
+        {"disability",
+         D(2023, 1, 1),
+         {{"POPI", Value()}},
          "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o historii stopni niepełnosprawności"},
-        {"loan fund", D(2023, 1, 1), {{"KZP", Value()}},
+        {"loan fund",
+         D(2023, 1, 1),
+         {{"KZP", Value()}},
          "Proszę najpierw usunąć dla tego pracownika wszystkie ;informacje o kasie zapomogowo-pożyczkowej"},
         {"parameters", D(2023, 1, 1), {{"KAPAR", Value()}}, "Proszę najpierw usunąć wszystkie parametry pracownika"},
-        {"user-defined registers", D(2023, 1, 1), {{"EWIDEF", Value()}, {"NRES", Value(" 1")}},
+        {"user-defined registers",
+         D(2023, 1, 1),
+         {{"EWIDEF", Value()}, {"NRES", Value(" 1")}},
          "Proszę najpierw usunąć dla tego pracownika wszystkie ;wpisy ewidencji definiowanych"},
     };
     for (const auto& c : cases) {
@@ -162,8 +186,9 @@ TEST_F(DeleteGuard, ALeaveRowHeldElsewhereRefusesAndDeletesNothing) {
     ASSERT_TRUE(area("PRACOW").seek(Value(kNr)));
     EXPECT_FALSE(hr::KAS_PRACOW());
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Nie udało się skasować rejestru urlopów należnych.;Pracownik nie zostanie skasowany.;"
-                         "Proszę spróbować jeszcze raz"_cp);
+    EXPECT_EQ(alerts[0],
+              "Nie udało się skasować rejestru urlopów należnych.;Pracownik nie zostanie skasowany.;"
+              "Proszę spróbować jeszcze raz"_cp);
     EXPECT_EQ(counts(), (std::vector<int>{2, 1, 1}));
     // Nothing stays locked here after the refusal.
     EXPECT_FALSE(area("POPS").is_locked(1));

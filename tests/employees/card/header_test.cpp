@@ -1,6 +1,6 @@
 // The employee header: the first history row it completes (once), the contract and dismissal copies, the frame.
-#include "card_fixture.hpp"
 #include "employees/card/header.hpp"
+#include "card_fixture.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
@@ -8,6 +8,12 @@
 namespace {
 
 using rt::Value;
+
+std::string dashes(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "─";
+    return s;
+}
 
 class Header : public CardFixture {
 protected:
@@ -18,6 +24,7 @@ protected:
         open(150);
     }
     std::string row(int r) { return hc_.console().screen_text(r); }
+    std::string at(int r, int c, int len) { return hc_.console().screen_text(r, c, len); }
     // The employee's history rows as change dates, newest first.
     std::vector<rt::Date> history(const std::string& nr) {
         auto& wa = area("POPS");
@@ -41,14 +48,15 @@ TEST(FirstHistoryDate, The1995RuleAndTheHireDate) {
     const struct {
         rt::Date hired, dismissed, expected;
     } cases[] = {
-        {D(1990, 3, 1), none, D(1995, 1, 1)},          {D(1990, 3, 1), D(1993, 5, 31), D(1990, 3, 1)},
-        {D(1994, 6, 1), D(1995, 3, 1), D(1995, 1, 1)}, {D(1994, 6, 1), D(1994, 12, 31), D(1994, 6, 1)},
-        {D(1995, 1, 1), none, D(1995, 1, 1)},          {D(2003, 9, 1), none, D(2003, 9, 1)},
+        {D(1990, 3, 1), none, D(1995, 1, 1)},
+        {D(1990, 3, 1), D(1993, 5, 31), D(1990, 3, 1)},
+        {D(1994, 6, 1), D(1995, 3, 1), D(1995, 1, 1)},
+        {D(1994, 6, 1), D(1994, 12, 31), D(1994, 6, 1)},
+        {D(1995, 1, 1), none, D(1995, 1, 1)},
+        {D(2003, 9, 1), none, D(2003, 9, 1)},
         {D(1994, 12, 31), D(1995, 1, 1), D(1995, 1, 1)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(hr::first_history_date(c.hired, c.dismissed), c.expected)
-            << c.hired.jdn();
+    for (const auto& c : cases) EXPECT_EQ(hr::first_history_date(c.hired, c.dismissed), c.expected) << c.hired.jdn();
 }
 
 TEST_F(Header, DrawingAddsTheFirstHistoryRowOnce) {
@@ -82,15 +90,17 @@ TEST_F(Header, DrawingAddsTheFirstHistoryRowOnce) {
 
 TEST_F(Header, RowsOnlyAfterTheReferenceDateAddNothingAndShowNoPay) {
     employee("5", " ", "Later", "1", {{"D_DEZA", Value(D(2024, 1, 1))}});
-    add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2030, 1, 1))}, {"STANO", Value("DYR")},
+    add("POPS", {{"NREWID", Value("     5")},
+                 {"D_WYNZAS", Value(D(2030, 1, 1))},
+                 {"STANO", Value("DYR")},
                  {"ETAT", Value::number(1, 3)}});
     hr::CONTAINER(3, Value(" "));
     current("5");
     hr::PISZ_NAGL();
     EXPECT_EQ(history("5"), std::vector<rt::Date>{D(2030, 1, 1)});
     EXPECT_TRUE(area("POPS").eof());
-    EXPECT_EQ(row(5).substr(13, 6), "      ");
-    EXPECT_EQ(row(5).substr(46, 5), "0,000");
+    EXPECT_EQ(at(5, 13, 6), "      ");
+    EXPECT_EQ(at(5, 46, 5), "0,000");
 }
 
 TEST_F(Header, ContractCopiedIntoARowWithoutOneOnly) {
@@ -114,15 +124,15 @@ TEST_F(Header, ContractCopiedIntoARowWithoutOneOnly) {
 TEST_F(Header, FrameShowsTheRestrictionAndTheUntilLabel) {
     hr::CONTAINER(3, Value(" "));
     hr::EKR_NAGL();
-    EXPECT_EQ(row(3), "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─────────────────────────┐");
-    EXPECT_EQ(row(6).substr(0, 66), "│Emeryt:           St.niepełnospr:     Zatrudnienie od            ");
-    EXPECT_EQ(row(6).substr(64, 2), "  ");
+    EXPECT_EQ(row(3), "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─" + dashes(19) + "──┐");
+    EXPECT_EQ(at(6, 0, 66), "│Emeryt:           St.niepełnospr:     Zatrudnienie od            ");
+    EXPECT_EQ(at(6, 66, 2), "  ");
     employee("1", " ", "A", "1");
     ASSERT_TRUE(hr::restrict_departments("1", 1));
     hr::CONTAINER(3, Value("T"));
     hr::EKR_NAGL();
-    EXPECT_EQ(row(3), "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─(jest ograniczenie)──┐");
-    EXPECT_EQ(row(6).substr(64, 2), "do");
+    EXPECT_EQ(row(3), std::string("┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─(jest ograniczenie)──┐"));
+    EXPECT_EQ(at(6, 66, 2), "do");
     EXPECT_EQ(row(5), "│Stanowisko:                             Etat:      Stawka:        Karta:      │");
 }
 
@@ -139,14 +149,14 @@ TEST_F(Header, ValuesOfTheEmployeeAndTheHistoryRow) {
     current("7");
     hr::EKR_NAGL();
     hr::PISZ_NAGL();
-    EXPECT_EQ(row(4).substr(0, 58), "│PRAC:      7 Kowalska-Wiśniewsk Anna           PROD  ");
-    EXPECT_EQ(row(5).substr(13, 6), "KIER  ");
-    EXPECT_EQ(row(5).substr(46, 5), "0,500");
-    EXPECT_EQ(row(5).substr(59, 6), " Mies.");
-    EXPECT_EQ(row(5).substr(73, 4), " ???");
-    EXPECT_EQ(row(6).substr(9, 8), " Renta  ");
-    EXPECT_EQ(row(6).substr(55, 10), "2010.01.04");
-    EXPECT_EQ(row(6).substr(69, 10), "          ");
+    EXPECT_EQ(at(4, 0, 58), "│PRAC:      7  Kowalska-Wiśniewska- Anna            PROD  ");
+    EXPECT_EQ(at(5, 13, 6), "KIER  ");
+    EXPECT_EQ(at(5, 46, 5), "0,500");
+    EXPECT_EQ(at(5, 59, 6), " Mies.");
+    EXPECT_EQ(at(5, 73, 4), " ???");
+    EXPECT_EQ(at(6, 9, 8), " Renta  ");
+    EXPECT_EQ(at(6, 55, 10), "2010.01.04");
+    EXPECT_EQ(at(6, 69, 10), "          ");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The employee register on the headless console: the key bar of each view by rights, titles, the five page frames
 // and their values for a fixture employee, the order names.
+#include "employees/card/register.hpp"
 #include "card_fixture.hpp"
 #include "catalog/opener_ui.hpp"
 #include "employees/card/pages.hpp"
-#include "employees/card/register.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
@@ -24,7 +24,7 @@ protected:
     CardRegister() : install_console_(hc_.console()) {}
     void SetUp() override {
         CardFixture::SetUp();
-        for (int id : {150, 157, 151, 164, 167, 52}) open(id);
+        for (int id : {150, 157, 151, 164, 167, 52, 225}) open(id);
         rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
         rights("3333336");
         // The payroll right as the rights digit of payroll (7) gives it, also while its owner is missing.
@@ -34,16 +34,31 @@ protected:
                 return Value::integer(r.size() >= 7 ? r[6] - '0' : 6);
             });
         employee("7", " ", "Kowalska", "PROD",
-                 {{"IMIE", Value("Anna")}, {"PLEC", Value("K")}, {"D_DEZA", Value(D(2010, 1, 4))},
-                  {"ULICA", Value("Długa"_cp)}, {"KOD", Value("00950")}, {"PESEL", Value("85030712345")},
-                  {"KODUS", Value("1435")}, {"PKO", Value("T")}, {"ULGA", Value("2")}, {"AKTYWNY", Value("T")},
-                  {"TYTUB", Value("011000")}, {"CZYNIP", Value("T")}, {"D_ST", Value(D(2010, 1, 4))}});
+                 {{"IMIE", Value("Anna")},
+                  {"PLEC", Value("K")},
+                  {"D_DEZA", Value(D(2010, 1, 4))},
+                  {"ULICA", Value("Długa"_cp)},
+                  {"KOD", Value("00950")},
+                  {"PESEL", Value("85030712345")},
+                  {"KODUS", Value("1435")},
+                  {"PKO", Value("T")},
+                  {"ULGA", Value("2")},
+                  {"AKTYWNY", Value("T")},
+                  {"TYTUB", Value("011000")},
+                  {"CZYNIP", Value("T")},
+                  {"D_ST", Value(D(2010, 1, 4))}});
         employee("8", "T", "Zwolniony", "PROD", {{"D_DEZA", Value(D(1990, 1, 1))}, {"D_ZW", Value(D(1993, 6, 30))}});
         employee("9", "Z", "Zlecenie", "", {{"D_DEZA", Value(D(2024, 1, 1))}});
-        add("DANEROKU", {{"NREWID", Value("     7")}, {"ROK", Value::integer(2023)}, {"ODOCHOD", Value::number(1234.5, 2)},
-                         {"DNIZCHOR", Value::integer(3)}, {"DNIZCHOR0", Value::integer(2)}});
-        add("DANEROKU", {{"NREWID", Value("     7")}, {"ROK", Value::integer(2024)}, {"ODOCHOD", Value::number(99, 2)},
-                         {"DNIZCHOR", Value::integer(5)}, {"DNIZCHOR0", Value::integer(1)}});
+        add("DANEROKU", {{"NREWID", Value("     7")},
+                         {"ROK", Value::integer(2023)},
+                         {"ODOCHOD", Value::number(1234.5, 2)},
+                         {"DNIZCHOR", Value::integer(3)},
+                         {"DNIZCHOR0", Value::integer(2)}});
+        add("DANEROKU", {{"NREWID", Value("     7")},
+                         {"ROK", Value::integer(2024)},
+                         {"ODOCHOD", Value::number(99, 2)},
+                         {"DNIZCHOR", Value::integer(5)},
+                         {"DNIZCHOR0", Value::integer(1)}});
     }
     void rights(const std::string& digits) {
         hr::LoggedUser u;
@@ -110,7 +125,7 @@ TEST_F(CardRegister, KeyBarOfEachViewByRights) {
         bool add, update, del;
         const char* seven;
     } cases[] = {
-        {"PR", '3', false, true, true, "Dział"},  {"PR", '4', false, true, false, "Dział"},
+        {"PR", '3', false, true, true, "Dział"},   {"PR", '4', false, true, false, "Dział"},
         {"PR", '5', false, false, false, "Dział"}, {"ZW", '0', false, false, false, ""},
         {"ZW", '4', false, false, false, ""},      {"ZL", '3', true, true, true, ""},
         {"ZL", '4', false, true, false, ""},       {"ZL", '5', false, false, false, ""},
@@ -180,8 +195,8 @@ TEST_F(CardRegister, HotKeysOfTheViews) {
         }
         ASSERT_NE(e, nullptr);
         ASSERT_TRUE(e->label);
-        EXPECT_EQ(rt::fmt::rtrim(*e->label).substr(0, rt::utf8_to_cp852(c.label).size()),
-                  rt::fmt::rtrim(rt::utf8_to_cp852(c.label)));
+        const std::string expected(rt::fmt::rtrim(rt::utf8_to_cp852(c.label)));
+        EXPECT_EQ(e->label->substr(0, expected.size()), expected);
     }
 }
 
@@ -210,9 +225,9 @@ TEST_F(CardRegister, PageFramesAndValues) {
     EXPECT_EQ(at(9, 8, 5), "Długa");
     EXPECT_EQ(at(10, 6, 6), "00-950");
     EXPECT_EQ(at(17, 34, 11), "85030712345");
-    EXPECT_EQ(at(23, 0, 31), "└─kolejność:-numer ewidencyjny──");
+    EXPECT_EQ(at(23, 0, 31), "└─kolejność:-numer ewidencyjny─");
     EXPECT_EQ(at(23, 49, 29), "status w płacach - aktywny───");
-    EXPECT_EQ(at(20, 56, 10), "zł        ");
+    EXPECT_EQ(at(20, 56, 10), "zł/miesiąc");  // the first history row takes the store's pay system
 
     draw("PR", 2);
     EXPECT_EQ(at(11, 40, 37), "Dokument:   Numer:   w ZUS  Ważny do:");
@@ -252,7 +267,7 @@ TEST_F(CardRegister, PageFramesAndValues) {
 TEST_F(CardRegister, YearlyFiguresOfAMissingYearStayEmpty) {
     current("7");
     rights("3333331");
-    hr::set_today_source([] { return D(2026, 2, 1); });  // open year 2026: rows of 2024 and 2023 only
+    open_year(2026);  // rows of 2024 and 2023 only
     draw("PR", 5);
     EXPECT_EQ(at(8, 59, 4), "2026");
     EXPECT_EQ(at(9, 51, 12), "        0,00");
@@ -263,9 +278,10 @@ TEST_F(CardRegister, YearlyFiguresOfAMissingYearStayEmpty) {
 TEST_F(CardRegister, DismissedCardAndContractorPages) {
     current("8");
     draw("ZW", 3);
-    EXPECT_EQ(at(11, 1, 44), "Pracownik zwolniony dnia             z powodu");
+    EXPECT_EQ(at(11, 1, 24), "Pracownik zwolniony dnia");
+    EXPECT_EQ(at(11, 38, 8), "z powodu");
     EXPECT_EQ(at(11, 28, 10), "1993.06.30");
-    EXPECT_EQ(at(6, 64, 2), "do");
+    EXPECT_EQ(at(6, 66, 2), "do");
     EXPECT_EQ(at(6, 69, 10), "1993.06.30");
     EXPECT_EQ(at(23, 49, 29), "status w płacach - nieaktywny");
     current("9");

@@ -34,9 +34,9 @@ TEST(RestrictionRule, KeepsEmployedWhoseDepartmentBeginsWithTheCode) {
         const char* code;
         bool kept;
     } cases[] = {
-        {" ", "1     ", "1", true},      {" ", "10    ", "1", true},  {" ", "12A   ", "1  ", true},
-        {" ", "21    ", "1", false},     {"T", "1     ", "1", false}, {"Z", "10    ", "1", false},
-        {" ", "1'\"+  ", "1'\"", true},  {" ", "1     ", "1'", false}, {" ", "PROD  ", "", true},
+        {" ", "1     ", "1", true},     {" ", "10    ", "1", true},   {" ", "12A   ", "1  ", true},
+        {" ", "21    ", "1", false},    {"T", "1     ", "1", false},  {"Z", "10    ", "1", false},
+        {" ", "1'\"+  ", "1'\"", true}, {" ", "1     ", "1'", false}, {" ", "PROD  ", "", true},
         {" ", "P     ", "PROD", false},
     };
     for (const auto& c : cases)
@@ -128,11 +128,15 @@ TEST_F(Restriction, TwoProcessesInOneFolderKeepTheirOwn) {
     const std::string mine = hr::department_restriction_file();
     const std::filesystem::path folder = std::filesystem::path(mine).parent_path();
     pid_t child = testsupport::spawn([&] {
-        // A second station in the same folder: its own index of department "2", dropped again.
+        // A second station in the same folder: the table opened afresh, its own index of department "2", dropped
+        // again.
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.close(ws.area_of("PRACOW"));
+        if (!hr::KELPOPEN(150, std::nullopt, "E")) return 1;
         if (!hr::restrict_departments("2", 2)) return 2;
         const std::string theirs = hr::department_restriction_file();
         if (theirs == mine || std::filesystem::path(theirs).parent_path() != folder) return 3;
-        auto& wa = rt::dbf::Workspace::instance().area(rt::dbf::Workspace::instance().area_of("PRACOW"));
+        auto& wa = ws.area(ws.area_of("PRACOW"));
         int n = 0;
         for (wa.go_top(); !wa.eof(); wa.skip()) ++n;
         if (n != 1) return 4;

@@ -4,6 +4,7 @@
 
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/history.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -85,23 +86,6 @@ void say(int row, int col, std::string_view text, std::string_view colour_var) {
         rt::console().write_at(row, col, text, color_var(colour_var));
 }
 
-bool history_row_on(std::string_view employee, rt::Date date) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
-    if (!pops) return false;
-    const std::uint32_t was = pops->recno();
-    const bool was_eof = pops->eof();
-    if (pops->seek(Value(std::string(employee)), false)) {
-        while (!pops->eof() && pops->get("NREWID").text() == employee && date_of(pops, "D_WYNZAS") > date)
-            pops->skip(1);
-        if (!pops->eof() && pops->get("NREWID").text() == employee) return true;
-    }
-    if (was_eof)
-        pops->go_bottom(), pops->skip(1);
-    else
-        pops->go_to(was);
-    return false;
-}
-
 rt::Date first_history_date(rt::Date hired, rt::Date dismissed) {
     const rt::Date y1995 = rt::Date::from_ymd(1995, 1, 1);
     const bool dismissed_before = !dismissed.empty() && dismissed < y1995;
@@ -149,7 +133,7 @@ bool DODZWPOPS(std::string_view employee, rt::Date dismissed) {
     const std::uint32_t back = pops->recno();
     const bool back_eof = pops->eof();
     bool wrote = false;
-    if (history_row_on(employee, dismissed) && date_of(pops, "D_ZW") != dismissed) {
+    if (POPSSZUK(employee, dismissed) && date_of(pops, "D_ZW") != dismissed) {
         const std::uint32_t rec = pops->recno();
         if (pops->lock_record(0, true)) {
             pops->put("D_ZW", Value(dismissed));
@@ -190,7 +174,7 @@ void PISZ_NAGL() {
     const rt::Date hired = date_of(pr, "D_DEZA"), dismissed = date_of(pr, "D_ZW");
     rt::dbf::WorkArea* pops = area_of("POPS");
     if (pops) {
-        if (history_row_on(nr, reference_date(pr)))
+        if (POPSSZUK(nr, reference_date(pr)))
             UMOWAWPOPS(text_of(pr, "TYPUMOWY"), date_of(pr, "D_UM"));
         else
             DODAJPOPS(nr, hired, dismissed);

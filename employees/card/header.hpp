@@ -15,10 +15,6 @@ void EKR_NAGL();
 // The header values of the current PRACOW record (completing the history row first, see DODAJPOPS).
 void PISZ_NAGL();
 
-// Positions POPS on the employee's row valid on `date` (the newest dated on or before it); false leaves the table
-// where it was.
-bool history_row_on(std::string_view employee, rt::Date date);
-
 // The date of an employee's first history row: 1995-01-01 when hired before 1995 and not dismissed before 1995,
 // otherwise the hire date.
 rt::Date first_history_date(rt::Date hired, rt::Date dismissed);

@@ -164,9 +164,9 @@ void NAGPRACOW(std::string_view mode) {
 
 void DS_PRACOW(char mode, bool highlight) {
     if (mode == 'Z' && !highlight) return;
-    // A page switch clears the card: frame and values are drawn together.
-    EKR_NAGL();
-    page_frame(current_page());
+    // A page switch clears the card: title, frames and values are drawn together.
+    const Value slot1 = CONTAINER(1);
+    NAGPRACOW(slot1.is_text() && slot1.text() == "PRZYJ" ? "D" : "");
     if (!employees() || employees()->eof()) return;
     PISZ_NAGL();
     page_values(current_page());

@@ -3,6 +3,7 @@
 #include "card_fixture.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/history.hpp"
 #include "runtime/console/headless.hpp"
 
 namespace {
@@ -20,8 +21,7 @@ protected:
     Header() : install_console_(hc_.console()) {}
     void SetUp() override {
         CardFixture::SetUp();
-        open(157);
-        open(150);
+        for (int id : {157, 150, 164}) open(id);
     }
     std::string row(int r) { return hc_.console().screen_text(r); }
     std::string at(int r, int c, int len) { return hc_.console().screen_text(r, c, len); }
@@ -82,7 +82,7 @@ TEST_F(Header, DrawingAddsTheFirstHistoryRowOnce) {
         if (!c.dismissed.empty()) {
             // The dismissal date went into the row valid on it.
             auto& pops = area("POPS");
-            ASSERT_TRUE(hr::history_row_on(rt::fmt::padl(c.nr, 6), c.dismissed));
+            ASSERT_TRUE(hr::POPSSZUK(rt::fmt::padl(c.nr, 6), c.dismissed));
             EXPECT_EQ(pops.get("D_ZW").date(), c.dismissed);
         }
     }
@@ -112,9 +112,9 @@ TEST_F(Header, ContractCopiedIntoARowWithoutOneOnly) {
     current("6");
     hr::PISZ_NAGL();  // today's row (2015) has a contract type: kept
     auto& pops = area("POPS");
-    ASSERT_TRUE(hr::history_row_on("     6", D(2015, 1, 1)));
+    ASSERT_TRUE(hr::POPSSZUK("     6", D(2015, 1, 1)));
     EXPECT_EQ(pops.get("TYPUMOWY").text(), "OK");
-    ASSERT_TRUE(hr::history_row_on("     6", D(2012, 1, 1)));
+    ASSERT_TRUE(hr::POPSSZUK("     6", D(2012, 1, 1)));
     EXPECT_EQ(pops.get("TYPUMOWY").text(), "  ");
     EXPECT_TRUE(hr::UMOWAWPOPS("NO", D(2025, 12, 31)));
     EXPECT_EQ(pops.get("TYPUMOWY").text(), "NO");

@@ -15,6 +15,8 @@
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/counts.hpp"
+#include "worktime/leave/leave_balances.hpp"
+#include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
 
@@ -186,64 +188,39 @@ void values2(rt::dbf::WorkArea* pr) {
     }
 }
 
-bool all_registered(std::initializer_list<std::string_view> names) {
-    for (auto n : names)
-        if (!rt::functions().contains(n)) return false;
-    return true;
-}
-double num_of(const std::optional<Value>& v) { return v && v->is_number() ? v->number() : 0; }
-
-// The leave block of page 3: every figure comes from the leave rules and the leave register; while those are not
-// there the block stays blank.
+// The leave block of page 3 on the open HR year, as the leave register computes it. The statutory leave needs the
+// employment history's work-time periods: blank while those are missing.
 void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
-    if (!all_registered({"KODURLNAL", "NALURLDOD", "ILEMIES", "OSTATNIUN", "OSTATNIBZ", "SUMAEU", "NALUDRBG",
-                         "PODAJURLOP", "LICZURLZAL", "POPSETATY"}))
-        return;
     const std::string nr = text(pr, "NREWID");
     const int y = open_year();
     const rt::Date hired = date(pr, "D_DEZA"), out = date(pr, "D_ZW");
     const rt::Date after_out = out.empty() ? rt::Date() : out + 1;
-    const Value dismissed = Value(dismissed_view);
-    const auto statutory = call_named(
-        "KODURLNAL", {field(pr, "LATAN"), field(pr, "D_ST"), Value(after_out), Value(hired), Value(), field(pr, "D_UR"),
-                      call_named("POPSETATY", {Value(nr), Value(hired)}).value_or(Value()), field(pr, "KALEN")});
-    say(13, 76, pictured(Value::integer(static_cast<long long>(num_of(statutory))), "99"));
-    const double extra = num_of(call_named("NALURLDOD", {Value(nr), Value::integer(y), dismissed}));
-    say(14, 76, pictured(Value::integer(static_cast<long long>(extra)), "99"));
+    if (rt::functions().contains("POPSETATY")) {
+        const Value periods = call_named("POPSETATY", {Value(nr), Value(hired)}).value_or(Value());
+        const auto statutory =
+            call_named("KODURLNAL", {field(pr, "LATAN"), field(pr, "D_ST"), Value(after_out), Value(hired),
+                                     field(area_of("POPS"), "STANO"), field(pr, "D_UR"), periods, field(pr, "KALEN")});
+        if (statutory && statutory->is_number()) say(13, 76, pictured(*statutory, "99"));
+    }
+    say(14, 76, pictured(Value::integer(NALURLDOD(nr, y, dismissed_view)), "99"));
     const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
-    rt::Date reference = dismissed_view && !out.empty() ? std::min(end_of_year, out) : std::min(end_of_year, today());
+    const rt::Date reference =
+        dismissed_view && !out.empty() ? std::min(end_of_year, out) : std::min(end_of_year, today());
     const rt::Date first_of_hire =
         hired.empty() ? rt::Date() : rt::Date::from_ymd(hired.ymd().year, hired.ymd().month, 1);
-    const double months = num_of(
-        call_named("ILEMIES", {Value(first_of_hire), Value(rt::Date::from_ymd(reference.ymd().year + 1, 1, 1))}));
-    if (months <= 12) {
+    if (!hired.empty() && ILEMIES(first_of_hire, rt::Date::from_ymd(reference.ymd().year + 1, 1, 1)) <= 12) {
         say(16, 50, "U poprzedniego pracodawcy ");
         say(16, 76, amount(pr, "URLDOT", "99"));
     } else {
         say(16, 50, std::string(28, ' '));
     }
-    const rt::Date until =
-        dismissed_view && !out.empty() ? std::min(end_of_year, after_out) : std::min(end_of_year, today());
-    std::vector<Value> un_args{Value(nr), Value(until), Value(rt::Date())};
-    const double entitled = num_of(rt::functions().call("OSTATNIUN", un_args)) + extra;
-    const rt::Date from = un_args[2].is_date() ? un_args[2].date() : rt::Date();
-    const double h = group_daily_norm(text(pr, "KALEN"));
-    const double b =
-        num_of(call_named("OSTATNIBZ", {Value(nr), Value(hired), Value::integer(y - 1), Value::number(h, 2)})) -
-        num_of(call_named("SUMAEU", {Value(nr), Value(hired), Value::integer(y)})) +
-        num_of(call_named("NALUDRBG", {Value(nr), Value::integer(y), dismissed})) - number(pr, "POZOSTRBG");
-    say(17, 34, pictured(Value(from), "@D"));
-    say(17, 48, pictured(Value::integer(static_cast<long long>(entitled)), "99"));
-    const double r = (entitled - number(pr, "POZOSTAJE")) * h + b;
-    say(19, 34, pictured(Value::number(r, 2), "@E 9999.99"));
-    auto days_hours = [&](double hours) {
-        auto t = call_named("PODAJURLOP", {Value::number(hours, 2), Value::number(h, 2)});
-        return t && t->is_text() ? t->text() : std::string();
-    };
-    say(19, 46, days_hours(r));
-    const double overdue = num_of(call_named("LICZURLZAL", {Value::number(r, 2), Value::number(entitled * h, 2)}));
-    say(20, 34, pictured(Value::number(overdue, 2), "@E 9999.99"));
-    say(20, 46, days_hours(overdue));
+    const LeaveSummary sum = leave_summary(employee_leave(*pr), y);
+    say(17, 34, pictured(Value(sum.entitlement_date), "@D"));
+    say(17, 48, pictured(Value::integer(sum.entitlement_days), "99"));
+    say(19, 34, pictured(Value::number(sum.remaining_hours, 2), "@E 9999.99"));
+    say(19, 46, sum.remaining_text());
+    say(20, 34, pictured(Value::number(sum.overdue_hours, 2), "@E 9999.99"));
+    say(20, 46, sum.overdue_text());
     say(21, 34, amount(pr, "URLOPZRBG", "@E 9999.99"));
     say(21, 48, amount(pr, "URLOPZ", "99"));
 }

@@ -24,7 +24,7 @@ protected:
     CardRegister() : install_console_(hc_.console()) {}
     void SetUp() override {
         CardFixture::SetUp();
-        for (int id : {150, 157, 151, 164, 167, 52, 225}) open(id);
+        for (int id : {150, 157, 151, 164, 167, 52, 225, 179, 155, 171, 165}) open(id);
         rt::memvars().declare_public("PRNPRZER") = Value::integer(0);
         rights("3333336");
         // The payroll right as the rights digit of payroll (7) gives it, also while its owner is missing.

@@ -1,8 +1,8 @@
 // The employee search: the index orders and weights under a restriction, the key texts the dialog seeks, and which
 // employees the criteria take.
+#include "employees/card/search.hpp"
 #include "card_fixture.hpp"
 #include "employees/card/restriction.hpp"
-#include "employees/card/search.hpp"
 #include "employees/container.hpp"
 #include "runtime/xbase/expr.hpp"
 
@@ -53,10 +53,16 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         open(150);
-        employee("1", " ", "NOWAK", "PROD", {{"IMIE", Value("ANNA")}, {"D_DEZA", Value(D(2010, 3, 1))},
-                                             {"PLEC", Value("K")}, {"MIASTO", Value("ŁÓDŹ"_cp)}});
-        employee("2", " ", "NOWICKI", "ADM", {{"IMIE", Value("JAN")}, {"D_DEZA", Value(D(2020, 5, 1))},
-                                              {"PLEC", Value("M")}, {"MIASTO", Value("KRAKÓW"_cp)}});
+        employee("1", " ", "NOWAK", "PROD",
+                 {{"IMIE", Value("ANNA")},
+                  {"D_DEZA", Value(D(2010, 3, 1))},
+                  {"PLEC", Value("K")},
+                  {"MIASTO", Value("ŁÓDŹ"_cp)}});
+        employee("2", " ", "NOWICKI", "ADM",
+                 {{"IMIE", Value("JAN")},
+                  {"D_DEZA", Value(D(2020, 5, 1))},
+                  {"PLEC", Value("M")},
+                  {"MIASTO", Value("KRAKÓW"_cp)}});
         employee("3", "T", "NOWAK", "PROD", {{"IMIE", Value("EWA")}, {"D_DEZA", Value(D(2001, 1, 1))}});
     }
     // The numbers of the employees of a view the criteria take.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "employees/card/card_save.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
@@ -84,12 +85,6 @@ void say(int row, int col, std::string_view text, std::string_view colour_var) {
         rt::console().write_at(row, col, text);
     else
         rt::console().write_at(row, col, text, color_var(colour_var));
-}
-
-rt::Date first_history_date(rt::Date hired, rt::Date dismissed) {
-    const rt::Date y1995 = rt::Date::from_ymd(1995, 1, 1);
-    const bool dismissed_before = !dismissed.empty() && dismissed < y1995;
-    return !hired.empty() && hired < y1995 && !dismissed_before ? y1995 : hired;
 }
 
 bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {

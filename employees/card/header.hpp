@@ -15,10 +15,6 @@ void EKR_NAGL();
 // The header values of the current PRACOW record (completing the history row first, see DODAJPOPS).
 void PISZ_NAGL();
 
-// The date of an employee's first history row: 1995-01-01 when hired before 1995 and not dismissed before 1995,
-// otherwise the hire date.
-rt::Date first_history_date(rt::Date hired, rt::Date dismissed);
-
 // No history row on the reference date: an employee without any row gets the first one (parameters of the HR
 // store); one whose rows all lie later leaves POPS past its last row. True when a row was appended.
 bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed);

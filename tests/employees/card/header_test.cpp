@@ -1,6 +1,7 @@
 // The employee header: the first history row it completes (once), the contract and dismissal copies, the frame.
 #include "employees/card/header.hpp"
 #include "card_fixture.hpp"
+#include "employees/card/card_save.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"

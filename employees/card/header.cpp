@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "employees/card/card_save.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
@@ -17,6 +16,9 @@
 #include "startup/stores/stores.hpp"
 
 namespace hr {
+
+// The first history row's date rule of the card save (card_save.hpp, which cannot be included beside history.hpp).
+rt::Date first_history_date(rt::Date hire, rt::Date dismissed);
 
 using rt::operator""_cp;
 using rt::Value;

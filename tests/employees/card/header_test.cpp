@@ -1,11 +1,14 @@
 // The employee header: the first history row it completes (once), the contract and dismissal copies, the frame.
 #include "employees/card/header.hpp"
 #include "card_fixture.hpp"
-#include "employees/card/card_save.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
 #include "runtime/console/headless.hpp"
+
+namespace hr {
+rt::Date first_history_date(rt::Date hire, rt::Date dismissed);
+}
 
 namespace {
 

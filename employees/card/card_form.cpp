@@ -7,6 +7,7 @@
 #include "common/area_state.hpp"
 #include "employees/card/card_fields.hpp"
 #include "employees/card/card_numbers.hpp"
+#include "employees/card/register.hpp"
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
@@ -628,7 +629,8 @@ void wizard(rt::Console& c, CardValue& v, const CardView& where) {
     const Value saved_page = CONTAINER(4);
     auto finish = [&](bool esc) {
         CONTAINER(4, saved_page.is_nil() ? Value::integer(1) : saved_page);
-        call_named("NAGPRACOW", {Value(std::string("A"))});
+        // Only the title: the engine redraws the card after an add or its refusal.
+        draw_card_title();
         if (esc) c.set_last_key(rt::key::Esc);
     };
     // 1. The number alone.

@@ -150,7 +150,7 @@ void add_card_hot_keys(std::string_view view_in) {
     if (zl) add(key::fkey(9, shift), pomoc(-18), "Wydruk umowy zlecenia/o dzieło "_cp, std::nullopt, shown);
 }
 
-void NAGPRACOW(std::string_view mode) {
+void draw_card_title(std::string_view mode) {
     const std::string view = current_view();
     std::string title = mode == "D"    ? "PRZYJĘCIE DO PRACY - EKRAN "_cp
                         : view == "ZW" ? "KARTOTEKA ZWOLNIONYCH - EKRAN "
@@ -158,6 +158,10 @@ void NAGPRACOW(std::string_view mode) {
                                        : "KARTOTEKA PRACOWNIKÓW - EKRAN "_cp;
     title += std::to_string(current_page());
     RAMA0(title);
+}
+
+void NAGPRACOW(std::string_view mode) {
+    draw_card_title(mode);
     EKR_NAGL();
     page_frame(current_page(), mode);
 }

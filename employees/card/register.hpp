@@ -18,6 +18,8 @@ bool EWIPRACOW(std::string_view view);
 // The callbacks.
 void DS_PRACOW(char mode, bool highlight);
 void NAGPRACOW(std::string_view mode = {});
+// The title line alone: the view's title (or hiring's for mode "D") and the page of slot 4.
+void draw_card_title(std::string_view mode = {});
 void STR_PRACOW();
 bool GRUPPRACOW();
 bool SP_PRACOW();

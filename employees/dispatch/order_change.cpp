@@ -1,6 +1,7 @@
 #include "employees/dispatch/order_change.hpp"
 
 #include "common/alert_hook.hpp"
+#include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
 #include "runtime/text/codepage.hpp"
@@ -16,8 +17,13 @@ using namespace dispatch;
 
 namespace {
 
+// The restriction's owner rebuilds its index unless a caller put another builder in.
+RestrictionRebuild default_rebuild() {
+    return [](const std::string& code, int order) { return restrict_departments(code, order); };
+}
+
 RestrictionRebuild& rebuild_seam() {
-    static RestrictionRebuild r;
+    static RestrictionRebuild r = default_rebuild();
     return r;
 }
 
@@ -64,7 +70,7 @@ RestrictionRebuild set_restriction_rebuild(RestrictionRebuild rebuild) {
     return old;
 }
 
-void reset_order_change() { rebuild_seam() = {}; }
+void reset_order_change() { rebuild_seam() = default_rebuild(); }
 
 std::string employee_order_name(int order) {
     switch (order) {

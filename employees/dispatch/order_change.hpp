@@ -10,9 +10,9 @@
 
 namespace hr {
 
-// The owner of the department restriction's temporary index builds it again over PRACOW with the key of `order`
-// and the condition of department `code`, and makes it the controlling order; true when built. While no owner
-// is installed the order change under a restriction is not available.
+// The department restriction's temporary index built again over PRACOW with the key of `order` and the condition
+// of department `code`, made the controlling order; true when built. By default the restriction's owner
+// (restrict_departments) does it; with an empty builder the order change under a restriction is not available.
 using RestrictionRebuild = std::function<bool(const std::string& code, int order)>;
 RestrictionRebuild set_restriction_rebuild(RestrictionRebuild rebuild);
 void reset_order_change();

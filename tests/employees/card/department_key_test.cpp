@@ -1,11 +1,12 @@
 // "Dział" of the employee register on the headless console: the code asked, the restriction made, changed and
-// cleared, Esc and an employee of another view leaving everything as it was.
+// cleared, Esc and an employee of another view leaving everything as it was; the order changed under it.
 #include <filesystem>
 
 #include "card_fixture.hpp"
 #include "employees/card/register.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/dispatch/dispatch.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 
@@ -77,6 +78,37 @@ TEST_F(DepartmentKey, EscAndAnotherViewsEmployeeChangeNothing) {
     ASSERT_TRUE(wa.seek(Value("     4")));
     EXPECT_FALSE(hr::GRUPPRACOW());  // asks nothing: no keys are left
     EXPECT_FALSE(hr::department_restriction());
+}
+
+TEST_F(DepartmentKey, CtrlF8UnderARestrictionRebuildsItInTheNewOrder) {
+    employee("5", " ", "AA", "12");
+    type("1", {key::Enter, key::Enter});
+    ASSERT_TRUE(hr::GRUPPRACOW());
+    const std::string file = hr::department_restriction_file();
+    auto& wa = area("PRACOW");
+    wa.go_top();
+    wa.skip();
+    const auto record = wa.recno();
+    // "Nazwisko i imię" chosen.
+    type("", {key::Down, key::Space, key::PgDn});
+    hr::POMOC(hc_.console(), -27);
+    EXPECT_TRUE(alerts.empty());
+    const auto r = hr::department_restriction();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, "1");
+    EXPECT_EQ(r->base_order, 2);
+    EXPECT_EQ(wa.recno(), record);
+    EXPECT_EQ(hc_.console().screen_text(23, 2, 19), "kolejność:-nazwisko");
+    EXPECT_EQ(mark(), "(jest ograniczenie)");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(hr::department_restriction_file()));
+    EXPECT_EQ(listed("PRACOW", "NAZWISKO"), (std::vector<std::string>{"A", "AA", "B"}));
+
+    // Back to the number order, still within the department.
+    type("", {key::Up, key::Space, key::PgDn});
+    hr::POMOC(hc_.console(), -27);
+    EXPECT_EQ(hr::department_restriction()->base_order, 1);
+    EXPECT_EQ(listed("PRACOW", "NREWID"), (std::vector<std::string>{"1", "2", "5"}));
 }
 
 }  // namespace

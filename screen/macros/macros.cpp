@@ -1,5 +1,6 @@
 #include "screen/macros/macros.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <stdexcept>
@@ -171,12 +172,16 @@ void DEFF() {
     std::array<rt::Value, 13> values;
     AlertArgs a;
     a.message = "Podaj definicje klawiszy funkcyjnych:";
+    // A form leaves out the fields wider than it can show: at 80 columns the prompt and 70 columns do not fit
+    // (74 at most), so the fields scroll in what the screen leaves.
+    const int shown = std::clamp(rt::console().screen_cols() - 11, 10, 70);
+    const std::string picture = "@S" + std::to_string(shown);
     for (int n = kFirst; n <= kLast; ++n) {
         rt::Value& d = item("TKLAWSTRING", n);
         values[static_cast<std::size_t>(n)] = rt::Value(rt::fmt::padr(d.is_text() ? d.text() : "", 70));
         std::string prompt = n < 10 ? " F" + std::to_string(n) + ": " : "F" + std::to_string(n) + ": ";
         std::string name = "tKlawString[" + rt::fmt::padl(std::to_string(n), 2) + "]";
-        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(values[static_cast<std::size_t>(n)]), name, "@S70", {}, {},
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(values[static_cast<std::size_t>(n)]), name, picture, {}, {},
                                     prompt, {}, "_KLAWFUN"));
     }
     const bool confirmed = MYALERT(rt::console(), a) != 0;

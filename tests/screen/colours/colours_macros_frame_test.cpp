@@ -149,6 +149,40 @@ TEST_F(Files, MacrosCompileOnlyPureBlocks) {
     EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\X.TXT")));
 }
 
+// The definition form shows its eleven fields whatever the width (at 80 columns a prompt and 70 columns do not fit
+// a form), and only a confirmed form is compiled and saved.
+TEST_F(Files, DefinitionFormShowsEveryFieldAndSavesOnlyWhenConfirmed) {
+    const struct {
+        const char* what;
+        int cols;
+        bool confirm;
+    } cases[] = {{"80 columns, confirmed", 80, true}, {"132 columns, confirmed", 132, true}, {"Esc", 80, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove(native("C:\\WORK\\DEZADEF.MEM"));
+        rt::HeadlessConsole hc(25, k.cols);
+        rt::ConsoleInstall install(hc.console());
+        READTKLAW();
+        std::string shot;
+        hc.console().set_key(-41, [&](const rt::KeyCallContext&) {
+            for (int r = 0; r < 25; ++r) shot += hc.console().screen_text(r) + "\n";
+        });
+        hc.input().push_key(-41);
+        hc.input().push_key(rt::key::Down);
+        hc.input().push_text("Kowalski Jan");
+        hc.input().push_key(k.confirm ? rt::key::PgDn : rt::key::Esc);
+        DEFF();
+        hc.console().set_key(-41, {});
+        EXPECT_NE(shot.find("Podaj definicje klawiszy funkcyjnych:"), std::string::npos) << shot;
+        for (const char* prompt : {" F2: ", " F9: ", "F10: ", "F12: "})
+            EXPECT_NE(shot.find(prompt), std::string::npos) << prompt << "\n" << shot;
+        EXPECT_EQ(std::filesystem::exists(native("C:\\WORK\\DEZADEF.MEM")), k.confirm);
+        EXPECT_EQ(macro_text(3), k.confirm ? "Kowalski Jan" : "");
+        READTKLAW();
+        EXPECT_EQ(macro_text(3), k.confirm ? "Kowalski Jan" : "");
+    }
+}
+
 class Frame : public InstallationFixture {
 protected:
     rt::HeadlessConsole h;

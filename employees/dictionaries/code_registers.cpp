@@ -20,6 +20,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "screen/search/search_dialog.hpp"
 
 namespace hr {
 
@@ -406,7 +407,6 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
     const int code_width = own ? own_code_width(type) : DLKOD(type);
     const int desc_width = own ? code_description_width(type) : DLOPIS(type);
     Value code(rt::fmt::padr(kept.code, code_width)), desc(rt::fmt::padr(kept.description, desc_width));
-    Value ordering = Value::integer(kept.ordering == 2 ? 2 : 1);
     const std::string code_picture =
         own ? own_code_picture(type) : "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!');
     auto row_code = [own, code_width](const CodeRow& r) { return rt::fmt::padr(own ? r.kod : r.dodat, code_width); };
@@ -428,21 +428,44 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
             "Podpowiedź dla pola Opis Kodu:"_cp, [=](const CodeRow& r) { return row_desc(r) + " " + row_code(r); },
             row_desc);
     };
-    DropList orderings;
-    DDARADD(orderings, "Kod", Value::integer(1));
-    DDARADD(orderings, "Opis", Value::integer(2));
-    f.push_back(dropdown_button(orderings, rt::GetSetBlock::of(ordering), 3, 0));
-    f.back()->ext.prompt = "Uporządkowanie "_cp;
-    f.push_back(BUTTONOK({}, "", 5, 0));
-    f.push_back(BUTTONCANCEL({}, "", 5, 8));
-    AlertArgs a;
-    a.message = "Podaj parametry wyszukiwania.";
+    // The general search dialog over the register's table: the code leads over its index (the type in front),
+    // the description is a condition on every row of the type; several matches are offered in a list.
+    search::SearchArgs a;
     a.fields.assign(f.begin(), f.end());
-    if (MYALERT(c, a) != 1) return std::nullopt;
+    const std::string code_field = own ? "KOD" : "DODAT";
+    search::FieldSpec by_code;
+    by_code.expr = code_field;
+    by_code.order = own ? 1 : 2;
+    by_code.weight = search::kForcedWeight;
+    by_code.key_expr = "STR(TYPKO,2)+" + code_field;
+    by_code.key_block = Value(rt::make_native_block([type, code_width](std::span<Value> args) {
+        const std::string typed = !args.empty() && args[0].is_text() ? args[0].text() : std::string();
+        return Value(type_key(type) + rtrim_s(rt::fmt::left(typed, code_width)));
+    }));
+    search::FieldSpec by_desc;
+    by_desc.expr = "UPPER(OPIS)";
+    // A description taken from the look-up list keeps its case; the comparison is case-blind.
+    by_desc.key_block = Value(rt::make_native_block([](std::span<Value> args) {
+        return !args.empty() && args[0].is_text() ? Value(rt::upper(args[0].text())) : Value("");
+    }));
+    a.specs = {by_code, by_desc};
+    a.orderings = {{"Kod", own ? 1 : 2, by_code.key_expr}, {"Opis", 2, "OPIS+" + code_field}};
+    a.default_ordering = kept.ordering == 2 ? 2 : 1;
+    auto column = [](const std::string& head, const std::string& expr, int width) {
+        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
+    };
+    a.columns = Value::array({column("Kod", code_field, std::max(code_width, 3)), column("Opis", "OPIS", desc_width)});
+    a.extra_for = "TYPKO = " + std::to_string(type);
+    a.area = rt::dbf::Workspace::instance().area_of("KODY");
+    a.own_area = true;
+    search::SearchOutcome out;
+    const bool confirmed = search::SZUKAJ_OG(c, a, &out);
     CodeSearch s;
     s.code = rtrim_s(text_of(code));
     s.description = rtrim_s(text_of(desc));
-    s.ordering = ordering.is_number() && ordering.number() == 2 ? 2 : 1;
+    s.ordering = out.ordering == 2 ? 2 : 1;
+    s.chosen = out.chosen;
+    if (!confirmed) return std::nullopt;
     return s;
 }
 
@@ -492,6 +515,11 @@ bool SZUKKODY(rt::Console& c, CodeList list) {
         return false;
     }
     k.values = *s;
+    k.values.chosen = 0;
+    if (s->chosen != 0 && wa != nullptr) {
+        wa->go_to(s->chosen);
+        return true;
+    }
     if (find_code(list, type, *s)) return true;
     if (wa != nullptr) wa->go_to(was);
     alert(c, "Brak rekordów spełniających warunki."_cp);

@@ -4,6 +4,7 @@
 // The pieces below do not need the engine: the callbacks are thin calls of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,10 +45,12 @@ bool WIERSZ2(rt::Console& c);
 // The search of a register: the values asked (kept per type), the table positioned on the first match.
 struct CodeSearch {
     std::string code, description;
-    int ordering = 1;  // 1 by code, 2 by description
+    int ordering = 1;          // 1 by code, 2 by description
+    std::uint32_t chosen = 0;  // the record the dialog chose (0: the first match is taken)
 };
-// Asks for the search values; none on Esc. The default is the registers' own form (code and description with their
-// look-up lists, the ordering); the seam lets the general search dialog take its place.
+// Asks for the search values; none on Esc. The default is the general search dialog with the code and the
+// description (each with its look-up list) and the orderings "Kod"/"Opis": one match is taken at once, several are
+// offered in a list, the record chosen comes back in `chosen`.
 using CodeSearchDialog = std::function<std::optional<CodeSearch>(rt::Console&, CodeList, int, const CodeSearch&)>;
 CodeSearchDialog set_code_search_dialog(CodeSearchDialog dialog);
 // Positions KODY on the row of the type that the search finds (the code narrows, the description is compared as

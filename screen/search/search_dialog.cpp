@@ -155,13 +155,15 @@ std::optional<std::uint32_t> browse(rt::Console& c, SearchArgs& a, const Orderin
             width += column_width(col) + 1;
             ++ncols;
         }
+    // The window holds the frame, the title and the column heads besides the rows and the columns.
     width = std::min(std::max(width, 20), c.maxcol() - 1);
     int height = static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(count, 1),
                                                           static_cast<std::uint32_t>(std::max(c.maxrow() - 8, 3))));
-    int top = a.top.value_or(4 + std::max(0, (c.maxrow() - 4 - height) / 2));
-    int left = a.left.value_or(std::max(0, (c.maxcol() + 1 - width) / 2));
-    int bottom = a.bottom.value_or(top + height + 1);
-    int right = a.right.value_or(left + width);
+    const int box_rows = height + 4;
+    int top = a.top.value_or(4 + std::max(0, (c.maxrow() + 1 - 4 - box_rows) / 2));
+    int left = a.left.value_or(std::max(0, (c.maxcol() + 1 - (width + 2)) / 2));
+    int bottom = a.bottom.value_or(std::min(top + box_rows - 1, c.maxrow()));
+    int right = a.right.value_or(std::min(left + width + 1, c.maxcol()));
     Value cols = front_column(a.columns, ordering_column(a.columns, ord.key));
     std::vector<Value> args{
         Value::integer(top),        Value::integer(left), Value::integer(bottom), Value::integer(right), cols, Value(),
@@ -365,6 +367,7 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
                       std::clamp<int>(static_cast<int>(ordering_choice.is_number() ? ordering_choice.number() : 1), 1,
                                       static_cast<int>(a.orderings.size())) -
                       1);
+        out.ordering = static_cast<int>(ord_idx) + 1;
         Ordering ord =
             a.orderings.empty() ? Ordering{"", saved.order, wa.order_key(saved.order)} : a.orderings[ord_idx];
         if (ord.key.empty()) ord.key = wa.order_key(ord.order);

@@ -45,6 +45,7 @@ struct SearchArgs {
 struct SearchOutcome {
     bool confirmed = false;
     std::uint32_t chosen = 0;  // the record chosen (search mode)
+    int ordering = 1;          // the ordering the form was confirmed with (1-based)
     std::string range_text;    // range mode: the conditions for the report's header, lines of about 50
 };
 

@@ -320,13 +320,17 @@ TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {
 namespace {
 
 // The search form as the register shows it, typed on the headless console: the code or the description typed
-// or taken from their look-up lists (which start on the current row), the form confirmed (PgDn) or left with Esc.
+// or taken from their look-up lists (which start on the current row), the form confirmed (PgDn) or left with Esc;
+// several matches offered in a list in the ordering chosen, nothing found giving the form again.
 class CodeSearchForm : public CodeRegisters {};
 
 TEST_F(CodeSearchForm, LandsOnTheRowFoundOrKeepsItOnEsc) {
     put(11, "KIER  ", "Kierownik");
     put(11, "MAG   ", "Magazynier");
     const std::uint32_t spr = put(11, "SPR   ", "Sprzedawca");
+    // Code order MAG, ZMAG, ZNOC; description order MAG, ZNOC, ZMAG.
+    put(11, "ZMAG  ", "Magazynier zmianowy");
+    put(11, "ZNOC  ", "Magazynier nocny");
     put(13, "SPAW  ", "Spawacz", "7212020");
     put(13, "TOK   ", "Tokarz", "7223010");
     put(13, "MURA  ", "Murarz", "7112010");
@@ -354,13 +358,45 @@ TEST_F(CodeSearchForm, LandsOnTheRowFoundOrKeepsItOnEsc) {
         {"description from its list",
          hr::CodeList::Own,
          11,
-         {key::Down, key::Tab, snap, key::Up, key::Enter, key::PgDn},
+         {key::Down, key::Tab, snap, key::Up, key::Enter, key::PgDn, key::Enter},
          {},
          "MAG",
          true,
          "Magazynier" + std::string(41, ' ') + "MAG"},
         {"list chosen, then Esc", hr::CodeList::Own, 11, {key::Tab, key::Up, key::Enter, key::Esc}, {}, "", false, ""},
-        {"nothing matches", hr::CodeList::Own, 11, {-1, key::PgDn, key::Enter}, {"XYZ"}, "", false, ""},
+        {"nothing matches: the notice, the form again, Esc",
+         hr::CodeList::Own,
+         11,
+         {-1, key::PgDn, key::Enter, snap, key::Esc},
+         {"XYZ"},
+         "",
+         false,
+         "Podaj parametry wyszukiwania."},
+        {"several matches in the code order: the list, its second row",
+         hr::CodeList::Own,
+         11,
+         {key::Down, -1, key::PgDn, snap, key::Down, key::Enter},
+         {"magaz"},
+         "ZMAG",
+         true,
+         "ZNOC   Magazynier nocny"},  // every match on the list
+        {"several matches in the description order",
+         hr::CodeList::Own,
+         11,
+         {key::Down, -1, key::Down, key::Space, key::Down, key::Enter, key::PgDn, key::Down, key::Enter},
+         {"MAGAZ"},
+         "ZNOC",
+         true,
+         ""},
+        {"a wildcard in the code", hr::CodeList::Own, 11, {-1, key::PgDn}, {"Z*C"}, "ZNOC", true, ""},
+        {"Esc in the list: the form again, then Esc",
+         hr::CodeList::Own,
+         11,
+         {key::Down, -1, key::PgDn, key::Esc, snap, key::Esc},
+         {"MAGAZ"},
+         "",
+         false,
+         "Podaj parametry wyszukiwania."},
         {"insurer's code typed", hr::CodeList::Insurer, 13, {-1, key::PgDn}, {"7223"}, "TOK", true, ""},
         {"by description over the insurer's list",
          hr::CodeList::Insurer,

@@ -1,5 +1,5 @@
 // The employee search: the criteria kept for the whole run, the field groups with their index orders, weights and
-// key texts as the search dialog takes them, and the matching of one employee against the criteria.
+// key texts as the search dialog takes them.
 #pragma once
 
 #include <functional>
@@ -48,10 +48,8 @@ struct SearchField {
 // kind of work, sex, learned and performed profession, education, town. `letter` is the view letter.
 std::vector<SearchField> employee_search_fields(std::string_view letter);
 
-// Whether the current PRACOW record matches the criteria in the view of `letter` (empty criteria match all).
-bool employee_matches(const EmployeeSearchCriteria& c, std::string_view letter);
-
-// "Szukaj" of the employee register.
+// "Szukaj" of the employee register: the search dialog over the view's employees (under a restriction its
+// departments only); the register is left on the employee chosen.
 void SZUKPRACOW();
 
 // Shows the description of a code (type: 12 department, 13 profession) beside a search field at `row`, `col`.

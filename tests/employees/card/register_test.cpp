@@ -12,6 +12,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
+#include "startup/menus/menus.hpp"
 #include "startup/users/user.hpp"
 
 namespace {
@@ -91,6 +92,9 @@ protected:
         std::string screen;
     };
     std::vector<Seen> run(const std::string& view, std::vector<int> keys) {
+        return run(std::move(keys), [&] { hr::EWIPRACOW(view); });
+    }
+    std::vector<Seen> run(std::vector<int> keys, const std::function<void()>& body) {
         std::vector<Seen> seen;
         hc_.console().set_key(key::F12, [&](const rt::KeyCallContext&) {
             Seen s;
@@ -107,7 +111,12 @@ protected:
             hc_.input().push_key(k);
             hc_.input().push_pause(1);
         }
-        hr::EWIPRACOW(view);
+        try {
+            body();
+        } catch (...) {
+            for (auto& x : seen) std::fprintf(stderr, "%s\n", x.screen.c_str());
+            throw;
+        }
         hc_.console().set_key(key::F12, {});
         return seen;
     }
@@ -161,6 +170,30 @@ TEST_F(CardRegister, EachViewShowsItsOwnPeopleUnderItsTitle) {
         EXPECT_NE(seen[0].screen.find(c.title), std::string::npos) << seen[0].screen;
         EXPECT_NE(seen[0].screen.find(c.surname), std::string::npos) << seen[0].screen;
         EXPECT_EQ(hr::CONTAINER(5).text(), c.view);
+    }
+}
+
+TEST_F(CardRegister, F8StepsThePagesAndContractorsSkipPageThree) {
+    const struct {
+        int menu;  // the main menu's item
+        const char* title;
+        std::vector<int> pages;  // shown after each F8 from page 1
+    } cases[] = {{1, "KARTOTEKA PRACOWNIKÓW - EKRAN ", {2, 3, 4, 5, 1}},
+                 {3, "KARTOTEKA ZLECENIOBIORCÓW - EKRAN ", {2, 4, 5, 1}}};
+    // The group's tables exist (created empty).
+    for (int id : {156, 158, 226, 236, 237, 304}) open(id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        std::vector<int> keys;
+        for (std::size_t i = 0; i < c.pages.size(); ++i) keys.insert(keys.end(), {key::F8, key::F12});
+        // The hot keys are bound while the register group runs, as the menu runs it.
+        auto seen = run(keys, [&] { hr::WYBOR(c.menu); });
+        ASSERT_EQ(seen.size(), c.pages.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const std::string title = c.title + std::to_string(c.pages[i]);
+            EXPECT_NE(seen[i].screen.find(title), std::string::npos) << seen[i].screen;
+            EXPECT_NE(seen[i].screen.find("kolejność:-"), std::string::npos) << seen[i].screen;
+        }
     }
 }
 

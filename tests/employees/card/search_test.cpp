@@ -1,10 +1,13 @@
 // The employee search: the index orders and weights under a restriction, the key texts the dialog seeks, and which
-// employees the criteria take.
+// employees the search dialog offers for the criteria.
 #include "employees/card/search.hpp"
 #include "card_fixture.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
 
 namespace {
 
@@ -40,11 +43,13 @@ TEST(EmployeeSearchFields, KeysCarryTheViewLetterAndTheRestriction) {
     EXPECT_EQ(f[0].key_of("12"), "T    12");
     EXPECT_EQ(f[2].key_expression, "PRACOW->zwoln+PRACOW->nazwisko");
     EXPECT_EQ(f[2].key_of("NOWAK"), "TNOWAK");
+    EXPECT_EQ(f[2].key_of("NOW*K"), "?NOW*K");
     EXPECT_EQ(f[3].order, 0);
     EXPECT_EQ(f[5].key_of("2024.06.01"), "20240601");
     hr::CONTAINER(10, Value::array(rt::Array{Value("12 "), Value::integer(3)}));
     f = hr::employee_search_fields(" ");
     EXPECT_EQ(f[4].key_of("A"), " 12A");
+    EXPECT_EQ(f[4].key_of("12A"), " 12A");  // typed in full
     EXPECT_EQ(f[4].order, 10);
 }
 
@@ -53,6 +58,7 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         open(150);
+        open(164);
         employee("1", " ", "NOWAK", "PROD",
                  {{"IMIE", Value("ANNA")},
                   {"D_DEZA", Value(D(2010, 3, 1))},
@@ -65,14 +71,31 @@ protected:
                   {"MIASTO", Value("KRAKÓW"_cp)}});
         employee("3", "T", "NOWAK", "PROD", {{"IMIE", Value("EWA")}, {"D_DEZA", Value(D(2001, 1, 1))}});
     }
-    // The numbers of the employees of a view the criteria take.
+    // The numbers of the employees the search dialog offers for criteria in a view: the browser's list, the one
+    // taken at once, or none (the dialog says so and is left).
     std::vector<std::string> taken(const hr::EmployeeSearchCriteria& c, const char* letter) {
-        std::vector<std::string> out;
+        rt::HeadlessConsole hc;
+        rt::ConsoleInstall install(hc.console());
+        hr::employee_search_criteria() = c;
+        hr::CONTAINER(5, Value(std::string(letter) == "T" ? "ZW" : std::string(letter) == "Z" ? "ZL" : "PR"));
+        std::optional<std::vector<std::string>> browsed;
+        rt::functions().remove("KELPBROWSE");
+        rt::functions().add("KELPBROWSE", [&](std::span<Value>) {
+            auto& cur = ws().current();
+            browsed.emplace();
+            for (cur.go_top(); !cur.eof(); cur.skip())
+                browsed->push_back(rt::fmt::trim_blanks(cur.get("NREWID").text()));
+            return Value::integer(0);
+        });
+        hc.input().push_keys({rt::key::PgDn, rt::key::Esc, rt::key::Esc});
         auto& wa = area("PRACOW");
         wa.set_order(1);
-        for (wa.go_top(); !wa.eof(); wa.skip())
-            if (hr::employee_matches(c, letter)) out.push_back(rt::fmt::trim_blanks(wa.get("NREWID").text()));
-        return out;
+        wa.go_bottom();
+        wa.skip();
+        hr::SZUKPRACOW();
+        if (browsed) return *browsed;
+        if (!wa.eof()) return {rt::fmt::trim_blanks(wa.get("NREWID").text())};
+        return {};
     }
 };
 
@@ -100,13 +123,17 @@ TEST_F(EmployeeSearch, CriteriaTakeTheirEmployees) {
         {"department", with([](auto& c) { c.department = "AD"; }), " ", {"2"}},
         {"town", with([](auto& c) { c.town = "ŁÓDŹ"_cp; }), " ", {"1"}},
         {"first name and surname", with([](auto& c) { c.surname = "NOWAK", c.first_name = "JAN"; }), " ", {}},
+        {"wildcard among the dismissed", with([](auto& c) { c.surname = "NOW*"; }), "T", {"3"}},
+        {"department of the dismissed", with([](auto& c) { c.department = "PROD"; }), "T", {"3"}},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(c.c, c.letter), c.expected) << c.what;
 }
 
 TEST_F(EmployeeSearch, ARestrictionLimitsTheSearch) {
     ASSERT_TRUE(hr::restrict_departments("PR", 1));
+    // The department field starts from the restriction's code (sought once, not as the code twice).
     EXPECT_EQ(taken({}, " "), std::vector<std::string>{"1"});
+    EXPECT_EQ(rt::fmt::trim_blanks(hr::employee_search_criteria().department), "PR");
 }
 
 TEST_F(EmployeeSearch, CriteriaAreKeptForTheRun) {

@@ -6,6 +6,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/args.hpp"
+#include "worktime/absences/absences_by_name.hpp"
 #include "worktime/calendar_dialogs.hpp"
 #include "worktime/calendar_ewikalen.hpp"
 #include "worktime/calendar_print.hpp"
@@ -132,6 +133,7 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("GENERUJKA", generujka);
     register_calendar_callbacks(r);
     register_leave_functions(r);
+    register_absence_functions(r);
     r.add("AKTUALIZKA", [](Args) {
         auto& st = calendar_screen_state();
         return Value(AKTUALIZKA(rt::console(), st.group, st.day.empty() ? calendar_today() : st.day));

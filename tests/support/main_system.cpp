@@ -35,6 +35,7 @@
 #include "startup/stores/stores.hpp"
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
+#include "worktime/absences/absence_ui.hpp"
 #include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 #include "worktime/leave/leave_prints.hpp"
@@ -75,6 +76,7 @@ void reset_system_state() {
     hr::reset_today_source();
     hr::reset_container();
     hr::reset_leave_rules();
+    hr::reset_absence_state();
     hr::reset_code_registers();
     hr::reset_order_change();
     hr::reset_number_lock();

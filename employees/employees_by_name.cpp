@@ -9,7 +9,9 @@
 #include "employees/card/card_register_by_name.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/dictionaries_by_name.hpp"
+#include "employees/disability/disability.hpp"
 #include "employees/dispatch/dispatch_by_name.hpp"
+#include "employees/family/family.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
 #include "employees/leave_driver.hpp"
@@ -59,6 +61,8 @@ Value dates(const std::vector<rt::Date>& list) {
 
 void register_employee_functions(rt::FunctionRegistry& r) {
     register_dictionary_functions(r);
+    register_family_functions(r);
+    register_disability_functions(r);
     r.add("CONTAINER", [](Args a) {
         if (!arg(a, 0).is_number()) bad_args("CONTAINER", a);
         return CONTAINER(static_cast<int>(arg(a, 0).number()), arg(a, 1));

@@ -108,6 +108,8 @@ public:
     // Draws the field with its selection.
     void show(rt::Console& c) const;
 
+    // Called when the reader enters the field, after it took the focus (it may place the cursor).
+    std::function<void(BGet&)> on_focus;
     // Set by the reader while editing: the variable changed under a key (look-up, key check, default).
     bool touched = false;
     // The form wrote a value to the variable since it started (checks that let an unchanged field pass ask it).

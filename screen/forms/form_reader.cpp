@@ -486,6 +486,7 @@ void enter_field(rt::Console& c, BGet& g, FormState& st) {
     if (st.click_field >= 0 && st.fields && (*st.fields)[static_cast<std::size_t>(st.click_field)].get() == &g)
         g.move_to(g.first_shown(c) + st.click_offset);
     st.click_field = -1;
+    if (g.on_focus) g.on_focus(g);
     look_up_help(c, g);
     if (g.type_out()) g.exit_state = ExitState::Enter;
 }

@@ -17,6 +17,7 @@
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/leave_driver.hpp"
+#include "employees/list_print.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
 #include "screen/browse/browse.hpp"
@@ -83,6 +84,7 @@ void reset_system_state() {
     hr::reset_card_save();
     hr::reset_department_restriction();
     hr::reset_employee_search();
+    hr::reset_list_print();
 }
 
 }  // namespace testsupport

@@ -1,0 +1,411 @@
+#include "employees/disability/disability.hpp"
+
+#include <algorithm>
+
+#include "catalog/locks.hpp"
+#include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "employees/dispatch/key_help.hpp"
+#include "employees/field_checks.hpp"
+#include "employees/history.hpp"
+#include "employees/register_support.hpp"
+#include "employees/today.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/memo/memo_text.hpp"
+#include "screen/memo/notes_screen.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/engine_hooks.hpp"
+#include "startup/program/program.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+using namespace regsupport;
+
+namespace {
+
+using rt::Value;
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
+rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
+std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
+
+rt::dbf::WorkArea* table(std::string_view alias) { return open_table(alias); }
+
+// A certificate row of POPI.
+struct CertificateRow {
+    std::uint32_t recno = 0;
+    rt::Date from, to;
+};
+CertificateRow read_row(rt::dbf::WorkArea& wa) {
+    return {wa.recno(), wa.get_date(wa.field_index("DINVOD")), wa.get_date(wa.field_index("DINVDO"))};
+}
+
+// Calls `each` on every certificate of the employee (newest first) until it gives false; POPI's record and
+// order come back.
+template <typename Fn>
+void for_each_certificate(rt::dbf::WorkArea& wa, std::string_view employee, Fn each) {
+    const std::uint32_t before = wa.recno();
+    const int order = wa.order();
+    if (wa.order_count() > 0) wa.set_order(1);
+    const int nrewid = wa.field_index("NREWID");
+    const std::string key(employee);
+    if (!key.empty() && wa.seek(Value(key), true))
+        for (; !wa.eof() && wa.get_text(nrewid) == key; wa.skip())
+            if (!each(read_row(wa))) break;
+    wa.set_order(order);
+    wa.go_to(before);
+}
+
+rt::Value& slot(rt::Value& values, std::size_t n) { return value_slot(values, n); }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------- values
+
+rt::Value Certificate::to_values() const {
+    Value v = Value::array(30);
+    auto& a = v.array_items();
+    a[14] = Value(from);
+    a[15] = Value(to);
+    a[16] = Value::integer(degree);
+    a[17] = Value(number);
+    a[18] = Value(notes);
+    return v;
+}
+
+Certificate Certificate::from_values(const rt::Value& values) {
+    Certificate c;
+    if (!values.is_array()) return c;
+    const auto& a = values.array_items();
+    auto at = [&a](std::size_t n) { return n <= a.size() ? a[n - 1] : Value(); };
+    c.from = date_of(at(15));
+    c.to = date_of(at(16));
+    c.degree = at(17).is_number() ? static_cast<int>(at(17).number()) : 0;
+    c.number = rt::fmt::padr(text_of(at(18)), 14);
+    c.notes = rt::fmt::padr(text_of(at(19)), 40);
+    return c;
+}
+
+// ------------------------------------------------------------------------------------------------- look-ups
+
+std::string WYSWINW(int code) {
+    switch (code) {
+        case 3: return "1 ";
+        case 6: return "1s";
+        case 2: return "2 ";
+        case 5: return "2s";
+        case 1: return "3 ";
+        case 4: return "3s";
+        case 7: return "4 ";
+        default: return "0 ";
+    }
+}
+
+std::string WYSWINW(const rt::Value& code) {
+    if (!code.is_number() || code.number() != static_cast<double>(static_cast<int>(code.number()))) return "0 ";
+    return WYSWINW(static_cast<int>(code.number()));
+}
+
+bool POPISZUK(std::string_view employee, rt::Date date) {
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr || employee.empty()) return false;
+    const std::uint32_t before = wa->recno();
+    const int order = wa->order();
+    if (wa->order_count() > 0) wa->set_order(1);
+    const int nrewid = wa->field_index("NREWID"), from = wa->field_index("DINVOD"), to = wa->field_index("DINVDO");
+    const std::string key(employee);
+    bool found = false;
+    if (wa->seek(Value(key), true)) {
+        while (!wa->eof() && wa->get_text(nrewid) == key && wa->get_date(from) > date) wa->skip();
+        if (!wa->eof() && wa->get_text(nrewid) == key) {
+            const rt::Date end = wa->get_date(to);
+            found = end.empty() || end >= date;
+        }
+    }
+    wa->set_order(order);
+    if (!found) wa->go_to(before);
+    return found;
+}
+
+int INWALIDA(std::string_view employee, rt::Date date) {
+    if (date.empty()) date = today();
+    TableUse use(kDisabilityTableId, "POPI");
+    if (!use.ok() || !POPISZUK(employee, date)) return 0;
+    return static_cast<int>(use.wa().get_number(use.wa().field_index("GINV")));
+}
+
+bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass) {
+    if (rule == 2 && !date.empty() && date < start)
+        return refuse_field("Data końca nie może być mniejsza od daty początku orzeczenia"_cp);
+    const std::string employee = current_employee();
+    if (rule == 1 && !final_pass) {
+        // The contract of the employment-history row valid today.
+        rt::Date contract_end;
+        if (rt::dbf::WorkArea* pops = table("POPS")) {
+            const std::uint32_t before = pops->recno();
+            if (POPSSZUK(employee, today())) contract_end = pops->get_date(pops->field_index("D_UM"));
+            pops->go_to(before);
+        }
+        if (!contract_end.empty() && date > contract_end)
+            show_alert("Data orzeczenia po ukończeniu okresu obowiązywania umowy ("_cp + show_date(contract_end) + ")");
+    }
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr) return true;
+    const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
+    std::string why;
+    for_each_certificate(*wa, employee, [&](const CertificateRow& other) {
+        if (other.recno == editing) return true;
+        const bool open = other.to.empty();
+        if (rule == 1) {
+            if (other.from <= date && (open || date <= other.to))
+                why = "Data początku zawarta wewnątrz innego orzeczenia"_cp;
+        } else {
+            if (!date.empty() && date >= other.from && (open || date <= other.to))
+                why = "Data końca zawarta wewnątrz innego orzeczenia"_cp;
+            else if (start <= other.from && !open && (date.empty() || date >= other.to))
+                why = "Orzeczenie obejmuje zakres innego orzeczenia"_cp;
+            else if (date.empty() && open)
+                why = "Orzeczenie obejmuje zakres innego orzeczenia"_cp;
+        }
+        return why.empty();
+    });
+    return why.empty() || refuse_field(why);
+}
+
+bool store_today_degree() {
+    rt::dbf::WorkArea* emp = table("PRACOW");
+    if (emp == nullptr || emp->eof()) return false;
+    const int degree = INWALIDA(current_employee());
+    const AreaState saved = SS_AREA();
+    ws().select(emp->number());
+    bool written = false;
+    if (LOCKREC()) {
+        emp->put("INWALIDA", Value::integer(degree));
+        emp->commit();
+        emp->unlock_record(emp->recno());
+        written = true;
+    } else {
+        show_alert("Nie udało się zaktualizować pola St.Npspr;w Kartotece pracowników"_cp);
+    }
+    SR_AREA(saved);
+    return written;
+}
+
+// ------------------------------------------------------------------------------------------------- register
+
+rt::Value US_POPI(char mode) {
+    Certificate c;
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (mode == 'A' && wa != nullptr && !wa->eof()) {
+        c.from = wa->get_date(wa->field_index("DINVOD"));
+        c.to = wa->get_date(wa->field_index("DINVDO"));
+        c.degree = static_cast<int>(wa->get_number(wa->field_index("GINV")));
+        c.number = wa->get_text(wa->field_index("OINV"));
+        c.notes = wa->get_text(wa->field_index("UINV"));
+    }
+    return c.to_values();
+}
+
+void RP_POPI(char, const rt::Value& values) {
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr || wa->eof()) return;
+    const std::uint32_t row = wa->recno();
+    const Certificate c = Certificate::from_values(values);
+    wa->put("NREWID", Value(current_employee()));
+    wa->put("DINVOD", Value(c.from));
+    wa->put("DINVDO", Value(c.to));
+    wa->put("GINV", Value::integer(c.degree));
+    wa->put("OINV", Value(c.number));
+    wa->put("UINV", Value(c.notes));
+    wa->commit();
+    store_today_degree();
+    redraw_employee_header();
+    wa->go_to(row);
+}
+
+void DS_POPI(rt::Console& c, int row) {
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr || wa->eof()) return;
+    std::string line(78, ' ');
+    place_at(line, 1, 3, show_date(wa->get_date(wa->field_index("DINVOD"))));
+    place_at(line, 1, 14, show_date(wa->get_date(wa->field_index("DINVDO"))));
+    place_at(line, 1, 25, " " + WYSWINW(static_cast<int>(wa->get_number(wa->field_index("GINV")))) + "  ");
+    place_at(line, 1, 31, wa->get_text(wa->field_index("OINV")));
+    place_at(line, 1, 46, rt::fmt::left(wa->get_text(wa->field_index("UINV")), 32));
+    c.write_at(row, 1, line, c.color_attr());
+}
+
+void NAGPOPI(rt::Console& c) {
+    draw_title_frame("HISTORIA STOPNI NIEPEŁNOSPRAWNOŚCI"_cp);
+    call_named("EKR_NAGL");
+    redraw_employee_header();
+    c.dispbox(7, 0, 23, 79, rt::frame_double());
+    c.scroll(8, 1, 22, 78, 0);
+    c.write_at(8, 2, " Od daty    Do daty    St.Np Nr orzeczenia  Uwagi                            ");
+    c.write_at(9, 1, std::string(78, '\xC4'));
+    draw_order_line(c, 23);
+}
+
+void STR_POPI(char mode) {
+    if (mode != 'M') return;
+    hide_bar_items({7});
+    PODPKFUN("POPI");
+}
+
+void GT_POPI(rt::Console& c, int row, char mode, rt::Value& values) {
+    const FormKeysReleased released;
+    auto today_value = [](BGet& g, bool) { g.var_put(Value(today())); };
+    FormFields f;
+    auto from = BGet::make(row, 3, value_slot_block(values, 15), "DINVOD", "@D");
+    GETCARGOPREPARE(*from, "pidinvod");
+    from->ext.value = today_value;
+    from->valid_check = [mode](BGet& g, bool final_pass) {
+        const rt::Date d = date_of(g.var_get());
+        if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+        rt::dbf::WorkArea* wa = table("POPI");
+        if (wa != nullptr) {
+            const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
+            bool repeated = false;
+            for_each_certificate(*wa, current_employee(), [&](const CertificateRow& other) {
+                repeated = other.recno != editing && other.from == d;
+                return !repeated;
+            });
+            if (repeated) return refuse_field("Powtórzenie wartości pola!"_cp);
+        }
+        return KONDINV(1, d, d, mode, final_pass);
+    };
+    f.push_back(from);
+    auto to = BGet::make(row, 14, value_slot_block(values, 16), "DINVDO", "@D");
+    GETCARGOPREPARE(*to, "pidinvdo");
+    to->ext.value = today_value;
+    to->valid_check = [mode, &values](BGet& g, bool final_pass) {
+        return KONDINV(2, date_of(g.var_get()), date_of(slot(values, 15)), mode, final_pass);
+    };
+    f.push_back(to);
+    DropList degrees;
+    for (int code : kDegreeOrder) DDARADD(degrees, WYSWINW(code), Value::integer(code));
+    f.push_back(dropdown_button(std::move(degrees), value_slot_block(values, 17), row, 25, "piginv"));
+    auto number = BGet::make(row, 31, value_slot_block(values, 18), "OINV", "@!K");
+    GETCARGOPREPARE(*number, "pioinv");
+    f.push_back(number);
+    auto notes = BGet::make(row, 46, value_slot_block(values, 19), "UINV", "@!K@S32");
+    GETCARGOPREPARE(*notes, "piuinv");
+    f.push_back(notes);
+    ReadModalOptions o;
+    o.check_all = true;
+    READMODAL(f, o);
+    c.set_last_key(last_form_exit() == rt::ExitState::Escape ? rt::key::Esc : rt::key::Enter);
+}
+
+// ------------------------------------------------------------------------------------------------- memo
+
+bool OPISINW(rt::Console& c) {
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr || wa->eof()) return false;
+    const int memo = wa->field_index("MEMOINV");
+    const std::string old_text = wa->get_text(memo);
+    auto centred = [](const std::string& s) {
+        const int pad = std::max(0, (80 - static_cast<int>(s.size())) / 2);
+        return std::string(static_cast<std::size_t>(pad), ' ') + s;
+    };
+    std::string position;
+    if (rt::dbf::WorkArea* pops = table("POPS"); pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) ==
+                                                                             current_employee())
+        position = pops->get_text(pops->field_index("STANO"));
+    auto describe = [](int type, const std::string& code, int width) {
+        auto d = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
+        return rt::fmt::padr(d && d->is_text() ? d->text() : std::string(), width);
+    };
+    const auto text = edit_notes_screen(c, old_text, [&](rt::Console& con) {
+        con.write_at(0, 0, centred("*** UWAGI OPISOWE O STOPNIU NIEPEŁNOSPRAWNOŚCI ***"_cp));
+        con.write_at(1, 0,
+                     centred("PRACOWNIK: " + current_employee() + " " + trim(employee_field("NAZWISKO")) + " " +
+                             trim(employee_field("IMIE"))));
+        con.write_at(2, 1, "Dział: "_cp + describe(12, employee_field("DZIAL"), 20));
+        con.write_at(2, 41, "Stanowisko:" + describe(11, position, 50));
+    });
+    if (!text) return false;
+    const AreaState saved = SS_AREA();
+    ws().select(wa->number());
+    bool stored = false;
+    if (LOCKREC()) {
+        wa->put("MEMOINV", Value(*text));
+        wa->commit();
+        wa->unlock_record(wa->recno());
+        stored = true;
+    } else {
+        show_alert(
+            "Nie udało się zaktualizować danych o stopniu niepełnospr. pracownika.;Proszę spróbować jeszcze raz"_cp);
+    }
+    SR_AREA(saved);
+    return stored;
+}
+
+// ------------------------------------------------------------------------------------------------- print
+
+namespace {
+
+std::vector<ListPrintColumn> popi_columns() {
+    return {{"LP", "", -4},
+            {"St.Np", "", -5},
+            {"Od daty", "Opis", 10},
+            {"Do daty", "", 10},
+            {"Nr orzeczenia", "", 14},
+            {"Uwagi", "", 40}};
+}
+
+}  // namespace
+
+ListPrintLine APOPILINE(int counter, int width) {
+    ListPrintLine line;
+    rt::dbf::WorkArea* wa = table("POPI");
+    if (wa == nullptr || wa->eof()) return line;
+    line.cells = {std::to_string(counter),
+                  WYSWINW(static_cast<int>(wa->get_number(wa->field_index("GINV")))),
+                  show_date(wa->get_date(wa->field_index("DINVOD"))),
+                  show_date(wa->get_date(wa->field_index("DINVDO"))),
+                  wa->get_text(wa->field_index("OINV")),
+                  wa->get_text(wa->field_index("UINV"))};
+    const std::string memo = wa->get_text(wa->field_index("MEMOINV"));
+    if (!trim(memo).empty())
+        for (const MemoLine& m : load_memo_lines(remove_soft_breaks(memo), std::max(1, width - 11), 4))
+            line.below.push_back(std::string(11, ' ') + m.text);
+    return line;
+}
+
+ListPrintJob popi_print_job() {
+    ListPrintJob job;
+    job.code = "POPI";
+    const std::string employee = current_employee();
+    job.titles = {"Historia stopni niepełnosprawności"_cp, employee,
+                  trim(employee_field("NAZWISKO")) + " " + trim(employee_field("IMIE"))};
+    job.columns = popi_columns();
+    const int width = list_print_width(job.columns);
+    TableUse use(kDisabilityTableId, "POPI");
+    if (!use.ok() || employee.empty()) return job;
+    auto& wa = use.wa();
+    const int nrewid = wa.field_index("NREWID");
+    int n = 0;
+    if (wa.seek(Value(employee), true))
+        for (; !wa.eof() && wa.get_text(nrewid) == employee; wa.skip()) job.lines.push_back(APOPILINE(++n, width));
+    return job;
+}
+
+int PRINTPOPI(bool preview) {
+    ListPrintJob job = popi_print_job();
+    job.preview = preview;
+    return run_list_print(job);
+}
+
+}  // namespace hr

@@ -1,0 +1,76 @@
+// The disability history of an employee (table POPI, newest certificate first): the degree labels, the look-ups
+// of the certificate and degree valid on a date, the date-range rule of the certificate form, the register's
+// callbacks (register code POPI), the description memo and the print.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "employees/list_print.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+inline constexpr int kDisabilityTableId = 52;
+
+// One certificate as the register's value array holds it (slots 15 to 19 of 30).
+struct Certificate {
+    rt::Date from, to;  // an empty end: open-ended
+    int degree = 3;
+    std::string number = std::string(14, ' ');
+    std::string notes = std::string(40, ' ');
+
+    rt::Value to_values() const;
+    static Certificate from_values(const rt::Value& values);
+};
+
+// WYSWINW: the two-character label of a degree code; "0 " for anything else (0 included).
+std::string WYSWINW(const rt::Value& code);
+std::string WYSWINW(int code);
+// The degree codes in the order the drop-down lists them.
+inline constexpr int kDegreeOrder[] = {3, 6, 2, 5, 1, 4, 7};
+
+// POPISZUK: positions the open POPI on the employee's certificate valid on the date: the newest starting on or
+// before it, when its end is empty or on or after the date. False leaves POPI where it was (also when not open).
+bool POPISZUK(std::string_view employee, rt::Date date);
+// INWALIDA: the degree valid on the date (today when empty), 0 when none. POPI is opened when it is not open; its
+// record, order and the selected area come back.
+int INWALIDA(std::string_view employee, rt::Date date = {});
+
+// KONDINV: the date-range rule of the form; rule 1 the start date, 2 the end date (`start` the form's start).
+// In mode 'A' the current POPI record is the one being updated and is not compared with itself. A refusal says
+// why; the POPI record comes back in every case.
+bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass);
+
+// Today's degree into PRACOW->INWALIDA under a lock of the employee record ("Nie udało się zaktualizować pola
+// St.Npspr;w Kartotece pracowników" when it cannot be had). True when written.
+bool store_today_degree();
+
+// The register's callbacks.
+rt::Value US_POPI(char mode);
+void RP_POPI(char mode, const rt::Value& values);
+void DS_POPI(rt::Console& c, int row);
+void NAGPOPI(rt::Console& c);
+// The key bar: "Grupa" hidden, the key help of "POPI" (every other key stays, also while hiring).
+void STR_POPI(char mode);
+// The form read in the list row; Esc leaves the last key 27.
+void GT_POPI(rt::Console& c, int row, char mode, rt::Value& values);
+
+// OPISINW: the description memo of the current certificate on the notes screen, stored under a record lock. True
+// when a text was stored.
+bool OPISINW(rt::Console& c);
+
+// APOPILINE: the print line of the current certificate (number `counter`), with its memo wrapped under it to
+// width - 11, indented by 11 blanks.
+ListPrintLine APOPILINE(int counter, int width);
+// The print of the current employee's certificates (newest first).
+ListPrintJob popi_print_job();
+// PRINTPOPI: the lines printed (the list print's count); the certificate and the work area come back.
+int PRINTPOPI(bool preview);
+
+void register_disability_functions(rt::FunctionRegistry& r);
+
+}  // namespace hr

@@ -1,0 +1,53 @@
+// Small pieces the per-employee registers share: the current employee, a table by alias, the value-array slots
+// bound to form fields, a line built by screen columns, the header redraw, the order line of the frame and the
+// form keys taken from the register while a form runs.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/get/get.hpp"
+#include "screen/registers/engine.hpp"
+
+namespace hr::regsupport {
+
+// The open table of an alias, nullptr when it is not open.
+rt::dbf::WorkArea* open_table(std::string_view alias);
+// NREWID of the current PRACOW record ("" when none), and a field of it as stored ("" when none).
+std::string current_employee();
+std::string employee_field(std::string_view name);
+
+// Slot n (1-based) of a register's value array, made an array of 30 (or longer) when it is not one.
+rt::Value& value_slot(rt::Value& values, std::size_t n);
+// A form field's variable over slot n of the value array (the array itself, shared by reference).
+rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
+
+// Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
+void place_at(std::string& line, int first, int col, std::string_view text);
+
+// The employee header (EKR_NAGL's values, PISZ_NAGL) in the highlight colour.
+void redraw_employee_header();
+// Row 23 of a register's frame: "kolejność:-" and the employee order's name padded with "═" to `width`.
+void draw_order_line(rt::Console& c, int width);
+
+// Hiring mode of the per-employee registers: CONTAINER slot 1 holds "PRZYJ".
+bool hiring_mode();
+// Hides items (1-based) of the running register's key bar (AM_K).
+void hide_bar_items(std::initializer_list<int> items);
+
+// Tab, Ctrl+F1 and Alt+F1 belong to the form's fields while it runs; the register's bindings come back.
+class FormKeysReleased {
+public:
+    FormKeysReleased() : saved_(SETTABKLAW(TabKeys{})) {}
+    ~FormKeysReleased() { SETTABKLAW(saved_); }
+    FormKeysReleased(const FormKeysReleased&) = delete;
+    FormKeysReleased& operator=(const FormKeysReleased&) = delete;
+
+private:
+    TabKeys saved_;
+};
+
+}  // namespace hr::regsupport

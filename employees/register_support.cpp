@@ -4,8 +4,8 @@
 
 #include "employees/container.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/xbase/memvar.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "startup/program/program.hpp"
 
@@ -73,7 +73,8 @@ void hide_bar_items(std::initializer_list<int> items) {
     if (bar == nullptr || !bar->is_array()) return;
     auto& a = bar->array_items();
     for (int n : items)
-        if (n >= 1 && static_cast<std::size_t>(n) <= a.size()) a[static_cast<std::size_t>(n - 1)] = rt::Value::integer(0);
+        if (n >= 1 && static_cast<std::size_t>(n) <= a.size())
+            a[static_cast<std::size_t>(n - 1)] = rt::Value::integer(0);
 }
 
 }  // namespace hr::regsupport

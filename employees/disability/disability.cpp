@@ -140,7 +140,7 @@ bool POPISZUK(std::string_view employee, rt::Date date) {
 
 int INWALIDA(std::string_view employee, rt::Date date) {
     if (date.empty()) date = today();
-    TableUse use(kDisabilityTableId, "POPI");
+    TableUse use(TableUse::IfOpen{}, "POPI");
     if (!use.ok() || !POPISZUK(employee, date)) return 0;
     return static_cast<int>(use.wa().get_number(use.wa().field_index("GINV")));
 }
@@ -320,8 +320,8 @@ bool OPISINW(rt::Console& c) {
         return std::string(static_cast<std::size_t>(pad), ' ') + s;
     };
     std::string position;
-    if (rt::dbf::WorkArea* pops = table("POPS"); pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) ==
-                                                                             current_employee())
+    if (rt::dbf::WorkArea* pops = table("POPS");
+        pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) == current_employee())
         position = pops->get_text(pops->field_index("STANO"));
     auto describe = [](int type, const std::string& code, int width) {
         auto d = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
@@ -357,12 +357,8 @@ bool OPISINW(rt::Console& c) {
 namespace {
 
 std::vector<ListPrintColumn> popi_columns() {
-    return {{"LP", "", -4},
-            {"St.Np", "", -5},
-            {"Od daty", "Opis", 10},
-            {"Do daty", "", 10},
-            {"Nr orzeczenia", "", 14},
-            {"Uwagi", "", 40}};
+    return {{"LP", "", -4},      {"St.Np", "", -5},         {"Od daty", "Opis", 10},
+            {"Do daty", "", 10}, {"Nr orzeczenia", "", 14}, {"Uwagi", "", 40}};
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ inline constexpr int kDegreeOrder[] = {3, 6, 2, 5, 1, 4, 7};
 // POPISZUK: positions the open POPI on the employee's certificate valid on the date: the newest starting on or
 // before it, when its end is empty or on or after the date. False leaves POPI where it was (also when not open).
 bool POPISZUK(std::string_view employee, rt::Date date);
-// INWALIDA: the degree valid on the date (today when empty), 0 when none. POPI is opened when it is not open; its
-// record, order and the selected area come back.
+// INWALIDA: the degree valid on the date (today when empty), 0 when none or when POPI is not open; its record,
+// order and the selected area come back.
 int INWALIDA(std::string_view employee, rt::Date date = {});
 
 // KONDINV: the date-range rule of the form; rule 1 the start date, 2 the end date (`start` the form's start).

@@ -34,8 +34,8 @@ void register_disability_functions(rt::FunctionRegistry& r) {
     r.add("POPISZUK", [](Args a) { return Value(POPISZUK(text_or(a, 0), date_arg(a, 1))); });
     r.add("INWALIDA", [](Args a) { return Value::integer(INWALIDA(text_or(a, 0), date_arg(a, 1))); });
     r.add("KONDINV", [](Args a) {
-        return Value(KONDINV(int_or(a, 0, 1), date_arg(a, 1), date_arg(a, 2), letter_arg(a, 3, 'D'),
-                             logical_or(a, 4, false)));
+        return Value(
+            KONDINV(int_or(a, 0, 1), date_arg(a, 1), date_arg(a, 2), letter_arg(a, 3, 'D'), logical_or(a, 4, false)));
     });
     r.add("OPISINW", [](Args) { return Value(OPISINW(rt::console())); });
     r.add("PRINTPOPI", [](Args a) { return Value::integer(PRINTPOPI(logical_or(a, 0, false))); });

@@ -46,7 +46,8 @@ struct Labels {
         std::size_t width = 0;
         for (const auto& l : labels) width = std::max(width, l.size());
         for (std::size_t i = 0; i < values.size(); ++i)
-            if (value == values[i]) return padded ? rt::fmt::padr(labels[i], static_cast<std::int64_t>(width)) : labels[i];
+            if (value == values[i])
+                return padded ? rt::fmt::padr(labels[i], static_cast<std::int64_t>(width)) : labels[i];
         return std::string(width, '?');
     }
 };
@@ -81,8 +82,8 @@ std::string kinship_description(const std::string& code, int width) {
 }
 
 // The field names of the slots 15 to 26.
-constexpr const char* kFields[] = {"NAZWR",   "IMIER",  "D_URR",  "POKREW", "ZASRODZ", "ZASPIEL",
-                                   "DODREH",  "DODWYP", "DODDOJ", "RPESEL", "RNIP",    "ULGAPROR"};
+constexpr const char* kFields[] = {"NAZWR",  "IMIER",  "D_URR",  "POKREW", "ZASRODZ", "ZASPIEL",
+                                   "DODREH", "DODWYP", "DODDOJ", "RPESEL", "RNIP",    "ULGAPROR"};
 
 FamilyMember read_member(rt::dbf::WorkArea& wa) {
     FamilyMember m;
@@ -291,9 +292,8 @@ private:
             }
             return true;
         })->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
-        BGetRef kinship = field(1, 32, 18, "Pokrewieństwo ", "@!K", "dzpokrew", [this](BGet& g, bool) {
-            return kinship_check(g);
-        });
+        BGetRef kinship =
+            field(1, 32, 18, "Pokrewieństwo ", "@!K", "dzpokrew", [this](BGet& g, bool) { return kinship_check(g); });
         kinship->ext.description = " " + kinship_description(text_of(slot(18)), 18);
         kinship->ext.value = [this](BGet& g, bool) { kinship_pick(g); };
         BGetRef pesel = field(2, 12, 24, "PESEL ", "99999999999", "dzrpesel", [this](BGet& g, bool final_pass) {
@@ -316,15 +316,15 @@ private:
              {"N", "1", "2"}, "dzdodreh");
         drop(6, 9, 22, "Wyprawka szkolna ", {"Tak", "Nie"}, {"T", "N"}, "dzdodwyp");
         drop(6, 34, 23, "Nauka poza domem ", {"Tak", "Nie", "Dojazd"}, {"T", "N", "D"}, "dzdoddoj");
-        drop(7, 0, 26, "ULGA z tyt. wychowywania dzieci (formularz PIT-40) ", {"Tak", "Nie"}, {"T", "N"},
-             "dzulgapror");
+        drop(7, 0, 26, "ULGA z tyt. wychowywania dzieci (formularz PIT-40) ", {"Tak", "Nie"}, {"T", "N"}, "dzulgapror");
     }
 
     // SPRKOD of the code dictionaries (by name) with the description two columns right of the field; while it
     // is missing the description is looked up here and the code accepted.
     bool kinship_check(BGet& g) {
-        auto r = call_named("SPRKOD", {Value::integer(10), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())),
-                                       Value::integer(g.row), Value::integer(g.col + 2), Value::integer(18)});
+        auto r =
+            call_named("SPRKOD", {Value::integer(10), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())),
+                                  Value::integer(g.row), Value::integer(g.col + 2), Value::integer(18)});
         if (r) return r->is_logical() && r->logical();
         c_.write_at(g.row, g.col + 2, kinship_description(text_of(g.var_get()), 18));
         return true;
@@ -341,9 +341,12 @@ private:
         l.header = "KOD  OPIS KODU "_cp;
         l.title = "Podpowiedź dla pola Pokrewieństwo:"_cp;
         l.display = [&k] {
-            return trim(k.get_text(k.field_index("KOD"))) + "    " + rt::fmt::left(k.get_text(k.field_index("OPIS")), 20);
+            return trim(k.get_text(k.field_index("KOD"))) + "    " +
+                   rt::fmt::left(k.get_text(k.field_index("OPIS")), 20);
         };
-        if (MYDBDEFAULT(c_, g, [&k] { return Value(k.get_text(k.field_index("KOD"))); }, l)) kinship_check(g);
+        if (MYDBDEFAULT(
+                c_, g, [&k] { return Value(k.get_text(k.field_index("KOD"))); }, l))
+            kinship_check(g);
     }
     void pesel_notices(BGet& g) {
         const std::string p = rt::fmt::padr(text_of(g.var_get()), 11);

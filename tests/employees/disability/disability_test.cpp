@@ -27,7 +27,8 @@ protected:
     }
     // A certificate of employee 5 (or another).
     static std::uint32_t certificate(rt::Date from, rt::Date to, int degree, const char* nr = "     5") {
-        add("POPI", {{"NREWID", Value(nr)}, {"DINVOD", Value(from)}, {"DINVDO", Value(to)}, {"GINV", Value::integer(degree)}});
+        add("POPI",
+            {{"NREWID", Value(nr)}, {"DINVOD", Value(from)}, {"DINVDO", Value(to)}, {"GINV", Value::integer(degree)}});
         return area("POPI").recno();
     }
     rt::Console& c() { return hc_.console(); }
@@ -41,9 +42,9 @@ TEST(DisabilityLabels, EveryCodeHasItsLabelAndAnythingElseIsZero) {
     const struct {
         Value code;
         const char* label;
-    } cases[] = {{Value::integer(3), "1 "}, {Value::integer(6), "1s"}, {Value::integer(2), "2 "},
-                 {Value::integer(5), "2s"}, {Value::integer(1), "3 "}, {Value::integer(4), "3s"},
-                 {Value::integer(7), "4 "}, {Value::integer(0), "0 "}, {Value::integer(8), "0 "},
+    } cases[] = {{Value::integer(3), "1 "},  {Value::integer(6), "1s"},     {Value::integer(2), "2 "},
+                 {Value::integer(5), "2s"},  {Value::integer(1), "3 "},     {Value::integer(4), "3s"},
+                 {Value::integer(7), "4 "},  {Value::integer(0), "0 "},     {Value::integer(8), "0 "},
                  {Value::integer(-1), "0 "}, {Value::number(2.5, 1), "0 "}, {Value(), "0 "},
                  {Value("3"), "0 "}};
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(hr::WYSWINW(cases[i].code), cases[i].label) << i;
@@ -57,8 +58,8 @@ TEST_F(Disability, TheDegreeIsTheOneOfTheCertificateCoveringTheDate) {
         rt::Date on;
         int degree;
     } cases[] = {
-        {D(2019, 12, 31), 0}, {D(2020, 1, 1), 2},  {D(2020, 12, 31), 2}, {D(2021, 1, 1), 0},
-        {D(2021, 6, 30), 0},  {D(2022, 1, 1), 5},  {D(2023, 1, 1), 5},   {{}, 5},  // today, 2024-06-14
+        {D(2019, 12, 31), 0}, {D(2020, 1, 1), 2}, {D(2020, 12, 31), 2}, {D(2021, 1, 1), 0},
+        {D(2021, 6, 30), 0},  {D(2022, 1, 1), 5}, {D(2023, 1, 1), 5},   {{}, 5},  // today, 2024-06-14
     };
     for (const auto& k : cases) EXPECT_EQ(hr::INWALIDA("     5", k.on), k.degree) << rt::fmt::dtoc(k.on, "yyyy.mm.dd");
     EXPECT_EQ(hr::INWALIDA("     7", D(2023, 1, 1)), 0);
@@ -132,6 +133,11 @@ TEST_F(Disability, AStartAfterTheContractEndIsOnlyANotice) {
 }
 
 TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
+    int headers = 0;
+    provide("PISZ_NAGL", [&](std::span<Value>) {
+        ++headers;
+        return Value();
+    });
     certificate(D(2020, 1, 1), {}, 2);
     auto& popi = area("POPI");
     // Saving a certificate that starts tomorrow: the card keeps today's degree.
@@ -153,6 +159,7 @@ TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
     popi.unlock_all();
     EXPECT_EQ(area("PRACOW").get("INWALIDA").number(), 6);
     EXPECT_EQ(rows_of("POPI", "5").size(), 3u);
+    EXPECT_EQ(headers, 2);
 }
 
 TEST_F(Disability, TheFormRefusesAStartDateTheEmployeeHasAlready) {

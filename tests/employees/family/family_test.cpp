@@ -56,12 +56,11 @@ protected:
     }
     // A family member of employee 5; its record stays current.
     static void member(const cardtest::Row& more) {
-        cardtest::Row r{{"NREWID", Value("     5")}, {"NAZWR", Value("KOWALSKA")}, {"IMIER", Value("EWA")},
-                        {"D_URR", Value(D(1985, 3, 7))}, {"ZASRODZ", Value("N")}, {"ZASPIEL", Value("N")},
-                        {"DODREH", Value("N")}, {"DODWYP", Value("N")}, {"DODDOJ", Value("N")},
-                        {"ULGAPROR", Value("N")}, {"RPESEL", Value("85030712349")}};
-        for (const auto& m : more)
-            std::erase_if(r, [&](const auto& x) { return std::string(x.first) == m.first; });
+        cardtest::Row r{{"NREWID", Value("     5")},     {"NAZWR", Value("KOWALSKA")},    {"IMIER", Value("EWA")},
+                        {"D_URR", Value(D(1985, 3, 7))}, {"ZASRODZ", Value("N")},         {"ZASPIEL", Value("N")},
+                        {"DODREH", Value("N")},          {"DODWYP", Value("N")},          {"DODDOJ", Value("N")},
+                        {"ULGAPROR", Value("N")},        {"RPESEL", Value("85030712349")}};
+        for (const auto& m : more) std::erase_if(r, [&](const auto& x) { return std::string(x.first) == m.first; });
         r.insert(r.end(), more.begin(), more.end());
         add("RODZINA", r);
     }

@@ -7,6 +7,7 @@
 #include "runtime/xbase/args.hpp"
 #include "worktime/leave/leave_balances.hpp"
 #include "worktime/leave/leave_prints.hpp"
+#include "worktime/leave/leave_register.hpp"
 #include "worktime/leave/leave_rules.hpp"
 #include "worktime/leave/leave_verification.hpp"
 
@@ -48,6 +49,18 @@ FteList fte_list(Args a, std::size_t i, const char* fn) {
 }
 
 Value hours(double h) { return Value::number(h, 2); }
+
+char mode_of(Args a, std::size_t i) {
+    const Value& v = arg(a, i);
+    return v.is_text() && !v.text().empty() ? v.text()[0] : ' ';
+}
+// The register engine hands the value array by reference as the fourth argument.
+Value& values_of(Args a) {
+    static Value none;
+    if (a.size() > 3) return a[3];
+    none = Value();
+    return none;
+}
 
 Value liczurlnal(Args a) {
     LeaveInputs in;
@@ -116,6 +129,35 @@ void register_leave_functions(rt::FunctionRegistry& r) {
             for (const Value& v : list.array_items())
                 if (v.is_number() && v.number() > 0) records.push_back(static_cast<std::uint32_t>(v.number()));
         return Value::integer(PRINTURWROK(records, year_arg(a, 1, "PRINTURWROK"), logical_or(a, 2, false)));
+    });
+
+    r.add("EWIURLOP", [](Args) { return Value(EWIURLOP(rt::console())); });
+    r.add("NAGURLOP", [](Args) {
+        NAGURLOP(rt::console());
+        return Value();
+    });
+    r.add("DS_URLOP", [](Args a) {
+        DS_URLOP(rt::console(), int_or(a, 0, 10));
+        return Value();
+    });
+    r.add("STR_URLOP", [](Args a) {
+        STR_URLOP(mode_of(a, 0));
+        return Value();
+    });
+    r.add("SZUKURLOP", [](Args) { return Value(SZUKURLOP()); });
+    r.add("GRUPURLOP", [](Args) { return Value(); });
+    r.add("US_URLOP", [](Args a) {
+        US_URLOP(mode_of(a, 0), values_of(a));
+        return Value();
+    });
+    r.add("GT_URLOP",
+          [](Args a) { return Value(GT_URLOP(rt::console(), int_or(a, 0, 10), mode_of(a, 1), values_of(a))); });
+    r.add("SP_URLOP", [](Args) { return Value(true); });
+    r.add("RP_URLOP", [](Args a) { return Value(RP_URLOP(mode_of(a, 0), values_of(a))); });
+    r.add("KAS_URLOP", [](Args) { return Value(KAS_URLOP(rt::console())); });
+    r.add("ZESTURLOP", [](Args) {
+        ZESTURLOP(rt::console());
+        return Value();
     });
 
     r.add("WE1URLGLOB", [](Args) { return Value(WE1URLGLOB(rt::console())); });

@@ -12,8 +12,8 @@
 #include "employees/today.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
-#include "runtime/fs/files.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -157,8 +157,8 @@ std::string leave_register_line(const LeaveRegisterRow& r) {
     line += " " + number(r.hours, 7, 2);
     line += "  " + rt::fmt::padr(r.in_hours ? "godz" : "dni", 4) + "  ";
     line += " " + std::string(r.manual ? "[X]" : "[ ]");
-    line += " " + rt::fmt::padr(r.description.substr(0, std::min<std::size_t>(r.description.size(), kDescShown)),
-                                kDescShown);
+    line += " " +
+            rt::fmt::padr(r.description.substr(0, std::min<std::size_t>(r.description.size(), kDescShown)), kDescShown);
     return line;
 }
 
@@ -256,8 +256,8 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
         redisplay();
         return true;
     };
-    f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, 16)), "KODU", "@!", {}, code_valid, "", "", "", {}, row,
-                         kCodeCol));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 16)), "KODU", "@!", {}, code_valid, "", "", "", {}, row, kCodeCol));
 
     auto date_valid = [&values, employee, editing](BGet&, bool) {
         const Value d = item(values, 15);
@@ -271,23 +271,22 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
         }
         return true;
     };
-    BGetRef date = ALERTGET(rt::GetSetBlock::of(slot(values, 15)), "DURLOD", "", {}, date_valid, "", "", "", {}, row,
-                            kDateCol);
+    BGetRef date =
+        ALERTGET(rt::GetSetBlock::of(slot(values, 15)), "DURLOD", "", {}, date_valid, "", "", "", {}, row, kDateCol);
     date->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
     f.push_back(date);
 
     auto days_valid = [&values, norm, &redisplay](BGet&, bool final_pass) {
         if (!final_pass) {
-            slot(values, 18) =
-                Value::number(hours_of_days(static_cast<int>(number_of(item(values, 17))), norm), 7, 2);
+            slot(values, 18) = Value::number(hours_of_days(static_cast<int>(number_of(item(values, 17))), norm), 7, 2);
             redisplay();
         }
         return true;
     };
-    f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, 17)), "DNIU", "9999", {}, days_valid, "", "", "", {}, row,
-                         kDaysCol));
-    f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, 18)), "RBGU", "9999.99", {}, {}, "", "", "", {}, row,
-                         kHoursCol));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 17)), "DNIU", "9999", {}, days_valid, "", "", "", {}, row, kDaysCol));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 18)), "RBGU", "9999.99", {}, {}, "", "", "", {}, row, kHoursCol));
 
     DropList settle = DDARNEW();
     DDARADD(settle, "dni", Value(" "));
@@ -297,8 +296,8 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
     f.push_back(settlement);
 
     f.push_back(check_box_field(slot(values, 21), row, kManualCol, "", CheckBoxText::After, {}, "RECZNIE"));
-    f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, 19)), "OPISU", "@S36", {}, {}, "", "", "", {}, row,
-                         kDescCol));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 19)), "OPISU", "@S36", {}, {}, "", "", "", {}, row, kDescCol));
 
     ReadModalOptions opts;
     opts.check_all = true;
@@ -360,9 +359,9 @@ void ZESTURLOP(rt::Console& c) {
         const std::uint32_t rec = emp->recno();
         ws.select(emp->number());
         TableBrowser b;
-        for (auto [heading, expr] : {std::pair{std::string("Nrewid"), "NREWID"},
-                                     std::pair{std::string("Nazwisko"), "NAZWISKO"},
-                                     std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
+        for (auto [heading, expr] :
+             {std::pair{std::string("Nrewid"), "NREWID"}, std::pair{std::string("Nazwisko"), "NAZWISKO"},
+              std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
             BrowserColumn col;
             col.heading = heading;
             col.expr = expr;
@@ -377,8 +376,8 @@ void ZESTURLOP(rt::Console& c) {
     if (chosen.empty()) return;
 
     Value hr_year = KADRYUP(4);
-    const int year = hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number())
-                                                                   : today().ymd().year;
+    const int year =
+        hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number()) : today().ymd().year;
     auto print = [chosen, year](bool preview) {
         return Value(rt::make_native_block(
             [chosen, year, preview](std::span<Value>) { return Value::integer(PRINTURWROK(chosen, year, preview)); }));
@@ -417,8 +416,8 @@ const std::vector<std::string>& leave_help_names(bool hiring_mode) {
     static const std::vector<std::string> normal = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",
                                                     "_K_AKTUALI", "_K_KASUJ",      "",           "_K_WYDRUKU",
                                                     "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
-    static const std::vector<std::string> hire = {"",         "", "", "_D_DOPISZ", "_D_AKTUALI", "_D_KASUJ", "", "",
-                                                  "",         "_D_ZAKOŃCZ"_cp};
+    static const std::vector<std::string> hire = {"",         "", "", "_D_DOPISZ", "_D_AKTUALI",
+                                                  "_D_KASUJ", "", "", "",          "_D_ZAKOŃCZ"_cp};
     return hiring_mode ? hire : normal;
 }
 
@@ -426,8 +425,7 @@ const std::vector<std::string>& leave_help_names(bool hiring_mode) {
 // one employee opens.
 void drop_stale_restriction(rt::dbf::WorkArea& emp) {
     const Value kept = CONTAINER(10);
-    if (emp.order() == 10 || !kept.is_array() || kept.array_items().empty() || kept.array_items()[0].is_nil())
-        return;
+    if (emp.order() == 10 || !kept.is_array() || kept.array_items().empty() || kept.array_items()[0].is_nil()) return;
     const int order = emp.order();
     for (int i = static_cast<int>(emp.order_count()); i >= 1; --i) {
         const std::string path = rt::upper(emp.order_path(i));
@@ -482,8 +480,9 @@ bool EWIURLOP(rt::Console& c) {
                                           return Value();
                                       }),
                                       .label = "Weryfikacja urlopów "_cp});
-    HKEYADD(rt::key::fkey(8, ctrl), {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(-27)}); }),
-                                     .label = "Zmiana posortowania kartoteki pracowników "_cp});
+    HKEYADD(rt::key::fkey(8, ctrl),
+            {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(-27)}); }),
+             .label = "Zmiana posortowania kartoteki pracowników "_cp});
     HKEYADD(rt::key::F9, {.action = block([&c] {
                               ZESTURLOP(c);
                               return Value();

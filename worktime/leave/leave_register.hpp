@@ -16,13 +16,13 @@ namespace hr {
 
 // One row of the register.
 struct LeaveRegisterRow {
-    rt::Date date;            // DURLOD
+    rt::Date date;             // DURLOD
     std::string code = "   ";  // KODU as stored
-    int days = 0;             // DNIU
-    double hours = 0;         // RBGU
-    std::string description;  // OPISU
-    bool in_hours = false;    // SPROZL "G"
-    bool manual = true;       // RECZNIE "T"
+    int days = 0;              // DNIU
+    double hours = 0;          // RBGU
+    std::string description;   // OPISU
+    bool in_hours = false;     // SPROZL "G"
+    bool manual = true;        // RECZNIE "T"
 };
 LeaveRegisterRow read_leave_register_row(rt::dbf::WorkArea& urlop);
 

@@ -10,7 +10,9 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/menus/menus.hpp"
 #include "startup/stores/stores.hpp"
+#include "startup/trace.hpp"
 #include "startup/users/user.hpp"
 #include "worktime/calendar_fixture.hpp"
 #include "worktime/leave/leave_balances.hpp"
@@ -38,8 +40,8 @@ TEST(LeaveRegisterRows, LinesAsTheListShowsThem) {
     // Every column of a row under its head: the settlement one blank in, the numbers right-aligned.
     const std::string head = hr::leave_register_heading(), line = hr::leave_register_line(cases[0].row);
     EXPECT_EQ(head.size(), 78u);
-    for (auto [h, shift] : {std::pair{"Kod", 0}, {"Data od", 0}, {"Sp.rozl", 1}, {"ZmR", 0}, {"Opis", 0}, {"Dni", 2},
-                            {"Rbg", 2}}) {
+    for (auto [h, shift] :
+         {std::pair{"Kod", 0}, {"Data od", 0}, {"Sp.rozl", 1}, {"ZmR", 0}, {"Opis", 0}, {"Dni", 2}, {"Rbg", 2}}) {
         const std::size_t col = head.find(h);
         ASSERT_NE(col, std::string::npos) << h;
         EXPECT_NE(line[col + static_cast<std::size_t>(shift)], ' ') << h;
@@ -86,6 +88,9 @@ protected:
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
             ASSERT_TRUE(hr::KELPOPEN(id));
         }
+        // The rest of the employee group's tables (the employee header reads the codes and the history).
+        for (int id : {156, 158, 155, 157, 52, 226, 164, 171, 165, 167, 236, 151, 237, 304, 225})
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
         group("1", 8);
         hr::set_today_source([] { return D(2024, 6, 3); });
         hr::Items up = hr::INICKADUP();
@@ -219,6 +224,20 @@ TEST_F(LeaveRegister, HeaderAndTheEmployeesRowsNewestFirst) {
     EXPECT_EQ(s.find("160.00"), std::string::npos) << "another employee's row";
     // The employee stays current and the traced employee is this one.
     EXPECT_EQ(pracow().get("NREWID").text(), "000001");
+}
+
+TEST_F(LeaveRegister, ShiftF5FromTheEmployeeRegister) {
+    leave("000002", D(2024, 1, 1), "UN ", 20, 160, false, "Należny 2024"_cp);
+    current_employee("000002");
+    hr::TRACESET(41, Value("000002"));
+    keys({kSnap, rt::key::fkey(5, rt::ModShift), kSnap, key::Esc, kSnap, key::Esc});
+    hr::WYBOR(1);
+    ASSERT_GE(shots.size(), 3u) << shot(0);
+    EXPECT_TRUE(shot_has(0, "KARTOTEKA PRACOWNIKÓW")) << shot(0);
+    EXPECT_TRUE(shot_has(1, "EWIDENCJA URLOPÓW NALEŻNYCH (LIMIT NIEOBECNOŚCI)")) << shot(1);
+    EXPECT_TRUE(shot_has(1, "NOWAK")) << shot(1);
+    EXPECT_TRUE(shot_has(1, "UN  2024.01.01   20  160.00  dni    [ ] Należny 2024")) << shot(1);
+    EXPECT_TRUE(shot_has(2, "KARTOTEKA PRACOWNIKÓW")) << shot(2);
 }
 
 TEST_F(LeaveRegister, AddingAnAdditionalDaysRowRaisesTheCounter) {

@@ -6,6 +6,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "startup/errors/errorsys.hpp"
@@ -25,7 +26,8 @@ struct EvalTables {
 // the error text. The table layer fills this in; until then --use fails saying so.
 std::string open_eval_tables(const EvalTables& t) {
     try {
-        rt::dbf::install_workareas();
+        // The system's registration installs them already; a second registration of their names throws.
+        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
         auto& ws = rt::dbf::Workspace::instance();
         ws.use(1, t.table, "", {rt::dbf::OpenMode::Shared, true});
         ws.select(1);

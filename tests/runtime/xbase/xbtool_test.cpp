@@ -43,6 +43,14 @@ TEST_F(XbtoolTest, SetOptionsChangeTheSettingsFirst) {
     EXPECT_EQ(run("eval --set NOSUCH=1 '1'").status, 2);
 }
 
+TEST_F(XbtoolTest, EvalOnATable) {
+    testsupport::TempDir dir;
+    std::filesystem::copy_file(testsupport::fixtures_dir() / "ZDARZ.DBF", dir / "ZDARZ.DBF");
+    ToolRun r = run("eval --use '" + (dir / "ZDARZ.DBF").string() + "' 'RECNO() > 0' 'RECCOUNT() > 0'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "L\t.T.\nL\t.T.\n");
+}
+
 TEST_F(XbtoolTest, MemListsTheVariables) {
     ToolRun r = run("mem " + (testsupport::fixtures_dir() / "NAZWY10.MEM").string());
     EXPECT_EQ(r.status, 0);

@@ -246,7 +246,10 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
         slot(values, 16) = Value(code);
         std::optional<CodeNotice> n = code_notice(code, right);
         if (!n) n = code_notice(old_code, right);
-        if (!n) return true;
+        if (!n) {
+            redisplay();
+            return true;
+        }
         if (!final_pass) alert(c, n->text);
         if (!n->accepted) {
             rt::refuse_value("Brak uprawnień, zmiana niemożliwa"_cp);
@@ -276,8 +279,10 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
     date->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
     f.push_back(date);
 
-    auto days_valid = [&values, norm, &redisplay](BGet&, bool final_pass) {
-        if (!final_pass) {
+    // Only days the user changed give the hours: passing over the field keeps hours entered by hand (a balance
+    // row has its hours and no days).
+    auto days_valid = [&values, norm, &redisplay](BGet& g, bool final_pass) {
+        if (!final_pass && g.changed_in_form) {
             slot(values, 18) = Value::number(hours_of_days(static_cast<int>(number_of(item(values, 17))), norm), 7, 2);
             redisplay();
         }

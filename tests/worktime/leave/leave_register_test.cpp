@@ -281,6 +281,20 @@ TEST_F(LeaveRegister, EntitlementCodeNoticeAndASecondRowOnTheDateRefused) {
     EXPECT_EQ(rows("000001").size(), 1u);
 }
 
+TEST_F(LeaveRegister, PassingOverTheDaysKeepsHoursEnteredByHand) {
+    leave("000001", D(2023, 12, 31), "BZ ", 0, 16.5, true);
+    // Through code (its notice), date, days and hours to the description; PgDn saves.
+    keys({'A', key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Down, key::Down});
+    type("Bilans");
+    keys({key::PgDn, key::Esc});
+    EXPECT_TRUE(run());
+    auto r = rows("000001");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].hours, 16.5);
+    EXPECT_TRUE(r[0].in_hours);
+    EXPECT_EQ(rt::fmt::trim_blanks(r[0].description), "Bilans");
+}
+
 TEST_F(LeaveRegister, EntitlementRowOnAnotherDateSettlesInDays) {
     keys({'D'});
     type("un");

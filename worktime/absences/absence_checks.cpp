@@ -45,7 +45,8 @@ DateCheck check_absence_date(int which, rt::Date date, rt::Date start, const Abs
         return r;
     }
     if (which == 1 && !final_pass && !e.contract_end.empty() && date > e.contract_end)
-        r.warning = "Absencja po ukończeniu okresu obowiązywania umowy ("_cp + rt::fmt::dtoc(e.contract_end, rt::settings()) + ")";
+        r.warning = "Absencja po ukończeniu okresu obowiązywania umowy ("_cp +
+                    rt::fmt::dtoc(e.contract_end, rt::settings()) + ")";
     for (const AbsenceRow& a : absences) {
         if (own != 0 && a.recno == own) continue;
         if (which == 1 && inside(date, a)) {

@@ -26,7 +26,7 @@ struct AbsenceRow {
 
 // The employee as the absence rules see him.
 struct AbsenceEmployee {
-    EmployeeLeave leave;   // number, hire and dismissal, used-leave counters, calendar group
+    EmployeeLeave leave;    // number, hire and dismissal, used-leave counters, calendar group
     rt::Date contract_end;  // D_UM of the history row valid today (empty: none)
     double fte = 0;         // ETAT of that row
 };

@@ -75,8 +75,7 @@ int DAYSI(std::string_view group, rt::Date from, rt::Date to, std::string_view k
         else if (off)
             --days;
     }
-    if (missing && warn)
-        show_alert("Brak pełnego kalendarza dla grupy "_cp + rt::fmt::trim_blanks(group) + "!!!"_cp);
+    if (missing && warn) show_alert("Brak pełnego kalendarza dla grupy "_cp + rt::fmt::trim_blanks(group) + "!!!"_cp);
     return days;
 }
 

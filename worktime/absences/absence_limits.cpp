@@ -124,7 +124,8 @@ LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>&
         std::int64_t sum = 0;
         for (const AbsenceRow& a : others) {
             if (trim(a.kind) != kind || a.end < first || a.start > last) continue;
-            sum += hundredths(inside(a) ? a.hours : RBGPR(group, number, std::max(a.start, first), std::min(a.end, last)));
+            sum +=
+                hundredths(inside(a) ? a.hours : RBGPR(group, number, std::max(a.start, first), std::min(a.end, last)));
         }
         sum += hundredths(q.hours ? *q.hours : RBGPR(group, number, q.start, std::min(q.end, last)));
         return static_cast<double>(sum) / 100.0;
@@ -139,9 +140,10 @@ LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>&
         const std::int64_t limit = (16 * fte + 999) / 1000;
         const double hours = year_hours();
         if (hundredths(hours) > limit * 100)
-            f.questions.push_back("W roku kalendarzowym przysługuje "_cp + std::to_string(limit) +
-                                  " godz. opieki nad dzieckiem.;Po wprowadzeniu tej absencji pracownik będzie;miał "_cp +
-                                  message_number(hours) + " godz. opieki nad dzieckiem."_cp);
+            f.questions.push_back(
+                "W roku kalendarzowym przysługuje "_cp + std::to_string(limit) +
+                " godz. opieki nad dzieckiem.;Po wprowadzeniu tej absencji pracownik będzie;miał "_cp +
+                message_number(hours) + " godz. opieki nad dzieckiem."_cp);
     } else if (kind == "OZ") {
         const int days = year_days(true);
         if (days > 2)

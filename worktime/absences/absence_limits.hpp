@@ -40,8 +40,8 @@ struct LimitQuery {
     AbsenceEmployee employee;
     rt::Date start, end;
     std::string kind, kodch;
-    std::optional<double> hours;  // OZ in hours: the hours entered
-    std::uint32_t own = 0;        // the row being changed (left out; the new values take its place)
+    std::optional<double> hours;    // OZ in hours: the hours entered
+    std::uint32_t own = 0;          // the row being changed (left out; the new values take its place)
     bool child_care_hours = false;  // DANEROKU of the start's year says child care is kept in hours
 };
 struct LimitFindings {

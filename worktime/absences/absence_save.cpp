@@ -13,6 +13,7 @@
 #include "worktime/absences/absence_checks.hpp"
 #include "worktime/absences/absence_days.hpp"
 #include "worktime/absences/absence_limits.hpp"
+#include "worktime/absences/absence_register.hpp"
 #include "worktime/absences/leave_settlement.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
@@ -59,7 +60,8 @@ bool seek_pracow(rt::dbf::WorkArea& wa, std::string_view number) {
 std::string other_year_notice(int year, int reference) {
     std::string t = "UWAGA! Zmiana absencji dotyczy roku innego niż bieżący."_cp;
     if (year < reference)
-        t += ";Proszę zmienić ręcznie ilość urlopu do wykorzystania;w ubiegłych latach, w ewidencji urlopów (Shift+F5)"_cp;
+        t +=
+            ";Proszę zmienić ręcznie ilość urlopu do wykorzystania;w ubiegłych latach, w ewidencji urlopów (Shift+F5)"_cp;
     return t;
 }
 
@@ -301,9 +303,9 @@ std::optional<std::string> apply_used_leave(EmployeeLock& lock, const UsedLeaveC
     // The on-demand counters are narrow fields (N2, N6.2): held inside them.
     if (c.uz_days != 0) lock.put("URLOPZ", Value::number(held(number("URLOPZ") + c.uz_days, -9, 99), 0));
     if (hundredths(c.uz_hours) != 0)
-        lock.put("URLOPZRBG", Value::number(held((hundredths(number("URLOPZRBG")) + hundredths(c.uz_hours)) / 100.0,
-                                                 -99.99, 999.99),
-                                            2));
+        lock.put(
+            "URLOPZRBG",
+            Value::number(held((hundredths(number("URLOPZRBG")) + hundredths(c.uz_hours)) / 100.0, -99.99, 999.99), 2));
     lock.commit();
     return warning;
 }
@@ -324,8 +326,7 @@ std::unique_ptr<EmployeeLock> lock_for_save(const AbsenceSavePlan& p, AbsenceUi&
     return lock;
 }
 
-void finish_save(const AbsenceSavePlan& p, std::unique_ptr<EmployeeLock> lock, rt::dbf::WorkArea& wa,
-                 AbsenceUi& ui) {
+void finish_save(const AbsenceSavePlan& p, std::unique_ptr<EmployeeLock> lock, rt::dbf::WorkArea& wa, AbsenceUi& ui) {
     const AbsenceRow& r = p.row;
     wa.put("NREWID", Value(employee_key(p.employee.leave.number)));
     wa.put("DATA1", Value(r.start));
@@ -345,8 +346,7 @@ void finish_save(const AbsenceSavePlan& p, std::unique_ptr<EmployeeLock> lock, r
     after_write(p, c, warning, ui);
 }
 
-bool save_absence(std::string_view employee, std::uint32_t recno, const AbsenceInput& in, bool hiring,
-                  AbsenceUi& ui) {
+bool save_absence(std::string_view employee, std::uint32_t recno, const AbsenceInput& in, bool hiring, AbsenceUi& ui) {
     auto e = find_absence_employee(employee);
     if (!e) return false;
     std::optional<AbsenceRow> old;
@@ -481,7 +481,8 @@ int acknowledge_settled(std::string_view from, std::string_view to, rt::Date unt
         if (hi.find_first_not_of(' ') != std::string::npos && number > hi) break;
         const std::string group = pw.get_text(pw.field_index("KALEN"));
         if (progress)
-            progress(number, trim(pw.get_text(pw.field_index("NAZWISKO"))) + " " + trim(pw.get_text(pw.field_index("IMIE"))));
+            progress(number,
+                     trim(pw.get_text(pw.field_index("NAZWISKO"))) + " " + trim(pw.get_text(pw.field_index("IMIE"))));
         std::vector<std::uint32_t> rows;
         for (aw.seek(Value(number), true); !aw.eof() && aw.get_text(aw.field_index("NREWID")) == number; aw.skip()) {
             const AbsenceRow r = absence_row(aw);
@@ -505,6 +506,9 @@ int acknowledge_settled(std::string_view from, std::string_view to, rt::Date unt
     return skipped;
 }
 
-void reset_absence_state() { reset_absence_ui(); }
+void reset_absence_state() {
+    reset_absence_register();
+    reset_absence_ui();
+}
 
 }  // namespace hr

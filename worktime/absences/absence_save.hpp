@@ -86,8 +86,7 @@ void finish_save(const AbsenceSavePlan& p, std::unique_ptr<EmployeeLock> lock, r
 
 // A whole save without a screen: the employee, the row being changed (0: an addition), the form's values.
 // True when written.
-bool save_absence(std::string_view employee, std::uint32_t recno, const AbsenceInput& in, bool hiring,
-                  AbsenceUi& ui);
+bool save_absence(std::string_view employee, std::uint32_t recno, const AbsenceInput& in, bool hiring, AbsenceUi& ui);
 
 // Before deleting a row (the caller holds its lock): for UW and UZ the counters under the employee's lock. False
 // (and said) when that lock cannot be had: the row must stay.
@@ -103,6 +102,5 @@ bool set_settled_days(rt::dbf::WorkArea& absenc, int settled, AbsenceUi& ui);
 // The number of absences left as they were because they could not be locked.
 int acknowledge_settled(std::string_view from, std::string_view to, rt::Date until, std::string_view kind,
                         const std::function<void(std::string_view number, std::string_view name)>& progress = {});
-
 
 }  // namespace hr

@@ -5,6 +5,7 @@
 #include "worktime/absences/absence_checks.hpp"
 #include "worktime/absences/absence_days.hpp"
 #include "worktime/absences/absence_limits.hpp"
+#include "worktime/absences/absence_register.hpp"
 #include "worktime/absences/leave_settlement.hpp"
 
 namespace hr {
@@ -67,13 +68,13 @@ void register_absence_functions(rt::FunctionRegistry& r) {
     r.add("SPRLIMABS", [](Args a) {
         const auto own = int_opt(a, 6);
         rt::Array out;
-        for (auto& t : SPRLIMABS(text_or(a, 0), date_arg(a, 1, "SPRLIMABS"), date_arg(a, 2, "SPRLIMABS"),
-                                 text_or(a, 3), text_or(a, 4), num_opt(a, 5),
-                                 own && *own > 0 ? static_cast<std::uint32_t>(*own) : 0))
+        for (auto& t : SPRLIMABS(text_or(a, 0), date_arg(a, 1, "SPRLIMABS"), date_arg(a, 2, "SPRLIMABS"), text_or(a, 3),
+                                 text_or(a, 4), num_opt(a, 5), own && *own > 0 ? static_cast<std::uint32_t>(*own) : 0))
             out.push_back(Value(std::move(t)));
         return Value::array(std::move(out));
     });
     r.add("ROZLICZURLOP", rozliczurlop);
+    register_absence_register_functions(r);
 }
 
 }  // namespace hr

@@ -31,9 +31,10 @@ SettlementResult ROZLICZURLOP(char mode, const AbsenceEmployee& e, int year, int
         const double due = s.entitlement_days + extra;
         const double difference = due - entered;
         if (hundredths(difference) < 0) {
-            const std::string q = "Urlop przysługujący: "_cp + rt::fmt::str(due, 3, 0) + ";Urlop wprowadzony:   " +
-                                  rt::fmt::str(entered, 3, 0) + ";Różnica:            "_cp +
-                                  rt::fmt::str(difference, 4, 0) + ";Taka ilość urlopu nie przysługuje pracownikowi."_cp;
+            const std::string q = "Urlop przysługujący: "_cp + rt::fmt::str(due, 3, 0) +
+                                  ";Urlop wprowadzony:   " + rt::fmt::str(entered, 3, 0) + ";Różnica:            "_cp +
+                                  rt::fmt::str(difference, 4, 0) +
+                                  ";Taka ilość urlopu nie przysługuje pracownikowi."_cp;
             r.accepted = ui.ask(q, buttons, 1) == 2;
         }
         return r;

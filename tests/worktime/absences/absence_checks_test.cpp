@@ -64,22 +64,22 @@ TEST_F(AbsenceDates, ByNameTheRefusalIsSaidAndTheWarningAccepts) {
     auto& pw = area(150);
     pw.go_top();
     alerts.clear();
-    EXPECT_FALSE(call("KONDAB", {rt::Value::integer(1), rt::Value(D(2024, 3, 11)), rt::Value(), rt::Value("D"),
-                                 rt::Value(false)})
+    EXPECT_FALSE(call("KONDAB",
+                      {rt::Value::integer(1), rt::Value(D(2024, 3, 11)), rt::Value(), rt::Value("D"), rt::Value(false)})
                      .logical());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Data początku zawarta wewnątrz innej absencji"_cp);
     alerts.clear();
-    EXPECT_TRUE(call("KONDAB", {rt::Value::integer(1), rt::Value(D(2025, 2, 3)), rt::Value(), rt::Value("D"),
-                                rt::Value(false)})
-                    .logical());
+    EXPECT_TRUE(
+        call("KONDAB", {rt::Value::integer(1), rt::Value(D(2025, 2, 3)), rt::Value(), rt::Value("D"), rt::Value(false)})
+            .logical());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find("Absencja po ukończeniu okresu obowiązywania umowy"_cp), std::string::npos);
     // In mode "A" the current absence row is the one being changed.
     area(hr::kAbsencId).go_to(other);
-    EXPECT_TRUE(call("KONDAB", {rt::Value::integer(1), rt::Value(D(2024, 3, 11)), rt::Value(), rt::Value("A"),
-                                rt::Value(true)})
-                    .logical());
+    EXPECT_TRUE(
+        call("KONDAB", {rt::Value::integer(1), rt::Value(D(2024, 3, 11)), rt::Value(), rt::Value("A"), rt::Value(true)})
+            .logical());
 }
 
 }  // namespace

@@ -81,11 +81,10 @@ TEST_F(AbsenceDays, DaysiOverDatasiGivesTheDaysBack) {
 }
 
 TEST_F(AbsenceDays, ByName) {
-    EXPECT_EQ(call("DAYSI", {rt::Value("S"), rt::Value(D(2024, 4, 29)), rt::Value(D(2024, 5, 5)), rt::Value("UW")})
-                  .number(),
-              3);
-    EXPECT_EQ(call("DATASI", {rt::Value("S"), rt::Value(D(2024, 6, 7)), rt::Value::integer(2), rt::Value("UW")})
-                  .date(),
+    EXPECT_EQ(
+        call("DAYSI", {rt::Value("S"), rt::Value(D(2024, 4, 29)), rt::Value(D(2024, 5, 5)), rt::Value("UW")}).number(),
+        3);
+    EXPECT_EQ(call("DATASI", {rt::Value("S"), rt::Value(D(2024, 6, 7)), rt::Value::integer(2), rt::Value("UW")}).date(),
               D(2024, 6, 11));
 }
 

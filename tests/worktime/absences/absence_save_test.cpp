@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "absence_fixture.hpp"
-#include "runtime/format/date_functions.hpp"
 #include "catalog/opener.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "worktime/absences/absence_save.hpp"
 
 namespace {

@@ -1,0 +1,30 @@
+// The absence register's callbacks (found by name by the register engine under the code ABSENC) and the payroll
+// settlement keys. The save's checks run in SP_ABSENC, before the engine appends: RP_ABSENC only writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/xbase/functions.hpp"
+
+namespace hr {
+
+// The kind codes of the dictionary (KODY type 9, active ones in their order): code and the first 20 characters
+// of the description.
+struct AbsenceKind {
+    std::string code, description;
+};
+std::vector<AbsenceKind> absence_kinds();
+
+// AKTROZLICZ: the settled days of the highlighted absence edited in its row.
+bool AKTROZLICZ();
+// UZNAJROZLICZ: the range dialog, then the absences counted as settled; says how many could not be locked.
+bool UZNAJROZLICZ();
+
+// The callbacks, AKTROZLICZ and UZNAJROZLICZ by name; the register "ABSENC" is added when it runs.
+void register_absence_register_functions(rt::FunctionRegistry& r);
+
+// Drops a save checked but not written (its employee lock goes).
+void reset_absence_register();
+
+}  // namespace hr

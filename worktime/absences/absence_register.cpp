@@ -121,7 +121,8 @@ std::string absence_line(rt::dbf::WorkArea& wa) {
     const AbsenceRow r = absence_row(wa);
     std::string line = rt::fmt::dtoc(r.start, rt::settings()) + "  " + rt::fmt::dtoc(r.end, rt::settings()) + "  ";
     line += rt::fmt::padr(kind_description(r.kind), 20) + r.kodch;
-    line += rt::fmt::str(r.days, 4, 0) + rt::fmt::str(r.hours, 8, 2) + "    " + rt::fmt::str(r.days - r.unsettled, 4, 0);
+    line +=
+        rt::fmt::str(r.days, 4, 0) + rt::fmt::str(r.hours, 8, 2) + "    " + rt::fmt::str(r.days - r.unsettled, 4, 0);
     return line;
 }
 
@@ -135,7 +136,8 @@ void DS_ABSENC(int row) {
 void STR_ABSENC() {
     Value* items = rt::memvars().find("AM_K");
     auto hide = [&](std::size_t n) {
-        if (items && items->is_array() && items->array_items().size() >= n) items->array_items()[n - 1] = Value::integer(0);
+        if (items && items->is_array() && items->array_items().size() >= n)
+            items->array_items()[n - 1] = Value::integer(0);
     };
     hide(7);
     if (hiring())
@@ -191,17 +193,15 @@ void GT_ABSENC(char mode, Value& values) {
     auto today_offer = [](BGet& g, bool is_default) {
         if (is_default) g.var_put(Value(today()));
     };
-    f.push_back(ALERTGET(rt::GetSetBlock::of(start), "DATA1", "@D", {},
-                         [&](BGet& g, bool final_pass) {
-                             return KONDAB(1, date_of(g.var_get()), {}, mode, final_pass);
-                         },
-                         "Data od: ", "", "abdata1", {}, 0, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(start), "DATA1", "@D", {},
+        [&](BGet& g, bool final_pass) { return KONDAB(1, date_of(g.var_get()), {}, mode, final_pass); },
+        "Data od: ", "", "abdata1", {}, 0, 0));
     f.back()->ext.value = today_offer;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(end), "DATA2", "@D", {},
-                         [&](BGet& g, bool final_pass) {
-                             return KONDAB(2, date_of(g.var_get()), date_of(start), mode, final_pass);
-                         },
-                         "Data do: ", "", "abdata2", {}, 0, 22));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(end), "DATA2", "@D", {},
+        [&](BGet& g, bool final_pass) { return KONDAB(2, date_of(g.var_get()), date_of(start), mode, final_pass); },
+        "Data do: ", "", "abdata2", {}, 0, 22));
     f.back()->ext.value = today_offer;
     DropList kinds = DDARNEW(1);
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
@@ -286,8 +286,8 @@ bool SP_ABSENC(char mode, Value& values) {
     // The form's checks once more: the save never writes what a check refuses.
     const auto rows = employee_absences(e->leave.number);
     for (int which : {1, 2}) {
-        DateCheck d = check_absence_date(which, which == 1 ? in.start : in.end, in.start, *e, rows,
-                                         old ? old->recno : 0, true);
+        DateCheck d =
+            check_absence_date(which, which == 1 ? in.start : in.end, in.start, *e, rows, old ? old->recno : 0, true);
         if (d.refusal) {
             absence_ui().refuse(*d.refusal);
             return false;
@@ -362,23 +362,23 @@ bool UZNAJROZLICZ() {
     DropList kinds = DDARNEW(1);
     DDARADD(kinds, std::string(23, ' '), Value("  "));
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
-    FormFields f{ALERTGET(rt::GetSetBlock::of(from), "ODNR", "@K XXXXXX", {}, {}, "Od nr ewid: ", "", "uzodnr", {}, 0, 0),
-                 ALERTGET(rt::GetSetBlock::of(to), "DONR", "@K XXXXXX", {}, {}, "Do nr ewid: ", "", "uzdonr", {}, 1, 0),
-                 ALERTGET(rt::GetSetBlock::of(until), "DODNIA", "@D", {}, {}, "Do dnia: ", "", "uzdodnia", {}, 2, 0),
-                 dropdown_button(kinds, rt::GetSetBlock::of(kind), 3, 17, "uzrodzaj"),
-                 BUTTONOK({}, "", 5, 0),
-                 BUTTONCANCEL({}, "", 5, 8)};
+    FormFields f{
+        ALERTGET(rt::GetSetBlock::of(from), "ODNR", "@K XXXXXX", {}, {}, "Od nr ewid: ", "", "uzodnr", {}, 0, 0),
+        ALERTGET(rt::GetSetBlock::of(to), "DONR", "@K XXXXXX", {}, {}, "Do nr ewid: ", "", "uzdonr", {}, 1, 0),
+        ALERTGET(rt::GetSetBlock::of(until), "DODNIA", "@D", {}, {}, "Do dnia: ", "", "uzdodnia", {}, 2, 0),
+        dropdown_button(kinds, rt::GetSetBlock::of(kind), 3, 17, "uzrodzaj"),
+        BUTTONOK({}, "", 5, 0),
+        BUTTONCANCEL({}, "", 5, 8)};
     f[3]->ext.prompt = "Rodzaj absencji: ";
     AlertArgs a;
     a.message = "Uznanie absencji za rozliczone:"_cp;
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1 || date_of(until).empty()) return false;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    const int skipped = acknowledge_settled(text_of(from), text_of(to), date_of(until), text_of(kind),
-                                            [&](std::string_view number, std::string_view name) {
-                                                ODOMETER1(c, "Uznanie absencji za rozliczoną"_cp,
-                                                          std::string(number) + " " + std::string(name), 1, 0);
-                                            });
+    const int skipped = acknowledge_settled(
+        text_of(from), text_of(to), date_of(until), text_of(kind), [&](std::string_view number, std::string_view name) {
+            ODOMETER1(c, "Uznanie absencji za rozliczoną"_cp, std::string(number) + " " + std::string(name), 1, 0);
+        });
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     if (skipped > 0)
         absence_ui().notice("Nie uznano za rozliczone "_cp + std::to_string(skipped) +

@@ -108,6 +108,7 @@ protected:
                             : id == 157 ? "POPS"
                             : id == 179 ? "URLOP"
                             : id == 155 ? "ABSENC"
+                            : id == 164 ? "KODY"
                                         : "KALEN";
         return ws().area(ws().area_of(alias));
     }

@@ -1,0 +1,88 @@
+// The absence form on the headless console: the dates are checked as they are left, the kind comes from the
+// dictionary, and Esc leaves the value array as it was.
+#include <gtest/gtest.h>
+
+#include "absence_fixture.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "screen/registers/register.hpp"
+#include "worktime/absences/absence_register.hpp"
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kSnap = key::F10;
+
+class AbsenceForm : public AbsenceFixture {
+protected:
+    AbsenceForm() : install_(hc_.console()) {
+        c().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+    }
+    ~AbsenceForm() override { c().set_key(kSnap, {}); }
+    void SetUp() override {
+        AbsenceFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "ACE"));
+        ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "E"));
+        for (auto [code, desc, lp] : {std::tuple{"CD", "CHOROBA", "001"}, {"UW", "URLOP WYPOCZYNKOWY", "002"}})
+            append(164, {{"TYPKO", rt::Value::integer(9)},
+                         {"KOD", rt::Value(code)},
+                         {"OPIS", rt::Value(desc)},
+                         {"LP", rt::Value(lp)},
+                         {"AKTYWNY", rt::Value(" ")}});
+        stored(D(2024, 3, 10), D(2024, 3, 15), "CD");
+        area(150).go_top();
+        ws().select(ws().area_of("ABSENC"));
+    }
+    rt::Console& c() { return hc_.console(); }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    rt::Value values() {
+        rt::Value v;
+        hr::call_callback("US_ABSENC", {rt::Value("D")}, v);
+        return v;
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(AbsenceForm, TheKindsOfTheDictionaryInTheirOrder) {
+    auto kinds = hr::absence_kinds();
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0].code, "CD");
+    EXPECT_EQ(kinds[1].description, "URLOP WYPOCZYNKOWY  ");
+}
+
+TEST_F(AbsenceForm, ADateInsideAnotherAbsenceIsRefusedAndTheFormStays) {
+    rt::Value v = values();
+    in().push_text("2024.03.12");
+    in().push_keys({key::Enter, kSnap, key::Esc, key::Esc, key::Esc});
+    hr::call_callback("GT_ABSENC", {rt::Value::integer(10), rt::Value("D")}, v);
+    EXPECT_EQ(c().last_key(), key::Esc);
+    EXPECT_TRUE(v.array_items()[14].date().empty()) << "Esc keeps the values as they were";
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts[0], "Data początku zawarta wewnątrz innej absencji"_cp);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Data od: 2024.03.12   Data do:"), std::string::npos) << "the form stays";
+}
+
+TEST_F(AbsenceForm, DatesAndKindAccepted) {
+    rt::Value v = values();
+    in().push_text("2024.06.03");
+    in().push_key(key::Enter);
+    in().push_text("2024.06.05");
+    in().push_keys({key::Enter, kSnap, key::PgDn});
+    hr::call_callback("GT_ABSENC", {rt::Value::integer(10), rt::Value("D")}, v);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Rodzaj absencji"), std::string::npos) << shots[0];
+    EXPECT_NE(c().last_key(), key::Esc) << shots[0];
+    EXPECT_EQ(v.array_items()[14].date(), D(2024, 6, 3));
+    EXPECT_EQ(v.array_items()[15].date(), D(2024, 6, 5));
+    EXPECT_EQ(v.array_items()[17].text(), "CD");
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_reader.hpp"
+#include "screen/registers/engine.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
@@ -645,6 +646,7 @@ void wizard(rt::Console& c, CardValue& v, const CardView& where) {
     while (true) {
         CONTAINER(4, Value::integer(page));
         draw_page(c, 'D', page, title);
+        c.write_at(4, 7, v.nrewid);  // the number being added stays in sight
         if (page >= 2 && page <= 4) POKAZTEXT(c, page, v);
         GTPRACOW(c, 'D', v, page, where);
         const int key = c.last_key();
@@ -709,6 +711,12 @@ std::string code_description(int type, std::string_view code, int width) {
 }
 
 void GTPRACOW(rt::Console& c, char mode, CardValue& v, int page, const CardView& where) {
+    // The register holds Tab, Ctrl+F1 and Alt+F1 while it adds or updates: the form takes them for its look-ups
+    // and suggestions, and gives them back.
+    struct KeysBack {
+        TabKeys keys = SETTABKLAW(TabKeys{});
+        ~KeysBack() { SETTABKLAW(keys); }
+    } back;
     Form(c, mode, v, page, where).run();
 }
 

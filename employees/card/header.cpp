@@ -155,7 +155,7 @@ void EKR_NAGL() {
     row3 += department_restriction() ? "(jest ograniczenie)"_cp : rule(19);
     row3 += rule(2) + "\xBF";
     say(3, 0, row3);
-    say(4, 0, rt::fmt::padr("│PRAC:"_cp, 78) + "\xB3");
+    say(4, 0, rt::fmt::padr("│PRAC:"_cp, 79) + "\xB3");
     say(5, 0, "│Stanowisko:                             Etat:      Stawka:        Karta:      │"_cp);
     const Value letter = CONTAINER(3);
     const bool until = (letter.is_text() && !blank(letter.text())) || hiring();

@@ -256,11 +256,11 @@ void SZUKPRACOW() {
     a.orderings = {
         {"Nr Ewid", 0, "PRACOW->NREWID"}, {"Nazwisko", 0, "PRACOW->NAZWISKO"},       {"Imię"_cp, 0, "PRACOW->IMIE"},
         {"Dział"_cp, 0, "PRACOW->DZIAL"}, {"Data Deza.", 0, "DTOS(PRACOW->D_DEZA)"}, {"Miasto", 0, "PRACOW->MIASTO"}};
-    const TabKeys keys = SETTABKLAW();
+    // Tab, Ctrl+F1 and Alt+F1 are the form's own (look-ups) while it runs, then as they were.
     struct KeysBack {
-        const TabKeys& k;
-        ~KeysBack() { SETTABKLAW(k); }
-    } back{keys};
+        TabKeys keys = SETTABKLAW(TabKeys{});
+        ~KeysBack() { SETTABKLAW(keys); }
+    } back;
     search::SZUKAJ_OG(rt::console(), a);
 
     auto txt = [](const Value& v) { return v.is_text() ? v.text() : std::string(); };

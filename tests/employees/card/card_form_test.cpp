@@ -8,6 +8,7 @@
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "screen/registers/engine.hpp"
 #include "worktime/generation.hpp"
 
 namespace {
@@ -213,19 +214,30 @@ TEST_F(CardForm, TheDepartmentIsPickedFromItsCodes) {
     add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("PR")}, {"OPIS", Value("PRODUKCJA")}});
     add("KODY", {{"TYPKO", Value::integer(11)}, {"KOD", Value("XX")}, {"OPIS", Value("STANOWISKO")}});
     employee("7", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1985, 3, 7))}, {"D_DEZA", Value(D(2020, 3, 1))}});
-    go_employee("7");
-    hr::CONTAINER(4, Value::integer(2));
-    hr::CardView pr{"PR", true};
-    hr::CardValue v = hr::US_PRACOW('A', pr);
-    // To the department, its look-up (only the departments listed), the second one taken.
-    in().push_keys({key::Down, key::Down, key::AltF1, key::Down, key::Enter, key::Esc});
-    try {
-        hr::GT_PRACOW(c(), 'A', v, pr);
-    } catch (...) {
-        dump();
-        throw;
+    // Free keys, and the keys as the register holds them while it updates (the form takes them and gives them
+    // back).
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        go_employee("7");
+        hr::CONTAINER(4, Value::integer(2));
+        hr::CardView pr{"PR", true};
+        hr::CardValue v = hr::US_PRACOW('A', pr);
+        std::optional<hr::TabKeys> before;
+        if (held) before = hr::SETTABKLAW();
+        // To the department, its look-up (only the departments listed), the second one taken.
+        in().push_keys({key::Down, key::Down, held ? key::Tab : key::AltF1, key::Down, key::Enter, key::Esc});
+        try {
+            hr::GT_PRACOW(c(), 'A', v, pr);
+        } catch (...) {
+            dump();
+            throw;
+        }
+        EXPECT_EQ(rt::fmt::trim_blanks(v.dzial), "PR");
+        if (held) {
+            EXPECT_NE(c().key_block(key::Tab), nullptr);  // the register's again
+            hr::SETTABKLAW(*before);
+        }
     }
-    EXPECT_EQ(rt::fmt::trim_blanks(v.dzial), "PR");
 }
 
 }  // namespace

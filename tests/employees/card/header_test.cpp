@@ -129,6 +129,7 @@ TEST_F(Header, FrameShowsTheRestrictionAndTheUntilLabel) {
     hr::CONTAINER(3, Value(" "));
     hr::EKR_NAGL();
     EXPECT_EQ(row(3), "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─" + dashes(19) + "──┐");
+    EXPECT_EQ(row(4), "│PRAC:" + std::string(73, ' ') + "│");
     EXPECT_EQ(at(6, 0, 66), "│Emeryt:           St.niepełnospr:     Zatrudnienie od            ");
     EXPECT_EQ(at(6, 66, 2), "  ");
     employee("1", " ", "A", "1");
@@ -154,6 +155,7 @@ TEST_F(Header, ValuesOfTheEmployeeAndTheHistoryRow) {
     hr::EKR_NAGL();
     hr::PISZ_NAGL();
     EXPECT_EQ(at(4, 0, 58), "│PRAC:      7  Kowalska-Wiśniewska- Anna            PROD  ");
+    EXPECT_EQ(at(4, 79, 1), "│");  // the department's description stays inside the box
     EXPECT_EQ(at(5, 13, 6), "KIER  ");
     EXPECT_EQ(at(5, 46, 5), "0,500");
     EXPECT_EQ(at(5, 59, 6), " Mies.");

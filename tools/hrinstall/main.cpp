@@ -106,6 +106,8 @@ std::string password_from_terminal() {
 
 // ---------------------------------------------------------------- the installation
 
+constexpr int kCountryTable = 225;
+
 rt::dbf::WorkArea& open_new(int id) {
     if (!hr::KELPOPEN(id, std::nullopt, "AE")) throw Failure{1, "nie można utworzyć tabeli nr " + std::to_string(id)};
     return rt::dbf::Workspace::instance().current();
@@ -190,6 +192,14 @@ std::vector<ClassFolder> install(const std::string& password) {
             create_table(id);
         }
     }
+    // The country table belongs to no class of the data set: the card file and the country register keep it in the
+    // personnel data folder.
+    for (const ClassFolder& c : classes)
+        if (c.code == "00_ZA2") {
+            if (!hr::KELPOPEN(kCountryTable, std::nullopt, "AE", std::nullopt, c.folder))
+                throw Failure{1, "nie można utworzyć tabeli nr " + std::to_string(kCountryTable)};
+            hr::KELPCLOSE(kCountryTable);
+        }
     rt::write_mem_file(rt::fs::native_path(classes.front().folder + hr::module_short_name() + "MEM.MEM"), {});
 
     // The administrator and his password, stored as the login stores a new one.

@@ -136,6 +136,22 @@ TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
     EXPECT_TRUE(alerted("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp));
 }
 
+TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigit) {
+    employee("7", " ", "KOWALSKI", "JAN",
+             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030700000")}, {"D_DEZA", Value(D(2020, 3, 1))}});
+    go_employee("7");
+    hr::CONTAINER(4, Value::integer(1));
+    hr::CardView pr{"PR", true};
+    hr::CardValue v = hr::US_PRACOW('A', pr);
+    // Past the birth date and the birthplace to the PESEL: the five digits typed follow the date's six.
+    for (int i = 0; i < 28; ++i) in().push_keys({key::Down});
+    in().push_text("12349");
+    in().push_keys({key::Enter, key::PgDn});
+    hr::GT_PRACOW(c(), 'A', v, pr);
+    EXPECT_EQ(v.pesel, "85030712349");
+    EXPECT_TRUE(alerts.empty()) << rt::cp852_to_utf8(alerts.front());
+}
+
 TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
     add("KODY", {{"TYPKO", Value::integer(6)},
                  {"KOD", Value("UO")},

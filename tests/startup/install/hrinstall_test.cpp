@@ -129,10 +129,12 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     EXPECT_EQ(trimmed(classes[0]["PATH"]), "\\TQ\\KADPLA\\");
     EXPECT_EQ(trimmed(classes[8]["PATH"]), "\\TQ\\GM\\");
 
-    // Member tables with their indexes in their folders; the empty parameter file.
+    // Member tables with their indexes in their folders, the country table beside the personnel data; the empty
+    // parameter file.
     for (const char* f :
          {"C/TQ/KADPLA/PERSONEL.DBF", "C/TQ/KADPLA/ABSENC.DBF", "C/TQ/KADPLA/KALEN.DBF", "C/TQ/GM/WALUTY.DBF",
-          "C/TQ/GM/WALUTY.NTX", "C/TQ/INSTAL/KELPHEL4.NTX", "C/TQ/INSTAL/UZYTKID.NTX", "C/TQ/INSTAL/SETDEPTS.DBF"})
+          "C/TQ/GM/WALUTY.NTX", "C/TQ/INSTAL/KELPHEL4.NTX", "C/TQ/INSTAL/UZYTKID.NTX", "C/TQ/INSTAL/SETDEPTS.DBF",
+          "C/TQ/KADPLA/KRAJP.DBF", "C/TQ/KADPLA/KRAJP.NTX"})
         EXPECT_TRUE(fs::exists(root() / f)) << f;
     EXPECT_TRUE(rt::read_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM").empty());
 

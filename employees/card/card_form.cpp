@@ -515,12 +515,12 @@ private:
             call_named("SPRKODZUS",
                        {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return true;
-        });
+        })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
         field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
             auto r = call_named(
                 "SPRKODZUS", {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return !r || (r->is_logical() && r->logical());
-        });
+        })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
         check_box(21, 2, 88, "rzgoda");
         drop(22, 16, 89, country_list(15), "rkraj");
         drop(21, 71, 90, list({{"dni", Value(" ")}, {"godz.", Value("G")}}), "rropiekadz");
@@ -534,7 +534,7 @@ private:
                 slot(62) = Value(card_.d_st_z);
             }
             return true;
-        });
+        })->ext.value = [this](BGet& g, bool) { pick_calendar_group(c_, g); };
     }
     void office_details(bool show) {
         AreaState caller = SS_AREA();
@@ -901,6 +901,52 @@ void PODPUS(rt::Console& c, BGet& g) {
     if (r != 1 && r != 2) return;
     g.var_put(Value(rt::fmt::padr(field_text(u, "KODUS"), std::max<std::size_t>(6, text_of(g.var_get()).size()))));
     g.update_buffer();
+}
+
+void pick_insurance_code(rt::Console& c, BGet& g, int list) {
+    const int area = ws().area_of("KODY");
+    if (area == 0) return;
+    auto& k = ws().area(area);
+    if (k.order_count() < 2) return;
+    DbList l;
+    l.area = area;
+    l.order = 2;  // by the insurer's code
+    l.prefix = Value(rt::fmt::padl(std::to_string(list), 2));
+    l.header = "KOD OPIS KODU ";
+    l.title =
+        list == 22 ? "Podpowiedź dla pola Kod oddziału NFZ:"_cp : "Podpowiedź dla pola Kod tytułu ubezpieczenia:"_cp;
+    l.display = [&k] { return field_text(k, "DODAT") + " " + field_text(k, "OPIS"); };
+    l.always = true;
+    // The code in the field's own width (the title field edits four characters of six).
+    const std::size_t width = text_of(g.var_get()).size();
+    MYDBDEFAULT(
+        c, g,
+        [&k, width] {
+            const std::string code = rt::fmt::trim_blanks(field_text(k, "DODAT"));
+            return Value(width > 0 ? rt::fmt::padr(code, width).substr(0, width) : code);
+        },
+        l);
+}
+
+void pick_calendar_group(rt::Console& c, BGet& g) {
+    const int area = ws().area_of("KALENGR");
+    if (area == 0) return;
+    auto& k = ws().area(area);
+    DbList l;
+    l.area = area;
+    l.order = 1;
+    l.header = "GRUPA  OPIS GRUPY";
+    l.title = "Podpowiedź dla pola Kalendarz Grupa:"_cp;
+    l.display = [&k] { return rt::fmt::padr(field_text(k, "GRUPA"), 6) + " " + field_text(k, "NAZWA"); };
+    l.always = true;
+    const std::size_t width = text_of(g.var_get()).size();
+    MYDBDEFAULT(
+        c, g,
+        [&k, width] {
+            const std::string code = rt::fmt::trim_blanks(field_text(k, "GRUPA"));
+            return Value(width > 0 ? rt::fmt::padr(code, width).substr(0, width) : code);
+        },
+        l);
 }
 
 }  // namespace hr

@@ -39,6 +39,10 @@ void ODSWGET(rt::Console& c, FormFields& gets, const std::vector<std::string>& n
 bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& show);
 // PODPUS: the tax-office picker; the chosen code goes into the field.
 void PODPUS(rt::Console& c, BGet& g);
+// The other look-ups of page 4: an insurer's code of list 21 (insurance titles) or 22 (health fund branches), and
+// the calendar group; what is chosen goes into the field.
+void pick_insurance_code(rt::Console& c, BGet& g, int list);
+void pick_calendar_group(rt::Console& c, BGet& g);
 
 // The labels and codes of a code type of KODY (the description cut to `width`, the code to `code_width` as the
 // card's field holds it), for the drop-down lists.

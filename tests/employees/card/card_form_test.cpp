@@ -3,6 +3,8 @@
 // pay component, and a new tax office added through its dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "card_form_fixture.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/container.hpp"
@@ -224,6 +226,50 @@ TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
 }  // namespace
 
 namespace {
+
+TEST_F(CardForm, PageFoursListsOfferTheirOwnCodes) {
+    add("KODY", {{"TYPKO", Value::integer(21)}, {"DODAT", Value("0411")}, {"OPIS", Value("ZLECENIE")}});
+    add("KODY", {{"TYPKO", Value::integer(21)}, {"DODAT", Value("0110")}, {"OPIS", Value("PRACOWNIK")}});
+    add("KODY", {{"TYPKO", Value::integer(22)}, {"DODAT", Value("07R")}, {"OPIS", Value("MAZOWIECKI")}});
+    add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("07R")}, {"OPIS", Value("DZIAL")}});
+    ASSERT_TRUE(hr::add_group("Z", "Zmiana druga", 8));
+    const struct {
+        const char* what;
+        std::string start;
+        std::vector<int> keys;
+        std::function<void(hr::BGet&)> pick;
+        std::string taken;
+    } cases[] = {
+        {"insurance title: the second of list 21",
+         "    ",
+         {key::Down, key::Enter},
+         [this](hr::BGet& g) { hr::pick_insurance_code(c(), g, 21); },
+         "0411"},
+        {"health fund branch: list 22 only",
+         "   ",
+         {key::Enter},
+         [this](hr::BGet& g) { hr::pick_insurance_code(c(), g, 22); },
+         "07R"},
+        {"calendar group",
+         "   ",
+         {key::Down, key::Enter},
+         [this](hr::BGet& g) { hr::pick_calendar_group(c(), g); },
+         "Z  "},
+        {"Esc keeps the field",
+         "0110",
+         {key::Esc},
+         [this](hr::BGet& g) { hr::pick_insurance_code(c(), g, 21); },
+         "0110"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Value v(k.start);
+        auto g = hr::BGet::make(19, 67, rt::GetSetBlock::of(v), "X", "@K!");
+        for (int key : k.keys) in().push_keys({key});
+        k.pick(*g);
+        EXPECT_EQ(v.text(), k.taken);
+    }
+}
 
 TEST_F(CardForm, TheDepartmentIsPickedFromItsCodes) {
     add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("KS")}, {"OPIS", Value("KSIEGOWOSC")}});

@@ -327,7 +327,7 @@ private:
         field(17, 34, 41, "99999999999", "rpesel", [this](BGet& g, bool final_pass) {
             if (!final_pass) pesel_warnings(text_of(g.var_get()), date_of(slot(39)));
             return true;
-        })->entry_pos = 6;
+        })->on_focus = [](BGet& g) { g.move_to(6); };
         field(17, 46, 42, "@!K", "rdo_nr");
         field(17, 57, 43, "@!KS20", "rdo_wyd");
         if (adding()) {

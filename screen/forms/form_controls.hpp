@@ -114,8 +114,6 @@ public:
     bool touched = false;
     // The form wrote a value to the variable since it started (checks that let an unchanged field pass ask it).
     bool changed_in_form = false;
-    // Where the cursor starts when the field is entered (a buffer position); from the start when not set.
-    std::optional<int> entry_pos;
     // The picture given, while the reader edits with a picture of its own (numbers with thousands separators).
     std::optional<std::string> saved_picture;
 

@@ -485,8 +485,6 @@ void enter_field(rt::Console& c, BGet& g, FormState& st) {
     g.clear_selection();
     if (st.click_field >= 0 && st.fields && (*st.fields)[static_cast<std::size_t>(st.click_field)].get() == &g)
         g.move_to(g.first_shown(c) + st.click_offset);
-    else if (g.entry_pos)
-        g.move_to(*g.entry_pos);
     st.click_field = -1;
     if (g.on_focus) g.on_focus(g);
     look_up_help(c, g);

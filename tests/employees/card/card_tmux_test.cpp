@@ -15,8 +15,8 @@ using testsupport::Tmux;
 class CardInProgram : public testsupport::DemoProgramTest {
 protected:
     std::string dump(const std::string& table) {
-        return testsupport::run_command(bin("xbtool") + " dump '" + (dir / "root" / "C" / "TQ" / "KADPLA" / table).string() +
-                                        "' 2>&1")
+        return testsupport::run_command(bin("xbtool") + " dump '" +
+                                        (dir / "root" / "C" / "TQ" / "KADPLA" / table).string() + "' 2>&1")
             .out;
     }
     static int count(const std::string& text, const std::string& piece) {

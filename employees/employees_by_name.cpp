@@ -15,6 +15,7 @@
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
 #include "employees/leave_driver.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/utilities.hpp"
@@ -167,6 +168,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_dispatch_functions(r);
     register_card_form_functions(r);
     register_card_register_functions(r);
+    register_per_employee_functions(r);
 }
 
 }  // namespace hr

@@ -14,6 +14,7 @@
 #include "employees/family/family.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
+#include "employees/history/history_registers.hpp"
 #include "employees/leave_driver.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/seniority.hpp"
@@ -169,6 +170,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_card_form_functions(r);
     register_card_register_functions(r);
     register_per_employee_functions(r);
+    register_history_functions(r);
 }
 
 }  // namespace hr

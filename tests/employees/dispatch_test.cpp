@@ -455,8 +455,11 @@ TEST_F(Dispatch, TheEngineCallsTheHookAndTheNamesDoNothingElse) {
     rt::PrivateScope frame;
     frame.declare("NT", Value("POPZ"));
     record("WERYSTAZ", Value());
+    record("LICZURLOP", Value());
     hr::register_hooks().end_fun(Value("K"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"WERYSTAZ"}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "WERYSTAZ");
+    EXPECT_TRUE(calls[1].starts_with("LICZURLOP")) << calls[1];
     for (const char* name : {"STARTEWID", "LOCALSET", "LOCALUNSET"})
         EXPECT_TRUE(rt::functions().call(name).is_nil()) << name;
 }

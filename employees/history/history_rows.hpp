@@ -1,0 +1,96 @@
+// The rows of the employment history (POPS) and of the previous employment (POPZ) as their registers edit them,
+// and the look-ups other parts read from the history: the FTE periods (POPSETATY) and the capital-plan (PPK) count.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// The register's value array has 30 slots.
+inline constexpr std::size_t kHistorySlots = 30;
+
+// One POPS row as its form edits it (D_ZW is written elsewhere).
+struct PopsValue {
+    rt::Date d_wynzas;     // 23
+    std::string stano;     // 5
+    std::string typumowy;  // 20
+    rt::Date d_um;         // 21
+    std::string sgm;       // 7
+    std::string kar_pra;   // 8
+    double etat = 0;       // 6
+    std::string grwynzas;  // 12
+    double wynzas = 0;     // 13
+    std::string grdodfun;  // 14
+    double prdodfun = 0;   // 15
+    double dodfun = 0;     // 16
+    std::string grprereg;  // 17
+    double prprereg = 0;   // 18
+    double prereg = 0;     // 19
+
+    rt::Value to_array() const;
+    static PopsValue from_array(const rt::Value& a);
+};
+
+// A new row: the HR store's pay system, work card and FTE (0 for a contractor), everything else blank.
+PopsValue new_pops_value(bool contractor);
+PopsValue read_pops(rt::dbf::WorkArea& wa);
+// Writes NREWID and the edited fields into the current (locked) row.
+void write_pops(rt::dbf::WorkArea& wa, std::string_view employee, const PopsValue& v);
+
+// Whether the leave entitlement must be computed again after saving `after` over `before`: an added row; a changed
+// change date, FTE or validity date; a position changed to or from an apprentice's.
+bool history_change_affects_leave(const PopsValue& before, const PopsValue& after, bool adding);
+// A dismissal marker row: no position, no contract type, FTE 0.
+bool dismissal_marker(std::string_view stano, std::string_view typumowy, double etat);
+
+// The picture of a pay amount of a row changed on `date`: the old currency (no decimals) up to 1994, an empty date
+// included; the European picture with decimals later.
+std::string history_amount_picture(rt::Date date);
+
+// One POPZ row.
+struct PopzValue {
+    rt::Date datap, dataz;  // 15, 16
+    std::string przyczyna;  // 17
+    std::string nazwa;      // 18
+    std::string staz;       // 19
+
+    rt::Value to_array() const;
+    static PopzValue from_array(const rt::Value& a);
+};
+PopzValue new_popz_value();
+PopzValue read_popz(rt::dbf::WorkArea& wa);
+void write_popz(rt::dbf::WorkArea& wa, std::string_view employee, const PopzValue& v);
+// Saving `after` over `before` changes the seniority: an added row, a changed date or seniority kind.
+bool previous_change_affects_seniority(const PopzValue& before, const PopzValue& after, bool adding);
+
+// An FTE period of POPSETATY.
+struct FtePeriod {
+    rt::Date start;
+    double fte = 0;
+    rt::Date end;  // empty: open
+};
+// POPSETATY: the employee's FTE periods from the rows changed on or after `since`, newest first; rows of equal FTE
+// merge while the period has no end; after a period with an end the next older row's period is preceded by a
+// zero-FTE one from the day after that end. The open POPS keeps its record.
+std::vector<FtePeriod> POPSETATY(std::string_view employee, rt::Date since);
+rt::Value fte_periods_value(const std::vector<FtePeriod>& periods);
+
+// PPKSTAZDANE: the days worked in the year before `ref` and the days on which 90 days and three months of work
+// end. A 29 February reference date starts the year on 28 February.
+struct PpkCount {
+    int days = 0;
+    rt::Date ninety;
+    rt::Date three_months;
+    rt::Date window_start;
+};
+PpkCount PPKSTAZDANE(std::string_view employee, rt::Date ref);
+// The text PPKSTAZ shows.
+std::string ppk_text(const PpkCount& c, rt::Date ref);
+
+}  // namespace hr

@@ -1,0 +1,267 @@
+// The history registers' form, saving and deleting on the headless console: the change date against the hire
+// date, the FTE bounds, percent and amount excluding each other, the contract type's first code, the amounts'
+// pictures, the contract end written only from the row valid today, the recomputations a save asks for.
+#include "history_fixture.hpp"
+
+#include "employees/history.hpp"
+
+namespace {
+
+using rt::Value;
+namespace key = rt::key;
+
+class HistoryRegister : public HistoryFixture {
+protected:
+    void SetUp() override {
+        HistoryFixture::SetUp();
+        provide("LICZURLOP", [this](std::span<Value> a) {
+            leave_calls.push_back(a.empty() ? std::string() : a[0].text());
+            return Value();
+        });
+        provide("WERYSTAZ", [this](std::span<Value>) {
+            ++seniority_calls;
+            return Value();
+        });
+    }
+    // A value array for the form: employee 7's new row with a valid date and position.
+    Value form_values() {
+        hr::PopsValue v = hr::new_pops_value(false);
+        v.d_wynzas = D(2024, 1, 1);
+        v.stano = "KSIEG ";
+        v.sgm = "M";
+        v.kar_pra = "N";
+        v.etat = 1;
+        v.dodfun = 300;
+        return v.to_array();
+    }
+    double slot(const Value& a, std::size_t n) { return a.array_items()[n - 1].number(); }
+    int count_alerts(const std::string& cp852) const {
+        int n = 0;
+        for (const auto& a : alerts) n += a.find(cp852) != std::string::npos;
+        return n;
+    }
+    // RP_POPS as the engine calls it: on a new locked record ('D') or on the locked record `rec` ('A').
+    void save(char mode, const hr::PopsValue& v, std::uint32_t rec = 0) {
+        auto& wa = area("POPS");
+        ws().select(wa.number());
+        if (mode == 'D') {
+            ASSERT_TRUE(wa.append_blank());
+        } else {
+            wa.go_to(rec);
+            ASSERT_TRUE(wa.lock_record(0, true));
+        }
+        hr::RP_POPS(mode, v.to_array());
+        wa.commit();
+        wa.unlock_all();
+    }
+    rt::Date contract_end() {
+        current("7");
+        return area("PRACOW").get("D_ROZWUM").date();
+    }
+
+    std::vector<std::string> leave_calls;
+    int seniority_calls = 0;
+};
+
+TEST_F(HistoryRegister, ChangeDateNotBeforeTheHireDate) {
+    Value values = form_values();
+    values.array_items()[22] = Value(rt::Date());
+    // A date typed to the field's end leaves it: the check runs then.
+    in().push_text("20091231");
+    in().push_keys({key::Home, key::CtrlY});
+    in().push_text("20100104");
+    in().push_keys({key::Esc});
+    hr::GT_POPS(hc_.console(), 'D', values);
+    EXPECT_EQ(count_alerts("Data obowiązywania stawki jest wcześniejsza;od daty przyjęcia do pracy (2010.01.04) !"_cp),
+              1);
+    EXPECT_EQ(values.array_items()[22], Value(D(2010, 1, 4)));
+    EXPECT_EQ(hc_.console().last_key(), key::Esc);
+}
+
+TEST_F(HistoryRegister, ChangeDateUniqueForTheEmployee) {
+    pops(D(2023, 5, 1), 1);
+    pops(D(2022, 5, 1), 1, {}, "9");  // another employee's date is free
+    Value values = form_values();
+    values.array_items()[22] = Value(rt::Date());
+    in().push_text("20230501");
+    in().push_keys({key::Home, key::CtrlY});
+    in().push_text("20220501");
+    in().push_keys({key::Esc});
+    hr::GT_POPS(hc_.console(), 'D', values);
+    EXPECT_EQ(count_alerts("Powtórzenie wartości pola!"_cp), 1);
+    EXPECT_EQ(values.array_items()[22], Value(D(2022, 5, 1)));
+}
+
+TEST_F(HistoryRegister, FteBounds) {
+    // Down four times: position, contract type, pay system (the validity date and the card are skipped), FTE.
+    const struct {
+        const char* typed;
+        bool accepted;
+        const char* message;
+    } cases[] = {
+        {"0", true, "Jeśli jest to pracownik pracujący na umowy zlecenia"},
+        {"2", true, ""},
+        {"2,001", false, "Etat może być co najwyżej podwójny"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        alerts.clear();
+        Value values = form_values();
+        in().push_keys({key::Down, key::Down, key::Down, key::Down});
+        in().push_text(c.typed);
+        // A value typed to the field's end leaves it by itself.
+        if (c.accepted) in().push_keys({key::Enter});
+        in().push_keys({key::Esc});
+        hr::GT_POPS(hc_.console(), 'A', values);
+        if (*c.message) EXPECT_EQ(count_alerts(rt::utf8_to_cp852(c.message)), 1);
+        if (c.accepted) {
+            EXPECT_EQ(slot(values, 6), std::stod(c.typed));
+            if (!*c.message) EXPECT_TRUE(alerts.empty());
+        }
+    }
+}
+
+TEST_F(HistoryRegister, PercentAndAmountExcludeEachOther) {
+    Value values = form_values();
+    // FTE, base group, base rate, function group, then the function percent and its amount.
+    in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down});
+    in().push_text("10");
+    in().push_keys({key::Enter});
+    in().push_text("250");
+    in().push_keys({key::Enter, key::Esc});
+    hr::GT_POPS(hc_.console(), 'A', values);
+    // The percent zeroed the amount; the amount typed then zeroed the percent.
+    EXPECT_EQ(slot(values, 15), 0);
+    EXPECT_EQ(slot(values, 16), 250);
+}
+
+TEST_F(HistoryRegister, PercentZeroesTheAmount) {
+    Value values = form_values();
+    in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down});
+    in().push_text("10");
+    in().push_keys({key::Enter, key::Esc});
+    hr::GT_POPS(hc_.console(), 'A', values);
+    EXPECT_EQ(slot(values, 15), 10);
+    EXPECT_EQ(slot(values, 16), 0);
+}
+
+TEST_F(HistoryRegister, ContractTypeTakesTheFirstActiveCodeWhenItIsNone) {
+    Value values = form_values();
+    values.array_items()[19] = Value("  ");
+    in().push_keys({key::Esc});
+    hr::GT_POPS(hc_.console(), 'D', values);
+    EXPECT_EQ(values.array_items()[19], Value("UO"));
+    values.array_items()[19] = Value("UT");
+    in().push_keys({key::Esc});
+    hr::GT_POPS(hc_.console(), 'A', values);
+    EXPECT_EQ(values.array_items()[19], Value("UT"));
+}
+
+TEST_F(HistoryRegister, RowShowsOldCurrencyAmountsUntil1994) {
+    const struct {
+        rt::Date changed;
+        double amount;
+        const char* shown;
+    } cases[] = {
+        {D(1994, 12, 1), 1234567, " 1,234,567"},
+        {D(1995, 1, 1), 1234.5, "  1.234,50"},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t rec = pops(c.changed, 1, {{"WYNZAS", Value::number(c.amount, 2)}});
+        area("POPS").go_to(rec);
+        hr::DS_POPS(10);
+        EXPECT_EQ(hc_.console().screen_text(20, 68, 10), c.shown);
+    }
+}
+
+TEST_F(HistoryRegister, ContractEndOnlyFromTheRowValidToday) {
+    const std::uint32_t today_row =
+        pops(D(2024, 1, 1), 1, {{"TYPUMOWY", Value("UT")}, {"D_UM", Value(D(2026, 12, 31))}});
+    const std::uint32_t old_row = pops(D(2015, 1, 1), 1, {{"D_UM", Value(D(2016, 12, 31))}});
+    auto row = [](rt::Date changed, rt::Date until) {
+        hr::PopsValue v = hr::new_pops_value(false);
+        v.d_wynzas = changed;
+        v.stano = "KSIEG ";
+        v.typumowy = "UT";
+        v.d_um = until;
+        return v;
+    };
+    auto read = [this](std::uint32_t rec) {
+        area("POPS").go_to(rec);
+        return hr::read_pops(area("POPS"));
+    };
+    const rt::Date kept = D(2030, 1, 1);
+
+    // Adding a back-dated row leaves the current contract's end alone, even with an empty date.
+    save('D', row(D(2020, 1, 1), rt::Date()));
+    EXPECT_EQ(contract_end(), kept);
+    save('D', row(D(2018, 1, 1), D(2019, 12, 31)));
+    EXPECT_EQ(contract_end(), kept);
+    // A row starting tomorrow is not valid today either.
+    save('D', row(D(2024, 6, 15), D(2028, 6, 30)));
+    EXPECT_EQ(contract_end(), kept);
+    // A changed validity date of an older row: nothing.
+    hr::PopsValue o = read(old_row);
+    o.d_um = D(2017, 6, 30);
+    save('A', o, old_row);
+    EXPECT_EQ(contract_end(), kept);
+    // The row valid today: its validity date goes to the card.
+    hr::PopsValue t = read(today_row);
+    t.d_um = D(2027, 3, 31);
+    save('A', t, today_row);
+    EXPECT_EQ(contract_end(), D(2027, 3, 31));
+    // A new row that becomes valid today.
+    save('D', row(D(2024, 6, 1), D(2029, 1, 31)));
+    EXPECT_EQ(contract_end(), D(2029, 1, 31));
+    // Each save added a row or changed a validity date: the leave each time.
+    EXPECT_EQ(leave_calls.size(), 6u);
+    EXPECT_EQ(leave_calls.front(), "     7");
+}
+
+TEST_F(HistoryRegister, LeaveRecomputedByTheSaveOnlyWhenItMatters) {
+    const std::uint32_t rec = pops(D(2024, 1, 1), 1);
+    area("POPS").go_to(rec);
+    hr::PopsValue v = hr::read_pops(area("POPS"));
+    v.wynzas = 7000;
+    save('A', v, rec);
+    EXPECT_TRUE(leave_calls.empty());
+    v.stano = "UCZEŃ "_cp;
+    save('A', v, rec);
+    EXPECT_EQ(leave_calls.size(), 1u);
+    area("POPS").go_to(rec);
+    EXPECT_EQ(hr::read_pops(area("POPS")).stano, "UCZEŃ "_cp);
+}
+
+TEST_F(HistoryRegister, DeletingAsksFirst) {
+    in().push_keys({key::Enter});
+    EXPECT_FALSE(hr::KAS_POPS(hc_.console()));
+    in().push_keys({key::Right, key::Enter});
+    EXPECT_TRUE(hr::KAS_POPS(hc_.console()));
+}
+
+TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindChange) {
+    auto& wa = area("POPZ");
+    ws().select(wa.number());
+    hr::PopzValue v = hr::new_popz_value();
+    v.datap = D(2000, 1, 1);
+    v.dataz = D(2005, 12, 31);
+    v.nazwa = "huta";
+    ASSERT_TRUE(wa.append_blank());
+    hr::RP_POPZ('D', v.to_array());
+    wa.unlock_all();
+    EXPECT_EQ(seniority_calls, 1);
+    EXPECT_EQ(leave_calls.size(), 1u);
+    EXPECT_EQ(rt::fmt::trim_blanks(wa.get("NAZWA").text()), "HUTA");
+    const std::uint32_t rec = wa.recno();
+    ASSERT_TRUE(wa.lock_record(0, true));
+    v.nazwa = "STOCZNIA";
+    hr::RP_POPZ('A', v.to_array());
+    EXPECT_EQ(seniority_calls, 1);
+    v.staz = "F";
+    hr::RP_POPZ('A', v.to_array());
+    EXPECT_EQ(seniority_calls, 2);
+    EXPECT_EQ(wa.recno(), rec);
+    wa.unlock_all();
+}
+
+}  // namespace

@@ -78,13 +78,7 @@ std::string amount_text(double v, rt::Date changed) {
     return pictured_value(Value::number(v, 2), history_amount_picture(changed));
 }
 
-// A refusal: the bell, the reason in a box and on the message line.
-bool refuse(const std::string& message) {
-    if (rt::has_console()) rt::console().tone(100, 1);
-    show_alert(message);
-    rt::refuse_value(message, true);
-    return false;
-}
+bool refuse(const std::string& message) { return refuse_field(message); }
 
 Value& slot(Value& values, std::size_t n) {
     if (!values.is_array()) values = Value::array(rt::Array(kHistorySlots));

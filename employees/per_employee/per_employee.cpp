@@ -173,14 +173,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     own->seek(Value(employee_number()), true);
 
     // The hot keys of this run only.
-    struct KeysBack {
-        Value saved = GETHOTKEYS();
-        ~KeysBack() {
-            try {
-                HKEYSET(saved);
-            } catch (...) {}
-        }
-    } keys_back;
+    HotKeysKept keys_back;
     for (const auto& [k, spec] : r.hot_keys) HKEYADD(k, spec);
     HKEYADD(key::fkey(8, rt::ModCtrl), {.action = rt::make_native_block([](std::span<Value>) {
                                             call_or_unavailable("POMOC", {Value::integer(-27)});

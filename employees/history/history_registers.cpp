@@ -536,40 +536,23 @@ void PPKSTAZ(rt::Console& c, std::string_view employee, rt::Date ref) {
 
 // ------------------------------------------------------------------------------------------------- print
 
-namespace {
-
-HistoryListPrint& list_print() {
-    static HistoryListPrint p;
-    return p;
-}
-
-}  // namespace
-
-HistoryListPrint set_history_list_print(HistoryListPrint print) {
-    std::swap(list_print(), print);
-    return print;
-}
-
-void reset_history_registers() { list_print() = {}; }
-
-HistoryListJob history_print_job() {
-    HistoryListJob job;
+ListPrintJob history_print_job() {
+    ListPrintJob job;
     job.code = "POPS";
     const std::string nr = employee_number();
     const bool for_contractor = contractor();
     job.titles = {"Historia zatrudnienia w firmie pracownika "_cp + trimmed(nr),
                   trimmed(employee_field("NAZWISKO")) + " " + trimmed(employee_field("IMIE"))};
-    job.columns = {
-        {"LP", -4},         {"Data", 10},  {"Kod", 6},   {"Stanowisko", 25}, {"Typ umowy", 20},
-        {"Data obow.", 10}, {"System", 6}, {"Karta", 5}, {"Etat", -5},       {"Zlecenie", for_contractor ? -10 : 0}};
-    int width = 0;
-    for (const auto& col : job.columns)
-        if (col.width != 0) width += std::abs(col.width) + 1;
-    job.line_width = width - 1;
+    job.columns = {{"LP", "", -4},        {"Data", "", 10},
+                   {"Kod", "", 6},        {"Stanowisko", "", 25},
+                   {"Typ umowy", "", 20}, {"Data obow.", "", 10},
+                   {"System", "", 6},     {"Karta", "", 5},
+                   {"Etat", "", -5},      {"Zlecenie", "", for_contractor ? -10 : 0}};
+    // An employee's line has no contract column: the pay of each row goes on a second line.
+    const int width = list_print_width(job.columns);
     if (!for_contractor) {
-        job.header_lines = {
-            rt::fmt::padl("Wynagr. zasadnicze     Dodatek funkcyjny      Premia regulaminowa ", job.line_width),
-            rt::fmt::padl("Grupa       Stawka  Grupa     %     Stawka  Grupa     %     Stawka", job.line_width)};
+        job.header_lines = {rt::fmt::padl("Wynagr. zasadnicze     Dodatek funkcyjny      Premia regulaminowa ", width),
+                            rt::fmt::padl("Grupa       Stawka  Grupa     %     Stawka  Grupa     %     Stawka", width)};
     }
     rt::dbf::WorkArea* wa = area_named("POPS");
     if (!wa) return job;
@@ -586,7 +569,7 @@ HistoryListJob history_print_job() {
             const bool marker = dismissal_marker(v.stano, v.typumowy, v.etat);
             // An empty dismissal date counts as earlier than any date.
             const bool idle = XROUND(v.etat, 3) == 0 && v.d_wynzas > dismissed;
-            HistoryListRow r;
+            ListPrintLine r;
             r.cells.push_back(std::to_string(++n));
             r.cells.push_back(date_text(v.d_wynzas));
             if (marker) {
@@ -605,11 +588,12 @@ HistoryListJob history_print_job() {
                 auto g = [](const std::string& s) { return rt::fmt::padr(s, 3); };
                 auto amt = [&](double x) { return rt::fmt::padl(amount_text(x, v.d_wynzas), 10); };
                 auto p = [&](double x) { return rt::fmt::padl(pictured_value(Value::number(x, 1), pct), 5); };
-                r.second = std::string(static_cast<std::size_t>(std::max(job.line_width - 66, 0)), ' ') + "  " +
-                           g(v.grwynzas) + "   " + amt(v.wynzas) + "    " + g(v.grdodfun) + " " + p(v.prdodfun) + " " +
-                           amt(v.dodfun) + "    " + g(v.grprereg) + " " + p(v.prprereg) + " " + amt(v.prereg);
+                r.below.push_back(std::string(static_cast<std::size_t>(std::max(width - 66, 0)), ' ') + "  " +
+                                  g(v.grwynzas) + "   " + amt(v.wynzas) + "    " + g(v.grdodfun) + " " + p(v.prdodfun) +
+                                  " " + amt(v.dodfun) + "    " + g(v.grprereg) + " " + p(v.prprereg) + " " +
+                                  amt(v.prereg));
             }
-            job.rows.push_back(std::move(r));
+            job.lines.push_back(std::move(r));
         }
     wa->set_order(order);
     if (back_eof) {
@@ -621,14 +605,10 @@ HistoryListJob history_print_job() {
     return job;
 }
 
-int PRINTPOPS(rt::Console& c, bool preview) {
-    if (!list_print()) {
-        alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
-        return 0;
-    }
-    HistoryListJob job = history_print_job();
+int PRINTPOPS(rt::Console&, bool preview) {
+    ListPrintJob job = history_print_job();
     job.preview = preview;
-    return list_print()(job);
+    return run_list_print(job);
 }
 
 // ------------------------------------------------------------------------------------------------- registers

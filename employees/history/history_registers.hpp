@@ -1,7 +1,7 @@
 // The employment-history registers of one employee: the history in the firm (EWIPOPS, register code POPS, table
 // 157) and the previous employment (EWIPOPZ, code POPZ, table 158), both in the per-employee frame, with their
 // callbacks found by name (DS_POPS ... KAS_POPS, DS_POPZ ... KAS_POPZ, GRUPPOPZ), the capital-plan count shown on
-// Ctrl+F3 (PPKSTAZ) and the history's list print (PRINTPOPS).
+// Ctrl+F3 (PPKSTAZ) and the history's list print (PRINTPOPS, through the per-employee list print).
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "employees/history/history_rows.hpp"
+#include "employees/list_print.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/value.hpp"
 
@@ -41,34 +42,11 @@ bool KAS_POPS(rt::Console& c);
 // PPKSTAZ: the capital-plan count of the employee up to `ref` in a message; the history keeps its record.
 void PPKSTAZ(rt::Console& c, std::string_view employee, rt::Date ref);
 
-// The history's list print as the list print receives it.
-struct HistoryListColumn {
-    std::string title;
-    int width = 0;  // negative: right-aligned; 0: left out
-};
-struct HistoryListRow {
-    std::vector<std::string> cells;
-    std::string second;  // a second line under the row; empty for none
-};
-struct HistoryListJob {
-    std::string code;  // "POPS"
-    std::vector<std::string> titles;
-    std::vector<HistoryListColumn> columns;
-    std::vector<std::string> header_lines;  // under the column titles, before the rule
-    int line_width = 0;
-    std::vector<HistoryListRow> rows;
-    bool preview = false;
-};
-// The print of the current employee's history rows, newest first.
-HistoryListJob history_print_job();
-using HistoryListPrint = std::function<int(const HistoryListJob&)>;
-// Installs the list print, returns the previous one. Until one is installed PRINTPOPS says that the function is
-// not available yet and prints nothing.
-HistoryListPrint set_history_list_print(HistoryListPrint print);
+// The print of the current employee's history rows, newest first, as the list print receives it.
+ListPrintJob history_print_job();
 // PRINTPOPS: the lines printed.
 int PRINTPOPS(rt::Console& c, bool preview);
 
 void register_history_functions(rt::FunctionRegistry& r);
-void reset_history_registers();
 
 }  // namespace hr

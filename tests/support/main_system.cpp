@@ -16,7 +16,6 @@
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dispatch/order_change.hpp"
-#include "employees/history/history_registers.hpp"
 #include "employees/leave_driver.hpp"
 #include "employees/list_print.hpp"
 #include "employees/today.hpp"
@@ -86,7 +85,6 @@ void reset_system_state() {
     hr::reset_department_restriction();
     hr::reset_employee_search();
     hr::reset_list_print();
-    hr::reset_history_registers();
 }
 
 }  // namespace testsupport

@@ -265,3 +265,54 @@ TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindCh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HistoryRegister, PrintListsTheRowsNewestFirstWithThePayUnder) {
+    pops(D(2020, 1, 1), 1,
+         {{"SGM", Value("M")},
+          {"KAR_PRA", Value("T")},
+          {"D_UM", Value(D(2021, 12, 31))},
+          {"GRWYNZAS", Value("A1 ")},
+          {"WYNZAS", Value::number(4500, 2)},
+          {"PRDODFUN", Value::number(10, 1)}});
+    // A dismissal marker, then an FTE-0 row after the (empty) dismissal date.
+    pops(D(2022, 1, 1), 0, {{"STANO", Value("")}, {"TYPUMOWY", Value("")}, {"SGM", Value("M")}});
+    pops(D(2023, 1, 1), 0, {{"SGM", Value("G")}, {"D_UM", Value(D(2023, 6, 30))}});
+    std::vector<hr::ListPrintJob> printed;
+    hr::set_list_print([&](const hr::ListPrintJob& j) {
+        printed.push_back(j);
+        return static_cast<int>(j.lines.size());
+    });
+    EXPECT_EQ(hr::PRINTPOPS(hc_.console(), true), 3);
+    ASSERT_EQ(printed.size(), 1u);
+    const hr::ListPrintJob& j = printed[0];
+    EXPECT_TRUE(j.preview);
+    EXPECT_EQ(j.titles[0], "Historia zatrudnienia w firmie pracownika 7");
+    EXPECT_EQ(j.titles[1], "Kowalska Anna");
+    const int width = hr::list_print_width(j.columns);
+    ASSERT_EQ(j.header_lines.size(), 2u);
+    EXPECT_EQ(static_cast<int>(j.header_lines[1].size()), width);
+    ASSERT_EQ(j.lines.size(), 3u);
+    // Newest first; an FTE-0 row: no validity date, system or card.
+    EXPECT_EQ(j.lines[0].cells[1], "2023.01.01");
+    EXPECT_EQ(j.lines[0].cells[5], "");
+    EXPECT_EQ(j.lines[0].cells[6], "");
+    // The marker row: no code, contract type or FTE, no pay line.
+    EXPECT_EQ(j.lines[1].cells[3], "PRACOWNIK ZWOLNIONY");
+    EXPECT_EQ(j.lines[1].cells[2], "");
+    EXPECT_TRUE(j.lines[1].below.empty());
+    // A working row: its position, dates, system and card, and the pay line right-aligned to the width.
+    EXPECT_EQ(j.lines[2].cells[2], "KSIEG");
+    EXPECT_EQ(rt::fmt::trim_blanks(j.lines[2].cells[3]), "KSIĘGOWA"_cp);
+    EXPECT_EQ(j.lines[2].cells[5], "2021.12.31");
+    EXPECT_EQ(j.lines[2].cells[6], "Mies");
+    EXPECT_EQ(j.lines[2].cells[7], "Tak");
+    ASSERT_EQ(j.lines[2].below.size(), 1u);
+    const std::string& pay = j.lines[2].below[0];
+    EXPECT_EQ(static_cast<int>(pay.size()), width);
+    EXPECT_NE(pay.find("A1      4.500,00"), std::string::npos) << pay;
+    EXPECT_NE(pay.find(" 10,0 "), std::string::npos) << pay;
+}
+
+}  // namespace

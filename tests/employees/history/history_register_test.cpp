@@ -316,3 +316,29 @@ TEST_F(HistoryRegister, PrintListsTheRowsNewestFirstWithThePayUnder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HistoryRegister, NextEmployeeShowsTheirHistoryFromTheTop) {
+    employee("8", " ", "Nowak", "PROD", {{"D_DEZA", Value(D(2015, 2, 2))}});
+    pops(D(2010, 1, 4), 1);
+    pops(D(2015, 2, 2), 0.5, {{"STANO", Value("UCZEŃ"_cp)}}, "8");
+    pops(D(2020, 2, 2), 1, {}, "8");
+    current("7");
+    std::vector<std::string> seen;
+    hc_.console().set_key(key::F12, [&](const rt::KeyCallContext&) {
+        seen.push_back(rt::fmt::trim_blanks(hc_.console().screen_text(4, 7, 6)) + "|" +
+                       hc_.console().screen_text(10, 2, 10) + "|" + hc_.console().screen_text(11, 2, 10));
+    });
+    for (int k : {int(key::F12), int('N'), int(key::F12), int('N'), int(key::F12), int(key::Esc)}) {
+        in().push_key(k);
+        in().push_pause(1500);
+    }
+    EXPECT_TRUE(hr::EWIPOPS());
+    EXPECT_EQ(seen, (std::vector<std::string>{"7|2010.01.04|          ", "8|2020.02.02|2015.02.02",
+                                              "8|2020.02.02|2015.02.02"}));
+    // The last employee of the view: the notice, once.
+    EXPECT_EQ(in().tones().size(), 1u);
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include "catalog/table_use.hpp"
 #include "common/area_state.hpp"
 #include "employees/container.hpp"
-#include "employees/dispatch/order_change.hpp"
+#include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -71,13 +71,8 @@ Value item(const Value& values, std::size_t n) {
     return values.array_items()[n - 1];
 }
 
-rt::dbf::WorkArea* open_area(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
-}
-rt::dbf::WorkArea* employees() { return open_area("PRACOW"); }
-rt::dbf::WorkArea* leave_table() { return open_area("URLOP"); }
+rt::dbf::WorkArea* employees() { return regsupport::open_table("PRACOW"); }
+rt::dbf::WorkArea* leave_table() { return regsupport::open_table("URLOP"); }
 
 std::string employee_number() {
     rt::dbf::WorkArea* wa = employees();
@@ -90,17 +85,6 @@ double employee_norm() {
 }
 
 LeaveRowValues counted(const LeaveRegisterRow& r) { return {r.date, trimmed(r.code), r.days, r.hours, r.in_hours}; }
-
-bool hiring() {
-    const Value v = CONTAINER(1);
-    return v.is_text() && v.text() == "PRZYJ";
-}
-
-void hide_item(int n) {
-    Value* items = rt::memvars().find("AM_K");
-    if (items && items->is_array() && static_cast<std::size_t>(n) <= items->array_items().size())
-        items->array_items()[static_cast<std::size_t>(n - 1)] = Value::integer(0);
-}
 
 }  // namespace
 
@@ -170,11 +154,9 @@ void NAGURLOP(rt::Console& c) {
     c.dispbox(7, 0, 23, 79, 2);
     c.write_at(8, 1, leave_register_heading());
     c.write_at(9, 1, rt::fmt::replicate("\xC4", 78));
+    regsupport::draw_order_line(c, 23);
     rt::dbf::WorkArea* wa = employees();
-    std::string name = employee_order_name(wa ? wa->order() : 1);
-    while (name.size() < 23) name += "\xCD";
-    c.write_at(23, 2, "kolejność:-"_cp + name);
-    if (wa && !wa->eof()) call_named("PISZ_NAGL");
+    if (wa && !wa->eof()) regsupport::redraw_employee_header();
 }
 
 void DS_URLOP(rt::Console& c, int row) {
@@ -186,9 +168,8 @@ void DS_URLOP(rt::Console& c, int row) {
 
 void STR_URLOP(char mode) {
     if (mode != 'M') return;
-    hide_item(7);
-    if (hiring())
-        for (int n : {1, 2, 3, 8, 9}) hide_item(n);
+    regsupport::hide_bar_items({7});
+    if (regsupport::hiring_mode()) regsupport::hide_bar_items({1, 2, 3, 8, 9});
     call_named("PODPKFUN", {Value("URLOP")});
 }
 
@@ -205,7 +186,7 @@ bool SZUKURLOP() {
         return false;
     }
     leave->seek(Value(employee_number()), true);
-    call_named("PISZ_NAGL");
+    regsupport::redraw_employee_header();
     return true;
 }
 
@@ -232,6 +213,7 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
     const double norm = employee_norm();
     const std::string employee = employee_number();
 
+    const regsupport::FormKeysReleased form_keys;
     FormFields f;
     auto redisplay = [&f, &c] {
         for (auto& g : f) {
@@ -504,7 +486,7 @@ bool EWIURLOP(rt::Console& c) {
     a.scope = Value(rt::make_native_block([](std::span<Value>) { return Value(employee_number()); }));
     a.filter = ".t.";
     a.code = "URLOP";
-    a.help_names = leave_help_names(hiring());
+    a.help_names = leave_help_names(regsupport::hiring_mode());
     run_register(a);
 
     ws.select(emp->number());

@@ -40,6 +40,7 @@
 #include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
 #include "worktime/leave/leave_prints.hpp"
+#include "worktime/leave/leave_register.hpp"
 
 namespace testsupport {
 
@@ -74,6 +75,7 @@ void reset_system_state() {
     hr::reset_calendar_screen_state();
     hr::reset_calendar_print_seams();
     hr::reset_leave_print_seams();
+    hr::reset_leave_register();
     hr::reset_today_source();
     hr::reset_container();
     hr::reset_leave_rules();

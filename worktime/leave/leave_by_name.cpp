@@ -152,7 +152,7 @@ void register_leave_functions(rt::FunctionRegistry& r) {
     });
     r.add("GT_URLOP",
           [](Args a) { return Value(GT_URLOP(rt::console(), int_or(a, 0, 10), mode_of(a, 1), values_of(a))); });
-    r.add("SP_URLOP", [](Args) { return Value(true); });
+    r.add("SP_URLOP", [](Args a) { return Value(SP_URLOP(rt::console(), mode_of(a, 0), values_of(a))); });
     r.add("RP_URLOP", [](Args a) { return Value(RP_URLOP(mode_of(a, 0), values_of(a))); });
     r.add("KAS_URLOP", [](Args) { return Value(KAS_URLOP(rt::console())); });
     r.add("ZESTURLOP", [](Args) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "employees/container.hpp"
 #include "employees/register_support.hpp"
@@ -31,11 +33,13 @@
 #include "startup/stores/stores.hpp"
 #include "startup/trace.hpp"
 #include "startup/users/user.hpp"
+#include "worktime/absences/absence_save.hpp"
 #include "worktime/counts.hpp"
 #include "worktime/leave/leave_balances.hpp"
 #include "worktime/leave/leave_prints.hpp"
 #include "worktime/leave/leave_row_checks.hpp"
 #include "worktime/leave/leave_verification.hpp"
+#include "worktime/time_units.hpp"
 
 namespace hr {
 
@@ -296,13 +300,54 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
 
 // ------------------------------------------------------------------------------------------------- write, delete
 
+namespace {
+
+// The employee's row held locked from the check of a leave row to its write, so that a row whose counters cannot
+// follow is never written.
+struct PendingWrite {
+    std::unique_ptr<EmployeeLock> lock;
+    std::string employee;
+};
+PendingWrite& pending() {
+    static PendingWrite p;
+    return p;
+}
+
+// What writing the values does to the employee's counters (the current record is the row changed in 'A').
+CounterChange change_of(char mode, const LeaveRegisterRow& row, rt::dbf::WorkArea& urlop, rt::dbf::WorkArea& emp) {
+    std::optional<LeaveRowValues> old;
+    if (mode == 'A' && !urlop.eof()) old = counted(read_leave_register_row(urlop));
+    return write_change(old, counted(row), leave_reference_year(employee_leave(emp)));
+}
+
+}  // namespace
+
+void reset_leave_register() { pending() = PendingWrite{}; }
+
+bool SP_URLOP(rt::Console& c, char mode, const Value& values) {
+    reset_leave_register();
+    rt::dbf::WorkArea* wa = leave_table();
+    rt::dbf::WorkArea* emp = employees();
+    if (wa == nullptr || emp == nullptr || emp->eof()) return true;
+    if (!change_of(mode, leave_register_row_of(values), *wa, *emp).any()) return true;
+    const std::string number = emp->get("NREWID").text();
+    auto lock = EmployeeLock::take(number, false);
+    if (!lock) {
+        c.tone(100, 1);
+        show_alert("Nie udało się zmienić ilości dni urlopu;dodatkowego w Kartotece Pracowników"_cp);
+        return false;
+    }
+    pending() = PendingWrite{std::move(lock), number};
+    return true;
+}
+
 bool RP_URLOP(char mode, const Value& values) {
     rt::dbf::WorkArea* wa = leave_table();
     rt::dbf::WorkArea* emp = employees();
+    PendingWrite held = std::exchange(pending(), PendingWrite{});
     if (wa == nullptr || wa->eof() || emp == nullptr || emp->eof()) return false;
     const LeaveRegisterRow row = leave_register_row_of(values);
-    std::optional<LeaveRowValues> old;
-    if (mode == 'A') old = counted(read_leave_register_row(*wa));
+    const CounterChange change = change_of(mode, row, *wa, *emp);
 
     wa->put("NREWID", emp->get("NREWID"));
     wa->put("DURLOD", Value(row.date));
@@ -314,8 +359,19 @@ bool RP_URLOP(char mode, const Value& values) {
     wa->put("SPROZL", Value(std::string(row.in_hours ? "G" : " ")));
     wa->put("RECZNIE", Value(std::string(row.manual ? "T" : " ")));
 
-    const int year = leave_reference_year(employee_leave(*emp));
-    return apply_counter_change(emp->get("NREWID").text(), write_change(old, counted(row), year));
+    const std::string number = emp->get("NREWID").text();
+    if (!change.any()) return true;
+    if (held.lock && held.employee == number) {
+        held.lock->put("URLDOD", Value::number(number_of(held.lock->get("URLDOD")) + change.days, 0));
+        held.lock->put(
+            "URLDODRBG",
+            Value::number(
+                static_cast<double>(hundredths(number_of(held.lock->get("URLDODRBG")) + change.hours)) / 100.0, 2));
+        held.lock->commit();
+        return true;
+    }
+    // Not checked first (called on its own): the counters are changed under a lock of their own.
+    return apply_counter_change(number, change);
 }
 
 bool KAS_URLOP(rt::Console& c) {
@@ -488,6 +544,7 @@ bool EWIURLOP(rt::Console& c) {
     a.code = "URLOP";
     a.help_names = leave_help_names(regsupport::hiring_mode());
     run_register(a);
+    reset_leave_register();
 
     ws.select(emp->number());
     EWGREPILOG();

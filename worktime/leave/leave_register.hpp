@@ -43,9 +43,14 @@ bool SZUKURLOP();
 void US_URLOP(char mode, rt::Value& values);
 // The form on the list row; false when left with Esc.
 bool GT_URLOP(rt::Console& c, int row, char mode, rt::Value& values);
-// Writes the current URLOP record (locked by the engine) and changes the employee's additional-leave counters.
-// False when the counters could not be changed (the row is written all the same, and that is said).
+// The check before the engine writes: a row that changes the employee's additional-leave counters takes the
+// employee's row locked, and is refused (with the reason) when it cannot; the lock is held until RP_URLOP.
+bool SP_URLOP(rt::Console& c, char mode, const rt::Value& values);
+// Writes the current URLOP record (locked by the engine) and changes the counters under the lock SP_URLOP took
+// (or, called on its own, under a lock of its own: false and the message when that fails, the row written).
 bool RP_URLOP(char mode, const rt::Value& values);
+// Drops a lock SP_URLOP holds (a fresh process's state).
+void reset_leave_register();
 // Whether the current row may be deleted: UN, BZ and EU rows need the level-0 right; a row of additional leave of
 // the reference year takes its share off the employee's counters first, and stays when they cannot be changed.
 bool KAS_URLOP(rt::Console& c);

@@ -410,6 +410,42 @@ TEST_F(LeaveRegister, ARowStaysWhenTheCountersCannotBeChanged) {
     EXPECT_EQ(counters("000001"), std::make_pair(3.0, 0.0));
 }
 
+TEST_F(LeaveRegister, ARowIsNotWrittenWhileItsCountersCannotFollow) {
+    set_counters("000001", 2, 0);
+    const std::string path = pracow().table().path();
+    const std::uint32_t rec = pracow().recno();
+    cattest::Holder other([path, rec] {
+        auto& w = rt::dbf::Workspace::instance();
+        w.use(400, path, "PRACOW2", {});
+        w.area(400).go_to(rec);
+        return w.area(400).lock_record(0);
+    });
+    ASSERT_TRUE(other.taken());
+    rt::memvars().assign("PRNTR", Value::integer(0));
+    // A row of additional days: refused on saving, the form comes back with what was typed; Esc gives up.
+    keys({'D'});
+    type("DOD20240506");
+    type("3");
+    keys({key::Enter, key::PgDn, kSnap, key::Esc, key::Esc});
+    EXPECT_TRUE(run());
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back(), "Nie udało się zmienić ilości dni urlopu;dodatkowego w Kartotece Pracowników"_cp);
+    EXPECT_TRUE(shot_has(0, "DOD 2024.05.06    3   24.00")) << shot(0);
+    EXPECT_TRUE(rows("000001").empty());
+    EXPECT_EQ(counters("000001"), std::make_pair(2.0, 0.0));
+    // An entitlement row changes no counter and needs no lock of the employee.
+    alerts.clear();
+    shots.clear();
+    keys({'D'});
+    type("UN");
+    keys({key::Enter, key::Enter});
+    type("20250101");
+    type("26");
+    keys({key::PgDn, key::Esc, key::Esc});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(rows("000001").size(), 1u);
+}
+
 TEST_F(LeaveRegister, StatementOfChosenEmployeesWithThePrintHooksPutBack) {
     leave("000001", D(2024, 1, 1), "UN ", 26, 208);
     leave("000002", D(2024, 1, 1), "UN ", 20, 160);

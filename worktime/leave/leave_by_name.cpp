@@ -144,7 +144,10 @@ void register_leave_functions(rt::FunctionRegistry& r) {
         STR_URLOP(mode_of(a, 0));
         return Value();
     });
-    r.add("SZUKURLOP", [](Args) { return Value(SZUKURLOP()); });
+    r.add("SZUKURLOP", [](Args) {
+        SZUKURLOP();
+        return Value();
+    });
     r.add("GRUPURLOP", [](Args) { return Value(); });
     r.add("US_URLOP", [](Args a) {
         US_URLOP(mode_of(a, 0), values_of(a));

@@ -8,14 +8,12 @@
 
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
-#include "common/area_state.hpp"
-#include "employees/container.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/fs/files.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -24,14 +22,10 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
-#include "screen/frame/frame.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
-#include "screen/registers/register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
-#include "startup/trace.hpp"
 #include "startup/users/user.hpp"
 #include "worktime/absences/absence_save.hpp"
 #include "worktime/counts.hpp"
@@ -153,14 +147,10 @@ std::string leave_register_line(const LeaveRegisterRow& r) {
 // ------------------------------------------------------------------------------------------------- screen
 
 void NAGURLOP(rt::Console& c) {
-    RAMA0("EWIDENCJA URLOPÓW NALEŻNYCH (LIMIT NIEOBECNOŚCI)"_cp);
-    call_named("EKR_NAGL");
-    c.dispbox(7, 0, 23, 79, 2);
+    draw_per_employee_frame("EWIDENCJA URLOPÓW NALEŻNYCH (LIMIT NIEOBECNOŚCI)"_cp);
     c.write_at(8, 1, leave_register_heading());
     c.write_at(9, 1, rt::fmt::replicate("\xC4", 78));
-    regsupport::draw_order_line(c, 23);
-    rt::dbf::WorkArea* wa = employees();
-    if (wa && !wa->eof()) regsupport::redraw_employee_header();
+    draw_employee_order(23);
 }
 
 void DS_URLOP(rt::Console& c, int row) {
@@ -171,28 +161,10 @@ void DS_URLOP(rt::Console& c, int row) {
 }
 
 void STR_URLOP(char mode) {
-    if (mode != 'M') return;
-    regsupport::hide_bar_items({7});
-    if (regsupport::hiring_mode()) regsupport::hide_bar_items({1, 2, 3, 8, 9});
-    call_named("PODPKFUN", {Value("URLOP")});
+    if (mode == 'M') per_employee_bar(true, "URLOP");
 }
 
-bool SZUKURLOP() {
-    rt::dbf::WorkArea* emp = employees();
-    rt::dbf::WorkArea* leave = leave_table();
-    if (emp == nullptr || leave == nullptr) return false;
-    auto& ws = rt::dbf::Workspace::instance();
-    ws.select(emp->number());
-    const std::optional<Value> done = call_named("SZUKPRACOW");
-    ws.select(leave->number());
-    if (!done) {
-        say_unavailable();
-        return false;
-    }
-    leave->seek(Value(employee_number()), true);
-    regsupport::redraw_employee_header();
-    return true;
-}
+void SZUKURLOP() { per_employee_search(); }
 
 // ------------------------------------------------------------------------------------------------- form
 
@@ -449,107 +421,36 @@ void ZESTURLOP(rt::Console& c) {
 
 // ------------------------------------------------------------------------------------------------- the register
 
-namespace {
-
-rt::BlockRef block(std::function<Value()> fn) {
-    return rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-const std::vector<std::string>& leave_help_names(bool hiring_mode) {
-    static const std::vector<std::string> normal = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",
-                                                    "_K_AKTUALI", "_K_KASUJ",      "",           "_K_WYDRUKU",
-                                                    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
-    static const std::vector<std::string> hire = {"",         "", "", "_D_DOPISZ", "_D_AKTUALI",
-                                                  "_D_KASUJ", "", "", "",          "_D_ZAKOŃCZ"_cp};
-    return hiring_mode ? hire : normal;
-}
-
-// A recorded department restriction whose index is no longer the employee order is dropped when a register of
-// one employee opens.
-void drop_stale_restriction(rt::dbf::WorkArea& emp) {
-    const Value kept = CONTAINER(10);
-    if (emp.order() == 10 || !kept.is_array() || kept.array_items().empty() || kept.array_items()[0].is_nil()) return;
-    const int order = emp.order();
-    for (int i = static_cast<int>(emp.order_count()); i >= 1; --i) {
-        const std::string path = rt::upper(emp.order_path(i));
-        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "PRACGRUP.NTX") == 0)
-            emp.order_close(emp.order_path(i));
-    }
-    std::error_code ec;
-    if (rt::fs::file_exists("pracgrup.ntx")) rt::fs::erase_file("pracgrup.ntx", ec);
-    emp.set_order(std::min(order, static_cast<int>(emp.order_count())));
-    CONTAINER(10, Value::array(rt::Array{Value(), Value()}));
-}
-
-}  // namespace
-
 bool EWIURLOP(rt::Console& c) {
-    rt::dbf::WorkArea* emp = employees();
-    rt::dbf::WorkArea* leave = leave_table();
-    if (emp == nullptr || leave == nullptr) {
-        say_unavailable();
-        return true;
-    }
-    const AreaState back = SS_AREA();
-    struct Back {
-        AreaState s;
-        ~Back() { SR_AREA(s); }
-    } restore{back};
-
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("URLOP"));
-    priv.declare("PGDN", Value(true));
-    priv.declare("PGUP", Value(true));
-    priv.declare("GO_TOP", Value(false));
-    priv.declare("FUNSPECX", Value(block([&c] { return Value::integer(EWGRMACTIONS(c)); })));
-    for (auto [name, preview] : {std::pair{"CZYM_DRUK", false}, std::pair{"CZYM_PRZEG", true}})
-        priv.declare(name, Value(block([preview] {
-                         return call_or_unavailable("GOPRINT", {Value("URLOP"), Value(preview)});
-                     })));
-
-    auto& ws = rt::dbf::Workspace::instance();
-    ws.select(emp->number());
-    EWGRPROLOG();
-    drop_stale_restriction(*emp);
-
-    ws.select(leave->number());
-    leave->set_order(1);
-    leave->seek(Value(employee_number()), true);
-
-    const HotKeysKept keep_keys;
-    const int shift = rt::ModShift, ctrl = rt::ModCtrl;
-    HKEYADD(rt::key::fkey(6, shift), {.action = block([&c] {
-                                          if (WE1URLGLOB(c)) LHOME();
-                                          return Value();
-                                      }),
-                                      .label = "Weryfikacja urlopów "_cp});
-    HKEYADD(rt::key::fkey(8, ctrl),
-            {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(-27)}); }),
-             .label = "Zmiana posortowania kartoteki pracowników "_cp});
-    HKEYADD(rt::key::F9, {.action = block([&c] {
-                              ZESTURLOP(c);
-                              return Value();
-                          }),
-                          .label = "Zestawienie urlopów w roku "_cp});
-
-    if (!find_register("URLOP")) add_named_register("URLOP");
-    RegisterArgs a;
-    a.top = 10;
-    a.left = 1;
-    a.bottom = 22;
-    a.right = 78;
-    a.area = Value::integer(leave->number());
-    a.scope = Value(rt::make_native_block([](std::span<Value>) { return Value(employee_number()); }));
-    a.filter = ".t.";
-    a.code = "URLOP";
-    a.help_names = leave_help_names(regsupport::hiring_mode());
-    run_register(a);
+    PerEmployeeRegister r;
+    r.code = "URLOP";
+    r.table_id = kUrlopId;
+    r.alias = "URLOP";
+    r.top = 10;
+    r.bottom = 22;
+    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",    "_K_AKTUALI", "_K_KASUJ",
+                    "",          "_K_WYDRUKU",    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    r.hiring_keys = true;
+    auto block = [](std::function<void()> fn) {
+        return rt::make_native_block([fn = std::move(fn)](std::span<Value>) {
+            fn();
+            return Value();
+        });
+    };
+    EntrySpec verify;
+    verify.action = block([&c] {
+        if (WE1URLGLOB(c)) LHOME();
+    });
+    verify.label = "Weryfikacja urlopów "_cp;
+    EntrySpec statement;
+    statement.action = block([&c] { ZESTURLOP(c); });
+    statement.label = "Zestawienie urlopów w roku "_cp;
+    r.hot_keys = {{rt::key::fkey(6, rt::ModShift), verify}, {rt::key::F9, statement}};
+    // Newest rows first.
+    if (rt::dbf::WorkArea* leave = leave_table()) leave->set_order(1);
+    const bool ran = run_per_employee_register(r);
     reset_leave_register();
-
-    ws.select(emp->number());
-    EWGREPILOG();
-    TRACESET(41, emp->eof() ? Value() : emp->get("NREWID"));
-    return true;
+    return ran;
 }
 
 }  // namespace hr

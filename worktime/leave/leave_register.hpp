@@ -39,7 +39,7 @@ std::string leave_register_line(const LeaveRegisterRow& row);
 void NAGURLOP(rt::Console& c);
 void DS_URLOP(rt::Console& c, int row);
 void STR_URLOP(char mode);
-bool SZUKURLOP();
+void SZUKURLOP();
 void US_URLOP(char mode, rt::Value& values);
 // The form on the list row; false when left with Esc.
 bool GT_URLOP(rt::Console& c, int row, char mode, rt::Value& values);

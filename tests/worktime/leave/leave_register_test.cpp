@@ -240,6 +240,19 @@ TEST_F(LeaveRegister, ShiftF5FromTheEmployeeRegister) {
     EXPECT_TRUE(shot_has(2, "KARTOTEKA PRACOWNIKÓW")) << shot(2);
 }
 
+TEST_F(LeaveRegister, NextShowsTheNextEmployeesRows) {
+    leave("000001", D(2024, 1, 1), "UN ", 26, 208);
+    leave("000002", D(2024, 1, 1), "UN ", 20, 160);
+    keys({'N', kSnap, 'N', kSnap, key::Esc});
+    EXPECT_TRUE(run());
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "NOWAK")) << shot(0);
+    EXPECT_TRUE(shot_has(0, "UN  2024.01.01   20  160.00")) << shot(0);
+    EXPECT_FALSE(shot_has(0, "208.00")) << shot(0);
+    EXPECT_TRUE(shot_has(1, "NOWAK")) << shot(1);  // the last employee of the view stays
+    EXPECT_TRUE(shot_has(1, "160.00")) << shot(1);
+}
+
 TEST_F(LeaveRegister, AddingAnAdditionalDaysRowRaisesTheCounter) {
     set_counters("000001", 2, 0);
     // Code, date, 3 days (the hours follow at the norm of 8), the description; PgDn saves; Esc ends adding.

@@ -45,7 +45,9 @@ TEST(LeaveRegisterRows, LinesAsTheListShowsThem) {
         const std::size_t col = head.find(h);
         ASSERT_NE(col, std::string::npos) << h;
         EXPECT_NE(line[col + static_cast<std::size_t>(shift)], ' ') << h;
-        if (shift != 2) EXPECT_EQ(line[col - 1], ' ') << h;
+        if (shift != 2) {
+            EXPECT_EQ(line[col - 1], ' ') << h;
+        }
     }
 }
 

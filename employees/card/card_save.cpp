@@ -239,7 +239,13 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
         auto& d = s.wa();
         const std::uint32_t back = d.recno();
         const int back_order = d.order();
-        if (auto rec = seek_yearly_row(v.nrewid, year)) {
+        if (ctx.yearly_record != 0) {
+            d.go_to(ctx.yearly_record);
+            put_field(d, "NREWID", Value(number_key(v.nrewid)));
+            put_field(d, "ROK", Value::number(year, 4, 0));
+            yearly = true;
+            yearly_rec = ctx.yearly_record;
+        } else if (auto rec = seek_yearly_row(v.nrewid, year)) {
             if (wants_yearly) {
                 if (LOCKREC(false, true, true)) {
                     yearly = true;
@@ -373,7 +379,7 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
         bool history = false;
         {
             Selected s("POPS");
-            if (s.ok() && ADDRECALL(false, true)) {
+            if (s.ok() && (ctx.history_record != 0 ? (s.wa().go_to(ctx.history_record), true) : ADDRECALL(false, true))) {
                 auto& h = s.wa();
                 put_field(h, "NREWID", Value(number_key(v.nrewid)));
                 put_field(h, "D_WYNZAS", Value(first_history_date(v.d_deza, v.d_zw)));
@@ -401,7 +407,8 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
             bool disability = false;
             {
                 Selected s("POPI");
-                if (s.ok() && ADDRECALL(false, true)) {
+                if (s.ok() && (ctx.disability_record != 0 ? (s.wa().go_to(ctx.disability_record), true)
+                                                          : ADDRECALL(false, true))) {
                     auto& w = s.wa();
                     put_field(w, "NREWID", Value(number_key(v.nrewid)));
                     put_field(w, "DINVOD", Value(v.d_deza));

@@ -3,6 +3,7 @@
 // recomputed when what it depends on changed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct SaveContext {
     CardView where;
     int page = 1;  // the card page being updated (CONTAINER slot 4)
     int year = 0;  // the open HR year; 0: hr_year()
+    // Rows a hire took (locked) before writing anything; 0: the save adds the row itself.
+    std::uint32_t history_record = 0, yearly_record = 0, disability_record = 0;
 };
 
 // What happened, for the caller and the tests.

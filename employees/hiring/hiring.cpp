@@ -1,0 +1,268 @@
+#include "employees/hiring/hiring.hpp"
+
+#include "catalog/catalog.hpp"
+#include "catalog/opener.hpp"
+#include "common/alert_hook.hpp"
+#include "employees/card/card_form.hpp"
+#include "employees/card/card_numbers.hpp"
+#include "employees/card/card_save.hpp"
+#include "employees/card/card_value_io.hpp"
+#include "employees/card/header.hpp"
+#include "employees/card/register.hpp"
+#include "employees/container.hpp"
+#include "employees/hiring/hiring_internal.hpp"
+#include "employees/hiring/record_group.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/frame/frame.hpp"
+#include "startup/menus/menus.hpp"
+#include "startup/program/program.hpp"
+#include "startup/stores/stores.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+using namespace hiring;
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+constexpr int kHiringTables[] = {150, 167, 151, 171, 165, 157, 52, 158, 179, 155, 156, 164};
+
+bool open_hiring_tables() {
+    for (int id : kHiringTables)
+        if (!KELPOPEN(id)) return false;
+    if (!KELPDOPEN(304)) return false;
+    const std::string folder = class_directory("00_ZA2");
+    return KELPOPEN(225, std::nullopt, "AO", std::nullopt,
+                    folder.empty() ? std::nullopt : std::optional<std::string>(folder));
+}
+
+// The title, the header frame and the page frame of the wizard's page.
+void draw_page(int page) {
+    CONTAINER(4, Value::integer(page));
+    NAGPRACOW("D");
+}
+
+// Reads the number at (4, 7): filled, right-aligned, accepted by `check`. nullopt on Esc.
+std::optional<std::string> read_number(rt::Console& c, const std::string& start, const std::string& picture,
+                                       const std::function<bool(BGet&)>& check) {
+    Value number(start);
+    FormFields f;
+    BGetRef g = BGet::make(4, 7, rt::GetSetBlock::of(number), "NREWID", picture);
+    GETCARGOPREPARE(*g, "prnrewid");
+    g->valid_check = [&](BGet& b, bool) {
+        const Value v = b.var_get();
+        if (!v.is_text() || trimmed(v.text()).empty()) return rt::refuse_value("Pole musi być wypełnione!"_cp), false;
+        b.var_put(Value(number_key(v.text())));
+        b.update_buffer();
+        return check(b);
+    };
+    f.push_back(g);
+    ReadModalOptions o;
+    o.check_all = true;
+    READMODAL(f, o);
+    if (c.last_key() == rt::key::Esc || !number.is_text() || trimmed(number.text()).empty()) return std::nullopt;
+    return number_key(number.text());
+}
+
+enum class Pages { Done, GiveUp };
+
+// The five pages, every one visited; Esc asks "Rezygnacja" / "Ustawienie" (back to page 1, values kept).
+Pages page_loop(rt::Console& c, CardValue& v, const CardView& where) {
+    int page = 1;
+    while (true) {
+        draw_page(page);
+        NAGLNOWY(c, v);
+        if (page >= 2 && page <= 4) POKAZTEXT(c, page, v);
+        GTPRACOW(c, 'D', v, page, where);
+        const int key = c.last_key();
+        if (key == rt::key::Esc) {
+            AlertArgs a;
+            a.options = std::vector<AlertOption>{{"Rezygnacja", {}}, {"Ustawienie", {}}};
+            a.deflt = 1;
+            a.title_bar = false;
+            if (MYALERT(c, a) != 2) return Pages::GiveUp;
+            page = 1;
+            continue;
+        }
+        if (key == rt::key::PgUp) {
+            page = std::max(1, page - 1);
+            continue;
+        }
+        if (page == 5) return Pages::Done;
+        ++page;
+    }
+}
+
+// Takes every record of the new employee: the employee, the first history row, the yearly row of the open HR
+// year and, with a degree, the disability row. The employee record stays current.
+bool take_new_records(RecordGroup& g, const CardValue& v, SaveContext& ctx) {
+    if (!g.add("PRACOW")) return false;
+    if (!g.add("POPS")) return false;
+    ctx.history_record = g.record_of("POPS");
+    if (ws().area_of("DANEROKU") != 0) {
+        rt::dbf::WorkArea& d = ws().area(ws().area_of("DANEROKU"));
+        const std::uint32_t back = d.recno();
+        const bool existing = seek_yearly_row(v.nrewid, ctx.year).has_value();
+        const bool ok = existing ? g.take("DANEROKU") : g.add("DANEROKU");
+        if (!ok) {
+            if (back > 0) d.go_to(back);
+            return false;
+        }
+        ctx.yearly_record = g.record_of("DANEROKU");
+    }
+    if (v.disability > 0) {
+        if (!g.add("POPI")) return false;
+        ctx.disability_record = g.record_of("POPI");
+    }
+    g.at("PRACOW");
+    return true;
+}
+
+// The supplementary registers, each alone as a one-entry register group.
+void supplementary_registers(rt::Console& c) {
+    RAMA0("PRZYJĘCIE DO PRACY - KARTOTEKI DODATKOWE"_cp);
+    c.scroll(8, 1, 22, 78, 0);
+    const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
+    struct Entry {
+        int key;
+        const char* function;
+        const char* label;
+    };
+    static const Entry entries[] = {
+        {-5, "EWIPOPZ", "Poprzednie zatrudnienie ...................."},
+        {-6, "EWIPOPI", "Historia stopni niepełnosprawności ........."},
+        {-2, "EWIRODZ", "Rodzina pracownika ........................."},
+        {281, "EWIKAPAR", "Parametry pracownika ......................."},
+    };
+    int last = 1;
+    while (true) {
+        AlertArgs a;
+        a.message = "Uzupełnianie Kartotek Dodatkowych"_cp;
+        a.options = std::vector<AlertOption>{{"Powrót do menu"_cp, {}},
+                                             {"Poprzednie Zatrudnienie", {}},
+                                             {"Historia Stopni niepełnospr."_cp, {}},
+                                             {"Rodzina", {}},
+                                             {"Parametry pracownika", {}}};
+        a.start = last;
+        a.row = 10;
+        a.col = 18;
+        const int pick = MYALERT(c, a);
+        if (pick < 2) break;
+        last = pick;
+        const Entry& e = entries[pick - 2];
+        if (!rt::functions().contains(e.function) || !rt::functions().contains("EWGRDO")) {
+            say_unavailable();
+        } else {
+            const std::string fn = e.function;
+            Value block(rt::make_native_block([fn](std::span<Value>) { return call_or_unavailable(fn); }));
+            call_named("EWGRCLEAR");
+            call_named("EWGRADD", {Value::integer(e.key), block, Value(rt::utf8_to_cp852(e.label)), Value(), Value()});
+            call_named("EWGRDO", {Value::integer(e.key)});
+        }
+        c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
+    }
+}
+
+}  // namespace
+
+void NAGLNOWY(rt::Console& c, const CardValue& v) {
+    (void)c;
+    const std::string colour = "C_1";
+    say(4, 7, v.nrewid, colour);
+    say(4, 15, rt::fmt::padr(v.nazwisko, 20).substr(0, 20), colour);
+    say(4, 36, v.imie, colour);
+    say(4, 52, rt::upper(v.dzial), colour);
+    say(4, 59, rt::fmt::padr(code_text(12, v.dzial, 20), 20).substr(0, 20), colour);
+    say(5, 13, rt::upper(v.stano), colour);
+    say(5, 20, rt::fmt::padr(code_text(11, v.stano, 20), 20).substr(0, 20), colour);
+    say(5, 46, pictured(Value::number(v.etat, 3), "@E 9.999"), colour);
+    say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, v.sgm) + " ", colour);
+    say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, v.kar_pra) + "  ", colour);
+    say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, v.emeryt) + "  ", colour);
+    if (auto label = call_quiet("WYSWINW", {Value::integer(v.disability)}); label && label->is_text())
+        say(6, 34, label->text(), colour);
+    say(6, 55, date_text(v.d_deza), colour);
+    say(6, 69, date_text(v.d_zw), colour);
+}
+
+void PRZYJP(rt::Console& c) {
+    rt::PrivateScope priv;
+    priv.declare("NT", Value(std::string("PRACOW")));
+    priv.declare("ZBS", Value(std::string("PRACOW")));
+    struct Close {
+        ~Close() { DBCLOSEANY(); }
+    } close;
+    if (!open_hiring_tables()) return;
+    ws().select(ws().area_of("PRACOW"));
+    CONTAINER(4, Value::integer(1));
+    CONTAINER(5, Value(std::string("PR")));
+    CONTAINER(1, Value(std::string("PRZYJ")));
+    RAMA();
+    draw_page(1);
+
+    auto number = read_number(c, NPIERWSZY(), "@K 999999", [](BGet& b) { return NOWYN(b.var_get().text()); });
+    if (!number) return;
+    CardView where;
+    CardValue v;
+    PRACOWNOWY(v, where);
+    v.nrewid = *number;
+
+    while (true) {
+        if (page_loop(c, v, where) == Pages::GiveUp) return;
+        // The number may have been taken meanwhile.
+        bool given_up = false;
+        while (!number_is_free(v.nrewid)) {
+            draw_page(1);
+            NAGLNOWY(c, v);
+            if (alert(c, "Ten numer ewidencyjny został w międzyczasie użyty"_cp, {"Zmiana", "Rezygnacja"}, 1) != 1) {
+                given_up = true;
+                break;
+            }
+            auto again = read_number(c, NPIERWSZY(), "999999", [](BGet& b) { return NOWYN(b.var_get().text()); });
+            if (!again) {
+                given_up = true;
+                break;
+            }
+            v.nrewid = *again;
+        }
+        if (given_up) return;
+
+        // Every record first, under the number lock; then the writes.
+        NumberLock lock;
+        if (!number_is_free(v.nrewid)) continue;
+        SaveContext ctx;
+        ctx.mode = 'D';
+        ctx.where = where;
+        ctx.page = 1;
+        ctx.year = hr_year();
+        RecordGroup g;
+        if (!take_new_records(g, v, ctx)) {
+            g.give_up();
+            show_alert("Błąd w przyjęciu pracownika;Proszę spróbować jeszcze raz"_cp);
+            continue;  // back on page 1 with every value
+        }
+        const SaveOutcome out = RP_PRACOW(ctx, v);
+        if (!out.saved) {
+            g.give_up();
+            return;
+        }
+        g.finish();
+        ws().commit_all();
+        break;
+    }
+
+    if (hr_flag(19)) supplementary_registers(c);
+    if (hr_flag(12)) call_quiet("ANGAZYK");
+    if (hr_flag(21)) call_quiet("ZUSZUA", {Value(true)});
+}
+
+}  // namespace hr

@@ -1,0 +1,58 @@
+// Pieces the hiring, dismissal and transfer operations share: the employee's fields, the register's redraw after
+// an operation, the end-of-work dialog and the functions of other parts called by name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/value.hpp"
+#include "screen/forms/form_controls.hpp"
+
+namespace hr::hiring {
+
+// The work area of an open alias; nullptr when none.
+rt::dbf::WorkArea* table(std::string_view alias);
+// The current employee (PRACOW open and on a record); nullptr otherwise.
+rt::dbf::WorkArea* current_employee();
+
+std::string trimmed(std::string_view s);
+std::string date_text(rt::Date d);
+
+// A function of another part by name; nullopt, and nothing said, while it is not registered.
+std::optional<rt::Value> call_quiet(std::string_view name, std::vector<rt::Value> args = {});
+// POPSSZUK: the open history table on the employee's row valid on the date; false when none.
+bool history_row_on(std::string_view employee, rt::Date date);
+
+// A logical HR parameter (KADRYUP(n)).
+bool hr_flag(int n);
+
+// After an operation that moves the employee out of the view: the employee table on the first employee whose
+// status letter is `letter`, the running register's list and card drawn again. Nothing without a register.
+void show_first_of(std::string_view letter);
+// The running register's card drawn again on the same employee.
+void redraw_card();
+
+// The reasons of dismissal (KODY type 8): the code and 40 characters of its description.
+DropList reason_list();
+
+// The end-of-work dialog of a dismissal and of the end of a contractor's cooperation.
+struct EndOfWork {
+    std::string title;     // the dialog's message (";" breaks lines)
+    std::string reason;    // KODZWOLN, in and out
+    rt::Date date;         // D_ZW, in and out
+    rt::Date hire;         // dates before it are refused
+    std::string employee;  // for the untaken-leave warning
+    bool leave_warning = false;
+};
+// True when confirmed (and not withdrawn at the untaken-leave warning).
+bool end_of_work_dialog(rt::Console& c, EndOfWork& w);
+
+// "Czy pracownik ma pozostać aktywny w płacach ?": false only for "Nie".
+bool stays_active(rt::Console& c);
+
+}  // namespace hr::hiring

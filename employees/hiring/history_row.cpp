@@ -1,0 +1,9 @@
+// The history look-up alone: its header and the card's name the history table's id each.
+#include "employees/hiring/hiring_internal.hpp"
+#include "employees/history.hpp"
+
+namespace hr::hiring {
+
+bool history_row_on(std::string_view employee, rt::Date date) { return POPSSZUK(employee, date); }
+
+}  // namespace hr::hiring

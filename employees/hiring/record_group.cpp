@@ -1,0 +1,101 @@
+#include "employees/hiring/record_group.hpp"
+
+#include <stdexcept>
+
+#include "catalog/locks.hpp"
+#include "common/area_state.hpp"
+#include "runtime/text/codepage.hpp"
+
+namespace hr {
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+bool same_alias(std::string_view a, std::string_view b) { return rt::upper(a) == rt::upper(b); }
+
+}  // namespace
+
+RecordGroup::~RecordGroup() {
+    if (done_) return;
+    try {
+        give_up();
+    } catch (...) {}
+}
+
+bool RecordGroup::take(std::string_view alias) {
+    const int area = ws().area_of(alias);
+    if (area == 0) return false;
+    auto& wa = ws().area(area);
+    if (wa.eof() || wa.deleted() || wa.recno() == 0) return false;
+    const std::uint32_t rec = wa.recno();
+    for (const Taken& t : taken_)
+        if (t.area == area && t.recno == rec) return true;
+    const bool held = wa.is_locked(rec);
+    if (!held) {
+        const AreaState caller = SS_AREA();
+        ws().select(area);
+        const bool ok = LOCKREC(false, true, true);
+        SR_AREA({caller.area, 0, 0});
+        if (!ok) return false;
+        wa.go_to(rec);
+    }
+    taken_.push_back({std::string(alias), area, rec, false, held});
+    return true;
+}
+
+bool RecordGroup::add(std::string_view alias) {
+    const int area = ws().area_of(alias);
+    if (area == 0) return false;
+    const AreaState caller = SS_AREA();
+    ws().select(area);
+    const bool ok = ADDRECALL(false, true);
+    SR_AREA({caller.area, 0, 0});
+    if (!ok) return false;
+    taken_.push_back({std::string(alias), area, ws().area(area).recno(), true, false});
+    return true;
+}
+
+std::uint32_t RecordGroup::record_of(std::string_view alias) const {
+    for (const Taken& t : taken_)
+        if (same_alias(t.alias, alias)) return t.recno;
+    return 0;
+}
+
+rt::dbf::WorkArea& RecordGroup::at(std::string_view alias) {
+    for (const Taken& t : taken_)
+        if (same_alias(t.alias, alias)) {
+            auto& wa = ws().area(t.area);
+            if (wa.recno() != t.recno) wa.go_to(t.recno);
+            return wa;
+        }
+    throw std::logic_error("record group: nothing taken of " + std::string(alias));
+}
+
+void RecordGroup::finish() {
+    done_ = true;
+    for (const Taken& t : taken_) ws().area(t.area).commit();
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
+        if (!it->held_before) ws().area(it->area).unlock_record(it->recno);
+    taken_.clear();
+}
+
+void RecordGroup::give_up() {
+    done_ = true;
+    const AreaState caller = SS_AREA();
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+        auto& wa = ws().area(it->area);
+        if (it->added) {
+            ws().select(it->area);
+            wa.go_to(it->recno);
+            CZYSCREK();
+            wa.delete_record();
+            wa.commit();
+        }
+        if (!it->held_before) wa.unlock_record(it->recno);
+    }
+    taken_.clear();
+    SR_AREA({caller.area, 0, 0});
+}
+
+}  // namespace hr

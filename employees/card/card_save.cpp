@@ -379,7 +379,8 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
         bool history = false;
         {
             Selected s("POPS");
-            if (s.ok() && (ctx.history_record != 0 ? (s.wa().go_to(ctx.history_record), true) : ADDRECALL(false, true))) {
+            if (s.ok() &&
+                (ctx.history_record != 0 ? (s.wa().go_to(ctx.history_record), true) : ADDRECALL(false, true))) {
                 auto& h = s.wa();
                 put_field(h, "NREWID", Value(number_key(v.nrewid)));
                 put_field(h, "D_WYNZAS", Value(first_history_date(v.d_deza, v.d_zw)));

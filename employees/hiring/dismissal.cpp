@@ -1,10 +1,10 @@
 #include "employees/hiring/dismissal.hpp"
 
+#include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/hiring/hiring_internal.hpp"
 #include "employees/hiring/record_group.hpp"
-#include "common/alert_hook.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
@@ -142,8 +142,7 @@ void ANULZWOL(rt::Console& c) {
     }
     ws().commit_all();
     const Value y = KADRYUP(4);
-    if (!hired.empty())
-        call_quiet("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
+    if (!hired.empty()) call_quiet("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
     show_first_of("T");
 }
 
@@ -166,7 +165,8 @@ void ZWOLNZLEC(rt::Console& c) {
     RecordGroup g;
     if (!take_employee_and_history(g, number, w.date)) {
         g.give_up();
-        show_alert("Nie udało się zarejestrować zakończenia współpracy;ze zleceniobiorcą w Kartotece Zleceniobiorców"_cp);
+        show_alert(
+            "Nie udało się zarejestrować zakończenia współpracy;ze zleceniobiorcą w Kartotece Zleceniobiorców"_cp);
         return;
     }
     auto& e = g.at("PRACOW");

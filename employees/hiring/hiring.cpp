@@ -211,55 +211,63 @@ void PRZYJP(rt::Console& c) {
 
     auto number = read_number(c, NPIERWSZY(), "@K 999999", [](BGet& b) { return NOWYN(b.var_get().text()); });
     if (!number) return;
-    CardView where;
     CardValue v;
-    PRACOWNOWY(v, where);
+    PRACOWNOWY(v, CardView{});
     v.nrewid = *number;
 
+    if (!hire_employee(c, v)) return;
+    after_hire(c);
+}
+
+bool hire_employee(rt::Console& c, CardValue& v) {
+    const CardView where;
+    bool pages = true;
     while (true) {
-        if (page_loop(c, v, where) == Pages::GiveUp) return;
+        if (pages && page_loop(c, v, where) == Pages::GiveUp) return false;
+        pages = true;
         // The number may have been taken meanwhile.
-        bool given_up = false;
         while (!number_is_free(v.nrewid)) {
             draw_page(1);
             NAGLNOWY(c, v);
-            if (alert(c, "Ten numer ewidencyjny został w międzyczasie użyty"_cp, {"Zmiana", "Rezygnacja"}, 1) != 1) {
-                given_up = true;
-                break;
-            }
+            if (alert(c, "Ten numer ewidencyjny został w międzyczasie użyty"_cp, {"Zmiana", "Rezygnacja"}, 1) != 1)
+                return false;
             auto again = read_number(c, NPIERWSZY(), "999999", [](BGet& b) { return NOWYN(b.var_get().text()); });
-            if (!again) {
-                given_up = true;
-                break;
-            }
+            if (!again) return false;
             v.nrewid = *again;
         }
-        if (given_up) return;
-
-        // Every record first, under the number lock; then the writes.
-        NumberLock lock;
-        if (!number_is_free(v.nrewid)) continue;
-        SaveContext ctx;
-        ctx.mode = 'D';
-        ctx.where = where;
-        ctx.page = 1;
-        ctx.year = hr_year();
-        RecordGroup g;
-        if (!take_new_records(g, v, ctx)) {
+        // Every record first, under the number lock (never held while a person is asked); then the writes.
+        bool refused = false;
+        {
+            NumberLock lock;
+            if (!number_is_free(v.nrewid)) {
+                pages = false;  // taken this instant: the question again
+                continue;
+            }
+            SaveContext ctx;
+            ctx.mode = 'D';
+            ctx.where = where;
+            ctx.page = 1;
+            ctx.year = hr_year();
+            RecordGroup g;
+            if (take_new_records(g, v, ctx)) {
+                const SaveOutcome out = RP_PRACOW(ctx, v);
+                if (!out.saved) {
+                    g.give_up();
+                    return false;
+                }
+                g.finish();
+                ws().commit_all();
+                return true;
+            }
             g.give_up();
-            show_alert("Błąd w przyjęciu pracownika;Proszę spróbować jeszcze raz"_cp);
-            continue;  // back on page 1 with every value
+            refused = true;
         }
-        const SaveOutcome out = RP_PRACOW(ctx, v);
-        if (!out.saved) {
-            g.give_up();
-            return;
-        }
-        g.finish();
-        ws().commit_all();
-        break;
+        if (refused) show_alert("Błąd w przyjęciu pracownika;Proszę spróbować jeszcze raz"_cp);
+        // Back on page 1 with every value.
     }
+}
 
+void after_hire(rt::Console& c) {
     if (hr_flag(19)) supplementary_registers(c);
     if (hr_flag(12)) call_quiet("ANGAZYK");
     if (hr_flag(21)) call_quiet("ZUSZUA", {Value(true)});

@@ -49,7 +49,8 @@ ValueFn code_picker(int type, int width, std::string title) {
             return rt::fmt::padr(field_text(k, "KOD"), 6) + " " +
                    rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
         };
-        MYDBDEFAULT(rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
+        MYDBDEFAULT(
+            rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
     };
 }
 
@@ -59,7 +60,10 @@ bool fixed_term(const std::string& type) {
     rt::dbf::WorkArea* k = table("KODY");
     if (!k || trimmed(type).empty()) return false;
     if (k->order_count() >= 1) k->set_order(1);
-    if (!k->seek(Value(" 6" + rt::fmt::padr(trimmed(type), static_cast<std::size_t>(k->field_index("KOD") < 0 ? 6 : k->field(k->field_index("KOD")).len))))) return false;
+    if (!k->seek(Value(" 6" + rt::fmt::padr(trimmed(type),
+                                            static_cast<std::size_t>(
+                                                k->field_index("KOD") < 0 ? 6 : k->field(k->field_index("KOD")).len)))))
+        return false;
     const std::string dodat = field_text(*k, "DODAT");
     return !dodat.empty() && dodat[0] == 'T';
 }
@@ -167,8 +171,10 @@ bool terms_dialog(rt::Console& c, Terms& t, bool rehire, bool contractor, rt::Da
     f.push_back(hire);
     BGetRef stano = ALERTGET(
         rt::GetSetBlock::of(t.stano), "STANO", "@!K", {},
-        [&c](BGet& g, bool) { return SPRKOD(c, 11, g, {0, 43, 28}); }, "Stanowisko: ", "", "pskstano", {}, 0,
-        24);
+        [&c](BGet& g, bool) {
+            return SPRKOD(c, 11, g, {0, 43, 28});
+        },
+        "Stanowisko: ", "", "pskstano", {}, 0, 24);
     stano->ext.value = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp);
     f.push_back(stano);
     f.push_back(label_at("Typ umowy: ", 1, 2));
@@ -190,8 +196,8 @@ bool terms_dialog(rt::Console& c, Terms& t, bool rehire, bool contractor, rt::Da
         if (is_default) g.var_put(Value(today()));
     };
     f.push_back(label_at("System: ", 2, 5));
-    f.push_back(dropdown_button(list_of({{"Godzinowy", "G"}, {kMonthly.c_str(), "M"}}),
-                                rt::GetSetBlock::of(t.sgm), 2, 13, "pssgm", [&](BGet&, bool) {
+    f.push_back(dropdown_button(list_of({{"Godzinowy", "G"}, {kMonthly.c_str(), "M"}}), rt::GetSetBlock::of(t.sgm), 2,
+                                13, "pssgm", [&](BGet&, bool) {
                                     if (text_of(t.sgm) == "M") {
                                         t.kar_pra = Value(std::string("N"));
                                         redisplay("KAR_PRA");
@@ -199,15 +205,15 @@ bool terms_dialog(rt::Console& c, Terms& t, bool rehire, bool contractor, rt::Da
                                     return true;
                                 }));
     f.push_back(label_at("Karta Pracy: ", 2, 31));
-    BGetRef card = dropdown_button(list_of({{"Tak", "T"}, {"Nie", "N"}}), rt::GetSetBlock::of(t.kar_pra), 2, 44,
-                                   "pskar_pra");
+    BGetRef card =
+        dropdown_button(list_of({{"Tak", "T"}, {"Nie", "N"}}), rt::GetSetBlock::of(t.kar_pra), 2, 44, "pskar_pra");
     card->name = "KAR_PRA";
     card->when_check = [&t](BGet&, bool) { return text_of(t.sgm) == "G"; };
     f.push_back(card);
     f.push_back(ALERTGET(
         rt::GetSetBlock::of(t.etat), "ETAT", "@E 9.999", {},
-        [](BGet& g, bool final_pass) { return ETATD(number_of(field_value(g)), final_pass); }, "Etat: ", "",
-        "psetat", {}, 2, 55));
+        [](BGet& g, bool final_pass) { return ETATD(number_of(field_value(g)), final_pass); }, "Etat: ", "", "psetat",
+        {}, 2, 55));
     int row = 3;
     if (contractor) {
         BGetRef title = ALERTGET(
@@ -337,8 +343,9 @@ void PONOPRZYJ(rt::Console& c) {
         }
     }
     if (contractor)
-        put_field(e, "TYTUB", Value(insurance_title_code(text_of(t.tytub), field_text(e, "EMERYT"),
-                                                         static_cast<int>(field_number(e, "INWALIDA")))));
+        put_field(e, "TYTUB",
+                  Value(insurance_title_code(text_of(t.tytub), field_text(e, "EMERYT"),
+                                             static_cast<int>(field_number(e, "INWALIDA")))));
     put_field(e, "D_ROZWUM", t.d_um);
     put_field(e, "D_DEZA", Value(hire));
     put_field(e, "D_ZW", Value(rt::Date{}));
@@ -451,8 +458,9 @@ void PRZENZLEC(rt::Console& c) {
     }
     auto& e = g.at("PRACOW");
     put_field(e, "ZWOLN", Value(std::string("Z")));
-    put_field(e, "TYTUB", Value(insurance_title_code(text_of(code), field_text(e, "EMERYT"),
-                                                     static_cast<int>(field_number(e, "INWALIDA")))));
+    put_field(e, "TYTUB",
+              Value(insurance_title_code(text_of(code), field_text(e, "EMERYT"),
+                                         static_cast<int>(field_number(e, "INWALIDA")))));
     g.finish();
     ws().commit_all();
     show_first_of(" ");

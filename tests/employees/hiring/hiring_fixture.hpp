@@ -1,0 +1,116 @@
+// The employee tables of the hiring and dismissal operations on a fresh installation with a headless console; the
+// employee, history and other rows the cases need; a second process holding a record.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../dispatch_fixture.hpp"
+#include "catalog/holder.hpp"
+#include "employees/today.hpp"
+#include "startup/stores/stores.hpp"
+
+using Row = std::vector<std::pair<const char*, rt::Value>>;
+
+class HiringFixture : public DispatchFixture {
+protected:
+    void SetUp() override {
+        DispatchFixture::SetUp();
+        for (int id : {226, 179, 158, 151, 171, 165}) {
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
+            ASSERT_TRUE(hr::KELPOPEN(id));
+        }
+        hr::set_today_source([] { return D(2024, 6, 14); });
+        hr::Items items = hr::INICKADUP();
+        items[3] = rt::Value::integer(2024);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+    }
+
+    void add(const char* alias, const Row& r) {
+        auto& w = wa(alias);
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, v] : r) w.put(std::string_view(name), v);
+        w.commit();
+        w.unlock_all();
+    }
+    // An employee left current: number, status, hire date, more fields.
+    void person(const std::string& number, const char* status, rt::Date hired, const Row& more = {}) {
+        Row r{{"NREWID", rt::Value(number)},       {"ZWOLN", rt::Value(status)},
+              {"NAZWISKO", rt::Value("NOWAK")},    {"IMIE", rt::Value("ANNA")},
+              {"D_DEZA", rt::Value(hired)},        {"D_ST", rt::Value(hired)},
+              {"D_ST_Z", rt::Value(hired)},        {"AKTYWNY", rt::Value("T")}};
+        r.insert(r.end(), more.begin(), more.end());
+        add("PRACOW", r);
+    }
+    void history(const std::string& number, rt::Date from, const Row& more = {}) {
+        Row r{{"NREWID", rt::Value(number)}, {"D_WYNZAS", rt::Value(from)}};
+        r.insert(r.end(), more.begin(), more.end());
+        add("POPS", r);
+    }
+    // Positions the employee table on the employee (natural order kept as the area's).
+    void on_employee(const std::string& number) {
+        auto& p = wa("PRACOW");
+        p.set_order(1);
+        for (p.go_top(); !p.eof(); p.skip())
+            if (p.get("NREWID").text() == number) return;
+        FAIL() << "no employee " << number;
+    }
+    // A field of the employee's record.
+    rt::Value of(const std::string& number, const char* field) {
+        auto& p = wa("PRACOW");
+        const std::uint32_t back = p.recno();
+        rt::Value v;
+        for (p.go_top(); !p.eof(); p.skip())
+            if (p.get("NREWID").text() == number) v = p.get(field);
+        if (back > 0) p.go_to(back);
+        return v;
+    }
+    // Rows of a table belonging to the employee (deleted ones left out).
+    std::vector<std::uint32_t> rows_of(const char* alias, const std::string& number) {
+        auto& w = wa(alias);
+        std::vector<std::uint32_t> out;
+        const int order = w.order();
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip())
+            if (!w.deleted() && w.get("NREWID").text() == number) out.push_back(w.recno());
+        w.set_order(order);
+        return out;
+    }
+    rt::Value field_at(const char* alias, std::uint32_t rec, const char* field) {
+        auto& w = wa(alias);
+        w.go_to(rec);
+        return w.get(field);
+    }
+    std::size_t record_count(const char* alias) {
+        auto& w = wa(alias);
+        std::size_t n = 0;
+        const int order = w.order();
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip())
+            if (!w.deleted()) ++n;
+        w.set_order(order);
+        return n;
+    }
+    // The table's file, for a second process that opens it on its own.
+    std::string file_of(const char* alias, const char* dbf) {
+        return (std::filesystem::path(wa(alias).order_path(1)).parent_path() / dbf).string();
+    }
+    // A second process that opens the table itself and locks record `rec` until released.
+    std::unique_ptr<cattest::Holder> hold(const char* alias, const char* dbf, std::uint32_t rec) {
+        const std::string path = file_of(alias, dbf);
+        const std::string name = alias;
+        return std::make_unique<cattest::Holder>([path, name, rec] {
+            auto& w = rt::dbf::Workspace::instance();
+            w.use(400, path, name + "X", {});
+            w.area(400).go_to(rec);
+            return w.area(400).lock_record(0);
+        });
+    }
+    bool has_alert(const std::string& text) const {
+        for (const auto& a : alerts)
+            if (a == text) return true;
+        return false;
+    }
+};

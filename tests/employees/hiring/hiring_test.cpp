@@ -1,0 +1,271 @@
+// Hiring on the headless console: the number read first, the five pages with PgUp and Esc ("Rezygnacja" /
+// "Ustawienie"), the records of the new employee written together, a record another process holds bringing the
+// pages back with every value, the number taken meanwhile, two stations hiring with one proposed number, and the
+// supplementary registers by the HR parameter.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "employees/card/card_numbers.hpp"
+#include "employees/card/card_value_io.hpp"
+#include "employees/container.hpp"
+#include "employees/hiring/hiring.hpp"
+#include "runtime/format/strings.hpp"
+#include "hiring_fixture.hpp"
+#include "support/child_process.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using rt::Value;
+
+constexpr int kPgDn = key::PgDn;
+
+class Hiring : public HiringFixture {
+protected:
+    void SetUp() override {
+        HiringFixture::SetUp();
+        for (int id : {167, 155, 304, 225}) {
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
+            ASSERT_TRUE(hr::KELPOPEN(id)) << id;
+        }
+        add("KODY", {{"TYPKO", Value::number(11, 2, 0)}, {"KOD", Value("KIER")}, {"OPIS", Value("KIEROWNIK")}});
+        add("KODY", {{"TYPKO", Value::number(12, 2, 0)}, {"KOD", Value("10")}, {"OPIS", Value("BIURO")}});
+        add("KODY", {{"TYPKO", Value::number(13, 2, 0)}, {"KOD", Value("ZAW")}, {"OPIS", Value("ZAWOD")}});
+        add("KODY", {{"TYPKO", Value::number(21, 2, 0)}, {"KOD", Value("0110")}, {"DODAT", Value("0110")},
+                     {"OPIS", Value("PRACOWNIK")}});
+        add("KODY", {{"TYPKO", Value::number(22, 2, 0)}, {"KOD", Value("01R")}, {"DODAT", Value("01R")},
+                     {"OPIS", Value("ODDZIAL")}});
+        add("USKARB", {{"KODUS", Value("1234")}, {"NAZWAUS", Value("URZAD")}});
+        add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("STANDARD")}, {"DOBRBG", Value::number(8, 2)}});
+        for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
+        record("LICZURLOP");
+        hr::CONTAINER(5, Value("PR"));
+        wa("PRACOW").set_order(1);
+        ws().select(wa("PRACOW").number());
+    }
+    void reopen() {
+        for (int id : {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225})
+            ASSERT_TRUE(hr::KELPOPEN(id)) << id;
+    }
+    // A card the pages accept as it is.
+    hr::CardValue card(const std::string& number) {
+        hr::CardValue v;
+        hr::PRACOWNOWY(v, hr::CardView{});
+        v.nrewid = number;
+        v.nazwisko = rt::fmt::padr("NOWAK", 31);
+        v.imie = rt::fmt::padr("ANNA", 15);
+        v.dzial = "10    ";
+        v.stano = "KIER  ";
+        v.etat = 1;
+        v.sgm = "M";
+        v.kar_pra = "N";
+        v.d_deza = D(2024, 6, 1);
+        v.d_ur = D(1985, 3, 7);
+        v.kodus = "1234  ";
+        v.kalen = "S  ";
+        v.zawoducz = "ZAW   ";
+        v.zawodwyk = "ZAW   ";
+        v.tytub = "0110";
+        v.kasach = "01R";
+        return v;
+    }
+    std::vector<int> pages() const {
+        std::vector<int> out;
+        for (const auto& call : calls)
+            if (call.rfind("PRACOWEKR", 0) == 0) out.push_back(call[9] - '0');
+        return out;
+    }
+    void dump() {
+        std::fprintf(stderr, "%s\n", rt::cp852_to_utf8(screen()).c_str());
+        for (auto& a : alerts) std::fprintf(stderr, "ALERT %s\n", rt::cp852_to_utf8(a).c_str());
+    }
+    bool hire(hr::CardValue& v) {
+        try {
+            return hr::hire_employee(c(), v);
+        } catch (...) {
+            dump();
+            throw;
+        }
+    }
+    struct Counts {
+        std::size_t pracow, pops, daneroku, popi;
+        bool operator==(const Counts&) const = default;
+    };
+    Counts counts() {
+        return {record_count("PRACOW"), record_count("POPS"), record_count("DANEROKU"), record_count("POPI")};
+    }
+};
+
+TEST_F(Hiring, TheFivePagesAreVisitedAndTheNewEmployeeWrittenWithItsFirstRows) {
+    hr::CardValue v = card("     7");
+    v.disability = 2;
+    in().push_keys({kPgDn, kPgDn, key::PgUp, kPgDn, kPgDn, kPgDn, kPgDn});
+    ASSERT_TRUE(hire(v));
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 3, 2, 3, 4, 5}));
+    EXPECT_EQ(of("     7", "ZWOLN").text(), " ");
+    EXPECT_EQ(of("     7", "NAZWISKO").text(), rt::fmt::padr("NOWAK", 31));
+    EXPECT_EQ(of("     7", "AKTYWNY").text(), "T");
+    EXPECT_EQ(of("     7", "DATAPOCZ").date(), D(2024, 6, 14));
+    const auto hist = rows_of("POPS", "     7");
+    ASSERT_EQ(hist.size(), 1u);
+    EXPECT_EQ(field_at("POPS", hist[0], "D_WYNZAS").date(), D(2024, 6, 1));
+    EXPECT_EQ(field_at("POPS", hist[0], "STANO").text(), "KIER  ");
+    const auto yearly = rows_of("DANEROKU", "     7");
+    ASSERT_EQ(yearly.size(), 1u);
+    EXPECT_EQ(field_at("DANEROKU", yearly[0], "ROK").number(), 2024);
+    EXPECT_EQ(rows_of("POPI", "     7").size(), 1u);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LICZURLOP      7 2024"), calls.end());
+    // Nothing stays locked.
+    for (const char* alias : {"PRACOW", "POPS", "DANEROKU", "POPI"})
+        for (std::uint32_t r : rows_of(alias, "     7")) EXPECT_FALSE(wa(alias).is_locked(r)) << alias;
+}
+
+TEST_F(Hiring, ADismissalDateOnPageOneMakesADismissedEmployee) {
+    hr::CardValue v = card("     8");
+    v.d_zw = D(2024, 6, 10);
+    in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn});
+    ASSERT_TRUE(hire(v));
+    EXPECT_EQ(of("     8", "ZWOLN").text(), "T");
+    const auto hist = rows_of("POPS", "     8");
+    ASSERT_EQ(hist.size(), 1u);
+    EXPECT_EQ(field_at("POPS", hist[0], "D_ZW").date(), D(2024, 6, 10));
+    // Listed among the dismissed: the register's order begins with the status letter.
+    auto& p = wa("PRACOW");
+    p.set_order(1);
+    EXPECT_TRUE(p.seek(Value("T     8")));
+}
+
+TEST_F(Hiring, EscAsksAndUstawienieGoesBackToPageOneWithEveryValueWhileRezygnacjaWritesNothing) {
+    const Counts before = counts();
+    hr::CardValue v = card("     9");
+    // Page 4: Esc, "Ustawienie"; then page 1 again, the pages on, and Esc with "Rezygnacja" on page 2.
+    in().push_keys({kPgDn, kPgDn, kPgDn, key::Esc, kSnap, 'U', kPgDn, key::Esc, 'R'});
+    EXPECT_FALSE(hire(v));
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 3, 4, 1, 2}));
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Rezygnacja"), std::string::npos);
+    EXPECT_NE(shots[0].find("Ustawienie"), std::string::npos);
+    EXPECT_EQ(v.nazwisko, rt::fmt::padr("NOWAK", 31));
+    EXPECT_EQ(v.stano, "KIER  ");
+    EXPECT_EQ(counts(), before);
+}
+
+TEST_F(Hiring, ARecordHeldByAnotherProcessWritesNothingAndBringsThePagesBack) {
+    // A yearly row left from an employee who had this number once; another station holds it.
+    add("DANEROKU", {{"NREWID", Value("    11")}, {"ROK", Value::number(2024, 4, 0)}});
+    const std::uint32_t left = rows_of("DANEROKU", "    11").at(0);
+    auto other = hold("DANEROKU", "DANEROKU.DBF", left);
+    ASSERT_TRUE(other->taken());
+    const Counts before = counts();
+    hr::CardValue v = card("    11");
+    in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, key::Esc, 'R'});
+    EXPECT_FALSE(hire(v));
+    EXPECT_TRUE(has_alert("Błąd w przyjęciu pracownika;Proszę spróbować jeszcze raz"_cp))
+        << ::testing::PrintToString(alerts);
+    EXPECT_EQ(pages(), (std::vector<int>{1, 2, 3, 4, 5, 1}));
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(rows_of("PRACOW", "    11").empty());
+    other->release();
+
+    // Released: the same values go in without retyping.
+    calls.clear();
+    in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn});
+    ASSERT_TRUE(hire(v));
+    EXPECT_EQ(rows_of("PRACOW", "    11").size(), 1u);
+    EXPECT_EQ(rows_of("DANEROKU", "    11"), (std::vector<std::uint32_t>{left}));  // the left row reused
+}
+
+TEST_F(Hiring, ANumberTakenMeanwhileIsAskedAboutBeforeAnythingIsWritten) {
+    hr::CardValue v = card("    12");
+    // The last page: another station takes 12. "Zmiana": the proposal 13 is taken.
+    rt::functions().remove("PRACOWEKR5");
+    rt::functions().add("PRACOWEKR5", [this](rt::args::Args) {
+        calls.push_back("PRACOWEKR5");
+        if (rows_of("PRACOW", "    12").empty()) person("    12", " ", D(2020, 1, 1));
+        return Value();
+    });
+    in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kSnap, 'Z', key::Enter});
+    ASSERT_TRUE(hire(v));
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Ten numer ewidencyjny został w międzyczasie użyty"), std::string::npos);
+    EXPECT_EQ(v.nrewid, "    13");
+    EXPECT_EQ(rows_of("PRACOW", "    12").size(), 1u);
+    EXPECT_EQ(rows_of("PRACOW", "    13").size(), 1u);
+    EXPECT_EQ(of("    13", "NAZWISKO").text(), rt::fmt::padr("NOWAK", 31));
+}
+
+TEST_F(Hiring, TheNumberIsRefusedWhenZeroOrBlank) {
+    const struct {
+        const char* typed;
+        const char* reason;
+    } cases[] = {{"0", "Numer ewidencyjny musi być większy od zera"}, {"", "Pole musi być wypełnione!"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        alerts.clear();
+        shots.clear();
+        in().push_keys({key::CtrlY});
+        in().push_text(k.typed);
+        in().push_keys({key::Enter, kSnap, key::Esc});
+        hr::PRZYJP(c());
+        ASSERT_EQ(shots.size(), 1u);
+        const bool said = has_alert(rt::utf8_to_cp852(k.reason)) ||
+                          shots[0].find(k.reason) != std::string::npos;
+        EXPECT_TRUE(said) << shots[0] << ::testing::PrintToString(alerts);
+        EXPECT_EQ(ws().area_of("PRACOW"), 0);  // the tables hiring opened are closed again
+        reopen();
+    }
+}
+
+TEST_F(Hiring, TheSupplementaryListOnlyWithItsParameter) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(2024);
+        items[18] = Value(on);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+        c().clear();
+        shots.clear();
+        if (on) in().push_keys({kSnap, key::End, key::Up, key::Enter, key::Esc});
+        hr::after_hire(c());
+        const std::string s = screen();
+        EXPECT_EQ(s.find("KARTOTEKI DODATKOWE") != std::string::npos, on) << s;
+        if (on) {
+            ASSERT_EQ(shots.size(), 1u);
+            EXPECT_NE(shots[0].find("Uzupełnianie Kartotek Dodatkowych"), std::string::npos) << shots[0];
+            EXPECT_NE(shots[0].find("Parametry pracownika"), std::string::npos);
+        }
+    }
+}
+
+// Two stations hire at once with the same proposed number, again and again: never two employees with one number.
+TEST_F(Hiring, TwoStationsHiringWithOneNumberNeverSaveItTwice) {
+    ws().close_all();
+    for (int round = 0; round < 6; ++round) {
+        const std::string number = rt::fmt::padl(std::to_string(20 + round), 6);
+        std::vector<pid_t> kids;
+        for (int k = 0; k < 2; ++k)
+            kids.push_back(testsupport::spawn([this, number] {
+                for (int id : {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225})
+                    if (!hr::KELPOPEN(id)) return 3;
+                ws().select(ws().area_of("PRACOW"));
+                hr::CardValue v = card(number);
+                // The loser is asked; it gives up.
+                in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, 'R'});
+                const bool hired = hr::hire_employee(c(), v);
+                return hired ? 0 : 1;
+            }));
+        int hired = 0;
+        for (pid_t pid : kids) {
+            const int st = testsupport::wait_for(pid);
+            ASSERT_TRUE(st == 0 || st == 1) << st;
+            hired += st == 0;
+        }
+        EXPECT_GE(hired, 1);
+        ASSERT_TRUE(hr::KELPOPEN(150));
+        EXPECT_EQ(rows_of("PRACOW", number).size(), 1u) << number;
+        ws().close_all();
+    }
+}
+
+}  // namespace

@@ -5,15 +5,18 @@
 #include <optional>
 
 #include "catalog/table_use.hpp"
+#include "common/area_state.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/pages.hpp"
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
@@ -24,7 +27,10 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/frame/frame.hpp"
 #include "screen/registers/engine.hpp"
+#include "screen/registers/groups.hpp"
+#include "screen/registers/register.hpp"
 #include "startup/program/program.hpp"
+#include "startup/trace.hpp"
 #include "worktime/absences/absence_checks.hpp"
 #include "worktime/absences/absence_days.hpp"
 #include "worktime/absences/absence_save.hpp"
@@ -53,6 +59,11 @@ rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date{}; }
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
 
+// The open table of an alias (nullptr when not open).
+rt::dbf::WorkArea* current_area(std::string_view alias) {
+    const int area = ws().area_of(alias);
+    return area == 0 ? nullptr : &ws().area(area);
+}
 rt::dbf::WorkArea* current(std::string_view alias) {
     const int area = ws().area_of(alias);
     if (area == 0 || ws().area(area).eof()) return nullptr;
@@ -133,7 +144,8 @@ void DS_ABSENC(int row) {
     c.write_at(row, 2, rt::fmt::padr(absence_line(*wa), 76), c.color_attr());
 }
 
-void STR_ABSENC() {
+void STR_ABSENC(char mode) {
+    if (mode != 'M') return;
     Value* items = rt::memvars().find("AM_K");
     auto hide = [&](std::size_t n) {
         if (items && items->is_array() && items->array_items().size() >= n)
@@ -318,7 +330,132 @@ bool KAS_ABSENC() {
     return absence_delete_counters(row, wa->get_text(wa->field_index("NREWID")), absence_ui());
 }
 
+// The employee search of the employee register, then the found employee's absences.
+bool SZUKABSENC() {
+    rt::dbf::WorkArea* emp = current_area("PRACOW");
+    rt::dbf::WorkArea* abs = current_area("ABSENC");
+    if (emp == nullptr || abs == nullptr) return false;
+    ws().select(emp->number());
+    const std::optional<Value> done = call_named("SZUKPRACOW");
+    ws().select(abs->number());
+    if (!done) {
+        say_unavailable();
+        return false;
+    }
+    abs->seek(Value(employee_key(current_employee())), true);
+    call_named("PISZ_NAGL");
+    return true;
+}
+
+rt::BlockRef block(std::function<Value()> fn) {
+    return rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+
+const std::vector<std::string>& help_names(bool hiring_mode) {
+    static const std::vector<std::string> normal = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",
+                                                    "_K_AKTUALI", "_K_KASUJ",      "",           "_K_WYDRUKU",
+                                                    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    static const std::vector<std::string> hire = {"",         "", "", "_D_DOPISZ", "_D_AKTUALI",
+                                                  "_D_KASUJ", "", "", "",          "_D_ZAKOŃCZ"_cp};
+    return hiring_mode ? hire : normal;
+}
+
+// A recorded department restriction whose index is no longer the employee order is dropped when a register of
+// one employee opens.
+void drop_stale_restriction(rt::dbf::WorkArea& emp) {
+    const Value kept = CONTAINER(10);
+    if (emp.order() == 10 || !kept.is_array() || kept.array_items().empty() || kept.array_items()[0].is_nil()) return;
+    const int order = emp.order();
+    for (int i = static_cast<int>(emp.order_count()); i >= 1; --i) {
+        const std::string path = rt::upper(emp.order_path(i));
+        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "PRACGRUP.NTX") == 0)
+            emp.order_close(emp.order_path(i));
+    }
+    std::error_code ec;
+    if (rt::fs::file_exists("pracgrup.ntx")) rt::fs::erase_file("pracgrup.ntx", ec);
+    emp.set_order(std::min(order, static_cast<int>(emp.order_count())));
+    CONTAINER(10, Value::array(rt::Array{Value(), Value()}));
+}
+
 }  // namespace
+
+bool EWIABSENC(rt::Console& c) {
+    rt::dbf::WorkArea* emp = current_area("PRACOW");
+    if (emp == nullptr) {
+        say_unavailable();
+        return true;
+    }
+    const AreaState back = SS_AREA();
+    struct Back {
+        AreaState s;
+        ~Back() { SR_AREA(s); }
+    } restore{back};
+    TableUse absences(kAbsencId, "ABSENC", 2);  // newest first
+    if (!absences.ok()) return true;
+    rt::dbf::WorkArea& abs = absences.wa();
+
+    rt::PrivateScope priv;
+    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("ABSENC"));
+    priv.declare("PGDN", Value(true));
+    priv.declare("PGUP", Value(true));
+    priv.declare("GO_TOP", Value(false));
+    priv.declare("FUNSPECX", Value(block([&c] { return Value::integer(EWGRMACTIONS(c)); })));
+    for (auto [name, preview] : {std::pair{"CZYM_DRUK", false}, std::pair{"CZYM_PRZEG", true}})
+        priv.declare(name, Value(block([preview] {
+                         return call_or_unavailable("GOPRINT", {Value("ABSENC"), Value(preview)});
+                     })));
+
+    ws().select(emp->number());
+    EWGRPROLOG();
+    drop_stale_restriction(*emp);
+
+    ws().select(abs.number());
+    abs.seek(Value(employee_key(current_employee())), true);
+
+    const HotKeysKept keep_keys;
+    const int ctrl = rt::ModCtrl, alt = rt::ModAlt;
+    auto own_row = [] {
+        rt::dbf::WorkArea* a = current_area("ABSENC");
+        return a != nullptr && a->get_text(a->field_index("NREWID")) == employee_key(current_employee());
+    };
+    HKEYADD(rt::key::fkey(5, ctrl), {.action = block([] { return Value(AKTROZLICZ()); }),
+                                     .label = "Aktualizacja liczby dni rozliczonych "_cp,
+                                     .level = 4,
+                                     .condition = block([own_row] { return Value(own_row()); })});
+    HKEYADD(rt::key::fkey(5, alt), {.action = block([] { return Value(UZNAJROZLICZ()); }),
+                                    .label = "Uznanie absencji za rozliczoną "_cp,
+                                    .level = 4});
+    HKEYADD(rt::key::fkey(8, ctrl),
+            {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(-27)}); }),
+             .label = "Zmiana posortowania kartoteki pracowników "_cp});
+    HKEYADD(rt::key::F9, {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(rt::key::F9)}); }),
+                          .label = "Spec.okr.nieskł., wydruk absencji, karty urlopowe"_cp});
+
+    release_pending();
+    if (!find_register("ABSENC")) add_named_register("ABSENC");
+    RegisterArgs a;
+    a.top = 10;
+    a.left = 1;
+    a.bottom = 22;
+    a.right = 78;
+    a.area = Value::integer(abs.number());
+    a.scope = Value(rt::make_native_block([](std::span<Value>) { return Value(employee_key(current_employee())); }));
+    a.filter = ".t.";
+    a.code = "ABSENC";
+    a.help_names = help_names(hiring());
+    try {
+        run_register(a);
+    } catch (...) {
+        release_pending();
+        throw;
+    }
+    release_pending();
+
+    ws().select(emp->number());
+    EWGREPILOG();
+    TRACESET(41, emp->eof() ? Value() : emp->get("NREWID"));
+    return true;
+}
 
 std::vector<AbsenceKind> absence_kinds() {
     std::vector<AbsenceKind> out;
@@ -401,8 +538,10 @@ void register_absence_register_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("GRUPABSENC", [](Args) { return Value(); });
-    r.add("STR_ABSENC", [](Args) {
-        STR_ABSENC();
+    r.add("SZUKABSENC", [](Args) { return Value(SZUKABSENC()); });
+    r.add("EWIABSENC", [](Args) { return Value(EWIABSENC(rt::console())); });
+    r.add("STR_ABSENC", [](Args a) {
+        STR_ABSENC(mode_of(a, 0));
         return Value();
     });
     r.add("US_ABSENC", [](Args a) {

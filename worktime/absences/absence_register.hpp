@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/console.hpp"
 #include "runtime/xbase/functions.hpp"
 
 namespace hr {
@@ -15,6 +16,9 @@ struct AbsenceKind {
     std::string code, description;
 };
 std::vector<AbsenceKind> absence_kinds();
+
+// EWIABSENC: the absences of the current employee (F5 of the employee register group); true.
+bool EWIABSENC(rt::Console& c);
 
 // AKTROZLICZ: the settled days of the highlighted absence edited in its row.
 bool AKTROZLICZ();

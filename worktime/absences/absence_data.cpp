@@ -25,6 +25,8 @@ std::optional<AbsenceEmployee> find_absence_employee(std::string_view number) {
     if (!leave) return std::nullopt;
     AbsenceEmployee e;
     e.leave = *leave;
+    // As stored (right-aligned numbers keep their blanks): the key of every table kept per employee.
+    e.leave.number = employee_key(number);
     TableUse pops(kPopsId, "POPS");
     if (pops.ok() && POPSSZUK(employee_key(number), today())) {
         auto& wa = pops.wa();

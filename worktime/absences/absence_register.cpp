@@ -255,7 +255,7 @@ void GT_ABSENC(char mode, Value& values) {
             if (!care_hours() || number_of(g.var_get()) > 0) return true;
             return refuse_field("Ilość godzin musi być większa od 0"_cp);
         },
-        "Ilość godzin: ", "", "abarbg", {}, row++, 0));
+        "Ilość godzin: "_cp, "", "abarbg", {}, row++, 0));
     f.push_back(BUTTONOK({}, "", row + 1, 0));
     f.push_back(BUTTONCANCEL({}, "", row + 1, 8));
     AlertArgs a;

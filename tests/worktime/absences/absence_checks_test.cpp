@@ -5,6 +5,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "worktime/absences/absence_checks.hpp"
+#include "worktime/absences/absence_limits.hpp"
 
 namespace {
 
@@ -80,6 +81,22 @@ TEST_F(AbsenceDates, ByNameTheRefusalIsSaidAndTheWarningAccepts) {
     EXPECT_TRUE(
         call("KONDAB", {rt::Value::integer(1), rt::Value(D(2024, 3, 11)), rt::Value(), rt::Value("A"), rt::Value(true)})
             .logical());
+}
+
+TEST_F(AbsenceDates, ARightAlignedNumberFindsItsAbsences) {
+    employee("     7", D(2020, 1, 1));
+    append(hr::kAbsencId, {{"NREWID", rt::Value("     7")},
+                           {"DATA1", rt::Value(D(2024, 5, 6))},
+                           {"DATA2", rt::Value(D(2024, 5, 10))},
+                           {"TYP_ABSEN", rt::Value("UT")}});
+    auto& pw = area(150);
+    for (pw.go_top(); !pw.eof() && pw.get("NREWID").text() != "     7"; pw.skip()) {}
+    ASSERT_FALSE(pw.eof());
+    EXPECT_FALSE(
+        call("KONDAB", {rt::Value::integer(1), rt::Value(D(2024, 5, 8)), rt::Value(), rt::Value("D"), rt::Value(false)})
+            .logical());
+    // 5 days of paternity leave and 10 adjoining make 15.
+    EXPECT_EQ(hr::SPRLIMABS("     7", D(2024, 5, 11), D(2024, 5, 20), "UT", "  ").size(), 1u);
 }
 
 }  // namespace

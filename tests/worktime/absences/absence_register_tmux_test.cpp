@@ -1,0 +1,150 @@
+// The absence register in the real program: F5 from the employee register; a start inside another absence is
+// refused and nothing is written; a sickness absence that makes a chain of more than 182 days asks, "Rezygnacja"
+// writes nothing, "Akceptacja" writes the row and the list shows it; "6 Kartoteki dodatkowe", "5 Absencje" reaches
+// the same register.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+#include "support/demo_program.hpp"
+#include "worktime/calendar_tables.hpp"
+
+namespace {
+
+using rt::operator""_cp;
+using rt::Value;
+using testsupport::Tmux;
+
+rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
+
+class AbsenceRegisterInProgram : public testsupport::DemoProgramTest {
+protected:
+    void SetUp() override {
+        DemoProgramTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        data = (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/";
+        append("PERSONEL.DBF",
+               {"PRNREK", "PRNAZK", "PRDNAZK", "PRNREP", "PRNAZP", "PRDNRP", "PRDNAZP", "PRNREWID", "PRNAZWIM"},
+               {{{"NREWID", Value("     1")},
+                 {"ZWOLN", Value(" ")},
+                 {"NAZWISKO", Value("KOWALSKI")},
+                 {"IMIE", Value("JAN")},
+                 {"KALEN", Value("1")},
+                 {"D_DEZA", Value(D(2010, 1, 4))}}});
+        append("KALENGR.DBF", {"KALENGR"},
+               {{{"GRUPA", Value(hr::group_key("1"))}, {"NAZWA", Value("Etatowi")}, {"DOBRBG", Value::number(8, 2)}}});
+        // June and July 2024: Monday to Friday 8-16, weekends free.
+        std::vector<Row> days;
+        for (rt::Date d = D(2024, 6, 1); d <= D(2024, 7, 31); d = d + 1) {
+            const bool weekend = rt::fmt::dow(d) == 1 || rt::fmt::dow(d) == 7;
+            days.push_back({{"GRUPA", Value(hr::group_key("1"))},
+                            {"DZIEN", Value(d)},
+                            {"GODZOD", Value::number(weekend ? 0 : 8, 2)},
+                            {"GODZDO", Value::number(weekend ? 0 : 16, 2)},
+                            {"TYP", Value(weekend ? "O" : " ")}});
+        }
+        append("KALEN.DBF", {"KALEN"}, days);
+        append("KODY.DBF", {"KODY", "KODYZUS", "KODYAKT", "KODYLP"},
+               {{{"TYPKO", Value::integer(9)},
+                 {"KOD", Value("CD")},
+                 {"OPIS", Value("CHOROBA")},
+                 {"LP", Value("001")},
+                 {"AKTYWNY", Value(" ")}},
+                {{"TYPKO", Value::integer(9)},
+                 {"KOD", Value("UW")},
+                 {"OPIS", Value("URLOP WYPOCZYNKOWY")},
+                 {"LP", Value("002")},
+                 {"AKTYWNY", Value(" ")}}});
+        // A sickness absence of 161 days up to 9 June.
+        append("ABSENC.DBF", {"ABDAT", "ABDATD"},
+               {{{"NREWID", Value("     1")},
+                 {"DATA1", Value(D(2024, 1, 1))},
+                 {"DATA2", Value(D(2024, 6, 9))},
+                 {"TYP_ABSEN", Value("CD")},
+                 {"KODCH", Value("A ")},
+                 {"DNI", Value::integer(161)},
+                 {"ROZLICZ", Value::integer(0)}}});
+    }
+    using Row = std::vector<std::pair<std::string, Value>>;
+    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
+        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(450, data + table, "T", {});
+        auto& wa = ws.area(450);
+        for (const auto& ix : indexes) wa.order_add(data + ix + ".NTX");
+        for (const Row& r : rows) {
+            ASSERT_TRUE(wa.append_blank());
+            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
+            wa.commit();
+            wa.unlock_all();
+        }
+        ws.close(450);
+    }
+    int absences() {
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(450, data + "ABSENC.DBF", "T", {});
+        const int n = static_cast<int>(ws.area(450).reccount());
+        ws.close(450);
+        return n;
+    }
+    void to_employees(Tmux& t) {
+        login(t);
+        ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+        t.keys("1", 600);
+        for (int i = 0; i < 5 && t.pane().find("Stworzyć brakujący zbiór") != std::string::npos; ++i)
+            t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
+    }
+    std::string data;
+};
+
+TEST_F(AbsenceRegisterInProgram, RefusalsWriteNothingAndAnAcceptedChainIsWritten) {
+    Tmux t("dovur_absenc");
+    ASSERT_TRUE(start(t));
+    to_employees(t);
+    if (HasFatalFailure()) return;
+    t.keys("F5", 800);
+    ASSERT_TRUE(t.wait_for("ABSENCJA PRACOWNIKA")) << t.pane();
+    ASSERT_TRUE(t.wait_for("2024.01.01  2024.06.09  CHOROBA")) << t.pane();
+
+    // A start inside the other absence.
+    t.keys("D", 800);
+    ASSERT_TRUE(t.wait_for("Dopisanie absencji")) << t.pane();
+    t.keys("20240305 Enter", 800);
+    ASSERT_TRUE(t.wait_for("Data początku zawarta wewnątrz innej absencji")) << t.pane();
+    t.keys("Enter", 400);
+    EXPECT_EQ(absences(), 1);
+    t.keys("Home", 200);
+
+    // 10 June .. 9 July makes a chain of 191 days: asked; "Rezygnacja" keeps the form, nothing written.
+    t.keys("20240610 Enter", 400);
+    t.keys("20240709 Enter", 400);
+    ASSERT_TRUE(t.wait_for("CD CHOROBA")) << t.pane();  // the kind: CD is the first
+    t.keys("Down", 400);
+    t.keys("A", 400);
+    t.keys("PgDn", 800);
+    ASSERT_TRUE(t.wait_for("182 dni okresu zasiłkowego")) << t.pane();
+    EXPECT_NE(t.pane().find("miał 191 dni chorobowego."), std::string::npos) << t.pane();
+    t.keys("Enter", 800);  // "Rezygnacja" is the default
+    EXPECT_EQ(absences(), 1);
+    ASSERT_TRUE(t.wait_for("Dopisanie absencji")) << t.pane();
+    t.keys("PgDn", 800);
+    ASSERT_TRUE(t.wait_for("182 dni okresu zasiłkowego")) << t.pane();
+    t.keys("Right Enter", 800);  // "Akceptacja"
+    t.keys("Escape", 800);
+    ASSERT_TRUE(t.wait_for("2024.06.10  2024.07.09  CHOROBA")) << t.pane();
+    EXPECT_NE(t.pane().find("A   30  176.00"), std::string::npos) << t.pane();
+    EXPECT_EQ(absences(), 2);
+
+    t.keys("Escape", 800);
+    ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
+    quit(t);
+}
+
+}  // namespace

@@ -212,6 +212,13 @@ void Browse::draw_row(int screen_row, bool current, bool blank) {
         const auto& k = cols_[static_cast<std::size_t>(ci)];
         int w = spans_[i].second - spans_[i].first + 1;
         std::string t = cell_text(k);
+        // A number without picture comes right-aligned in 10 columns: a narrower column drops the leading blanks,
+        // not the digits.
+        if (static_cast<int>(t.size()) > w) {
+            const auto lead = t.find_first_not_of(' ');
+            if (lead != std::string::npos && static_cast<int>(t.size() - lead) <= w)
+                t.erase(0, t.size() - static_cast<std::size_t>(w));
+        }
         t.resize(static_cast<std::size_t>(w), ' ');
         Attr a = row_attr;
         if (!k.color.empty()) {

@@ -271,6 +271,8 @@ std::uint32_t TableRun::run() {
             } else {
                 chosen_.clear();
             }
+            // like any key that is not typed: the next character starts a new search
+            text_.clear();
             br.refresh_all();
             continue;
         }

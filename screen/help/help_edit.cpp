@@ -1,6 +1,7 @@
 // Help authoring on Shift+F1: the entries of a help name for the current module and the general one are created,
 // changed or deleted in place. Only with RMAKE set and the administrator logged in: the help table is shared by
 // every module and every station.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -54,8 +55,10 @@ bool EDITXTHELP(rt::Console& c, const std::string& name, rt::dbf::WorkArea& wa) 
             return false;
         }
         c.dispbox(top, 0, maxrow, maxcol, rt::frame_single() + " ");
-        c.write_at(top + 1, 2, rt::fmt::padc("P O M O C dla "_cp + name, 76));
-        c.write_at(top + 2, 2, rt::fmt::padc(rt::fmt::alltrim(line.text()), 76));
+        // 76 at 80 columns; inside a dialog's window (Shift+F1 on a dialog's field) the frame stays whole.
+        const int inner = std::max(maxcol - 3, 1);
+        c.write_at(top + 1, 2, rt::fmt::padc("P O M O C dla "_cp + name, inner));
+        c.write_at(top + 2, 2, rt::fmt::padc(rt::fmt::alltrim(line.text()), inner));
         std::string old_color = c.color();
         if (std::string ck = color_var("C_K"); !ck.empty()) c.set_color(ck);
         MemoOptions o;
@@ -136,7 +139,7 @@ bool EDITHELP(const rt::Value& name) {
     };
     offer(rec_mod, module, " helpa dla systemu " + mod_text);
     offer(rec_gen, 0, " helpa ogólnego"_cp);
-    int pick = alert(c, "Help dla pola " + shown, labels, 1);
+    int pick = alert_list(c, "Help dla pola " + shown, labels, 1);
     if (pick > 0 && pick <= static_cast<int>(choices.size())) {
         const Choice ch = choices[static_cast<std::size_t>(pick - 1)];
         if (ch.action == 'D') {

@@ -499,7 +499,11 @@ bool TextEditor::handle_key(int key, int mods) {
         case Down: {
             if (want_col_ < 0) want_col_ = col_;
             int step = key == Up ? -1 : 1;
+            // Scrolling moves the text with the cursor; a text only shown always scrolls (its cursor is not seen),
+            // keeping its last page full.
             if (scroll_mode_) first_row_ = std::clamp(first_row_ + step, 0, last);
+            if (!edit_ && !scroll_mode_)
+                first_row_ = std::clamp(first_row_ + step, 0, std::max(last - height() + 1, 0));
             move_to(row_ + step, want_col_, shift);
             return true;
         }

@@ -195,6 +195,8 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         Value cols = front_column(a.columns, col);
         std::string expr = s.expr;
         g.ext.value = [cols, expr](BGet& f, bool) {
+            // what was typed so far is the start key (and stays when the browser is left)
+            f.assign();
             Value start = f.var_get();
             Value spec = Value::array(
                 rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text()))) : start});

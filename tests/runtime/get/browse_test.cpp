@@ -176,4 +176,13 @@ TEST_F(BrowseTest, PicturesFormatCells) {
     EXPECT_EQ(h->screen_text(1, 0, 10), "  1.234,50");
 }
 
+// A number of 10 columns (a record number) in a column of 6: its digits stay, its leading blanks go.
+TEST_F(BrowseTest, NarrowColumnKeepsTheDigitsOfANumber) {
+    auto b = std::make_unique<Browse>(h.console(), 0, 0, 5, 39, src);
+    b->add_column({"Rekord", [] { return Value::number(40, 10, 0); }, 6, "", ""});
+    b->add_column({"Tekst", [] { return Value("abcdefgh"); }, 4, "", ""});
+    b->stabilize();
+    EXPECT_EQ(h->screen_text(1, 0, 11), "    40 abcd");
+}
+
 }  // namespace

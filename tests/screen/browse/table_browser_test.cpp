@@ -139,6 +139,14 @@ TEST_F(ChooseTest, MarksComeBackInTheOrderChosen) {
     EXPECT_FALSE(shows(shots[0], "> 003"));
 }
 
+// Space ends a typed search like any other key: the next characters start a search of their own.
+TEST_F(ChooseTest, EachTypedSearchAfterAMarkStartsAnew) {
+    make_table(codes("11", 10));
+    keys({'0', '0', '3', ' ', '0', '0', '7', ' ', key::Enter});
+    EXPECT_EQ(hr::MYLISTCHOOSE(h.console(), browser("11")),
+              (std::vector<std::uint32_t>{rec_of("11", "003"), rec_of("11", "007")}));
+}
+
 TEST_F(ChooseTest, PlusMinusAndEsc) {
     make_table(join(codes("11", 6), codes("21", 3)));
     keys({'+', key::Enter});

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "catalog/opener.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "startup/users/user.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
@@ -209,6 +213,71 @@ TEST_F(Help, AnEntryIncludingItsIncluderShowsAtOnce) {
     add({{"A", 0, "A", "a: #B         "}, {"B", 0, "B", "b: #A         "}});
     h.input().push_key(rt::key::Esc);
     EXPECT_TRUE(DISPHELPTEXT(GETHELPITEM(Value("A"))));
+}
+
+// Help authoring: only with RMAKE set and for the administrator; the choice is a vertical list; an entry created
+// with its line and text, then deleted.
+TEST_F(Help, AuthoringNeedsRmakeAndTheAdministrator) {
+    auto& wa = rt::dbf::Workspace::instance().area(1);
+    auto live = [&] {
+        std::vector<std::string> out;
+        for (wa.go_top(); !wa.eof(); wa.skip())
+            if (!wa.deleted())
+                out.push_back(std::string(rt::fmt::rtrim(wa.get_text(wa.field_index("POLE")))) + "/" +
+                              std::to_string(static_cast<int>(wa.get_number(wa.field_index("SYSTEM")))) + "/" +
+                              std::string(rt::fmt::rtrim(wa.get_text(wa.field_index("LINIA")))) + "/" +
+                              wa.get_text(wa.field_index("TEKST")));
+        return out;
+    };
+    std::vector<std::string> shots;
+    const int look = rt::key::alt_letter('q');
+    h->set_key(look, [&](const rt::KeyCallContext&) {
+        std::string all;
+        for (int r = 0; r < 25; ++r) all += h->screen_bytes(r) + "\n";
+        shots.push_back(all);
+    });
+    struct Unset {
+        ~Unset() { ::unsetenv("RMAKE"); }
+    } unset_rmake;
+    LoggedUser clerk;
+    clerk.number = " 3";
+    for (bool rmake : {false, true}) {
+        if (rmake)
+            ::setenv("RMAKE", "1", 1);
+        else
+            ::unsetenv("RMAKE");
+        H_SETGET(clerk);
+        EXPECT_TRUE(EDITHELP(Value("POLE9")));  // asks nothing: no script is used
+    }
+    EXPECT_TRUE(live().empty());
+
+    H_SETGET(LoggedUser{});  // the administrator
+    // Create the module's entry: the first of the list, its line, its text saved with Ctrl+W.
+    h.input().push_key(look);
+    h.input().push_key(rt::key::Enter);
+    h.input().push_text("Linia pomocy");
+    h.input().push_key(rt::key::Enter);
+    h.input().push_text("tekst");
+    h.input().push_key(rt::key::CtrlW, rt::ModCtrl | rt::ModLetter);
+    EXPECT_TRUE(EDITHELP(Value("pole9")));
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string list = shots[0];
+    const auto first = list.find("Tworzenie helpa dla systemu 6");
+    const auto second = list.find("Tworzenie helpa ogólnego"_cp);
+    ASSERT_NE(first, std::string::npos) << list;
+    ASSERT_NE(second, std::string::npos) << list;
+    EXPECT_GT(std::count(list.begin() + static_cast<long>(first), list.begin() + static_cast<long>(second), '\n'), 0)
+        << list;  // one option a row
+    EXPECT_EQ(live(), (std::vector<std::string>{"POLE9/6/Linia pomocy/tekst"}));
+
+    // Delete it: the second option, then "Tak".
+    h.input().push_key(rt::key::Down);
+    h.input().push_key(rt::key::Enter);
+    h.input().push_key(rt::key::Right);
+    h.input().push_key(rt::key::Enter);
+    EXPECT_TRUE(EDITHELP(Value("POLE9")));
+    EXPECT_TRUE(live().empty());
+    h->set_key(look, {});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -286,6 +287,53 @@ TEST_F(MemoEdit, UserFunctionModesAndResults) {
     ctrl('w');
     EXPECT_EQ(edit("ab\r\ncd", o2), "xab\r\ncdy");
     EXPECT_EQ(seen, (std::vector<int>{101, 203}));
+}
+
+// Down twice, then Up, in a three-row window over ten lines: the first shown line by the mode the text is in. A
+// text only shown scrolls with its arrows (it has no visible cursor) and keeps its last page full; an edited one
+// moves its cursor unless the user function turned scrolling on (35). 34 turns word wrap off: a line typed longer
+// than the window is not broken onto the next row.
+TEST_F(MemoEdit, ArrowsScrollAShownTextAndTheUserFunctionTogglesScrollingAndWrap) {
+    std::string ten;
+    for (int i = 1; i <= 10; ++i) ten += "linia " + std::to_string(i) + (i < 10 ? "\r\n" : "");
+    const std::string b25(25, 'b');
+    const struct {
+        const char* what;
+        bool edit;
+        int init_result;  // returned once in mode 3
+        std::string text;
+        std::vector<int> keys;
+        std::string typed;
+        int row;  // the screen row checked
+        std::string shown;
+    } cases[] = {
+        {"shown: Down scrolls", false, 0, ten, {key::Down, key::Down}, "", 1, "linia 3"},
+        {"shown: Up scrolls back", false, 0, ten, {key::Down, key::Down, key::Up}, "", 1, "linia 2"},
+        {"shown: the last page stays full", false, 0, ten, std::vector<int>(12, key::Down), "", 1, "linia 8"},
+        {"edited: the cursor moves", true, 0, ten, {key::Down, key::Down}, "", 1, "linia 1"},
+        {"edited, scrolling on (35)", true, MemoToggleScroll, ten, {key::Down, key::Down}, "", 1, "linia 3"},
+        {"wrap on: a long typed line goes on below", true, 0, "a ", {key::End}, b25, 2, std::string(20, 'b')},
+        {"wrap off (34): it stays on its row", true, MemoToggleWrap, "a ", {key::End}, b25, 2, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        h->clear();
+        auto o = window(3, 19);
+        o.edit = k.edit;
+        bool first = true;
+        o.user = [&](int mode, int, int, TextEditor&) {
+            if (mode == MemoInit && first) {
+                first = false;
+                return k.init_result;
+            }
+            return 0;
+        };
+        for (int code : k.keys) in().push_key(code);
+        in().push_text(k.typed);
+        in().push_key(key::Esc);
+        edit(k.text, o);
+        EXPECT_EQ(std::string(rt::fmt::rtrim(row(k.row))), k.shown);
+    }
 }
 
 TEST_F(MemoEdit, BoundKeysRunAndFreeKeysTakesTheEditorsOwnAway) {

@@ -2,8 +2,10 @@
 // with includes that never loop, key macros from the macro file, and Shift+F7 notes saved byte for byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "catalog/opener.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -142,6 +144,45 @@ TEST_F(RegDemoStart, KeyBarHelpMacrosAndNotes) {
     t.keys("Escape", 600);
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
     EXPECT_EQ(memo_of_first(), notes);
+}
+
+// The F1 window with a text longer than it: a click on the scroll bar's bottom or top cell scrolls, a double click
+// closes it.
+TEST_F(RegDemoStart, HelpWindowScrollsAndClosesWithTheMouse) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "Linia " + std::to_string(i) + "\r\n";
+    help_table({{"_L_SZUKAJ", 6, "Pomoc szukania", text}});
+
+    Tmux t("regdemo_help_mysz");
+    const std::string table = (work() / "PRACOW.DBF").string(), index = (work() / "PRNAZ.NTX").string();
+    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color REGDEMO_ROOT=" + tmp_.path().string() + " " +
+                        bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
+    ASSERT_TRUE(t.wait_for("Pomoc szukania")) << t.pane();
+    t.keys("F1", 600);
+    ASSERT_TRUE(t.wait_for("P O M O C")) << t.pane();
+    ASSERT_TRUE(t.wait_for("Linia 18")) << t.pane();
+    EXPECT_EQ(t.pane().find("Linia 19"), std::string::npos) << t.pane();
+    // SGR mouse reports (1-based column and row): press and release of the left button.
+    auto click = [&](int row, int col) {
+        const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+        t.keys("-l \"$(printf '\\033[<0;" + at + "M\\033[<0;" + at + "m')\"", 300);
+    };
+    // The scroll bar: the last column from row 24 - 18 - 1 to row 22 (one click at a time: two quick ones are a
+    // double click, which closes).
+    click(22, 79);
+    ASSERT_TRUE(t.wait_for("Linia 19")) << t.pane();
+    EXPECT_EQ(t.pane().find("Linia 1 "), std::string::npos) << t.pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(5, 79);
+    ASSERT_TRUE(t.wait_for("Linia 1 ")) << t.pane();
+    EXPECT_EQ(t.pane().find("Linia 19"), std::string::npos) << t.pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // A double click of the left button in the text closes the window.
+    t.keys("-l \"$(printf '\\033[<0;10;10M\\033[<0;10;10m\\033[<0;10;10M\\033[<0;10;10m')\"", 600);
+    ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
+    EXPECT_EQ(t.pane().find("P O M O C"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
 }
 
 }  // namespace

@@ -89,6 +89,82 @@ TEST_F(RegDemo, ListKeysHotKeyMenusDeletionAndAddition) {
     EXPECT_NE(dump.find("\t*\t"), std::string::npos) << dump;  // one record marked deleted
 }
 
+// The search (the general search dialog over the table in a work area of its own) and the multi-select, typed.
+TEST_F(RegDemo, SearchOneMatchWildcardQuotesAndTheMultiSelect) {
+    Tmux t("regdemo_szukaj");
+    std::string table = (tmp / "PRACOW.DBF").string(), index = (tmp / "PRNAZ.NTX").string();
+    ASSERT_TRUE(
+        t.start("TERM=xterm-256color " + bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
+    ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
+
+    // Two more rows: a surname with a quote (in the blank deleted record 26) and one beginning with "Ó" (record 41).
+    for (const char* row : {"\"O'Brien\"", "'Órka'"}) {
+        t.keys("D", 400);
+        ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();
+        t.keys("'00099'", 100);
+        t.keys("Down", 100);
+        t.keys(row, 100);
+        t.keys("PgDn", 800);
+        ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();
+        t.keys("Escape", 600);
+    }
+    auto search = [&](const std::string& typed) {
+        t.keys("S", 600);
+        ASSERT_TRUE(t.wait_for("Podaj parametry wyszukiwania.")) << t.pane();
+        EXPECT_NE(t.pane().find(">NAZWISKO"), std::string::npos) << t.pane();  // the indexed field
+        t.keys("Down", 100);
+        t.keys(typed, 200);
+        t.keys("PgDn", 800);
+    };
+    auto current = [&] {
+        const std::string p = t.pane();
+        const auto at = p.find("\n>");
+        return at == std::string::npos ? std::string() : p.substr(at + 1, p.find('\n', at + 1) - at - 1);
+    };
+
+    // One match: taken at once, no list.
+    search("Mazur");
+    ASSERT_TRUE(t.wait_for(">    13 00013 Mazur")) << t.pane();
+    EXPECT_EQ(t.pane().find("Wybierz pozycję"), std::string::npos) << t.pane();
+
+    // A wildcard: the matches in the list, their record numbers shown; the second one taken.
+    search("'Kow*'");
+    ASSERT_TRUE(t.wait_for("Wybierz pozycję")) << t.pane();
+    std::string p = t.pane();
+    EXPECT_NE(p.find("│Kowalska" + std::string(22, ' ') + "34 00034"), std::string::npos) << p;
+    EXPECT_NE(p.find("│Kowalski" + std::string(23, ' ') + "1 00001"), std::string::npos) << p;
+    t.keys("Down", 200);
+    t.keys("Enter", 800);
+    ASSERT_TRUE(t.wait_for(">     1 00001 Kowalski")) << t.pane();
+
+    // A quote in the typed text finds the row; a condition typed as text matches nothing.
+    search("\"O'Brien\"");
+    ASSERT_TRUE(t.wait_for(">    26 00099 O'Brien")) << t.pane();
+    search("\"x' .or. .t. .or. 'x\"");
+    ASSERT_TRUE(t.wait_for("Brak rekordów spełniających warunki.")) << t.pane();
+    t.keys("Enter", 600);
+    ASSERT_TRUE(t.wait_for("Podaj parametry wyszukiwania.")) << t.pane();
+    t.keys("Escape", 600);
+    EXPECT_NE(current().find("26 00099 O'Brien"), std::string::npos) << t.pane();
+
+    // The multi-select finds "Żó" and "Ó" by typing; Space marks, Enter gives the records.
+    t.keys("F8", 800);
+    ASSERT_TRUE(t.wait_for("Spacja zaznacz/ odwołaj")) << t.pane();
+    t.keys("Ż", 300);
+    t.keys("ó", 300);
+    t.keys("Space", 300);
+    t.keys("Ó", 300);
+    t.keys("Space", 300);
+    t.keys("Enter", 800);
+    ASSERT_TRUE(t.wait_for("Zaznaczono: ")) << t.pane();
+    p = t.pane();
+    EXPECT_NE(p.find("Zaznaczono: 4, 41"), std::string::npos) << p;
+    t.keys("Enter", 400);
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
+    EXPECT_NE(xbtool("verify " + table + " " + index).find("consistent"), std::string::npos);
+}
+
 TEST_F(RegDemo, ATableThatCannotBeOpenedEndsWithStatusOne) {
     auto r = testsupport::run_command(bin("regdemo") + " " + (tmp / "NONE.DBF").string() + " </dev/null 2>&1");
     EXPECT_EQ(r.status, 1) << r.out;

@@ -64,6 +64,7 @@ protected:
 
     struct BrowserCall {
         std::string title, first_heading;
+        std::string start;                // the start key of a look-up
         std::vector<std::string> listed;  // surnames in the browser's order
         int area = 0;
         std::vector<std::string> temp_files;
@@ -83,6 +84,8 @@ protected:
             call.title = a.size() > 6 && a[6].is_text() ? a[6].text() : "";
             if (a.size() > 4 && a[4].is_array() && !a[4].array_items().empty())
                 call.first_heading = a[4].array_items()[0].array_items()[0].text();
+            if (a.size() > 5 && a[5].is_array() && a[5].array_items().size() > 1 && a[5].array_items()[1].is_text())
+                call.start = a[5].array_items()[1].text();
             auto& cur = ws().current();
             call.area = ws().current_number();
             std::vector<std::uint32_t> recs;
@@ -204,6 +207,79 @@ TEST_F(SearchDialog, NoMatchSaysSoAndEscLeavesTheRecord) {
     EXPECT_NE(snaps[1].find("Brak rekordów spełniających warunki."_cp), std::string::npos);
     EXPECT_EQ(wa().recno(), 4u);
     EXPECT_TRUE(temp_files().empty());
+}
+
+// Tab in a search field: the code look-up of the field's specification, the browser over the field's column
+// (starting at what was typed, its value put into the field), the expression under the field's name when the
+// dialog chooses, or nothing.
+TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
+    struct Lookup {
+        std::string header;
+        int order = -1;
+    };
+    std::vector<Lookup> lookups;
+    rt::functions().add("MYDBDEFAULT", [&](std::span<Value> a) {
+        Lookup l;
+        l.header = a.size() > 3 && a[3].is_text() ? a[3].text() : "";
+        l.order = a.size() > 4 && a[4].is_number() ? static_cast<int>(a[4].number()) : -1;
+        lookups.push_back(l);
+        return Value();
+    });
+    const struct {
+        const char* what;
+        int field;         // 0 surname, 1 first name
+        bool spec_lookup;  // the surname's specification brings its own look-up
+        bool choose;
+        std::string typed;
+        std::vector<int> answers;  // the browser's
+        std::string lookup_header;
+        int lookup_order;
+        std::string browser_start;
+    } cases[] = {
+        {"the specification's look-up", 0, true, false, "", {}, "NAZWISKO   NUMER", 2, ""},
+        {"the browser over the field's column", 0, false, false, "KOW", {2}, "", -1, "KOW"},
+        {"the browser left with Esc", 0, false, false, "KOW", {0}, "", -1, "KOW"},
+        {"the expression under the field's name", 1, false, true, "", {}, "IMIE", 0, ""},
+        {"no look-up", 1, false, false, "", {}, "", -1, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        calls.clear();
+        lookups.clear();
+        typed = Value(std::string(20, ' '));
+        name = Value(std::string(15, ' '));
+        answers = k.answers;
+        if (k.field == 1) h.input().push_keys({key::Enter});
+        h.input().push_text(k.typed);
+        h.input().push_keys({key::Tab, kSnap, key::Esc});
+        auto a = args();
+        a.choose = k.choose;
+        if (k.spec_lookup) {
+            a.specs[0].lookup_block = Value(rt::compile_block("PRACOW->NAZW"));
+            a.specs[0].lookup_header = Value("NAZWISKO   NUMER");
+        }
+        wa().go_to(2);
+        EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
+        if (k.lookup_header.empty()) {
+            EXPECT_TRUE(lookups.empty());
+        } else {
+            ASSERT_EQ(lookups.size(), 1u);
+            EXPECT_EQ(lookups[0].header, k.lookup_header);
+            EXPECT_EQ(lookups[0].order, k.lookup_order);
+        }
+        if (k.browser_start.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].first_heading, "Nazwisko");
+            EXPECT_EQ(calls[0].start, k.browser_start);
+            // the row chosen goes into the field; Esc leaves what was typed
+            const int answer = k.answers.at(0);
+            EXPECT_EQ(rt::fmt::rtrim(typed.text()),
+                      answer > 0 ? calls[0].listed.at(static_cast<std::size_t>(answer - 1)) : k.typed);
+        }
+        EXPECT_EQ(wa().recno(), 2u);  // Esc on the form: the record as it was
+    }
 }
 
 TEST_F(SearchDialog, QuoteInjectionFindsNothing) {

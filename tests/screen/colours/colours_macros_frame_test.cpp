@@ -90,6 +90,55 @@ TEST_F(Files, ColorCfgWrittenWholeAndReadAtStart) {
     EXPECT_EQ(files, 1);
 }
 
+// The picker: the cell of the given colour first (W/N when none matches), the arrows without wrapping, Enter the
+// cell's colour, Esc the given one upper-cased.
+TEST_F(Files, ColourPickerMovesWithinTheGridAndGivesTheCellsColour) {
+    const struct {
+        const char* what;
+        std::string given;
+        std::vector<int> keys;
+        std::string result, names;  // names: the bottom line while the picker waits at the end
+    } cases[] = {
+        {"the given cell", "n+/w*", {rt::key::Enter}, "N+/W*", "szary/jasno-biały"},
+        {"one left, one down", "N+/W*", {rt::key::Left, rt::key::Down, rt::key::Enter}, "B/W", "niebieski/biały"},
+        {"no wrap at the corner", "N/N", {rt::key::Up, rt::key::Left, rt::key::Enter}, "N/N", "czarny/czarny"},
+        {"an unknown colour starts on W/N", "X/Y", {rt::key::Enter}, "W/N", "biały/czarny"},
+        {"Esc: the given colour", "gr+/b", {rt::key::Right, rt::key::Esc}, "GR+/B", ""},
+    };
+    std::string shown;
+    const int look = rt::key::alt_letter('q');
+    h->set_key(look, [&](const rt::KeyCallContext&) { shown = h->screen_text(22); });
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        shown.clear();
+        for (std::size_t i = 0; i < k.keys.size(); ++i) {
+            if (i + 1 == k.keys.size()) h.input().push_key(look);
+            h.input().push_key(k.keys[i]);
+        }
+        EXPECT_EQ(MYCOLOR(3, 0, k.given, "Tytuł"_cp), k.result);
+        if (!k.names.empty()) EXPECT_NE(shown.find(k.names), std::string::npos) << shown;
+    }
+    h->set_key(look, {});
+}
+
+// One role's colour picked and saved ("Tak"), or kept for the run ("Nie"); an item outside the dialog does nothing.
+TEST_F(Files, OneRolesColourPickedAndSaved) {
+    UST_KOLORC();
+    h.input().push_keys({rt::key::Left, rt::key::Enter, rt::key::Enter});
+    RUNCOLORS("1");
+    EXPECT_EQ(colour_slots()[0], "N+/W");
+    EXPECT_EQ(bytes_of("C:\\WORK\\COLOR.CFG").substr(0, 6), "N+/W, ");
+    EXPECT_EQ(rt::memvars().find("C_S")->text(), "N+/W, W+/N, N/N, N/N, N/BG*");
+
+    h.input().push_keys({rt::key::Down, rt::key::Enter, rt::key::Right, rt::key::Enter});
+    RUNCOLORS(" 2");
+    EXPECT_EQ(colour_slots()[1], "G/W*");
+    EXPECT_EQ(bytes_of("C:\\WORK\\COLOR.CFG").substr(0, 6), "N+/W, ");  // not saved
+    RUNCOLORS("9");
+    RUNCOLORS("x");
+    EXPECT_EQ(colour_slots()[1], "G/W*");
+}
+
 TEST_F(Files, MacrosCompileOnlyPureBlocks) {
     ASSERT_TRUE(rt::functions().contains("WRITEARRAY"));
     ASSERT_TRUE(rt::functions().contains("UPPER"));

@@ -10,6 +10,7 @@
 #include "employees/card/pages.hpp"
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
@@ -360,100 +361,50 @@ const std::vector<std::string>& help_names(bool hiring_mode) {
     return hiring_mode ? hire : normal;
 }
 
-// A recorded department restriction whose index is no longer the employee order is dropped when a register of
-// one employee opens.
-void drop_stale_restriction(rt::dbf::WorkArea& emp) {
-    const Value kept = CONTAINER(10);
-    if (emp.order() == 10 || !kept.is_array() || kept.array_items().empty() || kept.array_items()[0].is_nil()) return;
-    const int order = emp.order();
-    for (int i = static_cast<int>(emp.order_count()); i >= 1; --i) {
-        const std::string path = rt::upper(emp.order_path(i));
-        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "PRACGRUP.NTX") == 0)
-            emp.order_close(emp.order_path(i));
-    }
-    std::error_code ec;
-    if (rt::fs::file_exists("pracgrup.ntx")) rt::fs::erase_file("pracgrup.ntx", ec);
-    emp.set_order(std::min(order, static_cast<int>(emp.order_count())));
-    CONTAINER(10, Value::array(rt::Array{Value(), Value()}));
-}
-
 }  // namespace
 
-bool EWIABSENC(rt::Console& c) {
-    rt::dbf::WorkArea* emp = current_area("PRACOW");
-    if (emp == nullptr) {
+bool EWIABSENC(rt::Console&) {
+    if (current_area("PRACOW") == nullptr) {
         say_unavailable();
         return true;
     }
-    const AreaState back = SS_AREA();
-    struct Back {
-        AreaState s;
-        ~Back() { SR_AREA(s); }
-    } restore{back};
     TableUse absences(kAbsencId, "ABSENC", 2);  // newest first
     if (!absences.ok()) return true;
-    rt::dbf::WorkArea& abs = absences.wa();
-
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("ABSENC"));
-    priv.declare("PGDN", Value(true));
-    priv.declare("PGUP", Value(true));
-    priv.declare("GO_TOP", Value(false));
-    priv.declare("FUNSPECX", Value(block([&c] { return Value::integer(EWGRMACTIONS(c)); })));
-    for (auto [name, preview] : {std::pair{"CZYM_DRUK", false}, std::pair{"CZYM_PRZEG", true}})
-        priv.declare(name, Value(block([preview] {
-                         return call_or_unavailable("GOPRINT", {Value("ABSENC"), Value(preview)});
-                     })));
-
-    ws().select(emp->number());
-    EWGRPROLOG();
-    drop_stale_restriction(*emp);
-
-    ws().select(abs.number());
-    abs.seek(Value(employee_key(current_employee())), true);
-
-    const HotKeysKept keep_keys;
-    const int ctrl = rt::ModCtrl, alt = rt::ModAlt;
     auto own_row = [] {
-        rt::dbf::WorkArea* a = current_area("ABSENC");
+        rt::dbf::WorkArea* a = current("ABSENC");
         return a != nullptr && a->get_text(a->field_index("NREWID")) == employee_key(current_employee());
     };
-    HKEYADD(rt::key::fkey(5, ctrl), {.action = block([] { return Value(AKTROZLICZ()); }),
-                                     .label = "Aktualizacja liczby dni rozliczonych "_cp,
-                                     .level = 4,
-                                     .condition = block([own_row] { return Value(own_row()); })});
-    HKEYADD(rt::key::fkey(5, alt), {.action = block([] { return Value(UZNAJROZLICZ()); }),
-                                    .label = "Uznanie absencji za rozliczoną "_cp,
-                                    .level = 4});
-    HKEYADD(rt::key::fkey(8, ctrl),
-            {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(-27)}); }),
-             .label = "Zmiana posortowania kartoteki pracowników "_cp});
-    HKEYADD(rt::key::F9, {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(rt::key::F9)}); }),
-                          .label = "Spec.okr.nieskł., wydruk absencji, karty urlopowe"_cp});
-
+    PerEmployeeRegister r;
+    r.code = "ABSENC";
+    r.table_id = kAbsencId;
+    r.alias = "ABSENC";
+    r.top = 10;
+    r.bottom = 22;
+    r.help_names = help_names(false);
+    r.hiring_keys = true;
+    const int ctrl = rt::ModCtrl, alt = rt::ModAlt;
+    r.hot_keys = {
+        {rt::key::fkey(5, ctrl),
+         {.action = block([] { return Value(AKTROZLICZ()); }),
+          .label = "Aktualizacja liczby dni rozliczonych "_cp,
+          .level = 4,
+          .condition = block([own_row] { return Value(own_row()); })}},
+        {rt::key::fkey(5, alt),
+         {.action = block([] { return Value(UZNAJROZLICZ()); }),
+          .label = "Uznanie absencji za rozliczoną "_cp,
+          .level = 4}},
+        {rt::key::F9,
+         {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(rt::key::F9)}); }),
+          .label = "Spec.okr.nieskł., wydruk absencji, karty urlopowe"_cp}},
+    };
     release_pending();
-    if (!find_register("ABSENC")) add_named_register("ABSENC");
-    RegisterArgs a;
-    a.top = 10;
-    a.left = 1;
-    a.bottom = 22;
-    a.right = 78;
-    a.area = Value::integer(abs.number());
-    a.scope = Value(rt::make_native_block([](std::span<Value>) { return Value(employee_key(current_employee())); }));
-    a.filter = ".t.";
-    a.code = "ABSENC";
-    a.help_names = help_names(hiring());
     try {
-        run_register(a);
+        run_per_employee_register(r);
     } catch (...) {
         release_pending();
         throw;
     }
     release_pending();
-
-    ws().select(emp->number());
-    EWGREPILOG();
-    TRACESET(41, emp->eof() ? Value() : emp->get("NREWID"));
     return true;
 }
 

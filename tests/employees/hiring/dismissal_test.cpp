@@ -31,7 +31,11 @@ TEST_F(Dismissal, TheDateIsProposedCheckedAgainstTheHireDateAndWrittenWithTheHis
         {"today without a notice date", {}, {key::PgDn, 'Z', 'T'}, true, D(2024, 6, 14), nullptr},
         {"the notice date proposed", D(2024, 5, 31), {key::PgDn, 'Z', 'T'}, true, D(2024, 5, 31), nullptr},
         {"equal to the hire date", D(2024, 2, 1), {key::PgDn, 'Z', 'T'}, true, D(2024, 2, 1), nullptr},
-        {"before the hire date", D(2024, 1, 31), {key::PgDn, key::Esc}, false, {},
+        {"before the hire date",
+         D(2024, 1, 31),
+         {key::PgDn, key::Esc},
+         false,
+         {},
          "Data zwolnienia musi być większa;lub równa dacie przyjęcia"},
         {"left at the question", D(2024, 5, 31), {key::PgDn, 'R'}, false, {}, nullptr},
     };

@@ -37,10 +37,9 @@ protected:
     }
     // An employee left current: number, status, hire date, more fields.
     void person(const std::string& number, const char* status, rt::Date hired, const Row& more = {}) {
-        Row r{{"NREWID", rt::Value(number)},       {"ZWOLN", rt::Value(status)},
-              {"NAZWISKO", rt::Value("NOWAK")},    {"IMIE", rt::Value("ANNA")},
-              {"D_DEZA", rt::Value(hired)},        {"D_ST", rt::Value(hired)},
-              {"D_ST_Z", rt::Value(hired)},        {"AKTYWNY", rt::Value("T")}};
+        Row r{{"NREWID", rt::Value(number)}, {"ZWOLN", rt::Value(status)}, {"NAZWISKO", rt::Value("NOWAK")},
+              {"IMIE", rt::Value("ANNA")},   {"D_DEZA", rt::Value(hired)}, {"D_ST", rt::Value(hired)},
+              {"D_ST_Z", rt::Value(hired)},  {"AKTYWNY", rt::Value("T")}};
         r.insert(r.end(), more.begin(), more.end());
         add("PRACOW", r);
     }

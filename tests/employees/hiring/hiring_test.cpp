@@ -10,8 +10,8 @@
 #include "employees/card/card_value_io.hpp"
 #include "employees/container.hpp"
 #include "employees/hiring/hiring.hpp"
-#include "runtime/format/strings.hpp"
 #include "hiring_fixture.hpp"
+#include "runtime/format/strings.hpp"
 #include "support/child_process.hpp"
 
 namespace {
@@ -32,9 +32,13 @@ protected:
         add("KODY", {{"TYPKO", Value::number(11, 2, 0)}, {"KOD", Value("KIER")}, {"OPIS", Value("KIEROWNIK")}});
         add("KODY", {{"TYPKO", Value::number(12, 2, 0)}, {"KOD", Value("10")}, {"OPIS", Value("BIURO")}});
         add("KODY", {{"TYPKO", Value::number(13, 2, 0)}, {"KOD", Value("ZAW")}, {"OPIS", Value("ZAWOD")}});
-        add("KODY", {{"TYPKO", Value::number(21, 2, 0)}, {"KOD", Value("0110")}, {"DODAT", Value("0110")},
+        add("KODY", {{"TYPKO", Value::number(21, 2, 0)},
+                     {"KOD", Value("0110")},
+                     {"DODAT", Value("0110")},
                      {"OPIS", Value("PRACOWNIK")}});
-        add("KODY", {{"TYPKO", Value::number(22, 2, 0)}, {"KOD", Value("01R")}, {"DODAT", Value("01R")},
+        add("KODY", {{"TYPKO", Value::number(22, 2, 0)},
+                     {"KOD", Value("01R")},
+                     {"DODAT", Value("01R")},
                      {"OPIS", Value("ODDZIAL")}});
         add("USKARB", {{"KODUS", Value("1234")}, {"NAZWAUS", Value("URZAD")}});
         add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("STANDARD")}, {"DOBRBG", Value::number(8, 2)}});
@@ -209,8 +213,7 @@ TEST_F(Hiring, TheNumberIsRefusedWhenZeroOrBlank) {
         in().push_keys({key::Enter, kSnap, key::Esc});
         hr::PRZYJP(c());
         ASSERT_EQ(shots.size(), 1u);
-        const bool said = has_alert(rt::utf8_to_cp852(k.reason)) ||
-                          shots[0].find(k.reason) != std::string::npos;
+        const bool said = has_alert(rt::utf8_to_cp852(k.reason)) || shots[0].find(k.reason) != std::string::npos;
         EXPECT_TRUE(said) << shots[0] << ::testing::PrintToString(alerts);
         EXPECT_EQ(ws().area_of("PRACOW"), 0);  // the tables hiring opened are closed again
         reopen();

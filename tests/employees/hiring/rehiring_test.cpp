@@ -18,8 +18,8 @@ protected:
         record("WERYURLOP");
         add("KODY", {{"TYPKO", Value::number(11, 2, 0)}, {"KOD", Value("KIER")}, {"OPIS", Value("KIEROWNIK")}});
         for (const char* t : {"0110", "0410"})
-            add("KODY", {{"TYPKO", Value::number(21, 2, 0)}, {"KOD", Value(t)}, {"DODAT", Value(t)},
-                         {"OPIS", Value("TYTUL")}});
+            add("KODY",
+                {{"TYPKO", Value::number(21, 2, 0)}, {"KOD", Value(t)}, {"DODAT", Value(t)}, {"OPIS", Value("TYTUL")}});
         hr::Items pla = hr::INICKADPLA();
         pla[5] = Value(std::string("PRZEDSIEBIORSTWO USLUGOWE SP. Z O.O."));
         ASSERT_TRUE(hr::ZAPKADPLA(pla));
@@ -30,11 +30,17 @@ protected:
     // A dismissed employee with his history row (position KIER, FTE 1).
     void dismissed(const std::string& number, rt::Date hired, rt::Date ended) {
         person(number, "T", hired,
-               {{"D_ZW", Value(ended)}, {"KODZWOLN", Value("PS")}, {"D_ST", Value(D(2010, 1, 1))},
-                {"D_ST_Z", Value(D(2015, 1, 1))}, {"AKTYWNY", Value(" ")}});
+               {{"D_ZW", Value(ended)},
+                {"KODZWOLN", Value("PS")},
+                {"D_ST", Value(D(2010, 1, 1))},
+                {"D_ST_Z", Value(D(2015, 1, 1))},
+                {"AKTYWNY", Value(" ")}});
         history(number, hired,
-                {{"STANO", Value("KIER")}, {"ETAT", Value::number(1, 3)}, {"SGM", Value("M")},
-                 {"WYNZAS", Value::number(5000, 2)}, {"D_ZW", Value(ended)}});
+                {{"STANO", Value("KIER")},
+                 {"ETAT", Value::number(1, 3)},
+                 {"SGM", Value("M")},
+                 {"WYNZAS", Value::number(5000, 2)},
+                 {"D_ZW", Value(ended)}});
     }
 };
 
@@ -81,8 +87,8 @@ TEST_F(Rehiring, TheSeniorityDatesShiftByTheGapLessOneDay) {
                 EXPECT_EQ(field_at("POPS", r, "D_ZW").date(), D(2024, 3, 31));  // the old row keeps its end
             }
         EXPECT_TRUE(found);
-        EXPECT_EQ(calls, (std::vector<std::string>{"WERYURLOP .T. .T. " + std::to_string(rt::fmt::year(k.hire)) +
-                                                   " 2024"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"WERYURLOP .T. .T. " + std::to_string(rt::fmt::year(k.hire)) + " 2024"}));
     }
 }
 

@@ -887,17 +887,31 @@ void PODPUS(rt::Console& c, BGet& g) {
     auto& u = ws().area(area);
     DbList l;
     l.area = area;
-    l.order = 1;
     l.prefix = Value(std::string());
     l.header = "SYMBOL NAZWA URZĘDU SKARBOWEGO        MIASTO"_cp;
-    l.title = "Podpowiedź dla pola Kod Urzędu skarbowego wg kodu (TAB-wg miasta):"_cp;
-    l.search_length = 6;
     l.display = [&u] {
         return rt::fmt::padr(field_text(u, "KODUS"), 6) + " " + rt::fmt::padr(field_text(u, "NAZWAUS"), 30) + " " +
                rt::fmt::padr(field_text(u, "MIASTO"), 20);
     };
     l.always = true;
-    const int r = MYDBLIST(c, l);
+    // Tab leaves the list to open it again in the other order (by code, by town), from the top.
+    bool by_town = false, switched = false;
+    l.tab_block = Value(rt::make_native_block([&switched](std::span<Value>) {
+        switched = true;
+        return Value(false);
+    }));
+    int r = 0;
+    do {
+        switched = false;
+        l.order = by_town ? 2 : 1;
+        l.search_length = by_town ? 20 : 6;
+        l.search_column = by_town ? 47 : 9;
+        l.title = rt::fmt::padc("Podpowiedź dla pola Kod Urzędu skarbowego wg "_cp + (by_town ? "miasta" : "kodu") +
+                                    " (TAB-wg " + (by_town ? "kodu" : "miasta") + "):",
+                                67);
+        r = MYDBLIST(c, l);
+        if (switched) by_town = !by_town;
+    } while (switched);
     if (r != 1 && r != 2) return;
     g.var_put(Value(rt::fmt::padr(field_text(u, "KODUS"), std::max<std::size_t>(6, text_of(g.var_get()).size()))));
     g.update_buffer();

@@ -131,6 +131,7 @@ struct DbList {
     int search_column = 0;
     std::function<std::string()> search_prefix;  // a fixed text shown before the typed text
     bool always = false;                         // show the list also for a single record
+    rt::Value tab_block;                         // run by Tab (and Alt+F1); giving .F. closes the list as Esc
 };
 
 // 1 chosen (the table on it), 2 the single record taken without a list, 3 nothing under the prefix, 0 Esc (the

@@ -274,7 +274,9 @@ int PickRun::run() {
             if (rt::memvars().exists("PODTAB")) {
                 if (rt::functions().contains("TAB_" + p_.code)) rt::functions().call("TAB_" + p_.code);
             } else if (p_.tab_block.is_block()) {
-                rt::eval_block(p_.tab_block);
+                // A block that gives .F. closes the list as Esc does (its caller opens another in its place).
+                const Value r = rt::eval_block(p_.tab_block);
+                if (r.is_logical() && !r.logical()) break;
             }
             continue;
         }
@@ -475,6 +477,7 @@ int MYDBLIST(rt::Console& c, const DbList& l) {
     p.search_length = l.search_length;
     p.search_column = l.search_column;
     p.search_prefix = l.search_prefix;
+    p.tab_block = l.tab_block;
     display_stack().push_back(disp);
     int r = 0;
     try {

@@ -227,6 +227,42 @@ TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
 
 namespace {
 
+TEST_F(CardForm, TheTaxOfficeListSwitchesToTownOrderWithTab) {
+    add("USKARB", {{"KODUS", Value("0201")}, {"NAZWAUS", Value("URZAD B")}, {"MIASTO", Value("BIALYSTOK")}});
+    add("USKARB", {{"KODUS", Value("0301")}, {"NAZWAUS", Value("URZAD C")}, {"MIASTO", Value("AUGUSTOW")}});
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        const char* taken;
+    } cases[] = {
+        {"by code", {key::Home, key::Enter}, "0201  "},
+        {"by town (the office without a town first)", {key::Tab, key::Home, key::Down, key::Enter}, "0301  "},
+        {"by town and back by code", {key::Tab, key::Tab, key::End, key::Enter}, "1234  "},
+        {"Esc", {key::Tab, key::Esc}, "      "},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Value code("      ");
+        auto g = hr::BGet::make(8, 38, rt::GetSetBlock::of(code), "KODUS", "@!K");
+        std::vector<std::string> titles;
+        c().set_key(key::F10, [&](const rt::KeyCallContext&) {
+            for (int r = 0; r < c().screen_rows(); ++r) titles.push_back(c().screen_text(r));
+        });
+        for (int key : k.keys) in().push_keys({key::F10, key});
+        hr::PODPUS(c(), *g);
+        c().set_key(key::F10, {});
+        EXPECT_EQ(code.text(), k.taken);
+        auto shown = [&](const std::string& t) {
+            for (const auto& row : titles)
+                if (row.find(t) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(shown("Podpowiedź dla pola Kod Urzędu skarbowego wg kodu (TAB-wg miasta):"));
+        if (k.keys.front() == key::Tab)
+            EXPECT_TRUE(shown("Podpowiedź dla pola Kod Urzędu skarbowego wg miasta (TAB-wg kodu):"));
+    }
+}
+
 TEST_F(CardForm, PageFoursListsOfferTheirOwnCodes) {
     add("KODY", {{"TYPKO", Value::integer(21)}, {"DODAT", Value("0411")}, {"OPIS", Value("ZLECENIE")}});
     add("KODY", {{"TYPKO", Value::integer(21)}, {"DODAT", Value("0110")}, {"OPIS", Value("PRACOWNIK")}});

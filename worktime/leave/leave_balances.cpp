@@ -186,7 +186,7 @@ std::string PODAJURLOP(double hours, double norm) {
 
 EmployeeLeave employee_leave(rt::dbf::WorkArea& wa) {
     EmployeeLeave e;
-    e.number = trim(wa.get_text(wa.field_index("NREWID")));
+    e.number = wa.get_text(wa.field_index("NREWID"));  // as stored: numbers may be right-aligned
     e.hire = wa.get_date(wa.field_index("D_DEZA"));
     e.dismissal = wa.get_date(wa.field_index("D_ZW"));
     e.dismissed = wa.get_text(wa.field_index("ZWOLN")) == "T";

@@ -245,6 +245,13 @@ TEST_F(LeaveBalances, SummaryOfAnEmployeeForAYear) {
     EXPECT_DOUBLE_EQ(s.remaining_hours, 160);  // (23 - 3) x 8
     EXPECT_DOUBLE_EQ(s.overdue_hours, 0);
     EXPECT_FALSE(hr::find_employee_leave("000009"));
+
+    // Numbers given by the card are right-aligned: the leading blanks belong to the key.
+    employee({"     7", D(2020, 3, 1)});
+    leave("     7", D(2024, 1, 1), "UN", 26, 208);
+    s = hr::leave_summary(*hr::find_employee_leave("     7"), 2024);
+    EXPECT_EQ(s.entitlement_days, 26);
+    EXPECT_EQ(s.entitlement_date, D(2024, 1, 1));
 }
 
 TEST_F(LeaveBalances, UsedLeaveFromTheAbsencesOfTheYear) {

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "employees/container.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/text/codepage.hpp"
-#include "runtime/xbase/memvar.hpp"
-#include "screen/registers/engine_hooks.hpp"
-#include "startup/program/program.hpp"
-
-using rt::operator""_cp;
 
 namespace hr::regsupport {
 
@@ -47,34 +40,6 @@ void place_at(std::string& line, int first, int col, std::string_view text) {
     if (at < 0 || at >= static_cast<int>(line.size())) return;
     const std::size_t n = std::min(text.size(), line.size() - static_cast<std::size_t>(at));
     line.replace(static_cast<std::size_t>(at), n, text.substr(0, n));
-}
-
-void redraw_employee_header() {
-    register_services().kolor1();
-    call_named("PISZ_NAGL");
-    register_services().kolors();
-}
-
-void draw_order_line(rt::Console& c, int width) {
-    rt::dbf::WorkArea* emp = open_table("PRACOW");
-    std::string order;
-    if (auto name = call_named("TEXT_SORT", {rt::Value::integer(emp ? emp->order() : 1)}); name && name->is_text())
-        order = name->text();
-    c.write_at(23, 2, "kolejność:-"_cp + rt::fmt::padr(order, width, '\xCD'));
-}
-
-bool hiring_mode() {
-    const rt::Value v = CONTAINER(1);
-    return v.is_text() && v.text() == "PRZYJ";
-}
-
-void hide_bar_items(std::initializer_list<int> items) {
-    rt::Value* bar = rt::memvars().find("AM_K");
-    if (bar == nullptr || !bar->is_array()) return;
-    auto& a = bar->array_items();
-    for (int n : items)
-        if (n >= 1 && static_cast<std::size_t>(n) <= a.size())
-            a[static_cast<std::size_t>(n - 1)] = rt::Value::integer(0);
 }
 
 }  // namespace hr::regsupport

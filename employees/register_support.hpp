@@ -1,10 +1,9 @@
-// Small pieces the per-employee registers share: the current employee, a table by alias, the value-array slots
-// bound to form fields, a line built by screen columns, the header redraw, the order line of the frame and the
-// form keys taken from the register while a form runs.
+// Small pieces the family and disability registers share besides the per-employee frame: the current employee, a
+// table by alias, the value-array slots bound to form fields, a line built by screen columns and the form keys
+// taken from the register while a form runs.
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,16 +26,6 @@ rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
 
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);
-
-// The employee header (EKR_NAGL's values, PISZ_NAGL) in the highlight colour.
-void redraw_employee_header();
-// Row 23 of a register's frame: "kolejność:-" and the employee order's name padded with "═" to `width`.
-void draw_order_line(rt::Console& c, int width);
-
-// Hiring mode of the per-employee registers: CONTAINER slot 1 holds "PRZYJ".
-bool hiring_mode();
-// Hides items (1-based) of the running register's key bar (AM_K).
-void hide_bar_items(std::initializer_list<int> items);
 
 // Tab, Ctrl+F1 and Alt+F1 belong to the form's fields while it runs; the register's bindings come back.
 class FormKeysReleased {

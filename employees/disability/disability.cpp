@@ -6,9 +6,9 @@
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
-#include "employees/dispatch/key_help.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/keys.hpp"
@@ -247,20 +247,41 @@ void DS_POPI(rt::Console& c, int row) {
 }
 
 void NAGPOPI(rt::Console& c) {
-    draw_title_frame("HISTORIA STOPNI NIEPEŁNOSPRAWNOŚCI"_cp);
-    call_named("EKR_NAGL");
-    redraw_employee_header();
-    c.dispbox(7, 0, 23, 79, rt::frame_double());
+    draw_per_employee_frame("HISTORIA STOPNI NIEPEŁNOSPRAWNOŚCI"_cp);
     c.scroll(8, 1, 22, 78, 0);
     c.write_at(8, 2, " Od daty    Do daty    St.Np Nr orzeczenia  Uwagi                            ");
     c.write_at(9, 1, std::string(78, '\xC4'));
-    draw_order_line(c, 23);
+    draw_employee_order(23);
 }
 
 void STR_POPI(char mode) {
-    if (mode != 'M') return;
-    hide_bar_items({7});
-    PODPKFUN("POPI");
+    if (mode == 'M') per_employee_bar(false, "POPI");
+}
+
+bool EWIPOPI() {
+    PerEmployeeRegister r;
+    r.code = "POPI";
+    r.table_id = kDisabilityTableId;
+    r.alias = "POPI";
+    r.top = 10;
+    r.bottom = 22;
+    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_G_DOPISZ",    "_G_AKTUALI", "_G_KASUJ",
+                    "",          "_G_WYDRUKU",    "_G_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    // The description of the certificate under the cursor, for the fourth right level.
+    r.hot_keys.push_back({rt::key::fkey(7, rt::ModShift),
+                          {.action = rt::make_native_block([](std::span<Value>) {
+                               if (OPISINW(rt::console())) ZAPL_REK();
+                               return Value();
+                           }),
+                           .label = "Opis stopnia niepełnosprawności "_cp,
+                           .level = 4,
+                           .condition = rt::make_native_block([](std::span<Value>) {
+                               rt::dbf::WorkArea* wa = table("POPI");
+                               return Value(wa != nullptr && !wa->eof() &&
+                                            wa->get_text(wa->field_index("NREWID")) == current_employee() && ISE_F());
+                           })}});
+    run_per_employee_register(r);
+    return true;
 }
 
 void GT_POPI(rt::Console& c, int row, char mode, rt::Value& values) {

@@ -49,6 +49,10 @@ bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
 // St.Npspr;w Kartotece pracowników" when it cannot be had). True when written.
 bool store_today_degree();
 
+// EWIPOPI: the register of the current employee's certificates (the per-employee frame), with Shift+F7 the
+// description of the certificate under the cursor. True.
+bool EWIPOPI();
+
 // The register's callbacks.
 rt::Value US_POPI(char mode);
 void RP_POPI(char mode, const rt::Value& values);

@@ -1,4 +1,5 @@
 #include "employees/disability/disability.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -65,6 +66,11 @@ void register_disability_functions(rt::FunctionRegistry& r) {
     });
     r.add("STR_POPI", [](Args a) {
         STR_POPI(letter_arg(a, 0, 'M'));
+        return Value();
+    });
+    r.add("EWIPOPI", [](Args) { return Value(EWIPOPI()); });
+    r.add("SZUKPOPI", [](Args) {
+        per_employee_search();
         return Value();
     });
     r.add("SP_POPI", [](Args) { return Value(true); });

@@ -6,8 +6,8 @@
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/card/card_fields.hpp"
-#include "employees/dispatch/key_help.hpp"
 #include "employees/field_checks.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
@@ -202,10 +202,7 @@ void DS_RODZ(rt::Console& c, int row) {
 }
 
 void NAGRODZ(rt::Console& c) {
-    draw_title_frame("RODZINA PRACOWNIKA");
-    call_named("EKR_NAGL");
-    redraw_employee_header();
-    c.dispbox(7, 0, 23, 79, rt::frame_double());
+    draw_per_employee_frame("RODZINA PRACOWNIKA");
     c.scroll(8, 1, 22, 78, 0);
     c.write_at(8, 2, "Nazwisko             Imię           Zasiłki   Dodatki do zas.rodzinnego Ulga "_cp);
     c.write_at(9, 2, "                                   Rodz Piel Kształcenie Wypr.  Nauka   pro- "_cp);
@@ -214,14 +211,25 @@ void NAGRODZ(rt::Console& c) {
     c.write_at(20, 1, std::string(78, '\xC4'));
     c.write_at(21, 2, "         PESEL:                                  NIP:                        ");
     c.write_at(22, 2, "Data urodzenia:                        Pokrewieństwo:                        "_cp);
-    draw_order_line(c, 25);
+    draw_employee_order(25);
 }
 
 void STR_RODZ(char mode) {
-    if (mode != 'M') return;
-    hide_bar_items({7});
-    if (hiring_mode()) hide_bar_items({1, 2, 3, 8, 9});
-    PODPKFUN("RODZINA");
+    if (mode == 'M') per_employee_bar(true, "RODZINA");
+}
+
+bool EWIRODZ() {
+    PerEmployeeRegister r;
+    r.code = "RODZ";
+    r.table_id = kFamilyTableId;
+    r.alias = "RODZINA";
+    r.top = 12;
+    r.bottom = 19;
+    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",    "_K_AKTUALI", "_K_KASUJ",
+                    "",          "_K_WYDRUKU",    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    r.hiring_keys = true;
+    run_per_employee_register(r);
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------------- form

@@ -41,6 +41,9 @@ std::string yes_no_label(std::string_view value);
 std::string rehabilitation_label(std::string_view value, bool screen);
 std::string away_label(std::string_view value, bool screen);
 
+// EWIRODZ: the register of the current employee's family (the per-employee frame). True.
+bool EWIRODZ();
+
 // The register's callbacks.
 rt::Value US_RODZ(char mode);
 void RP_RODZ(char mode, const rt::Value& values);

@@ -1,4 +1,5 @@
 #include "employees/family/family.hpp"
+#include "employees/per_employee/per_employee.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -49,6 +50,11 @@ void register_family_functions(rt::FunctionRegistry& r) {
     });
     r.add("SP_RODZ", [](Args) { return Value(true); });
     r.add("KAS_RODZ", [](Args) { return Value(true); });
+    r.add("EWIRODZ", [](Args) { return Value(EWIRODZ()); });
+    r.add("SZUKRODZ", [](Args) {
+        per_employee_search();
+        return Value();
+    });
     r.add("GRUPRODZ", [](Args) { return Value(); });
 }
 

@@ -333,8 +333,10 @@ private:
         auto r =
             call_named("SPRKOD", {Value::integer(10), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())),
                                   Value::integer(g.row), Value::integer(g.col + 2), Value::integer(18)});
+        // The form shows the description again whenever it redraws the field.
+        g.ext.description = " " + kinship_description(text_of(g.var_get()), 18);
         if (r) return r->is_logical() && r->logical();
-        c_.write_at(g.row, g.col + 2, kinship_description(text_of(g.var_get()), 18));
+        c_.write_at(g.row, g.col + 1, g.ext.description);
         return true;
     }
     void kinship_pick(BGet& g) {

@@ -76,9 +76,10 @@ protected:
 TEST_F(Registers, AFamilyMemberAddedThroughTheFormIsStoredUnderTheEmployee) {
     // "Dopisz"; the surname comes from the employee; first name, birth date (typed full it moves on), save; Esc
     // leaves the form the engine offers for the next member.
-    const auto seen = run(hr::EWIRODZ,
-                          join({{'D', key::Down}, typed("OLA"), {key::Enter}, typed("20050307"), {key::PgDn, key::Esc, key::F12}}),
-                          12, 2, 34);
+    const auto seen =
+        run(hr::EWIRODZ,
+            join({{'D', key::Down}, typed("OLA"), {key::Enter}, typed("20050307"), {key::PgDn, key::Esc, key::F12}}),
+            12, 2, 34);
     EXPECT_EQ(seen, std::vector<std::string>{"ADAMSKI              OLA"});
     auto& r = area("RODZINA");
     r.go_top();
@@ -92,10 +93,12 @@ TEST_F(Registers, AFamilyMemberAddedThroughTheFormIsStoredUnderTheEmployee) {
 
 TEST_F(Registers, ACertificateAddedThroughTheFormSetsTheCardsDegreeAndTheHeader) {
     // "Dopisz": from 2020-01-01, no end, the degree "2s" from the list, save; Esc leaves the next row's form.
-    const auto seen = run(hr::EWIPOPI,
-                          join({{'D'}, typed("20200101"), {key::Enter, key::Space, key::Down, key::Down, key::Down,
-                                                           key::Enter, key::PgDn, key::Esc, key::F12}}),
-                          10, 25, 4);
+    const auto seen = run(
+        hr::EWIPOPI,
+        join({{'D'},
+              typed("20200101"),
+              {key::Enter, key::Space, key::Down, key::Down, key::Down, key::Enter, key::PgDn, key::Esc, key::F12}}),
+        10, 25, 4);
     EXPECT_EQ(seen, std::vector<std::string>{"2s"});
     // The header's disability label follows.
     EXPECT_NE(c().screen_text(6).find("St.niepełnospr:2s"), std::string::npos) << c().screen_text(6);

@@ -21,6 +21,7 @@ protected:
     Disability() : install_console_(hc_.console()) {}
     void SetUp() override {
         CardFormFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));  // KODY, for the header and the memo's heading
         employee("5", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1970, 1, 1))}, {"D_DEZA", Value(D(2010, 1, 1))}});
         employee("6", " ", "NOWAK", "ANNA");
         go_employee("5");
@@ -133,11 +134,6 @@ TEST_F(Disability, AStartAfterTheContractEndIsOnlyANotice) {
 }
 
 TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
-    int headers = 0;
-    provide("PISZ_NAGL", [&](std::span<Value>) {
-        ++headers;
-        return Value();
-    });
     certificate(D(2020, 1, 1), {}, 2);
     auto& popi = area("POPI");
     // Saving a certificate that starts tomorrow: the card keeps today's degree.
@@ -159,7 +155,6 @@ TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
     popi.unlock_all();
     EXPECT_EQ(area("PRACOW").get("INWALIDA").number(), 6);
     EXPECT_EQ(rows_of("POPI", "5").size(), 3u);
-    EXPECT_EQ(headers, 2);
 }
 
 TEST_F(Disability, TheFormRefusesAStartDateTheEmployeeHasAlready) {
@@ -225,6 +220,66 @@ TEST_F(Disability, ThePrintPutsTheMemoUnderItsLineWrappedAndIndented) {
 TEST_F(Disability, WithoutTheListPrintNothingIsPrinted) {
     certificate(D(2020, 1, 1), D(2020, 12, 31), 2);
     EXPECT_EQ(hr::PRINTPOPI(false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Disability, TheDescriptionIsSavedWithCtrlWAndKeptOnEsc) {
+    certificate(D(2020, 1, 1), {}, 2);
+    auto& popi = area("POPI");
+    std::string shot;
+    c().set_key(key::F12, [&](const rt::KeyCallContext&) {
+        for (int r = 0; r < 3; ++r) shot += c().screen_text(r) + "\n";
+    });
+    in().push_key(key::F12);
+    in().push_text("Orzeczenie okresowe");
+    in().push_key(key::CtrlW);
+    EXPECT_TRUE(hr::OPISINW(c()));
+    EXPECT_EQ(popi.get("MEMOINV").text(), "Orzeczenie okresowe");
+    EXPECT_NE(shot.find("               *** UWAGI OPISOWE O STOPNIU NIEPEŁNOSPRAWNOŚCI ***"), std::string::npos)
+        << shot;
+    EXPECT_NE(shot.find("PRACOWNIK:      5 KOWALSKI JAN"), std::string::npos) << shot;
+
+    in().push_text("xyz");
+    in().push_keys({key::Esc, key::Enter});
+    EXPECT_FALSE(hr::OPISINW(c()));
+    EXPECT_EQ(popi.get("MEMOINV").text(), "Orzeczenie okresowe");
+}
+
+TEST_F(Disability, RecordsHeldByAnotherStationAreLeftAsTheyWereAndTheUserIsTold) {
+    certificate(D(2020, 1, 1), {}, 2);
+    auto& popi = area("POPI");
+    auto& emp = area("PRACOW");
+    const struct {
+        rt::dbf::WorkArea* held;
+        const char* message;
+    } cases[] = {
+        {&popi, "Nie udało się zaktualizować danych o stopniu niepełnospr. pracownika.;Proszę spróbować jeszcze raz"},
+        {&emp, "Nie udało się zaktualizować pola St.Npspr;w Kartotece pracowników"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message);
+        alerts.clear();
+        ws().use(300, k.held->table().path(), "OTHER", {});
+        ws().area(300).go_to(k.held->recno());
+        ASSERT_TRUE(ws().area(300).lock_record(0));
+        if (k.held == &popi) {
+            in().push_text("abc");
+            in().push_key(key::CtrlW);
+            EXPECT_FALSE(hr::OPISINW(c()));
+        } else {
+            EXPECT_FALSE(hr::store_today_degree());
+        }
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back(), rt::utf8_to_cp852(k.message));
+        ws().close(300);
+        popi.go_to(popi.recno());
+        emp.go_to(emp.recno());
+        EXPECT_EQ(popi.get("MEMOINV").text(), "");
+        EXPECT_EQ(emp.get("INWALIDA").number(), 0);
+    }
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ protected:
             std::string line;
             for (const char* f : fields) {
                 const Value v = wa.get(std::string_view(f));
-                line += (line.empty() ? "" : "|") +
-                        (v.is_date() ? rt::fmt::trim_blanks(rt::fmt::dtos(v.date())) : v.is_number() ? std::to_string(static_cast<int>(v.number()))
-                                                                                : rt::fmt::trim_blanks(v.text()));
+                line += (line.empty() ? "" : "|") + (v.is_date()     ? rt::fmt::trim_blanks(rt::fmt::dtos(v.date()))
+                                                     : v.is_number() ? std::to_string(static_cast<int>(v.number()))
+                                                                     : rt::fmt::trim_blanks(v.text()));
             }
             out.push_back(line);
         }
@@ -87,8 +87,7 @@ TEST_F(FamilyAndDisabilityInProgram, F7AddsACertificateAndF3AFamilyMember) {
     ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
     t.keys("1", 600);
     // A table the demo installation lacks is offered for creation.
-    for (int i = 0; i < 5 && t.pane().find("Stworzyć brakujący zbiór") != std::string::npos; ++i)
-        t.keys("Enter", 600);
+    for (int i = 0; i < 5 && t.pane().find("Stworzyć brakujący zbiór") != std::string::npos; ++i) t.keys("Enter", 600);
     ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
     ASSERT_TRUE(t.wait_for("St.niepełnospr:0 ")) << t.pane();
 

@@ -229,7 +229,8 @@ TEST_F(Hiring, TheSupplementaryListOnlyWithItsParameter) {
         ASSERT_TRUE(hr::ZAPKADRYUP(items));
         c().clear();
         shots.clear();
-        if (on) in().push_keys({kSnap, key::End, key::Up, key::Enter, key::Esc});
+        // "Rodzina" runs the family register (Esc leaves it), Esc leaves the list.
+        if (on) in().push_keys({kSnap, key::End, key::Up, key::Enter, key::Esc, key::Esc});
         hr::after_hire(c());
         const std::string s = screen();
         EXPECT_EQ(s.find("KARTOTEKI DODATKOWE") != std::string::npos, on) << s;

@@ -9,6 +9,7 @@
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/register.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_picker.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
@@ -59,27 +60,6 @@ bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, in
     if (r) return r->is_logical() && r->logical();
     c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
     return true;
-}
-
-// The look-up of a code field: the codes of one type of KODY with their descriptions.
-ValueFn code_picker(int type, int width, std::string title) {
-    return [type, width, title](BGet& g, bool) {
-        const int area = ws().area_of("KODY");
-        if (area == 0) return;
-        auto& k = ws().area(area);
-        DbList l;
-        l.area = area;
-        l.order = 1;
-        l.prefix = Value(rt::fmt::padl(std::to_string(type), 2));
-        l.header = "KOD    OPIS KODU "_cp;
-        l.title = title;
-        l.display = [&k, width] {
-            return rt::fmt::padr(field_text(k, "KOD"), 6) + " " +
-                   rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
-        };
-        MYDBDEFAULT(
-            rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
-    };
 }
 
 // The rate unit and the allowance label (the card pages draw them; found by name).

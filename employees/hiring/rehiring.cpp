@@ -6,6 +6,7 @@
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
 #include "employees/dictionaries/code_checks.hpp"
+#include "employees/dictionaries/code_picker.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/hiring/dismissal.hpp"
 #include "employees/hiring/hiring_internal.hpp"
@@ -32,27 +33,6 @@ rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
 rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date{}; }
-
-// The look-up of a code field over one type of KODY.
-ValueFn code_picker(int type, int width, std::string title) {
-    return [type, width, title](BGet& g, bool) {
-        const int area = ws().area_of("KODY");
-        if (area == 0) return;
-        auto& k = ws().area(area);
-        DbList l;
-        l.area = area;
-        l.order = 1;
-        l.prefix = Value(rt::fmt::padl(std::to_string(type), 2));
-        l.header = "KOD    OPIS KODU "_cp;
-        l.title = title;
-        l.display = [&k, width] {
-            return rt::fmt::padr(field_text(k, "KOD"), 6) + " " +
-                   rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
-        };
-        MYDBDEFAULT(
-            rt::console(), g, [&k] { return Value(field_text(k, "KOD")); }, l);
-    };
-}
 
 // Whether a contract type (KODY type 6) is a fixed-term one (its DODAT begins with "T"); KODY stays on its row
 // when it is found, so SPRD_UM reads it.

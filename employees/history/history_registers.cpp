@@ -7,6 +7,7 @@
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "employees/card/header.hpp"
+#include "employees/dictionaries/code_picker.hpp"
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
@@ -125,26 +126,6 @@ struct TabKeysReleased {
 
 void suggest_today(BGet& g) {
     g.ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
-}
-
-// The pick list of a code type for a code field; the chosen code goes into the field.
-ValueFn code_picker(int type, int width, std::string title) {
-    return [type, width, title](BGet& g, bool) {
-        const int area = ws().area_of("KODY");
-        if (area == 0) return;
-        auto& k = ws().area(area);
-        DbList l;
-        l.area = area;
-        l.order = 1;
-        l.prefix = Value(rt::fmt::padl(std::to_string(type), 2));
-        l.header = "KOD    OPIS KODU ";
-        l.title = title;
-        l.display = [&k, width] {
-            return rt::fmt::padr(text_of(k.get("KOD")), 6) + " " + rt::fmt::padr(text_of(k.get("OPIS")), width);
-        };
-        MYDBDEFAULT(
-            rt::console(), g, [&k] { return Value(text_of(k.get("KOD"))); }, l);
-    };
 }
 
 // SPRKOD of the code dictionaries by name; the description stands one column right of the field.

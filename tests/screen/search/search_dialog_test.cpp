@@ -209,7 +209,7 @@ TEST_F(SearchDialog, NoMatchSaysSoAndEscLeavesTheRecord) {
     EXPECT_TRUE(temp_files().empty());
 }
 
-// Tab in a search field: the code look-up of the field's specification, the browser over the field's column
+// Tab in a search field: the code look-up the field declares, the browser over the field's column
 // (starting at what was typed, its value put into the field), the expression under the field's name when the
 // dialog chooses, or nothing.
 TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
@@ -228,7 +228,7 @@ TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
     const struct {
         const char* what;
         int field;         // 0 surname, 1 first name
-        bool spec_lookup;  // the surname's specification brings its own look-up
+        bool spec_lookup;  // the surname field declares its own look-up
         bool choose;
         std::string typed;
         std::vector<int> answers;  // the browser's
@@ -236,7 +236,7 @@ TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
         int lookup_order;
         std::string browser_start;
     } cases[] = {
-        {"the specification's look-up", 0, true, false, "", {}, "NAZWISKO   NUMER", 2, ""},
+        {"the look-up the field declares", 0, true, false, "", {}, "NAZWISKO   NUMER", 2, ""},
         {"the browser over the field's column", 0, false, false, "KOW", {2}, "", -1, "KOW"},
         {"the browser left with Esc", 0, false, false, "KOW", {0}, "", -1, "KOW"},
         {"the expression under the field's name", 1, false, true, "", {}, "IMIE", 0, ""},

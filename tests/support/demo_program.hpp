@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
 #include "support/test_support.hpp"
 #include "support/tmux.hpp"
 
@@ -68,6 +73,27 @@ protected:
         ASSERT_TRUE(t.wait_for("Koniec pracy modułu DOVUR ?")) << t.pane();
         t.keys("T");
         EXPECT_EQ(status(), 0);
+    }
+
+    // The demo's folder of HR tables.
+    std::string data() const { return (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/"; }
+    using Row = std::vector<std::pair<std::string, rt::Value>>;
+    // Appends rows to a table of that folder before the program starts, its indexes (tag file names) kept.
+    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) const {
+        // The index keys are evaluated through the work-area functions.
+        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
+        auto& ws = rt::dbf::Workspace::instance();
+        const std::string folder = data();
+        ws.use(450, folder + table, "T", {});
+        auto& wa = ws.area(450);
+        for (const auto& ix : indexes) wa.order_add(folder + ix + ".NTX");
+        for (const Row& r : rows) {
+            ASSERT_TRUE(wa.append_blank());
+            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
+            wa.commit();
+            wa.unlock_all();
+        }
+        ws.close(450);
     }
 
     TempDir dir;

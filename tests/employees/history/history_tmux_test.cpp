@@ -41,24 +41,6 @@ protected:
                {code(11, "KSIEG", "KSIĘGOWA", "", "  1"), code(6, "UO", "UMOWA NA CZAS NIEOKREŚLONY", "N", "  1"),
                 code(8, "PS", "POROZUMIENIE STRON", "", "  1")});
     }
-    using Row = std::vector<std::pair<std::string, Value>>;
-    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
-        const std::string folder = data();
-        // The index keys are evaluated through the work-area functions.
-        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
-        auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, folder + table, "T", {});
-        auto& wa = ws.area(450);
-        for (const auto& ix : indexes) wa.order_add(folder + ix + ".NTX");
-        for (const Row& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-            wa.commit();
-            wa.unlock_all();
-        }
-        ws.close(450);
-    }
-    std::string data() const { return (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/"; }
     std::string dump(const std::string& table) {
         return testsupport::run_command(bin("xbtool") + " dump '" + data() + table + "' 2>&1").out;
     }

@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         DemoProgramTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        data = (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/";
         append("PERSONEL.DBF",
                {"PRNREK", "PRNAZK", "PRDNAZK", "PRNREP", "PRNAZP", "PRDNRP", "PRDNAZP", "PRNREWID", "PRNAZWIM"},
                {{{"NREWID", Value("     1")},
@@ -71,24 +70,9 @@ protected:
                  {"DNI", Value::integer(161)},
                  {"ROZLICZ", Value::integer(0)}}});
     }
-    using Row = std::vector<std::pair<std::string, Value>>;
-    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
-        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
-        auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, data + table, "T", {});
-        auto& wa = ws.area(450);
-        for (const auto& ix : indexes) wa.order_add(data + ix + ".NTX");
-        for (const Row& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-            wa.commit();
-            wa.unlock_all();
-        }
-        ws.close(450);
-    }
     int absences() {
         auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, data + "ABSENC.DBF", "T", {});
+        ws.use(450, data() + "ABSENC.DBF", "T", {});
         const int n = static_cast<int>(ws.area(450).reccount());
         ws.close(450);
         return n;
@@ -101,7 +85,6 @@ protected:
             t.keys("Enter", 600);
         ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
     }
-    std::string data;
 };
 
 TEST_F(AbsenceRegisterInProgram, RefusalsWriteNothingAndAnAcceptedChainIsWritten) {

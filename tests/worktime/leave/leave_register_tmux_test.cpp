@@ -24,8 +24,7 @@ protected:
         DemoProgramTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         // Two employees of calendar group 1 (norm 8 hours) and an entitlement row of the first.
-        const std::string data = (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/";
-        append(data, "PERSONEL.DBF",
+        append("PERSONEL.DBF",
                {"PRNREK", "PRNAZK", "PRDNAZK", "PRNREP", "PRNAZP", "PRDNRP", "PRDNAZP", "PRNREWID", "PRNAZWIM"},
                {{{"NREWID", Value("     1")},
                  {"ZWOLN", Value(" ")},
@@ -39,32 +38,15 @@ protected:
                  {"IMIE", Value("ANNA")},
                  {"KALEN", Value("1")},
                  {"D_DEZA", Value(rt::Date::from_ymd(2015, 3, 2))}}});
-        append(data, "KALENGR.DBF", {"KALENGR"},
+        append("KALENGR.DBF", {"KALENGR"},
                {{{"GRUPA", Value(hr::group_key("1"))}, {"NAZWA", Value("Etatowi")}, {"DOBRBG", Value::number(8, 2)}}});
-        append(data, "URLOP.DBF", {"URLOP", "URLOPK", "URLOPR"},
+        append("URLOP.DBF", {"URLOP", "URLOPK", "URLOPR"},
                {{{"NREWID", Value("     1")},
                  {"DURLOD", Value(rt::Date::from_ymd(2024, 1, 1))},
                  {"KODU", Value("UN ")},
                  {"DNIU", Value::integer(26)},
                  {"RBGU", Value::number(208, 2)},
                  {"OPISU", Value("Urlop należny"_cp)}}});
-    }
-    using Row = std::vector<std::pair<std::string, Value>>;
-    static void append(const std::string& folder, const std::string& table, const std::vector<std::string>& indexes,
-                       const std::vector<Row>& rows) {
-        // The index keys are evaluated through the work-area functions.
-        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
-        auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, folder + table, "T", {});
-        auto& wa = ws.area(450);
-        for (const auto& ix : indexes) wa.order_add(folder + ix + ".NTX");
-        for (const Row& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-            wa.commit();
-            wa.unlock_all();
-        }
-        ws.close(450);
     }
     // From the main menu to the leave register of the first employee.
     void open_leave(Tmux& t) {

@@ -23,6 +23,7 @@
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/odometer.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -441,6 +442,29 @@ bool AKTROZLICZ() {
     return true;
 }
 
+ValueFn employee_number_lookup() {
+    return [](BGet& g, bool) {
+        TableUse use(150, "PRACOW", 8);
+        if (!use.ok()) return;
+        auto& pw = use.wa();
+        auto text = [&pw](const char* name, std::size_t width) {
+            const int f = pw.field_index(name);
+            return rt::fmt::padr(f < 0 ? std::string() : pw.get_text(f), width).substr(0, width);
+        };
+        DbList l;
+        l.area = pw.number();
+        l.order = 8;
+        l.header = "NREWID NAZWISKO             IMIĘ            DZIAŁ "_cp;
+        l.title = "Podpowiedź dla pola Nr Ewidencyjny:"_cp;
+        l.display = [text] {
+            return text("NREWID", 6) + " " + text("NAZWISKO", 20) + " " + text("IMIE", 15) + " " + text("DZIAL", 6);
+        };
+        l.always = true;
+        MYDBDEFAULT(
+            rt::console(), g, [text] { return Value(text("NREWID", 6)); }, l);
+    };
+}
+
 bool UZNAJROZLICZ() {
     auto& c = rt::console();
     Value from(std::string(6, ' ')), to(std::string(6, ' '));
@@ -454,10 +478,12 @@ bool UZNAJROZLICZ() {
         ALERTGET(rt::GetSetBlock::of(from), "ODNR", "@K XXXXXX", {}, {}, "Od nr ewid: ", "", "uzodnr", {}, 0, 0),
         ALERTGET(rt::GetSetBlock::of(to), "DONR", "@K XXXXXX", {}, {}, "Do nr ewid: ", "", "uzdonr", {}, 1, 0),
         ALERTGET(rt::GetSetBlock::of(until), "DODNIA", "@D", {}, {}, "Do dnia: ", "", "uzdodnia", {}, 2, 0),
-        dropdown_button(kinds, rt::GetSetBlock::of(kind), 3, 17, "uzrodzaj"),
+        dropdown_button(kinds, rt::GetSetBlock::of(kind), 3, 0, "uzrodzaj"),
         BUTTONOK({}, "", 5, 0),
         BUTTONCANCEL({}, "", 5, 8)};
     f[3]->ext.prompt = "Rodzaj absencji: ";
+    f[0]->ext.value = employee_number_lookup();
+    f[1]->ext.value = employee_number_lookup();
     AlertArgs a;
     a.message = "Uznanie absencji za rozliczone:"_cp;
     a.fields.assign(f.begin(), f.end());

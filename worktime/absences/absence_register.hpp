@@ -7,6 +7,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/forms/form_controls.hpp"
 
 namespace hr {
 
@@ -22,6 +23,9 @@ bool EWIABSENC(rt::Console& c);
 
 // AKTROZLICZ: the settled days of the highlighted absence edited in its row.
 bool AKTROZLICZ();
+// The look-up of an employee-number field of the range dialog: every employee in number order; the field takes the
+// number chosen.
+ValueFn employee_number_lookup();
 // UZNAJROZLICZ: the range dialog, then the absences counted as settled; says how many could not be locked.
 bool UZNAJROZLICZ();
 

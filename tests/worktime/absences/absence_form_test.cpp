@@ -85,4 +85,65 @@ TEST_F(AbsenceForm, DatesAndKindAccepted) {
     EXPECT_EQ(v.array_items()[17].text(), "CD");
 }
 
+// The range dialog of the settlement: Tab on a number field lists every employee in number order, a choice puts
+// the number into the field, and the range chosen that way is the one settled.
+TEST_F(AbsenceForm, TheRangeDialogLooksUpEmployeeNumbers) {
+    append(150, {{"NREWID", rt::Value("000002")},
+                 {"NAZWISKO", rt::Value("Kowalska")},
+                 {"IMIE", rt::Value("Anna")},
+                 {"DZIAL", rt::Value("PROD")},
+                 {"D_DEZA", rt::Value(D(2020, 1, 1))},
+                 {"ZWOLN", rt::Value("T")},
+                 {"KALEN", rt::Value("S")}});
+    append(hr::kAbsencId, {{"NREWID", rt::Value("000002")},
+                           {"DATA1", rt::Value(D(2024, 3, 4))},
+                           {"DATA2", rt::Value(D(2024, 3, 8))},
+                           {"TYP_ABSEN", rt::Value("CD")},
+                           {"DNI", rt::Value::integer(5)},
+                           {"ROZLICZ", rt::Value::integer(5)}});
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool settled_1, settled_2;  // ROZLICZ down to 0 for the employee's March absence
+    };
+    const int T = key::Tab, D_ = key::Down, E = key::Enter;
+    const std::vector<Case> cases = {
+        {"Esc in the list keeps the field", {T, kSnap, key::Esc, kSnap, key::Esc}, false, false},
+        {"second chosen into both ends", {T, kSnap, D_, E, kSnap, D_, T, D_, E, key::PgDn}, false, true},
+        {"first chosen into both ends", {T, kSnap, key::CtrlPgUp, E, D_, T, key::CtrlPgUp, E, key::PgDn}, true, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        shots.clear();
+        for (auto& wa = area(hr::kAbsencId); auto rec : {1u, 2u}) {
+            wa.go_to(rec);
+            ASSERT_TRUE(wa.lock_record(0));
+            wa.put("ROZLICZ", wa.get("DNI"));
+            wa.commit();
+            wa.unlock_all();
+        }
+        for (int k : tc.keys) in().push_key(k);
+        hr::UZNAJROZLICZ();
+        ASSERT_GE(shots.size(), 1u);
+        const std::string& list = shots[0];
+        EXPECT_NE(list.find("Podpowiedź dla pola Nr Ewidencyjny:"), std::string::npos) << list;
+        EXPECT_NE(list.find("NREWID NAZWISKO             IMIĘ            DZIAŁ"), std::string::npos) << list;
+        const auto first = list.find("000001 Nowak                Jan");
+        const auto second = list.find("000002 Kowalska             Anna            PROD");
+        EXPECT_NE(first, std::string::npos) << list;
+        EXPECT_NE(second, std::string::npos) << "dismissed employees are listed too\n" << list;
+        EXPECT_LT(first, second) << "number order";
+        if (shots.size() > 1)
+            EXPECT_NE(shots[1].find(tc.settled_2 ? "Od nr ewid: 000002" : "Od nr ewid:       "), std::string::npos)
+                << shots[1];
+        auto unsettled = [&](std::uint32_t rec) {
+            auto& wa = area(hr::kAbsencId);
+            wa.go_to(rec);
+            return static_cast<int>(wa.get("ROZLICZ").number());
+        };
+        EXPECT_EQ(unsettled(1) == 0, tc.settled_1) << unsettled(1);
+        EXPECT_EQ(unsettled(2) == 0, tc.settled_2) << unsettled(2);
+    }
+}
+
 }  // namespace

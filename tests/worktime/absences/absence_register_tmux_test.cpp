@@ -77,6 +77,15 @@ protected:
         ws.close(450);
         return n;
     }
+    // ROZLICZ of the first absence.
+    int unsettled() {
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(450, data() + "ABSENC.DBF", "T", {});
+        ws.area(450).go_top();
+        const int n = static_cast<int>(ws.area(450).get("ROZLICZ").number());
+        ws.close(450);
+        return n;
+    }
     void to_employees(Tmux& t) {
         login(t);
         ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
@@ -125,6 +134,36 @@ TEST_F(AbsenceRegisterInProgram, RefusalsWriteNothingAndAnAcceptedChainIsWritten
     EXPECT_NE(t.pane().find("A   30  176.00"), std::string::npos) << t.pane();
     EXPECT_EQ(absences(), 2);
 
+    t.keys("Escape", 800);
+    ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
+    quit(t);
+}
+
+// The payroll-settlement keys in the program: Ctrl+F5 edits the settled days in the row, Alt+F5 takes a range
+// picked with the number look-up.
+TEST_F(AbsenceRegisterInProgram, SettlementKeys) {
+    Tmux t("dovur_absroz");
+    ASSERT_TRUE(start(t));
+    to_employees(t);
+    if (HasFatalFailure()) return;
+    t.keys("F5", 800);
+    ASSERT_TRUE(t.wait_for("2024.01.01  2024.06.09  CHOROBA")) << t.pane();
+    // 100 of the 161 days settled: 61 left.
+    t.keys("C-F5", 800);
+    t.keys("C-u 100 Enter", 800);
+    ASSERT_TRUE(t.wait_for("A  161    0.00     100")) << t.pane();
+    EXPECT_EQ(unsettled(), 61);
+    // Alt+F5 up to the end of last month, from the employee picked with Tab: the whole absence is settled.
+    t.keys("M-F5", 800);
+    ASSERT_TRUE(t.wait_for("Uznanie absencji za rozliczone:")) << t.pane();
+    t.keys("Tab", 800);
+    ASSERT_TRUE(t.wait_for("Podpowiedź dla pola Nr Ewidencyjny:")) << t.pane();
+    ASSERT_TRUE(t.wait_for("     1 KOWALSKI             JAN")) << t.pane();
+    t.keys("Enter", 800);
+    ASSERT_TRUE(t.wait_for("Od nr ewid:      1")) << t.pane();
+    t.keys("PgDn", 1500);
+    ASSERT_TRUE(t.wait_for("A  161    0.00     161")) << t.pane();
+    EXPECT_EQ(unsettled(), 0);
     t.keys("Escape", 800);
     ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW")) << t.pane();
     quit(t);

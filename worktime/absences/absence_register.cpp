@@ -219,7 +219,7 @@ void GT_ABSENC(char mode, Value& values) {
     f.back()->ext.value = today_offer;
     DropList kinds = DDARNEW(1);
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
-    f.push_back(dropdown_button(kinds, rt::GetSetBlock::of(kind), 1, 17, "abtyp", [&](BGet&, bool) {
+    f.push_back(dropdown_button(kinds, rt::GetSetBlock::of(kind), 1, 0, "abtyp", [&](BGet&, bool) {
         if (!sickness_code_kind(text_of(kind))) kodch = Value("  ");
         if (!care_hours()) hours = hours_before;
         for (auto& g : f) g->show(rt::console());

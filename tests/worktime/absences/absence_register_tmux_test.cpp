@@ -108,6 +108,7 @@ TEST_F(AbsenceRegisterInProgram, RefusalsWriteNothingAndAnAcceptedChainIsWritten
     // A start inside the other absence.
     t.keys("D", 800);
     ASSERT_TRUE(t.wait_for("Dopisanie absencji")) << t.pane();
+    EXPECT_NE(t.pane().find("│  Rodzaj absencji: [CD CHOROBA"), std::string::npos) << "under the dates\n" << t.pane();
     t.keys("20240305 Enter", 800);
     ASSERT_TRUE(t.wait_for("Data początku zawarta wewnątrz innej absencji")) << t.pane();
     t.keys("Enter", 400);

@@ -257,8 +257,8 @@ void PONOPRZYJ(rt::Console& c) {
     if (old_status == " ") return;
     const bool rehire = old_status == "T";
     const bool contractor = !rehire;
-    if (alert(c, rehire ? "Ponowne przyjęcie pracownika" : "Przyjęcie do pracy"_cp, {"Rezygnacja", "Akceptacja"}, 1) !=
-        2)
+    if (alert(c, rehire ? "Ponowne przyjęcie pracownika"_cp : "Przyjęcie do pracy"_cp, {"Rezygnacja", "Akceptacja"},
+              1) != 2)
         return;
     const std::string number = field_text(*p, "NREWID");
     const rt::Date old_hire = field_date(*p, "D_DEZA");

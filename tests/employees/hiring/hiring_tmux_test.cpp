@@ -1,0 +1,264 @@
+// Hiring, dismissal and re-hiring in the real program on a demo installation whose code lists hold what the
+// wizard's pages ask for; the tables read after every step.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+#include "support/demo_program.hpp"
+
+namespace {
+
+using rt::Value;
+using testsupport::Tmux;
+
+class HiringInProgram : public testsupport::DemoProgramTest {
+protected:
+    using Row = std::vector<std::pair<std::string, Value>>;
+
+    void SetUp() override {
+        DemoProgramTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        auto code = [](int type, const char* kod, const char* opis, const char* dodat) {
+            return Row{{"TYPKO", Value::integer(type)},
+                       {"KOD", Value(kod)},
+                       {"OPIS", Value(rt::utf8_to_cp852(opis))},
+                       {"DODAT", Value(dodat)},
+                       {"LP", Value("  1")}};
+        };
+        append("KODY.DBF", {"KODY", "KODYZUS", "KODYAKT", "KODYLP"},
+               {code(12, "PROD", "PRODUKCJA", ""), code(11, "KIER", "KIEROWCA", ""),
+                code(13, "MECH", "MECHANIK", ""), code(21, "", "UMOWA O PRACĘ", "0110"),
+                code(6, "UO", "UMOWA NA CZAS NIEOKREŚLONY", "N"), code(8, "PS", "POROZUMIENIE STRON", "")});
+        append("USKARB.DBF", {"USKOD", "USMIASTO"},
+               {{{"KODUS", Value("1435")}, {"NAZWAUS", Value("US WARSZAWA")}, {"MIASTO", Value("WARSZAWA")}}});
+        append("KALENGR.DBF", {"KALENGR"},
+               {{{"GRUPA", Value("S")}, {"NAZWA", Value("STALA")}, {"DOBRBG", Value::number(8)}}});
+    }
+    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
+        // The index keys are evaluated through the work-area functions.
+        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
+        auto& ws = rt::dbf::Workspace::instance();
+        ws.use(450, data() + table, "T", {});
+        auto& wa = ws.area(450);
+        for (const auto& ix : indexes) wa.order_add(data() + ix + ".NTX");
+        for (const Row& r : rows) {
+            ASSERT_TRUE(wa.append_blank());
+            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
+            wa.commit();
+            wa.unlock_all();
+        }
+        ws.close(450);
+    }
+    std::string data() const { return (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/"; }
+    std::string dump(const std::string& table) {
+        return testsupport::run_command(bin("xbtool") + " dump '" + data() + table + "' 2>&1").out;
+    }
+    // The rows holding a piece of text, each as its fields by name.
+    std::vector<std::map<std::string, std::string>> fields(const std::string& table, const std::string& piece) {
+        const std::string text = dump(table);
+        std::vector<std::string> names;
+        std::vector<std::map<std::string, std::string>> out;
+        bool header = true;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t nl = text.find('\n', at);
+            if (nl == std::string::npos) nl = text.size();
+            const std::string line = text.substr(at, nl - at);
+            at = nl + 1;
+            if (header) {
+                if (line.empty()) header = false;
+                else names.push_back(line.substr(0, line.find('\t')));
+                continue;
+            }
+            if (line.find(piece) == std::string::npos) continue;
+            std::vector<std::string> cells;
+            for (std::size_t from = 0;;) {
+                const std::size_t tab = line.find('\t', from);
+                cells.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+                if (tab == std::string::npos) break;
+                from = tab + 1;
+            }
+            std::map<std::string, std::string> row;
+            for (std::size_t i = 0; i < names.size() && i + 2 < cells.size(); ++i) row[names[i]] = cells[i + 2];
+            out.push_back(row);
+        }
+        return out;
+    }
+    static constexpr const char* kNumber = "\t     1\t";
+    std::vector<std::map<std::string, std::string>> employee() { return fields("PERSONEL.DBF", "KOWALSKI"); }
+    static std::string trim(const std::string& s) {
+        const auto b = s.find_first_not_of(' ');
+        return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+    }
+    void answer_no(Tmux& t, const std::string& question) {
+        ASSERT_TRUE(t.wait_for(question)) << t.pane();
+        t.keys("Right Enter", 400);
+    }
+    void main_menu(Tmux& t) {
+        for (int i = 0; i < 6 && t.pane().find("0 Zakończenie pracy modułu") == std::string::npos; ++i)
+            t.keys("Escape", 600);
+        ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+    }
+};
+
+TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
+    Tmux t("dovur_hiring");
+    ASSERT_TRUE(start(t));
+    login(t);
+    ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+
+    // "4": the number proposed; page 1 with its codes, the hire date, the birth date and PESEL.
+    t.keys("4", 800);
+    for (int i = 0; i < 5 && t.pane().find("Stworzyć brakujący zbiór") != std::string::npos; ++i) t.keys("Enter", 600);
+    ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 1")) << t.pane();
+    t.keys("Enter", 400);
+    t.keys("KOWALSKI Enter");
+    t.keys("JAN Enter");
+    t.keys("PROD Enter", 400);
+    ASSERT_TRUE(t.wait_for("PRODUKCJA")) << t.pane();
+    t.keys("KIER Enter", 400);
+    ASSERT_TRUE(t.wait_for("KIEROWCA")) << t.pane();
+    for (int i = 0; i < 4; ++i) t.keys("Enter", 200);
+    t.keys("20240102 Enter", 400);
+    ASSERT_TRUE(t.wait_for("Zatrudnienie od 2024.01.02")) << t.pane();
+    t.keys("PgDn", 400);
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();
+    t.keys("Enter", 400);
+    t.keys("19850307 Enter");
+    t.keys("WARSZAWA Enter");
+    t.keys("12349 Enter", 400);
+    ASSERT_TRUE(t.wait_for("85030712349")) << t.pane();
+    t.keys("PgDn", 600);
+
+    // Page 2: both professions.
+    ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 2")) << t.pane();
+    t.keys("PgDn", 400);
+    answer_no(t, "Brak kodu  w tabeli kodów zawodów");
+    t.keys("MECH Enter", 400);
+    t.keys("MECH Enter", 400);
+    t.keys("PgDn", 600);
+
+    // Page 3 as proposed; page 4: the tax office, the insurance title, the calendar group.
+    ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 3")) << t.pane();
+    t.keys("PgDn", 600);
+    ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 4")) << t.pane();
+    t.keys("1435 Enter", 400);
+    ASSERT_TRUE(t.wait_for("US WARSZAWA")) << t.pane();
+    t.keys("PgDn", 400);
+    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
+    answer_no(t, "Brak kodu ZUS  w tabeli kodów tytułów ubezpieczeń");
+    t.keys("0110 Enter", 400);
+    t.keys("PgDn", 400);
+    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
+
+    // Page 5, saved: the supplementary list, left with "Powrót do menu".
+    ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 5")) << t.pane();
+    t.keys("PgDn", 800);
+    ASSERT_TRUE(t.wait_for("Uzupełnianie Kartotek Dodatkowych")) << t.pane();
+    EXPECT_NE(t.pane().find("Parametry pracownika"), std::string::npos) << t.pane();
+    t.keys("Enter", 800);
+    main_menu(t);
+    {
+        const auto e = employee();
+        ASSERT_EQ(e.size(), 1u) << dump("PERSONEL.DBF");
+        EXPECT_EQ(trim(e[0].at("ZWOLN")), "");
+        EXPECT_EQ(e[0].at("D_DEZA"), "2024.01.02");
+        EXPECT_EQ(e[0].at("D_ST"), "2024.01.02");
+        EXPECT_EQ(trim(e[0].at("D_ZW")), "");
+        EXPECT_EQ(trim(e[0].at("PESEL")), "85030712349");
+        const auto h = fields("POPS.DBF", kNumber);
+        ASSERT_EQ(h.size(), 1u) << dump("POPS.DBF");
+        EXPECT_EQ(h[0].at("D_WYNZAS"), "2024.01.02");
+        EXPECT_EQ(trim(h[0].at("STANO")), "KIER");
+        EXPECT_EQ(fields("DANEROKU.DBF", kNumber).size(), 1u) << dump("DANEROKU.DBF");
+        EXPECT_FALSE(fields("URLOP.DBF", kNumber).empty()) << dump("URLOP.DBF");
+        EXPECT_TRUE(fields("POPZ.DBF", kNumber).empty()) << dump("POPZ.DBF");
+    }
+
+    // "5": the employee found by number; the dismissal date typed over the proposed one; not active in payroll.
+    t.keys("5", 800);
+    ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
+    t.keys("1 Enter", 600);
+    ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
+    t.keys("Enter", 600);
+    ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
+    t.keys("Down", 600);
+    t.keys("20240630", 300);
+    ASSERT_TRUE(t.wait_for("Data zwolnienia      2024.06.30")) << t.pane();
+    t.keys("Enter", 600);
+    t.keys("Enter", 600);
+    ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
+    t.keys("Right Enter", 600);
+    ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
+    t.keys("Right Enter", 600);
+    main_menu(t);
+    {
+        const auto e = employee();
+        ASSERT_EQ(e.size(), 1u) << dump("PERSONEL.DBF");
+        EXPECT_EQ(e[0].at("ZWOLN"), "T");
+        EXPECT_EQ(e[0].at("D_ZW"), "2024.06.30");
+        EXPECT_EQ(trim(e[0].at("KODZWOLN")), "PS");
+        EXPECT_EQ(trim(e[0].at("AKTYWNY")), "");
+        EXPECT_EQ(e[0].at("D_DEZA"), "2024.01.02");
+        const auto h = fields("POPS.DBF", kNumber);
+        ASSERT_EQ(h.size(), 1u) << dump("POPS.DBF");
+        EXPECT_EQ(h[0].at("D_ZW"), "2024.06.30");
+        EXPECT_TRUE(fields("POPZ.DBF", kNumber).empty()) << dump("POPZ.DBF");
+    }
+
+    // "2": listed among the dismissed; Ctrl+F6 re-hires ten days after the dismissal, the other conditions kept.
+    t.keys("2", 800);
+    ASSERT_TRUE(t.wait_for("KARTOTEKA ZWOLNIONYCH - EKRAN 1")) << t.pane();
+    ASSERT_TRUE(t.wait_for("KOWALSKI")) << t.pane();
+    EXPECT_NE(t.pane().find("Zatrudnienie od 2024.01.02 do 2024.06.30"), std::string::npos) << t.pane();
+    t.keys("C-F6", 800);
+    ASSERT_TRUE(t.wait_for("Ponowne przyjęcie pracownika")) << t.pane();
+    t.keys("Right Enter", 800);
+    ASSERT_TRUE(t.wait_for("Podaj nowe warunki zatrudnienia:")) << t.pane();
+    t.keys("20240710", 300);
+    ASSERT_TRUE(t.wait_for("Data deza.: 2024.07.10")) << t.pane();
+    // Enter through every field to [OK].
+    for (int i = 0; i < 20 && t.pane().find("Podaj nowe warunki zatrudnienia:") != std::string::npos; ++i)
+        t.keys("Enter", 400);
+    ASSERT_EQ(t.pane().find("Podaj nowe warunki zatrudnienia:"), std::string::npos) << t.pane();
+    ASSERT_TRUE(t.wait_for("KARTOTEKA ZWOLNIONYCH - EKRAN 1")) << t.pane();
+    EXPECT_EQ(t.pane().find("KOWALSKI"), std::string::npos) << t.pane();
+    main_menu(t);
+
+    // "1": employed again.
+    t.keys("1", 800);
+    ASSERT_TRUE(t.wait_for("KARTOTEKA PRACOWNIKÓW - EKRAN 1")) << t.pane();
+    ASSERT_TRUE(t.wait_for("KOWALSKI")) << t.pane();
+    EXPECT_NE(t.pane().find("Zatrudnienie od 2024.07.10"), std::string::npos) << t.pane();
+    main_menu(t);
+    quit(t);
+    {
+        const auto e = employee();
+        ASSERT_EQ(e.size(), 1u) << dump("PERSONEL.DBF");
+        EXPECT_EQ(trim(e[0].at("ZWOLN")), "");
+        EXPECT_EQ(e[0].at("D_DEZA"), "2024.07.10");
+        EXPECT_EQ(trim(e[0].at("D_ZW")), "");
+        // Seniority runs on past the nine days between the two employments.
+        EXPECT_EQ(e[0].at("D_ST"), "2024.01.11");
+        const auto z = fields("POPZ.DBF", kNumber);
+        ASSERT_EQ(z.size(), 1u) << dump("POPZ.DBF");
+        EXPECT_EQ(z[0].at("DATAP"), "2024.01.02");
+        EXPECT_EQ(z[0].at("DATAZ"), "2024.06.30");
+        EXPECT_EQ(trim(z[0].at("PRZYCZYNA")), "PS");
+        EXPECT_EQ(z[0].at("STAZ"), "F");
+        const auto h = fields("POPS.DBF", kNumber);
+        ASSERT_EQ(h.size(), 2u) << dump("POPS.DBF");
+        EXPECT_EQ(h[0].at("D_ZW"), "2024.06.30");
+        EXPECT_EQ(h[1].at("D_WYNZAS"), "2024.07.10");
+        EXPECT_EQ(trim(h[1].at("STANO")), "KIER");
+        EXPECT_EQ(trim(h[1].at("D_ZW")), "");
+    }
+}
+
+}  // namespace

@@ -32,9 +32,9 @@ protected:
                        {"LP", Value("  1")}};
         };
         append("KODY.DBF", {"KODY", "KODYZUS", "KODYAKT", "KODYLP"},
-               {code(12, "PROD", "PRODUKCJA", ""), code(11, "KIER", "KIEROWCA", ""),
-                code(13, "MECH", "MECHANIK", ""), code(21, "", "UMOWA O PRACĘ", "0110"),
-                code(6, "UO", "UMOWA NA CZAS NIEOKREŚLONY", "N"), code(8, "PS", "POROZUMIENIE STRON", "")});
+               {code(12, "PROD", "PRODUKCJA", ""), code(11, "KIER", "KIEROWCA", ""), code(13, "MECH", "MECHANIK", ""),
+                code(21, "", "UMOWA O PRACĘ", "0110"), code(6, "UO", "UMOWA NA CZAS NIEOKREŚLONY", "N"),
+                code(8, "PS", "POROZUMIENIE STRON", "")});
         append("USKARB.DBF", {"USKOD", "USMIASTO"},
                {{{"KODUS", Value("1435")}, {"NAZWAUS", Value("US WARSZAWA")}, {"MIASTO", Value("WARSZAWA")}}});
         append("KALENGR.DBF", {"KALENGR"},
@@ -72,8 +72,10 @@ protected:
             const std::string line = text.substr(at, nl - at);
             at = nl + 1;
             if (header) {
-                if (line.empty()) header = false;
-                else names.push_back(line.substr(0, line.find('\t')));
+                if (line.empty())
+                    header = false;
+                else
+                    names.push_back(line.substr(0, line.find('\t')));
                 continue;
             }
             if (line.find(piece) == std::string::npos) continue;

@@ -19,8 +19,6 @@ using testsupport::Tmux;
 
 class HiringInProgram : public testsupport::DemoProgramTest {
 protected:
-    using Row = std::vector<std::pair<std::string, Value>>;
-
     void SetUp() override {
         DemoProgramTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
@@ -40,22 +38,6 @@ protected:
         append("KALENGR.DBF", {"KALENGR"},
                {{{"GRUPA", Value("S")}, {"NAZWA", Value("STALA")}, {"DOBRBG", Value::number(8)}}});
     }
-    void append(const std::string& table, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
-        // The index keys are evaluated through the work-area functions.
-        if (!rt::functions().contains("RECNO")) rt::dbf::install_workareas();
-        auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, data() + table, "T", {});
-        auto& wa = ws.area(450);
-        for (const auto& ix : indexes) wa.order_add(data() + ix + ".NTX");
-        for (const Row& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-            wa.commit();
-            wa.unlock_all();
-        }
-        ws.close(450);
-    }
-    std::string data() const { return (dir / "root" / "C" / "TQ" / "KADPLA").string() + "/"; }
     std::string dump(const std::string& table) {
         return testsupport::run_command(bin("xbtool") + " dump '" + data() + table + "' 2>&1").out;
     }

@@ -34,5 +34,6 @@ if(bad)
   message(FATAL_ERROR "${FOLDER}/ may include only from ${allowed} (docs/architecture.md, Layers):\n${bad}")
 endif()
 if(STAMP)
-  file(TOUCH ${STAMP})
+  # file(WRITE) makes the stamp's folder, which Makefile generators (unlike Ninja) do not create.
+  file(WRITE ${STAMP} "")
 endif()

@@ -140,7 +140,7 @@ struct OpenOptions {
     bool read_only = false;
     // Called around every shared update of several pages (under the update lock); when set, no marker goes into
     // the header.
-    std::function<void(MultiPage)> multi_page;
+    std::function<void(MultiPage)> multi_page{};
 };
 
 struct Entry {

@@ -258,7 +258,9 @@ TEST_F(Crash, AnExclusiveSessionKilledLeavesNoIndexThatLooksComplete) {
     for (const auto& [path, type] :
          {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
         auto seen = dbftest::Mimic::read_index(path, type, (dir / "COPY.NTX").string());
-        if (seen) EXPECT_EQ(seen->size(), dbftest::Mimic(table, {}).count_by_size()) << path;
+        if (seen) {
+            EXPECT_EQ(seen->size(), dbftest::Mimic(table, {}).count_by_size()) << path;
+        }
     }
     auto& wa = open_shared();
     EXPECT_GE(wa.reccount(), 1040u);  // what was committed, and what was written after it is counted as well
@@ -295,7 +297,9 @@ TEST_F(Crash, KilledInThePageSplitOfAnIndex) {
     EXPECT_GE(g_rebuilds, 1);
     expect_sound(wa);
     wa.set_order(1);
-    if (any) EXPECT_TRUE(wa.seek(rt::Value("P" + std::to_string(done))));
+    if (any) {
+        EXPECT_TRUE(wa.seek(rt::Value("P" + std::to_string(done))));
+    }
 }
 
 // Rounds of our writer killed at a random moment (or at a random weak point) while the other program writes the

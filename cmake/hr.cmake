@@ -93,8 +93,27 @@ function(hr_test name)
   endif()
   target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # One CTest entry per binary: each binary's own set-up (fixture tables, parsed reference files) runs once,
-  # and CTest spreads the binaries over the cores.
-  add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${exe} PROPERTIES TIMEOUT 900)
+  # Not position-independent: a sanitizer binary's millions of relative relocations are then made by the linker
+  # once, not by the loader at every start.
+  target_link_options(${exe} PRIVATE -no-pie)
+  # CTest spreads each binary over the cores in shards of about ten tests (GoogleTest's own sharding): one CTest
+  # entry per test would start a sanitizer binary for every test, and the start alone (loading and relocating a
+  # binary of several hundred megabytes) costs more than most tests.
+  set(count 0)
+  foreach(src ${srcs})
+    file(STRINGS ${src} found REGEX "^(TEST|TEST_F|TEST_P)\\(")
+    list(LENGTH found n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR shards "(${count} + 9) / 10")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(test_name "${name}/${i}")
+    add_test(NAME ${test_name} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 600 LABELS "${name}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

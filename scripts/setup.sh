@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh [release|test|werror|clang|fuzz]   (into build/<kind>: release; test with sanitizers;
-# werror: Release with warnings as errors; clang: everything with clang, tests included; fuzz: the libFuzzer targets)
+# Usage: scripts/setup.sh [release|test|werror|clang|fuzz]   (into build/<kind>: release: everything
+# optimised, benchmarks included, no tests; test: with sanitizers;
+# werror: Release with warnings as errors; clang: everything with clang and warnings as errors, tests and benchmarks
+# included; fuzz: the libFuzzer targets)
+# HR_WERROR=1 turns warnings into errors in the test build too (CI does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -22,13 +25,18 @@ fi
 
 # The clang builds use clang 16: Debian's default clang (14) crashes on some of the code page literals.
 clang=clang++-16
+# -Wrestrict and -Wmaybe-uninitialized stay warnings with GCC: GCC 12 raises them falsely inside libstdc++
+# (`"x" + std::string`, a std::optional<std::string> member).
+gcc_werror="-Werror -Wno-error=restrict -Wno-error=maybe-uninitialized"
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
-  test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF) ;;
-  # -Wrestrict and -Wmaybe-uninitialized stay warnings: GCC 12 raises them falsely inside libstdc++ at -O3
-  # (`"x" + std::string`, a std::optional<std::string> member).
-  werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=-Werror -Wno-error=restrict -Wno-error=maybe-uninitialized") ;;
-  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DHR_BENCH=OFF) ;;
+  test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
+        # set each time: the build folder's cache would keep the last run's flags
+        if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi ;;
+  werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=$gcc_werror") ;;
+  # Clang's warnings do not depend on the optimisation level, so an unoptimised build checks them as well as a
+  # Release one, in less time.
+  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror) ;;
   fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac

@@ -149,12 +149,9 @@ Value seek_value(const Value& v, char key_type) {
 
 // Runs the browser over the current area's temporary index; the chosen record or 0.
 std::optional<std::uint32_t> browse(rt::Console& c, SearchArgs& a, const Ordering& ord, std::uint32_t count) {
-    int width = 0, ncols = 0;
+    int width = 0;
     if (a.columns.is_array())
-        for (const auto& col : a.columns.array_items()) {
-            width += column_width(col) + 1;
-            ++ncols;
-        }
+        for (const auto& col : a.columns.array_items()) width += column_width(col) + 1;
     // The window holds the frame, the title and the column heads besides the rows and the columns.
     width = std::min(std::max(width, 20), c.maxcol() - 1);
     int height = static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(count, 1),

@@ -68,6 +68,11 @@ const std::map<std::string, Expected>& expected() {
         Expected* cur = nullptr;
         enum { None, Order, OrderList, Seeks } mode = None;
         std::smatch mt;
+        // compiled once: building a std::regex is slow, and slower still under the sanitizers
+        static const std::regex key_line("^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)");
+        static const std::regex header_line(
+            "counter (\\d+), root page at (\\d+), first free page (\\d+), item size (\\d+), max keys per page "
+            "(\\d+), half (\\d+)");
         while (std::getline(in, line)) {
             if (line.rfind("#### ", 0) == 0 && line.find(".NTX") != std::string::npos) {
                 std::string f = line.substr(5);
@@ -81,9 +86,7 @@ const std::map<std::string, Expected>& expected() {
                 mode = None;
             }
             if (!cur) continue;
-            if (std::regex_search(
-                    line, mt,
-                    std::regex("^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)"))) {
+            if (std::regex_search(line, mt, key_line)) {
                 cur->key_expr = mt[1];
                 cur->type = mt.str(2)[0];
                 cur->key_size = std::stoi(mt[3]);
@@ -92,9 +95,7 @@ const std::map<std::string, Expected>& expected() {
                 auto rest = line.substr(17);
                 cur->for_expr = rest.rfind("none", 0) == 0 ? "" : unbacktick(rest.substr(0, rest.find("; unique")));
                 cur->unique = line.find("unique: yes") != std::string::npos;
-            } else if (std::regex_search(line, mt,
-                                         std::regex("counter (\\d+), root page at (\\d+), first free page (\\d+), item "
-                                                    "size (\\d+), max keys per page (\\d+), half (\\d+)"))) {
+            } else if (std::regex_search(line, mt, header_line)) {
                 cur->counter = std::stoi(mt[1]);
                 cur->root = std::stoul(mt[2]);
                 cur->free_page = std::stoul(mt[3]);
@@ -205,20 +206,22 @@ TEST_P(NtxFixture, HeaderOrderAndSeeksMatchTheReference) {
     }
     EXPECT_EQ(i, 0u);
 
+    static const std::regex exact_found("^recno (\\d+).*FOUND \\.T\\.");
+    static const std::regex soft_recno("^recno (\\d+)");
     for (const auto& s : e.seeks) {
         std::string key = seek_bytes(e, s);
         std::smatch m;
         Cursor k(*idx);
         bool found = k.seek(key);
         // exact: found gives the record, otherwise the table goes to EOF
-        if (std::regex_search(s.exact, m, std::regex("^recno (\\d+).*FOUND \\.T\\."))) {
+        if (std::regex_search(s.exact, m, exact_found)) {
             EXPECT_TRUE(found) << s.expr;
             EXPECT_EQ(k.recno(), std::stoul(m[1])) << s.expr;
         } else {
             EXPECT_FALSE(found) << s.expr;
         }
         // soft: the entry the cursor stands on
-        if (std::regex_search(s.soft, m, std::regex("^recno (\\d+)"))) {
+        if (std::regex_search(s.soft, m, soft_recno)) {
             EXPECT_TRUE(k.valid()) << s.expr;
             EXPECT_EQ(k.recno(), std::stoul(m[1])) << s.expr;
         } else {

@@ -69,7 +69,8 @@ const std::map<std::string, Expected>& expected() {
         enum { None, Order, OrderList, Seeks } mode = None;
         std::smatch mt;
         // compiled once: building a std::regex is slow, and slower still under the sanitizers
-        static const std::regex key_line("^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)");
+        static const std::regex key_line(
+            "^- key expression `(.*)`; key type (.), key size (\\d+), key decimals (\\d+)");
         static const std::regex header_line(
             "counter (\\d+), root page at (\\d+), first free page (\\d+), item size (\\d+), max keys per page "
             "(\\d+), half (\\d+)");

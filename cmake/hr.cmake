@@ -93,6 +93,7 @@ function(hr_test name)
   endif()
   target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_precompile_headers(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/pch.hpp)
   # Not position-independent: a sanitizer binary's millions of relative relocations are then made by the linker
   # once, not by the loader at every start.
   target_link_options(${exe} PRIVATE -no-pie)

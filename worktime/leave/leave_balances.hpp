@@ -37,7 +37,7 @@ std::string PODAJURLOP(double hours, double norm);
 // What the leave summary needs of an employee row.
 struct EmployeeLeave {
     std::string number;
-    rt::Date hire, dismissal;
+    rt::Date hire{}, dismissal{};
     bool dismissed = false;
     double used_days = 0;   // POZOSTAJE
     double used_hours = 0;  // POZOSTRBG

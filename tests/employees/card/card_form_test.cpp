@@ -258,8 +258,9 @@ TEST_F(CardForm, TheTaxOfficeListSwitchesToTownOrderWithTab) {
             return false;
         };
         EXPECT_TRUE(shown("Podpowiedź dla pola Kod Urzędu skarbowego wg kodu (TAB-wg miasta):"));
-        if (k.keys.front() == key::Tab)
+        if (k.keys.front() == key::Tab) {
             EXPECT_TRUE(shown("Podpowiedź dla pola Kod Urzędu skarbowego wg miasta (TAB-wg kodu):"));
+        }
     }
 }
 

@@ -131,8 +131,9 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
         "    Kod: ", "", "kodyewkod", {}, r++, 0));
     f.push_back(ALERTGET(
         rt::GetSetBlock::of(v_opis), "OPIS", "@K!", {},
-        [&c](BGet& g, bool) {
-            return !trimmed(text_of(g.var_get())).empty() || refuse(c, "Pole musi być wypełnione"_cp);
+        // Asked only at the end, so that Up from an empty description still reaches the code.
+        [&c](BGet& g, bool final_pass) {
+            return !final_pass || !trimmed(text_of(g.var_get())).empty() || refuse(c, "Pole musi być wypełnione"_cp);
         },
         "   Opis: ", "", "kodyewopis", {}, r++, 0));
     if (type == 12) {

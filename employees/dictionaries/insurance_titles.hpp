@@ -16,7 +16,8 @@ struct InsuranceTitle {
 };
 
 std::span<const InsuranceTitle> insurance_titles();
-// The mark closing a text that describes only the code's group: " (OPIS GRUPY nn)".
+// The end of a text that describes only the code's group: the code (so that each title is told apart by its text)
+// and the mark " (OPIS GRUPY)".
 std::string group_only_marker(std::string_view code);
 
 }  // namespace hr

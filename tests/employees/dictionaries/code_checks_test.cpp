@@ -425,11 +425,11 @@ TEST(InsuranceTitles, UnconfirmedCodesCarryTheirGroupsTextMarkedAsSuch) {
     } cases[] = {
         {"0110", "UMOWA O PRACĘ - UBEZPIECZ. SPOŁECZNE I ZDROWOTNE  ", false},
         {"1240", "OSOBA POBIERAJĄCA ZASIŁEK MACIERZYŃSKI", false},
-        {"0417", "UMOWA AGENCYJNA LUB UMOWA ZLECENIA (OPIS GRUPY 04)", true},
-        {"0911", "POSŁOWIE, SENATOROWIE, RADNI (OPIS GRUPY 09)", true},
-        {"1040", "DUCHOWNI (OPIS GRUPY 10)", true},  // once a placeholder
-        {"1111", "ŻOŁNIERZE (OPIS GRUPY 11)", true},   // once the unemployed's stipend
-        {"2230", "TYTUŁ UBEZPIECZENIA (OPIS GRUPY 22)", true},
+        {"0417", "UMOWA AGENCYJNA LUB ZLECENIA - 0417 (OPIS GRUPY)", true},
+        {"0911", "POSŁOWIE, SENATOROWIE, RADNI - 0911 (OPIS GRUPY)", true},
+        {"1040", "DUCHOWNI - 1040 (OPIS GRUPY)", true},   // once a placeholder
+        {"1111", "ŻOŁNIERZE - 1111 (OPIS GRUPY)", true},  // once the unemployed's stipend
+        {"2230", "TYTUŁ UBEZPIECZENIA - 2230 (OPIS GRUPY)", true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.code);

@@ -494,8 +494,10 @@ private:
                    {"Podwójna", Value("P")}}),
              "rulga");
         field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
-            call_named("SPRKODZUS",
-                       {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            // The fund may stay empty: only a code given is looked up (and offered for adding).
+            if (!blank(g.var_get()))
+                call_named("SPRKODZUS",
+                           {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return true;
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
         field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
@@ -810,6 +812,8 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
         return true;
     }
     if (show) show(false);
+    // An empty symbol names no office: a blank one is never offered for adding.
+    if (blank(Value(code))) return refuse("Pole musi być wypełnione"_cp);
     if (alert(c, "Brak urzędu o symbolu "_cp + trim(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"}, 1) !=
         1)
         return refuse("Brak urzędu o symbolu "_cp + trim(code));

@@ -48,7 +48,10 @@ void register_card_register_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("GRUPPRACOW", [](Args) { return Value(GRUPPRACOW()); });
-    r.add("SP_PRACOW", [](Args) { return Value(SP_PRACOW()); });
+    r.add("SP_PRACOW", [](Args a) {
+        const std::string mode = mode_arg(a, 0);
+        return Value(SP_PRACOW(mode.empty() ? 'A' : mode[0]));
+    });
     r.add("KAS_PRACOW", [](Args) { return Value(KAS_PRACOW()); });
     r.add("SPRDANEROKU", [](Args a) { return Value(SPRDANEROKU(int_or(a, 0, 0))); });
     r.add("EKR_NAGL", [](Args) {

@@ -91,7 +91,8 @@ void say(int row, int col, std::string_view text, std::string_view colour_var) {
 
 bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {
     rt::dbf::WorkArea* pops = area_of("POPS");
-    if (!pops) return false;
+    // No employee (an empty view leaves the employee table past its end): there is nobody to write a row for.
+    if (!pops || blank(employee)) return false;
     if (employee_has_rows(*pops, employee)) {
         // Every row lies after the reference date: nothing valid, the pay values show empty.
         pops->go_bottom();
@@ -170,7 +171,7 @@ void PISZ_NAGL() {
     const std::string nr = text_of(pr, "NREWID");
     const rt::Date hired = date_of(pr, "D_DEZA"), dismissed = date_of(pr, "D_ZW");
     rt::dbf::WorkArea* pops = area_of("POPS");
-    if (pops) {
+    if (pops && !pr->eof() && !blank(nr)) {
         if (POPSSZUK(nr, reference_date(pr)))
             UMOWAWPOPS(text_of(pr, "TYPUMOWY"), date_of(pr, "D_UM"));
         else

@@ -202,7 +202,28 @@ void STR_PRACOW() {
     call_named("PODPKFUN", {Value("PRACOW")});
 }
 
-bool SP_PRACOW() { return true; }
+bool SP_PRACOW(char mode) {
+    if (mode != 'A') return true;
+    rt::dbf::WorkArea* wa = employees();
+    if (!wa || wa->eof()) return true;
+    // The list may have gone out of date: another station may have dismissed, re-hired, moved or deleted the
+    // employee before this card was locked. What the save would write is checked against the record as it is.
+    wa->go_to(wa->recno());
+    const std::string now = wa->get("ZWOLN").text();
+    const std::string letter = letter_of_current_view();
+    if (!wa->deleted() && now == letter) return true;
+    std::string what;
+    if (wa->deleted())
+        what = "został usunięty z kartoteki"_cp;
+    else if (now == "T")
+        what = "został zwolniony"_cp;
+    else if (now == "Z")
+        what = "został przeniesiony do kartoteki zleceniobiorców"_cp;
+    else
+        what = "został ponownie przyjęty do pracy"_cp;
+    show_alert("Pracownik "_cp + what + " na innym stanowisku.;Zmiany karty nie zostały zapisane."_cp);
+    return false;
+}
 
 bool GRUPPRACOW() {
     rt::dbf::WorkArea* wa = employees();

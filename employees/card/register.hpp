@@ -22,7 +22,9 @@ void NAGPRACOW(std::string_view mode = {});
 void draw_card_title(std::string_view mode = {});
 void STR_PRACOW();
 bool GRUPPRACOW();
-bool SP_PRACOW();
+// The check before a save: an update ('A') is refused, with the reason, when the employee's record no longer
+// belongs to the view (another station dismissed, re-hired, moved or deleted the employee).
+bool SP_PRACOW(char mode);
 
 // The fifteen hot keys of a view (the hot-key table of the register groups).
 void add_card_hot_keys(std::string_view view);

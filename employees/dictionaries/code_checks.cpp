@@ -1,5 +1,7 @@
 #include "employees/dictionaries/code_checks.hpp"
 
+#include <utility>
+
 #include "catalog/locks.hpp"
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/dictionaries/code_types.hpp"
@@ -72,6 +74,11 @@ std::string insurer_picture(int type) {
 bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& place) {
     const std::string code = text_of(get.var_get());
     const std::string name = NAZWSL(type);
+    // An empty field holds no code: nothing to look up, and a blank code is never offered for adding.
+    if (trimmed(code).empty()) {
+        blank_description(c, place);
+        return refuse(c, "Pole musi być wypełnione"_cp);
+    }
     auto row = find_own_code(type, code);
     if (row && row->active) {
         show_description(c, place, row->opis);
@@ -108,8 +115,13 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
         v_gus(std::string(6, ' '));
     FormFields f;
     int r = 0;
+    // The code came from the field that asked: the dialog opens on the description, so that what is typed at once
+    // is the description (a one-character code field would take its first letter and drop the rest); the code
+    // stays reachable with Up.
+    bool passed_over = false;
     f.push_back(ALERTGET(
-        rt::GetSetBlock::of(v_code), "KOD", "@K!", {},
+        rt::GetSetBlock::of(v_code), "KOD", "@K!",
+        [&passed_over](BGet&, bool) { return std::exchange(passed_over, true); },
         [&c, type](BGet& g, bool) {
             const std::string v = text_of(g.var_get());
             if (trimmed(v).empty()) return refuse(c, "Pole musi być wypełnione"_cp);
@@ -117,8 +129,13 @@ bool SPRKOD(rt::Console& c, int type, rt::Get& get, const DescriptionPlace& plac
             return true;
         },
         "    Kod: ", "", "kodyewkod", {}, r++, 0));
-    f.push_back(
-        ALERTGET(rt::GetSetBlock::of(v_opis), "OPIS", "@K!", {}, {}, "   Opis: ", "", "kodyewopis", {}, r++, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(v_opis), "OPIS", "@K!", {},
+        // Asked only at the end, so that Up from an empty description still reaches the code.
+        [&c](BGet& g, bool final_pass) {
+            return !final_pass || !trimmed(text_of(g.var_get())).empty() || refuse(c, "Pole musi być wypełnione"_cp);
+        },
+        "   Opis: ", "", "kodyewopis", {}, r++, 0));
     if (type == 12) {
         f.push_back(ALERTGET(rt::GetSetBlock::of(v_dodat), "DODAT", account_picture(), {}, {}, "  Konto: ", "",
                              "kodyewdod", {}, r++, 0));
@@ -161,6 +178,10 @@ bool SPRKODZUS(rt::Console& c, int type, rt::Get& get, const std::optional<Descr
     const std::string field = text_of(get.var_get());
     const std::string code = rt::fmt::padr(rt::fmt::left(field, len), len);
     const std::string name = NAZWSLZUS(type);
+    if (trimmed(code).empty()) {
+        if (place) blank_description(c, *place);
+        return refuse(c, "Pole musi być wypełnione"_cp);
+    }
     if (auto row = find_insurer_code(type, code)) {
         if (place) show_description(c, *place, row->opis);
         return true;

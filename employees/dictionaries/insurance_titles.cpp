@@ -8,102 +8,145 @@ namespace hr {
 
 using rt::operator""_cp;
 
-std::span<const InsuranceTitle> insurance_titles() {
-    static const std::vector<InsuranceTitle> titles = {
-        {"0110", "UMOWA O PRACĘ - UBEZPIECZ. SPOŁECZNE I ZDROWOTNE  "_cp},
-        {"0111", "UMOWA O PRACĘ - UB.SPOŁECZNE, BEZ UB.ZDROWOTNEGO"_cp},
-        {"0112", "ŚWIADCZENIE SZKOLENIOWE PO USTANIU ZATRUDNIENIA"_cp},
-        {"0120", "PRACOWNIK MŁODOCIANY"_cp},
-        {"0124", "BYŁY PRAC.MIANOWANY - ŚWIADCZ.PO USTANIU ZATRUDN."_cp},
-        {"0125", "PRACOWNIK OPŁACAJĄCY SKŁADKI NA WŁASNE UBEZPIECZ."_cp},
-        {"0126", "PRAC.OPŁAC.SKŁ.NA WŁASNE UB., BEZ UB.ZDROWOTNEGO"_cp},
-        {"0200", "OSOBA WYKONUJĄCA PRACĘ NAKŁADCZĄ"_cp},
-        {"0310", "CZŁONEK ROLNICZEJ SPÓŁDZIELNI PRODUKCYJNEJ"_cp},
-        {"0320", "OSOBA PRACUJĄCA W SPÓŁDZIELNI, NIEBĘDĄCA CZŁONKIEM"_cp},
-        {"0411", "UMOWY ZLECENIA - W SIEDZIBIE, UB.SPOŁECZNE I ZDROW"_cp},
-        {"0412", "UMOWY ZLECENIA - POZA SIEDZIBĄ, UB.SPOŁ. I ZDROW."_cp},
-        {"0417", "UMOWY ZLECENIA - W SIEDZIBIE, BEZ UB.ZDROWOTNEGO"_cp},
-        {"0418", "UMOWY ZLECENIA - POZA SIEDZIBĄ, BEZ UB.ZDROWOTN."_cp},
-        {"0421", "WSPÓŁPRACUJĄCY ZE ZLECENIOB. - W SIEDZIBIE"_cp},
-        {"0422", "WSPÓŁPRACUJĄCY ZE ZLECENIOB. - POZA SIEDZIBĄ"_cp},
-        {"0424", "UMOWY ZLECENIA - TYLKO UB.ZDROWOTNE"_cp},
-        {"0425", "UMOWY ZLECENIA - UB.EMER.I RENT.DOBROWOLNE, ZDROW."_cp},
-        {"0426", "UMOWY ZLECENIA - UB.EMER.I RENT., BEZ CHOROBOWEGO"_cp},
-        {"0427", "UMOWY ZLECENIA - POZA SIEDZIBĄ, BEZ UB.WYPADKOWEGO"_cp},
-        {"0428", "UMOWY ZLECENIA - TYLKO UB.WYPADKOWE"_cp},
-        {"0429", "UMOWY ZLECENIA - OPŁAC.SKŁ.NA WŁASNE UBEZPIECZ."_cp},
-        {"0510", "POZAROLNICZA DZIAŁALNOŚĆ GOSPODARCZA"_cp},
-        {"0511", "OSOBA WSPÓŁPRACUJĄCA Z PROWADZĄCĄ POZAROLN.DZIAŁ."_cp},
-        {"0512", "DZIAŁALNOŚĆ GOSPOD. - Z USTALONYM PRAWEM DO RENTY"_cp},
-        {"0520", "TWÓRCA"_cp},
-        {"0530", "ARTYSTA"_cp},
-        {"0540", "OSOBA KORZYSTAJĄCA Z ULGI NA START"_cp},
-        {"0543", "WSPÓLNIK 1-OSOB.SP.Z O.O.,SP.JAWNEJ,KOMAND.,PARTN."_cp},
-        {"0544", "DZIAŁALNOŚĆ POZAROLNICZA - BEZ UB.ZDROWOTNEGO"_cp},
-        {"0545", "WSPÓLNIK SPÓŁKI CYWILNEJ"_cp},
-        {"0570", "DZIAŁALNOŚĆ GOSPOD. - SKŁADKI PREFERENCYJNE"_cp},
-        {"0572", "DZIAŁALNOŚĆ GOSPOD. - PREFERENCJE, PRAWO DO RENTY"_cp},
-        {"0610", "AGENT"_cp},
-        {"0710", "OSOBA WSPÓŁPRACUJĄCA Z AGENTEM"_cp},
-        {"0720", "OSOBA WSPÓŁPRACUJĄCA Z AGENTEM - BEZ UB.ZDROWOTN."_cp},
-        {"0800", "OSOBA WYKONUJĄCA PRACĘ W CZASIE KARY POZB.WOLNOŚCI"_cp},
-        {"0910", "POSEŁ LUB SENATOR POBIERAJĄCY UPOSAŻENIE"_cp},
-        {"0911", "POSEŁ DO PARLAMENTU EUROPEJSKIEGO"_cp},
-        {"0920", "POSEŁ LUB SENATOR Z UPOSAŻENIEM - BEZ UB.ZDROWOTN."_cp},
-        {"0940", "RADNY, CZŁONEK ORGANU JEDNOSTKI SAMORZĄDU"_cp},
-        {"0941", "RADNY, CZŁONEK ORGANU SAMORZĄDU - BEZ UB.ZDROWOTN."_cp},
-        {"1010", "DUCHOWNY"_cp},
-        {"1012", "DUCHOWNY - SKŁADKI OD ZADEKLAROWANEJ NADWYŻKI"_cp},
-        {"1020", "DUCHOWNY - MISJONARZ, SKŁADKI Z FUNDUSZU KOŚC."_cp},
-        {"1040", "DUCHOWNY - TYTUŁ 10 40"_cp},
-        {"1050", "DUCHOWNY - BEZ UB.ZDROWOTNEGO"_cp},
-        {"1110", "ŻOŁNIERZ NIEZAWODOWY W SŁUŻBIE CZYNNEJ"_cp},
-        {"1111", "BEZROBOTNY POBIERAJĄCY STYPENDIUM - SZKOLENIE"_cp},
-        {"1112", "BEZROBOTNY POBIERAJĄCY STYPENDIUM - STAŻ"_cp},
-        {"1113", "BEZROBOTNY POBIERAJĄCY STYPENDIUM - PRZYGOT.ZAWOD."_cp},
-        {"1114", "BEZROBOTNY POBIERAJĄCY STYPENDIUM - NAUKA"_cp},
-        {"1120", "OSOBA POBIERAJĄCA ZASIŁEK PRZEDEMERYTALNY"_cp},
-        {"1130", "OSOBA POBIERAJĄCA ŚWIADCZENIE PRZEDEMERYTALNE"_cp},
-        {"1131", "ABSOLWENT POBIERAJĄCY STYPENDIUM - SZKOLENIE"_cp},
-        {"1132", "ABSOLWENT POBIERAJĄCY STYPENDIUM - STAŻ"_cp},
-        {"1133", "ABSOLWENT POBIERAJĄCY STYPENDIUM - PRZYGOT.ZAWOD."_cp},
-        {"1134", "ABSOLWENT POBIERAJĄCY STYPENDIUM - NAUKA"_cp},
-        {"1135", "POSZUKUJĄCY PRACY POBIERAJĄCY STYPENDIUM"_cp},
-        {"1140", "OSOBA POBIERAJĄCA ŚWIADCZENIE SOCJALNE"_cp},
-        {"1150", "OSOBA POBIERAJĄCA ZASIŁEK SOCJALNY"_cp},
-        {"1151", "OSOBA POBIERAJĄCA ŚWIADCZENIE GÓRNICZE"_cp},
-        {"1152", "OSOBA NA URLOPIE GÓRNICZYM"_cp},
-        {"1153", "OSOBA POBIERAJĄCA KOLEJOWE ŚWIADCZENIE SOCJALNE"_cp},
-        {"1211", "OSOBA PRZEBYWAJĄCA NA URLOPIE WYCHOWAWCZYM"_cp},
-        {"1240", "OSOBA POBIERAJĄCA ZASIŁEK MACIERZYŃSKI"_cp},
-        {"1310", "ŻOŁNIERZ ZASADNICZEJ SŁUŻBY WOJSKOWEJ"_cp},
-        {"1320", "ŻOŁNIERZ NADTERMINOWEJ SŁUŻBY WOJSKOWEJ"_cp},
-        {"1321", "OSOBA ODBYWAJĄCA ĆWICZENIA WOJSKOWE"_cp},
-        {"1322", "OSOBA PEŁNIĄCA SŁUŻBĘ W OBRONIE CYWILNEJ"_cp},
-        {"1422", "OSOBA POZBAWIONA WOLNOŚCI"_cp},
-        {"1500", "OSOBA POBIERAJĄCA RENTĘ SOCJALNĄ"_cp},
-        {"1610", "OSOBA POBIERAJĄCA STYPENDIUM SPORTOWE"_cp},
-        {"1700", "CZŁONEK RADY NADZORCZEJ"_cp},
-        {"1810", "UCZESTNIK STUDIÓW DOKTORANCKICH"_cp},
-        {"1811", "STUDENT LUB DOKTORANT - BEZ SKŁADKI ZDROWOTNEJ"_cp},
-        {"1830", "OSOBA POBIERAJĄCA STYPENDIUM NA STUDIACH"_cp},
-        {"1900", "CUDZOZIEMIEC UCZĄCY SIĘ W POLSCE"_cp},
-        {"2010", "UCZEŃ"_cp},
-        {"2020", "STUDENT"_cp},
-        {"2030", "OSOBA W DOMU POMOCY SPOŁECZNEJ"_cp},
-        {"2110", "EMERYT LUB RENCISTA"_cp},
-        {"2120", "OSOBA POBIERAJĄCA ZASIŁEK STAŁY Z POMOCY SPOŁECZN."_cp},
-        {"2210", "CZŁONEK RODZINY ZMARŁEGO"_cp},
-        {"2230", "OSOBA UPRAWNIONA DO ZASIŁKU PIELĘGNACYJNEGO"_cp},
-        {"2240", "OSOBA POBIERAJĄCA ŚWIADCZENIE PIELĘGNACYJNE"_cp},
-        {"2410", "KOMBATANT LUB OSOBA REPRESJONOWANA"_cp},
-        {"2500", "ROLNIK LUB DOMOWNIK"_cp},
-        {"2501", "ROLNIK LUB DOMOWNIK - DZIAŁY SPECJALNE PRODUKCJI"_cp},
-        {"2510", "OSOBA UBEZPIECZONA DOBROWOLNIE - UB.ZDROWOTNE"_cp},
-        {"2511", "CZŁONEK RODZINY OSOBY UBEZPIECZONEJ DOBROWOLNIE"_cp},
-        {"3000", "OSOBA Z WYPŁATĄ PO USTANIU TYTUŁU DO UBEZPIECZEŃ"_cp},
-        {"5000", "INNY TYTUŁ DO UBEZPIECZEŃ"_cp},
+namespace {
+
+// The titles whose whole text was checked against the insurer's published list; for every other code only its
+// group (the first two digits) is known, and the code shows the group's text, marked as such.
+struct TitleRow {
+    const char* code;
+    std::string text;  // code page 852; empty: not confirmed
+};
+
+// The groups' texts as published; a group without a confirmed one is called by the kind of code alone.
+std::string group_text(std::string_view group) {
+    static const struct {
+        const char* group;
+        std::string text;
+    } groups[] = {
+        {"01", "PRACOWNICY"_cp},
+        {"04", "UMOWA AGENCYJNA LUB ZLECENIA"_cp},
+        {"05", "POZAROLNICZA DZIAŁALNOŚĆ"_cp},
+        {"09", "POSŁOWIE, SENATOROWIE, RADNI"_cp},
+        {"10", "DUCHOWNI"_cp},
+        {"11", "ŻOŁNIERZE"_cp},
     };
+    for (const auto& g : groups)
+        if (group == g.group) return g.text;
+    return "TYTUŁ UBEZPIECZENIA"_cp;
+}
+
+}  // namespace
+
+std::string group_only_marker(std::string_view code) { return " - " + std::string(code) + " (OPIS GRUPY)"; }
+
+std::span<const InsuranceTitle> insurance_titles() {
+    static const std::vector<InsuranceTitle> titles = [] {
+        static const TitleRow rows[] = {
+            {"0110", "UMOWA O PRACĘ - UBEZPIECZ. SPOŁECZNE I ZDROWOTNE  "_cp},
+            {"0111", "UMOWA O PRACĘ - UB.SPOŁECZNE, BEZ UB.ZDROWOTNEGO"_cp},
+            {"0112", "ŚWIADCZENIE SZKOLENIOWE PO USTANIU ZATRUDNIENIA"_cp},
+            {"0120", "PRACOWNIK MŁODOCIANY"_cp},
+            {"0124", "BYŁY PRAC.MIANOWANY - ŚWIADCZ.PO USTANIU ZATRUDN."_cp},
+            {"0125", "PRACOWNIK OPŁACAJĄCY SKŁADKI NA WŁASNE UBEZPIECZ."_cp},
+            {"0126", "PRAC.OPŁAC.SKŁ.NA WŁASNE UB., BEZ UB.ZDROWOTNEGO"_cp},
+            {"0200", "OSOBA WYKONUJĄCA PRACĘ NAKŁADCZĄ"_cp},
+            {"0310", "CZŁONEK ROLNICZEJ SPÓŁDZIELNI PRODUKCYJNEJ"_cp},
+            {"0320", "OSOBA PRACUJĄCA W SPÓŁDZIELNI, NIEBĘDĄCA CZŁONKIEM"_cp},
+            {"0411", "UMOWY ZLECENIA - W SIEDZIBIE, UB.SPOŁECZNE I ZDROW"_cp},
+            {"0412", "UMOWY ZLECENIA - POZA SIEDZIBĄ, UB.SPOŁ. I ZDROW."_cp},
+            {"0417", {}},
+            {"0418", {}},
+            {"0421", {}},
+            {"0422", {}},
+            {"0424", {}},
+            {"0425", {}},
+            {"0426", {}},
+            {"0427", "UMOWY ZLECENIA - POZA SIEDZIBĄ, BEZ UB.WYPADKOWEGO"_cp},
+            {"0428", {}},
+            {"0429", {}},
+            {"0510", "POZAROLNICZA DZIAŁALNOŚĆ GOSPODARCZA"_cp},
+            {"0511", {}},
+            {"0512", {}},
+            {"0520", {}},
+            {"0530", {}},
+            {"0540", {}},
+            {"0543", {}},
+            {"0544", {}},
+            {"0545", {}},
+            {"0570", {}},
+            {"0572", "DZIAŁALNOŚĆ GOSPOD. - PREFERENCJE, PRAWO DO RENTY"_cp},
+            {"0610", {}},
+            {"0710", {}},
+            {"0720", {}},
+            {"0800", {}},
+            {"0910", {}},
+            {"0911", {}},
+            {"0920", {}},
+            {"0940", {}},
+            {"0941", {}},
+            {"1010", "DUCHOWNY"_cp},
+            {"1012", {}},
+            {"1020", {}},
+            {"1040", {}},
+            {"1050", {}},
+            {"1110", "ŻOŁNIERZ NIEZAWODOWY W SŁUŻBIE CZYNNEJ"_cp},
+            {"1111", {}},
+            {"1112", {}},
+            {"1113", {}},
+            {"1114", {}},
+            {"1120", {}},
+            {"1130", {}},
+            {"1131", {}},
+            {"1132", {}},
+            {"1133", {}},
+            {"1134", {}},
+            {"1135", {}},
+            {"1140", {}},
+            {"1150", {}},
+            {"1151", {}},
+            {"1152", {}},
+            {"1153", {}},
+            {"1211", {}},
+            {"1240", "OSOBA POBIERAJĄCA ZASIŁEK MACIERZYŃSKI"_cp},
+            {"1310", {}},
+            {"1320", {}},
+            {"1321", {}},
+            {"1322", {}},
+            {"1422", {}},
+            {"1500", {}},
+            {"1610", {}},
+            {"1700", {}},
+            {"1810", {}},
+            {"1811", "STUDENT LUB DOKTORANT - BEZ SKŁADKI ZDROWOTNEJ"_cp},
+            {"1830", {}},
+            {"1900", {}},
+            {"2010", {}},
+            {"2020", {}},
+            {"2030", {}},
+            {"2110", {}},
+            {"2120", {}},
+            {"2210", {}},
+            {"2230", {}},
+            {"2240", {}},
+            {"2410", {}},
+            {"2500", {}},
+            {"2501", {}},
+            {"2510", {}},
+            {"2511", {}},
+            {"3000", {}},
+            {"5000", "INNY TYTUŁ DO UBEZPIECZEŃ"_cp},
+        };
+        std::vector<InsuranceTitle> out;
+        for (const auto& r : rows) {
+            if (!r.text.empty()) {
+                out.push_back({r.code, r.text, false});
+                continue;
+            }
+            const std::string_view code(r.code);
+            out.push_back({r.code, group_text(code.substr(0, 2)) + group_only_marker(code), true});
+        }
+        return out;
+    }();
     return titles;
 }
 

@@ -113,7 +113,8 @@ void ZWOLNP(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    call_quiet("LICZURLOP", {Value(number), Value::integer(rt::fmt::year(w.date))});
+    // No leave recount here: the year's rows keep the entitlement they hold (the rules would count no period
+    // for an employee whose only history row now carries the dismissal date, and write 0).
     if (hr_flag(13)) call_quiet("SWIADPR");
     if (hr_flag(25)) call_quiet("ZUSZWUA");
 }

@@ -7,6 +7,7 @@
 #include "employees/card/header.hpp"
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
+#include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/hiring/dismissal.hpp"
 #include "employees/hiring/hiring_internal.hpp"
@@ -18,6 +19,7 @@
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_checks.hpp"
+#include "startup/datasets/datasets.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -31,6 +33,24 @@ namespace {
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
+
+// What stands after the position field: a blank and the active code's description, blanks when there is none.
+std::string position_description(const std::string& code) {
+    std::string text;
+    if (!rt::fmt::alltrim(code).empty())
+        if (auto row = find_own_code(11, code); row && row->active) text = row->opis;
+    return " " + rt::fmt::padr(text, 28).substr(0, 28);
+}
+
+// The firm's name for the in-firm previous-employment row: the employer's short name, else the payer's first name
+// line, else the data set's firm name (an installation whose employer data were never filled in has only that).
+std::string firm_name() {
+    for (int n : {6, 2}) {
+        const std::string v = text_of(KADPLA(n));
+        if (!rt::fmt::alltrim(v).empty()) return std::string(rt::fmt::alltrim(v));
+    }
+    return std::string(rt::fmt::alltrim(text_of(SETDRVRPAR(7))));
+}
 double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
 rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date{}; }
 
@@ -151,11 +171,14 @@ bool terms_dialog(rt::Console& c, Terms& t, bool rehire, bool contractor, rt::Da
     f.push_back(hire);
     BGetRef stano = ALERTGET(
         rt::GetSetBlock::of(t.stano), "STANO", "@!K", {},
-        // The description beside the field, where the dialog placed it.
+        // The description beside the field, where the dialog placed it; kept as the field's description so that
+        // every redraw of the dialog shows the one of the code it holds.
         [&c](BGet& g, bool) {
-            return SPRKOD(c, 11, g, {g.row, g.col + g.display_width() + 1, 28});
+            const bool ok = SPRKOD(c, 11, g, {g.row, g.col + g.display_width() + 1, 28});
+            g.ext.description = position_description(text_of(g.var_get()));
+            return ok;
         },
-        "Stanowisko: ", "", "pskstano", {}, 0, 24);
+        "Stanowisko: ", position_description(text_of(t.stano)), "pskstano", {}, 0, 24);
     stano->ext.value = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp);
     f.push_back(stano);
     f.push_back(label_at("Typ umowy: ", 1, 2));
@@ -312,7 +335,7 @@ void PONOPRZYJ(rt::Console& c) {
         put_field(z, "DATAP", Value(old_hire));
         put_field(z, "DATAZ", Value(old_end));
         put_field(z, "PRZYCZYNA", Value(reason));
-        put_field(z, "NAZWA", Value(rt::fmt::padr(text_of(KADPLA(6)), 20).substr(0, 20)));
+        put_field(z, "NAZWA", Value(rt::fmt::padr(firm_name(), 20).substr(0, 20)));
         put_field(z, "STAZ", Value(std::string("F")));
     }
     auto& e = g.at("PRACOW");

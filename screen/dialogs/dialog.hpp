@@ -130,9 +130,10 @@ std::string CHOOSER(rt::Console& c, const std::string& selection, const std::vec
 void SETKBUFFER(std::string_view keys);
 const std::string& kbuffer();
 // VACHOICE: a framed vertical menu at row, col of the items that are not empty; the chosen item's position in
-// `items`, 0 for Esc.
+// `items`, 0 for Esc. Without `by_letter` a letter chooses nothing (a confirmation answered only by its own keys:
+// the arrows, Enter, Esc and the mouse).
 int VACHOICE(rt::Console& c, int row, int col, const std::vector<std::string>& items, int deflt = 1,
-             std::string_view title = {}, const HelpNames& help = {});
+             std::string_view title = {}, const HelpNames& help = {}, bool by_letter = true);
 
 // ---------------------------------------------------------------- context menus
 

@@ -50,7 +50,7 @@ int first_with_letter(const ListView& lv, int k) {
 }  // namespace
 
 int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items, int deflt, std::string_view title,
-             const HelpNames& help) {
+             const HelpNames& help, bool by_letter) {
     std::vector<int> numbers;
     std::vector<std::string> labels;
     int width = 0;
@@ -118,7 +118,7 @@ int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items
                 }
                 break;
             default:
-                if (int i = first_with_letter(lv, e.key); i >= 0) {
+                if (int i = by_letter ? first_with_letter(lv, e.key) : -1; i >= 0) {
                     lv.select(i);
                     result = numbers[static_cast<std::size_t>(i)];
                     done = true;

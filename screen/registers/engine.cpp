@@ -549,7 +549,8 @@ void PFKASUJ() {
         rt::dbf::WorkArea& wa;
         ~Unlock() { wa.unlock_all(); }
     } unlock{wa};
-    int choice = VACHOICE(c, 3, 65, {"Kasowanie", "Rezygnacja"}, 2);
+    // The letter that asked for the deletion, pressed again, must not answer it.
+    int choice = VACHOICE(c, 3, 65, {"Kasowanie", "Rezygnacja"}, 2, {}, {}, false);
     c.restore_screen(3, 65, 6, 78, block);
     if (choice != 1) return;
     wa.skip(1);

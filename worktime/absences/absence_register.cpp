@@ -234,6 +234,7 @@ void GT_ABSENC(char mode, Value& values) {
     DropList kinds = DDARNEW(1);
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
     f.push_back(dropdown_button(kinds, rt::GetSetBlock::of(kind), 1, 0, "abtyp", [&](BGet&, bool) {
+        if (trim(text_of(kind)).empty()) return refuse_field("Nie podano rodzaju absencji"_cp);
         if (!sickness_code_kind(text_of(kind))) kodch = Value("  ");
         switch_hours();
         for (auto& g : f) g->show(rt::console());

@@ -104,6 +104,11 @@ bool reduces_seniority(std::string_view kind) {
 
 std::optional<AbsenceSavePlan> plan_absence_save(const AbsenceEmployee& e, const AbsenceInput& in,
                                                  const std::optional<AbsenceRow>& old, bool hiring, AbsenceUi& ui) {
+    // Every rule (limits, counted days, leave) hangs on the kind: a row without one is never written.
+    if (rt::fmt::alltrim(in.kind).empty()) {
+        ui.refuse("Nie podano rodzaju absencji"_cp);
+        return std::nullopt;
+    }
     AbsenceSavePlan p;
     p.employee = e;
     p.old = old;

@@ -195,6 +195,15 @@ TEST_F(CardForm, APercentAndAnAmountOfOnePayComponentExcludeEachOther) {
     EXPECT_EQ(v.dodfun, 0);
 }
 
+TEST_F(CardForm, ABlankTaxOfficeIsRefusedWithoutAnOfferToAddIt) {
+    Value code("      ");
+    auto g = hr::BGet::make(8, 38, rt::GetSetBlock::of(code), "KODUS", "@!K");
+    in().push_keys({key::Enter});  // would answer "Tak" to a question
+    EXPECT_FALSE(hr::SPRKODUS(c(), *g, [](bool) {}));
+    EXPECT_EQ(in().pending(), 1u);             // nothing was asked
+    EXPECT_EQ(area("USKARB").reccount(), 1u);  // the fixture's office alone
+}
+
 TEST_F(CardForm, ANewTaxOfficeIsAddedThroughItsDialog) {
     Value code("4321  ");
     auto g = hr::BGet::make(8, 38, rt::GetSetBlock::of(code), "KODUS", "@!K");

@@ -38,15 +38,14 @@ TEST_F(CardInProgram, AContractorAddedUpdatedAndFoundAgain) {
     t.keys("KOWALSKI Enter");
     t.keys("JAN Enter");
     t.keys("PROD Enter", 400);
+    // The dialog opens on the description: the code is the field's.
     add_code(t, "Brak kodu PROD w tabeli kodów działów", "Dopisz nowy kod do tabeli kodów działów");
-    t.keys("Enter");
     t.keys("Produkcja Enter");
     t.keys("Enter");
     t.keys("Enter", 400);
     ASSERT_TRUE(t.wait_for("PRODUKCJA")) << t.pane();
     t.keys("KIER Enter", 400);
     add_code(t, "Brak kodu KIER w tabeli kodów stanowisk", "Dopisz nowy kod do tabeli kodów stanowisk");
-    t.keys("Enter");
     t.keys("Kierowca Enter");
     t.keys("Enter");
     t.keys("Enter", 400);
@@ -63,14 +62,18 @@ TEST_F(CardInProgram, AContractorAddedUpdatedAndFoundAgain) {
 
     // Page 2: the professions.
     ASSERT_TRUE(t.wait_for("PRZYJĘCIE ZLECENIOBIORCY - EKRAN 2")) << t.pane();
+    // A blank profession is refused with its reason; no blank code is offered for adding.
     t.keys("PgDn", 400);
-    add_code(t, "w tabeli kodów zawodów", "Dopisz nowy kod do tabeli kodów zawodów");
-    t.keys("MECH Enter");
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();
+    EXPECT_EQ(t.pane().find("Brak kodu  w tabeli"), std::string::npos) << t.pane();
+    t.keys("MECH Enter", 400);
+    add_code(t, "Brak kodu MECH w tabeli kodów zawodów", "Dopisz nowy kod do tabeli kodów zawodów");
     t.keys("Mechanik Enter");
     t.keys("Enter");
     t.keys("Enter");
     t.keys("Enter", 400);
-    answer_no(t, "Brak kodu  w tabeli kodów zawodów");
+    t.keys("PgDn", 400);
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();
     t.keys("MECH Enter", 400);
     t.keys("PgDn", 600);
 
@@ -83,8 +86,8 @@ TEST_F(CardInProgram, AContractorAddedUpdatedAndFoundAgain) {
     t.keys("PgDn", 400);
     ASSERT_TRUE(t.wait_for("US WARSZAWA")) << t.pane();
     t.keys("PgDn", 400);
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów tytułów ubezpieczeń");
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();  // the insurance title
+    EXPECT_EQ(t.pane().find("Brak kodu ZUS  w tabeli"), std::string::npos) << t.pane();
     t.keys("0411 Enter", 400);
     add_code(t, "Brak kodu ZUS 0411 w tabeli kodów tytułów ubezpieczeń",
              "Dopisz nowy kod do tabeli kodów tytułów ubezpieczeń");
@@ -92,7 +95,6 @@ TEST_F(CardInProgram, AContractorAddedUpdatedAndFoundAgain) {
     t.keys("'Umowa zlecenia' Enter");
     t.keys("Enter", 400);
     t.keys("PgDn", 400);
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
     add_code(t, "Brak grupy kalendarza S w tabeli grup kalendarza.", "Dopisz nową grupę do tabeli grup kalendarza");
     t.keys("S Enter");
     t.keys("Stala Enter");

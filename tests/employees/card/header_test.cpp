@@ -166,3 +166,19 @@ TEST_F(Header, ValuesOfTheEmployeeAndTheHistoryRow) {
 }
 
 }  // namespace
+
+TEST_F(Header, NoEmployeeInTheViewWritesNoHistoryRow) {
+    // The dismissed view of a firm where nobody was dismissed: the employee table stands past its end.
+    employee("8", " ", "Zatrudniony", "1", {{"D_DEZA", Value(D(2020, 1, 1))}});
+    hr::CONTAINER(3, Value("T"));
+    auto& pr = area("PRACOW");
+    pr.set_order(1);
+    pr.seek(Value("T"));
+    ASSERT_TRUE(pr.eof());
+    auto& pops = area("POPS");
+    const auto before = pops.reccount();
+    hr::PISZ_NAGL();
+    EXPECT_EQ(pops.reccount(), before);
+    EXPECT_FALSE(hr::DODAJPOPS("      ", D(2020, 1, 1), {}));
+    EXPECT_EQ(pops.reccount(), before);
+}

@@ -478,3 +478,60 @@ TEST(CardOrders, NamesOfTheOrdersAndOfARestrictionsBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CardRegister, AnUpdateOfAnEmployeeChangedElsewhereIsRefusedWithTheReason) {
+    struct Case {
+        const char* view;
+        const char* nr;
+        const char* now;  // ZWOLN written by the other station; "" deletes the record
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PR", "7", "T", "Pracownik został zwolniony na innym stanowisku."},
+        {"ZW", "8", " ", "Pracownik został ponownie przyjęty do pracy na innym stanowisku."},
+        {"PR", "7", "Z", "Pracownik został przeniesiony do kartoteki zleceniobiorców na innym stanowisku."},
+        {"ZL", "9", "", "Pracownik został usunięty z kartoteki na innym stanowisku."},
+    };
+    const std::string file =
+        (std::filesystem::path(area("PRACOW").order_path(1)).parent_path() / "PERSONEL.DBF").string();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.view) + k.nr);
+        hr::CONTAINER(5, Value(k.view));
+        hr::CONTAINER(3, Value(hr::view_letter(k.view)));
+        current(k.nr);
+        auto& pr = area("PRACOW");
+        const std::string before = pr.get("ZWOLN").text();
+        EXPECT_TRUE(hr::SP_PRACOW('A'));  // still the view's
+        // Another station, through a table of its own: our record buffer is the list's, now out of date.
+        {
+            auto& w = ws();
+            w.use(400, file, "PRACOWINNY", {});
+            auto& other = w.area(400);
+            other.go_to(pr.recno());
+            ASSERT_TRUE(other.lock_record(0));
+            if (*k.now)
+                other.put("ZWOLN", Value(k.now));
+            else
+                other.delete_record();
+            other.commit();
+            other.unlock_all();
+            w.close(400);
+        }
+        EXPECT_EQ(pr.get("ZWOLN").text(), before);
+        alerts.clear();
+        EXPECT_FALSE(hr::SP_PRACOW('A'));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], rt::utf8_to_cp852(k.reason) + ";Zmiany karty nie zostały zapisane."_cp);
+        EXPECT_TRUE(hr::SP_PRACOW('D'));  // adding a card is not about a record of the list
+        // Back as it was for the next case.
+        pr.lock_record(0);
+        if (pr.deleted()) pr.recall();
+        pr.put("ZWOLN", Value(before));
+        pr.commit();
+        pr.unlock_all();
+    }
+}
+
+}  // namespace

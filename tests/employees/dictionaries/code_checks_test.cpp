@@ -134,7 +134,7 @@ TEST_F(CodeChecks, MissingCodeAddedThroughTheDialogKeepsTheFieldsOfItsType) {
         shots.clear();
         Value v(k.typed);
         auto g = field(v);
-        in().push_keys({key::Enter, kSnap, key::Enter});  // "Tak"; the code as typed
+        in().push_keys({key::Enter, kSnap});  // "Tak"; the dialog opens on the description
         in().push_text("Opis " + std::to_string(k.type));
         if (*k.extra) {
             in().push_keys({key::Enter});
@@ -167,8 +167,8 @@ TEST_F(CodeChecks, TheDialogRefusesAnEmptyOrRepeatedCodeAndItsEscDeclines) {
     put(2, "W     ", "Wolny");
     Value v("Z");
     auto g = field(v);
-    // "Tak", the code changed to one that exists (the full field is left at once), then emptied, then Esc.
-    in().push_keys({key::Enter, key::Home});
+    // "Tak", up to the code, changed to one that exists (the full field is left at once), then emptied, then Esc.
+    in().push_keys({key::Enter, key::Up, key::Home});
     in().push_text("W");
     in().push_keys({kSnap, key::Del, key::Enter, kSnap, key::Esc});
     EXPECT_FALSE(hr::SPRKOD(c(), 2, *g, {12, 5, 20}));
@@ -184,7 +184,7 @@ TEST_F(CodeChecks, AddingWhileAnotherStationHoldsTheTableRefusesAndWritesNothing
     ASSERT_TRUE(other->taken());
     Value v("X");
     auto g = field(v);
-    in().push_keys({key::Enter, key::Enter});
+    in().push_keys({key::Enter});
     in().push_text("Opis");
     in().push_keys({key::PgDn});
     EXPECT_FALSE(hr::SPRKOD(c(), 7, *g, {12, 5, 20}));
@@ -354,6 +354,102 @@ TEST_F(AccountLength, TheAccountPictureNeverExceedsTheField) {
         SCOPED_TRACE(k.stored);
         set_account_length(k.stored);
         EXPECT_EQ(hr::account_picture(), k.picture);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the clerk types at once after "Tak" is the description, even where the code field holds one character; an
+// empty description is refused like an empty code; a blank field is refused without an offer to add it.
+TEST_F(CodeChecks, TheAddDialogTakesTheDescriptionTypedAtOnceAndNeverAddsABlankOrUndescribedCode) {
+    Value v("K");
+    auto g = field(v);
+    in().push_keys({key::Enter});
+    in().push_text("Kawaler");
+    in().push_keys({key::PgDn});
+    EXPECT_TRUE(hr::SPRKOD(c(), 2, *g, {12, 5, 20}));
+    auto r = rows_of(2);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(rt::fmt::alltrim(r[0].kod), "K");
+    EXPECT_EQ(rt::fmt::alltrim(r[0].opis), "KAWALER");
+
+    // Nothing typed into the description: refused with the reason, Esc declines, nothing added.
+    Value w("W");
+    auto gw = field(w);
+    in().push_keys({key::Enter, key::PgDn, kSnap, key::Esc});
+    EXPECT_FALSE(hr::SPRKOD(c(), 2, *gw, {12, 5, 20}));
+    EXPECT_TRUE(shot_has(0, "Pole musi być wypełnione")) << (shots.empty() ? "" : shots[0]);
+    EXPECT_EQ(rows_of(2).size(), 1u);
+
+    // Blank fields, own codes and the insurer's, with empty tables: refused with the reason, no question, nothing
+    // written.
+    const auto before = rows().size();
+    for (int type : {11, 12, 13}) {
+        Value b("      ");
+        auto gb = field(b);
+        EXPECT_FALSE(hr::SPRKOD(c(), type, *gb, {12, 5, 20})) << type;
+        EXPECT_EQ(said(), "Pole musi być wypełnione"_cp);
+    }
+    for (int type : {21, 22}) {
+        Value b("      ");
+        auto gb = field(b);
+        EXPECT_FALSE(hr::SPRKODZUS(c(), type, *gb, std::nullopt)) << type;
+        EXPECT_EQ(said(), "Pole musi być wypełnione"_cp);
+    }
+    EXPECT_EQ(rows().size(), before);
+    EXPECT_EQ(in().pending(), 0u);  // nothing was asked
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InsuranceTitles, UnconfirmedCodesCarryTheirGroupsTextMarkedAsSuch) {
+    // The codes themselves, in their order, stay as the insurer lists them.
+    const std::string codes =
+        "0110 0111 0112 0120 0124 0125 0126 0200 0310 0320 0411 0412 0417 0418 0421 0422 0424 0425 0426 0427 0428 "
+        "0429 0510 0511 0512 0520 0530 0540 0543 0544 0545 0570 0572 0610 0710 0720 0800 0910 0911 0920 0940 0941 "
+        "1010 1012 1020 1040 1050 1110 1111 1112 1113 1114 1120 1130 1131 1132 1133 1134 1135 1140 1150 1151 1152 "
+        "1153 1211 1240 1310 1320 1321 1322 1422 1500 1610 1700 1810 1811 1830 1900 2010 2020 2030 2110 2120 2210 "
+        "2230 2240 2410 2500 2501 2510 2511 3000 5000";
+    std::string listed;
+    for (const auto& t : hr::insurance_titles()) listed += (listed.empty() ? "" : " ") + std::string(t.code);
+    EXPECT_EQ(listed, codes);
+
+    const struct {
+        const char* code;
+        const char* text;  // UTF-8
+        bool group_only;
+    } cases[] = {
+        {"0110", "UMOWA O PRACĘ - UBEZPIECZ. SPOŁECZNE I ZDROWOTNE  ", false},
+        {"1240", "OSOBA POBIERAJĄCA ZASIŁEK MACIERZYŃSKI", false},
+        {"0417", "UMOWA AGENCYJNA LUB ZLECENIA - 0417 (OPIS GRUPY)", true},
+        {"0911", "POSŁOWIE, SENATOROWIE, RADNI - 0911 (OPIS GRUPY)", true},
+        {"1040", "DUCHOWNI - 1040 (OPIS GRUPY)", true},   // once a placeholder
+        {"1111", "ŻOŁNIERZE - 1111 (OPIS GRUPY)", true},  // once the unemployed's stipend
+        {"2230", "TYTUŁ UBEZPIECZENIA - 2230 (OPIS GRUPY)", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        bool found = false;
+        for (const auto& t : hr::insurance_titles())
+            if (std::string(t.code) == k.code) {
+                found = true;
+                EXPECT_EQ(t.description, rt::utf8_to_cp852(k.text));
+                EXPECT_EQ(t.group_only, k.group_only);
+            }
+        EXPECT_TRUE(found);
+    }
+    // Every group-only text says so, and every text fits the description field.
+    for (const auto& t : hr::insurance_titles()) {
+        SCOPED_TRACE(t.code);
+        EXPECT_LE(t.description.size(), 50u);
+        const std::string mark = hr::group_only_marker(t.code);
+        const bool marked = t.description.size() >= mark.size() &&
+                            t.description.compare(t.description.size() - mark.size(), mark.size(), mark) == 0;
+        EXPECT_EQ(marked, t.group_only);
     }
 }
 

@@ -58,12 +58,9 @@ TEST_F(Dismissal, TheDateIsProposedCheckedAgainstTheHireDateAndWrittenWithTheHis
         const auto hist = rows_of("POPS", number);
         ASSERT_EQ(hist.size(), 1u);
         EXPECT_EQ(field_at("POPS", hist[0], "D_ZW").date(), k.expected);
-        if (k.dismissed) {
-            EXPECT_EQ(of(number, "KODZWOLN").text(), "PS");
-            EXPECT_EQ(calls, (std::vector<std::string>{"LICZURLOP " + number + " 2024"}));
-        } else {
-            EXPECT_TRUE(calls.empty());
-        }
+        if (k.dismissed) EXPECT_EQ(of(number, "KODZWOLN").text(), "PS");
+        // The leave rows stay as they were: a dismissal recomputes no entitlement.
+        EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
         if (k.refusal) {
             EXPECT_TRUE(has_alert(rt::utf8_to_cp852(k.refusal))) << ::testing::PrintToString(alerts);
         }

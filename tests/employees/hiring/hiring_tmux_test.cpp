@@ -98,8 +98,10 @@ TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
     // Page 2: both professions.
     ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 2")) << t.pane();
     expect_frame_whole(t.pane());
+    // A blank profession is refused with its reason, never offered for adding.
     t.keys("PgDn", 400);
-    answer_no(t, "Brak kodu  w tabeli kodów zawodów");
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();
+    EXPECT_EQ(t.pane().find("Brak kodu  w tabeli"), std::string::npos) << t.pane();
     t.keys("MECH Enter", 400);
     t.keys("MECH Enter", 400);
     t.keys("PgDn", 600);
@@ -124,12 +126,12 @@ TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
     }
     t.keys("1435 Enter", 400);
     ASSERT_TRUE(t.wait_for("US WARSZAWA")) << t.pane();
+    // The empty fund passes without a question; the empty insurance title is refused with its reason.
     t.keys("PgDn", 400);
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów tytułów ubezpieczeń");
+    ASSERT_TRUE(t.wait_for("Pole musi być wypełnione")) << t.pane();
+    EXPECT_EQ(t.pane().find("Brak kodu ZUS  w tabeli"), std::string::npos) << t.pane();
     t.keys("0110 Enter", 400);
     t.keys("PgDn", 400);
-    answer_no(t, "Brak kodu ZUS  w tabeli kodów oddziałów NFZ");
 
     // Page 5, saved: the supplementary list, left with "Powrót do menu".
     ASSERT_TRUE(t.wait_for("PRZYJĘCIE DO PRACY - EKRAN 5")) << t.pane();

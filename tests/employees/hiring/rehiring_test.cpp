@@ -5,6 +5,7 @@
 
 #include "employees/hiring/dismissal.hpp"
 #include "hiring_fixture.hpp"
+#include "startup/datasets/datasets.hpp"
 
 namespace {
 
@@ -244,6 +245,55 @@ TEST_F(Rehiring, TheTransferToTheContractorsNeedsAHistoryWithoutWorkTimeOrPayAnd
                              "  1.234,50;"),
               std::string::npos)
         << rt::cp852_to_utf8(alerts[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rehiring, TheDialogOpensWithThePositionsDescription) {
+    dismissed("    22", D(2020, 5, 4), D(2024, 3, 31));
+    today(D(2024, 4, 2));
+    on_employee("    22");
+    in().push_keys({'A', kSnap, key::Esc});
+    hr::PONOPRZYJ(c());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Stanowisko: KIER   KIEROWNIK"), std::string::npos) << shots[0];
+}
+
+// Without the employer's short name the row still names the firm: its register refuses a row without a name.
+TEST_F(Rehiring, ThePreviousEmploymentRowNamesTheFirmFromWhatTheEmployerDataHold) {
+    hr::DataSetRecord set = hr::SETDRVRTAKE();
+    set.text(7) = "FIRMA Z ZESTAWU DANYCH";
+    hr::SETDRVRNEW(set);
+    const struct {
+        const char* short_name;
+        const char* payer_line;
+        const char* expected;
+    } cases[] = {
+        {"SKROT", "NAZWA PLATNIKA", "SKROT               "},
+        {"", "NAZWA PLATNIKA LINIA 1", "NAZWA PLATNIKA LINIA"},
+        {"", "", "FIRMA Z ZESTAWU DANY"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.expected);
+        hr::Items pla = hr::INICKADPLA();
+        pla[5] = Value(std::string(k.short_name));
+        pla[1] = Value(std::string(k.payer_line));
+        ASSERT_TRUE(hr::ZAPKADPLA(pla));
+        hr::KADPLA(6, true);
+        const std::string number = "    3" + std::to_string(n++);
+        dismissed(number, D(2020, 5, 4), D(2024, 3, 31));
+        today(D(2024, 4, 10));
+        on_employee(number);
+        in().push_keys({'A', key::PgDn});
+        hr::PONOPRZYJ(c());
+        ASSERT_EQ(of(number, "ZWOLN").text(), " ") << ::testing::PrintToString(alerts);
+        const auto popz = rows_of("POPZ", number);
+        ASSERT_EQ(popz.size(), 1u);
+        EXPECT_EQ(field_at("POPZ", popz[0], "NAZWA").text(), k.expected);
+    }
 }
 
 }  // namespace

@@ -159,6 +159,12 @@ TEST_F(RegisterTest, DeletionNeedsTheChoiceAndTheCallback) {
     hr::run_register(args());
     EXPECT_EQ(reg->count("delete"), 0);
     EXPECT_FALSE(wa().deleted());
+
+    // "Kasuj" pressed twice: the second K is no answer; the box stays until its own keys answer it (Esc here).
+    keys({'K', 'K', 'k', key::Esc, key::Esc});
+    hr::run_register(args());
+    EXPECT_EQ(reg->count("delete"), 0);
+    EXPECT_FALSE(wa().deleted());
 }
 
 TEST_F(RegisterTest, AddingOnAFullPageScrollsAndKeepsTheCursorOnTheLastRow) {

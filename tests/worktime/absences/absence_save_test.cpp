@@ -48,6 +48,19 @@ TEST_F(AbsenceSave, ALimitAnsweredRezygnacjaWritesNothingAkceptacjaWritesTheRow)
     EXPECT_EQ(r[1].kodch, "A ");
 }
 
+TEST_F(AbsenceSave, AnAbsenceWithoutAKindIsRefusedNewOrChanged) {
+    const auto rec = stored(D(2024, 6, 3), D(2024, 6, 7), "CD", 5, 40);
+    const auto before = reccount();
+    EXPECT_FALSE(add(D(2024, 6, 10), D(2024, 6, 11), "  "));
+    EXPECT_FALSE(change(rec, D(2024, 6, 3), D(2024, 6, 7), ""));
+    EXPECT_EQ(reccount(), before);
+    ASSERT_EQ(ui->refusals.size(), 2u);
+    EXPECT_EQ(ui->refusals[0], "Nie podano rodzaju absencji"_cp);
+    auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kind, "CD");
+}
+
 TEST_F(AbsenceSave, ShorteningBelowTheSettledDaysIsRefusedAndTheRowStays) {
     const auto rec = stored(D(2024, 6, 3), D(2024, 6, 7), "CD", 5, 40, "  ", 1);  // 4 days settled
     EXPECT_FALSE(change(rec, D(2024, 6, 3), D(2024, 6, 5), "CD"));

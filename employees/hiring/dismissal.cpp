@@ -10,6 +10,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -113,9 +114,9 @@ void ZWOLNP(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    call_quiet("LICZURLOP", {Value(number), Value::integer(rt::fmt::year(w.date))});
-    if (hr_flag(13)) call_quiet("SWIADPR");
-    if (hr_flag(25)) call_quiet("ZUSZWUA");
+    call_named("LICZURLOP", {Value(number), Value::integer(rt::fmt::year(w.date))});
+    if (hr_flag(13)) call_named("SWIADPR");
+    if (hr_flag(25)) call_named("ZUSZWUA");
 }
 
 void ANULZWOL(rt::Console& c) {
@@ -142,7 +143,7 @@ void ANULZWOL(rt::Console& c) {
     }
     ws().commit_all();
     const Value y = KADRYUP(4);
-    if (!hired.empty()) call_quiet("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
+    if (!hired.empty()) call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
     show_first_of("T");
 }
 

@@ -7,6 +7,7 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/history.hpp"
+#include "employees/history/history_rows.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -90,42 +91,14 @@ std::optional<Employee> current_employee() {
     return e;
 }
 
-// The rules in force, each taken from the registry when not installed.
-struct Rules {
-    LeaveRules r;
-    bool complete = true;
-};
-Rules rules_in_force() {
-    Rules out{installed_rules()};
-    auto& reg = rt::functions();
-    if (!out.r.entitlement) {
-        if (reg.contains("LICZURLNAL"))
-            out.r.entitlement = [](std::vector<rt::Value> a) {
-                return rt::functions().call("LICZURLNAL", std::move(a));
-            };
-        else
-            out.complete = false;
-    }
-    if (!out.r.absence_months) {
-        if (reg.contains("ILEMABS"))
-            out.r.absence_months = [](std::string_view emp, int y) {
-                return rt::functions().call("ILEMABS", {rt::Value(std::string(emp)), rt::Value::number(y, 0)});
-            };
-        else
-            out.complete = false;
-    }
-    if (!out.r.fte_periods) {
-        if (reg.contains("POPSETATY"))
-            out.r.fte_periods = [](std::string_view emp, rt::Date since) {
-                return rt::functions().call("POPSETATY", {rt::Value(std::string(emp)), rt::Value(since)});
-            };
-        else
-            out.complete = false;
-    }
-    return out;
+// The rules in force: the installed ones, else the system's own.
+LeaveRules rules_in_force() {
+    LeaveRules r = installed_rules();
+    if (!r.entitlement) r.entitlement = [](const LeaveInputs& in) { return LICZURLNAL(in); };
+    if (!r.absence_months) r.absence_months = [](std::string_view emp, int y) { return ILEMABS(emp, y); };
+    if (!r.fte_periods) r.fte_periods = [](std::string_view emp, rt::Date since) { return POPSETATY(emp, since); };
+    return r;
 }
-
-double number_or_zero(const rt::Value& v) { return v.is_number() ? v.number() : 0.0; }
 
 std::string position_on(std::string_view employee, rt::Date d) {
     if (!POPSSZUK(employee, d)) return {};
@@ -135,23 +108,22 @@ std::string position_on(std::string_view employee, rt::Date d) {
 }
 
 // The entitlement in whole days on a date.
-int entitlement(const Rules& rules, const Employee& e, rt::Date d, const std::string& position, const rt::Value& fte,
-                const rt::Value& absence_months) {
-    std::vector<rt::Value> args{rt::Value::number(e.school_years, 0),
-                                rt::Value(e.seniority_start),
-                                rt::Value(d),
-                                rt::Value::number(0, 0),
-                                rt::Value(),
-                                rt::Value(e.dismissed),
-                                rt::Value(e.hire),
-                                rt::Value(position),
-                                rt::Value(e.birth),
-                                rt::Value::number(e.used_before, 0),
-                                rt::clone_value(fte),  // the rules change the list in place
-                                rt::Value(e.contract_end),
-                                rt::Value(e.group),
-                                absence_months};
-    return static_cast<int>(std::lround(number_or_zero(rules.r.entitlement(std::move(args)))));
+int entitlement(const LeaveRules& rules, const Employee& e, rt::Date d, const std::string& position, const FteList& fte,
+                int absence_months) {
+    LeaveInputs in;
+    in.school_years = static_cast<int>(e.school_years);
+    in.seniority_start = e.seniority_start;
+    in.reference = d;
+    in.dismissal = e.dismissed;
+    in.hire = e.hire;
+    in.position = position;
+    in.birth = e.birth;
+    in.used_before = static_cast<int>(e.used_before);
+    in.fte = fte;
+    in.contract_end = e.contract_end;
+    in.group = e.group;
+    in.absence_months = absence_months;
+    return static_cast<int>(std::lround(rules.entitlement(in)));
 }
 
 double leave_hours(int days, double daily_hours, rt::Date d) {
@@ -188,7 +160,6 @@ bool automatic_row_in(rt::dbf::WorkArea& wa, const UrlopFields& f, const std::st
 
 LeaveRules set_leave_rules(LeaveRules rules) { return std::exchange(installed_rules(), std::move(rules)); }
 void reset_leave_rules() { installed_rules() = {}; }
-bool leave_rules_available() { return rules_in_force().complete; }
 
 std::vector<rt::Date> WYPELDURL(int year, rt::Date start, rt::Date hire, rt::Date seniority_start) {
     std::vector<rt::Date> out{start};
@@ -305,11 +276,7 @@ bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, 
 }
 
 void NALICZURLOP(int from_year, int to_year, double daily_hours) {
-    Rules rules = rules_in_force();
-    if (!rules.complete) {
-        say_unavailable();
-        return;
-    }
+    const LeaveRules rules = rules_in_force();
     auto who = current_employee();
     if (!who || who->hire.empty()) return;
     const Employee& e = *who;
@@ -329,11 +296,11 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
         if (automatic_row_in(wa, f, emp, un, std::max(jan1(y), e.hire), dec31(y))) blocked.insert(y);
 
     auto date_allowed = [&](rt::Date d) { return d >= e.hire && (e.dismissed.empty() || d <= e.dismissed + 1); };
-    rt::Value fte = rules.r.fte_periods(e.number, e.hire);
+    const FteList fte = rules.fte_periods(e.number, e.hire);
     for (int y = first; y <= last; ++y) {
         if (blocked.contains(y)) continue;
         int written = -1;
-        rt::Value absent = rules.r.absence_months(e.number, y);
+        const int absent = rules.absence_months(e.number, y);
         rt::Date start = year_of(e.hire) == y ? e.hire : jan1(y);
         for (rt::Date d : WYPELDURL(y, start, e.hire, e.seniority_start)) {
             if (!date_allowed(d) || year_of(d) != y) continue;
@@ -348,7 +315,7 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
     for (const HistoryChange& c : POPSZMIANY(e.number)) {
         int y = year_of(c.date);
         if (!date_allowed(c.date) || y < from_year || y > to_year || blocked.contains(y)) continue;
-        int days = entitlement(rules, e, c.date, c.position, fte, rules.r.absence_months(e.number, y));
+        int days = entitlement(rules, e, c.date, c.position, fte, rules.absence_months(e.number, y));
         wa.set_order(2);
         wa.seek(rt::Value(emp + un + descend_key(c.date)), true);
         auto own = [&] { return !wa.eof() && !wa.bof() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == un; };
@@ -377,10 +344,6 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
 }
 
 void LICZURLOP(std::string_view employee, int year) {
-    if (!leave_rules_available()) {
-        say_unavailable();
-        return;
-    }
     auto who = current_employee();
     double hours = who ? group_daily_norm(who->group) : 0.0;
     TableUse urlop(kUrlopId, "URLOP");

@@ -11,31 +11,28 @@
 
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
+#include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
 
 inline constexpr int kUrlopId = 179;
 
-// What the driver takes from the leave rules and the employment-history registers. A member left empty is taken
-// from the function registered by name (LICZURLNAL, ILEMABS, POPSETATY); tests install their own.
+// What the driver takes from the leave rules and the employment history. A member left empty is the system's
+// own (LICZURLNAL, ILEMABS, POPSETATY); tests install their own.
 struct LeaveRules {
-    // LICZURLNAL with its fourteen arguments: the entitlement in days.
-    std::function<rt::Value(std::vector<rt::Value>)> entitlement;
+    // LICZURLNAL: the entitlement in days.
+    std::function<double(const LeaveInputs&)> entitlement;
     // ILEMABS(employee, year): months of long absence, -1 for the whole year.
-    std::function<rt::Value(std::string_view employee, int year)> absence_months;
+    std::function<int(std::string_view employee, int year)> absence_months;
     // POPSETATY(employee, since): the FTE periods, newest first.
-    std::function<rt::Value(std::string_view employee, rt::Date since)> fte_periods;
+    std::function<FteList(std::string_view employee, rt::Date since)> fte_periods;
 };
 // Installs rules and returns the previous ones.
 LeaveRules set_leave_rules(LeaveRules rules);
 void reset_leave_rules();
-// True when every rule the driver needs is there (installed or registered by name). Without them the driver
-// changes no row: deleting the automatic rows and writing none back would lose them.
-bool leave_rules_available();
 
 // LICZURLOP: deletes and writes again the automatic "UN" rows of one year, with the comment line showing the
-// work; the leave table is opened when it is not open. Without the rules: "Ta funkcja nie jest jeszcze
-// dostępna" and nothing changes.
+// work; the leave table is opened when it is not open.
 void LICZURLOP(std::string_view employee, int year);
 
 // USUNURLOP: deletes the employee's automatic rows of a code dated in the years (and not before the hire date).
@@ -45,7 +42,7 @@ bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, 
 
 // NALICZURLOP: writes the automatic "UN" rows of the years for the current employee, `daily_hours` turning days
 // into hours from 2004. A year that still holds an automatic row (one that could not be deleted) gets nothing
-// written, and the user is told once to try again. Without the rules nothing is written.
+// written, and the user is told once to try again.
 void NALICZURLOP(int from_year, int to_year, double daily_hours);
 
 // WYPELDURL: the sorted candidate dates of a year: `start`, the monthly anniversaries of the seniority start's

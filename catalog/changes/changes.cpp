@@ -15,6 +15,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -236,11 +237,8 @@ std::vector<FieldEntry> register_fields() {
 }
 
 std::string user_number() {
-    const rt::FunctionRegistry::Entry* e = rt::functions().find("USER_STR");
-    if (e == nullptr || !e->fn) return " 0";
-    std::vector<Value> none;
-    Value v = e->fn(std::span<Value>(none));
-    return v.is_text() ? v.text() : std::string(" 0");
+    auto v = rt::call_if_registered("USER_STR");
+    return v && v->is_text() ? v->text() : std::string(" 0");
 }
 
 std::string read_list(const std::string& name) {

@@ -23,6 +23,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -76,13 +77,6 @@ std::string pad(std::string_view s, std::size_t n) {
 }
 
 using rt::fmt::trim_blanks;
-
-// Calls a function registered by name; nullopt when nobody registered it.
-std::optional<Value> call_by_name(std::string_view name, std::vector<Value> args = {}) {
-    const rt::FunctionRegistry::Entry* e = rt::functions().find(name);
-    if (e == nullptr || !e->fn) return std::nullopt;
-    return e->fn(std::span<Value>(args));
-}
 
 std::string install_folder() {
     if (Value* v = rt::memvars().find("DIRINST"); v && v->is_text() && !trim_blanks(v->text()).empty()) {
@@ -388,7 +382,7 @@ std::optional<bool> row_process_alive(std::int64_t proc_id) {
 }
 
 bool INITLOCKSDBF() {
-    auto v = call_by_name("GETPARVAL", {Value("LOGLOCKS")});
+    auto v = rt::call_if_registered("GETPARVAL", {Value("LOGLOCKS")});
     bool on = v && v->is_text() && (trim_blanks(v->text()) == "T" || trim_blanks(v->text()) == "t");
     rt::memvars().declare_public("FLAGLOCKS") = Value(on);
     return on;
@@ -421,7 +415,7 @@ bool OPENLOCKS(std::string_view mode) {
     s.area = ws.current_number();
     s.proc_id = kProcIdBase + static_cast<std::int64_t>(::getpid());
     s.proc_text = num12(s.proc_id);
-    auto ident = call_by_name("USER_IDENT");
+    auto ident = rt::call_if_registered("USER_IDENT");
     s.user = pad(ident && ident->is_text() ? ident->text() : std::string(), 8);
     s.message.clear();
     take_alive_lock(ws.current().table().path());

@@ -5,11 +5,13 @@
 #include "employees/card/header.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/history/history_rows.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
@@ -197,20 +199,16 @@ void values2(rt::dbf::WorkArea* pr) {
     }
 }
 
-// The leave block of page 3 on the open HR year, as the leave register computes it. The statutory leave needs the
-// employment history's work-time periods: blank while those are missing.
+// The leave block of page 3 on the open HR year, as the leave register computes it.
 void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
     const std::string nr = text(pr, "NREWID");
     const int y = open_year();
     const rt::Date hired = date(pr, "D_DEZA"), out = date(pr, "D_ZW");
     const rt::Date after_out = out.empty() ? rt::Date() : out + 1;
-    if (rt::functions().contains("POPSETATY")) {
-        const Value periods = call_named("POPSETATY", {Value(nr), Value(hired)}).value_or(Value());
-        const auto statutory =
-            call_named("KODURLNAL", {field(pr, "LATAN"), field(pr, "D_ST"), Value(after_out), Value(hired),
-                                     field(area_of("POPS"), "STANO"), field(pr, "D_UR"), periods, field(pr, "KALEN")});
-        if (statutory && statutory->is_number()) say(13, 76, pictured(*statutory, "99"));
-    }
+    const int statutory =
+        KODURLNAL(static_cast<int>(number(pr, "LATAN")), date(pr, "D_ST"), after_out, hired,
+                  text(area_of("POPS"), "STANO"), date(pr, "D_UR"), POPSETATY(nr, hired), text(pr, "KALEN"));
+    say(13, 76, pictured(Value::integer(statutory), "99"));
     say(14, 76, pictured(Value::integer(NALURLDOD(nr, y, dismissed_view)), "99"));
     const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
     const rt::Date reference =
@@ -494,7 +492,7 @@ void PRACOWEKR5(std::string_view) {
 
 void page_frame(int page, std::string_view mode) {
     const std::string name = "PracowEkr" + std::to_string(page);
-    if (rt::functions().contains(name)) rt::functions().call(name, {Value(std::string(mode))});
+    rt::call_if_registered(name, {Value(std::string(mode))});
 }
 
 void page_values(int page) {

@@ -6,6 +6,7 @@
 #include "catalog/locks.hpp"
 #include "catalog/opener.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_types.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
@@ -648,8 +649,7 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
                                  .label = "Drugi wiersz opisu"});
     if (list == CodeList::Insurer && type == 21)
         HKEYADD(key::CtrlF1 - 2, {.action = rt::make_native_block([](std::span<Value>) {
-                                      if (rt::functions().contains("UZTYTUB"))
-                                          rt::functions().call("UZTYTUB", std::vector<Value>{});
+                                      UZTYTUB(rt::console());
                                       LHOME();
                                       return Value();
                                   }),

@@ -81,7 +81,7 @@ struct Periods {
 Periods certificate_periods() {
     Periods p;
     Value list = Value::array();
-    p.offered = is_true(call_quiet("CZYWIELESW", {list}));
+    p.offered = is_true(call_named("CZYWIELESW", {list}));
     for (const Value& v : list.array_items())
         if (v.is_text()) p.items.push_back(v.text());
     return p;
@@ -164,7 +164,7 @@ void pay_change_document(rt::Console& c, bool regrading) {
         rt::GetSetBlock::of(var("ED_DATA")), "ED_DATA", "", {},
         [number](BGet& g, bool) {
             Value d = g.var_get();
-            auto found = call_quiet("POPSSZUK", {Value(number), d});
+            auto found = call_named("POPSSZUK", {Value(number), d});
             if (!found || is_true(found)) return true;
             const std::string when = d.is_date() ? rt::fmt::dtoc(d.date(), rt::settings()) : std::string();
             rt::refuse_value("W historii zatrudnienia brak danych na dzień "_cp + when);
@@ -280,7 +280,7 @@ void seniority_verification(rt::Console& c, const Situation& s) {
 }
 
 std::string code_description(int type, const std::string& code, int width) {
-    auto v = call_quiet("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
+    auto v = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
     return padr(v && v->is_text() ? v->text() : std::string(), static_cast<std::size_t>(width));
 }
 

@@ -57,10 +57,6 @@ std::string register_code() {
     return s;
 }
 
-std::optional<Value> call_quiet(std::string_view name, std::vector<Value> args) {
-    return call_named(name, std::move(args));
-}
-
 bool is_true(const std::optional<Value>& v) { return v && v->is_logical() && v->logical(); }
 
 Value hr_year() { return KADRYUP(4); }

@@ -34,8 +34,6 @@ std::optional<Restriction> restriction();
 // The register code NT of the running register ("" when none is declared), trimmed.
 std::string register_code();
 
-// A function of another part by name: its result, or nullopt (and nothing said) when it is not registered.
-std::optional<rt::Value> call_quiet(std::string_view name, std::vector<rt::Value> args = {});
 bool is_true(const std::optional<rt::Value>& v);
 
 // The open HR year KADRYUP(4) as a value for LICZURLOP.

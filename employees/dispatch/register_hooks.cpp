@@ -9,6 +9,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/program/program.hpp"
 
 namespace hr {
 
@@ -31,15 +32,15 @@ std::uint32_t recno_of(std::string_view alias) {
 // The employee header in the highlight colour.
 void redraw_header() {
     register_services().kolor1();
-    call_quiet("PISZ_NAGL");
+    call_named("PISZ_NAGL");
     register_services().kolors();
 }
 
-void recompute_leave() { call_quiet("LICZURLOP", {Value(employee_number()), hr_year()}); }
+void recompute_leave() { call_named("LICZURLOP", {Value(employee_number()), hr_year()}); }
 
 // Today's disability degree into PRACOW->INWALIDA, under a lock of the employee record.
 void store_disability(rt::Console&) {
-    auto degree = call_quiet("INWALIDA", {Value(employee_number())});
+    auto degree = call_named("INWALIDA", {Value(employee_number())});
     if (!degree || !degree->is_number()) return;
     rt::dbf::WorkArea* emp = table("PRACOW");
     if (!emp || emp->eof()) return;
@@ -72,7 +73,7 @@ void ENDFUN(rt::Console& c, const Value& letter) {
         redraw_header();
         go_back("POPI", row);
     } else if (code == "POPZ" || code == "ABSENC") {
-        call_quiet("WERYSTAZ");
+        call_named("WERYSTAZ");
         recompute_leave();
     }
 }

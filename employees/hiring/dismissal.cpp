@@ -10,6 +10,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -115,8 +116,8 @@ void ZWOLNP(rt::Console& c) {
 
     // No leave recount here: the year's rows keep the entitlement they hold (the rules would count no period
     // for an employee whose only history row now carries the dismissal date, and write 0).
-    if (hr_flag(13)) call_quiet("SWIADPR");
-    if (hr_flag(25)) call_quiet("ZUSZWUA");
+    if (hr_flag(13)) call_named("SWIADPR");
+    if (hr_flag(25)) call_named("ZUSZWUA");
 }
 
 void ANULZWOL(rt::Console& c) {
@@ -143,7 +144,7 @@ void ANULZWOL(rt::Console& c) {
     }
     ws().commit_all();
     const Value y = KADRYUP(4);
-    if (!hired.empty()) call_quiet("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
+    if (!hired.empty()) call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
     show_first_of("T");
 }
 

@@ -188,7 +188,7 @@ void NAGLNOWY(rt::Console& c, const CardValue& v) {
     say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, v.sgm) + " ", colour);
     say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, v.kar_pra) + "  ", colour);
     say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, v.emeryt) + "  ", colour);
-    if (auto label = call_quiet("WYSWINW", {Value::integer(v.disability)}); label && label->is_text())
+    if (auto label = call_named("WYSWINW", {Value::integer(v.disability)}); label && label->is_text())
         say(6, 34, label->text(), colour);
     say(6, 55, date_text(v.d_deza), colour);
     say(6, 69, date_text(v.d_zw), colour);
@@ -269,8 +269,8 @@ bool hire_employee(rt::Console& c, CardValue& v) {
 
 void after_hire(rt::Console& c) {
     if (hr_flag(19)) supplementary_registers(c);
-    if (hr_flag(12)) call_quiet("ANGAZYK");
-    if (hr_flag(21)) call_quiet("ZUSZUA", {Value(true)});
+    if (hr_flag(12)) call_named("ANGAZYK");
+    if (hr_flag(21)) call_named("ZUSZUA", {Value(true)});
 }
 
 }  // namespace hr

@@ -40,11 +40,6 @@ std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)
 
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
-std::optional<Value> call_quiet(std::string_view name, std::vector<Value> args) {
-    if (!rt::functions().contains(name)) return std::nullopt;
-    return call_named(name, std::move(args));
-}
-
 bool hr_flag(int n) {
     const Value v = KADRYUP(n);
     return v.is_logical() && v.logical();

@@ -23,8 +23,6 @@ rt::dbf::WorkArea* current_employee();
 std::string trimmed(std::string_view s);
 std::string date_text(rt::Date d);
 
-// A function of another part by name; nullopt, and nothing said, while it is not registered.
-std::optional<rt::Value> call_quiet(std::string_view name, std::vector<rt::Value> args = {});
 // POPSSZUK: the open history table on the employee's row valid on the date; false when none.
 bool history_row_on(std::string_view employee, rt::Date date);
 

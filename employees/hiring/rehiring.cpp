@@ -20,6 +20,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -364,13 +365,13 @@ void PONOPRZYJ(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    call_quiet("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
-    if (hr_flag(12)) call_quiet("ANGAZYK");
-    if (hr_flag(21)) call_quiet("ZUSZUA", {Value(true)});
+    call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
+    if (hr_flag(12)) call_named("ANGAZYK");
+    if (hr_flag(21)) call_named("ZUSZUA", {Value(true)});
     if (contractor) {
         show_alert("Proszę uzupełnić stawki FP, FGŚP w kartotece pracowników w PŁACACH"_cp);
-        auto right = call_quiet("PUPRPLA");
-        if (right && right->is_number() && right->number() <= 1) call_quiet("OBSLUGA_FP");
+        auto right = call_named("PUPRPLA");
+        if (right && right->is_number() && right->number() <= 1) call_named("OBSLUGA_FP");
     }
     show_first_of(old_status);
 }

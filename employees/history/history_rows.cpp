@@ -276,16 +276,16 @@ bool previous_change_affects_seniority(const PopzValue& before, const PopzValue&
 
 // ------------------------------------------------------------------------------------------------- look-ups
 
-std::vector<FtePeriod> POPSETATY(std::string_view employee, rt::Date since) {
-    std::vector<FtePeriod> out;
+FteList POPSETATY(std::string_view employee, rt::Date since) {
+    FteList out;
     PopsKept kept;
     if (!kept.wa) return out;
     rt::dbf::WorkArea& wa = *kept.wa;
     each_row(wa, employee, [&] {
         const rt::Date changed = date_field(wa, "D_WYNZAS");
         if (changed < since) return false;
-        const double fte = number_field(wa, "ETAT");
-        if (!out.empty() && same_fte(out.back().fte, fte) && out.back().end.empty()) {
+        const std::int64_t fte = fte_thousandths(number_field(wa, "ETAT"));
+        if (!out.empty() && out.back().fte_milli == fte && out.back().end.empty()) {
             out.back().start = changed;
             return true;
         }
@@ -296,10 +296,11 @@ std::vector<FtePeriod> POPSETATY(std::string_view employee, rt::Date since) {
     return out;
 }
 
-Value fte_periods_value(const std::vector<FtePeriod>& periods) {
+Value fte_periods_value(const FteList& periods) {
     rt::Array a;
     for (const FtePeriod& p : periods)
-        a.push_back(Value::array(rt::Array{Value(p.start), Value::number(p.fte, 3), Value(p.end)}));
+        a.push_back(Value::array(
+            rt::Array{Value(p.start), Value::number(static_cast<double>(p.fte_milli) / 1000.0, 3), Value(p.end)}));
     return Value::array(std::move(a));
 }
 

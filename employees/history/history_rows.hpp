@@ -9,6 +9,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
+#include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
 
@@ -69,17 +70,11 @@ void write_popz(rt::dbf::WorkArea& wa, std::string_view employee, const PopzValu
 // Saving `after` over `before` changes the seniority: an added row, a changed date or seniority kind.
 bool previous_change_affects_seniority(const PopzValue& before, const PopzValue& after, bool adding);
 
-// An FTE period of POPSETATY.
-struct FtePeriod {
-    rt::Date start;
-    double fte = 0;
-    rt::Date end;  // empty: open
-};
 // POPSETATY: the employee's FTE periods from the rows changed on or after `since`, newest first; rows of equal FTE
 // merge while the period has no end; after a period with an end the next older row's period is preceded by a
 // zero-FTE one from the day after that end. The open POPS keeps its record.
-std::vector<FtePeriod> POPSETATY(std::string_view employee, rt::Date since);
-rt::Value fte_periods_value(const std::vector<FtePeriod>& periods);
+FteList POPSETATY(std::string_view employee, rt::Date since);
+rt::Value fte_periods_value(const FteList& periods);
 
 // PPKSTAZDANE: the days worked in the year before `ref` and the days on which 90 days and three months of work
 // end. A 29 February reference date starts the year on 28 February.

@@ -1,6 +1,6 @@
 // The terminal backend: output through the terminal's terminfo entry (ncursesw's terminfo library), input through
 // our own decoder (InputDecoder), because ncursesw's getch cannot deliver bracketed paste as text, the modifier state
-// of every key and mouse event, or drags with the button held. See docs/architecture-console.md.
+// of every key and mouse event, or drags with the button held. See docs/console.md.
 #pragma once
 
 #include "runtime/console/backend.hpp"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
@@ -45,12 +46,28 @@ const FunctionRegistry::Entry* FunctionRegistry::find(std::string_view name) con
     return it == map_.end() || !it->second->fn ? nullptr : it->second.get();
 }
 
+namespace {
+Value run_entry(const FunctionRegistry::Entry& e, std::span<Value> args) {
+    if (e.runtime_own) return e.fn(args);
+    ProcFrame frame(e.name);
+    return e.fn(args);
+}
+}  // namespace
+
 Value FunctionRegistry::call(std::string_view name, std::span<Value> args) const {
     const Entry* e = find(name);
     if (!e) throw_error(EG_NOFUNC, 1001, "Undefined function", key_of(name));
-    if (e->runtime_own) return e->fn(args);
-    ProcFrame frame(e->name);
-    return e->fn(args);
+    return run_entry(*e, args);
+}
+
+std::optional<Value> call_if_registered(std::string_view name, std::span<Value> args) {
+    const FunctionRegistry::Entry* e = functions().find(name);
+    if (!e) return std::nullopt;
+    return run_entry(*e, args);
+}
+
+std::optional<Value> call_if_registered(std::string_view name, std::vector<Value> args) {
+    return call_if_registered(name, std::span<Value>(args));
 }
 
 Value FunctionRegistry::call(std::string_view name, std::vector<Value> args) const {

@@ -9,6 +9,7 @@
 #include "runtime/get/list_cursor.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -272,7 +273,7 @@ int PickRun::run() {
         }
         if (k == rt::key::Tab || k == rt::key::AltF1) {
             if (rt::memvars().exists("PODTAB")) {
-                if (rt::functions().contains("TAB_" + p_.code)) rt::functions().call("TAB_" + p_.code);
+                rt::call_if_registered("TAB_" + p_.code);
             } else if (p_.tab_block.is_block()) {
                 // A block that gives .F. closes the list as Esc does (its caller opens another in its place).
                 const Value r = rt::eval_block(p_.tab_block);

@@ -9,6 +9,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -17,6 +18,7 @@
 #include "screen/registers/engine_internal.hpp"
 #include "screen/registers/form_state.hpp"
 #include "screen/registers/key_bar.hpp"
+#include "screen/registers/user_right.hpp"
 
 namespace hr {
 
@@ -53,20 +55,6 @@ Engine* current_engine() {
 RegisterState* running_register() {
     Engine* e = current_engine();
     return e == nullptr ? nullptr : &e->state;
-}
-
-bool call_if_registered(std::string_view name, std::vector<Value> args, Value* result) {
-    const auto* entry = rt::functions().find(name);
-    if (entry == nullptr || !entry->fn) return false;
-    Value r = rt::functions().call(name, std::span<Value>(args));
-    if (result) *result = r;
-    return true;
-}
-
-bool user_right(int level) {
-    Value r;
-    if (!call_if_registered("USER_RIGHT", {Value::integer(level)}, &r)) return true;
-    return r.is_logical() && r.logical();
 }
 
 // ------------------------------------------------------------------------------------------------ arguments
@@ -307,7 +295,7 @@ void SETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, nav_block(k));
     register_services().macros_off();
-    if (!call_if_registered("SET_T", {}, nullptr)) register_hooks().local_set();
+    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
 }
 
 void UNSETT() {
@@ -315,7 +303,7 @@ void UNSETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, {});
     register_services().macros_on();
-    if (!call_if_registered("UNSET_T", {}, nullptr)) register_hooks().local_unset();
+    if (!rt::call_if_registered("UNSET_T")) register_hooks().local_unset();
 }
 
 void SECUNSETT() {
@@ -331,7 +319,7 @@ void SECSETT() {
     if (!rt::has_console()) return;
     for (auto& [k, b] : engine_module().saved_nav) rt::console().set_key(k, b);
     register_services().macros_off();
-    if (!call_if_registered("SET_T", {}, nullptr)) register_hooks().local_set();
+    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
 }
 
 TabKeys SETTABKLAW(std::optional<TabKeys> keys) {
@@ -730,7 +718,7 @@ void run_register(const RegisterArgs& a) {
     e.require(Slot::BarSetup);
 
     register_hooks().start_ewid(e.values);
-    call_if_registered("STARTGREWID", {}, nullptr);
+    rt::call_if_registered("STARTGREWID");
     USTZERO();
     e.cb_bar_setup('M');
     e.check_reachable();
@@ -833,8 +821,7 @@ void run_register(const RegisterArgs& a) {
                 }
             }
         }
-        call_if_registered("ENDEWID", {Value::integer(e.num(Var::MW_K)), Value(engine_module().leaving_by_switch)},
-                           nullptr);
+        rt::call_if_registered("ENDEWID", {Value::integer(e.num(Var::MW_K)), Value(engine_module().leaving_by_switch)});
         int k = e.num(Var::MW_K);
         if (k <= 0) break;
         register_hooks().end_fun(e.item_letter(k));

@@ -108,8 +108,5 @@ struct EngineModule {
 
 EngineModule& engine_module();
 Engine* current_engine();
-// Calls a function by name when it is registered; false when it is not.
-bool call_if_registered(std::string_view name, std::vector<rt::Value> args, rt::Value* result);
-bool user_right(int level);
 
 }  // namespace hr

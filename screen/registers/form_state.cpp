@@ -3,6 +3,7 @@
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
@@ -89,12 +90,12 @@ Value F_TOEWID() { return Value(); }
 
 void F_SETT() {
     register_services().macros_off();
-    call_if_registered("SET_T", {}, nullptr);
+    rt::call_if_registered("SET_T");
 }
 
 void F_UNSETT() {
     if (rt::has_console()) rt::console().set_key(rt::key::F10, {});
-    call_if_registered("UNSET_T", {}, nullptr);
+    rt::call_if_registered("UNSET_T");
     register_services().macros_on();
 }
 

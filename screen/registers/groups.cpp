@@ -7,6 +7,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -144,19 +145,6 @@ std::optional<int> int_of(const Value& v) {
           d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
         return std::nullopt;
     return static_cast<int>(d);
-}
-
-std::optional<Value> call_if_registered(std::string_view name, std::vector<Value> args) {
-    const auto* e = rt::functions().find(name);
-    if (!e || !e->fn) return std::nullopt;
-    return rt::functions().call(name, std::move(args));
-}
-
-bool user_right(int level) {
-    if (level == 6) return true;
-    // No rights module: nobody has a right it would have to grant.
-    auto r = call_if_registered("USER_RIGHT", {Value::integer(level)});
-    return r && r->is_logical() && r->logical();
 }
 
 bool condition_holds(const GroupEntry& e) {
@@ -408,7 +396,7 @@ rt::dbf::WorkArea* area_of(const std::optional<Value>& v) {
 }
 
 bool in_register() {
-    auto r = call_if_registered("ISE_F", {});
+    auto r = rt::call_if_registered("ISE_F");
     return !r || (r->is_logical() && r->logical());
 }
 
@@ -450,17 +438,17 @@ bool ENDEWID(int item, std::optional<bool> leaving_by_switch) {
     StackSlot* t = top_slot();
     if (item != 9 || !leaving_by_switch.value_or(true) || !t) return true;
     auto& ws = rt::dbf::Workspace::instance();
-    rt::dbf::WorkArea* parent = area_of(call_if_registered("GETPAREA", {}));
+    rt::dbf::WorkArea* parent = area_of(rt::call_if_registered("GETPAREA"));
     t->order = parent ? parent->order() : 0;
     t->recno = parent ? static_cast<long>(parent->recno()) : 0;
-    auto form = call_if_registered("GETNFORM", {});
+    auto form = rt::call_if_registered("GETNFORM");
     if (form && form->is_logical() && form->logical()) {
-        auto pos = call_if_registered("GETPOSITION", {});
+        auto pos = rt::call_if_registered("GETPOSITION");
         t->row = pos ? static_cast<int>(as_long(*pos)) : 0;
     } else {
         t->row = static_cast<int>(memvar_number("PR", 0));
     }
-    if (auto s = call_if_registered("GETS_F", {}))
+    if (auto s = rt::call_if_registered("GETS_F"))
         t->scope = *s;
     else if (Value* sf = rt::memvars().find("S_F"))
         t->scope = *sf;
@@ -468,7 +456,7 @@ bool ENDEWID(int item, std::optional<bool> leaving_by_switch) {
         t->scope = Value();
     t->area = ws.current_number();
     t->focus = 1;
-    if (rt::dbf::WorkArea* other = area_of(call_if_registered("GETNAREA", {}))) {
+    if (rt::dbf::WorkArea* other = area_of(rt::call_if_registered("GETNAREA"))) {
         t->caller_order = other->order();
         t->caller_recno = static_cast<long>(other->recno());
         if (other->number() == ws.current_number()) t->focus = 2;
@@ -513,8 +501,8 @@ void STARTGREWID() {
     rt::memvars().assign("S_F", t->scope);
     wa->set_order(t->order);
     wa->go_to(static_cast<std::uint32_t>(t->recno));
-    auto in_scope = call_if_registered("ISINSCOPE", {t->scope});
-    if (in_scope && !(in_scope->is_logical() && in_scope->logical())) call_if_registered("SCOPEHOME", {t->scope});
+    auto in_scope = rt::call_if_registered("ISINSCOPE", {t->scope});
+    if (in_scope && !(in_scope->is_logical() && in_scope->logical())) rt::call_if_registered("SCOPEHOME", {t->scope});
     rt::memvars().assign("GO_TOP", Value(false));
     t->order = 0;
 }
@@ -546,7 +534,7 @@ void EWGRDO(const Value& key) {
     register_services().samba();
     register_services().dispmemo();
     g.next_key = int_of(key).value_or(0);
-    call_if_registered("SETEXIT", {Value::integer(3)});
+    rt::call_if_registered("SETEXIT", {Value::integer(3)});
     const int dialogs = dialog_depth();
     try {
         for (;;) {
@@ -571,8 +559,8 @@ void EWGRDO(const Value& key) {
         throw;
     }
     end_group_state();
-    call_if_registered("TRACEINIT", {});
-    call_if_registered("TR35INIT", {});
+    rt::call_if_registered("TRACEINIT");
+    rt::call_if_registered("TR35INIT");
     if (rt::has_console())
         while (dialog_depth() > dialogs) DLGALERTEPILOG(rt::console());
     rt::dbf::Workspace::instance().commit_all();

@@ -17,10 +17,6 @@ namespace hr::groups_detail {
 // A number as an int (truncated): nullopt for anything but a finite number within the int range.
 std::optional<int> int_of(const rt::Value& v);
 
-// Calls a function by name when it is registered (the engine's routines, the hooks, the seams); nullopt when not.
-std::optional<rt::Value> call_if_registered(std::string_view name, std::vector<rt::Value> args);
-// USER_RIGHT(level) by name; level 6 needs no right; without a rights module no other level is granted.
-bool user_right(int level);
 // The entry's condition gives .T. (an entry without one: true).
 bool condition_holds(const GroupEntry& e);
 // Evaluates the action (a missing one is the runtime's EVAL argument error).

@@ -6,6 +6,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -23,12 +24,6 @@ namespace {
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
 void not_available(rt::Console& c) { alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp); }
-
-// A function another piece builds, called by name; nullopt while the name is missing.
-std::optional<Value> call_by_name(std::string_view name, std::vector<Value> args) {
-    if (!rt::functions().contains(name)) return std::nullopt;
-    return rt::functions().call(name, std::move(args));
-}
 
 // The alias part and the name of an expression written "ALIAS->NAME" (upper case, blanks taken off).
 std::string bare_name(std::string_view expr) {
@@ -165,7 +160,7 @@ std::optional<std::uint32_t> browse(rt::Console& c, SearchArgs& a, const Orderin
     std::vector<Value> args{
         Value::integer(top),        Value::integer(left), Value::integer(bottom), Value::integer(right), cols, Value(),
         Value("Wybierz pozycję"_cp)};
-    auto r = call_by_name("KELPBROWSE", std::move(args));
+    auto r = rt::call_if_registered("KELPBROWSE", std::move(args));
     if (!r) {
         not_available(c);
         return 0;
@@ -182,7 +177,7 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         int order = s.order;
         g.ext.value = [block, header, value, order](BGet& f, bool) {
             Value field(std::static_pointer_cast<rt::Object>(f.shared_from_this()));
-            if (!call_by_name("MYDBDEFAULT", {field, value, block, header, Value::integer(order)}))
+            if (!rt::call_if_registered("MYDBDEFAULT", {field, value, block, header, Value::integer(order)}))
                 not_available(rt::console());
         };
         return;
@@ -197,7 +192,7 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
             Value start = f.var_get();
             Value spec = Value::array(
                 rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text()))) : start});
-            auto r = call_by_name("KELPBROWSE", {Value(), Value(), Value(), Value(), cols, spec, Value()});
+            auto r = rt::call_if_registered("KELPBROWSE", {Value(), Value(), Value(), Value(), cols, spec, Value()});
             if (!r) {
                 not_available(rt::console());
                 return;
@@ -219,7 +214,7 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         g.ext.value = [expr, name, order](BGet& f, bool) {
             Value field(std::static_pointer_cast<rt::Object>(f.shared_from_this()));
             Value block(rt::compile_block(expr));
-            if (!call_by_name("MYDBDEFAULT", {field, block, block, Value(name), Value::integer(order)}))
+            if (!rt::call_if_registered("MYDBDEFAULT", {field, block, block, Value(name), Value::integer(order)}))
                 not_available(rt::console());
         };
     }

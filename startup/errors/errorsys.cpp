@@ -30,6 +30,7 @@
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -62,13 +63,8 @@ ErrorSysState& sys_state() {
 
 // ---- calls by name, with the default when nobody registered the function
 
-std::optional<Value> call_if_registered(std::string_view name, std::vector<Value> args = {}) {
-    if (!rt::functions().find(name)) return std::nullopt;
-    return rt::functions().call(name, std::move(args));
-}
-
 std::string text_by_name(std::string_view name, std::string_view fallback, std::vector<Value> args = {}) {
-    std::optional<Value> v = call_if_registered(name, std::move(args));
+    std::optional<Value> v = rt::call_if_registered(name, std::move(args));
     if (!v) return std::string(fallback);
     if (v->is_text()) return v->text();
     if (v->is_number()) return rt::display_text(*v);
@@ -379,7 +375,7 @@ std::string E_USERS() {
     std::optional<Value> users;
     try {
         rt::ProtectedSection guard;
-        users = call_if_registered("AKTUZ", {Value(true)});
+        users = rt::call_if_registered("AKTUZ", {Value(true)});
     } catch (const rt::Error&) {
         users.reset();
     }
@@ -674,8 +670,8 @@ Value print_error(const rt::ErrorInfo&) {
     if (!user.empty()) {
         rt::ProtectedSection guard;
         try {
-            Value system = call_if_registered("USER_SYSTEM").value_or(Value());
-            (void)call_if_registered("REGCLEARLOGGEDUSER", {Value(user), system});
+            Value system = rt::call_if_registered("USER_SYSTEM").value_or(Value());
+            (void)rt::call_if_registered("REGCLEARLOGGEDUSER", {Value(user), system});
         } catch (const rt::Error&) {}
     }
     ERRORTODBF(e, last_key, row, col);
@@ -688,7 +684,7 @@ Value print_error(const rt::ErrorInfo&) {
     {
         rt::ProtectedSection guard;
         try {
-            (void)call_if_registered("BUNSETLOCKS", {Value(), Value(), Value(true)});
+            (void)rt::call_if_registered("BUNSETLOCKS", {Value(), Value(), Value(true)});
         } catch (const rt::Error&) {}
     }
     rt::end_program(1);
@@ -737,7 +733,7 @@ void remove_error_system() {
 
 void ERRORSYS() {
     install_error_system(true);
-    (void)call_if_registered("GETSYSPREPARE");
+    (void)rt::call_if_registered("GETSYSPREPARE");
     INITPLSET();
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/registers/groups.hpp"
 #include "screen/screen_helpers.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/program/identity.hpp"
@@ -232,8 +233,7 @@ int M_KARTDODATK(bool top, int, int row, int col) {
         for (const auto& r : rows) {
             const int key = r.key;
             m.items.push_back({rt::utf8_to_cp852(r.label), r.help, std::nullopt, [key](bool&, std::string&, int) {
-                                   if (!available({"EWGRADD", "EWGRDO"})) return;
-                                   if (UST_EWIPRAC() && KTO()) call_named("EWGRDO", {Value::integer(key)});
+                                   if (UST_EWIPRAC() && KTO()) EWGRDO(Value::integer(key));
                                    close_employee_group();
                                }});
         }
@@ -335,8 +335,7 @@ int M_KODY(bool top, int, int row, int col) {
             if (r.key == -15 && ISMOD(11)) continue;
             const int key = r.key;
             m.items.push_back({rt::utf8_to_cp852(r.label), r.help, std::nullopt, [key](bool&, std::string&, int) {
-                                   if (!available({"EWGRADD", "EWGRDO"})) return;
-                                   if (UST_EWIKODY()) call_named("EWGRDO", {Value::integer(key)});
+                                   if (UST_EWIKODY()) EWGRDO(Value::integer(key));
                                    std::vector<int> close = kCodeTables;
                                    close.push_back(225);
                                    KELPCLOSEALL(ids_of(close));
@@ -368,10 +367,12 @@ const ZusCode kZusCodes[] = {
     {"8 Kody przyczyn wyrejestrowania", "KS_PRWY", -11, " 8", "Kody przyczyn wyrejestrowania "},
     {"9 Kody pracy w szczególnych warunkach", "KS_PRSW", -12, "25", "Kody pracy w szczególnych warunkach "}};
 
-// EWGRADD(key, block calling a register by name, title, NIL, condition).
-void add_register(int key, std::string name, std::vector<Value> args, std::string title, Value condition = {}) {
-    Value block(rt::make_native_block([name, args](std::span<Value>) { return call_or_unavailable(name, args); }));
-    call_named("EWGRADD", {Value::integer(key), block, Value(std::move(title)), Value(), std::move(condition)});
+// A register of the group under `key`, called by name: the registers belong to the subsystems above.
+void add_register(int key, std::string name, std::vector<Value> args, std::string title, rt::BlockRef condition = {}) {
+    EWGRADD(key, {.action =
+                      rt::make_native_block([name, args](std::span<Value>) { return call_or_unavailable(name, args); }),
+                  .label = std::move(title),
+                  .condition = std::move(condition)});
 }
 
 }  // namespace
@@ -382,8 +383,7 @@ int M_KODYZUS(bool top, int, int row, int col) {
         for (const ZusCode& z : kZusCodes) {
             const int key = z.key;
             m.items.push_back({rt::utf8_to_cp852(z.label), z.help, std::nullopt, [key](bool&, std::string&, int) {
-                                   if (!available({"EWGRADD", "EWGRDO"})) return;
-                                   if (UST_EWIZUS()) call_named("EWGRDO", {Value::integer(key)});
+                                   if (UST_EWIZUS()) EWGRDO(Value::integer(key));
                                    KELPCLOSE(164);
                                }});
         }
@@ -488,7 +488,7 @@ bool UST_EWIPRAC(const std::string& view) {
         wa->set_order(order.is_number() ? static_cast<int>(order.number()) : 1);
         wa->go_top();
     }
-    call_named("EWGRCLEAR");
+    EWGRCLEAR();
     container(7,
               call_named("INICTABKODY", {Value::integer(5), Value::integer(2), Value::integer(9)}).value_or(Value()));
     container(8,
@@ -503,13 +503,13 @@ bool UST_EWIPRAC(const std::string& view) {
     add_register(-1, "EWIPRACOW", {Value(view.empty() ? std::string("PR") : view)}, rt::utf8_to_cp852(title));
     // Each per-employee register only while the table stands on an employee of the view.
     auto in_view = [status](bool leave_rule) {
-        return Value(rt::make_native_block([status, leave_rule](std::span<Value>) {
+        return rt::make_native_block([status, leave_rule](std::span<Value>) {
             rt::dbf::WorkArea* wa = employees();
             if (wa == nullptr || wa->eof()) return Value(false);
             const std::string z = wa->get("ZWOLN").text();
             if (leave_rule) return Value(status == " " ? z == " " : z != " ");
             return Value(z == status);
-        }));
+        });
     };
     const bool contractors = view == "ZL";
     add_register(-2, "EWIRODZ", {}, "Rodzina pracownika ", in_view(false));
@@ -526,7 +526,7 @@ bool UST_EWIPRAC(const std::string& view) {
 
 bool UST_EWIKODY() {
     if (!KELPOPENALL(kCodeTables)) return false;
-    call_named("EWGRCLEAR");
+    EWGRCLEAR();
     add_register(-1, "EWIKALEN", {}, "Kalendarz ");
     const struct {
         int key;
@@ -545,19 +545,19 @@ bool UST_EWIKODY() {
 
 bool UST_EWIZUS() {
     if (!KELPOPENALL({164})) return false;
-    call_named("EWGRCLEAR");
+    EWGRCLEAR();
     for (const ZusCode& z : kZusCodes) add_register(z.key, "EWIZUS", {Value(z.type)}, rt::utf8_to_cp852(z.title));
     return true;
 }
 
 void WYBOR(int view) {
-    if (!registered("EWGRADD") || !registered("EWGRDO") || !registered("EWIPRACOW")) {
+    if (!registered("EWIPRACOW")) {
         say_unavailable();
         return;
     }
     const std::string v = view == 2 ? "ZW" : view == 3 ? "ZL" : "";
     if (UST_EWIPRAC(v)) {
-        call_named("EWGRDO", {Value::integer(-1)});
+        EWGRDO(Value::integer(-1));
         if (rt::dbf::WorkArea* wa = employees()) {
             if (view == 1) {
                 const Value restriction = container(10);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -26,6 +26,7 @@
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -98,9 +99,7 @@ void draw_title_frame(std::string_view title) {
 // ---------------------------------------------------------------- calling by name
 
 std::optional<Value> call_named(std::string_view name, std::vector<Value> args) {
-    const rt::FunctionRegistry::Entry* e = rt::functions().find(name);
-    if (e == nullptr || !e->fn) return std::nullopt;
-    return e->fn(std::span<Value>(args));
+    return rt::call_if_registered(name, std::move(args));
 }
 
 void say_unavailable() { show_alert("Ta funkcja nie jest jeszcze dostępna"_cp); }
@@ -684,16 +683,14 @@ void QUITPROGRAM(int status) {
     rt::end_program(status);
 }
 
+// A key ends the wait and stays in the keyboard for whoever reads next; a bound key is not run here.
 void KBDSLEEP(double seconds) {
-    if (!rt::has_console()) return;
+    if (!rt::has_console() || seconds <= 0) return;
     rt::Console& c = rt::console();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
-        const int k = c.inkey(std::max(0.01, left));
-        if (k != 0) c.put_key(k);
-        if (k != 0) break;
-    }
+    rt::ModalLoop loop(c);
+    loop.run_key_blocks = false;
+    const rt::ModalEvent e = loop.next_within(seconds);
+    if (!e.timed_out()) c.put_key(e.key);
 }
 
 // ---------------------------------------------------------------- small operations

@@ -8,6 +8,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/users/user.hpp"
 
@@ -31,11 +32,6 @@ std::string users_key(std::string_view ident) {
 }
 
 std::string value_name(int module) { return std::to_string(module) + "-" + GETLOGGEDTIME(); }
-
-// The lock registry's clean-up, by name once the lock registry registers it.
-void call_if_registered(std::string_view name, std::vector<rt::Value> args) {
-    if (rt::functions().contains(name)) rt::functions().call(name, std::move(args));
-}
 
 }  // namespace
 
@@ -85,8 +81,8 @@ bool REGCLEARLOGGEDUSER(std::string_view ident, int module) {
             }
         }
     }
-    call_if_registered("BUNSETLOCKS", {rt::Value(), rt::Value(), rt::Value(true)});
-    call_if_registered("CLOSELOCKS", {});
+    rt::call_if_registered("BUNSETLOCKS", {rt::Value(), rt::Value(), rt::Value(true)});
+    rt::call_if_registered("CLOSELOCKS");
     return removed;
 }
 

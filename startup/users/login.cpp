@@ -19,6 +19,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -525,8 +526,9 @@ std::vector<std::array<std::string, 3>> AKTUZ(bool silent) {
         for (const auto& [code, block] : keys) c->set_key(code, {});
     }
     auto module_name = [](const Value& nrmod) -> std::string {
-        if (!rt::functions().contains("SYSNAME")) return {};
-        Value v = rt::functions().call("SYSNAME", std::vector<Value>{nrmod});
+        auto r = rt::call_if_registered("SYSNAME", {nrmod});
+        if (!r) return {};
+        Value v = std::move(*r);
         return v.is_text() ? v.text() : std::string();
     };
     auto add = [&](WorkArea& wa) {

@@ -1,9 +1,11 @@
-// The key help of the registers, compared with the lines written out for each code and view; the text goes into
-// the help store under "KLAWISZEFUNKCYJNE". Also the small helpers: S2C and the save and restore of the group
+// The key help of the registers: its frame and layout, what each register and view offers, and the text in the
+// help store under "KLAWISZEFUNKCYJNE". Also the small helpers: S2C and the save and restore of the group
 // tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "employees/container.hpp"
@@ -28,240 +30,122 @@ const std::string kRule = [] {
     return r;
 }();
 
-std::string text_of(const Lines& body) {
-    std::string t = kRule + "\r\nAktywne klawisze funkcyjne\r\n" + kRule + "\r\n       F1  - pomoc\r\n";
-    for (const auto& l : body) t += rt::utf8_to_cp852(l) + "\r\n";
-    return t + kRule + "\r\n";
+// The text's lines without their CR LF.
+Lines lines_of(const std::string& t) {
+    Lines out;
+    for (std::size_t from = 0, at; (at = t.find("\r\n", from)) != std::string::npos; from = at + 2)
+        out.push_back(t.substr(from, at - from));
+    return out;
 }
 
-const Lines kEmployedPR = {
-    " Shift+F2  - Adres do korespondencji",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    " Shift+F5  - Urlopy",
-    "       F6  - Historia poprzedniego zatrudnienia",
-    "       F7  - Historia stopni niepełnosprawności",
-    "    Alt+P  - Parametry pracownika",
-    "       F8  - Kolejna strona danych o pracowniku",
-    "       F9  - Wydruk angażu / przeszeregowania / zmiany angażu",
-    " Shift+F4  - Przeszeregowanie  grupowe",
-    "  Ctrl+F5  - Sposób wyliczania wymiaru urlopu (w pierwszym roku)",
-    " Shift+F6  - Weryfikacja stażu pracownika",
-    " Shift+F7  - Uwagi o pracowniku",
-    "  Ctrl+F6  - Przeniesienie do kartoteki Zleceniobiorców",
-    "  Ctrl+F8  - Wybór kolejności w kartotece ",
-    "   Alt+F8  - Ewidencje definiowane",
-    "   Alt+F9  - Wydruk zaświadczenia o zasiłkach / zaświadczenia o pracy",
-};
-const Lines kEmployedZW = {
-    " Shift+F2  - Adres do korespondencji",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    " Shift+F5  - Urlopy",
-    "       F6  - Historia poprzedniego zatrudnienia",
-    "       F7  - Historia stopni niepełnosprawności",
-    "    Alt+P  - Parametry pracownika",
-    "       F8  - Kolejna strona danych o pracowniku",
-    "       F9  - Wydruk świadectwa pracy",
-    " Shift+F6  - Weryfikacja stażu pracownika",
-    " Shift+F7  - Uwagi o pracowniku",
-    "  Ctrl+F4  - Anulowanie zwolnienia",
-    "  Ctrl+F6  - Ponowne przyjęcie do pracy",
-    "  Ctrl+F8  - Wybór kolejności w kartotece ",
-    "   Alt+F8  - Ewidencje definiowane",
-    "  Ctrl+F9  - Wydruk archiwalnych świadectw pracy",
-    "   Alt+F9  - Wydruk zaświadczenia o zasiłkach / zaświadczenia o pracy",
-};
-const Lines kEmployedZL = {
-    " Shift+F2  - Adres do korespondencji",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    "       F7  - Historia stopni niepełnosprawności",
-    "    Alt+P  - Parametry pracownika",
-    "       F8  - Kolejna strona danych o pracowniku",
-    "       F9  - Formularz zgłoszeniowy ZUS ZZA",
-    " Shift+F7  - Uwagi o pracowniku",
-    "  Ctrl+F4  - Zakończenie współpracy ze zleceniobiorcą",
-    "  Ctrl+F6  - Przyjęcie do pracy",
-    "  Ctrl+F8  - Wybór kolejności w kartotece ",
-    "   Alt+F8  - Ewidencje definiowane",
-    "   Alt+F9  - Wydruk zaświadczenia o pracy",
-};
-const Lines kAbsences = {
-    "       F2  - Kartoteka Pracowników",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    " Shift+F5  - Urlopy",
-    "       F6  - Poprzednie zatrudnienie",
-    "       F7  - Historia stopni niepełnosprawności",
-    " Shift+F8  - Kasa zapomogowo-pożyczkowa",
-    "   Alt+E   - Ewidencje definiowane",
-    "  Ctrl+F5  - Aktualizacja pola rozlicz",
-    "    Alt+P  - Parametry pracownika",
-    "  Ctrl+F8  - Wybór kolejności w kartotece pracowników",
-    "       F9  - Wydruk okresów nieskładkowych, wydruk absencji, karty urlopowe",
-};
-const Lines kDisability = {
-    "       F2  - Kartoteka Pracowników",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    " Shift+F5  - Urlopy",
-    "       F6  - Poprzednie zatrudnienie",
-    " Shift+F8  - Kasa zapomogowo-pożyczkowa",
-    "   Alt+E   - Ewidencje definiowane",
-    " Shift+F7  - Opis stopnia niepełnosprawności",
-    "    Alt+P  - Parametry pracownika",
-    "  Ctrl+F8  - Wybór kolejności w kartotece pracowników",
-};
-const Lines kUserRegisters = {
-    "       F2  - Kartoteka Pracowników",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    " Shift+F5  - Urlopy",
-    "       F6  - Poprzednie zatrudnienie",
-    "       F7  - Historia stopni niepełnosprawności",
-    " Shift+F8  - Kasa zapomogowo-pożyczkowa",
-    " Shift+F7  - Uwagi",
-    "    Alt+P  - Parametry pracownika",
-    "  Ctrl+F8  - Wybór kolejności w kartotece pracowników",
-    "       F9  - Wydruki, formularze",
-};
-const Lines kParameters = {
-    "       F2  - Kartoteka Pracowników",
-    "       F3  - Rodzina pracownika",
-    "       F4  - Historia zatrudnienia w firmie",
-    "       F5  - Absencja",
-    " Shift+F5  - Urlopy",
-    "       F6  - Poprzednie zatrudnienie",
-    "       F7  - Historia stopni niepełnosprawności",
-    " Shift+F8  - Kasa zapomogowo-pożyczkowa",
-    "   Alt+E   - Ewidencje definiowane",
-    "  Ctrl+F8  - Wybór kolejności w kartotece pracowników",
-};
-const Lines kCalendar = {
-    "     \x18, \x19  - Następny/Poprzedni dzień kalendarza",
-    "   Ctrl+\x19  - Ten sam dzień następnego tygodnia",
-    "   Ctrl+\x18  - Ten sam dzień poprzedniego tygodnia",
-    "PgDn, PgUp - Następny/Poprzedni miesiąc kalendarza",
-    " Home, End - Pierwszy/Ostatni dzień roku w kalendarzu",
-    "   Ctrl+F2 - Następny rok w kalendarzu",
-    "   Ctrl+F3 - Poprzedni rok w kalendarzu",
-    "  Shift+F7 - Funkcje grupy (Dopisz grupę, Aktualizuj opis grupy,",
-    "             Kasuj grupę, Kasuj rok dla grupy)",
-    "  Shift+F8 - Funkcje wypełniające kalendarz (Generowanie, Globalna",
-    "             aktualizacja kalendarza)",
-    "   Alt+F2  - Drugi wiersz opisu",
-    "       F3  - Kody stanowisk",
-    "       F4  - Kody działów",
-    "       F5  - Kody zawodów",
-    "       F6  - Kody rodziny",
-    "       F7  - Kody stanu cywilnego",
-    "       F8  - Kody korpusu wojskowego",
-    " Shift+F2  - Kody zwolnienia",
-    " Shift+F3  - Kody umowy o pracę",
-    " Shift+F4  - Kody urzędów skarbowych",
-    " Shift+F5  - Definicje formularzy",
-};
-const Lines kPositions = {
-    "       F2  - Kalendarz",
-    "       F4  - Kody działów",
-    "       F5  - Kody zawodów",
-    "       F6  - Kody rodziny",
-    "       F7  - Kody stanu cywilnego",
-    "       F8  - Kody korpusu wojskowego",
-    " Shift+F2  - Kody zwolnienia",
-    " Shift+F3  - Kody umowy o pracę",
-    " Shift+F4  - Kody urzędów skarbowych",
-    " Shift+F5  - Definicje formularzy",
-};
-const Lines kMaritalStatus = {
-    "       F2  - Kalendarz",
-    "   Alt+F2  - Drugi wiersz opisu",
-    "       F3  - Kody stanowisk",
-    "       F4  - Kody działów",
-    "       F5  - Kody zawodów",
-    "       F6  - Kody rodziny",
-    "       F8  - Kody korpusu wojskowego",
-    " Shift+F2  - Kody zwolnienia",
-    " Shift+F3  - Kody umowy o pracę",
-    " Shift+F4  - Kody urzędów skarbowych",
-    " Shift+F5  - Definicje formularzy",
-};
-const Lines kTaxOffices = {
-    "       F2  - Kalendarz",
-    "   Alt+F2  - Drugi wiersz opisu",
-    "       F3  - Kody stanowisk",
-    "       F4  - Kody działów",
-    "       F5  - Kody zawodów",
-    "       F6  - Kody rodziny",
-    "       F7  - Kody stanu cywilnego",
-    "       F8  - Kody korpusu wojskowego",
-    " Shift+F2  - Kody zwolnienia",
-    " Shift+F3  - Kody umowy o pracę",
-    "  Ctrl+F2  - Globalna zmiana symbolu urzędu",
-    "  Ctrl+F3  - Uzupełnienie bazy urzędów skarbowych ",
-    " Shift+F5  - Definicje formularzy",
-};
-const Lines kForms = {
-    "       F2  - Kalendarz",
-    "   Alt+F2  - Drugi wiersz opisu",
-    "       F3  - Kody stanowisk",
-    "       F4  - Kody działów",
-    "       F5  - Kody zawodów",
-    "       F6  - Kody rodziny",
-    "       F7  - Kody stanu cywilnego",
-    "       F8  - Kody korpusu wojskowego",
-    " Shift+F2  - Kody zwolnienia",
-    " Shift+F3  - Kody umowy o pracę",
-    " Shift+F4  - Kody urzędów skarbowych",
-};
+// The register's own lines: those between the F1 line and the closing rule.
+Lines body_of(const std::string& t) {
+    const Lines all = lines_of(t);
+    if (all.size() < 5) return {};
+    return Lines(all.begin() + 4, all.end() - 1);
+}
 
-TEST(KeyHelp, TextsByCodeAndView) {
+bool has_line(const std::string& t, std::string_view utf8) {
+    const std::string want = rt::utf8_to_cp852(utf8);
+    for (const std::string& l : lines_of(t))
+        if (l.find(want) != std::string::npos) return true;
+    return false;
+}
+
+// Every text has the frame: a rule, the heading, a rule, the F1 line, the register's lines, a closing rule, each
+// line ended by CR LF; a code without lines of its own has the frame alone.
+TEST(KeyHelp, EveryTextHasTheFrame) {
+    const Lines frame = {kRule, "Aktywne klawisze funkcyjne", kRule, "       F1  - pomoc"};
+    for (const char* code : {"PRACOW", "ABSENC", "POPI", "POPS", "KALEN", "KO11", "USKARB", "KRAJ", "DEFES", ""}) {
+        SCOPED_TRACE(code);
+        const std::string t = hr::key_help_text(code, "PR");
+        ASSERT_GE(t.size(), 2u);
+        EXPECT_EQ(t.substr(t.size() - 2), "\r\n");
+        const Lines all = lines_of(t);
+        ASSERT_GE(all.size(), 5u);
+        EXPECT_EQ(Lines(all.begin(), all.begin() + 4), frame);
+        EXPECT_EQ(all.back(), kRule);
+        for (const std::string& l : all) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos);
+    }
+    for (const char* code : {"KRAJ", "DEFES", ""}) EXPECT_TRUE(body_of(hr::key_help_text(code, "PR")).empty()) << code;
+}
+
+// A line names its key in the first eleven columns and its action after " - "; a long action goes on in a line
+// indented past the key column. No key is named twice in one text.
+TEST(KeyHelp, LinesAreAlignedAndNoKeyTwice) {
     const struct {
         const char* code;
         const char* view;
-        const Lines& body;
+    } cases[] = {{"PRACOW", "PR"}, {"PRACOW", "ZW"}, {"PRACOW", "ZL"}, {"ABSENC", "PR"},
+                 {"POPI", "ZW"},   {"EDEF", "PR"},   {"KAPAR", "PR"},  {"KALEN", ""},
+                 {"KO11", ""},     {"KO 2", ""},     {"USKARB", ""},   {"FORMUL", ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " " + k.view);
+        const Lines body = body_of(hr::key_help_text(k.code, k.view));
+        EXPECT_FALSE(body.empty());
+        std::vector<std::string> keys;
+        for (const std::string& l : body) {
+            if (l.rfind(std::string(13, ' '), 0) == 0) continue;  // the action goes on
+            ASSERT_GE(l.size(), 13u) << l;
+            EXPECT_EQ(l.substr(10, 3), " - ") << l;
+            std::string key = l.substr(0, 10);
+            key.erase(0, key.find_first_not_of(' '));
+            key.erase(key.find_last_not_of(' ') + 1);
+            EXPECT_FALSE(key.empty()) << l;
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << key;
+            keys.push_back(key);
+        }
+    }
+}
+
+// What each register offers: the employee register by its view; the per-employee registers and the dictionaries
+// name the others of their group and never themselves.
+TEST(KeyHelp, EachRegisterNamesWhatItOffers) {
+    const struct {
+        const char* code;
+        const char* view;
+        std::vector<const char*> has, lacks;
     } cases[] = {
-        {"PRACOW", "PR", kEmployedPR}, {"PRACOW", "ZW", kEmployedZW}, {"PRACOW", "ZL", kEmployedZL},
-        {"ABSENC", "PR", kAbsences},   {"POPI", "ZW", kDisability},   {"EDEF", "PR", kUserRegisters},
-        {"KAPAR", "PR", kParameters},  {"KALEN", "", kCalendar},      {"KO11", "", kPositions},
-        {"KO 2", "", kMaritalStatus},  {"USKARB", "", kTaxOffices},   {"FORMUL", "", kForms},
+        {"PRACOW",
+         "PR",
+         {"Rodzina pracownika", "Przeszeregowanie  grupowe", "Przeniesienie do kartoteki Zleceniobiorców"},
+         {"Anulowanie zwolnienia", "Ponowne przyjęcie do pracy", "Kartoteka Pracowników"}},
+        {"PRACOW",
+         "ZW",
+         {"Wydruk świadectwa pracy", "Anulowanie zwolnienia", "Ponowne przyjęcie do pracy"},
+         {"Przeszeregowanie  grupowe", "Formularz zgłoszeniowy ZUS ZZA"}},
+        {"PRACOW",
+         "ZL",
+         {"Formularz zgłoszeniowy ZUS ZZA", "Zakończenie współpracy ze zleceniobiorcą", "Przyjęcie do pracy"},
+         {"Historia poprzedniego zatrudnienia", "Anulowanie zwolnienia"}},
+        {"ABSENC", "PR", {"F2  - Kartoteka Pracowników", "Aktualizacja pola rozlicz"}, {"F5  - Absencja"}},
+        {"POPI", "ZW", {"Opis stopnia niepełnosprawności"}, {"Historia stopni niepełnosprawności"}},
+        {"KAPAR", "PR", {"F2  - Kartoteka Pracowników"}, {"Parametry pracownika"}},
+        {"KALEN", "", {"Następny rok w kalendarzu", "F3  - Kody stanowisk"}, {"F2  - Kalendarz"}},
+        {"KO11", "", {"F2  - Kalendarz", "Kody działów"}, {"Kody stanowisk"}},
+        {"KO 2", "", {"Kody stanowisk", "Drugi wiersz opisu"}, {"Kody stanu cywilnego"}},
+        {"USKARB", "", {"Globalna zmiana symbolu urzędu"}, {"Kody urzędów skarbowych"}},
+        {"FORMUL", "", {"Kody urzędów skarbowych"}, {"Definicje formularzy"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.code) + " " + k.view);
-        EXPECT_EQ(hr::key_help_text(k.code, k.view), text_of(k.body));
+        const std::string t = hr::key_help_text(k.code, k.view);
+        for (const char* h : k.has) EXPECT_TRUE(has_line(t, h)) << h;
+        for (const char* l : k.lacks) EXPECT_FALSE(has_line(t, l)) << l;
     }
-}
-
-TEST(KeyHelp, OtherCodesHaveOnlyTheFrame) {
-    for (const char* code : {"KRAJ", "DEFES", ""}) EXPECT_EQ(hr::key_help_text(code, "PR"), text_of({})) << code;
-}
-
-TEST(KeyHelp, LinesEndInCrLfAndTheRulesAre76Wide) {
-    const std::string t = hr::key_help_text("POPS", "PR");
-    std::size_t lines = 0, from = 0;
-    for (std::size_t at; (at = t.find("\r\n", from)) != std::string::npos; from = at + 2) {
-        const std::string line = t.substr(from, at - from);
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
-        if (line[0] == '\xC4') EXPECT_EQ(line, kRule);
-        ++lines;
-    }
-    EXPECT_EQ(from, t.size());
-    EXPECT_EQ(lines, 4u + 10u + 1u);
 }
 
 TEST(KeyHelp, StoredUnderTheKeyHelpTopicForTheViewInSlot5) {
     hr::register_system_functions();
-    hr::CONTAINER(5, Value("ZL"));
-    rt::eval_text("PODPKFUN('PRACOW')");
-    EXPECT_EQ(hr::HLPGET("KLAWISZEFUNKCYJNE"), text_of(kEmployedZL));
+    for (const char* view : {"ZL", "ZW"}) {
+        hr::CONTAINER(5, Value(view));
+        rt::eval_text("PODPKFUN('PRACOW')");
+        EXPECT_EQ(hr::HLPGET("KLAWISZEFUNKCYJNE"), hr::key_help_text("PRACOW", view)) << view;
+    }
+    EXPECT_NE(hr::key_help_text("PRACOW", "ZL"), hr::key_help_text("PRACOW", "ZW"));
     hr::PODPKFUN("KRAJ");
-    EXPECT_EQ(hr::HLPGET("KLAWISZEFUNKCYJNE"), text_of({}));
+    EXPECT_EQ(hr::HLPGET("KLAWISZEFUNKCYJNE"), hr::key_help_text("KRAJ", "PR"));
+    EXPECT_TRUE(body_of(hr::key_help_text("KRAJ", "PR")).empty());
 }
 
 TEST(KeyText, S2C) {

@@ -22,12 +22,12 @@ using rt::Value;
 
 // 20 days under 10 years of seniority, 26 from 10 years, 10 for seasonal work (the leave rules are another
 // part's; this one only has to give different numbers on different dates).
-Value small_rule(std::vector<Value> a) {
-    rt::Date start = a[1].date(), d = a[2].date();
-    if (rt::upper(a[7].text()).find("SEZON") != std::string::npos) return Value::number(10, 0);
+double small_rule(const hr::LeaveInputs& in) {
+    rt::Date start = in.seniority_start, d = in.reference;
+    if (rt::upper(in.position).find("SEZON") != std::string::npos) return 10;
     int years = rt::fmt::year(d) - rt::fmt::year(start);
     if (rt::fmt::month(d) * 100 + rt::fmt::day(d) < rt::fmt::month(start) * 100 + rt::fmt::day(start)) --years;
-    return Value::number(years >= 10 ? 26 : 20, 0);
+    return years >= 10 ? 26 : 20;
 }
 
 class LeaveDriver : public LeaveFixture {
@@ -36,19 +36,14 @@ protected:
         LeaveFixture::SetUp();
         install_rules(small_rule);
     }
-    void install_rules(std::function<Value(std::vector<Value>)> rule) {
+    void install_rules(std::function<double(const hr::LeaveInputs&)> rule) {
         hr::LeaveRules r;
-        r.entitlement = [this, rule](std::vector<Value> a) {
-            // The rules change the FTE list in place: every call must get the list as it was built.
-            fte_seen.push_back(a[10].array_items().size());
-            a[10].array_items().clear();
-            return rule(std::move(a));
+        r.entitlement = [this, rule](const hr::LeaveInputs& in) {
+            fte_seen.push_back(in.fte.size());
+            return rule(in);
         };
-        r.absence_months = [](std::string_view, int) { return Value::number(0, 0); };
-        r.fte_periods = [](std::string_view, rt::Date since) {
-            return Value::array(
-                rt::Array{Value::array(rt::Array{Value(since), Value::number(1, 3), Value(rt::Date())})});
-        };
+        r.absence_months = [](std::string_view, int) { return 0; };
+        r.fte_periods = [](std::string_view, rt::Date since) { return hr::FteList{{since, 1000, rt::Date()}}; };
         hr::set_leave_rules(std::move(r));
     }
     // Runs the driver for the employee the employee table is on.
@@ -250,7 +245,7 @@ TEST_F(LeaveDriver, ARowHeldByAnotherProcessLeavesTheYearAsItWas) {
     const std::vector<Row> before = rows();
     ASSERT_EQ(before.size(), 2u);
     // The rule changes: the recomputation would write other rows.
-    install_rules([](std::vector<Value>) { return Value::number(22, 0); });
+    install_rules([](const hr::LeaveInputs&) { return 22.0; });
     rt::memvars().declare_public("PRNTR") = Value::number(1, 0);
 
     auto& urlop = area("URLOP");
@@ -293,23 +288,17 @@ TEST_F(LeaveDriver, ARowHeldByAnotherProcessLeavesTheYearAsItWas) {
     EXPECT_TRUE(alerts.empty());
 }
 
-TEST_F(LeaveDriver, WithoutTheLeaveRulesNoRowChanges) {
+// A rule left out is the system's own: here the entitlement rules and the FTE periods of the employment history
+// (this fixture has no absence table, so the long absences stay installed).
+TEST_F(LeaveDriver, RulesLeftOutAreTheSystemsOwn) {
     employee("   701", D(2020, 1, 1), D(2014, 6, 30));
-    leave_row("   701", D(2024, 3, 1), 99, false);
-    const std::vector<Row> before = rows();
-    hr::reset_leave_rules();
-    for (const char* name : {"LICZURLNAL", "ILEMABS", "POPSETATY"}) rt::functions().remove(name);
-    EXPECT_FALSE(hr::leave_rules_available());
-    recompute("   701", 2024);
-    EXPECT_EQ(rows(), before);
-    EXPECT_EQ(alerts, std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp});
-    // The rules registered by name are used when none are installed.
-    rt::functions().add("LICZURLNAL", [](std::span<Value> a) { return small_rule({a.begin(), a.end()}); });
-    rt::functions().add("ILEMABS", [](std::span<Value>) { return Value::number(0, 0); });
-    rt::functions().add("POPSETATY", [](std::span<Value>) { return Value::array(rt::Array{}); });
+    hr::LeaveRules only_absences;
+    only_absences.absence_months = [](std::string_view, int) { return 0; };
+    hr::set_leave_rules(std::move(only_absences));
     recompute("   701", 2024);
     EXPECT_EQ(rows(), (std::vector<Row>{automatic("   701", D(2024, 1, 1), 20, 160),
                                         automatic("   701", D(2024, 6, 30), 26, 208)}));
+    EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace
@@ -350,9 +339,9 @@ TEST_F(LeaveDriver, TheCommentLineShowsTheWorkAndIsClearedAfterIt) {
     rt::ConsoleInstall install{h.console()};
     employee("   901", D(2020, 1, 1), D(2014, 6, 30));
     std::string shown;
-    install_rules([&](std::vector<Value> a) {
+    install_rules([&](const hr::LeaveInputs& in) {
         shown = h->screen_text(h->screen_rows() - 1);
-        return small_rule(std::move(a));
+        return small_rule(in);
     });
     rt::functions().call("LICZURLOP", {Value("   901"), Value::number(2024, 0)});
     EXPECT_NE(shown.find("Proszę czekać. Trwa przeliczanie urlopów należnych."), std::string::npos) << shown;

@@ -2,80 +2,34 @@
 // the insurance titles filled with Ctrl+F3 (a second time adding nothing), and what the table holds afterwards.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "runtime/dbf/workarea.hpp"
-#include "support/test_support.hpp"
-#include "support/tmux.hpp"
+#include "support/demo_program.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Tmux;
 
-class CodesProgram : public ::testing::Test {
+class CodesProgram : public testsupport::DemoProgramTest {
 protected:
-    void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::have_tmux(), "tmux");
-        HR_REQUIRE_PROGRAM(testsupport::program_built("dovur"), "dovur");
-        HR_REQUIRE_PROGRAM(testsupport::program_built("hrinstall"), "hrinstall");
-        testsupport::write_bytes(dir / "pw", "Tajne123\n");
-        const auto r =
-            testsupport::run_command("DOVUR_REGISTRY='" + registry() + "' " + bin("hrinstall") + " --root '" + root() +
-                                     "' --password-file '" + (dir / "pw").string() + "' </dev/null >/dev/null 2>&1");
-        ASSERT_EQ(r.status, 0);
-        fs::create_directories(work());
-    }
-    std::string root() const { return (dir / "root").string(); }
-    std::string registry() const { return (dir / "registry.ini").string(); }
-    fs::path work() const { return dir / "work"; }
-    static std::string bin(const std::string& name) { return std::string(HR_BIN_DIR) + "/" + name; }
-    bool start(Tmux& t) {
-        const std::string cmd = "cd " + work().string() + " && LANG=C.UTF-8 DOVUR_ROOT=" + root() +
-                                " DOVUR_REGISTRY=" + registry() + " " + bin("dovur") + "; echo $? > " +
-                                (dir / "status").string() + "; sleep 30";
-        return t.start(cmd);
-    }
-    int status() {
-        for (int i = 0; i < 100; ++i) {
-            if (fs::exists(dir / "status")) {
-                const std::string s = testsupport::read_bytes(dir / "status");
-                if (!s.empty()) return std::stoi(s);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    // The code table the installation made (in its data set's folder).
-    fs::path kody() const {
-        for (const auto& e : fs::recursive_directory_iterator(dir / "root"))
-            if (e.path().filename() == "KODY.DBF" || e.path().filename() == "kody.dbf") return e.path();
-        return {};
-    }
     int type_rows(int type) {
         auto& ws = rt::dbf::Workspace::instance();
-        ws.use(450, kody().string(), "K_READ", {});
-        auto& wa = ws.area(450);
+        ws.use(kArea, data() + "KODY.DBF", "K_READ", {});
+        auto& wa = ws.area(kArea);
         int n = 0;
         for (wa.go_top(); !wa.eof(); wa.skip())
             if (!wa.deleted() && static_cast<int>(wa.get("TYPKO").number()) == type) ++n;
-        ws.close(450);
+        ws.close(kArea);
         return n;
     }
-
-    testsupport::TempDir dir;
 };
 
 TEST_F(CodesProgram, InsuranceTitlesFilledFromTheMenus) {
     Tmux t("codes_e2e");
     ASSERT_TRUE(start(t));
-    ASSERT_TRUE(t.wait_for("Podaj identyfikator użytkownika")) << t.pane();
-    t.keys("ADMIN Enter");
-    ASSERT_TRUE(t.wait_for("podaj hasło")) << t.pane();
-    t.keys("Tajne123 Enter");
+    login(t);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(t.wait_for("A Administracja")) << t.pane();
     t.keys("A", 400);
     ASSERT_TRUE(t.wait_for("7 Obsługa kodów systemu")) << t.pane();

@@ -22,27 +22,27 @@ TEST_F(HistoryRows, FtePeriodsAsTheLeaveRulesReadThem) {
     };
     auto fte = [](double f) { return Row{{"ETAT", Value::number(f, 3)}}; };
     const std::vector<Case> cases = {
-        {"equal FTE merged", {{D(2024, 1, 1), fte(1)}, {D(2020, 1, 1), fte(1)}}, none, {{D(2020, 1, 1), 1, none}}},
+        {"equal FTE merged", {{D(2024, 1, 1), fte(1)}, {D(2020, 1, 1), fte(1)}}, none, {{D(2020, 1, 1), 1000, none}}},
         {"new FTE, new entry",
          {{D(2024, 1, 1), fte(0.5)}, {D(2020, 1, 1), fte(1)}},
          none,
-         {{D(2024, 1, 1), 0.5, none}, {D(2020, 1, 1), 1, none}}},
+         {{D(2024, 1, 1), 500, none}, {D(2020, 1, 1), 1000, none}}},
         {"a dismissal date alone",
          {{D(2020, 1, 1), {{"ETAT", Value::number(1, 3)}, {"D_ZW", Value(D(2023, 6, 30))}}}},
          none,
-         {{D(2020, 1, 1), 1, D(2023, 6, 30)}}},
+         {{D(2020, 1, 1), 1000, D(2023, 6, 30)}}},
         {"dismissed, then an older row",
          {{D(2023, 1, 1), {{"ETAT", Value::number(1, 3)}, {"D_ZW", Value(D(2023, 6, 30))}}}, {D(2020, 1, 1), fte(0.5)}},
          none,
-         {{D(2023, 1, 1), 1, D(2023, 6, 30)}, {D(2023, 7, 1), 0, none}, {D(2020, 1, 1), 0.5, none}}},
+         {{D(2023, 1, 1), 1000, D(2023, 6, 30)}, {D(2023, 7, 1), 0, none}, {D(2020, 1, 1), 500, none}}},
         {"a period with an end is not merged",
          {{D(2023, 1, 1), {{"ETAT", Value::number(1, 3)}, {"D_ZW", Value(D(2023, 6, 30))}}}, {D(2020, 1, 1), fte(1)}},
          none,
-         {{D(2023, 1, 1), 1, D(2023, 6, 30)}, {D(2023, 7, 1), 0, none}, {D(2020, 1, 1), 1, none}}},
+         {{D(2023, 1, 1), 1000, D(2023, 6, 30)}, {D(2023, 7, 1), 0, none}, {D(2020, 1, 1), 1000, none}}},
         {"older rows left out by the date",
          {{D(2024, 1, 1), fte(0.5)}, {D(2020, 1, 1), fte(1)}},
          D(2021, 1, 1),
-         {{D(2024, 1, 1), 0.5, none}}},
+         {{D(2024, 1, 1), 500, none}}},
         {"no row on or after the date", {{D(2020, 1, 1), fte(1)}}, D(2021, 1, 1), {}},
     };
     int n = 100;
@@ -58,7 +58,7 @@ TEST_F(HistoryRows, FtePeriodsAsTheLeaveRulesReadThem) {
         ASSERT_EQ(got.size(), c.want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].start, c.want[i].start) << i;
-            EXPECT_DOUBLE_EQ(got[i].fte, c.want[i].fte) << i;
+            EXPECT_EQ(got[i].fte_milli, c.want[i].fte_milli) << i;
             EXPECT_EQ(got[i].end, c.want[i].end) << i;
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -126,6 +127,32 @@ TEST_F(Handler, TheErrorRecordsTheFramesAsTheyWereWhenRaised) {
     EXPECT_GT(st[0].line, 0);  // the guard gave the registry's frame its line instead of a second frame
     EXPECT_EQ(st[1], (rt::ProcEntry{"ERRH_OUTER", 0}));
     EXPECT_EQ(st[2].name, "TESTPROC");
+}
+
+// "Call it if it is registered" runs the function in the same frame a plain call gives it, so an error under it
+// names the function in the error log's call stack; an unregistered name is no call and no error.
+TEST_F(Handler, ACallIfRegisteredRunsTheFunctionInItsOwnFrame) {
+    rt::functions().add("ERRH_INNER", [](std::span<Value>) { return rt::eval_text("\"x\" * 2"); });
+    {
+        RT_PROC("TESTPROC");
+        EXPECT_THROW(rt::call_if_registered("ERRH_INNER"), rt::Error);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    const auto& st = asked[0].call_stack;
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0], (rt::ProcEntry{"ERRH_INNER", 0}));
+    EXPECT_EQ(st[1].name, "TESTPROC");
+
+    EXPECT_FALSE(rt::call_if_registered("ERRH_OUTER").has_value());
+    rt::functions().add("ERRH_OUTER", [](std::span<Value> a) {
+        a[0] = Value::integer(5);  // by reference
+        return Value(true);
+    });
+    std::vector<Value> args{Value::integer(1)};
+    auto v = rt::call_if_registered("errh_outer", std::span<Value>(args));
+    ASSERT_TRUE(v && v->is_logical());
+    EXPECT_EQ(args[0].number(), 5);
+    EXPECT_EQ(rt::frame_depth(), 0u);
 }
 
 TEST_F(Handler, AnErrorRaisedWhileTheHandlerWorksEndsThroughTheLastResort) {

@@ -12,6 +12,8 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -296,6 +298,49 @@ TEST_F(Program, EndQuestionAndMissingFunctions) {
     EXPECT_TRUE(hr::call_or_unavailable("NIE_MA_TAKIEJ_FUNKCJI").is_nil());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Ta funkcja nie jest jeszcze dostępna"_cp);
+}
+
+// KBDSLEEP waits on the console's clock: the whole time when nothing is typed, up to a key otherwise, and the key
+// stays for whoever reads next.
+TEST_F(Program, KeyboardSleepWaitsOnTheConsoleClock) {
+    struct Case {
+        const char* what;
+        int pause_ms;  // before the key; -1: no key
+        std::int64_t waited_ms;
+        int key_left;  // what the next read finds at once
+    } cases[] = {
+        {"nothing typed", -1, 700, 0},
+        {"a key after 300 ms", 300, 300, 'x'},
+        {"a key after the wait", 900, 700, 0},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        rt::HeadlessConsole h;
+        rt::ConsoleInstall in_use{h.console()};
+        if (cs.pause_ms >= 0) {
+            h.input().push_pause(cs.pause_ms);
+            h.input().push_key('x');
+        }
+        const std::int64_t start = h.clock().now_ms();
+        hr::KBDSLEEP(0.7);
+        EXPECT_EQ(h.clock().now_ms() - start, cs.waited_ms);
+        EXPECT_EQ(h->next_key(), cs.key_left);
+    }
+}
+
+// A function another part builds runs in a frame of its name, so the error log's call stack shows it.
+TEST_F(Program, AFunctionCalledByNameHasItsFrame) {
+    std::vector<rt::ProcEntry> seen;
+    rt::functions().add("PROBA_RAMKI", [&seen](std::span<Value>) {
+        seen = rt::call_stack();
+        return Value();
+    });
+    ASSERT_TRUE(hr::call_named("PROBA_RAMKI").has_value());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].name, "PROBA_RAMKI");
+    hr::call_or_unavailable("proba_ramki");
+    EXPECT_EQ(seen[0].name, "PROBA_RAMKI");
+    EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace

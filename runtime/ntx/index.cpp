@@ -334,6 +334,7 @@ Page& Index::Impl::new_page() {
         p->offset = off;
         cache.emplace(off, std::move(p));
     }
+    if (opt.shared) fresh.push_back(off);
     Page& p = *cache[off];
     std::memset(p.b, 0, kPageSize);
     const int base = 2 + 2 * (hdr.max_items + 1);
@@ -344,9 +345,79 @@ Page& Index::Impl::new_page() {
 
 void Index::Impl::free_page(Page& p) {
     p.set_n(0);
+    if (opt.shared) {
+        // joins the free list once no page on disk points to it any more (stage())
+        freed.push_back(p.offset);
+        return;
+    }
     p.set_child(0, hdr.free_page);
     hdr.free_page = p.offset;
     mark_dirty(p);
+}
+
+void Index::Impl::put_head(std::uint32_t root, std::uint32_t free_list) {
+    unsigned char h[kPageSize];
+    encode_header(h);
+    wr32(h + 4, root);
+    wr32(h + 8, free_list);
+    if (!opt.multi_page) std::memcpy(h + kMarkerOffset, kMarker, 4);
+    write_exact(h, kPageSize, 0);
+    disk_root = root;
+    disk_free = free_list;
+    if (opt.multi_page) opt.multi_page(MultiPage::PageWritten);
+}
+
+void Index::Impl::start_staged() {
+    if (staged) return;
+    staged = true;
+    if (!counter_raised) {
+        hdr.counter = std::uint16_t(hdr.counter + 1);
+        counter_raised = true;
+    }
+    if (opt.multi_page) {
+        opt.multi_page(MultiPage::Begin);
+    } else {
+        // our own readers see the marker until the update is complete (the root and free list stay as on disk)
+        put_head(disk_root, disk_free);
+    }
+}
+
+void Index::Impl::put_page(std::uint32_t off) {
+    auto it = std::find(dirty.begin(), dirty.end(), off);
+    if (it == dirty.end()) return;
+    dirty.erase(it);
+    start_staged();
+    write_exact(cache[off]->b, kPageSize, off);
+    if (opt.multi_page) {
+        if (!page_put) opt.multi_page(MultiPage::FirstPageWritten);
+        page_put = true;
+        opt.multi_page(MultiPage::PageWritten);
+    }
+}
+
+void Index::Impl::stage(std::initializer_list<std::uint32_t> order) {
+    if (!opt.shared || !writing) return;
+    start_staged();
+    // A page taken from the free list leaves it before it holds keys: a free page with keys would give the next
+    // writer a page of the tree (a crash here leaves the page unused, no key lost).
+    if (hdr.free_page != disk_free) put_head(disk_root, hdr.free_page);
+    // new pages are reached from nowhere until the pages below are written
+    for (std::uint32_t off : fresh) put_page(off);
+    fresh.clear();
+    if (hdr.root != disk_root) put_head(hdr.root, disk_free);
+    for (std::uint32_t off : order) put_page(off);
+    if (!freed.empty()) {
+        for (std::uint32_t off : freed) {
+            Page& p = page(off);
+            p.set_n(0);
+            p.set_child(0, hdr.free_page);
+            hdr.free_page = off;
+            mark_dirty(p);
+            put_page(off);
+        }
+        freed.clear();
+        put_head(hdr.root, hdr.free_page);
+    }
 }
 
 void Index::Impl::begin_update() {
@@ -356,6 +427,13 @@ void Index::Impl::begin_update() {
     dirty.clear();
     begin_root = hdr.root;
     begin_free = hdr.free_page;
+    disk_root = hdr.root;
+    disk_free = hdr.free_page;
+    fresh.clear();
+    freed.clear();
+    staged = false;
+    page_put = false;
+    counter_raised = false;
 }
 
 void Index::Impl::write_header(bool marker) {
@@ -378,9 +456,30 @@ void Index::Impl::write_header_start() {
 }
 
 void Index::Impl::commit_update() {
+    if (opt.shared && (staged || !freed.empty())) {
+        // the rest of a staged update: what no stage wrote, then the finished header
+        stage({});
+        std::sort(dirty.begin(), dirty.end());
+        for (std::uint32_t off : std::vector<std::uint32_t>(dirty)) put_page(off);
+        writing = false;
+        ++generation;
+        if (opt.multi_page) {
+            write_header_start();
+            opt.multi_page(MultiPage::End);
+        } else {
+            write_header(false);
+        }
+        disk_root = hdr.root;
+        disk_free = hdr.free_page;
+        staged = false;
+        stamp_known = false;
+        stamp_checked_ns = coarse_now_ns();
+        return;
+    }
     writing = false;
     if (dirty.empty()) return;
-    hdr.counter = std::uint16_t(hdr.counter + 1);
+    if (!counter_raised) hdr.counter = std::uint16_t(hdr.counter + 1);
+    counter_raised = false;
     ++generation;
     if (!opt.shared) {
         // Nobody else reads the file: the pages go out at flush(). Until then the marker says that this
@@ -462,6 +561,10 @@ void Index::Impl::flush(bool sync) {
 void Index::Impl::abort_update() {
     writing = false;
     dirty.clear();
+    fresh.clear();
+    freed.clear();
+    staged = false;
+    counter_raised = false;
     if (!opt.shared && (marker_on_disk || !pending.empty())) {
         // earlier changes of this session are mixed with the failed one in the cache: keep the marker on disk
         broken = true;
@@ -715,6 +818,12 @@ bool Index::Impl::do_insert(const std::string& key, std::uint32_t recno) {
             break;
         }
     }
+    if (split_height >= 0) {
+        // new pages, the new root, then the old pages from the top down: each parent holds its new child before
+        // the page that gave it half its keys is written shrunken
+        const int top = int(path.size()) - 1 - split_height - 1;
+        for (int level = std::max(0, top); level < int(path.size()); ++level) stage({path[level].page});
+    }
     for (int h = 0; h <= split_height; ++h) even_out(s, key.size(), h);
     return true;
 }
@@ -743,27 +852,35 @@ void Index::Impl::even_out(const unsigned char* s, std::size_t len, int height) 
     int total = 0;
     for (int i = 0; i < n; ++i) total += have[i] = page(page(parent).child(a + i)).n();
     for (int i = 0; i < n; ++i) want[i] = total / n + (i < total % n ? 1 : 0);
-    // one key at a time across each boundary in the direction its side lacks, while the page taking it has room
+    // across each boundary in the direction its side lacks, as many keys as the page taking them has room for
     for (bool moved = true; moved;) {
         moved = false;
         int surplus = 0;  // of the pages left of the boundary
         for (int i = 0; i + 1 < n; ++i) {
             surplus += have[i] - want[i];
-            if (surplus > 0 && have[i + 1] < max) {
-                shift_right(parent, a + i);
-                --have[i];
-                ++have[i + 1];
-                --surplus;
-                moved = true;
-            } else if (surplus < 0 && have[i] < max && have[i + 1] > 0) {
-                shift_left(parent, a + i);
-                ++have[i];
-                --have[i + 1];
-                ++surplus;
-                moved = true;
-            }
+            int k = 0;
+            if (surplus > 0)
+                k = -std::min({surplus, max - have[i + 1], have[i]});
+            else if (surplus < 0)
+                k = std::min({-surplus, max - have[i], have[i + 1]});
+            if (k == 0) continue;
+            move_keys(parent, a + i, k);
+            have[i] += k;
+            have[i + 1] -= k;
+            surplus += k;
+            moved = true;
         }
     }
+}
+
+void Index::Impl::move_keys(std::uint32_t parent, int sep, int k) {
+    for (int i = 0; i < k; ++i) shift_left(parent, sep);
+    for (int i = 0; i < -k; ++i) shift_right(parent, sep);
+    const std::uint32_t l = page(parent).child(sep), r = page(parent).child(sep + 1);
+    if (k > 0)
+        stage({l, parent, r});
+    else
+        stage({r, parent, l});
 }
 
 bool Index::Impl::do_remove(const std::string& key, std::uint32_t recno) {
@@ -784,10 +901,15 @@ bool Index::Impl::do_remove(const std::string& key, std::uint32_t recno) {
         const Page& src = page(q.back().page);
         std::memcpy(inner.item(i) + 4, src.item(q.back().idx) + 4, 4 + hdr.key_size);
         mark_dirty(inner);
+        Page& leaf = page(q.back().page);
+        delete_item(leaf, q.back().idx);
+        // the neighbour stands in the inner page before it leaves its leaf
+        stage({path.back().page, q.back().page});
         path = q;
+    } else {
+        Page& leaf = page(path.back().page);
+        delete_item(leaf, path.back().idx);
     }
-    Page& leaf = page(path.back().page);
-    delete_item(leaf, path.back().idx);
     fix_underflow(path);
     return true;
 }
@@ -831,12 +953,11 @@ bool Index::Impl::make_room(const std::vector<PathStep>& path) {
             if (t < 0 || t > pn) continue;
             const int tn = page(page(parent).child(t)).n();
             if (tn >= max - 1) continue;
-            for (int k = (max - tn) / 2; k > 0; --k) {
-                if (side < 0)
-                    for (int i = t + 1; i <= j; ++i) shift_left(parent, i - 1);
-                else
-                    for (int i = t - 1; i >= j; --i) shift_right(parent, i);
-            }
+            const int k = (max - tn) / 2;
+            if (side < 0)
+                for (int i = t + 1; i <= j; ++i) move_keys(parent, i - 1, k);
+            else
+                for (int i = t - 1; i >= j; --i) move_keys(parent, i, -k);
             return true;
         }
     }
@@ -854,6 +975,7 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
             if (x.n() == 0 && x.child(0) != 0) {
                 hdr.root = x.child(0);
                 free_page(x);
+                stage({});
             }
             return;
         }
@@ -865,10 +987,12 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
         std::uint32_t roff = j < parent.n() ? parent.child(j + 1) : 0;
         if (loff && page(loff).n() > half) {
             shift_right(parent_off, j - 1);
+            stage({path[level].page, parent_off, loff});
             return;
         }
         if (roff && page(roff).n() > half) {
             shift_left(parent_off, j);
+            stage({path[level].page, parent_off, roff});
             return;
         }
         // merge x with a sibling: left + separator + right into the left one
@@ -900,6 +1024,8 @@ void Index::Impl::fix_underflow(std::vector<PathStep>& path) {
         par.set_child(sep + 1, a);
         delete_item(par, sep);
         free_page(r);
+        // the merged page before the parent lets go of the emptied one
+        stage({a, parent_off});
         path[level - 1].idx = sep;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +93,15 @@ struct Index::Impl {
     bool marker_on_disk = false;
     bool broken = false;    // an update failed half-way with changes not written: only a rebuild helps
     bool unsynced = false;  // written since the last commit()
+    // A shared update of several pages goes out in stages, each leaving every key reachable from the root on
+    // disk (see stage()). The header's root and free list as they are on disk, pages taken during this stage,
+    // and pages freed (linked into the free list only once nothing points to them).
+    std::uint32_t disk_root = 0, disk_free = 0;
+    std::vector<std::uint32_t> fresh;
+    std::vector<std::uint32_t> freed;
+    bool staged = false;          // this update has begun writing in stages
+    bool page_put = false;        // a page of this update is on disk
+    bool counter_raised = false;  // this update's counter is in hdr
 
     ~Impl();
 
@@ -121,6 +131,14 @@ struct Index::Impl {
     void write_header(bool marker);
     void write_header_start();  // the bytes an update changes (signature, counter, root, free list)
     void flush(bool sync = false);
+    // Shared: writes the pages this update changed so far, so that a reader knowing nothing of our crash state
+    // finds every key at each point a process can die: free pages taken leave the free list in the header first,
+    // new pages are written next, then a changed root in the header, then `order` (the pages that gained keys
+    // before the parent before those that lost them), then the freed pages and the header's free list.
+    void stage(std::initializer_list<std::uint32_t> order);
+    void start_staged();
+    void put_page(std::uint32_t off);
+    void put_head(std::uint32_t root, std::uint32_t free_list);
 
     // key order
     int cmp(const unsigned char* a, const unsigned char* b, std::size_t len) const {
@@ -163,6 +181,9 @@ struct Index::Impl {
     // end of the left one (shift_left), or the other way round (shift_right).
     void shift_left(std::uint32_t parent, int sep);
     void shift_right(std::uint32_t parent, int sep);
+    // Moves k keys across the boundary between children sep and sep+1 (k > 0: to the left one, k < 0: to the right
+    // one) and stages the three pages.
+    void move_keys(std::uint32_t parent, int sep, int k);
     // A full leaf at the path's end passes keys to a nearby sibling with room; false when none has any.
     bool make_room(const std::vector<PathStep>& path);
     // After a split: the pages `height` levels above the leaves around the one where key s belongs (up to three

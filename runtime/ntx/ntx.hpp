@@ -7,7 +7,10 @@
 // write, open-file-description locks) unless the file was opened exclusively, re-reads the header and drops the
 // page cache when another process changed the file since.
 //
-// Crash state: the suite's other programs ignore anything this engine could mark in the file. A shared update of
+// Crash state: the suite's other programs ignore anything this engine could mark in the file, so a shared update of
+// several pages writes them in an order that leaves every key reachable from the root wherever a process dies
+// (new pages first, then the parent, then the page that gave keys away; a key may be seen twice for a moment,
+// never missing). A shared update of
 // several pages tells the owner through OpenOptions::multi_page, which keeps the crash state elsewhere; without
 // it the header carries "UPD!" at bytes 1020-1023 until the update is complete. An exclusive open with changes not
 // yet written keeps "UPD!" and a zero signature in the header on disk, so that no reader takes the file for a
@@ -131,8 +134,9 @@ private:
 // (records done, records in all); called about fifty times during a build.
 using Progress = std::function<void(std::uint64_t, std::uint64_t)>;
 
-// Stages of a shared update that writes several pages, for the owner's crash state.
-enum class MultiPage { Begin, FirstPageWritten, End };
+// Stages of a shared update that writes several pages, for the owner's crash state. PageWritten follows every
+// write of a page or of the header between Begin and End.
+enum class MultiPage { Begin, FirstPageWritten, PageWritten, End };
 
 struct OpenOptions {
     KeyType type = KeyType::Character;

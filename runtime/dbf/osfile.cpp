@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace rt::dbf {
@@ -14,12 +16,18 @@ namespace rt::dbf {
 OsFile::~OsFile() { close(); }
 
 OsFile::OsFile(OsFile&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), writable_(o.writable_), path_(std::move(o.path_)) {}
+    : fd_(std::exchange(o.fd_, -1)),
+      lock_fd_(std::exchange(o.lock_fd_, -1)),
+      net_(o.net_),
+      writable_(o.writable_),
+      path_(std::move(o.path_)) {}
 
 OsFile& OsFile::operator=(OsFile&& o) noexcept {
     if (this != &o) {
         close();
         fd_ = std::exchange(o.fd_, -1);
+        lock_fd_ = std::exchange(o.lock_fd_, -1);
+        net_ = o.net_;
         writable_ = o.writable_;
         path_ = std::move(o.path_);
     }
@@ -27,8 +35,11 @@ OsFile& OsFile::operator=(OsFile&& o) noexcept {
 }
 
 void OsFile::close() {
+    if (lock_fd_ >= 0) ::close(lock_fd_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    lock_fd_ = -1;
+    net_ = -1;
 }
 
 OsFile OsFile::open(const std::string& path, bool writable) {
@@ -106,7 +117,52 @@ void OsFile::sync() {
     if (fdatasync(fd_) != 0 && errno != EINVAL) throw_os(EG_WRITE, errno, path_, "commit");
 }
 
+bool OsFile::network_locks() const {
+    if (net_ >= 0) return net_ != 0;
+    if (const char* forced = std::getenv("DOVUR_NETWORK_LOCKS"); forced && (*forced == '0' || *forced == '1')) {
+        net_ = *forced == '1';
+        return net_ != 0;
+    }
+    struct statfs fs {};
+    net_ = 0;
+    if (fstatfs(fd_, &fs) == 0) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+            case 0x6969ul:      // NFS
+            case 0x517Bul:      // SMB
+            case 0xFF534D42ul:  // CIFS
+            case 0xFE534D42ul:  // SMB2/3
+                net_ = 1;
+                break;
+            default: break;
+        }
+    }
+    return net_ != 0;
+}
+
 bool OsFile::try_flock(bool exclusive) {
+    if (network_locks()) {
+        // An exclusive lock needs a descriptor open for writing: a read-only file gets one of its own for its
+        // open-mode lock (both kinds, so that changing the kind changes one lock).
+        int fd = fd_;
+        if (!writable_) {
+            if (lock_fd_ < 0) lock_fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+            if (lock_fd_ >= 0)
+                fd = lock_fd_;
+            else if (exclusive)
+                throw_os(EG_OPEN, errno, path_, "lock");
+        }
+        struct flock fl {};
+        fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(kOpenModeLockByte);
+        fl.l_len = 1;
+        for (;;) {
+            if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EACCES) return false;
+            throw_os(EG_OPEN, errno, path_, "lock");
+        }
+    }
     for (;;) {
         if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;

@@ -1,12 +1,22 @@
 // A file descriptor with the operations the table layer needs: positioned reads and writes, the whole-file open-mode
 // lock (flock) and byte-range locks on the open file description (F_OFD_SETLK), which exclude the classic POSIX locks
 // of other programs and survive the closing of other descriptors of the same file.
+//
+// On a network file system a Linux client turns flock() into a lock of the whole file in the byte-range scheme,
+// which would conflict with every record and append lock. There the open-mode lock is a byte-range lock on one byte
+// beyond every other lock (kOpenModeLockByte) instead; on a local disk it stays the flock the other programs see.
+// DOVUR_NETWORK_LOCKS=1 (or 0) forces the one or the other, for a file system not recognised and for programs
+// running on the file server itself beside network clients (docs/network.md).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace rt::dbf {
+
+// Open-mode lock byte on a network file system: above the records' and indexes' locks (1,000,000,000 to
+// 2,000,000,001), below the crash state's slot locks (2^40).
+inline constexpr std::uint64_t kOpenModeLockByte = 3000000000ull;
 
 class OsFile {
 public:
@@ -37,8 +47,11 @@ public:
     void truncate(std::uint64_t n);
     void sync();
 
-    // Whole-file open-mode lock without waiting; false when another holder conflicts.
+    // Whole-file open-mode lock without waiting; false when another holder conflicts. Taken again it changes to the
+    // kind asked for.
     bool try_flock(bool exclusive);
+    // True when open-mode locks of this file are byte-range locks (a network file system, or forced).
+    bool network_locks() const;
     // Byte-range lock on this open file description. wait=false fails at once on conflict.
     bool lock_range(std::uint64_t off, std::uint64_t len, bool exclusive, bool wait);
     void unlock_range(std::uint64_t off, std::uint64_t len);
@@ -47,6 +60,8 @@ public:
 
 private:
     int fd_ = -1;
+    int lock_fd_ = -1;      // network open-mode lock on a read-only file: a writable descriptor of its own
+    mutable int net_ = -1;  // network_locks(), learnt once
     bool writable_ = false;
     std::string path_;
 };

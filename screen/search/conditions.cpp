@@ -124,6 +124,24 @@ TypedValue typed_value(const rt::Value& v, int width, bool range_to) {
     return t;
 }
 
+bool range_top(std::string_view picture, const rt::Value& v) {
+    if (!v.is_text()) return false;
+    std::string_view tmpl = picture;
+    if (!tmpl.empty() && tmpl[0] == '@') {
+        // the template follows the functions after a blank, or straight after them ("@K999999")
+        auto sp = tmpl.find(' ');
+        if (sp != std::string_view::npos) {
+            tmpl = tmpl.substr(sp + 1);
+        } else {
+            auto d = tmpl.find_first_of("9#");
+            tmpl = d == std::string_view::npos ? std::string_view{} : tmpl.substr(d);
+        }
+    }
+    if (tmpl.empty() || tmpl.find_first_not_of('9') != std::string_view::npos) return false;
+    std::string_view typed = rt::fmt::alltrim(v.text());
+    return typed.size() == tmpl.size() && typed.find_first_not_of('9') == std::string_view::npos;
+}
+
 TypedValue button_value(std::string_view shown) {
     TypedValue t;
     t.full = t.filled = 1;

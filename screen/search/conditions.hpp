@@ -50,6 +50,10 @@ struct TypedValue {
 // A form field's value: texts and numbers as typed, dates as text in the current format (an empty "to" date of a
 // range is 2099.12.31), a range's "to" text padded to its full width (`width`).
 TypedValue typed_value(const rt::Value& v, int width, bool range_to);
+// True when a range's "to" holds the greatest value its digits-only picture allows ("999999" under "@K999999"):
+// such a bound is the field's full default range and no condition (above all not the one that leads the search
+// over a whole index).
+bool range_top(std::string_view picture, const rt::Value& v);
 // A check box or radio button as shown: "[ ]" .F., "[X]" .T., "( )" nothing, "(■)" .T.
 TypedValue button_value(std::string_view shown);
 

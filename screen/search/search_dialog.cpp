@@ -130,7 +130,9 @@ TypedValue value_of(const BGet& g, bool range_to) {
     }
     Value v = g.var_get();
     int width = v.is_text() ? static_cast<int>(v.text().size()) : static_cast<int>(g.display_text().size());
-    return typed_value(v, width, range_to);
+    TypedValue t = typed_value(v, width, range_to);
+    if (range_to && t.present && range_top(g.picture(), v)) t.present = false;
+    return t;
 }
 
 Value seek_value(const Value& v, char key_type) {

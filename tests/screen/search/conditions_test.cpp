@@ -284,5 +284,23 @@ TEST(SearchLiterals, MylikeWildcards) {
     for (const auto& c : cases) EXPECT_EQ(s::MYLIKE(c.pattern, c.text), c.want) << c.pattern << " ~ " << c.text;
 }
 
+// A range's "to" left at the top of its digits-only picture bounds nothing: the card's number range "do: 999999"
+// is always filled and must not lead the search over the whole number index.
+TEST(RangeTop, OnlyTheGreatestValueOfADigitsPictureIsTheFullRange) {
+    const struct {
+        const char* picture;
+        const char* typed;
+        bool top;
+    } cases[] = {
+        {"@K999999", "999999", true}, {"@K 999999", "999999", true}, {"999999", "  999999", true},
+        {"@K999999", "99999", false}, {"@K999999", "999998", false}, {"@K999999", "", false},
+        {"@!K@S20", "999999", false}, {"", "999999", false},         {"@K XXXXXX", "999999", false},
+        {"@K 99-99", "99999", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s::range_top(c.picture, Value(c.typed)), c.top) << c.picture << "|" << c.typed;
+    EXPECT_FALSE(s::range_top("999", Value::integer(999)));
+}
+
 }  // namespace
 }  // namespace searchtest

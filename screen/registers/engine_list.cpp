@@ -84,6 +84,7 @@ struct Cursor {
     Cursor(const Engine& e, int dir) : rows(e.rows()), cursor(rows, std::max(e.page_records(), 1)) {
         const std::uint32_t at = rows.area().recno();
         const bool eof = rows.area().eof();
+        rows.area().skip(0);  // as it is on the disk now: another station may have deleted it
         if (!eof && !rows.in_scope() && !stand_in(rows, -dir)) stand_in(rows, dir);
         cursor.place(e.cursor_row());
         cursor.settle();

@@ -223,18 +223,18 @@ namespace {
 Engine& eng() { return *current_engine(); }
 }  // namespace
 
-int RegisterState::pr() const { return eng().num(Var::CursorRow); }
-void RegisterState::set_pr(int v) { eng().set_num(Var::CursorRow, v); }
-int RegisterState::x_wp() const { return eng().num(Var::Top); }
-int RegisterState::x_kp() const { return eng().num(Var::Left); }
-int RegisterState::x_wk() const { return eng().num(Var::Bottom); }
-int RegisterState::x_kk() const { return eng().num(Var::Right); }
-int RegisterState::x_lin() const { return std::max(eng().num(Var::LinesPerRecord), 1); }
-int RegisterState::x_il() const { return eng().num(Var::PageRecords); }
-int RegisterState::x_wkl() const { return eng().num(Var::PageBottom); }
-int RegisterState::il_rek() const { return eng().num(Var::HasRecord); }
-int RegisterState::pel_str() const { return eng().num(Var::RowsFilled); }
-int RegisterState::mw_k() const { return eng().num(Var::Chosen); }
+int RegisterState::top() const { return eng().top(); }
+int RegisterState::left() const { return eng().left(); }
+int RegisterState::bottom() const { return eng().bottom(); }
+int RegisterState::right() const { return eng().right(); }
+int RegisterState::lines_per_record() const { return eng().lines(); }
+int RegisterState::page_records() const { return eng().page_records(); }
+int RegisterState::page_bottom() const { return eng().page_bottom(); }
+int RegisterState::cursor_row() const { return eng().cursor_row(); }
+void RegisterState::set_cursor_row(int row) { eng().set_cursor_row(row); }
+bool RegisterState::has_record() const { return eng().has_record(); }
+int RegisterState::rows_filled() const { return eng().num(Var::RowsFilled); }
+int RegisterState::chosen_item() const { return eng().num(Var::Chosen); }
 char RegisterState::action() const {
     const Value& f = eng().var(Var::Action);
     return f.is_text() && !f.text().empty() ? f.text()[0] : ' ';

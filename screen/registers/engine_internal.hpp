@@ -2,7 +2,9 @@
 // rows, drawing and moves). Not for other code: other code uses engine.hpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

@@ -152,7 +152,7 @@ void pay_change_document(rt::Console& c, bool regrading) {
     rt::dbf::WorkArea* hist = table("POPS");
     const std::uint32_t hist_row = hist ? hist->recno() : 0;
     RegisterState* reg = running_register();
-    const int top_row = reg ? reg->pr() : 0;
+    const int top_row = reg ? reg->cursor_row() : 0;
     const std::string number = employee_number();
 
     auto var = [](const char* name) -> Value& { return *rt::memvars().find(name); };
@@ -208,7 +208,7 @@ void pay_change_document(rt::Console& c, bool regrading) {
             call_or_unavailable("DRUK_DOK", {Value("ZM"), Value("ZMIANA ANGAŻU"_cp)});
     }
     if (hist && hist_row > 0) hist->go_to(hist_row);
-    if (reg) reg->set_pr(top_row);
+    if (reg) reg->set_cursor_row(top_row);
 }
 
 void employed_documents(rt::Console& c, const Situation& s) {

@@ -227,7 +227,7 @@ std::string step_employee(std::string_view direction) {
 
 void PGDN_UP(std::string_view direction) {
     rt::Console& c = rt::console();
-    if (RegisterState* st = running_register()) c.scroll(st->x_wp(), st->x_kp(), st->x_wk(), st->x_kk(), 0);
+    if (RegisterState* st = running_register()) c.scroll(st->top(), st->left(), st->bottom(), st->right(), 0);
     rt::dbf::WorkArea* pr = area_named("PRACOW");
     if (!pr) return;
     const int register_area = ws().current_number();

@@ -1,5 +1,4 @@
-// What the browsers share and nothing else uses: the rows of a work area within a key prefix (and a condition),
-// the module state, small drawing helpers.
+// What the browsers share and nothing else uses: the module state, small drawing helpers.
 #pragma once
 
 #include <cstdint>
@@ -11,47 +10,16 @@
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/browse_source.hpp"
+#include "runtime/get/scope_source.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/browse/browse.hpp"
 
 namespace hr::browse_detail {
 
-// The records of a work area, in its controlling order, whose index key begins with a prefix and for which a
-// condition holds. The prefix is sought, so a scope at the end of a large table opens as fast as one at its start.
-class ScopeSource final : public rt::BrowseSource {
-public:
-    // prefix: NIL or "" for the whole order; otherwise the value sought (text: by its beginning).
-    ScopeSource(rt::dbf::WorkArea& wa, const rt::Value& prefix, std::function<bool()> condition = {});
-    void go_top() override;
-    void go_bottom() override;
-    long skip(long n) override;
-    bool empty() override;
+// The records of a list over a work area (runtime/get/scope_source.hpp).
+using rt::scope_prefix;
+using rt::ScopeSource;
 
-    // The current record is one of the rows.
-    bool in_scope();
-    // The current record's key (controlling order) begins with these bytes.
-    bool key_begins(const std::string& bytes);
-    // The key bytes a value is sought by (a text: its own bytes, as the order pads and compares them).
-    std::string bytes_of(const rt::Value& v) const;
-    const std::string& prefix_bytes() const { return prefix_bytes_; }
-    bool has_prefix() const { return has_prefix_; }
-    rt::dbf::WorkArea& area() { return wa_; }
-
-private:
-    bool prefix_holds();
-    bool condition_holds() { return !cond_ || cond_(); }
-    bool step(int dir);
-
-    rt::dbf::WorkArea& wa_;
-    rt::Value prefix_;
-    bool has_prefix_ = false;
-    std::string prefix_bytes_;
-    std::function<bool()> cond_;
-    bool empty_ = false;
-};
-
-// The value of a scope argument: a block's result, a text as it is, NIL for none.
-rt::Value scope_prefix(const rt::Value& scope);
 // Display width of a code page 852 text (one byte, one cell).
 inline int width_of(const std::string& s) { return static_cast<int>(s.size()); }
 // A text cut or padded to a width.

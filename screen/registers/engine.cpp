@@ -92,12 +92,12 @@ int Engine::num(Var v) const { return number_or(var(v), 0); }
 void Engine::set_num(Var v, int n) const { var(v) = Value::integer(n); }
 
 std::string Engine::code() const {
-    const Value& nt = var(Var::NT);
+    const Value& nt = var(Var::Code);
     return nt.is_text() ? std::string(rt::fmt::alltrim(nt.text())) : std::string();
 }
 
 bool Engine::item_shown(int n) const {
-    const Value& am_k = var(Var::AM_K);
+    const Value& am_k = var(Var::Items);
     if (!am_k.is_array() || n < 1 || static_cast<std::size_t>(n) > am_k.array_items().size()) return false;
     const Value& v = am_k.array_items()[static_cast<std::size_t>(n - 1)];
     return v.is_text() && !v.text().empty();
@@ -105,11 +105,11 @@ bool Engine::item_shown(int n) const {
 
 Value Engine::item_letter(int n) const {
     if (!item_shown(n)) return Value();
-    return text_value(var(Var::AM_K).array_items()[static_cast<std::size_t>(n - 1)].text().substr(0, 1));
+    return text_value(var(Var::Items).array_items()[static_cast<std::size_t>(n - 1)].text().substr(0, 1));
 }
 
 std::string Engine::slot_name(Slot s) const {
-    const Value& am_p = var(Var::AM_P);
+    const Value& am_p = var(Var::CallbackNames);
     std::size_t i = static_cast<std::size_t>(s);
     if (am_p.is_array() && i < am_p.array_items().size() && am_p.array_items()[i].is_text())
         return std::string(rt::fmt::alltrim(am_p.array_items()[i].text()));
@@ -199,7 +199,7 @@ void Engine::check_reachable() const {
     require(Slot::Row);
     require(Slot::Header);
     require(Slot::BarSetup);
-    bool func_c = var(Var::FUNC_C).is_text();
+    bool func_c = var(Var::FuncText).is_text();
     if (item_shown(1) && !func_c && !rt::memvars().exists("SZUK")) require(Slot::Search);
     if (item_shown(7) && !func_c) require(Slot::Group);
     if (item_shown(4) || item_shown(5)) {
@@ -215,37 +215,39 @@ rt::dbf::WorkArea& Engine::area() const { return rt::dbf::Workspace::instance().
 
 int Engine::menu_row() const { return engine_module().menu_row; }
 
+void Engine::set_action(char letter) const { var(Var::Action) = text_value(std::string(1, letter)); }
+
 // ------------------------------------------------------------------------------------------------ RegisterState
 
 namespace {
 Engine& eng() { return *current_engine(); }
 }  // namespace
 
-int RegisterState::pr() const { return eng().num(Var::PR); }
-void RegisterState::set_pr(int v) { eng().set_num(Var::PR, v); }
-int RegisterState::x_wp() const { return eng().num(Var::X_WP); }
-int RegisterState::x_kp() const { return eng().num(Var::X_KP); }
-int RegisterState::x_wk() const { return eng().num(Var::X_WK); }
-int RegisterState::x_kk() const { return eng().num(Var::X_KK); }
-int RegisterState::x_lin() const { return std::max(eng().num(Var::X_LIN), 1); }
-int RegisterState::x_il() const { return eng().num(Var::X_IL); }
-int RegisterState::x_wkl() const { return eng().num(Var::X_WKL); }
-int RegisterState::il_rek() const { return eng().num(Var::IL_REK); }
-int RegisterState::pel_str() const { return eng().num(Var::PEL_STR); }
-int RegisterState::mw_k() const { return eng().num(Var::MW_K); }
+int RegisterState::top() const { return eng().top(); }
+int RegisterState::left() const { return eng().left(); }
+int RegisterState::bottom() const { return eng().bottom(); }
+int RegisterState::right() const { return eng().right(); }
+int RegisterState::lines_per_record() const { return eng().lines(); }
+int RegisterState::page_records() const { return eng().page_records(); }
+int RegisterState::page_bottom() const { return eng().page_bottom(); }
+int RegisterState::cursor_row() const { return eng().cursor_row(); }
+void RegisterState::set_cursor_row(int row) { eng().set_cursor_row(row); }
+bool RegisterState::has_record() const { return eng().has_record(); }
+int RegisterState::rows_filled() const { return eng().num(Var::RowsFilled); }
+int RegisterState::chosen_item() const { return eng().num(Var::Chosen); }
 char RegisterState::action() const {
-    const Value& f = eng().var(Var::F);
+    const Value& f = eng().var(Var::Action);
     return f.is_text() && !f.text().empty() ? f.text()[0] : ' ';
 }
-Value RegisterState::scope() const { return eng().var(Var::S_F); }
+Value RegisterState::scope() const { return eng().var(Var::Scope); }
 std::string RegisterState::code() const { return eng().code(); }
 bool RegisterState::wrote() const {
-    const Value& v = eng().var(Var::WSK_REPL);
+    const Value& v = eng().var(Var::Wrote);
     return v.is_logical() && v.logical();
 }
 Value& RegisterState::values() { return eng().values; }
 Value RegisterState::item(int n) const {
-    const Value& am_k = eng().var(Var::AM_K);
+    const Value& am_k = eng().var(Var::Items);
     if (!am_k.is_array() || n < 1 || static_cast<std::size_t>(n) > am_k.array_items().size()) return Value();
     return am_k.array_items()[static_cast<std::size_t>(n - 1)];
 }
@@ -258,32 +260,33 @@ const std::array<int, 9> kNavKeys = {rt::key::Up,   rt::key::WheelForward, rt::k
                                      rt::key::PgUp, rt::key::PgDn,         rt::key::Home, rt::key::End,
                                      rt::key::F10};
 
-void nav_move(void (*move)()) {
-    if (current_engine() == nullptr) return;
-    ZGAS_REK();
-    move();
-    ZAPL_REK();
+// Release, move, highlight: what every navigation key does.
+void nav_move(void (Engine::*move)()) {
+    Engine* e = current_engine();
+    if (e == nullptr) return;
+    e->release();
+    (e->*move)();
+    e->highlight();
 }
 
 void redraw_key() {
     Engine* e = current_engine();
     if (e == nullptr) return;
     e->cb_bar_setup('S');
-    CZPOL();
-    WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
-    ZAPL_REK();
+    e->redraw_page();
+    e->highlight();
 }
 
 rt::KeyBlock nav_block(int key) {
     switch (key) {
         case rt::key::Up:
-        case rt::key::WheelForward: return [](const rt::KeyCallContext&) { nav_move(LUP); };
+        case rt::key::WheelForward: return [](const rt::KeyCallContext&) { nav_move(&Engine::up); };
         case rt::key::Down:
-        case rt::key::WheelBackward: return [](const rt::KeyCallContext&) { nav_move(LDOWN); };
-        case rt::key::PgUp: return [](const rt::KeyCallContext&) { nav_move(LPGUP); };
-        case rt::key::PgDn: return [](const rt::KeyCallContext&) { nav_move(LPGDN); };
-        case rt::key::Home: return [](const rt::KeyCallContext&) { nav_move(LHOME); };
-        case rt::key::End: return [](const rt::KeyCallContext&) { nav_move(LEND); };
+        case rt::key::WheelBackward: return [](const rt::KeyCallContext&) { nav_move(&Engine::down); };
+        case rt::key::PgUp: return [](const rt::KeyCallContext&) { nav_move(&Engine::page_up); };
+        case rt::key::PgDn: return [](const rt::KeyCallContext&) { nav_move(&Engine::page_down); };
+        case rt::key::Home: return [](const rt::KeyCallContext&) { nav_move(&Engine::home); };
+        case rt::key::End: return [](const rt::KeyCallContext&) { nav_move(&Engine::end); };
         default: return [](const rt::KeyCallContext&) { redraw_key(); };
     }
 }
@@ -389,8 +392,6 @@ void esc_legend(rt::Console& c, int row, std::string_view text) {
     c.write_at(row, 4, text, c.color_attr());
 }
 
-void set_f(Engine& e, char f) { e.var(Var::F) = text_value(std::string(1, f)); }
-
 bool declared(std::string_view name) { return rt::memvars().exists(name); }
 
 // Restores the keys SETTABKLAW took, also when an action ends by an error.
@@ -408,69 +409,65 @@ void commit_then_unlock(rt::dbf::WorkArea& wa) {
 
 }  // namespace
 
-void PFSZUKAJ() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
+void Engine::search() {
     auto& c = rt::console();
-    set_f(*e, 'S');
+    set_action('S');
     std::string bottom = c.save_screen(c.maxrow(), 0, c.maxrow(), c.maxcol());
     if (!declared("SZUK")) {
         clear_bottom(c);
-        e->cb_search(e->num(Var::X_WP) + e->num(Var::PR) * e->lines());
-        e->set_num(Var::PR, 0);
-        CZPOL();
-        WYSCAL(0, e->num(Var::X_WP), e->num(Var::X_IL));
+        cb_search(screen_row(cursor_row()));
+        set_cursor_row(0);
+        redraw_page();
     } else {
         register_hooks().szuk_ew();
     }
     c.restore_screen(c.maxrow(), 0, c.maxrow(), c.maxcol(), bottom);
 }
 
-void PFDOPISZ() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
+void Engine::add() {
     auto& c = rt::console();
-    SavedLines lines(c, e->menu_row());
+    SavedLines saved_lines(c, menu_row());
     rt::PrivateScope frame;
-    Value& nurek = frame.declare("NUREK", Value::integer(e->area().recno()));
-    set_f(*e, 'D');
+    Value& nurek = frame.declare("NUREK", Value::integer(area().recno()));
+    set_action('D');
     clear_bottom(c);
-    esc_legend(c, e->menu_row(), "- rezygnacja z dopisywania "_cp);
-    const int x_il = e->num(Var::X_IL), x_wp = e->num(Var::X_WP), lin = e->lines();
-    if (e->num(Var::IL_REK) > 0) e->set_num(Var::PR, std::min(e->num(Var::PEL_STR), x_il));
+    esc_legend(c, menu_row(), "- rezygnacja z dopisywania "_cp);
+    const int per_page = page_records(), lin = lines();
+    // The new record goes below the last row shown.
+    if (has_record()) set_cursor_row(std::min(num(Var::RowsFilled), per_page));
     {
         TabKeysTaken keys;
         bool keep = false;  // the values typed in the last pass are offered again
         c.set_last_key(0);
         while (c.last_key() != rt::key::Esc) {
-            if (e->num(Var::PR) > x_il - 1) {
-                c.scroll(x_wp, e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK), lin);
-                e->set_num(Var::PR, x_il - 1);
-                e->mark_above(true);
+            if (cursor_row() > per_page - 1) {
+                c.scroll(top(), left(), page_bottom(), right(), lin);
+                set_cursor_row(per_page - 1);
+                mark_above(true);
             }
-            e->var(Var::BLAD) = Value::integer(0);
-            int row = x_wp + e->num(Var::PR) * lin;
-            if (!keep) e->cb_fill('D');
-            e->cb_form(row, 'D');
-            e->var(Var::WSK_REPL) = Value(false);
+            var(Var::Refused) = Value::integer(0);
+            const int row = screen_row(cursor_row());
+            if (!keep) cb_fill('D');
+            cb_form(row, 'D');
+            var(Var::Wrote) = Value(false);
             keep = false;
             bool saved = false;
             if (c.last_key() != rt::key::Esc) {
-                if (!e->cb_check('D')) {
+                if (!cb_check('D')) {
                     keep = true;
-                } else if (!(e->args.reuse ? ADDRECALL(true) : ADDREC(true))) {
+                } else if (!(args.reuse ? ADDRECALL(true) : ADDREC(true))) {
                     keep = true;
                 } else {
-                    auto& wa = e->area();
-                    e->set_num(Var::IL_REK, 1);
-                    e->cb_write('D');
+                    auto& wa = area();
+                    set_has_record(true);
+                    cb_write('D');
                     Value snapshot;
                     REJZMIA_START(snapshot, "D");
                     commit_then_unlock(wa);
                     REJZMIA_ZAP({}, "D");
-                    e->var(Var::WSK_REPL) = Value(true);
-                    e->cb_row(row, 'D', false);
-                    e->set_num(Var::PR, e->num(Var::PR) + 1);
+                    var(Var::Wrote) = Value(true);
+                    cb_row(row, 'D', false);
+                    set_cursor_row(cursor_row() + 1);
                     nurek = Value::integer(wa.recno());
                     saved = true;
                 }
@@ -480,41 +477,37 @@ void PFDOPISZ() {
         }
     }
     clear_bottom(c);
-    e->set_num(Var::PR, std::max(e->num(Var::PR) - 1, 0));
-    e->show_record_at_cursor(static_cast<std::uint32_t>(number_or(nurek, 0)));
+    set_cursor_row(std::max(cursor_row() - 1, 0));
+    show_record_at_cursor(static_cast<std::uint32_t>(number_or(nurek, 0)));
 }
 
-void PFAKTUAL() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
+void Engine::update() {
     auto& c = rt::console();
-    SavedLines lines(c, e->menu_row());
-    set_f(*e, 'A');
-    esc_legend(c, e->menu_row(), "- rezygnacja z aktualizacji"_cp);
+    SavedLines saved_lines(c, menu_row());
+    set_action('A');
+    esc_legend(c, menu_row(), "- rezygnacja z aktualizacji"_cp);
     clear_bottom(c);
-    e->var(Var::BLAD) = Value::integer(0);
+    var(Var::Refused) = Value::integer(0);
     if (!LOCKREC(true, true)) return;
-    auto& wa = e->area();
+    auto& wa = area();
     bool locked = true;
     try {
-        e->cb_fill('A');
+        cb_fill('A');
         TabKeysTaken keys;
         while (true) {
-            int row = e->num(Var::X_WP) + e->num(Var::PR) * e->lines();
-            e->cb_form(row, 'A');
+            cb_form(screen_row(cursor_row()), 'A');
             if (c.last_key() == rt::key::Esc) break;
-            if (!e->cb_check('A')) continue;
+            if (!cb_check('A')) continue;
             Value snapshot;
             REJZMIA_START(snapshot, "A");
-            e->cb_write('A');
+            cb_write('A');
             std::vector<Change> changes;
             REJZMIA_END(snapshot, changes);
             commit_then_unlock(wa);
             locked = false;
             REJZMIA_ZAP(std::move(changes), "A");
-            e->var(Var::WSK_REPL) = Value(true);
-            CZPOL();
-            WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
+            var(Var::Wrote) = Value(true);
+            redraw_page();
             break;
         }
     } catch (...) {
@@ -524,12 +517,10 @@ void PFAKTUAL() {
     if (locked) wa.unlock_all();
 }
 
-void PFKASUJ() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
+void Engine::erase() {
     auto& c = rt::console();
-    set_f(*e, 'K');
-    auto& wa = e->area();
+    set_action('K');
+    auto& wa = area();
     std::uint32_t rec = wa.recno();
     std::string block = c.save_screen(3, 65, 6, 78);
     if (!LOCKREC(true, true)) return;
@@ -544,63 +535,58 @@ void PFKASUJ() {
     wa.skip(1);
     std::uint32_t next = wa.eof() ? 0 : wa.recno();
     wa.go_to(rec);
-    const int x_wp = e->num(Var::X_WP), lin = e->lines(), x_il = e->num(Var::X_IL);
-    if (!e->cb_may_delete(x_wp + e->num(Var::PR) * lin)) return;
+    if (!cb_may_delete(screen_row(cursor_row()))) return;
     wa.go_to(rec);
     REJZMIA_ZAP({}, "K");
     CZYSCREK();
     wa.delete_record();
     wa.commit();
-    e->var(Var::WSK_REPL) = Value(true);
-    int pr = e->num(Var::PR);
-    c.scroll(x_wp + pr * lin, e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK), 0);
-    if (next == 0) {
-        wa.go_bottom();
-        wa.skip(1);
-    } else {
-        wa.go_to(next);
-    }
-    if (wa.eof() || !e->in_register()) {
-        wa.skip(-1);
-        if (wa.bof() || !e->in_register()) {
-            e->set_num(Var::PR, 0);
-            e->set_num(Var::IL_REK, 0);
-            pr = -1;
-        } else if (pr > 0) {
-            e->set_num(Var::PR, --pr);
-        }
-    }
-    if (pr >= 0) WYSCAL(0, x_wp + pr * lin, x_il - pr);
+    var(Var::Wrote) = Value(true);
+    after_delete(next);
 }
 
-void PFGRUPA() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    set_f(*e, 'G');
-    e->cb_group();
-    auto& wa = e->area();
+void Engine::regroup() {
+    set_action('G');
+    cb_group();
+    auto& wa = area();
     if (!wa.filter().empty() && !wa.eof()) {
         Value ok = rt::eval_text(wa.filter());
         if (ok.is_logical() && !ok.logical()) wa.skip(-1);
     }
-    if (!e->in_register()) {
-        LHOME();
-    } else {
-        CZPOL();
-        WYSCAL(-e->num(Var::PR), e->num(Var::X_WP), e->num(Var::X_IL));
-    }
+    if (!in_register())
+        home();
+    else
+        redraw_page();
 }
 
-void PFWYDRUK() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
+void Engine::print() {
     auto& c = rt::console();
     rt::PrivateScope frame;
     std::string whole = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     frame.declare("EKR_PW", Value(whole));
-    set_f(*e, 'W');
+    set_action('W');
     register_services().wydruk();
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), whole);
+}
+
+// The actions by their system names: the running engine's, nothing while none runs.
+void PFSZUKAJ() {
+    if (Engine* e = current_engine()) e->search();
+}
+void PFDOPISZ() {
+    if (Engine* e = current_engine()) e->add();
+}
+void PFAKTUAL() {
+    if (Engine* e = current_engine()) e->update();
+}
+void PFKASUJ() {
+    if (Engine* e = current_engine()) e->erase();
+}
+void PFGRUPA() {
+    if (Engine* e = current_engine()) e->regroup();
+}
+void PFWYDRUK() {
+    if (Engine* e = current_engine()) e->print();
 }
 
 namespace {
@@ -634,29 +620,57 @@ void special_functions(Engine& e, const Value& entries) {
 // ------------------------------------------------------------------------------------------------ the engine run
 
 void Engine::declare(rt::PrivateScope& frame) {
-    const std::array<const char*, kVarCount> names = {
-        "X_WP",   "X_KP",     "X_WK",   "X_KK", "SELS",    "S_F",     "E_F",      "NT",      "RECAL",  "FUNC_C",
-        "X_LIN",  "EWGRHELP", "AM_P",   "AM_K", "MW_K",    "PR",      "X_IL",     "X_WKL",   "IL_REK", "PEL_STR",
-        "POD_S1", "POD_S2",   "WS_WYS", "F",    "MW_POCZ", "MW_ODST", "WSK_REPL", "WSK_KON", "BLAD"};
-    for (std::size_t i = 0; i < names.size(); ++i) vars[i] = &frame.declare(names[i]);
+    // The names callbacks and expressions know the engine's state by, in the order they are declared.
+    static constexpr std::array<std::pair<Var, const char*>, kVarCount> kNames = {{
+        {Var::Top, "X_WP"},
+        {Var::Left, "X_KP"},
+        {Var::Bottom, "X_WK"},
+        {Var::Right, "X_KK"},
+        {Var::Area, "SELS"},
+        {Var::Scope, "S_F"},
+        {Var::Filter, "E_F"},
+        {Var::Code, "NT"},
+        {Var::Reuse, "RECAL"},
+        {Var::FuncText, "FUNC_C"},
+        {Var::LinesPerRecord, "X_LIN"},
+        {Var::HelpNames, "EWGRHELP"},
+        {Var::CallbackNames, "AM_P"},
+        {Var::Items, "AM_K"},
+        {Var::Chosen, "MW_K"},
+        {Var::CursorRow, "PR"},
+        {Var::PageRecords, "X_IL"},
+        {Var::PageBottom, "X_WKL"},
+        {Var::HasRecord, "IL_REK"},
+        {Var::RowsFilled, "PEL_STR"},
+        {Var::CellAbove, "POD_S1"},
+        {Var::CellBelow, "POD_S2"},
+        {Var::Highlighting, "WS_WYS"},
+        {Var::Action, "F"},
+        {Var::BarColumn, "MW_POCZ"},
+        {Var::BarSpacing, "MW_ODST"},
+        {Var::Wrote, "WSK_REPL"},
+        {Var::ActOnChoice, "WSK_KON"},
+        {Var::Refused, "BLAD"},
+    }};
+    for (const auto& [v, name] : kNames) vars[static_cast<std::size_t>(v)] = &frame.declare(name);
 
-    set_num(Var::X_WP, args.top);
-    set_num(Var::X_KP, args.left);
-    set_num(Var::X_WK, args.bottom);
-    set_num(Var::X_KK, args.right);
-    var(Var::SELS) = args.area;
-    // A scope given as text is compiled once; S_F then holds the block.
+    set_num(Var::Top, args.top);
+    set_num(Var::Left, args.left);
+    set_num(Var::Bottom, args.bottom);
+    set_num(Var::Right, args.right);
+    var(Var::Area) = args.area;
+    // A scope given as text is compiled once; the variable then holds the block.
     if (args.scope.is_text() && !rt::fmt::alltrim(args.scope.text()).empty())
-        var(Var::S_F) = Value(rt::compile_block(args.scope.text()));
+        var(Var::Scope) = Value(rt::compile_block(args.scope.text()));
     else if (args.scope.is_block())
-        var(Var::S_F) = args.scope;
+        var(Var::Scope) = args.scope;
     else
-        var(Var::S_F) = Value();
-    var(Var::E_F) = Value(args.filter);
-    var(Var::NT) = Value(args.code);
-    var(Var::RECAL) = Value(args.reuse);
-    var(Var::FUNC_C) = args.func_text ? Value(*args.func_text) : Value();
-    set_num(Var::X_LIN, std::max(args.lines_per_record, 1));
+        var(Var::Scope) = Value();
+    var(Var::Filter) = Value(args.filter);
+    var(Var::Code) = Value(args.code);
+    var(Var::Reuse) = Value(args.reuse);
+    var(Var::FuncText) = args.func_text ? Value(*args.func_text) : Value();
+    set_num(Var::LinesPerRecord, std::max(args.lines_per_record, 1));
     Value help = Value::array();
     for (std::size_t i = 0; i < 10; ++i) {
         std::string h;
@@ -666,7 +680,7 @@ void Engine::declare(rt::PrivateScope& frame) {
             h = args.help_names[i];
         help.array_items().push_back(Value(h));
     }
-    var(Var::EWGRHELP) = help;
+    var(Var::HelpNames) = help;
     Value am_p = Value::array(), am_k = Value::array();
     bool edit = user_right(4);
     for (std::size_t i = 0; i < 10; ++i) {
@@ -674,19 +688,19 @@ void Engine::declare(rt::PrivateScope& frame) {
         bool hidden = !edit && (i == 3 || i == 4 || i == 5);
         am_k.array_items().push_back(hidden ? Value::integer(0) : Value(rt::utf8_to_cp852(kLabels[i])));
     }
-    var(Var::AM_P) = am_p;
-    var(Var::AM_K) = am_k;
-    set_num(Var::MW_K, 1);
-    set_num(Var::PR, 0);
-    set_num(Var::IL_REK, 0);
-    set_num(Var::PEL_STR, 0);
-    var(Var::WS_WYS) = Value(false);
-    var(Var::F) = Value(std::string(" "));
-    set_num(Var::MW_POCZ, 0);
-    set_num(Var::MW_ODST, 1);
-    var(Var::WSK_REPL) = Value(false);
-    var(Var::WSK_KON) = Value(true);
-    set_num(Var::BLAD, 0);
+    var(Var::CallbackNames) = am_p;
+    var(Var::Items) = am_k;
+    set_num(Var::Chosen, 1);
+    set_num(Var::CursorRow, 0);
+    set_num(Var::HasRecord, 0);
+    set_num(Var::RowsFilled, 0);
+    var(Var::Highlighting) = Value(false);
+    var(Var::Action) = Value(std::string(" "));
+    set_num(Var::BarColumn, 0);
+    set_num(Var::BarSpacing, 1);
+    var(Var::Wrote) = Value(false);
+    var(Var::ActOnChoice) = Value(true);
+    set_num(Var::Refused, 0);
 }
 
 void run_register(const RegisterArgs& a) {
@@ -719,35 +733,35 @@ void run_register(const RegisterArgs& a) {
 
     register_hooks().start_ewid(e.values);
     rt::call_if_registered("STARTGREWID");
-    USTZERO();
+    e.first_draw();
     e.cb_bar_setup('M');
     e.check_reachable();
-    e.var(Var::WSK_KON) = Value(true);
+    e.var(Var::ActOnChoice) = Value(true);
     SETEXIT(Value::integer(1));
 
     while (true) {
-        e.var(Var::F) = Value(std::string(" "));
+        e.var(Var::Action) = Value(std::string(" "));
         engine_module().leaving_by_switch = false;
         c.set_cursor_shape(rt::CursorShape::None);
-        ZAPL_REK();
+        e.highlight();
         c.fill(e.menu_row(), 0, e.menu_row(), c.maxcol(), ' ', c.color_attr());
 
         SETT();
         KeyBarArgs bar;
         bar.row = e.menu_row();
-        bar.col = e.num(Var::MW_POCZ);
-        bar.spacing = e.num(Var::MW_ODST);
-        if (e.var(Var::AM_K).is_array()) bar.labels = e.var(Var::AM_K).array_items();
-        bar.deflt = e.num(Var::MW_K);
-        if (e.var(Var::EWGRHELP).is_array())
-            for (const Value& h : e.var(Var::EWGRHELP).array_items()) bar.help.push_back(h.is_text() ? h.text() : "");
+        bar.col = e.num(Var::BarColumn);
+        bar.spacing = e.num(Var::BarSpacing);
+        if (e.var(Var::Items).is_array()) bar.labels = e.var(Var::Items).array_items();
+        bar.deflt = e.num(Var::Chosen);
+        if (e.var(Var::HelpNames).is_array())
+            for (const Value& h : e.var(Var::HelpNames).array_items()) bar.help.push_back(h.is_text() ? h.text() : "");
         KeyBarList list;
-        list.top = e.num(Var::X_WP);
-        list.left = e.num(Var::X_KP);
-        list.bottom = e.num(Var::X_WK);
-        list.right = e.num(Var::X_KK);
+        list.top = e.top();
+        list.left = e.left();
+        list.bottom = e.bottom();
+        list.right = e.right();
         list.lines = e.lines();
-        list.cursor_row = [&e] { return e.num(Var::PR); };
+        list.cursor_row = [&e] { return e.cursor_row(); };
         list.move = [&e](int n) { e.move_by(n); };
         bar.list = list;
         int chosen;
@@ -758,27 +772,27 @@ void run_register(const RegisterArgs& a) {
             throw;
         }
         UNSETT();
-        e.set_num(Var::MW_K, chosen);
+        e.set_num(Var::Chosen, chosen);
 
-        const Value& kon = e.var(Var::WSK_KON);
+        const Value& kon = e.var(Var::ActOnChoice);
         if (kon.is_logical() && !kon.logical()) {
-            e.var(Var::WSK_KON) = Value(true);
+            e.var(Var::ActOnChoice) = Value(true);
         } else {
-            e.var(Var::WSK_REPL) = Value(false);
-            ZGAS_REK();
-            int k = e.num(Var::MW_K);
+            e.var(Var::Wrote) = Value(false);
+            e.release();
+            int k = e.num(Var::Chosen);
             if (k > 0) register_hooks().start_fun(e.item_letter(k));
             if (k == 10 || k == 0) break;
-            bool func_c = e.var(Var::FUNC_C).is_text();
+            bool func_c = e.var(Var::FuncText).is_text();
             if (k == 4) {
-                PFDOPISZ();
+                e.add();
             } else if (k == 5) {
-                if (e.num(Var::IL_REK) > 0) PFAKTUAL();
+                if (e.has_record()) e.update();
             } else if (k == 6) {
-                ZAPL_REK();
-                if (e.num(Var::IL_REK) > 0) PFKASUJ();
+                e.highlight();
+                if (e.has_record()) e.erase();
             } else if (func_c) {
-                const std::string& text = e.var(Var::FUNC_C).text();
+                const std::string& text = e.var(Var::FuncText).text();
                 if (!e.func_block || e.func_text != text) {
                     e.func_block = rt::compile_block(text);
                     e.func_text = text;
@@ -786,43 +800,43 @@ void run_register(const RegisterArgs& a) {
                 std::vector<Value> fa{e.values};
                 Value r = rt::eval_block(Value(e.func_block), std::span<Value>(fa));
                 e.values = fa[0];
-                e.set_num(Var::MW_K, number_or(r, 0));
+                e.set_num(Var::Chosen, number_or(r, 0));
             } else if (k == 2 || k == 3) {
                 bool next = k == 2;
-                set_f(e, next ? 'N' : 'P');
+                e.set_action(next ? 'N' : 'P');
                 Value* pgdnup = rt::memvars().find("PGDNUP");
                 Value* step = rt::memvars().find(next ? "PGDN" : "PGUP");
                 if (pgdnup && pgdnup->is_block()) {
                     rt::eval_block(*pgdnup, {Value(std::string(next ? "N" : "P"))});
                 } else if (step == nullptr || step->is_nil()) {
-                    if (e.num(Var::X_IL) == 1)
-                        next ? LDOWN() : LUP();
+                    if (e.page_records() == 1)
+                        next ? e.down() : e.up();
                     else
-                        next ? LPGDN() : LPGUP();
+                        next ? e.page_down() : e.page_up();
                 } else {
                     register_hooks().pgdn_up(next ? "N" : "P");
                 }
             } else if (k == 1) {
-                PFSZUKAJ();
+                e.search();
             } else if (k == 7) {
-                PFGRUPA();
+                e.regroup();
             } else if (k == 8) {
-                PFWYDRUK();
+                e.print();
             } else if (k == 9) {
-                set_f(e, 'F');
+                e.set_action('F');
                 Value* fx = rt::memvars().find("FUNSPECX");
                 if (fx && fx->is_array()) {
                     special_functions(e, *fx);
                 } else if (fx && fx->is_block()) {
                     Value fxv = *fx;
-                    e.set_num(Var::MW_K, number_or(rt::eval_block(fxv), 0));
+                    e.set_num(Var::Chosen, number_or(rt::eval_block(fxv), 0));
                 } else {
                     register_hooks().funspec();
                 }
             }
         }
-        rt::call_if_registered("ENDEWID", {Value::integer(e.num(Var::MW_K)), Value(engine_module().leaving_by_switch)});
-        int k = e.num(Var::MW_K);
+        rt::call_if_registered("ENDEWID", {Value::integer(e.num(Var::Chosen)), Value(engine_module().leaving_by_switch)});
+        int k = e.num(Var::Chosen);
         if (k <= 0) break;
         register_hooks().end_fun(e.item_letter(k));
     }

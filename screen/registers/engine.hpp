@@ -5,8 +5,8 @@
 // engine_hooks.hpp. docs/registers.md shows a whole register.
 //
 // The engine's state lives in PRIVATE variables of its frame (PR, F, AM_K, MW_K, S_F, E_F, NT, X_WP ...), so that
-// callbacks read and change it by name; RegisterState below is a typed view of them. Options a register declares
-// before the call (GO_TOP, PGDN, PGUP, PGDNUP, FUNSPECX, SZUK, Dopi ...) are read by name.
+// callbacks read and change it by name; RegisterState below is the typed view of them for C++ callbacks. Options a
+// register declares before the call (GO_TOP, PGDN, PGUP, PGDNUP, FUNSPECX, SZUK, Dopi ...) are read by name.
 #pragma once
 
 #include <optional>
@@ -45,24 +45,26 @@ RegisterArgs register_args(std::span<const rt::Value> args);
 // variables themselves.
 class RegisterState {
 public:
-    int pr() const;
-    void set_pr(int v);
-    int x_wp() const;
-    int x_kp() const;
-    int x_wk() const;
-    int x_kk() const;
-    int x_lin() const;
-    int x_il() const;
-    int x_wkl() const;
-    int il_rek() const;
-    int pel_str() const;
-    int mw_k() const;
-    char action() const;  // F
+    // The list window (the column after `right` holds the "more" marks) and the page.
+    int top() const;
+    int left() const;
+    int bottom() const;
+    int right() const;
+    int lines_per_record() const;
+    int page_records() const;  // records a page holds
+    int page_bottom() const;   // the last screen row the page's records use
+    // The current record's row on the page, counted in records from 0.
+    int cursor_row() const;
+    void set_cursor_row(int row);
+    bool has_record() const;  // false while the list is empty
+    int rows_filled() const;  // page rows the last drawing of the page's bottom filled
+    int chosen_item() const;  // the key-bar item last chosen
+    char action() const;      // the running action's letter, ' ' while the bar waits
     rt::Value scope() const;
     std::string code() const;
-    bool wrote() const;  // WSK_REPL
+    bool wrote() const;  // the running action wrote or deleted a record
     rt::Value& values();
-    // AM_K: item n (1-based), a text or 0 when hidden.
+    // Key-bar item n (1-based): a text, or 0 when hidden.
     rt::Value item(int n) const;
 };
 // The running engine's state, nullptr when no register runs.

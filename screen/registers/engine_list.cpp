@@ -1,9 +1,10 @@
-// The register engine's list: the scope test, drawing the page with its "more" marks and the highlight, and the
-// navigation keys.
+// The register engine's list: its rows (the scope's records over ScopeSource), drawing the page with its "more"
+// marks and the highlight, and the moves, which the list cursor of every other list makes.
 #include <algorithm>
 #include <cmath>
 
 #include "runtime/format/strings.hpp"
+#include "runtime/get/list_cursor.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -32,38 +33,99 @@ Value scope_value(const Value& scope) {
     return rt::eval_block(Value(rt::compile_block(scope.text())));
 }
 
-bool begins_with(const Value& key, const Value& prefix) {
-    if (key.is_text() && prefix.is_text()) return key.text().compare(0, prefix.text().size(), prefix.text()) == 0;
-    if (key.type() != prefix.type()) return false;
-    return rt::xb_equal(key, prefix);
-}
-
-bool filter_holds(const Value& filter) {
+bool filter_text_holds(const Value& filter) {
     if (!filter.is_text() || rt::fmt::alltrim(filter.text()).empty()) return true;
     Value v = rt::compile(filter.text())->eval();
     return !v.is_logical() || v.logical();
+}
+
+bool always_true(const Value& filter) {
+    if (!filter.is_text()) return true;
+    std::string t = rt::upper(rt::fmt::alltrim(filter.text()));
+    return t.empty() || t == ".T.";
+}
+
+// The records of a scope: key bytes beginning with the scope's value, not deleted (even while SET DELETED shows
+// deleted records), and the extra condition. A scope over a table without an order holds nothing but for an empty
+// value.
+rt::ScopeSource scope_rows(rt::dbf::WorkArea& wa, const Value& want, std::function<bool()> also) {
+    const bool none = wa.controlling() == nullptr && !(want.is_nil() || (want.is_text() && want.text().empty()));
+    return rt::ScopeSource(wa, want,
+                           [&wa, none, also = std::move(also)] { return !none && !wa.deleted() && (!also || also()); });
 }
 
 void warn(std::string_view text) {
     if (rt::has_console()) UWAGA(rt::console(), text);
 }
 
+// The current record left the register while the list was shown (another station deleted it or changed its
+// key): the nearest record of the register in direction dir stands in for it. False when there is none that way.
+bool stand_in(rt::ScopeSource& rows, int dir) {
+    auto& wa = rows.area();
+    if (wa.eof() || rows.in_scope()) return true;
+    const std::uint32_t from = wa.recno();
+    auto within = [&] {
+        return !wa.eof() && !(dir < 0 && wa.bof()) && (!rows.has_prefix() || rows.key_begins(rows.prefix_bytes()));
+    };
+    for (wa.skip(dir); within(); wa.skip(dir))
+        if (rows.in_scope()) return true;
+    wa.go_to(from);
+    return false;
+}
+
+// The list cursor over the register's rows, standing where the engine's cursor row says. `reshaped` tells that the
+// page had to change to be as full as the rows allow, or the current record had left the register: the screen no
+// longer shows that page.
+struct Cursor {
+    rt::ScopeSource rows;
+    rt::ListCursor cursor;
+    bool reshaped = false;
+
+    Cursor(const Engine& e, int dir) : rows(e.rows()), cursor(rows, std::max(e.page_records(), 1)) {
+        const std::uint32_t at = rows.area().recno();
+        const bool eof = rows.area().eof();
+        rows.area().skip(0);  // as it is on the disk now: another station may have deleted it
+        if (!eof && !rows.in_scope() && !stand_in(rows, -dir)) stand_in(rows, dir);
+        cursor.place(e.cursor_row());
+        cursor.settle();
+        reshaped = eof || rows.area().recno() != at || cursor.page_row() != e.cursor_row();
+    }
+    void move(long n) {
+        cursor.move(n);
+        cursor.settle();
+    }
+};
+
 }  // namespace
 
-// ------------------------------------------------------------------------------------------------ scope
+// ------------------------------------------------------------------------------------------------ rows
+
+bool Engine::scoped() const { return var(Var::Scope).is_block(); }
+
+bool Engine::filter_holds() const { return filter_text_holds(var(Var::Filter)); }
+
+rt::ScopeSource Engine::rows() const {
+    auto& wa = area();
+    if (scoped()) {
+        std::function<bool()> also;
+        if (engine_module().conj) also = [this] { return filter_holds(); };
+        return scope_rows(wa, scope_value(var(Var::Scope)), std::move(also));
+    }
+    if (always_true(var(Var::Filter))) return rt::ScopeSource(wa, Value());
+    return rt::ScopeSource(wa, Value(), [this] { return filter_holds(); });
+}
+
+bool Engine::in_register() const { return rows().in_scope(); }
 
 bool ISINSCOPE(const Value& scope) {
     if (empty_scope(scope)) return true;
     auto& wa = cur_area();
     if (!wa.used() || wa.eof()) return false;
-    Value want = scope_value(scope);
-    std::string key_text = wa.order_key();
-    Value key = key_text.empty() ? Value(std::string()) : rt::compile(key_text)->eval();
-    bool in = begins_with(key, want) && !wa.deleted();
-    if (in && engine_module().conj) {
-        if (Engine* e = current_engine()) in = filter_holds(e->var(Var::E_F));
+    std::function<bool()> also;
+    if (engine_module().conj) {
+        if (Engine* e = current_engine()) also = [e] { return e->filter_holds(); };
     }
-    return in;
+    return scope_rows(wa, scope_value(scope), std::move(also)).in_scope();
 }
 
 bool SCOPEHOME(const Value& scope) {
@@ -93,355 +155,348 @@ bool SCOPEHOME(const Value& scope) {
 bool ISE_F() {
     Engine* e = current_engine();
     if (e == nullptr) return true;
-    const Value& s_f = e->var(Var::S_F);
-    if (s_f.is_block()) return ISINSCOPE(s_f);
-    return filter_holds(e->var(Var::E_F));
+    if (e->scoped()) return e->in_register();
+    return e->filter_holds();
 }
-
-bool Engine::in_register() { return !area().eof() && ISE_F(); }
 
 // ------------------------------------------------------------------------------------------------ drawing
 
 void Engine::mark_above(bool more) {
-    if (!rt::has_console() || num(Var::X_WP) == num(Var::X_WK)) return;
+    if (!rt::has_console() || top() == bottom()) return;
     auto& c = rt::console();
-    int r = num(Var::X_WP), col = num(Var::X_KK) + 1;
+    const int r = top(), col = right() + 1;
     if (more)
         c.write_at(r, col, "«"_cp, color_slot(color_var("C_I")));
-    else if (var(Var::POD_S1).is_text())
-        c.restore_screen(r, col, r, col, var(Var::POD_S1).text());
+    else if (var(Var::CellAbove).is_text())
+        c.restore_screen(r, col, r, col, var(Var::CellAbove).text());
 }
 
 void Engine::mark_below(bool more) {
     if (!rt::has_console()) return;
     auto& c = rt::console();
-    int r = num(Var::X_WK), col = num(Var::X_KK) + 1;
-    if (more && num(Var::X_IL) > 1)
+    const int r = bottom(), col = right() + 1;
+    if (more && page_records() > 1)
         c.write_at(r, col, "»"_cp, color_slot(color_var("C_I")));
-    else if (var(Var::POD_S2).is_text())
-        c.restore_screen(r, col, r, col, var(Var::POD_S2).text());
+    else if (var(Var::CellBelow).is_text())
+        c.restore_screen(r, col, r, col, var(Var::CellBelow).text());
 }
 
-namespace {
-
-// Both marks from the page around the cursor row.
-void update_marks(Engine& e) {
-    auto& wa = e.area();
-    std::uint32_t rec = wa.recno();
-    int pr = e.num(Var::PR), il = e.num(Var::X_IL);
-    if (pr > 0) wa.skip(-pr);
-    wa.skip(-1);
-    bool above = !wa.bof() && e.in_register();
-    wa.go_to(rec);
-    if (pr > 0) wa.skip(-pr);
-    wa.skip(il);
-    bool below = !wa.eof() && e.in_register();
-    wa.go_to(rec);
-    e.mark_above(above);
-    e.mark_below(below);
+void Engine::clear_window() {
+    if (rt::has_console()) rt::console().scroll(top(), left(), bottom(), right(), 0);
 }
 
-}  // namespace
-
-void CZPOL() {
-    Engine* e = current_engine();
-    if (e == nullptr || !rt::has_console()) return;
-    rt::console().scroll(e->num(Var::X_WP), e->num(Var::X_KP), e->num(Var::X_WK), e->num(Var::X_KK), 0);
-}
-
-void WYSCAL(int skip, int row, int count) {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    const int x_wp = e->num(Var::X_WP), lin = e->lines();
-    std::uint32_t rec = wa.recno();
-    if (skip != 0) wa.skip(skip);
-    if (wa.bof() || !e->in_register()) {
+void Engine::draw_page(int skip, int row, int count) {
+    auto& wa = area();
+    rt::ScopeSource list = rows();
+    const std::uint32_t rec = wa.recno();
+    if (skip != 0 ? list.skip(skip) != skip : !list.in_scope()) {
         wa.go_to(rec);
-        e->set_num(Var::PR, 0);
+        set_cursor_row(0);
     }
-    std::uint32_t start = wa.recno();
-    if (row == x_wp) {
-        wa.skip(-1);
-        bool above = !wa.bof() && e->in_register();
+    const std::uint32_t start = wa.recno();
+    if (row == top()) {
+        const bool above = list.skip(-1) != 0;
         wa.go_to(start);
-        e->mark_above(above);
+        mark_above(above);
     }
     int n = 0;
-    while (n < count && e->in_register()) {
-        e->cb_row(row + n * lin, 'S', false);
-        wa.skip(1);
-        ++n;
+    bool more = false;
+    if (list.in_scope()) {
+        while (n < count) {
+            cb_row(row + n * lines(), 'S', false);
+            ++n;
+            if (list.skip(1) == 0) break;
+            more = n == count;
+        }
     }
-    if (row + count * lin - 1 >= e->num(Var::X_WKL)) {
-        e->set_num(Var::PEL_STR, (row - x_wp) / lin + n);
-        e->mark_below(n == count && e->in_register());
+    if (row + count * lines() - 1 >= page_bottom()) {
+        set_num(Var::RowsFilled, (row - top()) / lines() + n);
+        mark_below(more);
     }
     wa.go_to(rec);
 }
 
-void ZAPL_REK() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
+void Engine::highlight() {
+    auto& wa = area();
     if (wa.bof()) wa.go_top();
-    if (e->in_register()) {
-        e->set_num(Var::IL_REK, 1);
+    if (in_register()) {
+        set_has_record(true);
         register_services().kolor1();
-        e->var(Var::WS_WYS) = Value(true);
-        int row = e->num(Var::X_WP) + e->num(Var::PR) * e->lines();
-        if (e->num(Var::X_IL) > 1 && rt::has_console())
-            rt::console().write_at(row, e->num(Var::X_KP), ">", rt::console().color_attr());
-        e->cb_row(row, 'Z', true);
+        var(Var::Highlighting) = Value(true);
+        const int row = screen_row(cursor_row());
+        if (page_records() > 1 && rt::has_console())
+            rt::console().write_at(row, left(), ">", rt::console().color_attr());
+        cb_row(row, 'Z', true);
         register_services().kolors();
-        e->var(Var::WS_WYS) = Value(false);
+        var(Var::Highlighting) = Value(false);
     } else {
-        e->cb_header();
-        e->set_num(Var::IL_REK, 0);
+        cb_header();
+        set_has_record(false);
     }
 }
 
-void ZGAS_REK() {
-    Engine* e = current_engine();
-    if (e == nullptr || e->num(Var::X_IL) <= 1 || !e->in_register()) return;
-    int row = e->num(Var::X_WP) + e->num(Var::PR) * e->lines();
-    if (rt::has_console()) rt::console().write_at(row, e->num(Var::X_KP), " ", rt::console().color_attr());
-    e->cb_row(row, 'Z', false);
+void Engine::release() {
+    if (page_records() <= 1 || !in_register()) return;
+    const int row = screen_row(cursor_row());
+    if (rt::has_console()) rt::console().write_at(row, left(), " ", rt::console().color_attr());
+    cb_row(row, 'Z', false);
 }
 
-void USTZERO() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    e->set_num(Var::PEL_STR, 0);
-    e->cb_header();
-    const int x_wp = e->num(Var::X_WP), x_wk = e->num(Var::X_WK), col = e->num(Var::X_KK) + 1;
+void Engine::first_draw() {
+    set_num(Var::RowsFilled, 0);
+    cb_header();
+    const int col = right() + 1;
     if (rt::has_console()) {
-        e->var(Var::POD_S1) = Value(rt::console().save_screen(x_wp, col, x_wp, col));
-        e->var(Var::POD_S2) = Value(rt::console().save_screen(x_wk, col, x_wk, col));
+        var(Var::CellAbove) = Value(rt::console().save_screen(top(), col, top(), col));
+        var(Var::CellBelow) = Value(rt::console().save_screen(bottom(), col, bottom(), col));
     }
-    int il = std::max((x_wk - x_wp + 1) / e->lines(), 1);
-    e->set_num(Var::X_IL, il);
-    e->set_num(Var::X_WKL, x_wp + il * e->lines() - 1);
-    const Value& sels = e->var(Var::SELS);
+    const int per_page = std::max((bottom() - top() + 1) / lines(), 1);
+    set_num(Var::PageRecords, per_page);
+    set_num(Var::PageBottom, top() + per_page * lines() - 1);
+    const Value& listed = var(Var::Area);
     auto& ws = rt::dbf::Workspace::instance();
-    if (sels.is_number())
-        ws.select(static_cast<int>(sels.number()));
-    else if (sels.is_text() && !rt::fmt::alltrim(sels.text()).empty())
-        ws.select(rt::upper(rt::fmt::alltrim(sels.text())));
+    if (listed.is_number())
+        ws.select(static_cast<int>(listed.number()));
+    else if (listed.is_text() && !rt::fmt::alltrim(listed.text()).empty())
+        ws.select(rt::upper(rt::fmt::alltrim(listed.text())));
     Value* go_top = rt::memvars().find("GO_TOP");
-    if (go_top == nullptr || !go_top->is_logical() || go_top->logical() || e->area().eof()) {
-        LHOME();
+    if (go_top == nullptr || !go_top->is_logical() || go_top->logical() || area().eof()) {
+        home();
     } else {
-        e->set_num(Var::IL_REK, 1);
-        CZPOL();
-        WYSCAL(-e->num(Var::PR), x_wp, il);
+        set_has_record(true);
+        clear_window();
+        draw_page(-cursor_row(), top(), per_page);
     }
 }
 
-// ------------------------------------------------------------------------------------------------ navigation
+void Engine::redraw_page() {
+    clear_window();
+    draw_page(-cursor_row(), top(), page_records());
+}
 
-void LUP() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    std::uint32_t rec = wa.recno();
-    wa.skip(-1);
-    if (wa.bof() || !e->in_register()) {
-        wa.go_to(rec);
-        warn("Początek zbioru."_cp);
+// ------------------------------------------------------------------------------------------------ moves
+
+// One record up or down. The page scrolls by one record when the cursor was on its edge.
+void Engine::step(int dir) {
+    Cursor c(*this, dir);
+    if (c.cursor.empty()) {
+        warn(dir < 0 ? "Początek zbioru."_cp : "Koniec zbioru."_cp);
         return;
     }
-    int pr = e->num(Var::PR) - 1;
-    if (pr < 0) {
-        pr = 0;
-        const int x_wp = e->num(Var::X_WP);
-        if (rt::has_console())
-            rt::console().scroll(x_wp, e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK), -e->lines());
-        e->cb_row(x_wp, 'S', false);
-        e->set_num(Var::PEL_STR, std::min(e->num(Var::PEL_STR) + 1, e->num(Var::X_IL)));
+    const int before = c.cursor.page_row();
+    c.move(dir);
+    if (dir < 0 ? c.cursor.hit_top() : c.cursor.hit_bottom()) {
+        warn(dir < 0 ? "Początek zbioru."_cp : "Koniec zbioru."_cp);
+        if (c.reshaped) {
+            set_cursor_row(c.cursor.page_row());
+            redraw_page();
+        }
+        return;
     }
-    e->set_num(Var::PR, pr);
-    update_marks(*e);
+    const int row = c.cursor.page_row(), last = page_records() - 1;
+    const bool edge = dir < 0 ? before == 0 : before == last;
+    set_cursor_row(row);
+    if (c.reshaped || row != (edge ? before : before + dir)) {
+        redraw_page();
+        return;
+    }
+    if (edge) {  // the page moved under the cursor
+        if (rt::has_console())
+            rt::console().scroll(top(), left(), page_bottom(), right(), dir < 0 ? -lines() : lines());
+        if (dir < 0) {
+            cb_row(top(), 'S', false);
+            set_num(Var::RowsFilled, std::min(num(Var::RowsFilled) + 1, page_records()));
+        } else {
+            cb_row(screen_row(last), 'S', false);
+        }
+    }
+    mark_above(c.cursor.more_above());
+    mark_below(c.cursor.more_below());
 }
 
-void LDOWN() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    std::uint32_t rec = wa.recno();
-    wa.skip(1);
-    if (!e->in_register()) {
-        wa.go_to(rec);
+void Engine::up() { step(-1); }
+
+void Engine::down() { step(1); }
+
+void Engine::home() {
+    set_cursor_row(0);
+    set_has_record(true);
+    rt::ScopeSource list = rows();
+    rt::ListCursor cursor(list, std::max(page_records(), 1));
+    cursor.go_top();
+    cursor.settle();
+    if (cursor.empty()) {
+        // Nothing of the register: at the end of the table, as a seek that found nothing leaves it.
+        area().go_bottom();
+        area().skip(1);
+        set_has_record(false);
+    }
+    clear_window();
+    draw_page(0, top(), page_records());
+}
+
+// The page ending on the last record, the cursor on page row `row`.
+void Engine::show_end(int row) {
+    set_cursor_row(row);
+    set_has_record(true);
+    redraw_page();
+}
+
+void Engine::end() {
+    rt::ScopeSource list = rows();
+    rt::ListCursor cursor(list, std::max(page_records(), 1));
+    cursor.go_bottom();
+    cursor.settle();
+    if (cursor.empty()) {
+        home();
+        return;
+    }
+    show_end(cursor.page_row());
+}
+
+// A page down: from above the last row, to the last row; from the last row, the old last record becomes the
+// first row. A one-record window jumps 15 records. Past the end: the last record.
+void Engine::page_down() {
+    const int per_page = page_records();
+    Cursor c(*this, 1);
+    if (c.cursor.empty()) {
+        home();
+        return;
+    }
+    if (per_page == 1) {
+        c.move(15);
+        if (c.cursor.hit_bottom()) warn("Koniec zbioru."_cp);
+        show_end(0);
+        return;
+    }
+    const int from = c.cursor.page_row();
+    const bool on_last_row = from >= per_page - 1;
+    c.move(on_last_row ? per_page - 1 : per_page - 1 - from);
+    if (c.cursor.hit_bottom()) {
         warn("Koniec zbioru."_cp);
+        show_end(c.cursor.page_row());
         return;
     }
-    int pr = e->num(Var::PR) + 1;
-    const int il = e->num(Var::X_IL);
-    if (pr > il - 1) {
-        pr = il - 1;
-        if (rt::has_console())
-            rt::console().scroll(e->num(Var::X_WP), e->num(Var::X_KP), e->num(Var::X_WKL), e->num(Var::X_KK),
-                                 e->lines());
-        e->cb_row(e->num(Var::X_WP) + pr * e->lines(), 'S', false);
-    }
-    e->set_num(Var::PR, pr);
-    update_marks(*e);
+    set_cursor_row(c.cursor.page_row());
+    if (on_last_row || c.reshaped || c.cursor.page_row() != per_page - 1) redraw_page();
 }
 
-void LHOME() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    e->set_num(Var::PR, 0);
-    e->set_num(Var::IL_REK, 1);
-    SCOPEHOME(e->var(Var::S_F));
-    if (e->area().eof()) e->set_num(Var::IL_REK, 0);
-    CZPOL();
-    WYSCAL(0, e->num(Var::X_WP), e->num(Var::X_IL));
-}
-
-void LEND() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    const std::uint32_t cur = wa.recno();
-    const int il = e->num(Var::X_IL), pr = e->num(Var::PR);
-    const Value& s_f = e->var(Var::S_F);
-    // The last record of the register by seeking, then counted back at most a page to find the cursor row.
-    if (s_f.is_block())
-        wa.seek(scope_value(s_f), false, true);
-    else
-        wa.go_bottom();
-    if (!e->in_register()) {
-        LHOME();
+// A page up: from below the first row, to the first row; from the first row, the old first record becomes the
+// last row. A one-record window jumps 15 records. Past the start: the first record.
+void Engine::page_up() {
+    const int per_page = page_records();
+    Cursor c(*this, -1);
+    if (c.cursor.empty()) {
+        home();
         return;
     }
-    const std::uint32_t last = wa.recno();
-    int k = 0;
-    bool reached = last == cur;
-    while (k < il - 1 && !reached) {
-        wa.skip(-1);
-        if (wa.bof() || !e->in_register()) break;
-        ++k;
-        reached = wa.recno() == cur;
-    }
-    wa.go_to(last);
-    int row = reached ? std::min(il - 1, pr + k) : k;
-    e->set_num(Var::PR, row);
-    e->set_num(Var::IL_REK, 1);
-    CZPOL();
-    WYSCAL(-row, e->num(Var::X_WP), il);
-}
-
-void LPGUP() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    const int il = e->num(Var::X_IL), pr = e->num(Var::PR);
-    if (il == 1) {
-        wa.skip(-15);
-        if (wa.bof() || !e->in_register()) {
+    if (per_page == 1) {
+        c.move(-15);
+        if (c.cursor.hit_top()) {
             warn("Początek zbioru."_cp);
-            LHOME();
+            home();
             return;
         }
-        CZPOL();
-        WYSCAL(0, e->num(Var::X_WP), 1);
+        set_cursor_row(0);
+        redraw_page();
         return;
     }
-    if (pr != 0) {
-        wa.skip(-pr);
-        e->set_num(Var::PR, 0);
-        return;
-    }
-    wa.skip(-(il - 1));
-    if (wa.bof() || !e->in_register()) {
+    const bool on_first_row = c.cursor.page_row() == 0;
+    c.move(on_first_row ? -(per_page - 1) : -c.cursor.page_row());
+    if (c.cursor.hit_top()) {
         warn("Początek zbioru."_cp);
-        LHOME();
+        home();
         return;
     }
-    e->set_num(Var::PR, 0);
-    CZPOL();
-    WYSCAL(0, e->num(Var::X_WP), il);
-}
-
-void LPGDN() {
-    Engine* e = current_engine();
-    if (e == nullptr) return;
-    auto& wa = e->area();
-    const int il = e->num(Var::X_IL), pr = e->num(Var::PR);
-    std::uint32_t rec = wa.recno();
-    if (il == 1) {
-        wa.skip(15);
-        if (!e->in_register()) {
-            warn("Koniec zbioru."_cp);
-            LEND();
-            return;
-        }
-        CZPOL();
-        WYSCAL(0, e->num(Var::X_WP), 1);
-        return;
-    }
-    if (pr < il - 1) {
-        wa.skip(il - 1 - pr);
-        if (e->in_register()) {
-            e->set_num(Var::PR, il - 1);
-            return;
-        }
-        wa.go_to(rec);
-        warn("Koniec zbioru."_cp);
-        LEND();
-        return;
-    }
-    wa.skip(il - 1);
-    if (!e->in_register()) {
-        wa.go_to(rec);
-        warn("Koniec zbioru."_cp);
-        LEND();
-        return;
-    }
-    CZPOL();
-    WYSCAL(-(il - 1), e->num(Var::X_WP), il);
+    set_cursor_row(c.cursor.page_row());
+    if (on_first_row || c.reshaped) redraw_page();
 }
 
 void Engine::move_by(int n) {
-    ZGAS_REK();
+    release();
     for (int i = 0; i < std::abs(n); ++i) {
         std::uint32_t before = area().recno();
-        n > 0 ? LDOWN() : LUP();
+        n > 0 ? down() : up();
         if (area().recno() == before) break;
     }
-    ZAPL_REK();
+    highlight();
 }
 
 void Engine::show_record_at_cursor(std::uint32_t recno) {
-    auto& wa = area();
-    const int il = num(Var::X_IL);
-    if (recno > 0) wa.go_to(recno);
+    if (recno > 0) area().go_to(recno);
     if (recno == 0 || !in_register()) {
-        LHOME();
+        home();
         return;
     }
-    wa.skip(-(il - 1));
-    if (!wa.bof() && in_register()) {
-        CZPOL();
-        WYSCAL(0, num(Var::X_WP), il);
-        wa.go_to(recno);
-        set_num(Var::PR, il - 1);
-        return;
-    }
-    LHOME();
-    std::uint32_t first = wa.recno();
-    int n = 0;
-    while (n < il && in_register() && wa.recno() != recno) {
+    // On the last row, or as low as the records above allow.
+    rt::ScopeSource list = rows();
+    rt::ListCursor cursor(list, std::max(page_records(), 1));
+    cursor.place(page_records() - 1);
+    cursor.settle();
+    set_cursor_row(cursor.page_row());
+    redraw_page();
+}
+
+void Engine::after_delete(std::uint32_t next) {
+    auto& wa = area();
+    int row = cursor_row();
+    if (rt::has_console()) rt::console().scroll(screen_row(row), left(), page_bottom(), right(), 0);
+    rt::ScopeSource list = rows();
+    if (next == 0) {
+        wa.go_bottom();
         wa.skip(1);
-        ++n;
-    }
-    if (n < il && in_register() && wa.recno() == recno) {
-        set_num(Var::PR, n);
     } else {
-        wa.go_to(first);
-        set_num(Var::PR, 0);
+        wa.go_to(next);
     }
+    if (!list.in_scope()) {
+        // The deleted record was the last of the register: the one before it takes the cursor. (The deleted
+        // record's key is blank now, so the way back starts from where it stood.)
+        wa.skip(-1);
+        if (wa.bof() || wa.eof() || !stand_in(list, -1) || !list.in_scope()) {
+            set_cursor_row(0);
+            set_has_record(false);
+            return;
+        }
+        if (row > 0) set_cursor_row(--row);
+    }
+    draw_page(0, screen_row(row), page_records() - row);
+}
+
+// ------------------------------------------------------------------------------------------------ the routines by
+// their system names: the running engine's, nothing while none runs
+
+void CZPOL() {
+    if (Engine* e = current_engine()) e->clear_window();
+}
+void WYSCAL(int skip, int row, int count) {
+    if (Engine* e = current_engine()) e->draw_page(skip, row, count);
+}
+void ZAPL_REK() {
+    if (Engine* e = current_engine()) e->highlight();
+}
+void ZGAS_REK() {
+    if (Engine* e = current_engine()) e->release();
+}
+void USTZERO() {
+    if (Engine* e = current_engine()) e->first_draw();
+}
+void LUP() {
+    if (Engine* e = current_engine()) e->up();
+}
+void LDOWN() {
+    if (Engine* e = current_engine()) e->down();
+}
+void LPGUP() {
+    if (Engine* e = current_engine()) e->page_up();
+}
+void LPGDN() {
+    if (Engine* e = current_engine()) e->page_down();
+}
+void LHOME() {
+    if (Engine* e = current_engine()) e->home();
+}
+void LEND() {
+    if (Engine* e = current_engine()) e->end();
 }
 
 // ------------------------------------------------------------------------------------------------ mouse tests
@@ -459,20 +514,20 @@ int HITTEST(int top, int left, int bottom, int right, int row, int col, int curs
 }
 
 namespace {
-bool mouse_cell(int row, int col, std::optional<int> r, std::optional<int> c, Var rv) {
+bool mouse_cell(int row, int col, std::optional<int> r, std::optional<int> c, bool bottom_mark) {
     Engine* e = current_engine();
     if (!r && e == nullptr) return false;
-    int tr = r ? *r : e->num(rv);
-    int tc = c ? *c : (e ? e->num(Var::X_KK) + 1 : -1);
+    int tr = r ? *r : (bottom_mark ? e->bottom() : e->top());
+    int tc = c ? *c : (e ? e->right() + 1 : -1);
     return row == tr && col == tc;
 }
 }  // namespace
 
 bool MOUSEINDOWN(int row, int col, std::optional<int> r, std::optional<int> c) {
-    return mouse_cell(row, col, r, c, Var::X_WK);
+    return mouse_cell(row, col, r, c, true);
 }
 bool MOUSEINUP(int row, int col, std::optional<int> r, std::optional<int> c) {
-    return mouse_cell(row, col, r, c, Var::X_WP);
+    return mouse_cell(row, col, r, c, false);
 }
 bool MOUSEINESC(int row, int col) { return row == engine_module().menu_row && col >= 1 && col <= 29; }
 

@@ -59,13 +59,13 @@ Value SETS_F(const Value& block) {
     if (form_running())
         st().scope = block;
     else if (current_engine() != nullptr)
-        current_engine()->var(Var::S_F) = block;
+        current_engine()->var(Var::Scope) = block;
     return old;
 }
 
 Value GETS_F() {
     if (form_running()) return st().scope;
-    if (Engine* e = current_engine()) return e->var(Var::S_F);
+    if (Engine* e = current_engine()) return e->var(Var::Scope);
     return Value();
 }
 

@@ -61,7 +61,7 @@ Value key_bar(Args a) {
         l.bottom = at(2);
         l.right = at(3);
         l.lines = e->lines();
-        l.cursor_row = [e] { return e->num(Var::PR); };
+        l.cursor_row = [e] { return e->cursor_row(); };
         l.move = [e](int n) { e->move_by(n); };
         k.list = l;
     }

@@ -134,9 +134,9 @@ int search_column(const Value& cols) {
 // Draws the current record on the register's first list row.
 void show_on_first_row() {
     if (auto* r = hr::running_register()) {
-        r->set_pr(0);
+        r->set_cursor_row(0);
         hr::CZPOL();
-        hr::WYSCAL(0, r->x_wp(), r->x_il());
+        hr::WYSCAL(0, r->top(), r->page_records());
     }
 }
 

@@ -447,7 +447,7 @@ bool AKTROZLICZ() {
     auto& c = rt::console();
     const AbsenceRow r = absence_row(*wa);
     Value settled = Value::number(r.days - r.unsettled, 4, 0);
-    const int row = st->x_wp() + st->pr() * std::max(1, st->x_lin());
+    const int row = st->top() + st->cursor_row() * std::max(1, st->lines_per_record());
     while (true) {
         rt::GetList gets{std::make_shared<rt::Get>(row, 64, rt::GetSetBlock::of(settled), "ROZLICZ", "9999")};
         rt::read_modal(c, gets);
@@ -514,7 +514,7 @@ bool UZNAJROZLICZ() {
                             " absencji;(używanych w tej chwili na innym stanowisku)."_cp);
     if (running_register() != nullptr) {
         CZPOL();
-        WYSCAL(-running_register()->pr(), running_register()->x_wp(), running_register()->x_il());
+        WYSCAL(-running_register()->cursor_row(), running_register()->top(), running_register()->page_records());
     }
     return true;
 }

@@ -216,11 +216,11 @@ protected:
             hr::RegisterState* s = hr::running_register();
             Seen v;
             v.current = current_name();
-            v.row = s->x_wp() + s->pr() * s->x_lin();
-            v.first = std::string(rt::fmt::rtrim(h->screen_text(s->x_wp(), 1, 10)));
-            v.last = std::string(rt::fmt::rtrim(h->screen_text(s->x_wk(), 1, 10)));
-            v.above = h->screen_text(s->x_wp(), 79, 1);
-            v.below = h->screen_text(s->x_wk(), 79, 1);
+            v.row = s->top() + s->cursor_row() * s->lines_per_record();
+            v.first = std::string(rt::fmt::rtrim(h->screen_text(s->top(), 1, 10)));
+            v.last = std::string(rt::fmt::rtrim(h->screen_text(s->bottom(), 1, 10)));
+            v.above = h->screen_text(s->top(), 79, 1);
+            v.below = h->screen_text(s->bottom(), 79, 1);
             seen.push_back(v);
         });
     }

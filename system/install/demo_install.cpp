@@ -208,16 +208,23 @@ void add_user(const std::string& ident_utf8, const std::string& password, int le
 void make_private(const std::string& root, const std::optional<std::string>& group) {
     namespace fs = std::filesystem;
     gid_t gid = getgid();
+    bool shared = false;
+    struct stat top {};
     if (group) {
         const struct group* g = getgrnam(group->c_str());
         if (g == nullptr) throw Failure{2, "nie ma grupy " + *group};
         gid = g->gr_gid;
+        shared = true;
+    } else if (stat(root.c_str(), &top) == 0 && (top.st_mode & S_ISGID) != 0) {
+        // An installation made for a shared group stays shared when a user or employees are added later.
+        gid = top.st_gid;
+        shared = true;
     }
-    const mode_t dir_mode = group ? 02770 : 0750;
-    const mode_t file_mode = group ? 0660 : 0640;
+    const mode_t dir_mode = shared ? 02770 : 0750;
+    const mode_t file_mode = shared ? 0660 : 0640;
     auto fix = [&](const fs::path& p, bool dir) {
-        if (group && chown(p.c_str(), static_cast<uid_t>(-1), gid) != 0)
-            throw Failure{1, "nie można nadać grupy " + *group + " plikowi " + p.string()};
+        if (shared && chown(p.c_str(), static_cast<uid_t>(-1), gid) != 0)
+            throw Failure{1, "nie można nadać grupy plikowi " + p.string()};
         if (chmod(p.c_str(), dir ? dir_mode : file_mode) != 0)
             throw Failure{1, "nie można zmienić uprawnień pliku " + p.string()};
     };

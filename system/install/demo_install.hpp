@@ -63,7 +63,8 @@ long add_sample(long count, int year);
 std::string make_pesel(int year, int month, int day, int serial, char sex);
 
 // Gives every folder and file under `root` the installation's permissions: folders 0750 and files 0640, or with a
-// shared group 2770 and 0660 and that group. Nothing stays readable by others.
+// shared group 2770 and 0660 and that group (kept when the root is already a shared group's). Nothing stays readable
+// by others.
 void make_private(const std::string& root, const std::optional<std::string>& group);
 
 }  // namespace hr::install

@@ -2,6 +2,7 @@
 // password it was given.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -379,4 +380,19 @@ TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
     auto again = rows(other / "root" / "C" / "TQ" / "KADPLA" / "PERSONEL.DBF");
     ASSERT_EQ(again.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i]["PESEL"].text(), people[i]["PESEL"].text());
+}
+
+TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
+    const struct group* g = ::getgrgid(::getgid());
+    if (g == nullptr) GTEST_SKIP() << "the user's group has no name";
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    const std::string args = "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
+    ASSERT_EQ(run(args + " --bare --group '" + g->gr_name + "'").status, 0);
+    // A later run without --group keeps the installation shared.
+    ASSERT_EQ(run(args + " --user KASIA").status, 0);
+    EXPECT_EQ(fs::status(root()).permissions() & fs::perms::mask, static_cast<fs::perms>(02770));
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+        if (e.is_regular_file())
+            EXPECT_EQ(e.status().permissions() & fs::perms::mask, static_cast<fs::perms>(0660)) << e.path();
+    EXPECT_EQ(fs::status(inst("UZYTK.DBF")).permissions() & fs::perms::others_all, fs::perms::none);
 }

@@ -223,11 +223,18 @@ TEST(DemoLists, CodesFitTheirFieldsAndAreUnique) {
         EXPECT_LE(kod.size(), w == code_width.end() ? 6u : w->second) << c.type << " " << kod;
         const bool long_text = c.type == 8 || c.type == 11 || c.type == 9;
         EXPECT_LE(opis.size(), c.type == 22 ? 23u : long_text ? 50u : 20u) << c.type << " " << c.opis;
-        if (!kod.empty()) EXPECT_TRUE(own.insert({c.type, kod}).second) << c.type << " " << kod;
-        if (c.type == 22 || c.type == 8 || c.type == 10)
+        if (!kod.empty()) {
+            EXPECT_TRUE(own.insert({c.type, kod}).second) << c.type << " " << kod;
+        }
+        if (c.type == 22 || c.type == 8 || c.type == 10) {
             EXPECT_EQ(dodat.size(), c.type == 10 ? 2u : 3u) << c.type << " " << kod;
-        if (c.type == 22) EXPECT_TRUE(insurer.insert({c.type, dodat}).second) << dodat;
-        if (c.type == 6) EXPECT_TRUE(dodat == "T" || dodat == "N") << kod;
+        }
+        if (c.type == 22) {
+            EXPECT_TRUE(insurer.insert({c.type, dodat}).second) << dodat;
+        }
+        if (c.type == 6) {
+            EXPECT_TRUE(dodat == "T" || dodat == "N") << kod;
+        }
     }
     // The sixteen branches of the health fund, one a province.
     EXPECT_EQ(std::count_if(insurer.begin(), insurer.end(), [](const auto& p) { return p.first == 22; }), 16);
@@ -325,8 +332,8 @@ TEST_F(HrInstall, InstallationUnderAnOpenUmaskIsReadableByNobodyElse) {
 }
 
 TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
-    testsupport::write_bytes(dir / "pw", "Drugie12\n");
-    const std::string pw = " --password-file '" + (dir / "pw").string() + "'";
+    testsupport::write_bytes(dir / "pw2", "Drugie12\n");
+    const std::string pw = " --password-file '" + (dir / "pw2").string() + "'";
     // No installation yet: nothing to add the user to.
     EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);
     ASSERT_EQ(install("Tajne123\n").status, 0);
@@ -391,8 +398,10 @@ TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
     // A later run without --group keeps the installation shared.
     ASSERT_EQ(run(args + " --user KASIA").status, 0);
     EXPECT_EQ(fs::status(root()).permissions() & fs::perms::mask, static_cast<fs::perms>(02770));
-    for (const auto& e : fs::recursive_directory_iterator(root()))
-        if (e.is_regular_file())
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+        if (e.is_regular_file()) {
             EXPECT_EQ(e.status().permissions() & fs::perms::mask, static_cast<fs::perms>(0660)) << e.path();
+        }
+    }
     EXPECT_EQ(fs::status(inst("UZYTK.DBF")).permissions() & fs::perms::others_all, fs::perms::none);
 }

@@ -336,7 +336,8 @@ TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
     const std::string pw = " --password-file '" + (dir / "pw2").string() + "'";
     // No installation yet: nothing to add the user to.
     EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);
-    ASSERT_EQ(install("Tajne123\n").status, 0);
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
     EXPECT_EQ(run("--root '" + root().string() + "' --user kasia --level 3" + pw).status, 0);
     EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);  // taken
     EXPECT_EQ(run("--root '" + root().string() + "' --user TOOLONGNAME" + pw).status, 2);
@@ -351,8 +352,9 @@ TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
 
 TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
     testsupport::write_bytes(dir / "pw", "Tajne123\n");
-    ASSERT_EQ(
-        run("--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "' --sample 60").status, 0);
+    ASSERT_EQ(run("--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "' --bare --sample 60")
+                  .status,
+              0);
     const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
     auto people = rows(kadpla / "PERSONEL.DBF");
     ASSERT_EQ(people.size(), 60u);
@@ -381,7 +383,7 @@ TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
     testsupport::write_bytes(other / "pw", "Tajne123\n");
     ASSERT_EQ(testsupport::run_command("DOVUR_REGISTRY='" + (other / "reg.ini").string() + "' " + tool() + " --root '" +
                                        (other / "root").string() + "' --password-file '" + (other / "pw").string() +
-                                       "' --sample 3 </dev/null 2>/dev/null")
+                                       "' --bare --sample 3 </dev/null 2>/dev/null")
                   .status,
               0);
     auto again = rows(other / "root" / "C" / "TQ" / "KADPLA" / "PERSONEL.DBF");

@@ -36,6 +36,8 @@ void exit_procedures() {
 int main(int argc, char** argv) {
     rt::fs::set_program_name(std::string(hr::kProgramName));
     try {
+        // The installation's folder first: without one there is nothing to start.
+        (void)rt::fs::drive_map();
         rt::Console console(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
         rt::ConsoleInstall install(console);
         hr::register_system_functions();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh [release|test|werror|clang|fuzz]   (into build/<kind>: release: everything
+# Usage: scripts/setup.sh [release|test|werror|clang|fuzz] [TARGET...]   (into build/<kind>: release: everything
 # optimised, benchmarks included, no tests; test: with sanitizers;
 # werror: Release with warnings as errors; clang: everything with clang and warnings as errors, tests and benchmarks
 # included; fuzz: the libFuzzer targets)
 # HR_WERROR=1 turns warnings into errors in the test build too (CI does).
+# With targets only those are built; HR_QUIET=1 shows one progress line instead of the build's output (the output
+# is kept in build/<kind>/build.log and shown when the build fails).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -42,4 +44,17 @@ case "$kind" in
 esac
 build="$root/build/$kind"
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" -j"${HR_JOBS:-$(nproc)}"
+args=(--build "$build" -j"${HR_JOBS:-$(nproc)}")
+(($# > 1)) && args+=(--target "${@:2}")
+if [ -z "${HR_QUIET:-}" ]; then
+  cmake "${args[@]}"
+  exit
+fi
+log="$build/build.log"
+if ! cmake "${args[@]}" 2>&1 | tee "$log" |
+  awk '/^\[[0-9]+\/[0-9]+\]/ { n = substr($1, 2, length($1) - 2); printf "\rBudowanie programu: %s ", n; fflush() }
+       END { printf "\r%40s\r", "" }'; then
+  cat "$log" >&2
+  echo "Budowanie nie powiodło się (pełny zapis: $log)." >&2
+  exit 1
+fi

@@ -3,7 +3,8 @@
 # in the installation's working folder C:\WORK.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" release
+# Only the two programs it runs, quietly.
+HR_QUIET=1 "$root/scripts/setup.sh" release dovur hrinstall
 bin="$root/build/release/bin"
 
 # The program's own default root when DOVUR_ROOT is not set.
@@ -11,8 +12,11 @@ if [ -n "${DOVUR_ROOT:-}" ]; then
   data_root=$DOVUR_ROOT
 elif [[ "${XDG_DATA_HOME:-}" == /* ]]; then
   data_root=$XDG_DATA_HOME/dovur/root
-else
+elif [ -n "${HOME:-}" ]; then
   data_root=$HOME/.local/share/dovur/root
+else
+  echo "Brak katalogu instalacji: ustaw zmienną DOVUR_ROOT (albo HOME lub XDG_DATA_HOME)." >&2
+  exit 2
 fi
 if [ ! -e "$data_root/C/TQ/INSTAL/UZYTK.DBF" ]; then
   echo "Brak instalacji w $data_root: tworzę instalację demonstracyjną (administrator ADMIN)."

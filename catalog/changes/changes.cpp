@@ -412,6 +412,24 @@ void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::stri
     ws.select(previous);
 }
 
+bool create_change_register() {
+    auto& ws = Workspace::instance();
+    const int previous = ws.current_number();
+    AdHocArgs a;
+    a.alias = "RZ";
+    a.dbf = "REJZMIA.DBF";
+    a.fields = register_fields();
+    a.indexes = std::vector<IndexEntry>{};
+    auto d = KELPFILE(600, a);
+    if (!d) return false;
+    KELPPREPARE(*d, std::nullopt, std::nullopt, install_folder());
+    d->id = FIRSTWORKAREA();
+    const bool made = d->id <= 500 && DBFOPEN(*d, "AE");
+    if (made) ws.close(ws.area_of("RZ"));
+    ws.select(previous);
+    return made && register_table_exists();
+}
+
 void REJZMIA_NOWY() {
     auto& ws = Workspace::instance();
     int n = ws.current_number();

@@ -35,6 +35,8 @@ void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::stri
 // The install folder holding REJZMIA.DBF and the lists (ending in a backslash), and whether the table is there.
 std::string change_register_folder();
 bool change_register_exists();
+// Creates the empty REJZMIA.DBF in the install folder (an installation's set-up); false when it cannot.
+bool create_change_register();
 void REJZMIA_NOWY();
 void REJMEMO(int area, const std::string& memo);
 // The texts LZBA/LZBD/LZBK show for a list.

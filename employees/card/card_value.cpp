@@ -147,8 +147,8 @@ rt::Value CardValue::to_array() const {
                     a.push_back(rt::Value::number(this->*m, decimals_of(s.name)));
                 else if constexpr (std::is_same_v<T, int>)
                     a.push_back(rt::Value::integer(this->*m));
-                else
-                    a.push_back(rt::Value(this->*m));
+                else  // made in place: a moved temporary's unused string member looked uninitialised to GCC
+                    a.emplace_back(this->*m);
             },
             s.member);
     }

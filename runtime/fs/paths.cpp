@@ -157,7 +157,9 @@ DriveMap default_drive_map() {
     else if (const char* h = env("HOME"))
         m.root = stdfs::path(h) / ".local" / "share" / name / "root";
     else
-        m.root = stdfs::path("/tmp") / (name + "-root-" + std::to_string(getuid()));
+        // A shared folder such as /tmp could be made first by another local user: no guess.
+        throw std::runtime_error("brak katalogu instalacji: ustaw zmienną " + program_env("ROOT") +
+                                 " (albo HOME lub XDG_DATA_HOME)");
     m.root = clean_folder(m.root);
     return m;
 }

@@ -49,7 +49,11 @@ constexpr int kIdentWidth = 8;
 // A typed password, wiped from memory when it goes.
 struct Secret {
     std::optional<std::string> text;
-    ~Secret() { wipe(); }
+    // Only the bytes: the optional's own destructor frees the text (a reset here made GCC see the freed text as
+    // possibly uninitialised).
+    ~Secret() {
+        if (text && !text->empty()) sodium_memzero(text->data(), text->size());
+    }
     void wipe() {
         if (text && !text->empty()) sodium_memzero(text->data(), text->size());
         text.reset();

@@ -30,11 +30,14 @@ protected:
         HR_REQUIRE_PROGRAM(program_built("xbtool"), "xbtool");
         write_bytes(dir / "pw", password() + "\n");
         const auto r = run_command("DOVUR_REGISTRY='" + registry() + "' " + bin("hrinstall") + " --root '" + root() +
-                                   "' --password-file '" + (dir / "pw").string() + "' </dev/null >/dev/null 2>&1");
+                                   "' --password-file '" + (dir / "pw").string() + "'" + (bare() ? " --bare" : "") +
+                                   " </dev/null >/dev/null 2>&1");
         ASSERT_EQ(r.status, 0);
         std::filesystem::create_directories(work());
     }
 
+    // The tests that add the codes and calendar they need use an installation without the demo's lists.
+    virtual bool bare() const { return true; }
     static std::string password() { return "Tajne123"; }
     std::string root() const { return (dir / "root").string(); }
     std::string registry() const { return (dir / "registry.ini").string(); }

@@ -1,9 +1,13 @@
-// hrinstall --root DIR [--password-file FILE]: a demo installation of the personnel module under DIR, made through
-// the catalogue and the opener so every file is the program's own. The administrator's password is asked for (or
-// read from the file); the tool never has one of its own and never writes the text anywhere.
+// hrinstall --root DIR [--password-file FILE] [--group NAME] [--sample N]: a demo installation of the personnel
+// module under DIR, made through the catalogue and the opener so every file is the program's own; --user NAME adds
+// a user to an existing one, --sample N generated employees; --bare leaves the code lists, calendar and help empty. The
+// administrator's password is asked for (or read from the file); the tool never has one of its own and never writes the
+// text anywhere.
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,28 +18,20 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.hpp"
-#include "catalog/opener.hpp"
-#include "catalog/setclasses.hpp"
 #include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
-#include "printing/printer_module.hpp"
+#include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/memfile.hpp"
 #include "startup/datasets/seams.hpp"
-#include "startup/settings/params.hpp"
-#include "startup/users/password_hash.hpp"
-#include "startup/users/policy.hpp"
+#include "system/install/demo_install.hpp"
 #include "system/system_by_name.hpp"
 
 namespace {
 
-using rt::Value;
-
-constexpr int kModule = 6;
 constexpr std::string_view kInstall = "\\TQ\\INSTAL\\";
 // The login's password box takes this many characters and no blanks.
 constexpr std::size_t kMaxPassword = 11;
@@ -104,166 +100,101 @@ std::string password_from_terminal() {
     return cp;
 }
 
-// ---------------------------------------------------------------- the installation
-
-constexpr int kCountryTable = 225;
-
-rt::dbf::WorkArea& open_new(int id) {
-    if (!hr::KELPOPEN(id, std::nullopt, "AE")) throw Failure{1, "nie można utworzyć tabeli nr " + std::to_string(id)};
-    return rt::dbf::Workspace::instance().current();
-}
-
-void add_row(int id, const std::vector<std::pair<const char*, Value>>& fields) {
-    rt::dbf::WorkArea& wa = open_new(id);
-    if (!wa.append_blank()) throw Failure{1, "nie można dopisać rekordu do tabeli nr " + std::to_string(id)};
-    for (const auto& [name, v] : fields) wa.put(name, v);
-    wa.commit();
-    hr::KELPCLOSE(id);
-}
-
-void create_table(int id) {
-    open_new(id);
-    hr::KELPCLOSE(id);
-}
-
-struct ClassFolder {
-    std::string code;
-    std::string folder;  // "\TQ\KADPLA\"
-};
-
-// The user's printer list: the virtual printer alone, as the default, with every other item at its default.
-Value printer_list() {
-    const Value name(rt::utf8_to_cp852("Drukarka wirtualna"));
-    std::vector<Value> cfg = hr::PrinterModule::default_config();
-    cfg[0] = name;                // the device
-    cfg[10] = name;               // the configuration's name
-    cfg[21] = Value::integer(1);  // kind: a character printer
-    return Value::array({Value::array(std::move(cfg))});
-}
-
-std::vector<ClassFolder> install(const std::string& password) {
-    std::vector<ClassFolder> classes;
-    const std::vector<std::string> codes = hr::KELPSETSYSTEMS(kModule).value();
-    for (const std::string& code : codes) {
-        std::optional<hr::SetClass> c = hr::KELPSETFILES(code);
-        classes.push_back({code, "\\TQ\\" + (c && c->subfolder ? *c->subfolder : std::string())});
-    }
-    hr::set_catalog_context({[classes](const std::string& code) {
-                                 for (const ClassFolder& c : classes)
-                                     if (c.code == code) return c.folder;
-                                 return std::string();
-                             },
-                             [] { return std::string(); }});
-
-    rt::fs::make_dirs(kInstall);
-    // The install folder's tables.
-    for (int id : {2, 3, 9, 20, 21, 22, 23, 24}) create_table(id);
-
-    add_row(23, {{"SETGROUP", Value("DEMO")},
-                 {"GROUP", Value::integer(1)},
-                 {"NAZWA1", Value(rt::utf8_to_cp852("Firma Demonstracyjna Sp. z o.o."))},
-                 {"NAZWA2", Value(rt::utf8_to_cp852("ul. Przykładowa 1"))},
-                 {"NAZWA3", Value("00-950 Warszawa")}});
-    add_row(20, {{"SET", Value::integer(1)},
-                 {"NAME", Value(rt::utf8_to_cp852("Dane demonstracyjne"))},
-                 {"SYSTEMS", Value(std::to_string(kModule))},
-                 {"SETGROUP", Value("DEMO")}});
-    int number = 0;
-    for (const ClassFolder& c : classes) {
-        ++number;
-        std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
-        add_row(22, {{"CLASS", Value::integer(number)},
-                     {"NAME", Value(sc ? sc->description : std::string())},
-                     {"TYPE", Value(c.code)},
-                     {"PATH", Value(c.folder)}});
-        add_row(21, {{"SET", Value::integer(1)}, {"CLASS", Value::integer(number)}, {"TYPE", Value(c.code)}});
-        rt::fs::make_dirs(c.folder);
-    }
-
-    // Every member table the catalogue describes with its fields, in its class folder.
-    for (const ClassFolder& c : classes) {
-        std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
-        if (!sc) continue;
-        for (const hr::SetMember& m : sc->members) {
-            if (!std::holds_alternative<int>(m.what)) continue;
-            const int id = std::get<int>(m.what);
-            std::optional<hr::Descriptor> d = hr::KELPFILE(id);
-            if (!d || d->fields.empty()) continue;
-            create_table(id);
-        }
-    }
-    // The country table belongs to no class of the data set: the card file and the country register keep it in the
-    // personnel data folder.
-    for (const ClassFolder& c : classes)
-        if (c.code == "00_ZA2") {
-            if (!hr::KELPOPEN(kCountryTable, std::nullopt, "AE", std::nullopt, c.folder))
-                throw Failure{1, "nie można utworzyć tabeli nr " + std::to_string(kCountryTable)};
-            hr::KELPCLOSE(kCountryTable);
-        }
-    rt::write_mem_file(rt::fs::native_path(classes.front().folder + hr::module_short_name() + "MEM.MEM"), {});
-
-    // The administrator and his password, stored as the login stores a new one.
-    std::optional<std::string> argon = hr::password_hash(password);
-    if (!argon) throw Failure{1, "nie można utworzyć skrótu hasła"};
-    const std::string admin = " 0";
-    add_row(3, {{"NR_UZYTK", Value(admin)},
-                {"IDENT", Value("ADMIN")},
-                {"NAZWISKO", Value("Administrator")},
-                {"HASLO", Value::integer(hr::legacy_value_for(password, admin))},
-                {"UPR", Value(std::string(20, '0'))},
-                {"SETS", Value("1")},
-                {"GROUPS", Value("1")},
-                {"WYDRUK", Value(std::string(26, '1'))},
-                {"AKTYWNY", Value(true)},
-                {"NRMOD", Value::integer(0)},
-                {"HASLO_A2", Value(*argon)}});
-    if (!hr::write_history(admin, password, *argon)) throw Failure{1, "nie można zapisać historii hasła"};
-
-    // The printer list, so the first login asks for no printer.
-    if (!hr::GETPARLEVEL("PRINTERS")) hr::INITDEFPRMS();
-    if (!hr::UPDATEVALPRM("PRINTERS", "", printer_list())) throw Failure{1, "nie można zapisać listy drukarek"};
-    return classes;
-}
-
 int usage() {
-    say("użycie: hrinstall --root KATALOG [--password-file PLIK]");
+    say("użycie: hrinstall --root KATALOG [--password-file PLIK] [--group GRUPA] [--sample N] [--bare]");
+    say("        hrinstall --root KATALOG --user NAZWA [--level N] [--password-file PLIK]");
+    say("        hrinstall --root KATALOG --sample N");
     return 2;
+}
+
+std::optional<long> number_of(std::string_view text, long low, long high) {
+    long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return std::nullopt;
+    return v;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     rt::fs::set_program_name(std::string(hr::kProgramName));
-    std::optional<std::string> root, password_file;
+    std::optional<std::string> root, password_file, user, group;
+    std::optional<long> level, sample;
+    bool bare = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if ((a == "--root" || a == "--password-file") && i + 1 < argc) {
-            (a == "--root" ? root : password_file) = argv[++i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--root" && has_value) {
+            root = argv[++i];
+        } else if (a == "--password-file" && has_value) {
+            password_file = argv[++i];
+        } else if (a == "--user" && has_value) {
+            user = argv[++i];
+        } else if (a == "--bare") {
+            bare = true;
+        } else if (a == "--group" && has_value) {
+            group = argv[++i];
+        } else if (a == "--level" && has_value) {
+            if (!(level = number_of(argv[++i], 0, 6))) {
+                say("poziom uprawnień musi być liczbą od 0 do 6");
+                return 2;
+            }
+        } else if (a == "--sample" && has_value) {
+            if (!(sample = number_of(argv[++i], 1, 999999))) {
+                say("liczba pracowników musi być liczbą od 1 do 999999");
+                return 2;
+            }
         } else {
             return usage();
         }
     }
-    if (!root || root->empty()) return usage();
+    if (!root || root->empty() || (level && !user) || (user && (sample || group))) return usage();
 
+    // Nothing of an installation is for other users: folders 0750 and files 0640 (with a shared group 2770
+    // and 0660), whatever the caller's umask.
+    umask(group ? 007 : 027);
     try {
+        namespace inst = hr::install;
         std::error_code ec;
         std::filesystem::create_directories(*root, ec);
-        rt::fs::set_root(std::filesystem::absolute(*root));
-        if (rt::fs::resolve(std::string(kInstall) + "UZYTK.DBF").exists) {
-            say("w " + *root + " jest już instalacja; nic nie zmieniono");
-            return 1;
-        }
-        std::string password = password_file ? password_from_file(*password_file) : password_from_terminal();
-
+        const std::filesystem::path absolute = std::filesystem::absolute(*root);
+        rt::fs::set_root(absolute);
+        const bool installed = rt::fs::resolve(std::string(kInstall) + "UZYTK.DBF").exists;
         hr::register_system_functions();
         // No screen here: every message of the opener and the tables goes to the error stream.
         hr::set_alert_hook([](std::string_view m) { say(rt::cp852_to_utf8(m)); });
-        std::vector<ClassFolder> classes = install(password);
-        std::fill(password.begin(), password.end(), '\0');
-        rt::dbf::Workspace::instance().close_all();
-        for (const ClassFolder& c : classes)
-            std::cout << c.code << '=' << rt::fs::native_path(c.folder).string() << '\n';
+        hr::set_today_source({});
+        const int year = rt::Date::today().ymd().year;
+
+        if (user) {
+            std::string password = password_file ? password_from_file(*password_file) : password_from_terminal();
+            inst::add_user(*user, password, static_cast<int>(level.value_or(1)));
+            std::fill(password.begin(), password.end(), '\0');
+            inst::make_private(absolute.string(), group);
+            return 0;
+        }
+        if (installed && !sample) {
+            say("w " + *root + " jest już instalacja; nic nie zmieniono");
+            return 1;
+        }
+        if (!installed) {
+            std::string password = password_file ? password_from_file(*password_file) : password_from_terminal();
+            std::vector<inst::ClassFolder> classes = inst::make_installation(password, year, bare);
+            std::fill(password.begin(), password.end(), '\0');
+            rt::dbf::Workspace::instance().close_all();
+            for (const inst::ClassFolder& c : classes)
+                std::cout << c.code << '=' << rt::fs::native_path(c.folder).string() << '\n';
+        }
+        if (sample) {
+            const long added = inst::add_sample(*sample, year);
+            rt::dbf::Workspace::instance().close_all();
+            std::cerr << "hrinstall: dopisano pracowników: " << added << '\n';
+        }
+        inst::make_private(absolute.string(), group);
         return 0;
+    } catch (const hr::install::Failure& f) {
+        say(f.message);
+        return f.status;
     } catch (const Failure& f) {
         say(f.message);
         return f.status;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "fs_fixture.hpp"
 #include "runtime/fs/error.hpp"
@@ -152,6 +154,14 @@ TEST(DriveMapDefaults, RootComesFromTheEnvironment) {
     setenv("HOME", "/home/kadry", 1);
     EXPECT_EQ(default_drive_map().root, "/home/kadry/.local/share/kadry/root");
     EXPECT_EQ(default_drive_map().default_drive, 'C');
+    // With none of them there is no root: a shared folder such as /tmp could be another user's.
+    unsetenv("HOME");
+    try {
+        (void)default_drive_map();
+        ADD_FAILURE() << "a root without any of the variables";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("KADRY_ROOT"), std::string::npos) << e.what();
+    }
     rt::fs::set_program_name(name);
 }
 

@@ -1,9 +1,10 @@
 // .MEM files against the reference files: values read, bytes written back, damage reported.
 #include <gtest/gtest.h>
-
-#include <map>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "runtime/format/number.hpp"
 #include "runtime/text/codepage.hpp"
@@ -212,3 +213,29 @@ TEST_F(MemFileTest, MissingFileReportsTheOsCode) {
 }
 
 }  // namespace
+
+// A saved file keeps the mode of the one it replaces, whatever the umask; a new one gets what the umask leaves.
+TEST_F(MemFileTest, SavingKeepsTheModeOfTheReplacedFile) {
+    testsupport::TempDir dir;
+    const std::filesystem::path f = dir / "PARAM.MEM";
+    const std::vector<rt::MemEntry> entries{{"A", rt::Value("x")}};
+    struct Case {
+        mode_t umask_then;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    } cases[] = {{002, 0660, 0660}, {022, 0640, 0640}, {027, 0600, 0600}, {077, 0664, 0664},
+                 {022, 0, 0644},    {027, 0, 0640},    {007, 0, 0660}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(f);
+        if (c.before != 0) {
+            rt::write_mem_file(f, entries);
+            std::filesystem::permissions(f, static_cast<std::filesystem::perms>(c.before));
+        }
+        const mode_t old = ::umask(c.umask_then);
+        rt::write_mem_file(f, entries);
+        ::umask(old);
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << "umask " << c.umask_then << " before " << c.before;
+    }
+}

@@ -2,18 +2,26 @@
 // password it was given.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "employees/utilities.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "startup/users/password_hash.hpp"
 #include "support/test_support.hpp"
+#include "system/install/demo_install.hpp"
 
 namespace {
 
@@ -183,3 +191,219 @@ TEST_F(HrInstall, PasswordLineEndsAreNotPartOfIt) {
 }
 
 }  // namespace
+
+// ---- the demo's lists, users, sample employees and permissions
+
+namespace {
+
+std::string cp(const char* utf8) { return rt::utf8_to_cp852(utf8); }
+
+// Whether a PESEL's check digit, birth date code and sex digit are right.
+bool valid_pesel(const std::string& p, rt::Date birth, bool woman) {
+    static constexpr int kWeights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    if (p.size() != 11 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+    int sum = 0;
+    for (int i = 0; i < 10; ++i) sum += (p[i] - '0') * kWeights[i];
+    const auto ymd = birth.ymd();
+    const int month = ymd.month + (ymd.year >= 2000 ? 20 : 0);
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", ymd.year % 100, month, ymd.day);
+    return (10 - sum % 10) % 10 == p[10] - '0' && p.substr(0, 6) == date && ((p[9] - '0') % 2 == 0) == woman;
+}
+
+}  // namespace
+
+TEST(DemoLists, CodesFitTheirFieldsAndAreUnique) {
+    std::set<std::pair<int, std::string>> own, insurer;
+    for (const hr::install::SeedCode& c : hr::install::seed_codes()) {
+        const std::string kod = c.kod, opis = cp(c.opis), dodat = c.dodat;
+        // The own code's width and the description's as the forms and registers show them.
+        const std::map<int, std::size_t> code_width{{2, 1}, {7, 1}, {10, 1}, {6, 2}, {8, 2}, {9, 2}, {5, 2}, {3, 2}};
+        const auto w = code_width.find(c.type);
+        EXPECT_LE(kod.size(), w == code_width.end() ? 6u : w->second) << c.type << " " << kod;
+        const bool long_text = c.type == 8 || c.type == 11 || c.type == 9;
+        EXPECT_LE(opis.size(), c.type == 22 ? 23u : long_text ? 50u : 20u) << c.type << " " << c.opis;
+        if (!kod.empty()) {
+            EXPECT_TRUE(own.insert({c.type, kod}).second) << c.type << " " << kod;
+        }
+        if (c.type == 22 || c.type == 8 || c.type == 10) {
+            EXPECT_EQ(dodat.size(), c.type == 10 ? 2u : 3u) << c.type << " " << kod;
+        }
+        if (c.type == 22) {
+            EXPECT_TRUE(insurer.insert({c.type, dodat}).second) << dodat;
+        }
+        if (c.type == 6) {
+            EXPECT_TRUE(dodat == "T" || dodat == "N") << kod;
+        }
+    }
+    // The sixteen branches of the health fund, one a province.
+    EXPECT_EQ(std::count_if(insurer.begin(), insurer.end(), [](const auto& p) { return p.first == 22; }), 16);
+}
+
+TEST(DemoLists, EveryAbsenceKindTheRulesNameIsThere) {
+    std::set<std::string> kinds;
+    for (const hr::install::SeedCode& c : hr::install::seed_codes())
+        if (c.type == 9) kinds.insert(c.kod);
+    // Working-day kinds, leave, the kinds that cut seniority, those with limits, and the two the data upgrade adds.
+    for (const char* k : {"UW", "UZ", "NN", "NU", "UO", "PP", "SK", "OZ", "UC", "UB", "YZ", "UY", "SW", "OP", "CD",
+                          "CS", "CW", "CZ", "WD", "WP", "MZ", "M8", "RO", "DM", "D8", "R6", "R8", "UT", "WS", "KR"})
+        EXPECT_TRUE(kinds.count(k)) << k;
+}
+
+TEST(DemoLists, EducationCodesGiveTheSchoolYearsOfTheLabourCode) {
+    const std::map<std::string, int> years{{"P", 0}, {"G", 0}, {"Z", 3}, {"K", 3},
+                                           {"S", 4}, {"T", 5}, {"L", 6}, {"W", 8}};
+    int seen = 0;
+    for (const hr::install::SeedCode& c : hr::install::seed_codes())
+        if (c.type == 3) {
+            ASSERT_TRUE(years.count(c.kod)) << c.kod;
+            EXPECT_EQ(hr::LICZDOURL(c.kod), years.at(c.kod)) << c.kod;
+            ++seen;
+        }
+    EXPECT_EQ(seen, static_cast<int>(years.size()));
+}
+
+TEST(DemoLists, HelpNamesFitTheHelpTable) {
+    std::set<std::string> names;
+    for (const hr::install::SeedHelp& h : hr::install::seed_help_entries()) {
+        const std::string name = cp(h.name);
+        EXPECT_LE(std::min<std::size_t>(name.size(), 10), 10u);
+        EXPECT_TRUE(names.insert(rt::upper(name.substr(0, 10))).second) << h.name;
+        EXPECT_LE(cp(h.line).size(), 66u) << h.name;  // beside " F1-POMOC " on an 80-column row
+        EXPECT_FALSE(std::string(h.text).empty()) << h.name;
+    }
+}
+
+TEST(DemoLists, PeselNumbersAreValid) {
+    struct Case {
+        int y, m, d, serial;
+        char sex;
+    } cases[] = {{1944, 5, 14, 13, 'M'}, {1999, 12, 31, 999, 'K'}, {2001, 2, 28, 0, 'M'}, {2005, 7, 1, 512, 'K'}};
+    for (const Case& c : cases) {
+        const std::string p = hr::install::make_pesel(c.y, c.m, c.d, c.serial, c.sex);
+        EXPECT_TRUE(valid_pesel(p, rt::Date::from_ymd(c.y, c.m, c.d), c.sex == 'K')) << p;
+    }
+}
+
+TEST_F(HrInstall, DemoInstallationIsReadyForADaysWork) {
+    ASSERT_EQ(install("Tajne123\n").status, 0);
+    const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
+    std::map<int, int> per_type;
+    for (auto& r : rows(kadpla / "KODY.DBF")) ++per_type[static_cast<int>(r["TYPKO"].number())];
+    for (int type : {2, 3, 5, 6, 8, 9, 11, 12, 13, 21, 22}) EXPECT_GT(per_type[type], 0) << type;
+    EXPECT_EQ(per_type[22], 16);
+    EXPECT_GE(rows(kadpla / "KRAJP.DBF").size(), 27u);
+    EXPECT_GE(rows(kadpla / "USKARB.DBF").size(), 1u);
+    // The calendar group with this year's days, the change register, the help texts.
+    auto groups = rows(kadpla / "KALENGR.DBF");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(trimmed(groups[0]["GRUPA"]), "S");
+    const int year = rt::Date::today().ymd().year;
+    int days = 0;
+    for (auto& r : rows(kadpla / "KALEN.DBF"))
+        if (r["DZIEN"].date().ymd().year == year) ++days;
+    EXPECT_GE(days, 365);
+    EXPECT_TRUE(fs::exists(inst("REJZMIA.DBF")));
+    EXPECT_GE(rows(inst("KELPHELP.DBF")).size(), 20u);
+}
+
+TEST_F(HrInstall, InstallationUnderAnOpenUmaskIsReadableByNobodyElse) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    const std::string args = "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
+    const mode_t old = ::umask(022);
+    const int made = run("--sample 20 " + args).status;
+    const int added = run("--user KASIA --level 3 " + args).status;
+    // A MEM file the program writes keeps the mode of the one it replaces.
+    rt::write_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM", {});
+    ::umask(old);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(added, 0);
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+        const fs::perms p = e.status().permissions();
+        EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << e.path();
+        if (e.is_regular_file()) {
+            ++files;
+            EXPECT_EQ(p & fs::perms::group_write, fs::perms::none) << e.path();
+        }
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_EQ(fs::status(root()).permissions() & fs::perms::all, static_cast<fs::perms>(0750));
+}
+
+TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
+    testsupport::write_bytes(dir / "pw2", "Drugie12\n");
+    const std::string pw = " --password-file '" + (dir / "pw2").string() + "'";
+    // No installation yet: nothing to add the user to.
+    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user kasia --level 3" + pw).status, 0);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);  // taken
+    EXPECT_EQ(run("--root '" + root().string() + "' --user TOOLONGNAME" + pw).status, 2);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user JAN --level 7" + pw).status, 2);
+    auto users = rows(inst("UZYTK.DBF"));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1]["NR_UZYTK"].text(), " 1");
+    EXPECT_EQ(trimmed(users[1]["IDENT"]), "KASIA");
+    EXPECT_EQ(users[1]["UPR"].text()[5], '3');  // the personnel module's level
+    EXPECT_TRUE(hr::password_verify(trimmed(users[1]["HASLO_A2"]), "Drugie12"));
+}
+
+TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "' --bare --sample 60")
+                  .status,
+              0);
+    const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
+    auto people = rows(kadpla / "PERSONEL.DBF");
+    ASSERT_EQ(people.size(), 60u);
+    int dismissed = 0;
+    std::set<std::string> numbers;
+    for (auto& p : people) {
+        EXPECT_TRUE(valid_pesel(p["PESEL"].text(), p["D_UR"].date(), p["PLEC"].text() == "K")) << p["PESEL"].text();
+        EXPECT_TRUE(numbers.insert(p["NREWID"].text()).second);
+        EXPECT_EQ(trimmed(p["KALEN"]), "S");
+        EXPECT_LT(p["D_UR"].date(), p["D_DEZA"].date());
+        if (p["ZWOLN"].text() == "T") {
+            ++dismissed;
+            EXPECT_FALSE(p["D_ZW"].date().empty());
+        }
+    }
+    EXPECT_GT(dismissed, 0);
+    EXPECT_LT(dismissed, 30);
+    EXPECT_EQ(rows(kadpla / "POPS.DBF").size(), 60u);
+    EXPECT_EQ(rows(kadpla / "URLOP.DBF").size(), 60u - static_cast<std::size_t>(dismissed));
+    // More employees follow the last number; the same numbers always give the same people.
+    ASSERT_EQ(run("--root '" + root().string() + "' --sample 5").status, 0);
+    auto more = rows(kadpla / "PERSONEL.DBF");
+    ASSERT_EQ(more.size(), 65u);
+    EXPECT_EQ(more[60]["NREWID"].text(), "    61");
+    testsupport::TempDir other;
+    testsupport::write_bytes(other / "pw", "Tajne123\n");
+    ASSERT_EQ(testsupport::run_command("DOVUR_REGISTRY='" + (other / "reg.ini").string() + "' " + tool() + " --root '" +
+                                       (other / "root").string() + "' --password-file '" + (other / "pw").string() +
+                                       "' --bare --sample 3 </dev/null 2>/dev/null")
+                  .status,
+              0);
+    auto again = rows(other / "root" / "C" / "TQ" / "KADPLA" / "PERSONEL.DBF");
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i]["PESEL"].text(), people[i]["PESEL"].text());
+}
+
+TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
+    const struct group* g = ::getgrgid(::getgid());
+    if (g == nullptr) GTEST_SKIP() << "the user's group has no name";
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    const std::string args = "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
+    ASSERT_EQ(run(args + " --bare --group '" + g->gr_name + "'").status, 0);
+    // A later run without --group keeps the installation shared.
+    ASSERT_EQ(run(args + " --user KASIA").status, 0);
+    EXPECT_EQ(fs::status(root()).permissions() & fs::perms::mask, static_cast<fs::perms>(02770));
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+        if (e.is_regular_file()) {
+            EXPECT_EQ(e.status().permissions() & fs::perms::mask, static_cast<fs::perms>(0660)) << e.path();
+        }
+    }
+    EXPECT_EQ(fs::status(inst("UZYTK.DBF")).permissions() & fs::perms::others_all, fs::perms::none);
+}

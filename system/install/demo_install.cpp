@@ -1,0 +1,238 @@
+#include "system/install/demo_install.hpp"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <variant>
+
+#include "catalog/catalog.hpp"
+#include "catalog/changes/changes.hpp"
+#include "catalog/opener.hpp"
+#include "catalog/setclasses.hpp"
+#include "printing/printer_module.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memfile.hpp"
+#include "startup/datasets/seams.hpp"
+#include "startup/settings/params.hpp"
+#include "startup/users/password_hash.hpp"
+#include "startup/users/policy.hpp"
+
+namespace hr::install {
+
+using rt::Value;
+
+namespace {
+
+constexpr int kModule = 6;
+constexpr std::string_view kInstall = "\\TQ\\INSTAL\\";
+constexpr int kCountryTable = 225;
+constexpr int kUsersTable = 3;
+
+rt::dbf::WorkArea& open_new(int id) {
+    if (!hr::KELPOPEN(id, std::nullopt, "AE")) throw Failure{1, "nie można otworzyć tabeli nr " + std::to_string(id)};
+    return rt::dbf::Workspace::instance().current();
+}
+
+void add_row(int id, const std::vector<std::pair<const char*, Value>>& fields) {
+    rt::dbf::WorkArea& wa = open_new(id);
+    if (!wa.append_blank()) throw Failure{1, "nie można dopisać rekordu do tabeli nr " + std::to_string(id)};
+    for (const auto& [name, v] : fields) wa.put(name, v);
+    wa.commit();
+    hr::KELPCLOSE(id);
+}
+
+void create_table(int id) {
+    open_new(id);
+    hr::KELPCLOSE(id);
+}
+
+// The user's printer list: the virtual printer alone, as the default, with every other item at its default.
+Value printer_list() {
+    const Value name(rt::utf8_to_cp852("Drukarka wirtualna"));
+    std::vector<Value> cfg = hr::PrinterModule::default_config();
+    cfg[0] = name;                // the device
+    cfg[10] = name;               // the configuration's name
+    cfg[21] = Value::integer(1);  // kind: a character printer
+    return Value::array({Value::array(std::move(cfg))});
+}
+
+// The users table open exclusively in its identifier order.
+rt::dbf::WorkArea& users_table() {
+    rt::dbf::WorkArea& wa = open_new(kUsersTable);
+    return wa;
+}
+
+void write_user(const std::string& number, const std::string& ident, const std::string& name,
+                const std::string& password, const std::string& rights) {
+    std::optional<std::string> argon = hr::password_hash(password);
+    if (!argon) throw Failure{1, "nie można utworzyć skrótu hasła"};
+    add_row(kUsersTable, {{"NR_UZYTK", Value(number)},
+                          {"IDENT", Value(ident)},
+                          {"NAZWISKO", Value(name)},
+                          {"HASLO", Value::integer(hr::legacy_value_for(password, number))},
+                          {"UPR", Value(rights)},
+                          {"SETS", Value("1")},
+                          {"GROUPS", Value("1")},
+                          {"WYDRUK", Value(std::string(26, '1'))},
+                          {"AKTYWNY", Value(true)},
+                          {"NRMOD", Value::integer(0)},
+                          {"HASLO_A2", Value(*argon)}});
+    if (!hr::write_history(number, password, *argon)) throw Failure{1, "nie można zapisać historii hasła"};
+}
+
+}  // namespace
+
+std::vector<ClassFolder> use_data_classes() {
+    std::vector<ClassFolder> classes;
+    const std::vector<std::string> codes = hr::KELPSETSYSTEMS(kModule).value();
+    for (const std::string& code : codes) {
+        std::optional<hr::SetClass> c = hr::KELPSETFILES(code);
+        classes.push_back({code, "\\TQ\\" + (c && c->subfolder ? *c->subfolder : std::string())});
+    }
+    hr::set_catalog_context({[classes](const std::string& code) {
+                                 for (const ClassFolder& c : classes)
+                                     if (c.code == code) return c.folder;
+                                 return std::string();
+                             },
+                             [] { return std::string(); }});
+    return classes;
+}
+
+std::vector<ClassFolder> make_installation(const std::string& password, int year, bool bare) {
+    std::vector<ClassFolder> classes = use_data_classes();
+
+    rt::fs::make_dirs(std::string(kInstall));
+    // The install folder's tables, the change register among them.
+    for (int id : {2, 3, 9, 20, 21, 22, 23, 24}) create_table(id);
+    if (!hr::create_change_register()) throw Failure{1, "nie można utworzyć rejestru zmian (REJZMIA.DBF)"};
+
+    add_row(23, {{"SETGROUP", Value("DEMO")},
+                 {"GROUP", Value::integer(1)},
+                 {"NAZWA1", Value(rt::utf8_to_cp852("Firma Demonstracyjna Sp. z o.o."))},
+                 {"NAZWA2", Value(rt::utf8_to_cp852("ul. Przykładowa 1"))},
+                 {"NAZWA3", Value("00-950 Warszawa")}});
+    add_row(20, {{"SET", Value::integer(1)},
+                 {"NAME", Value(rt::utf8_to_cp852("Dane demonstracyjne"))},
+                 {"SYSTEMS", Value(std::to_string(kModule))},
+                 {"SETGROUP", Value("DEMO")}});
+    int number = 0;
+    for (const ClassFolder& c : classes) {
+        ++number;
+        std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
+        add_row(22, {{"CLASS", Value::integer(number)},
+                     {"NAME", Value(sc ? sc->description : std::string())},
+                     {"TYPE", Value(c.code)},
+                     {"PATH", Value(c.folder)}});
+        add_row(21, {{"SET", Value::integer(1)}, {"CLASS", Value::integer(number)}, {"TYPE", Value(c.code)}});
+        rt::fs::make_dirs(c.folder);
+    }
+
+    // Every member table the catalogue describes with its fields, in its class folder.
+    for (const ClassFolder& c : classes) {
+        std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
+        if (!sc) continue;
+        for (const hr::SetMember& m : sc->members) {
+            if (!std::holds_alternative<int>(m.what)) continue;
+            const int id = std::get<int>(m.what);
+            std::optional<hr::Descriptor> d = hr::KELPFILE(id);
+            if (!d || d->fields.empty()) continue;
+            create_table(id);
+        }
+    }
+    // The country table belongs to no class of the data set: the card file and the country register keep it in the
+    // personnel data folder.
+    for (const ClassFolder& c : classes)
+        if (c.code == "00_ZA2") {
+            if (!hr::KELPOPEN(kCountryTable, std::nullopt, "AE", std::nullopt, c.folder))
+                throw Failure{1, "nie można utworzyć tabeli nr " + std::to_string(kCountryTable)};
+            hr::KELPCLOSE(kCountryTable);
+        }
+    rt::write_mem_file(rt::fs::native_path(classes.front().folder + hr::module_short_name() + "MEM.MEM"), {});
+
+    // The administrator and his password, stored as the login stores a new one.
+    write_user(" 0", "ADMIN", "Administrator", password, std::string(20, '0'));
+
+    // The printer list, so the first login asks for no printer.
+    if (!hr::GETPARLEVEL("PRINTERS")) hr::INITDEFPRMS();
+    if (!hr::UPDATEVALPRM("PRINTERS", "", printer_list())) throw Failure{1, "nie można zapisać listy drukarek"};
+
+    if (!bare) {
+        seed_code_lists();
+        seed_calendar(year);
+        seed_help();
+    }
+    return classes;
+}
+
+void add_user(const std::string& ident_utf8, const std::string& password, int level) {
+    if (level < 0 || level > 6) throw Failure{2, "poziom uprawnień musi być liczbą od 0 do 6"};
+    std::string ident;
+    try {
+        ident = rt::upper(rt::utf8_to_cp852(ident_utf8));
+    } catch (const rt::EncodingError&) {
+        throw Failure{2, "identyfikator zawiera znak spoza strony kodowej 852"};
+    }
+    if (ident.empty() || ident.size() > 8 || ident.find(' ') != std::string::npos)
+        throw Failure{2, "identyfikator musi mieć od 1 do 8 znaków bez spacji"};
+    if (!rt::fs::resolve(std::string(kInstall) + "UZYTK.DBF").exists)
+        throw Failure{1, "w podanym katalogu nie ma instalacji (brak tabeli użytkowników)"};
+    use_data_classes();
+    int highest = -1;
+    {
+        rt::dbf::WorkArea& wa = users_table();
+        const int f_ident = wa.field_index("IDENT"), f_number = wa.field_index("NR_UZYTK");
+        bool taken = false;
+        for (wa.go_top(); !wa.eof(); wa.skip()) {
+            if (rt::fmt::trim_blanks(wa.get_text(f_ident)) == ident) taken = true;
+            const std::string n = rt::fmt::trim_blanks(wa.get_text(f_number));
+            if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos)
+                highest = std::max(highest, std::stoi(n));
+        }
+        hr::KELPCLOSE(kUsersTable);
+        if (taken) throw Failure{1, "użytkownik " + ident_utf8 + " już istnieje; nic nie zmieniono"};
+    }
+    if (highest >= 99) throw Failure{1, "brak wolnego numeru użytkownika"};
+    // Rights per module: the personnel module at the level given, no other module.
+    std::string rights(20, '6');
+    rights[kModule - 1] = static_cast<char>('0' + level);
+    write_user(rt::fmt::padl(std::to_string(highest + 1), 2), ident, ident, password, rights);
+    rt::dbf::Workspace::instance().close_all();
+}
+
+void make_private(const std::string& root, const std::optional<std::string>& group) {
+    namespace fs = std::filesystem;
+    gid_t gid = getgid();
+    bool shared = false;
+    struct stat top {};
+    if (group) {
+        const struct group* g = getgrnam(group->c_str());
+        if (g == nullptr) throw Failure{2, "nie ma grupy " + *group};
+        gid = g->gr_gid;
+        shared = true;
+    } else if (stat(root.c_str(), &top) == 0 && (top.st_mode & S_ISGID) != 0) {
+        // An installation made for a shared group stays shared when a user or employees are added later.
+        gid = top.st_gid;
+        shared = true;
+    }
+    const mode_t dir_mode = shared ? 02770 : 0750;
+    const mode_t file_mode = shared ? 0660 : 0640;
+    auto fix = [&](const fs::path& p, bool dir) {
+        if (shared && chown(p.c_str(), static_cast<uid_t>(-1), gid) != 0)
+            throw Failure{1, "nie można nadać grupy plikowi " + p.string()};
+        if (chmod(p.c_str(), dir ? dir_mode : file_mode) != 0)
+            throw Failure{1, "nie można zmienić uprawnień pliku " + p.string()};
+    };
+    fix(root, true);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink()) continue;
+        fix(e.path(), e.is_directory());
+    }
+}
+
+}  // namespace hr::install

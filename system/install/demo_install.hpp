@@ -1,0 +1,70 @@
+// The demo installation that hrinstall makes: the install tables, the department "DEMO" with its data set and data
+// folders, every personnel table, the administrator, and the code lists, calendar, change register and help texts a
+// clerk needs for a first day's work; users added later; generated sample employees; the files kept private.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hr::install {
+
+// A step that cannot be done; `status` is the tool's exit status.
+struct Failure {
+    int status;
+    std::string message;  // UTF-8
+};
+
+struct ClassFolder {
+    std::string code;
+    std::string folder;  // "\TQ\KADPLA\"
+};
+
+// The personnel module's data classes with their folders; installs them as the catalogue's class folders.
+std::vector<ClassFolder> use_data_classes();
+
+// Everything of a new installation under the root already set; `password` in code page 852. `year` is the year
+// the calendar is generated for. A bare installation has empty code lists, no calendar group and no help (the
+// tests that bring their own rows).
+std::vector<ClassFolder> make_installation(const std::string& password, int year, bool bare = false);
+
+// The parts of make_installation, each on tables already created.
+void seed_code_lists();
+void seed_calendar(int year);
+void seed_help();
+
+// One code list row, as the seeding writes it (for tests).
+struct SeedCode {
+    int type;
+    const char* kod;
+    const char* opis;  // UTF-8
+    const char* dodat = "";
+};
+std::vector<SeedCode> seed_codes();
+// The help entries: name, help line, text (UTF-8).
+struct SeedHelp {
+    const char* name;
+    const char* line;
+    const char* text;
+};
+std::vector<SeedHelp> seed_help_entries();
+
+// Adds a user to an existing installation (the root and the data classes set): the identifier (upper case, at
+// most 8 characters), the password (code page 852) and the level 0..6 of the personnel module. Refuses an
+// identifier that is taken.
+void add_user(const std::string& ident, const std::string& password, int level);
+
+// N generated employees with their history and leave rows; numbers follow the highest one there. Returns the
+// number of employees added.
+long add_sample(long count, int year);
+// A valid PESEL for a birth date, a serial (0..999) and the sex ('K' or 'M').
+std::string make_pesel(int year, int month, int day, int serial, char sex);
+
+// Gives every folder and file under `root` the installation's permissions: folders 0750 and files 0640, or with a
+// shared group 2770 and 0660 and that group (kept when the root is already a shared group's). Nothing stays readable
+// by others.
+void make_private(const std::string& root, const std::optional<std::string>& group);
+
+}  // namespace hr::install

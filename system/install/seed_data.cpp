@@ -1,0 +1,309 @@
+// The code lists, countries, tax offices, calendar group and help texts of a new installation. Every row is an
+// ordinary row of its table: the clerk changes or deletes it in the codes menu like any other.
+#include <string>
+#include <vector>
+
+#include "catalog/opener.hpp"
+#include "employees/dictionaries/code_checks.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "system/install/demo_install.hpp"
+#include "worktime/generation.hpp"
+
+namespace hr::install {
+
+using rt::Value;
+
+namespace {
+
+constexpr int kCodes = 164;
+constexpr int kTaxOffices = 167;
+constexpr int kCountries = 225;
+constexpr int kHelp = 1;
+
+std::string cp(const char* utf8) { return rt::utf8_to_cp852(utf8); }
+
+// Opens a table of the installation exclusively; closed by the destructor.
+class Exclusive {
+public:
+    explicit Exclusive(int id, const std::optional<std::string>& folder = std::nullopt) : id_(id) {
+        if (!hr::KELPOPEN(id, std::nullopt, "AE", std::nullopt, folder))
+            throw Failure{1, "nie można otworzyć tabeli nr " + std::to_string(id)};
+        wa_ = &rt::dbf::Workspace::instance().current();
+    }
+    ~Exclusive() {
+        try {
+            wa_->commit();
+            hr::KELPCLOSE(id_);
+        } catch (...) {}
+    }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+    void append(const std::vector<std::pair<const char*, Value>>& fields) {
+        if (!wa_->append_blank()) throw Failure{1, "nie można dopisać rekordu do tabeli nr " + std::to_string(id_)};
+        for (const auto& [name, v] : fields) wa_->put(name, v);
+    }
+
+private:
+    int id_;
+    rt::dbf::WorkArea* wa_ = nullptr;
+};
+
+struct Country {
+    const char* code;
+    const char* name;
+    bool eu;
+};
+
+// ISO 3166 codes with the Polish names: the Union's members, the neighbours and the usual countries of origin.
+constexpr Country kCountryList[] = {
+    {"PL", "Polska", true},
+    {"AT", "Austria", true},
+    {"BE", "Belgia", true},
+    {"BG", "Bułgaria", true},
+    {"HR", "Chorwacja", true},
+    {"CY", "Cypr", true},
+    {"CZ", "Czechy", true},
+    {"DK", "Dania", true},
+    {"EE", "Estonia", true},
+    {"FI", "Finlandia", true},
+    {"FR", "Francja", true},
+    {"GR", "Grecja", true},
+    {"ES", "Hiszpania", true},
+    {"NL", "Holandia", true},
+    {"IE", "Irlandia", true},
+    {"LT", "Litwa", true},
+    {"LU", "Luksemburg", true},
+    {"LV", "Łotwa", true},
+    {"MT", "Malta", true},
+    {"DE", "Niemcy", true},
+    {"PT", "Portugalia", true},
+    {"RO", "Rumunia", true},
+    {"SK", "Słowacja", true},
+    {"SI", "Słowenia", true},
+    {"SE", "Szwecja", true},
+    {"HU", "Węgry", true},
+    {"IT", "Włochy", true},
+    {"BY", "Białoruś", false},
+    {"RU", "Rosja", false},
+    {"UA", "Ukraina", false},
+    {"MD", "Mołdawia", false},
+    {"GE", "Gruzja", false},
+    {"AM", "Armenia", false},
+    {"KZ", "Kazachstan", false},
+    {"TR", "Turcja", false},
+    {"NO", "Norwegia", false},
+    {"IS", "Islandia", false},
+    {"CH", "Szwajcaria", false},
+    {"GB", "Wielka Brytania", false},
+    {"US", "Stany Zjednoczone", false},
+    {"CA", "Kanada", false},
+    {"CN", "Chiny", false},
+    {"IN", "Indie", false},
+    {"VN", "Wietnam", false},
+    {"PH", "Filipiny", false},
+    {"JP", "Japonia", false},
+    {"KR", "Korea Południowa", false},
+};
+
+struct TaxOffice {
+    const char* code;
+    const char* name;
+    const char* postcode;
+    const char* town;
+    const char* province;
+    const char* street;
+    const char* house;
+};
+
+// Demonstration offices: change them to the firm's own in the codes menu.
+constexpr TaxOffice kTaxOfficeList[] = {
+    {"1401", "URZĄD SKARBOWY WARSZAWA (DEMO)", "00950", "WARSZAWA", "MAZOWIECKIE", "Przykładowa", "10"},
+    {"1201", "URZĄD SKARBOWY KRAKÓW (DEMO)", "31000", "KRAKÓW", "MAŁOPOLSKIE", "Przykładowa", "20"},
+    {"3001", "URZĄD SKARBOWY POZNAŃ (DEMO)", "60000", "POZNAŃ", "WIELKOPOLSKIE", "Przykładowa", "30"},
+    {"2201", "URZĄD SKARBOWY GDAŃSK (DEMO)", "80000", "GDAŃSK", "POMORSKIE", "Przykładowa", "40"},
+    {"0201", "URZĄD SKARBOWY WROCŁAW (DEMO)", "50000", "WROCŁAW", "DOLNOŚLĄSKIE", "Przykładowa", "50"},
+};
+
+}  // namespace
+
+std::vector<SeedCode> seed_codes() {
+    return {
+        // Marital status.
+        {2, "P", "PANNA/KAWALER"},
+        {2, "Z", "ŻONATY/ZAMĘŻNA"},
+        {2, "R", "ROZWIEDZIONY(A)"},
+        {2, "W", "WDOWIEC/WDOWA"},
+        {2, "S", "W SEPARACJI"},
+        // Education: the letters give the school years counted for leave (Z, K 3; S 4; T 5; L 6; W 8).
+        {3, "P", "PODSTAWOWE"},
+        {3, "G", "GIMNAZJALNE"},
+        {3, "Z", "ZASADNICZE ZAWODOWE"},
+        {3, "K", "BRANŻOWE I STOPNIA"},
+        {3, "S", "ŚREDNIE OGÓLNOKSZT."},
+        {3, "T", "ŚREDNIE ZAWODOWE"},
+        {3, "L", "POLICEALNE"},
+        {3, "W", "WYŻSZE"},
+        // Kind of work: F and U carry the foreman's and the function allowance.
+        {5, "F", "FIZYCZNA"},
+        {5, "U", "UMYSŁOWA"},
+        // Employment contracts: "T" a fixed term (its end date is required).
+        {6, "PR", "NA OKRES PRÓBNY", "T"},
+        {6, "OK", "NA CZAS OKREŚLONY", "T"},
+        {6, "NO", "NA CZAS NIEOKREŚLONY", "N"},
+        // Military corps.
+        {7, "O", "OFICEROWIE"},
+        {7, "P", "PODOFICEROWIE"},
+        {7, "S", "SZEREGOWI"},
+        // Dismissal reasons of the Labour Code with the insurer's deregistration code.
+        {8, "01", "POROZUMIENIE STRON (ART. 30 § 1 PKT 1 KP)", "100"},
+        {8, "02", "WYPOWIEDZENIE PRZEZ PRACODAWCĘ (ART. 30 § 1 PKT 2)", "100"},
+        {8, "03", "WYPOWIEDZENIE PRZEZ PRACOWNIKA (ART. 30 § 1 PKT 2)", "100"},
+        {8, "04", "BEZ WYPOWIEDZENIA Z WINY PRACOWNIKA (ART. 52 KP)", "100"},
+        {8, "05", "BEZ WYPOWIEDZENIA BEZ WINY PRACOWNIKA (ART. 53)", "100"},
+        {8, "06", "BEZ WYPOWIEDZENIA PRZEZ PRACOWNIKA (ART. 55 KP)", "100"},
+        {8, "07", "UPŁYW CZASU, NA KTÓRY UMOWA BYŁA ZAWARTA", "100"},
+        {8, "08", "WYGAŚNIĘCIE UMOWY - ŚMIERĆ PRACOWNIKA", "500"},
+        {8, "09", "WYGAŚNIĘCIE UMOWY - TYMCZASOWE ARESZTOWANIE", "100"},
+        {8, "10", "Z PRZYCZYN NIEDOTYCZĄCYCH PRACOWNIKÓW", "100"},
+        // Absence kinds (the order of the list is LP).
+        {9, "UW", "URLOP WYPOCZYNKOWY"},
+        {9, "UZ", "URLOP NA ŻĄDANIE"},
+        {9, "UO", "URLOP OKOLICZNOŚC."},
+        {9, "UB", "URLOP BEZPŁATNY"},
+        {9, "UC", "URLOP BEZPŁATNY INNY"},
+        {9, "SK", "URLOP SZKOLENIOWY"},
+        {9, "PP", "POSZUKIWANIE PRACY"},
+        {9, "CD", "CHOROBA-WYNAGRODZ."},
+        {9, "CS", "CHOROBA-ZASIŁEK"},
+        {9, "CW", "CHOROBA W CIĄŻY"},
+        {9, "CZ", "CHOROBA ZAWODOWA"},
+        {9, "WP", "WYPADEK PRZY PRACY"},
+        {9, "WD", "WYPADEK W DRODZE"},
+        {9, "OP", "ZASIŁEK OPIEKUŃCZY"},
+        {9, "OZ", "OPIEKA NAD DZIECKIEM"},
+        {9, "MZ", "URLOP MACIERZYŃSKI"},
+        {9, "M8", "URL.MACIERZ. 80% ZUS"},
+        {9, "RO", "DOD.URL.MACIERZ."},
+        {9, "DM", "DOD.MACIERZ.100% ZUS"},
+        {9, "D8", "DOD.MACIERZ. 80% ZUS"},
+        {9, "R6", "URL.RODZICIELSKI 60%"},
+        {9, "R8", "URL.RODZICIELSKI 80%"},
+        {9, "UT", "URLOP OJCOWSKI"},
+        {9, "UY", "URLOP WYCHOWAWCZY"},
+        {9, "YZ", "URL.WYCHOWAWCZY-ZUS"},
+        {9, "SW", "SŁUŻBA WOJSKOWA"},
+        {9, "RH", "ŚWIADCZ.REHABILIT."},
+        {9, "NU", "NIEOBECN.USPRAWIEDL."},
+        {9, "NN", "NIEOBECN.NIEUSPRAW."},
+        {9, "DL", "PODRÓŻ SŁUŻBOWA"},
+        {9, "KR", "KREW/KRWIODAWSTWO    "},
+        {9, "WS", "ODBIÓR ZA DZIEŃ WOLNY"},
+        // Kinship with the insurer's code.
+        {10, "M", "MAŁŻONEK", "11"},
+        {10, "D", "DZIECKO WŁASNE", "21"},
+        {10, "P", "DZIECKO PRZYSPOSOB.", "22"},
+        {10, "O", "OJCIEC", "31"},
+        {10, "K", "MATKA", "32"},
+        // Positions.
+        {11, "DYR", "DYREKTOR"},
+        {11, "KIER", "KIEROWNIK DZIAŁU"},
+        {11, "KSIEG", "KSIĘGOWY"},
+        {11, "SPEC", "SPECJALISTA"},
+        {11, "REF", "REFERENT"},
+        {11, "SEKR", "SEKRETARKA"},
+        {11, "MAGAZ", "MAGAZYNIER"},
+        {11, "KIEROW", "KIEROWCA"},
+        {11, "PROD", "PRACOWNIK PRODUKCJI"},
+        // The demo department.
+        {12, "DEMO", "DZIAŁ DEMONSTRACYJNY"},
+        // Professions.
+        {13, "EKON", "EKONOMISTA"},
+        {13, "TECHEK", "TECHNIK EKONOMISTA"},
+        {13, "INFORM", "INFORMATYK"},
+        {13, "MECH", "MECHANIK"},
+        {13, "ELEKTR", "ELEKTRYK"},
+        {13, "SPRZED", "SPRZEDAWCA"},
+        {13, "BEZ", "BEZ ZAWODU"},
+        // The sixteen regional branches of the health fund.
+        {22, "", "DOLNOŚLĄSKI", "01R"},
+        {22, "", "KUJAWSKO-POMORSKI", "02R"},
+        {22, "", "LUBELSKI", "03R"},
+        {22, "", "LUBUSKI", "04R"},
+        {22, "", "ŁÓDZKI", "05R"},
+        {22, "", "MAŁOPOLSKI", "06R"},
+        {22, "", "MAZOWIECKI", "07R"},
+        {22, "", "OPOLSKI", "08R"},
+        {22, "", "PODKARPACKI", "09R"},
+        {22, "", "PODLASKI", "10R"},
+        {22, "", "POMORSKI", "11R"},
+        {22, "", "ŚLĄSKI", "12R"},
+        {22, "", "ŚWIĘTOKRZYSKI", "13R"},
+        {22, "", "WARMIŃSKO-MAZURSKI", "14R"},
+        {22, "", "WIELKOPOLSKI", "15R"},
+        {22, "", "ZACHODNIOPOMORSKI", "16R"},
+    };
+}
+
+void seed_code_lists() {
+    {
+        Exclusive kody(kCodes);
+        int lp = 0, last_type = 0;
+        for (const SeedCode& s : seed_codes()) {
+            lp = s.type == last_type ? lp + 1 : 1;
+            last_type = s.type;
+            kody.append(
+                {{"TYPKO", Value::integer(s.type)},
+                 {"KOD", Value(std::string(s.kod))},
+                 {"OPIS", Value(cp(s.opis))},
+                 {"DODAT", Value(std::string(s.dodat))},
+                 {"LP", Value(rt::fmt::padl(std::to_string(lp), 3))},
+                 {"AKTYWNY", Value(" ")},
+                 {"MAXDL",
+                  Value::integer(s.type == 9 && (std::string(s.kod) == "KR" || std::string(s.kod) == "WS") ? 20 : 0)}});
+        }
+    }
+    // The insurance titles come from the built-in list, as Ctrl+F3 of their register adds them.
+    hr::add_missing_insurance_titles(nullptr);
+    {
+        Exclusive offices(kTaxOffices);
+        for (const TaxOffice& t : kTaxOfficeList)
+            offices.append({{"KODUS", Value(std::string(t.code))},
+                            {"NAZWAUS", Value(cp(t.name))},
+                            {"KOD", Value(std::string(t.postcode))},
+                            {"MIASTO", Value(cp(t.town))},
+                            {"WOJEWOD", Value(cp(t.province))},
+                            {"ULICA", Value(cp(t.street))},
+                            {"NRDOM", Value(std::string(t.house))}});
+    }
+    {
+        // The card file keeps the country table in the personnel data folder.
+        std::string folder;
+        for (const ClassFolder& c : use_data_classes())
+            if (c.code == "00_ZA2") folder = c.folder;
+        Exclusive countries(kCountries, folder);
+        for (const Country& c : kCountryList)
+            countries.append(
+                {{"KODKRAJU", Value(std::string(c.code))}, {"OPIS", Value(cp(c.name))}, {"UE", Value(c.eu)}});
+    }
+}
+
+void seed_calendar(int year) {
+    if (!hr::add_group("S", rt::utf8_to_cp852("STANDARDOWY"), 8))
+        throw Failure{1, "nie można dopisać grupy kalendarza"};
+    for (int y : {year - 1, year, year + 1})
+        if (hr::generate_year("S", y, YearSettings{}) == 0)
+            throw Failure{1, "nie można wygenerować kalendarza na rok " + std::to_string(y)};
+}
+
+void seed_help() {
+    Exclusive help(kHelp);
+    for (const SeedHelp& h : seed_help_entries())
+        help.append({{"POLE", Value(rt::upper(rt::fmt::padr(cp(h.name), 10)))},
+                     {"SYSTEM", Value::integer(0)},
+                     {"LINIA", Value(cp(h.line))},
+                     {"TEKST", Value(cp(h.text))}});
+}
+
+}  // namespace hr::install

@@ -10,6 +10,7 @@
 #include "catalog/retry.hpp"
 #include "catalog/state.hpp"
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "common/filenames.hpp"
 #include "runtime/dbf/driver.hpp"
 #include "runtime/dbf/error.hpp"
@@ -119,13 +120,12 @@ struct PathNames {
     }
 };
 
-std::string error_box_text(const Failure& f) {
+// The runtime's own words (English) are for the log: the box names the condition in Polish.
+std::string failure_box_text(const Failure& f) {
     std::string s = f.text;
     if (f.error) {
-        const rt::ErrorInfo& e = *f.error;
-        for (const std::string* part : {&e.description, &e.file_name, &e.operation})
-            if (!part->empty()) s += (s.empty() ? "" : " ") + *part;
-        if (e.os_code != 0) s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
+        const std::string e = hr::error_box_text(*f.error);
+        if (!e.empty()) s += (s.empty() ? "" : " ") + e;
     }
     return s;
 }
@@ -711,7 +711,7 @@ private:
     // A failure: its message (unless the mode asks for none), the area closed, BLAD set.
     bool fail(Failure f) {
         if (f.error) names_.fix(*f.error);
-        if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(error_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
+        if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(failure_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
         ws_.close(target_);
         if (rt::Value* blad = rt::memvars().find("BLAD")) *blad = rt::Value::integer(1);
         ui_.restore_status(saved_row_);

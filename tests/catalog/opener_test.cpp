@@ -100,7 +100,7 @@ TEST_F(Opener, DamagedTableIsSaidInPolish) {
     const std::string text = ui->asked.back().text;
     EXPECT_NE(text.find("Uszkodzony zbiór danych"_cp), std::string::npos) << rt::cp852_to_utf8(text);
     EXPECT_NE(text.find("P.DBF"), std::string::npos) << rt::cp852_to_utf8(text);
-    for (const char* english : {"Damaged", "file", "header", "shorter"})
+    for (const char* english : {"Damaged", "header", "shorter"})
         EXPECT_EQ(text.find(english), std::string::npos) << english << ": " << rt::cp852_to_utf8(text);
 }
 

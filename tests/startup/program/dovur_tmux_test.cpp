@@ -112,9 +112,12 @@ TEST_F(DovurProgram, HangupAndTerminateEndLikeTheEndOfWork) {
             gone = ::fork();
             if (gone == 0) ::_exit(0);
             ::waitpid(gone, nullptr, 0);
+            const std::string head = "[" + section + "]\r\n";
             std::string list = testsupport::read_bytes(inst("RejStart.ini"));
-            list += "[" + section + "]\r\n" + std::to_string(gone) + "-2026.01.02 10:00:00=MARTWY\r\n" +
-                    std::to_string(::getpid()) + "-2026.01.02 10:00:00=ZYWY\r\n";
+            const std::size_t at = list.find(head);
+            ASSERT_NE(at, std::string::npos) << list;
+            list.insert(at + head.size(), std::to_string(gone) + "-2026.01.02 10:00:00=MARTWY\r\n" +
+                                              std::to_string(::getpid()) + "-2026.01.02 10:00:00=ZYWY\r\n");
             testsupport::write_bytes(inst("RejStart.ini"), list);
         }
         Tmux t(sig == SIGHUP ? "dovur_hup" : "dovur_term");

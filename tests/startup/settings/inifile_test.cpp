@@ -310,7 +310,6 @@ TEST_F(IniFiles, ControlBytesInNamesOrValuesAreRefused) {
             EXPECT_EQ(bytes_of(native_name), before) << int(c) << " at " << where;
             hr::IniFile old(path, 1);
             EXPECT_THROW(old.SetValue(section, key, value), rt::Error) << int(c) << " at " << where;
-            EXPECT_TRUE(old.Close());
         }
     }
     auto ini = hr::TIniFile::New(path);

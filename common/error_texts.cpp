@@ -102,8 +102,9 @@ std::string error_box_text(const rt::ErrorInfo& e) {
 }
 
 std::string registry_error_text(const rt::platform::RegistryError& e) {
-    return e.code() == rt::platform::kRegCorrupt ? "Uszkodzony zbiór rejestru ustawień użytkownika"_cp
-                                                 : "Błąd dostępu do zbioru rejestru ustawień użytkownika"_cp;
+    std::string s = e.code() == rt::platform::kRegCorrupt ? "Uszkodzony zbiór rejestru ustawień użytkownika"_cp
+                                                          : "Błąd dostępu do zbioru rejestru ustawień użytkownika"_cp;
+    return s + ";" + rt::utf8_to_cp852(rt::platform::registry().file().string(), '?', nullptr);
 }
 
 }  // namespace hr

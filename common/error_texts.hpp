@@ -20,7 +20,7 @@ std::string error_description(const rt::ErrorInfo& e);
 // operating system's code with its text (";" before it) unless the description names the condition already.
 std::string error_box_text(const rt::ErrorInfo& e);
 
-// A registry file that is damaged or cannot be read or written, in Polish.
+// A registry file that is damaged or cannot be read or written, in Polish, with the file in force.
 std::string registry_error_text(const rt::platform::RegistryError& e);
 
 }  // namespace hr

@@ -10,6 +10,7 @@
 #include "catalog/retry.hpp"
 #include "catalog/state.hpp"
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "common/filenames.hpp"
 #include "runtime/dbf/driver.hpp"
 #include "runtime/dbf/error.hpp"
@@ -23,6 +24,7 @@
 #include "runtime/xbase/memvar.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,13 +120,12 @@ struct PathNames {
     }
 };
 
-std::string error_box_text(const Failure& f) {
+// The runtime's own words (English) are for the log: the box names the condition in Polish.
+std::string failure_box_text(const Failure& f) {
     std::string s = f.text;
     if (f.error) {
-        const rt::ErrorInfo& e = *f.error;
-        for (const std::string* part : {&e.description, &e.file_name, &e.operation})
-            if (!part->empty()) s += (s.empty() ? "" : " ") + *part;
-        if (e.os_code != 0) s += ";" + dos_error_text(e.os_code) + " (DOS " + std::to_string(e.os_code) + ")";
+        const std::string e = hr::error_box_text(*f.error);
+        if (!e.empty()) s += (s.empty() ? "" : " ") + e;
     }
     return s;
 }
@@ -710,7 +711,7 @@ private:
     // A failure: its message (unless the mode asks for none), the area closed, BLAD set.
     bool fail(Failure f) {
         if (f.error) names_.fix(*f.error);
-        if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(error_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
+        if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(failure_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
         ws_.close(target_);
         if (rt::Value* blad = rt::memvars().find("BLAD")) *blad = rt::Value::integer(1);
         ui_.restore_status(saved_row_);
@@ -875,6 +876,35 @@ bool is_at(int fd, const std::filesystem::path& p) {
 
 std::string marker_of(const std::string& folder) { return std::string(rt::fmt::alltrim(folder + "PATHLOCK.$$$")); }
 
+// The process id in a marker's temporary name ("$<pid>_<n>.LCK"), 0 for any other name.
+pid_t temp_marker_pid(const std::string& name) {
+    if (name.size() < 8 || name[0] != '$' || rt::upper(name.substr(name.size() - 4)) != ".LCK") return 0;
+    const std::string mid = name.substr(1, name.size() - 5);
+    const std::size_t us = mid.find('_');
+    if (us == 0 || us == std::string::npos || us + 1 == mid.size()) return 0;
+    for (std::size_t i = 0; i < mid.size(); ++i)
+        if (i != us && (mid[i] < '0' || mid[i] > '9')) return 0;
+    if (us > 9) return 0;
+    return static_cast<pid_t>(std::stol(mid.substr(0, us)));
+}
+
+// Temporary names left by a process killed before it linked its marker into place. One is removed only when its
+// process is gone and nobody holds it: a running maker's (its id still runs) is never touched, so a marker being
+// made now is never locked away from its maker.
+void remove_stale_marker_temps(const std::string& dir) {
+    std::error_code ec;
+    rt::fs::Resolved d = rt::fs::resolve(dir.empty() ? std::string(".\\") : dir, ec);
+    if (ec || !d.is_dir) return;
+    for (const auto& entry : std::filesystem::directory_iterator(d.native, ec)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t pid = temp_marker_pid(name);
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        rt::fs::Fd fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (is_at(fd.get(), entry.path())) ::unlink(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 // The marker appears already locked: it is made and locked under a name of its own, then linked into place (or
@@ -882,6 +912,7 @@ std::string marker_of(const std::string& folder) { return std::string(rt::fmt::a
 bool LOCKPATH(const std::string& folder, PathLock& info) {
     const std::string path = marker_of(folder);
     const std::string dir = path.substr(0, path.size() - std::string_view("PATHLOCK.$$$").size());
+    remove_stale_marker_temps(dir);
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::error_code ec;
         rt::fs::Resolved target = rt::fs::resolve(path, ec);

@@ -13,6 +13,7 @@
 #include "catalog/areas.hpp"
 #include "catalog/opener_ui.hpp"
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
@@ -50,18 +51,7 @@ rt::ErrorInfo info_of(const std::exception& e) {
     return i;
 }
 
-std::string error_text(const rt::ErrorInfo& e) {
-    std::string s;
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `"x" + string` here.
-    for (const std::string* part : {&e.description, &e.file_name, &e.operation}) {
-        if (part->empty()) continue;
-        if (!s.empty()) s += ' ';
-        s += *part;
-    }
-    if (e.os_code != 0)
-        s.append(";").append(dos_error_text(e.os_code)).append(" (DOS ").append(std::to_string(e.os_code)).append(")");
-    return s;
-}
+std::string error_text(const rt::ErrorInfo& e) { return error_box_text(e); }
 
 }  // namespace
 

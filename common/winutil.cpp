@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/process.hpp"
@@ -18,9 +19,8 @@ namespace reg = rt::platform;
 
 namespace {
 
-// A damaged or unreadable registry file: its own message names the file and the fault, which says more than the
-// general permissions message.
-void report(const reg::RegistryError& e) { show_alert(e.what()); }
+// A damaged or unreadable registry file: said as such, which says more than the general permissions message.
+void report(const reg::RegistryError& e) { show_alert(registry_error_text(e)); }
 
 // The key above the last part of a path, as a path text; nullopt for an unknown root or the root itself.
 std::optional<std::string> parent_of(std::string_view path) {

@@ -95,8 +95,14 @@ bool write_kedu_file(const KeduJob& job, KeduUi& ui) {
     }
     std::optional<mode_t> old_mode;
     if (target.exists) {
-        if (!ui.replace_existing("Zbiór "_cp + file + " istnieje")) return false;
+        // A file marked read-only is not ours to replace (the rename below would not ask).
         struct stat st;
+        if (::stat(target.native.c_str(), &st) == 0 &&
+            ((st.st_mode & 0222) == 0 || ::access(target.native.c_str(), W_OK) != 0)) {
+            ui.tell("Zbiór "_cp + file + " jest tylko do odczytu;nie można go zastąpić"_cp);
+            return false;
+        }
+        if (!ui.replace_existing("Zbiór "_cp + file + " istnieje")) return false;
         if (::stat(target.native.c_str(), &st) == 0) old_mode = st.st_mode & 07777;
     }
 

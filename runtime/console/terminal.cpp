@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace rt {
 
@@ -162,6 +163,39 @@ void on_fatal_signal(int sig) {
     raise(sig);
 }
 
+// SIGTERM and SIGHUP while the program has a stop handler: only noted here; the handler runs where the input is
+// waited for, outside the signal.
+volatile std::sig_atomic_t g_stop_signal = 0;
+std::atomic<bool> g_stop_wanted{false};
+StopHandler& stop_handler() {
+    static StopHandler h;
+    return h;
+}
+
+void on_stop_signal(int sig) {
+    if (!g_stop_wanted.load()) {
+        on_fatal_signal(sig);
+        return;
+    }
+    int saved = errno;
+    g_stop_signal = sig;
+    if (g_winch_pipe[1] >= 0) {
+        char b = 2;
+        [[maybe_unused]] auto n = ::write(g_winch_pipe[1], &b, 1);
+    }
+    errno = saved;
+}
+
+// Runs the stop handler once, for a stop signal received or for the terminal gone (as SIGHUP).
+void run_stop_handler(int sig) {
+    static bool running = false;
+    if (running || !stop_handler()) return;
+    running = true;
+    g_stop_signal = 0;
+    stop_handler()(sig);
+    running = false;
+}
+
 void on_winch(int) {
     int saved = errno;
     if (g_winch_pipe[1] >= 0) {
@@ -173,6 +207,15 @@ void on_winch(int) {
 
 void at_exit_restore() { restore_now(); }
 
+}  // namespace
+
+StopHandler set_stop_handler(StopHandler handler) {
+    g_stop_wanted = static_cast<bool>(handler);
+    return std::exchange(stop_handler(), std::move(handler));
+}
+
+namespace {
+
 void install_handlers() {
     if (g_handlers_installed) return;
     g_handlers_installed = true;
@@ -181,6 +224,12 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;
     for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_old_actions[i]);
+    struct sigaction st {};
+    st.sa_handler = on_stop_signal;
+    sigemptyset(&st.sa_mask);
+    st.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &st, nullptr);
+    sigaction(SIGHUP, &st, nullptr);
     if (pipe(g_winch_pipe) == 0) {
         fcntl(g_winch_pipe[0], F_SETFL, O_NONBLOCK);
         fcntl(g_winch_pipe[1], F_SETFL, O_NONBLOCK);
@@ -277,7 +326,10 @@ void TerminalBackend::write_all(const std::string& s) {
             poll(&p, 1, 100);
             continue;
         }
-        if (n <= 0) throw TerminalClosed();
+        if (n <= 0) {
+            run_stop_handler(SIGHUP);
+            throw TerminalClosed();
+        }
         off += static_cast<std::size_t>(n);
     }
     bytes_written_ += s.size();
@@ -292,6 +344,7 @@ void TerminalBackend::present(const Grid& grid, const CursorState& cursor) {
 bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent>& out) {
     if (!opts_.interactive) {
         // Output only (a pipe, a file): there is nothing to wait for.
+        if (g_stop_signal != 0) run_stop_handler(g_stop_signal);
         if (timeout_ms < 0) throw TerminalClosed();
         if (timeout_ms > 0) poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(timeout_ms, 1 << 30)));
         return false;
@@ -300,9 +353,11 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout_ms, 1 << 30));
     for (;;) {
         pollfd fds[2] = {{opts_.in_fd, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
+        if (g_stop_signal != 0) run_stop_handler(g_stop_signal);
         int n = poll(fds, g_winch_pipe[0] >= 0 ? 2 : 1, wait);
         if (n < 0) {
             if (errno == EINTR) continue;  // SIGWINCH: the pipe has the byte, poll again
+            run_stop_handler(SIGHUP);
             throw TerminalClosed();
         }
         if (n == 0) {
@@ -312,7 +367,11 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
         }
         if (g_winch_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
             char buf[64];
-            while (::read(g_winch_pipe[0], buf, sizeof buf) > 0) {}
+            bool resized = false;
+            for (ssize_t got; (got = ::read(g_winch_pipe[0], buf, sizeof buf)) > 0;)
+                for (ssize_t i = 0; i < got; ++i) resized = resized || buf[i] == 1;
+            if (g_stop_signal != 0) run_stop_handler(g_stop_signal);
+            if (!resized) continue;
             query_size();
             renderer_.invalidate();
             InputEvent e;
@@ -323,7 +382,10 @@ bool TerminalBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
             char buf[4096];
             ssize_t got = ::read(opts_.in_fd, buf, sizeof buf);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got <= 0) throw TerminalClosed();
+            if (got <= 0) {
+                run_stop_handler(SIGHUP);
+                throw TerminalClosed();
+            }
             decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), out);
         }
         if (decoder_.pending()) {

@@ -72,6 +72,12 @@ struct TerminalOptions {
     int sequence_wait_ms = 400;
 };
 
+// What the program does when it is asked to stop (SIGTERM) or its terminal goes (SIGHUP, or the input closed):
+// called where the input is waited for, never inside the signal; it is expected to end the program. Without one
+// the two signals end the process at once, the terminal put back. Returns the previous handler.
+using StopHandler = std::function<void(int signal)>;
+StopHandler set_stop_handler(StopHandler handler);
+
 class TerminalBackend final : public ConsoleBackend {
 public:
     explicit TerminalBackend(TerminalOptions opts = {});

@@ -13,6 +13,10 @@ namespace rt::dbf {
 
 namespace {
 
+// An index left half updated by a writer that died, which cannot be rebuilt now (others write the table, or it is
+// open read-only): its own sub-code, so that the system can tell it from a damaged file.
+constexpr int kSubInterruptedUpdate = 1014;
+
 struct SelectGuard {
     Workspace& ws;
     int prev;
@@ -397,7 +401,7 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     int size = 0, dec = 0;
     probe_key(*o, &size, &dec);
     if (rebuild && wa.table().readonly())
-        throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index", "interrupted update: reindex needed");
+        throw DbError(EG_CORRUPTION, kSubInterruptedUpdate, 0, path, "index", "interrupted update: reindex needed");
     if (rebuild) {
         // An update was cut short: the file is built again in place from the table (others may have it open),
         // while every writer is kept away; it is never used as it stands.
@@ -406,7 +410,7 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
         raw.key_decimals = dec;
         Table& t = wa.table();
         if (!t.exclude_writers())
-            throw DbError(EG_CORRUPTION, kSubCorruption, 0, path, "index",
+            throw DbError(EG_CORRUPTION, kSubInterruptedUpdate, 0, path, "index",
                           "Index update was interrupted; it must be rebuilt while nobody writes the table");
         struct Admit {
             Table& t;

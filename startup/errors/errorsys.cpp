@@ -16,6 +16,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "common/filenames.hpp"
 #include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
@@ -38,6 +39,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
+#include "startup/users/password_hash.hpp"
 
 namespace hr {
 
@@ -349,7 +351,10 @@ std::string E_ERROR(const rt::ErrorInfo& e) {
 }
 
 std::string E_ARGUMENTS(const rt::ErrorInfo& e) {
-    if (e.args.empty()) return kStars + kCrLf;
+    // An error inside a function that handles a password may carry the password among its arguments.
+    bool secret = handles_password(e.operation);
+    for (const rt::ProcEntry& p : e.call_stack) secret = secret || handles_password(p.name);
+    if (e.args.empty() || secret) return kStars + kCrLf;
     std::string s = "Arguments:" + kCrLf;
     for (std::size_t i = 0; i < e.args.size(); ++i) {
         const Value& v = e.args[i];
@@ -665,6 +670,18 @@ Value print_error(const rt::ErrorInfo&) {
     return Value(true);
 }
 
+}  // namespace
+
+std::string fatal_error_text(const rt::ErrorInfo& e) {
+    if (is_disk_full(e)) return error_description(e) + (e.file_name.empty() ? "" : " " + e.file_name);
+    rt::ErrorInfo shown = e;
+    shown.description = error_description(e);
+    if (shown.description != e.description) shown.operation.clear();
+    return ERRDESC(shown) + " (" + ERRTYPE(e) + ")" + ERRDOS(e);
+}
+
+namespace {
+
 [[noreturn]] void fatal(const rt::ErrorInfo& e, int last_key, int row, int col) {
     std::string user = user_ident();
     if (!user.empty()) {
@@ -677,8 +694,7 @@ Value print_error(const rt::ErrorInfo&) {
     ERRORTODBF(e, last_key, row, col);
     std::string text =
         "Te informacje oraz wydruk wraz z opisem wykonywanej operacji;przekaż do firmy Marventa sp. z o.o.:;"_cp +
-        short_name() + " wersja: "_cp + module_version() + ";" + ERRDESC(e) + " (" + ERRTYPE(e) + ")" + ERRDOS(e) +
-        ";" + CALLSTACK();
+        short_name() + " wersja: "_cp + module_version() + ";" + fatal_error_text(e) + ";" + CALLSTACK();
     rt::Console& c = rt::console();
     if (alert(c, text, {"Koniec", "Wydruk"}) == 2) ERRORTOFILE(e, last_key, row, col);
     {

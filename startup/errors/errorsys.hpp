@@ -29,6 +29,9 @@ std::string ERRDOSDESC(int code);
 std::string ERRTYPE(const rt::ErrorInfo& e);
 std::string ERRDESC(const rt::ErrorInfo& e);
 std::string ERRDOS(const rt::ErrorInfo& e);
+// The error as the fatal error's box names it: a full disk as such, any other error in Polish with its kind and
+// operating-system code (the runtime's English words and codes stay in the log).
+std::string fatal_error_text(const rt::ErrorInfo& e);
 
 // ---- evaluating with errors caught
 // A code block from text with a parameter list; NIL when the text is empty, not a text or does not compile.

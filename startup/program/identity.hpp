@@ -12,19 +12,19 @@ namespace hr {
 
 // The values the program entry sets; a fresh process starts with them so that code running before it (tools,
 // tests) sees the same identity.
+inline constexpr std::string_view kLibInternal = "850.016";
+inline constexpr std::string_view kLibDateTime = "24.12.10 08:07";
+
 struct ModuleIdentity {
     std::string ns = "DEZA";
     std::string nss = "DOVUR";
     std::string nsss = "SYSTEM KADROWY";
     std::string nssss;
-    std::string ver;
+    std::string ver = std::string(kLibInternal);  // the suite's version is that of its common library, built in
     std::string internal = "850.002";
     std::string datetime = "23.01.09 10:34";
 };
 ModuleIdentity& module_identity();
-
-inline constexpr std::string_view kLibInternal = "850.016";
-inline constexpr std::string_view kLibDateTime = "24.12.10 08:07";
 
 // One identity item: a text argument sets it; anything else leaves it. Returns the value in force afterwards.
 std::string identity_item(std::string& item, const rt::Value& arg);

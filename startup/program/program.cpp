@@ -1,11 +1,14 @@
 #include "startup/program/program.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +21,7 @@
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
+#include "runtime/console/terminal.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -112,8 +116,30 @@ Value call_or_unavailable(std::string_view name, std::vector<Value> args) {
 
 // ---------------------------------------------------------------- the entry
 
+namespace {
+
+// The terminal closed or the program asked to stop (SIGHUP, SIGTERM): the end of work without its question, then
+// the tables committed, as at the end of the main loop.
+void end_on_signal(int) {
+    try {
+        rt::ProtectedSection guard;
+        if (starter().logged_in) {
+            REGCLEARLOGGEDUSER(USER_IDENT(), USER_SYSTEM());
+            ENDREJMOD();
+        }
+    } catch (const std::exception&) {}
+    try {
+        rt::ProtectedSection guard;
+        rt::dbf::Workspace::instance().commit_all();
+    } catch (const std::exception&) {}
+    rt::end_program(0);
+}
+
+}  // namespace
+
 int run_main(const Value& last_argument) {
     RT_PROC("MAIN");
+    rt::set_stop_handler(end_on_signal);
     if (rt::has_console()) rt::console().set_key(key::F1, {});
     // The identity the module runs with.
     ModuleIdentity& id = module_identity();
@@ -464,6 +490,27 @@ void ini_change(const std::string& file, const std::string& section, const std::
     ini->UpdateFile();
 }
 
+// The running-module list changed for this instance. Keys of this program whose process no longer runs (killed,
+// or the machine restarted) are dropped whenever the list is written; a process id that runs is kept, whoever
+// runs it now.
+void running_list_change(const std::optional<std::string>& value) {
+    auto ini = TIniFile::New(running_list());
+    if (!ini) return;
+    const std::string section = program_key();
+    for (const std::string& key : ini->ReadSection(section)) {
+        const std::size_t dash = key.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9) continue;
+        if (key.find_first_not_of("0123456789") != dash) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(key.substr(0, dash)));
+        if (pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ini->DeleteKey(section, key);
+    }
+    if (value)
+        ini->WriteString(section, instance_key(), *value);
+    else
+        ini->DeleteKey(section, instance_key());
+    ini->UpdateFile();
+}
+
 // The login log's folder, made when missing; false when it still is not there.
 bool login_log_folder() {
     const std::string folder = std::string(kInstLiteral) + "LOGS\\";
@@ -479,13 +526,13 @@ std::string login_log_key() { return program_key() + "*" + std::to_string(getpid
 void STARTREJMOD() {
     StarterState& st = starter();
     if (st.start_stamp.empty()) st.start_stamp = date_text(rt::Date::today()) + " " + rt::fmt::time_now();
-    ini_change(running_list(), program_key(), instance_key(), USER_IDENT());
+    running_list_change(USER_IDENT());
     if (!login_log_folder()) return;
     ini_change(login_log_file(rt::Date::today()), USER_IDENT(), login_log_key(), "Login-" + st.start_stamp);
 }
 
 void ENDREJMOD() {
-    ini_change(running_list(), program_key(), instance_key(), std::nullopt);
+    running_list_change(std::nullopt);
     if (!login_log_folder()) return;
     const std::string file = login_log_file(rt::Date::today());
     auto ini = TIniFile::New(file);

@@ -59,10 +59,19 @@ int write_all(int fd, std::string_view bytes) {
     return rt::fs::write_all(fd, bytes) ? 0 : rt::fs::dos_from_errno(errno);
 }
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 // A byte-order mark some editors put at the start of a file is not part of the first line.
 std::string_view without_bom(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 3) == kBom) bytes.remove_prefix(3);
     return bytes;
+}
+
+// A rewrite keeps the file's mark, and a first line that begins with the mark's bytes (code page 852 letters) gets
+// one in front: the reader skips one, so every key reads back as it was read or written.
+std::string with_bom_as_read(std::string_view read, std::string out) {
+    if (read.substr(0, 3) == kBom || std::string_view(out).substr(0, 3) == kBom) out.insert(0, kBom);
+    return out;
 }
 
 // A settings file holds text: control bytes other than TAB, CR, LF and the end-of-file mark mean it is something
@@ -78,13 +87,16 @@ constexpr int kNotText = 13;  // DOS "invalid data"
 void report_not_text(std::string_view file) { std::cerr << file << ": not a text file, left as it is\n"; }
 
 // The other modules read these files line by line with no escaping: a line break (or a tab, which the readers
-// drop) inside a name or value would change the file's meaning, so such a write is refused.
+// drop) inside a name or value would change the file's meaning, and any other control byte would make the next
+// reading take the whole file for something else than text, so such a write is refused.
 void refuse_breaks(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
     auto bad = [](std::string_view t, std::string_view extra) {
-        return t.find_first_of(std::string("\r\n\t") + std::string(extra)) != std::string_view::npos;
+        for (unsigned char c : t)
+            if (c < 0x20) return true;
+        return t.find_first_of(extra) != std::string_view::npos;
     };
     if (bad(section, "[]") || bad(key, "=[") || bad(value, ""))
-        rt::throw_error(rt::EG_ARG, 0, "Line break, tab or bracket in a settings name or value", "WriteString",
+        rt::throw_error(rt::EG_ARG, 0, "Znak sterujący lub nawias w nazwie albo wartości ustawienia"_cp, "WriteString",
                         {rt::Value(std::string(file)), rt::Value(std::string(section)), rt::Value(std::string(key))});
 }
 
@@ -118,40 +130,64 @@ void share_like_folder(int fd, std::string_view lock_path) {
 
 }  // namespace
 
+namespace {
+
+// Whether the open file is the one the path names now.
+bool is_at(int fd, const std::string& native) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(native.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 IniLock::IniLock(std::string_view win_path) {
     const std::string lck = std::string(win_path) + ".LCK";
     std::error_code ec;
-    rt::fs::Fd fd;
-    for (int attempt = 0; attempt < 3 && !fd; ++attempt) {
-        fd = rt::fs::open_file(lck, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
-        if (fd) break;
-        if (rt::fs::dos_code(ec) == rt::fs::dos::access_denied) {
-            // Made by another user without write access for us: flock() needs none.
-            fd = rt::fs::open_file(lck, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
-            break;
+    // Each round takes the file the name holds; one removed or made anew while we waited for it is left for the
+    // one there now.
+    for (int round = 0; round < 1000; ++round) {
+        rt::fs::Fd fd;
+        for (int attempt = 0; attempt < 3 && !fd; ++attempt) {
+            fd = rt::fs::open_file(lck, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
+            if (fd) break;
+            if (rt::fs::dos_code(ec) == rt::fs::dos::access_denied) {
+                // Made by another user without write access for us: flock() needs none.
+                fd = rt::fs::open_file(lck, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
+                break;
+            }
+            if (rt::fs::dos_code(ec) != rt::fs::dos::file_not_found) break;
+            fd = rt::fs::create_exclusive(lck, ec);
+            if (fd)
+                share_like_folder(fd.get(), lck);
+            else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists)
+                break;  // else made meanwhile: open it
         }
-        if (rt::fs::dos_code(ec) != rt::fs::dos::file_not_found) break;
-        fd = rt::fs::create_exclusive(lck, ec);
-        if (fd)
-            share_like_folder(fd.get(), lck);
-        else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists)
-            break;  // else made meanwhile: open it
-    }
-    if (!fd) {
-        error_ = rt::fs::dos_code(ec);
-        return;
-    }
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            error_ = rt::fs::dos_from_errno(errno);
+        if (!fd) {
+            error_ = rt::fs::dos_code(ec);
+            return;
+        }
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error_ = rt::fs::dos_from_errno(errno);
+                return;
+            }
+        }
+        rt::fs::Resolved r = rt::fs::resolve(lck, ec);
+        if (!ec && r.exists && is_at(fd.get(), r.native.string())) {
+            native_ = r.native.string();
+            fd_ = fd.release();
             return;
         }
     }
-    fd_ = fd.release();
+    error_ = rt::fs::dos::sharing_violation;
 }
 
 IniLock::~IniLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (fd_ < 0) return;
+    // Still held, so nobody can be holding the file the name shows but us; closing releases the lock.
+    if (is_at(fd_, native_)) ::unlink(native_.c_str());
+    ::close(fd_);
 }
 
 int replace_file(std::string_view win_path, std::string_view bytes) {
@@ -436,7 +472,7 @@ bool TIniFile::UpdateFile() {
     }
     std::vector<Item> fresh = parse(bytes);
     for (const Change& c : changes_) apply(fresh, c);
-    code = replace_file(file_, render(fresh));
+    code = replace_file(file_, with_bom_as_read(bytes, render(fresh)));
     if (code != 0) {
         last_error_ = code;
         return false;
@@ -601,9 +637,9 @@ bool IniFile::Close() {
     if (!write_) return true;
     IniLock lock(name_);
     if ((error_ = lock.error()) != 0) return false;
+    std::string bytes;
     if (mode_ == 1) {
         // Another station may have changed the file since it was read: start from what is there now.
-        std::string bytes;
         int code = read_whole(name_, bytes, rt::fs::Disposition::open_existing);
         if (code == 0 && !is_text(bytes)) {
             report_not_text(name_);
@@ -618,7 +654,7 @@ bool IniFile::Close() {
             sections_ = std::move(fresh);
         }
     }
-    error_ = replace_file(name_, render());
+    error_ = replace_file(name_, with_bom_as_read(bytes, render()));
     changes_.clear();
     return error_ == 0;
 }

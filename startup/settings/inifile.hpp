@@ -26,7 +26,10 @@
 
 namespace hr {
 
-// Holds the lock file of an INI or settings file exclusively while alive (blocking until it is free).
+// Holds the lock file of an INI or settings file exclusively while alive (blocking until it is free). The file is
+// removed while still held, when the holder is done: a station that waited on it finds it gone and takes a new one
+// (a lock counts only on the file the name holds), so no lock file stays behind, and one left by a process that
+// died goes with the next save.
 class IniLock {
 public:
     explicit IniLock(std::string_view win_path);
@@ -39,6 +42,7 @@ public:
 private:
     int fd_ = -1;
     int error_ = 0;
+    std::string native_;  // the lock file held
 };
 
 // Replaces a file with `bytes` through a temporary file in its folder and a rename; 0 or the DOS-style code.

@@ -4,6 +4,7 @@
 
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
+#include "common/error_texts.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
@@ -97,7 +98,7 @@ std::string registry_text(std::string_view key) {
         if (v->type == rt::platform::RegType::Dword) return std::to_string(v->dword);
         return v->text;
     } catch (const rt::platform::RegistryError& e) {
-        show_alert(rt::utf8_to_cp852(e.what(), '?', nullptr));
+        show_alert(registry_error_text(e));
         return {};
     }
 }

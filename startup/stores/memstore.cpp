@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/error_texts.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
@@ -77,11 +78,7 @@ std::string read_whole(std::string_view win_file) {
 }
 
 // What a failed save shows: the error and its operating-system part.
-std::string save_error_text(const rt::Error& e) {
-    std::string text = ERRDESC(e.info());
-    if (e.info().os_code != 0) text += ERRDOS(e.info());
-    return text;
-}
+std::string save_error_text(const rt::Error& e) { return error_box_text(e.info()); }
 
 }  // namespace
 

@@ -187,6 +187,7 @@ void write_last_ident(std::string_view ident) {
 // ---------------------------------------------------------------- the password box
 
 std::optional<std::string> H_GETBOXED(std::string_view prompt, std::string_view help_name, int width) {
+    RT_PROC("H_GETBOXED");
     rt::NoErrorArguments no_arguments;
     rt::Console& c = con();
     if (width <= 0) width = 11;
@@ -242,6 +243,7 @@ std::optional<std::string> H_GETBOXED(std::string_view prompt, std::string_view 
 
 bool H_CHECK(bool skip_rights, const Value&, std::optional<int> module_arg, const std::optional<std::string>& ident_arg,
              const std::optional<std::string>& password_arg) {
+    RT_PROC("H_CHECK");
     rt::NoErrorArguments no_arguments;
     const LoggedUser previous = H_SETGET();
     const int module = module_arg.value_or(USER_SYSTEM());
@@ -347,6 +349,7 @@ bool H_CHECK(bool skip_rights, const Value&, std::optional<int> module_arg, cons
 }
 
 bool UZYTKOWNIK(bool, const Value& module_arg, const Value&) {
+    RT_PROC("UZYTKOWNIK");
     if (!open_users_table()) rt::end_program(2);
     const int module = module_number(module_arg);
     USER_SYSTEM(module);
@@ -371,6 +374,7 @@ bool UZYTKOWNIK(bool, const Value& module_arg, const Value&) {
 }
 
 bool HASLO(std::optional<int> module) {
+    RT_PROC("HASLO");
     if (module) USER_SYSTEM(*module);
     if (USER_SYSTEM() == 0) show_alert("Nie zainicjowane hasła"_cp);
     if (!H_CHECK()) {
@@ -383,6 +387,7 @@ bool HASLO(std::optional<int> module) {
 // ---------------------------------------------------------------- screen lock, password change
 
 void HASLO0() {
+    RT_PROC("HASLO0");
     rt::NoErrorArguments no_arguments;
     std::optional<StoredPassword> stored;
     {
@@ -410,6 +415,7 @@ void HASLO0() {
 }
 
 bool USTHASLO() {
+    RT_PROC("USTHASLO");
     rt::NoErrorArguments no_arguments;
     AreaKeep keep(users_area());
     const std::string ident = USER_IDENT();
@@ -466,6 +472,7 @@ bool USTHASLO() {
 }
 
 bool H_SETPASSWD(const std::string& password) {
+    RT_PROC("H_SETPASSWD");
     rt::NoErrorArguments no_arguments;
     AreaKeep keep(users_area());
     WorkArea* wa = logged_row();
@@ -486,6 +493,7 @@ bool H_SETPASSWD(const std::string& password) {
 }
 
 bool CHKPASSWD(const std::optional<std::string>& password) {
+    RT_PROC("CHKPASSWD");
     rt::NoErrorArguments no_arguments;
     AreaKeep keep(users_area());
     WorkArea* wa = logged_row();
@@ -495,6 +503,7 @@ bool CHKPASSWD(const std::optional<std::string>& password) {
 }
 
 bool SPRHASLO() {
+    RT_PROC("SPRHASLO");
     {
         AreaKeep keep(users_area());
         WorkArea* wa = logged_row();
@@ -507,6 +516,7 @@ bool SPRHASLO() {
 }
 
 bool ADMIPASS() {
+    RT_PROC("ADMIPASS");
     AreaKeep keep(users_area());
     if (!open_users_table(true)) return true;
     WorkArea& wa = *users_area();

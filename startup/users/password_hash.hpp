@@ -23,4 +23,9 @@ std::optional<std::string> password_hash(std::string_view text);
 // Whether an encoded hash verifies the text. An empty or malformed hash verifies nothing.
 bool password_verify(std::string_view encoded, std::string_view text);
 
+// Whether the function of that name (as the call stack names it) takes, asks for or hashes a password: the error
+// report never writes the arguments of an error raised inside one. The one list; each of them opens a frame of
+// its name, also when C++ calls it.
+bool handles_password(std::string_view function_name);
+
 }  // namespace hr

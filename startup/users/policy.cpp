@@ -159,6 +159,7 @@ bool GETPASSWDUPPER() { return policy().upper; }
 int GETPASSWDDUPL() { return policy().reuse_days; }
 
 bool CHECKOUTDATE(const std::optional<std::string>& password, std::optional<std::string_view> user_number) {
+    RT_PROC("CHECKOUTDATE");
     rt::NoErrorArguments no_arguments;
     const int validity = policy().validity_days;
     if (validity == 0) return true;
@@ -181,6 +182,7 @@ bool CHECKOUTDATE(const std::optional<std::string>& password, std::optional<std:
 }
 
 bool CHECKPASSWD(const std::string& password, std::optional<std::string_view> user_number) {
+    RT_PROC("CHECKPASSWD");
     rt::NoErrorArguments no_arguments;
     const PasswordPolicy p = policy();
     const std::string number = number_or_logged(user_number);
@@ -220,6 +222,7 @@ bool CHECKPASSWD(const std::string& password, std::optional<std::string_view> us
 }
 
 bool write_history(std::string_view user_number, const std::string& password, const std::string& argon) {
+    RT_PROC("WRITE_HISTORY");
     rt::NoErrorArguments no_arguments;
     std::string number(user_number);
     number.resize(2, ' ');
@@ -240,12 +243,14 @@ bool write_history(std::string_view user_number, const std::string& password, co
 }
 
 bool WRITEPASSWD(const std::string& password, std::optional<std::string_view> user_number) {
+    RT_PROC("WRITEPASSWD");
     std::optional<std::string> argon = password_hash(password);
     if (!argon) return false;
     return write_history(number_or_logged(user_number), password, *argon);
 }
 
 void migrate_history(std::string_view user_number, long verified_legacy, const std::string& argon) {
+    RT_PROC("MIGRATE_HISTORY");
     rt::NoErrorArguments no_arguments;
     std::string number(user_number);
     number.resize(2, ' ');

@@ -1,11 +1,14 @@
 // Waiting for another station: a table held exclusively by another process, Esc during the wait, a folder the
 // archive holds, and file replacements refused while another process has the table open.
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 
 #include "catalog/retry.hpp"
@@ -13,6 +16,7 @@
 #include "common/alert_hook.hpp"
 #include "holder.hpp"
 #include "runtime/console/headless.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "screen/dialogs/opener_dialogs.hpp"
 
@@ -158,6 +162,56 @@ TEST_F(MultiProcess, LockPathInThisProcess) {
     hr::UNLOCKPATH(lock);
     EXPECT_TRUE(hr::ISPATHFREE("\\TQ\\INSTAL\\"));
     EXPECT_FALSE(rt::fs::file_exists("\\TQ\\INSTAL\\PATHLOCK.$$$"));
+}
+
+// A station killed while it made its marker leaves the marker's temporary name ("$<pid>_<n>.LCK"): the next
+// LOCKPATH removes it once its process is gone, and never one whose process still runs.
+TEST_F(MultiProcess, MarkerTemporariesOfKilledProcessesAreRemoved) {
+    const std::string folder = "\\TQ\\INSTAL\\";
+    // Each child makes and locks a temporary name as LOCKPATH does, says its name, and waits.
+    auto start_maker = [&](pid_t& pid) {
+        int from[2];
+        if (::pipe(from) != 0) return std::string();
+        std::fflush(nullptr);
+        pid = ::fork();
+        if (pid == 0) {
+            std::error_code ec;
+            static rt::fs::TempFile mine = rt::fs::make_temp_file(folder, "$", ".LCK", ec);
+            ::flock(mine.fd().get(), LOCK_EX | LOCK_NB);
+            const std::string name = mine.native().filename().string() + "\n";
+            (void)!::write(from[1], name.data(), name.size());
+            for (;;) ::pause();
+        }
+        ::close(from[1]);
+        std::string name;
+        char c;
+        while (::read(from[0], &c, 1) == 1 && c != '\n') name += c;
+        ::close(from[0]);
+        return name;
+    };
+    pid_t killed = 0, running = 0;
+    const std::string dead_name = start_maker(killed);
+    const std::string live_name = start_maker(running);
+    ASSERT_FALSE(dead_name.empty());
+    ASSERT_FALSE(live_name.empty());
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    const std::filesystem::path dir = native(folder);
+    ASSERT_TRUE(std::filesystem::exists(dir / dead_name));
+
+    hr::PathLock lock;
+    ASSERT_TRUE(hr::LOCKPATH(folder, lock));
+    EXPECT_FALSE(std::filesystem::exists(dir / dead_name));
+    EXPECT_TRUE(std::filesystem::exists(dir / live_name));
+    hr::UNLOCKPATH(lock);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    ASSERT_TRUE(hr::LOCKPATH(folder, lock));
+    hr::UNLOCKPATH(lock);
+    // Nothing of the marker is left once every holder is done.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension().string(), ".LCK") << e.path();
+    EXPECT_FALSE(rt::fs::file_exists(folder + "PATHLOCK.$$$"));
 }
 
 // Two stations take and drop the marker (sometimes dropping it as a process that dies would: closed, not deleted)

@@ -3,6 +3,7 @@
 #include "catalog_fixture.hpp"
 #include "runtime/dbf/error.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 
 namespace {
@@ -86,6 +87,21 @@ TEST_F(Opener, CreationRefusedOrImpossible) {
     EXPECT_FALSE(hr::KELPOPEN(4, std::nullopt, "AP", std::nullopt, std::string("\\NOWHERE\\")));
     ASSERT_EQ(ui->asked.size(), 1u);
     EXPECT_EQ(ui->asked[0].text, "Błąd tworzenia zbioru roboczego \\NOWHERE\\UZYTKP.DBF;"_cp);
+}
+
+// A damaged table is said in Polish in the box (the runtime's English words are for the log), naming the file.
+TEST_F(Opener, DamagedTableIsSaidInPolish) {
+    make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2)}, {{Value("01")}, {Value("02")}, {Value("03")}});
+    const std::filesystem::path f = native("C:\\WORK\\P.DBF");
+    std::filesystem::resize_file(f, 40);  // cut inside the header
+    auto d = adhoc(100, "P", "P.DBF", {entry("NR", 'C', 2)});
+    EXPECT_FALSE(hr::DBFOPEN(d, ""));
+    ASSERT_FALSE(ui->asked.empty());
+    const std::string text = ui->asked.back().text;
+    EXPECT_NE(text.find("Uszkodzony zbiór danych"_cp), std::string::npos) << rt::cp852_to_utf8(text);
+    EXPECT_NE(text.find("P.DBF"), std::string::npos) << rt::cp852_to_utf8(text);
+    for (const char* english : {"Damaged", "header", "shorter"})
+        EXPECT_EQ(text.find(english), std::string::npos) << english << ": " << rt::cp852_to_utf8(text);
 }
 
 TEST_F(Opener, FailureSetsBladAndClosesArea) {

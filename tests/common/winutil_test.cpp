@@ -141,7 +141,10 @@ TEST_F(WinRegistry, DamagedFileIsShownWithItsName) {
     EXPECT_FALSE(WIN_REGKEYEXIST(kBase));
     EXPECT_FALSE(WIN_REGCLEARKEY(kBase + "X"));
     ASSERT_EQ(alerts.size(), 4u);
-    for (const auto& a : alerts) EXPECT_NE(a.find("registry.ini"), std::string::npos) << a;
+    for (const auto& a : alerts) {
+        EXPECT_NE(a.find("registry.ini"), std::string::npos) << a;
+        EXPECT_EQ(a.rfind("Uszkodzony zbiór rejestru ustawień użytkownika;"_cp, 0), 0u) << a;
+    }
     EXPECT_EQ(testsupport::read_bytes(dir / "registry.ini"), "garbage\n");
 }
 

@@ -290,6 +290,19 @@ TEST_F(KeduFileTest, ReadOnlyFolderCannotBeCreatedAndTheOldFileStays) {
     EXPECT_EQ(bytes_of("C:\\EXPL\\ZUA.xml"), "old");
 }
 
+// A read-only file is never replaced, whatever the answer: the reason, false, the file as it was.
+TEST_F(KeduFileTest, ReadOnlyFileIsNotReplaced) {
+    put_bytes("C:\\EXPL\\ZUA.xml", "old");
+    ::chmod(native("C:\\EXPL\\ZUA.xml").c_str(), 0444);
+    RecordingUi ui(true);
+    EXPECT_FALSE(hr::write_kedu_file(job("ZUA", "C:\\EXPL\\ZUA"), ui));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Zbiór C:\\EXPL\\ZUA.xml jest tylko do odczytu;nie można go zastąpić"});
+    EXPECT_EQ(bytes_of("C:\\EXPL\\ZUA.xml"), "old");
+    EXPECT_TRUE(temp_files(native("C:\\EXPL")).empty());
+}
+
 // ---------------------------------------------------------------- xbtool kedu
 
 using ToolRun = testsupport::CommandResult;
@@ -338,6 +351,26 @@ TEST_F(KeduFileTest, ToolWritesTheSameFileThroughTheSamePath) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(bytes_of("C:\\EXPL\\V54.xml").find("KEDU_5_4 kedu_5_4.xsd"), std::string::npos);
     EXPECT_TRUE(xmllint_ok(native("C:\\EXPL\\V54.xml")));
+}
+
+// An absolute path of the machine names the file where it says, inside the drive tree or outside it; --replace
+// does not overwrite a read-only file.
+TEST_F(KeduFileTest, ToolTakesAnAbsolutePathAndLeavesAReadOnlyFile) {
+    testsupport::TempDir outside;
+    for (const fs::path& dir : {fs::path(native("C:\\EXPL")), outside.path()}) {
+        const std::string target = (dir / "ABS").string();
+        ToolRun r = run_tool("ZUA '" + target + "' '{|l, n| NIL}'");
+        EXPECT_EQ(r.status, 0) << target << ": " << r.out;
+        EXPECT_TRUE(fs::exists(target + ".xml")) << target;
+
+        ::chmod((target + ".xml").c_str(), 0444);
+        const std::string before = testsupport::read_bytes(target + ".xml");
+        r = run_tool("--replace ZUA '" + target + "' '{|l, n| BLOKXML(\"I\", {\"a\"}, l)}'");
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_NE(r.out.find("jest tylko do odczytu"), std::string::npos) << r.out;
+        EXPECT_EQ(testsupport::read_bytes(target + ".xml"), before);
+        EXPECT_TRUE(temp_files(dir).empty());
+    }
 }
 
 TEST_F(KeduFileTest, ToolRefusesBadArguments) {

@@ -1,10 +1,13 @@
 // xbtool kedu: writes a KEDU file through the writer KEDUALL runs once its form is accepted, with a code block in
 // place of the form's block writer.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "commands.hpp"
 #include "declarations/kedu_export.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -38,6 +41,22 @@ public:
 private:
     bool replace_;
 };
+
+// A path of this machine ("/home/x/ZUA") is not a path of the system's drives: inside a drive it becomes that
+// drive's path, outside every drive the file is written from its own folder. Anything else stays as given.
+std::string system_path(const std::string& arg) {
+    if (arg.empty() || arg.front() != '/') return arg;
+    const std::filesystem::path p(arg);
+    const std::filesystem::path folder = p.parent_path();
+    if (auto win = rt::fs::windows_path(folder)) {
+        std::string w = rt::cp852_to_utf8(*win);
+        if (!w.empty() && w.back() != '\\') w += '\\';
+        return w + p.filename().string();
+    }
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    return ec ? arg : p.filename().string();
+}
 
 }  // namespace
 
@@ -76,7 +95,7 @@ int cmd_kedu(const Args& args) {
     }
     std::string path, block_text;
     try {
-        path = rt::utf8_to_cp852(args[i + 1]);
+        path = rt::utf8_to_cp852(system_path(args[i + 1]));
         block_text = rt::utf8_to_cp852(args[i + 2]);
     } catch (const rt::EncodingError& e) {
         std::fprintf(stderr, "xbtool kedu: %s\n", e.what());

@@ -23,6 +23,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "startup/startup_fixture.hpp"
+#include "startup/users/password_hash.hpp"
 #include "system/system_by_name.hpp"
 
 namespace {
@@ -120,6 +121,45 @@ TEST_F(ErrorSys, EachKindOfErrorIsAnsweredAsTheHandlerSays) {
     EXPECT_EQ(rt::error_of(err)->sub_code, rt::base_sub::kPlus);
     EXPECT_TRUE(rt::memvars().find("r")->is_nil());
     EXPECT_EQ(log_rows().size(), 1u);
+}
+
+// A full disk is named as such in the box; the log row keeps the technical code. Any other error of the table layer
+// is said in Polish, with its kind and code, never in the runtime's English words.
+TEST_F(ErrorSys, FullDiskAndTableErrorsAreSaidInPolishAndLoggedWithTheirCodes) {
+    struct Case {
+        rt::ErrorInfo error;
+        std::string shown, not_shown, logged;
+    };
+    rt::ErrorInfo full;
+    full.gen_code = rt::EG_WRITE;
+    full.os_code = 39;
+    full.subsystem = "DBFNTX";
+    full.description = "Write error - No space left on device";
+    full.operation = "write";
+    full.file_name = "C:\\X.DBF";
+    rt::ErrorInfo damaged;
+    damaged.gen_code = rt::EG_CORRUPTION;
+    damaged.sub_code = 1012;
+    damaged.subsystem = "DBFNTX";
+    damaged.description = "Damaged file - record 7 does not exist";
+    damaged.file_name = "C:\\X.DBF";
+    for (const Case& c :
+         {Case{full, "Brak miejsca na dysku C:\\X.DBF"_cp, "Zarezerwowane", "DBFNTX/0 (24)39 DOS"},
+          Case{damaged, "Uszkodzony zbiór danych C:\\X.DBF (Błąd DBFNTX/1012)"_cp, "Damaged", "DBFNTX/1012 (32)"}}) {
+        const std::string box = hr::fatal_error_text(c.error);
+        con.input().push_pause(3000);
+        con.input().push_keys({rt::key::Enter});
+        try {
+            hr::DEFERROR(c.error);
+            ADD_FAILURE() << "not fatal";
+        } catch (const rt::ProgramEnd&) {}
+        EXPECT_NE(box.find(c.shown), std::string::npos) << rt::cp852_to_utf8(box);
+        EXPECT_EQ(box.find(c.not_shown), std::string::npos) << rt::cp852_to_utf8(box);
+        EXPECT_EQ(box.find("???"), std::string::npos) << rt::cp852_to_utf8(box);
+        ASSERT_FALSE(log_rows().empty());
+        EXPECT_EQ(log_rows().back().error.rfind(c.logged, 0), 0u) << log_rows().back().error;
+        EXPECT_NE(log_rows().back().operation.find(c.error.description.substr(0, 10)), std::string::npos);
+    }
 }
 
 TEST_F(ErrorSys, APrinterErrorOffersRepairRetryAndAFile) {
@@ -386,6 +426,44 @@ TEST(ErrorReport, ArgumentsAreListedByType) {
         "         8   Numeric: 12.5\r\n"
         "         9    Object: ERROR\r\n";
     EXPECT_EQ(hr::E_ARGUMENTS(e), expected);
+}
+
+// An error raised inside a function that takes, asks for or hashes a password (directly or further down) may
+// carry the password among its arguments: the report never writes them. Other errors list theirs.
+TEST(ErrorReport, ArgumentsOfAnErrorInAPasswordFunctionAreNeverWritten) {
+    const std::string secret = "Sekretne-Haslo-7";
+    auto raised_in = [&](const char* outer) {
+        rt::ErrorInfo info;
+        RT_PROC(outer);
+        RT_PROC("SUBSTR_HELPER");
+        try {
+            rt::ProtectedSection guard;
+            rt::throw_arg_error(1110, "SUBSTR", {Value(secret), Value::integer(3)});
+        } catch (const rt::Error& e) {
+            info = e.info();
+        }
+        return info;
+    };
+    for (const char* name :
+         {"UZYTKOWNIK", "HASLO", "HASLO0", "USTHASLO", "CHKPASSWD", "SPRHASLO", "H_SETPASSWD", "ADMIPASS", "H_CHECK",
+          "H_GETBOXED", "H_CHKSUM", "CHECKPASSWD", "WRITEPASSWD", "CHECKOUTDATE", "PASSWORD_HASH", "password_verify"}) {
+        rt::ErrorInfo e = raised_in(name);
+        ASSERT_FALSE(e.args.empty()) << name;
+        EXPECT_EQ(hr::E_ARGUMENTS(e).find(secret), std::string::npos) << name;
+        EXPECT_EQ(hr::E_ARGUMENTS(e), std::string(70, '*') + "\r\n") << name;
+        // The function itself failing, with no frame of its own.
+        rt::ErrorInfo direct;
+        direct.operation = name;
+        direct.args = {Value(secret)};
+        EXPECT_EQ(hr::E_ARGUMENTS(direct).find(secret), std::string::npos) << name;
+    }
+    EXPECT_NE(hr::E_ARGUMENTS(raised_in("KARTA")).find(secret), std::string::npos);
+}
+
+TEST(ErrorReport, FirstSectionShowsTheSuiteVersion) {
+    hr::register_system_functions();
+    const std::string info = hr::E_INFO();
+    EXPECT_NE(info.find("KELP:850.016, Uprawnienia:"), std::string::npos) << info;
 }
 
 TEST(ErrorReport, CallStackOfTheErrorInHandAndTheHandlersOwnLevels) {

@@ -1,12 +1,16 @@
 // The real program in a real terminal on a demo installation: login, the main menu, the end question and what
 // the run leaves in the installation's files; a second run with a typed-ahead menu path.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/demo_program.hpp"
 
@@ -73,6 +77,75 @@ TEST_F(DovurProgram, LogsInShowsTheMenuAndEndsWithTheEndQuestion) {
     ASSERT_TRUE(t2.wait_for("Koniec pracy modułu DOVUR ?")) << t2.pane();
     t2.keys("T");
     EXPECT_EQ(status(), 0);
+}
+
+// The process id of the run the running-module list holds for ADMIN (0 when none), and the list's section.
+std::pair<pid_t, std::string> running_admin(const std::string& list) {
+    std::string section;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find('\n', at);
+        if (end == std::string::npos) end = list.size();
+        std::string line = list.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end + 1;
+        if (line.size() > 2 && line.front() == '[') section = line.substr(1, line.size() - 2);
+        const std::size_t dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.size() > 6 &&
+            line.compare(line.size() - 6, 6, "=ADMIN") == 0 && line.find_first_not_of("0123456789") == dash)
+            return {static_cast<pid_t>(std::stol(line.substr(0, dash))), section};
+    }
+    return {0, section};
+}
+
+// A terminal closed (SIGHUP) or a request to stop (SIGTERM) ends the run as the end of work does: its entry leaves
+// the running-module list, the login log gets its logout, no lock file stays in the install folder. Entries of
+// processes that are gone are dropped when the list is written; one of a process that runs stays.
+TEST_F(DovurProgram, HangupAndTerminateEndLikeTheEndOfWork) {
+    std::string section;
+    pid_t gone = 0;
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        if (!section.empty()) {
+            // A run that was killed outright, and one still running (this test), left by other processes.
+            std::fflush(nullptr);
+            gone = ::fork();
+            if (gone == 0) ::_exit(0);
+            ::waitpid(gone, nullptr, 0);
+            const std::string head = "[" + section + "]\r\n";
+            std::string list = testsupport::read_bytes(inst("RejStart.ini"));
+            const std::size_t at = list.find(head);
+            ASSERT_NE(at, std::string::npos) << list;
+            list.insert(at + head.size(), std::to_string(gone) + "-2026.01.02 10:00:00=MARTWY\r\n" +
+                                              std::to_string(::getpid()) + "-2026.01.02 10:00:00=ZYWY\r\n");
+            testsupport::write_bytes(inst("RejStart.ini"), list);
+        }
+        Tmux t(sig == SIGHUP ? "dovur_hup" : "dovur_term");
+        ASSERT_TRUE(start(t));
+        login(t);
+        ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+        const auto [pid, sect] = running_admin(testsupport::read_bytes(inst("RejStart.ini")));
+        ASSERT_GT(pid, 0) << testsupport::read_bytes(inst("RejStart.ini"));
+        section = sect;
+        if (gone != 0) {
+            const std::string list = testsupport::read_bytes(inst("RejStart.ini"));
+            EXPECT_EQ(list.find("=MARTWY"), std::string::npos) << list;
+            EXPECT_NE(list.find("=ZYWY"), std::string::npos) << list;
+        }
+        ASSERT_EQ(::kill(pid, sig), 0);
+        EXPECT_EQ(status(), 0);
+        const std::string list = testsupport::read_bytes(inst("RejStart.ini"));
+        EXPECT_EQ(list.find(std::to_string(pid) + "-"), std::string::npos) << list;
+        char ym[8];
+        const std::time_t now = std::time(nullptr);
+        std::strftime(ym, sizeof ym, "%Y%m", std::localtime(&now));
+        const std::string log = testsupport::read_bytes(inst("LOGS") / ("RejLog" + std::string(ym) + ".ini"));
+        const std::size_t entry = log.find("*" + std::to_string(pid) + "=Login-");
+        ASSERT_NE(entry, std::string::npos) << log;
+        EXPECT_NE(log.find("-Logout-", entry), std::string::npos) << log;
+        for (const auto& e : fs::directory_iterator(inst("")))
+            EXPECT_NE(e.path().extension().string(), ".LCK") << e.path();
+    }
 }
 
 TEST_F(DovurProgram, LeavingTheLoginEndsWithStatusZeroAndWritesNoLoginLog) {

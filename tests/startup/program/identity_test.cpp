@@ -21,7 +21,7 @@ TEST(ModuleIdentity, SetWithATextOnlyAndReadBack) {
     EXPECT_EQ(call("GCFGNSS"), "DOVUR");
     EXPECT_EQ(call("GCFGNSSS"), "SYSTEM KADROWY");
     EXPECT_EQ(call("GCFGNSSSS"), "");
-    EXPECT_EQ(call("GCFGVER"), "");
+    EXPECT_EQ(call("GCFGVER"), "850.016");  // the suite version the error report and the information box show
     EXPECT_EQ(call("GCFGDATETIME"), "23.01.09 10:34");
     EXPECT_EQ(call("GCFGINTERNAL", {Value::integer(5)}), "850.002");  // not a text: ignored
     EXPECT_EQ(call("GCFGDATETIME", {Value("01.02.03 04:05")}), "01.02.03 04:05");

@@ -2,6 +2,8 @@
 // argument, the login log, the where-am-I report, the print destination switch, the geometry check and the HR-year
 // notice.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -131,11 +133,17 @@ TEST_F(Program, LoginLogStampsAndTheRunningModuleList) {
     const std::string list = bytes_of("C:\\TQ\\INSTAL\\RejStart.ini");
     EXPECT_NE(list.find("[" + hr::program_key() + "]\r\n"), std::string::npos) << list;
     EXPECT_NE(list.find(hr::instance_key() + "=JAN\r\n"), std::string::npos) << list;
-    // Another station's entry written meanwhile stays.
+    // Another run's entry written meanwhile stays while its process runs; one whose process is gone is dropped.
+    std::fflush(nullptr);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string running = std::to_string(::getppid()) + "-26.01.01 10:00:00";
     {
         auto ini = hr::TIniFile::New("\\TQ\\INSTAL\\RejStart.ini");
         ASSERT_TRUE(ini);
-        ini->WriteString(hr::program_key(), "999-26.01.01 10:00:00", "EWA");
+        ini->WriteString(hr::program_key(), running, "EWA");
+        ini->WriteString(hr::program_key(), std::to_string(gone) + "-26.01.01 10:00:00", "MARTWY");
         ASSERT_TRUE(ini->UpdateFile());
     }
     // Four-digit years from the data-set choice on.
@@ -144,7 +152,8 @@ TEST_F(Program, LoginLogStampsAndTheRunningModuleList) {
     hr::ENDREJMOD();
     const std::string after = bytes_of("C:\\TQ\\INSTAL\\RejStart.ini");
     EXPECT_EQ(after.find("=JAN"), std::string::npos) << after;
-    EXPECT_NE(after.find("999-26.01.01 10:00:00=EWA"), std::string::npos) << after;
+    EXPECT_NE(after.find(running + "=EWA"), std::string::npos) << after;
+    EXPECT_EQ(after.find("=MARTWY"), std::string::npos) << after;
 
     const std::string log = bytes_of(hr::login_log_file(rt::Date::today()));
     const std::regex entry(

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "startup/startup_fixture.hpp"
+#include "support/test_support.hpp"
 
 using rt::operator""_cp;
 using rt::Value;
@@ -217,8 +219,8 @@ TEST_F(IniFiles, TwoProcessesWritingDifferentKeysKeepBoth) {
         EXPECT_EQ(ini->ReadString("S", "a" + std::to_string(i)), std::to_string(i));
         EXPECT_EQ(ini->ReadString("S", "b" + std::to_string(i)), std::to_string(i));
     }
-    // Only the file and its lock file remain: no temporary files.
-    EXPECT_EQ(rt::fs::list_dir("C:\\TQ\\INSTAL\\*.*").size(), 2u);
+    // Only the file remains: no temporary files, no lock file.
+    EXPECT_EQ(rt::fs::list_dir("C:\\TQ\\INSTAL\\*.*").size(), 1u);
 }
 
 // Every station of an installation saves its settings, whoever made the lock file first.
@@ -234,9 +236,12 @@ TEST_F(IniFiles, TwoSystemUsersSaveInOneSharedFolder) {
         return ini->UpdateFile();
     };
     ASSERT_TRUE(save("first"));
-    struct stat st {};
-    ASSERT_EQ(::stat((folder / "TEST.INI.LCK").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u) << "writable as far as the folder is";
+    {
+        hr::IniLock held(path);
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / "TEST.INI.LCK").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u) << "writable as far as the folder is";
+    }
     if (::geteuid() != 0) GTEST_SKIP() << "switching to a second system user needs root";
     auto as_other_user = [&](const char* key) {
         pid_t pid = ::fork();
@@ -249,7 +254,8 @@ TEST_F(IniFiles, TwoSystemUsersSaveInOneSharedFolder) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     EXPECT_EQ(as_other_user("second"), 0);
-    // A lock file its maker left writable only for itself: locked through a read-only descriptor.
+    // A lock file its maker (killed) left writable only for itself: locked through a read-only descriptor.
+    testsupport::write_bytes(folder / "TEST.INI.LCK", "");
     fs::permissions(folder / "TEST.INI.LCK",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(as_other_user("third"), 0);
@@ -284,6 +290,145 @@ TEST_F(IniFiles, LineBreaksAndTabsInNamesOrValuesAreRefused) {
     }
     auto ini = hr::TIniFile::New(path);
     EXPECT_EQ(ini->ReadString("SYSTEM", "PASSWORDS"), "0");
+}
+
+// Any other control byte would make the next reading take the whole file for something else than text (and drop
+// every setting in it, for every user): refused like a line break, the file as it was and still readable.
+TEST_F(IniFiles, ControlBytesInNamesOrValuesAreRefused) {
+    put_bytes(native_name, "[SYSTEM]\r\nPASSWORDS=0\r\n\r\n");
+    const std::string before = bytes_of(native_name);
+    for (char c : {'\0', '\x01', '\x1A', '\x1B', '\x1F'}) {
+        const std::string bad = std::string("a") + c + "b";
+        for (int where : {0, 1, 2}) {
+            const std::string section = where == 0 ? bad : "MAIL";
+            const std::string key = where == 1 ? bad : "ADRES";
+            const std::string value = where == 2 ? bad : "x";
+            auto ini = hr::TIniFile::New(path);
+            ASSERT_TRUE(ini);
+            EXPECT_THROW(ini->WriteString(section, key, value), rt::Error) << int(c) << " at " << where;
+            EXPECT_TRUE(ini->UpdateFile());
+            EXPECT_EQ(bytes_of(native_name), before) << int(c) << " at " << where;
+            hr::IniFile old(path, 1);
+            EXPECT_THROW(old.SetValue(section, key, value), rt::Error) << int(c) << " at " << where;
+        }
+    }
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    EXPECT_EQ(ini->ReadString("SYSTEM", "PASSWORDS"), "0");
+    // Bytes of code page 852 above the control range are text.
+    ini->WriteString("MAIL", "ADRES", "\x7F\xFF\x80");
+    EXPECT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(hr::TIniFile::New(path)->ReadString("MAIL", "ADRES"), "\x7F\xFF\x80");
+}
+
+// The reader skips a byte-order mark at the start; a rewrite keeps it, and a first key whose name begins with
+// those bytes gets one in front, so that every key reads back as it was read or written.
+TEST_F(IniFiles, ByteOrderMarkKeptOnRewriteAndLeadingKeyReadsBackAsWritten) {
+    const std::string bom = "\xEF\xBB\xBF";
+    put_bytes(native_name, bom + "KEY=1\r\n[S]\r\nA=1\r\n");
+    {
+        auto ini = hr::TIniFile::New(path);
+        ASSERT_TRUE(ini);
+        ini->WriteString("S", "B", "2");
+        ASSERT_TRUE(ini->UpdateFile());
+        EXPECT_EQ(bytes_of(native_name).substr(0, 6), bom + "KEY");
+        EXPECT_EQ(hr::TIniFile::New(path)->ReadString("", "KEY"), "1");
+    }
+    {
+        put_bytes(native_name, bom + "; top\r\n[S]\r\nA=1\r\n");
+        hr::IniFile old(path, 1);
+        ASSERT_TRUE(old.SetValue("S", "C", "3"));
+        ASSERT_TRUE(old.Close());
+        EXPECT_EQ(bytes_of(native_name).substr(0, 8), bom + "; top");
+        auto ini = hr::TIniFile::New(path);
+        EXPECT_EQ(ini->ReadString("S", "C"), "3");
+    }
+    // A file without the mark whose first key is named with its bytes.
+    put_bytes(native_name, "");
+    const std::string key = bom + "K";
+    {
+        auto ini = hr::TIniFile::New(path);
+        ASSERT_TRUE(ini);
+        ini->WriteString("", key, "5");
+        ASSERT_TRUE(ini->UpdateFile());
+    }
+    auto ini = hr::TIniFile::New(path);
+    EXPECT_EQ(ini->ReadString("", key, "none"), "5");
+    ini->WriteString("S", "A", "1");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_EQ(hr::TIniFile::New(path)->ReadString("", key, "none"), "5");
+}
+
+// The lock file of a rewrite goes when the rewrite is done; one left by a process killed while it held it goes
+// with the next save.
+TEST_F(IniFiles, LockFileIsRemovedAfterASaveAndAfterAKilledHolder) {
+    const std::string lck = native_name + ".LCK";
+    auto ini = hr::TIniFile::New(path);
+    ASSERT_TRUE(ini);
+    ini->WriteString("S", "A", "1");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_FALSE(std::filesystem::exists(native(lck)));
+    {
+        hr::IniFile old(path, 1);
+        ASSERT_TRUE(old.SetValue("S", "B", "2"));
+        ASSERT_TRUE(old.Close());
+    }
+    EXPECT_FALSE(std::filesystem::exists(native(lck)));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        hr::IniLock held(path);
+        char b = held.error() == 0 ? 1 : 0;
+        (void)!::write(ready[1], &b, 1);
+        for (;;) ::pause();
+    }
+    char b = 0;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 1);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(std::filesystem::exists(native(lck)));
+    ini->WriteString("S", "C", "3");
+    ASSERT_TRUE(ini->UpdateFile());
+    EXPECT_FALSE(std::filesystem::exists(native(lck)));
+    EXPECT_EQ(hr::TIniFile::New(path)->ReadString("S", "C"), "3");
+}
+
+// Removing the lock file at each release must not let two processes hold it at once: each adds one to a counter
+// under the lock, and no addition is lost.
+TEST_F(IniFiles, LockFileRemovedAtEachReleaseStillExcludes) {
+    const std::filesystem::path counter = native("C:\\TQ\\INSTAL\\COUNTER");
+    testsupport::write_bytes(counter, "0");
+    constexpr int kProcesses = 3, kRounds = 40;
+    std::fflush(nullptr);
+    std::vector<pid_t> kids;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kRounds; ++i) {
+                hr::IniLock lock(path);
+                if (lock.error() != 0) ::_exit(2);
+                const int n = std::stoi(testsupport::read_bytes(counter));
+                testsupport::write_bytes(counter, std::to_string(n + 1));
+            }
+            ::_exit(0);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(testsupport::read_bytes(counter), std::to_string(kProcesses * kRounds));
+    EXPECT_FALSE(std::filesystem::exists(native(native_name + ".LCK")));
 }
 
 TEST_F(IniFiles, ByteOrderMarkIsSkippedAndBinaryFilesAreNeverRewritten) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "runtime/xbase/memfile.hpp"
@@ -79,6 +80,8 @@ TEST_F(StoreProcesses, TwoStoresSavedAtOnceBothKeepTheirChange) {
     EXPECT_EQ(hr::find_record(now, "PLM_KONT")->text(), "NKP" + std::to_string(kRounds));
     EXPECT_EQ(hr::find_record(now, "PLM_WPIS")->number(), kRounds);
     expect_foreign_kept(now);
+    // Saves leave no lock file behind.
+    EXPECT_FALSE(std::filesystem::exists(native("Pla_.mem.LCK")));
 }
 
 TEST_F(StoreProcesses, WriterKilledMidwayLeavesAReadableFile) {
@@ -101,6 +104,8 @@ TEST_F(StoreProcesses, WriterKilledMidwayLeavesAReadableFile) {
         items[3] = Value::integer(delay_ms);
         ASSERT_TRUE(hr::ZAPKZPMEM(items));
         EXPECT_EQ(hr::KZPMEM(4, true).number(), delay_ms);
+        // A lock file the killed writer left goes with that save.
+        EXPECT_FALSE(std::filesystem::exists(native("Pla_.mem.LCK"))) << delay_ms;
     }
 }
 

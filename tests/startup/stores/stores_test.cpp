@@ -155,7 +155,8 @@ TEST_F(StoresTest, WritersKeepEveryOtherVariableOfTheFile) {
     EXPECT_EQ(*hr::find_record(read("Pla_.mem"), "PLM_RB"), payroll[1].value);
     // The 11-character name is kept under its first 10.
     EXPECT_NE(hr::find_record(read("Pla_.mem"), "PLM_ZWNIOC"), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(native("Pla_.mem.LCK")));
+    // The save's lock file goes when the save is done (Pla_.mem is payroll's too: nothing of ours stays beside it).
+    EXPECT_FALSE(std::filesystem::exists(native("Pla_.mem.LCK")));
 }
 
 TEST_F(StoresTest, ContributionRatesByPeriod) {

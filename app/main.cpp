@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         rt::Console console(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
         rt::ConsoleInstall install(console);
         hr::register_system_functions();
+        hr::install_screen_services();
         hr::ERRORSYS();
         rt::set_program_end([](int status) {
             exit_procedures();

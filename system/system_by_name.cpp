@@ -7,10 +7,13 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/colours/colours_by_name.hpp"
+#include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/dialogs_by_name.hpp"
 #include "screen/forms/forms_by_name.hpp"
 #include "screen/frame/frame_by_name.hpp"
+#include "screen/help/help.hpp"
 #include "screen/help/help_by_name.hpp"
+#include "screen/macros/macros.hpp"
 #include "screen/macros/macros_by_name.hpp"
 #include "screen/memo/memo_by_name.hpp"
 #include "screen/output/output_routing.hpp"
@@ -35,6 +38,14 @@ bool& registered() {
 }  // namespace
 
 void reset_system_functions() { registered() = false; }
+
+void install_screen_services() {
+    install_dialog_hooks();
+    install_help_services();
+    install_colour_services();
+    install_macro_services();
+    install_frame_services();
+}
 
 void register_system_functions() {
     if (registered()) return;
@@ -64,6 +75,7 @@ void register_system_functions() {
     register_employee_functions(r);
     register_worktime_functions(r);
     register_printing_functions(r);
+    install_screen_services();
 }
 
 }  // namespace hr

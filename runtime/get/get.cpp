@@ -262,6 +262,10 @@ bool Get::insert(unsigned char c) { return put_char(c, true); }
 
 void Get::keep_cursor_in_field() {
     type_out_ = false;
+    if (kind_ == fmt::ValueKind::Date) {
+        pos_ = std::max(first_editable(), 0);
+        return;
+    }
     int last = last_editable();
     if (last >= 0 && pos_ > last) pos_ = last;
 }

@@ -123,7 +123,8 @@ public:
     // Cursor to a column of the field (a mouse click), on the nearest editable place.
     void set_pos(int offset);
     // A field typed full has its cursor past the last cell: back on the last cell, so that typing goes on there
-    // (when the field stays after a refusal).
+    // (when the field stays after a refusal). A date goes back to its first cell: typed over from its end, it would
+    // show a date that is none ("2026.11.32").
     void keep_cursor_in_field();
 
     // Draws the field: the buffer while focused (selected colour), the display text otherwise.

@@ -159,7 +159,7 @@ void click_elsewhere(Console& c, Get& g, const ModalEvent& e, ReadState* st, con
 // field stays (with the reason on the message line).
 bool leave_field(Console& c, Get& g, ReadState* st) {
     if (g.bad_date()) {
-        g.home();
+        g.reset();  // what the field will store, typed over from its start
         announce_refusal(c, "Błędna data"_cp);
         return false;
     }

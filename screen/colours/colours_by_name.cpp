@@ -29,6 +29,9 @@ void register_colour_functions(rt::FunctionRegistry& r) {
         {"COLCOMMENT", "C_K"},      {"KOLORPODP", "C_H"},      {"COLHELP", "C_H"}};
     for (const auto& [name, variable] : kSetters)
         r.add(name, [variable = variable](Args) { return set_colour_from(variable), none(); });
+}
+
+void install_colour_services() {
     auto s = register_services();
     s.kolor1 = [] { set_colour_from("C_1"); };
     s.kolors = [] { set_colour_from("C_S"); };

@@ -523,7 +523,7 @@ struct Refusal {
 // when the field stays (its reason on the message line, the cursor on the field).
 bool leave_field(rt::Console& c, BGet& g, FormState& st, Refusal& refused) {
     if (g.bad_date()) {
-        g.home();
+        g.reset();  // what the field will store, typed over from its start
         st.next_pos = -1;
         rt::announce_refusal(c, "Błędna data"_cp);
         return false;

@@ -23,6 +23,9 @@ void register_frame_functions(rt::FunctionRegistry& r) {
     r.add("DISPMEMO", [](Args) { return DISPMEMO(), Value(); });
     r.add("SUKS", [](Args) { return SUKS(), Value(); });
     r.add("SHADOW", [](Args) { return Value(); });
+}
+
+void install_frame_services() {
     auto s = register_services();
     s.dispmemo = [] { DISPMEMO(); };
     set_register_services(std::move(s));

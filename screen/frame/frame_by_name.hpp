@@ -1,5 +1,4 @@
-// The screen frame by name (RAMA, RAMA0, RAMA1, S, DISPMEMO, SUKS, SHADOW); registering also gives the register
-// engine DISPMEMO.
+// The screen frame by name (RAMA, RAMA0, RAMA1, S, DISPMEMO, SUKS, SHADOW).
 #pragma once
 
 #include "runtime/xbase/functions.hpp"
@@ -7,5 +6,7 @@
 namespace hr {
 
 void register_frame_functions(rt::FunctionRegistry& r);
+// The register engine's DISPMEMO.
+void install_frame_services();
 
 }  // namespace hr

@@ -53,8 +53,7 @@ std::string expand_help_text(const std::string& text, int module, const std::str
 // window's width, at most 18; 0 shows nothing, otherwise at least 4.
 int help_window_rows(const std::string& text, int width);
 
-// Installs the help into the form hooks (help line, F1, Shift+F1, the store) and the colour and macro services of
-// the register engine.
+// Installs the help into the form hooks (help line, F1, Shift+F1, the store).
 void install_help_services();
 // The help switch on and the store empty (a fresh process's state).
 void reset_help_state();

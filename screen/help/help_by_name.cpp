@@ -53,7 +53,6 @@ void register_help_functions(rt::FunctionRegistry& r) {
         return Value(SETHELPING(arg(a, 0).is_logical() ? std::optional<bool>(arg(a, 0).logical()) : std::nullopt));
     });
     r.add("CHKFORHELP", [](Args) { return Value(CHKFORHELP()); });
-    install_help_services();
 }
 
 }  // namespace hr

@@ -25,6 +25,8 @@ std::string macro_text(int n);
 // as it is by both.
 void CZYT_DEF_KLAW();
 void ZER_DEF_KLAW();
+// The register engine's macro switch (off while a register owns F2..F12, on again after).
+void install_macro_services();
 // DEFF: the definition form.
 void DEFF();
 // The key code of F2..F12 (n = 2..12).

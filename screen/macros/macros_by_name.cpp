@@ -23,6 +23,9 @@ void register_macro_functions(rt::FunctionRegistry& r) {
     r.add("CZYT_DEF_KLAW", [](Args) { return CZYT_DEF_KLAW(), Value(); });
     r.add("ZER_DEF_KLAW", [](Args) { return ZER_DEF_KLAW(), Value(); });
     r.add("DEFF", [](Args) { return DEFF(), Value(); });
+}
+
+void install_macro_services() {
     auto s = register_services();
     s.macros_off = [] { ZER_DEF_KLAW(); };
     s.macros_on = [] { CZYT_DEF_KLAW(); };

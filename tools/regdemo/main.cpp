@@ -6,11 +6,13 @@
 // the key bar's help comes from the help table of the install folder; a table with a memo field gets Shift+F7
 // "Uwagi", the first memo field of the record in the notes editor. Changes go to the change register when the install
 // folder holds REJZMIA.DBF; --locks records the run's locks in the lock registry, as LOGLOCKS "T" does.
+// The installation is found as the program finds it: DOVUR_ROOT (else the default root), DOVUR_REGISTRY.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "catalog/locks.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
+#include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/terminal.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -347,7 +350,8 @@ std::vector<std::string> index_keys(const std::string& table, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-    rt::fs::set_program_name("regdemo");
+    // The installation is the program's: DOVUR_ROOT and DOVUR_REGISTRY, as for dovur.
+    rt::fs::set_program_name(std::string(hr::kProgramName));
     int lines = 1;
     bool track_locks = false;
     Value scope;
@@ -405,17 +409,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "regdemo: %s: %s\n", files[0].c_str(), e.what());
         return 1;
     }
-    hr::GETOPENMODE(true);
-    if (!hr::DBFOPEN(d, "ES")) {
-        std::fprintf(stderr, "regdemo: %s cannot be opened\n", files[0].c_str());
-        return 1;
-    }
-    const int work_area = d.id;
-
     try {
         rt::Console console(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
         rt::ConsoleInstall install(console);
-        hr::install_dialog_hooks();
+        // Help, key macros, colours and dialogs are reached through hooks: installed here, not left to the
+        // registration by name.
+        hr::install_screen_services();
         hr::add_register("DEMO", std::make_shared<DemoRegister>());
         console.clear();
         {
@@ -427,10 +426,14 @@ int main(int argc, char** argv) {
         hr::READTKLAW();
         hr::CZYT_DEF_KLAW();
         hr::call_named("ZMIAINI");
+        // The registry's driver takes the tables opened after it: the table opens once the registry is open.
         if (track_locks) {
             rt::memvars().declare_public("FLAGLOCKS") = Value(true);
             hr::OPENLOCKS();
         }
+        hr::GETOPENMODE(true);
+        if (!hr::DBFOPEN(d, "ES")) throw std::runtime_error(files[0] + " cannot be opened");
+        const int work_area = d.id;
         auto run = rt::make_native_block([&](std::span<Value>) {
             rt::PrivateScope frame;
             frame.declare("FUNSPECX", Value(rt::make_native_block([](std::span<Value>) {
@@ -453,6 +456,7 @@ int main(int argc, char** argv) {
         hr::EWGRDO(Value::integer(rt::key::fkey(2, rt::ModAlt)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "regdemo: %s\n", e.what());
+        if (track_locks) hr::CLOSELOCKS();
         return 1;
     }
     if (track_locks) hr::CLOSELOCKS();

@@ -335,18 +335,46 @@ TEST_F(ReaderTest, ValidRefusingKeepsTheField) {
     EXPECT_EQ(a, Value("xyaa"));
 }
 
-TEST_F(ReaderTest, BadDateKeepsTheField) {
-    Value d = Value(Date());
-    gets = {Get::make(1, 10, GetSetBlock::of(d), "D"), Get::make(2, 10, GetSetBlock::of(b), "B")};
-    track();
-    h.input().push_text("20231301");
-    h.input().push_key(key::PgDn);  // refused: not a date
-    h.input().push_key(key::Home);
-    h.input().push_text("202312");
-    h.input().push_key(key::PgDn);
-    read();
-    EXPECT_EQ(d, Value(Date::from_ymd(2023, 12, 1)));
-    EXPECT_EQ(visits, (std::vector<std::string>{"D"}));
+// A refused date keeps the field, shows what the field will store and is typed over from its start: typing on
+// from the end of a refused "2026.11.30" showed "2026.11.32".
+TEST_F(ReaderTest, RefusedDateIsTypedOverFromItsStart) {
+    settings().date_format = "yyyy.mm.dd";
+    read_settings().confirm = true;  // a date typed full stays until PgDn
+    struct Case {
+        const char* name;
+        Date start;
+        std::string refused;  // typed first, then PgDn: refused
+        std::string typed;    // typed next, then PgDn
+        Date stored;
+        std::string shown_after_refusal;
+    };
+    const Date limit = Date::from_ymd(2026, 11, 30);
+    const Case cases[] = {
+        {"not a date", Date::from_ymd(2023, 1, 15), "20231301", "2024", Date::from_ymd(2024, 1, 15), "2023.01.15"},
+        {"refused by the check", Date(), "20261201", "20261130", limit, "2026.12.01"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Value d = Value(k.start);
+        gets = {Get::make(1, 10, GetSetBlock::of(d), "D"), Get::make(2, 10, GetSetBlock::of(b), "B")};
+        gets[0]->valid = [&](Get& g) { return g.var_get().date().empty() || g.var_get().date() <= limit; };
+        visits.clear();
+        track();
+        h.input().push_text(k.refused);
+        h.input().push_key(key::PgDn);
+        h.input().push_text(k.typed);
+        h.input().push_key(key::PgDn);
+        // The buffer when the first key after the refusal arrives.
+        std::size_t keys = 0;
+        std::string after_refusal;
+        read({.on_key = [&](Get& g, int) {
+            if (++keys == k.refused.size() + 2) after_refusal = g.buffer();
+            return false;
+        }});
+        EXPECT_EQ(d, Value(k.stored));
+        EXPECT_EQ(visits, (std::vector<std::string>{"D"}));
+        EXPECT_EQ(after_refusal, k.shown_after_refusal);
+    }
 }
 
 TEST_F(ReaderTest, FieldTypedFullMovesOnUnlessConfirm) {

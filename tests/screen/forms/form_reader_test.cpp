@@ -381,6 +381,38 @@ TEST_F(FormTest, BadDateKeepsTheField) {
     EXPECT_EQ(rt::display_text(d), "2023.12.01");
 }
 
+// After a refused date the field shows what it will store and typing starts at its first cell; typed on from the
+// end, a refused 2026.12.01 became "2026.12.02" and the rest of the date went into the next field.
+TEST_F(FormTest, ARefusedDateIsTypedOverFromItsStart) {
+    const rt::Date limit = rt::Date::from_ymd(2026, 11, 30);
+    struct Case {
+        const char* name;
+        rt::Date start;
+        const char* refused;  // a full date: the field is left at once, and refused
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"not a date", rt::Date::from_ymd(2023, 1, 15), "20231301", "2024", "2024.01.15"},
+        {"refused by the check", rt::Date(), "20261201", "20261130", "2026.11.30"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Value d{k.start}, b("bbbb");
+        FormFields f{field(d, 0, 0), field(b, 1, 0)};
+        f[0]->valid_check = [&](BGet& g, bool) {
+            const Value v = field_value(g);
+            return v.date().empty() || v.date() <= limit;
+        };
+        in().push_text(k.refused);
+        in().push_text(k.typed);
+        in().push_key(key::PgDn);
+        read(f);
+        EXPECT_EQ(rt::display_text(d), k.stored);
+        EXPECT_EQ(b.text(), "bbbb");
+    }
+}
+
 TEST_F(FormTest, NumberWithThousandsEditsWithoutTheCommaAndShowsItAfterwards) {
     Value n = Value::number(1234.5, 10, 2);
     FormFields f{field(n, 0, 0, "999,999.99")};

@@ -1,5 +1,7 @@
-// regdemo started as the program starts: the key bar's help from the install folder's help table, the F1 window
-// with includes that never loop, key macros from the macro file, and Shift+F7 notes saved byte for byte.
+// regdemo started as the README says (DOVUR_ROOT naming the installation, the macro file's folder current) and as
+// the program starts: the key bar's help from the install folder's help table, the F1 window with includes that
+// never loop, key macros from the macro file, Shift+F7 notes saved byte for byte, and --locks recording the record
+// being edited in the lock registry.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,11 +91,12 @@ TEST_F(RegDemoStart, KeyBarHelpMacrosAndNotes) {
         {"_L_POPRZED", 6, "#INNE", ""},
         {"INNE", 0, "Pomoc przekierowana", ""},
     });
-    // F2 types a text; F3 holds a block that would write a file: it is typed as its text instead.
+    // F2 and F4 type their texts; F3 holds a block that would write a file: it is typed as its text instead.
     hr::READTKLAW();
     auto& defs = rt::memvars().find("TKLAWSTRING")->array_items();
     defs[1] = Value("Makro");
     defs[2] = Value("{|| WRITEARRAY('X.TXT', 'zle')}");
+    defs[3] = Value("Cz4");
     ASSERT_TRUE(hr::SAVETKLAW());
     // A long memo with long lines and CR LF line ends.
     std::string notes;
@@ -103,13 +106,14 @@ TEST_F(RegDemoStart, KeyBarHelpMacrosAndNotes) {
 
     Tmux t("regdemo_help");
     const std::string table = (work() / "PRACOW.DBF").string(), index = (work() / "PRNAZ.NTX").string();
-    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color REGDEMO_ROOT=" + tmp_.path().string() + " " +
+    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color DOVUR_ROOT=" + tmp_.path().string() + " " +
                         bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
     ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
     EXPECT_NE(t.pane().find("PRACOW.DBF"), std::string::npos) << t.pane();  // the title row
 
-    // The bar's help line: the module entry, the general entry, a redirect.
+    // The bar's help line: the module entry (it has a text: F1 is offered), the general entry, a redirect.
     EXPECT_TRUE(t.wait_for("Modułowa pomoc szukania")) << t.pane();
+    EXPECT_NE(t.last_line().find("F1-POMOC"), std::string::npos) << t.pane();
     t.keys("Right", 400);
     EXPECT_TRUE(t.wait_for("Ogólna pomoc: następny")) << t.pane();
     t.keys("Right", 400);
@@ -130,6 +134,10 @@ TEST_F(RegDemoStart, KeyBarHelpMacrosAndNotes) {
     t.keys("Down", 200);
     t.keys("F3", 400);
     EXPECT_TRUE(t.wait_for("{|| WRITEA")) << t.pane();
+    t.keys("Up", 200);
+    t.keys("Up", 200);
+    t.keys("F4", 400);
+    EXPECT_TRUE(t.wait_for("Cz4")) << t.pane();
     t.keys("Escape", 600);
     ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
     EXPECT_FALSE(std::filesystem::exists(work() / "X.TXT"));
@@ -155,7 +163,7 @@ TEST_F(RegDemoStart, HelpWindowScrollsAndClosesWithTheMouse) {
 
     Tmux t("regdemo_help_mysz");
     const std::string table = (work() / "PRACOW.DBF").string(), index = (work() / "PRNAZ.NTX").string();
-    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color REGDEMO_ROOT=" + tmp_.path().string() + " " +
+    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color DOVUR_ROOT=" + tmp_.path().string() + " " +
                         bin("regdemo") + " " + table + " " + index + "; echo EXIT=$?; sleep 60"));
     ASSERT_TRUE(t.wait_for("Pomoc szukania")) << t.pane();
     t.keys("F1", 600);
@@ -181,6 +189,33 @@ TEST_F(RegDemoStart, HelpWindowScrollsAndClosesWithTheMouse) {
     t.keys("-l \"$(printf '\\033[<0;10;10M\\033[<0;10;10m\\033[<0;10;10M\\033[<0;10;10m')\"", 600);
     ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
     EXPECT_EQ(t.pane().find("P O M O C"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
+}
+
+// --locks: while a record is edited ("Dane rekordu") the lock registry of the installation holds its row under the
+// user, read by another process; the row is gone once the form is left.
+TEST_F(RegDemoStart, LockedRecordIsInTheLockRegistry) {
+    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool");
+    ASSERT_TRUE(hr::KELPOPEN(500, std::nullopt, "AP"));
+    hr::KELPCLOSE(500);
+    const std::string locks = native("C:\\TQ\\INSTAL\\LOCKS.DBF").string();
+    auto rows = [&] {
+        return testsupport::run_command(bin("xbtool") + " dump " + locks + " 2>&1 | grep -c 'PRACOW.DBF.*DEMO'").out;
+    };
+
+    Tmux t("regdemo_locks");
+    const std::string table = (work() / "PRACOW.DBF").string(), index = (work() / "PRNAZ.NTX").string();
+    ASSERT_TRUE(t.start("cd " + work().string() + " && TERM=xterm-256color DOVUR_ROOT=" + tmp_.path().string() + " " +
+                        bin("regdemo") + " --locks " + table + " " + index + "; echo EXIT=$?; sleep 60"));
+    ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
+    EXPECT_EQ(rows(), "0\n");
+    t.keys("A", 600);
+    ASSERT_TRUE(t.wait_for("Dane rekordu")) << t.pane();
+    EXPECT_EQ(rows(), "1\n") << testsupport::run_command(bin("xbtool") + " dump " + locks).out;
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("Zakończ")) << t.pane();
+    EXPECT_EQ(rows(), "0\n");
     t.keys("Escape", 600);
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.pane();
 }

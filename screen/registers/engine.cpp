@@ -835,7 +835,8 @@ void run_register(const RegisterArgs& a) {
                 }
             }
         }
-        rt::call_if_registered("ENDEWID", {Value::integer(e.num(Var::Chosen)), Value(engine_module().leaving_by_switch)});
+        rt::call_if_registered("ENDEWID",
+                               {Value::integer(e.num(Var::Chosen)), Value(engine_module().leaving_by_switch)});
         int k = e.num(Var::Chosen);
         if (k <= 0) break;
         register_hooks().end_fun(e.item_letter(k));

@@ -165,9 +165,9 @@ using GetList = std::vector<std::shared_ptr<Get>>;
 
 struct ReadOptions {
     // Called first with every key read in a field; true when it handled the key (look-ups, the system's own keys).
-    std::function<bool(Get&, int key)> on_key;
+    std::function<bool(Get&, int key)> on_key{};
     // A left click outside every field (row, col relative to the current window).
-    std::function<void(int row, int col)> on_click;
+    std::function<void(int row, int col)> on_click{};
     // Routine and line handed to SET KEY blocks.
     std::string proc = "READMODAL";
     int line = 0;

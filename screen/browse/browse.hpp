@@ -40,13 +40,13 @@ class BGet;
 // browser shows the row's item `subscript` unless `is_expr` (then `expr` is evaluated, `block` first when set).
 struct BrowserColumn {
     std::string heading;
-    std::string expr;                  // expression text
-    std::string picture;               // empty: "@X"
-    bool frozen = false;               // leading frozen columns stay at the left while panning
-    int width = 0;                     // 0: from the heading and the values
-    std::function<rt::Value()> block;  // C++ callers: the cell's value instead of `expr`
-    int subscript = 0;                 // array browser: the row's item (1-based)
-    bool is_expr = false;              // array browser: `expr`/`block` instead of the subscript
+    std::string expr{};                  // expression text
+    std::string picture{};               // empty: "@X"
+    bool frozen = false;                 // leading frozen columns stay at the left while panning
+    int width = 0;                       // 0: from the heading and the values
+    std::function<rt::Value()> block{};  // C++ callers: the cell's value instead of `expr`
+    int subscript = 0;                   // array browser: the row's item (1-based)
+    bool is_expr = false;                // array browser: `expr`/`block` instead of the subscript
 };
 
 // A title alone, or {title, header lines, footer lines}.

@@ -116,7 +116,9 @@ TEST_F(Files, ColourPickerMovesWithinTheGridAndGivesTheCellsColour) {
             h.input().push_key(k.keys[i]);
         }
         EXPECT_EQ(MYCOLOR(3, 0, k.given, "Tytuł"_cp), k.result);
-        if (!k.names.empty()) EXPECT_NE(shown.find(k.names), std::string::npos) << shown;
+        if (!k.names.empty()) {
+            EXPECT_NE(shown.find(k.names), std::string::npos) << shown;
+        }
     }
     h->set_key(look, {});
 }

@@ -151,7 +151,9 @@ TEST_F(FormTest, TheFinalPassAsksEveryCheckOnTheValueHeld) {
         h->set_key(key::F10, {});
         EXPECT_EQ(last_form_exit() != ExitState::Escape, cs.saved) << cs.what;
         EXPECT_DOUBLE_EQ(a.number(), cs.end_a) << cs.what;
-        if (!cs.reason.empty()) EXPECT_NE(seen.find(cs.reason), std::string::npos) << cs.what << ": " << seen;
+        if (!cs.reason.empty()) {
+            EXPECT_NE(seen.find(cs.reason), std::string::npos) << cs.what << ": " << seen;
+        }
         EXPECT_EQ(in().pending(), 0u) << cs.what;
     }
 }

@@ -485,7 +485,7 @@ protected:
 
     // A per-employee stand-in: selects the employee table, prolog, moves `steps` records, bar, epilog.
     void add_employee_register(int k, const std::string& name, int steps) {
-        hr::EWGRADD(k, {.action = block([this, k, name, steps] {
+        hr::EWGRADD(k, {.action = block([this, name, steps] {
                             rt::PrivateScope scope;
                             scope.declare("GO_TOP", Value(true));
                             rt::dbf::Workspace::instance().select(10);

@@ -31,7 +31,7 @@ std::vector<s::FieldSpec> form_specs() {
 // What the user typed, in form order; empty texts mean an empty field.
 struct Typed {
     double nr_from = 0, nr_to = 0;
-    std::string surname, name;
+    std::string surname{}, name{};
     const char* born_from = "";
     const char* born_to = "";
     const char* active = "( )";
@@ -158,7 +158,9 @@ TEST_F(ConditionBuilder, TypedValuesBecomeSeekLeadingFieldAndConditions) {
             EXPECT_FALSE(plan.seek.has_value());
         }
         EXPECT_EQ(plan.while_cond.describe(), c.while_text);
-        if (c.for_text) EXPECT_EQ(plan.for_cond.describe(), c.for_text);
+        if (c.for_text) {
+            EXPECT_EQ(plan.for_cond.describe(), c.for_text);
+        }
         EXPECT_EQ(matches(plan), c.want);
     }
 }
@@ -185,7 +187,9 @@ TEST_F(ConditionBuilder, HostileValuesMatchOnlyThemselves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.surname + "|" + c.name);
         s::SearchPlan plan = s::build_plan(form_specs(), values({.surname = c.surname, .name = c.name}));
-        if (!c.surname.empty()) EXPECT_EQ(plan.leading, 3);
+        if (!c.surname.empty()) {
+            EXPECT_EQ(plan.leading, 3);
+        }
         EXPECT_EQ(matches(plan), c.want);
     }
 }

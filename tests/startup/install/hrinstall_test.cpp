@@ -153,7 +153,9 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
 
     // The password's text is in no file but the one it came from.
     for (const auto& [path, bytes] : snapshot(dir.path()))
-        if (path != (dir / "pw").string()) EXPECT_EQ(bytes.find("Tajne123"), std::string::npos) << path;
+        if (path != (dir / "pw").string()) {
+            EXPECT_EQ(bytes.find("Tajne123"), std::string::npos) << path;
+        }
 }
 
 TEST_F(HrInstall, ExistingInstallationIsRefusedUntouched) {

@@ -92,9 +92,15 @@ TEST_F(Program, PublicDefaultsOfTheFirstStart) {
         ASSERT_TRUE(rt::memvars().is_public(c.name)) << c.name;
         const Value* v = rt::memvars().find(c.name);
         EXPECT_EQ(v->type_letter(), c.value.type_letter()) << c.name;
-        if (c.value.is_text()) EXPECT_EQ(v->text(), c.value.text()) << c.name;
-        if (c.value.is_number()) EXPECT_EQ(v->number(), c.value.number()) << c.name;
-        if (c.value.is_logical()) EXPECT_EQ(v->logical(), c.value.logical()) << c.name;
+        if (c.value.is_text()) {
+            EXPECT_EQ(v->text(), c.value.text()) << c.name;
+        }
+        if (c.value.is_number()) {
+            EXPECT_EQ(v->number(), c.value.number()) << c.name;
+        }
+        if (c.value.is_logical()) {
+            EXPECT_EQ(v->logical(), c.value.logical()) << c.name;
+        }
     }
     EXPECT_EQ(rt::memvars().find("PRNELITE")->text().size(), 11u);
     for (const char* a : {"TKLAWSTRING", "TKLAWBLOCK", "TKLAWEVAL"})

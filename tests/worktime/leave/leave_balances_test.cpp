@@ -69,9 +69,9 @@ protected:
     }
     struct Employee {
         std::string number;
-        rt::Date hire;
+        rt::Date hire{};
         bool dismissed = false;
-        rt::Date dismissal;
+        rt::Date dismissal{};
         double used_days = 0, used_hours = 0;
     };
     void employee(const Employee& e) {

@@ -21,7 +21,7 @@ public:
 
 struct CodeRow {
     int type = 0;
-    std::string kod, opis, opis2, dodat, dodat2, lp;
+    std::string kod{}, opis{}, opis2{}, dodat{}, dodat2{}, lp{};
     bool active = true;
     std::uint32_t recno = 0;
 };

@@ -85,7 +85,9 @@ TEST_F(MonthBlock, AprilOf2024) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         std::string l = lines[i];
         // every line but the dates' is 85 characters (the bold codes take no room on paper)
-        if (l.find('<') == std::string::npos) EXPECT_EQ(l.size(), 85u) << i;
+        if (l.find('<') == std::string::npos) {
+            EXPECT_EQ(l.size(), 85u) << i;
+        }
     }
     EXPECT_EQ(lines[2].substr(0, 13), "\xB3Poniedz.   \xB3");
     // First week: dates Monday 1st to Sunday 7th, one period line (the 3rd's second period has its own line), rbg.

@@ -118,7 +118,9 @@ TEST_F(Disability, TheDateRangeRuleOfTheForm) {
         alerts.clear();
         popi.go_to(open);
         EXPECT_EQ(hr::KONDINV(k.rule, k.date, k.start, k.mode, false), k.refusal == nullptr);
-        if (k.refusal) EXPECT_TRUE(alerted(rt::utf8_to_cp852(k.refusal)));
+        if (k.refusal) {
+            EXPECT_TRUE(alerted(rt::utf8_to_cp852(k.refusal)));
+        }
         EXPECT_EQ(popi.recno(), open);
     }
 }

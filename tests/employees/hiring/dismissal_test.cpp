@@ -58,7 +58,9 @@ TEST_F(Dismissal, TheDateIsProposedCheckedAgainstTheHireDateAndWrittenWithTheHis
         const auto hist = rows_of("POPS", number);
         ASSERT_EQ(hist.size(), 1u);
         EXPECT_EQ(field_at("POPS", hist[0], "D_ZW").date(), k.expected);
-        if (k.dismissed) EXPECT_EQ(of(number, "KODZWOLN").text(), "PS");
+        if (k.dismissed) {
+            EXPECT_EQ(of(number, "KODZWOLN").text(), "PS");
+        }
         // The leave rows stay as they were: a dismissal recomputes no entitlement.
         EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
         if (k.refusal) {

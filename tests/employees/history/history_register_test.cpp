@@ -113,10 +113,14 @@ TEST_F(HistoryRegister, FteBounds) {
         if (c.accepted) in().push_keys({key::Enter});
         in().push_keys({key::Esc});
         hr::GT_POPS(hc_.console(), 'A', values);
-        if (*c.message) EXPECT_EQ(count_alerts(rt::utf8_to_cp852(c.message)), 1);
+        if (*c.message) {
+            EXPECT_EQ(count_alerts(rt::utf8_to_cp852(c.message)), 1);
+        }
         if (c.accepted) {
             EXPECT_EQ(slot(values, 6), std::stod(c.typed));
-            if (!*c.message) EXPECT_TRUE(alerts.empty());
+            if (!*c.message) {
+                EXPECT_TRUE(alerts.empty());
+            }
         }
     }
 }

@@ -210,9 +210,10 @@ TEST_F(AbsenceForm, TheRangeDialogLooksUpEmployeeNumbers) {
         EXPECT_NE(first, std::string::npos) << list;
         EXPECT_NE(second, std::string::npos) << "dismissed employees are listed too\n" << list;
         EXPECT_LT(first, second) << "number order";
-        if (shots.size() > 1)
+        if (shots.size() > 1) {
             EXPECT_NE(shots[1].find(tc.settled_2 ? "Od nr ewid: 000002" : "Od nr ewid:       "), std::string::npos)
                 << shots[1];
+        }
         auto unsettled = [&](std::uint32_t rec) {
             auto& wa = area(hr::kAbsencId);
             wa.go_to(rec);

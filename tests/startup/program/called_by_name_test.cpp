@@ -219,6 +219,11 @@ std::map<std::string, std::string> names_called_in_sources() {
         for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
             const auto ext = e.path().extension();
             if (!e.is_regular_file() || (ext != ".cpp" && ext != ".hpp")) continue;
+            // The demo installation's code lists and help texts are data: "ROZWIEDZIONY(A)" calls nothing.
+            if (e.path().parent_path().filename() == "install" &&
+                e.path().parent_path().parent_path().filename() == "system" &&
+                (e.path().filename() == "seed_data.cpp" || e.path().filename() == "help_texts.cpp"))
+                continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();

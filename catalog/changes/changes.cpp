@@ -355,6 +355,26 @@ bool REJZMIA_ZAP(std::vector<Change> changes, std::string_view kind) {
 std::string change_register_folder() { return install_folder(); }
 bool change_register_exists() { return register_table_exists(); }
 
+namespace {
+
+// Opens the change register in the install folder in the first free work area with the open letters given ("EP"
+// to write, "AE" to create it when missing); its area, or 0.
+int open_register(const char* letters) {
+    AdHocArgs a;
+    a.alias = "RZ";
+    a.dbf = "REJZMIA.DBF";
+    a.fields = register_fields();
+    a.indexes = std::vector<IndexEntry>{};
+    auto d = KELPFILE(600, a);
+    if (!d) return 0;
+    KELPPREPARE(*d, std::nullopt, std::nullopt, install_folder());
+    d->id = FIRSTWORKAREA();
+    if (d->id > 500 || !DBFOPEN(*d, letters)) return 0;
+    return Workspace::instance().area_of("RZ");
+}
+
+}  // namespace
+
 void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::string_view symbol, std::string_view mag,
            std::string_view pozycja, std::string_view info, std::uint32_t record) {
     RT_PROC("ZAPRZ");
@@ -365,17 +385,7 @@ void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::stri
     {
         rt::ProtectedSection protect;
         try {
-            AdHocArgs a;
-            a.alias = "RZ";
-            a.dbf = "REJZMIA.DBF";
-            a.fields = register_fields();
-            a.indexes = std::vector<IndexEntry>{};
-            auto d = KELPFILE(600, a);
-            if (d) {
-                KELPPREPARE(*d, std::nullopt, std::nullopt, install_folder());
-                d->id = FIRSTWORKAREA();
-                if (d->id <= 500 && DBFOPEN(*d, "EP")) area = ws.area_of("RZ");
-            }
+            area = open_register("EP");
         } catch (...) {
             area = 0;
         }
@@ -415,19 +425,10 @@ void ZAPRZ(const std::vector<Change>& changes, std::string_view table, std::stri
 bool create_change_register() {
     auto& ws = Workspace::instance();
     const int previous = ws.current_number();
-    AdHocArgs a;
-    a.alias = "RZ";
-    a.dbf = "REJZMIA.DBF";
-    a.fields = register_fields();
-    a.indexes = std::vector<IndexEntry>{};
-    auto d = KELPFILE(600, a);
-    if (!d) return false;
-    KELPPREPARE(*d, std::nullopt, std::nullopt, install_folder());
-    d->id = FIRSTWORKAREA();
-    const bool made = d->id <= 500 && DBFOPEN(*d, "AE");
-    if (made) ws.close(ws.area_of("RZ"));
+    const int area = open_register("AE");
+    if (area > 0) ws.close(area);
     ws.select(previous);
-    return made && register_table_exists();
+    return area > 0 && register_table_exists();
 }
 
 void REJZMIA_NOWY() {

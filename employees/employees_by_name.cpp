@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "employees/absences/absences_by_name.hpp"
 #include "employees/card/card_form_by_name.hpp"
 #include "employees/card/card_register_by_name.hpp"
 #include "employees/container.hpp"
@@ -16,7 +17,8 @@
 #include "employees/hiring/hiring_by_name.hpp"
 #include "employees/history.hpp"
 #include "employees/history/history_registers.hpp"
-#include "employees/leave_driver.hpp"
+#include "employees/leave/leave_by_name.hpp"
+#include "employees/leave/leave_driver.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
@@ -173,6 +175,8 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_card_register_functions(r);
     register_per_employee_functions(r);
     register_history_functions(r);
+    register_leave_functions(r);
+    register_absence_functions(r);
 }
 
 }  // namespace hr

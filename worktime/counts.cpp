@@ -1,6 +1,5 @@
 #include "worktime/counts.hpp"
 
-#include "common/alert_hook.hpp"
 #include "common/date_periods.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -63,7 +62,7 @@ std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)
 
 }  // namespace
 
-int DAYPR(std::string_view group, std::string_view employee, rt::Date from, rt::Date to, bool check) {
+int DAYPR(std::string_view group, std::string_view employee, rt::Date from, rt::Date to, const AlertHook& check) {
     if (from.empty() || to.empty() || to < from) return 0;
     const auto ws = ws_absences(employee);
     TableUse use(kKalenId, "KALEN");
@@ -75,10 +74,10 @@ int DAYPR(std::string_view group, std::string_view employee, rt::Date from, rt::
         const std::string g = group_key(group);
         wa.seek(rt::Value(g), true);
         if (wa.eof() || k.grupa < 0 || wa.get_text(k.grupa) != g)
-            show_alert("Brak grupy "_cp + trimmed(group) + " w kalendarzu!!!"_cp);
+            check("Brak grupy "_cp + trimmed(group) + " w kalendarzu!!!"_cp);
         else if (!seek_day(wa, group, from))
-            show_alert("Brak pełnego kalendarza dla grupy "_cp + trimmed(group) + " na rok "_cp +
-                       std::to_string(from.ymd().year) + "!!!"_cp);
+            check("Brak pełnego kalendarza dla grupy "_cp + trimmed(group) + " na rok "_cp +
+                  std::to_string(from.ymd().year) + "!!!"_cp);
     }
     scan_rows(use, group, from, to, [&](rt::Date d, const CalendarDay& day) {
         if (is_day_off(day.hours) || in_absence(ws, d)) --days;

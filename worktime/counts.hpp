@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/alert_hook.hpp"
 #include "runtime/format/date.hpp"
 
 namespace hr {
@@ -22,8 +23,8 @@ std::vector<AbsenceSpan> ABSENC2TAB(std::string_view employee, std::string_view 
 
 // DAYPR: working days of the range: its calendar days less the group's rows in it that are days off or fall in
 // one of the employee's "WS" absences (no employee: none); a day without a row counts as a working day. With
-// `check`, a group without any row or a range whose first day has no row is reported first.
-int DAYPR(std::string_view group, std::string_view employee, rt::Date from, rt::Date to, bool check = false);
+// `check`, a group without any row or a range whose first day has no row is said through it first.
+int DAYPR(std::string_view group, std::string_view employee, rt::Date from, rt::Date to, const AlertHook& check = {});
 // RBGPR: the working hours of the group's rows in the range outside the employee's "WS" absences; a day without a
 // row has none.
 double RBGPR(std::string_view group, std::string_view employee, rt::Date from, rt::Date to);

@@ -6,7 +6,6 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/args.hpp"
-#include "worktime/absences/absences_by_name.hpp"
 #include "worktime/calendar_dialogs.hpp"
 #include "worktime/calendar_ewikalen.hpp"
 #include "worktime/calendar_print.hpp"
@@ -14,7 +13,6 @@
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
 #include "worktime/generation.hpp"
-#include "worktime/leave/leave_by_name.hpp"
 #include "worktime/time_units.hpp"
 
 namespace hr {
@@ -119,7 +117,7 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("LICZRBGDZIEN", liczrbgdzien);
     r.add("DAYPR", [](Args a) {
         return Value::integer(DAYPR(group(a, 0, "DAYPR"), text_or(a, 1), date(a, 2, "DAYPR"), date(a, 3, "DAYPR"),
-                                    logical_or(a, 4, false)));
+                                    logical_or(a, 4, false) ? AlertHook(show_alert) : AlertHook()));
     });
     r.add("RBGPR", [](Args a) {
         return hours(RBGPR(group(a, 0, "RBGPR"), text_or(a, 1), date(a, 2, "RBGPR"), date(a, 3, "RBGPR")));
@@ -132,8 +130,6 @@ void register_worktime_functions(rt::FunctionRegistry& r) {
     r.add("GENERUJROK", generujrok);
     r.add("GENERUJKA", generujka);
     register_calendar_callbacks(r);
-    register_leave_functions(r);
-    register_absence_functions(r);
     r.add("AKTUALIZKA", [](Args) {
         auto& st = calendar_screen_state();
         return Value(AKTUALIZKA(rt::console(), st.group, st.day.empty() ? calendar_today() : st.day));

@@ -6,6 +6,8 @@
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/history/history_rows.hpp"
+#include "employees/leave/leave_balances.hpp"
+#include "employees/leave/leave_rules.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -17,8 +19,6 @@
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/counts.hpp"
-#include "worktime/leave/leave_balances.hpp"
-#include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
 

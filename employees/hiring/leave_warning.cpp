@@ -2,12 +2,12 @@
 #include "common/money.hpp"
 #include "employees/hiring/dismissal.hpp"
 #include "employees/hiring/hiring_internal.hpp"
+#include "employees/leave/leave_balances.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/counts.hpp"
-#include "worktime/leave/leave_balances.hpp"
 
 namespace hr {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "employees/leave/leave_rules.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
-#include "worktime/leave/leave_rules.hpp"
 
 namespace hr {
 

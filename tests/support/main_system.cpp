@@ -9,6 +9,7 @@
 #include "common/amount_in_words.hpp"
 #include "common/winutil.hpp"
 #include "declarations/kedu_export.hpp"
+#include "employees/absences/absence_ui.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_save.hpp"
 #include "employees/card/restriction.hpp"
@@ -16,7 +17,8 @@
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dispatch/order_change.hpp"
-#include "employees/leave_driver.hpp"
+#include "employees/leave/leave_driver.hpp"
+#include "employees/leave/leave_register.hpp"
 #include "employees/list_print.hpp"
 #include "employees/today.hpp"
 #include "printing/printing_by_name.hpp"
@@ -36,10 +38,8 @@
 #include "startup/stores/stores.hpp"
 #include "support/state_reset.hpp"
 #include "system/system_by_name.hpp"
-#include "worktime/absences/absence_ui.hpp"
 #include "worktime/calendar_print.hpp"
 #include "worktime/calendar_register.hpp"
-#include "worktime/leave/leave_register.hpp"
 
 namespace testsupport {
 

@@ -2,6 +2,9 @@
 // time off in lieu, the warnings of the check flag, and the state the functions leave behind.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "calendar_fixture.hpp"
 #include "catalog/areas.hpp"
 #include "common/date_periods.hpp"
@@ -69,15 +72,42 @@ TEST_F(Counts, TimeOffInLieuIsLeftOutOfTheEmployeesCounts) {
     EXPECT_TRUE(hr::ABSENC2TAB("   103", "WS").empty());
 }
 
-TEST_F(Counts, TheCheckFlagWarnsOfAMissingGroupOrYearAndCountsOn) {
+TEST_F(Counts, TheCheckWarnsItsCallerOfAMissingGroupOrYearAndCountsOn) {
     alerts.clear();
-    EXPECT_EQ(hr::DAYPR("X", "", D(2024, 4, 1), D(2024, 4, 30), true), 30);
-    EXPECT_EQ(hr::DAYPR("S", "", D(2023, 12, 20), D(2024, 1, 10), true), 19);
-    EXPECT_EQ(hr::DAYPR("S", "", D(2024, 4, 1), D(2024, 4, 30), true), 21);
-    EXPECT_EQ(hr::DAYPR("S", "", D(2024, 4, 1), D(2024, 4, 30), false), 21);
-    ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[0], "Brak grupy X w kalendarzu!!!");
-    EXPECT_EQ(alerts[1], "Brak pełnego kalendarza dla grupy S na rok 2023!!!"_cp);
+    std::vector<std::string> said;
+    const hr::AlertHook check = [&said](std::string_view t) { said.emplace_back(t); };
+    EXPECT_EQ(hr::DAYPR("X", "", D(2024, 4, 1), D(2024, 4, 30), check), 30);
+    EXPECT_EQ(hr::DAYPR("S", "", D(2023, 12, 20), D(2024, 1, 10), check), 19);
+    EXPECT_EQ(hr::DAYPR("S", "", D(2024, 4, 1), D(2024, 4, 30), check), 21);
+    EXPECT_EQ(hr::DAYPR("S", "", D(2024, 4, 1), D(2024, 4, 30)), 21);
+    EXPECT_EQ(hr::DAYPR("X", "", D(2024, 4, 1), D(2024, 4, 30)), 30);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "Brak grupy X w kalendarzu!!!");
+    EXPECT_EQ(said[1], "Brak pełnego kalendarza dla grupy S na rok 2023!!!"_cp);
+    EXPECT_TRUE(alerts.empty()) << "the count never reaches the screen itself";
+}
+
+TEST_F(Counts, ByNameTheCheckFlagWarnsThroughTheAlertHook) {
+    struct Case {
+        const char* group;
+        rt::Value check;
+        const char* alert;  // nullptr: none
+    } cases[] = {
+        {"X", rt::Value(true), "Brak grupy X w kalendarzu!!!"},
+        {"X", rt::Value(false), nullptr},
+        {"X", rt::Value(), nullptr},
+        {"S", rt::Value(true), nullptr},
+    };
+    for (const Case& c : cases) {
+        alerts.clear();
+        call("DAYPR", {c.group, rt::Value(), D(2024, 4, 1), D(2024, 4, 30), c.check});
+        if (c.alert) {
+            ASSERT_EQ(alerts.size(), 1u) << c.group;
+            EXPECT_EQ(alerts[0], c.alert);
+        } else {
+            EXPECT_TRUE(alerts.empty()) << c.group << " " << c.check.is_nil();
+        }
+    }
 }
 
 TEST_F(Counts, ByNameTheyOpenWhatIsClosedAndRestoreWhatIsOpen) {

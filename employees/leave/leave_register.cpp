@@ -1,0 +1,456 @@
+#include "employees/leave/leave_register.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
+#include "employees/absences/absence_save.hpp"
+#include "employees/leave/leave_balances.hpp"
+#include "employees/leave/leave_prints.hpp"
+#include "employees/leave/leave_row_checks.hpp"
+#include "employees/leave/leave_verification.hpp"
+#include "employees/per_employee/per_employee.hpp"
+#include "employees/register_support.hpp"
+#include "employees/today.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/browse/browse.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/engine_hooks.hpp"
+#include "screen/registers/groups.hpp"
+#include "startup/stores/stores.hpp"
+#include "startup/users/user.hpp"
+#include "worktime/counts.hpp"
+#include "worktime/time_units.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+constexpr std::size_t kSlots = 30;
+constexpr int kCodeCol = 2, kDateCol = 6, kDaysCol = 17, kHoursCol = 22, kSettleCol = 30, kManualCol = 38,
+              kDescCol = 42;
+constexpr int kDescShown = 36;
+
+std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
+double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
+std::string number(double v, int width, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    return buf;
+}
+// A code as stored: upper case, left-aligned in three characters.
+std::string stored_code(std::string_view code) { return rt::fmt::padr(rt::upper(trimmed(code)), 3); }
+
+Value& slot(Value& values, std::size_t n) {
+    if (!values.is_array()) values = Value::array(rt::Array(kSlots));
+    auto& a = values.array_items();
+    if (a.size() < std::max(n, kSlots)) a.resize(std::max(n, kSlots));
+    return a[n - 1];
+}
+Value item(const Value& values, std::size_t n) {
+    if (!values.is_array() || values.array_items().size() < n) return {};
+    return values.array_items()[n - 1];
+}
+
+rt::dbf::WorkArea* employees() { return regsupport::open_table("PRACOW"); }
+rt::dbf::WorkArea* leave_table() { return regsupport::open_table("URLOP"); }
+
+std::string employee_number() {
+    rt::dbf::WorkArea* wa = employees();
+    return wa && !wa->eof() ? wa->get("NREWID").text() : std::string(6, ' ');
+}
+
+double employee_norm() {
+    rt::dbf::WorkArea* wa = employees();
+    return wa && !wa->eof() ? group_daily_norm(wa->get("KALEN").text()) : 0.0;
+}
+
+LeaveRowValues counted(const LeaveRegisterRow& r) { return {r.date, trimmed(r.code), r.days, r.hours, r.in_hours}; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------- rows
+
+LeaveRegisterRow read_leave_register_row(rt::dbf::WorkArea& wa) {
+    LeaveRegisterRow r;
+    r.date = wa.get("DURLOD").date();
+    r.code = wa.get("KODU").text();
+    r.days = static_cast<int>(wa.get("DNIU").number());
+    r.hours = wa.get("RBGU").number();
+    r.description = wa.get("OPISU").text();
+    r.in_hours = wa.get("SPROZL").text() == "G";
+    r.manual = wa.get("RECZNIE").text() == "T";
+    return r;
+}
+
+Value leave_register_values(const LeaveRegisterRow* row) {
+    const LeaveRegisterRow blank;
+    const LeaveRegisterRow& r = row ? *row : blank;
+    Value v = Value::array(rt::Array(kSlots));
+    slot(v, 15) = Value(r.date);
+    slot(v, 16) = Value(rt::fmt::padr(r.code, 3));
+    slot(v, 17) = Value::number(r.days, 4, 0);
+    slot(v, 18) = Value::number(r.hours, 7, 2);
+    slot(v, 19) = Value(rt::fmt::padr(r.description, 40));
+    slot(v, 20) = Value(std::string(r.in_hours ? "G" : " "));
+    slot(v, 21) = Value(r.manual);
+    return v;
+}
+
+LeaveRegisterRow leave_register_row_of(const Value& values) {
+    LeaveRegisterRow r;
+    const Value d = item(values, 15);
+    r.date = d.is_date() ? d.date() : rt::Date{};
+    r.code = stored_code(text_of(item(values, 16)));
+    r.days = static_cast<int>(number_of(item(values, 17)));
+    r.hours = number_of(item(values, 18));
+    r.description = text_of(item(values, 19));
+    r.in_hours = text_of(item(values, 20)) == "G";
+    const Value m = item(values, 21);
+    r.manual = m.is_logical() && m.logical();
+    return r;
+}
+
+std::string leave_register_heading() {
+    return " Kod Data od    Dni      Rbg Sp.rozl ZmR Opis                                 ";
+}
+
+std::string leave_register_line(const LeaveRegisterRow& r) {
+    std::string line = " " + rt::fmt::padr(r.code, 3);
+    line += " " + rt::fmt::dtoc(r.date, rt::settings());
+    line += " " + number(r.days, 4, 0);
+    line += " " + number(r.hours, 7, 2);
+    line += "  " + rt::fmt::padr(r.in_hours ? "godz" : "dni", 4) + "  ";
+    line += " " + std::string(r.manual ? "[X]" : "[ ]");
+    line += " " +
+            rt::fmt::padr(r.description.substr(0, std::min<std::size_t>(r.description.size(), kDescShown)), kDescShown);
+    return line;
+}
+
+// ------------------------------------------------------------------------------------------------- screen
+
+void NAGURLOP(rt::Console& c) {
+    draw_per_employee_frame("EWIDENCJA URLOPÓW NALEŻNYCH (LIMIT NIEOBECNOŚCI)"_cp);
+    c.write_at(8, 1, leave_register_heading());
+    c.write_at(9, 1, rt::fmt::replicate("\xC4", 78));
+    draw_employee_order(23);
+}
+
+void DS_URLOP(rt::Console& c, int row) {
+    rt::dbf::WorkArea* wa = leave_table();
+    if (wa == nullptr || wa->eof()) return;
+    const std::string line = leave_register_line(read_leave_register_row(*wa));
+    c.write_at(row, kCodeCol, line.substr(1), c.color_attr());
+}
+
+void STR_URLOP(char mode) {
+    if (mode == 'M') per_employee_bar(true, "URLOP");
+}
+
+void SZUKURLOP() { per_employee_search(); }
+
+// ------------------------------------------------------------------------------------------------- form
+
+void US_URLOP(char mode, Value& values) {
+    rt::dbf::WorkArea* wa = leave_table();
+    if (mode == 'A' && wa && !wa->eof()) {
+        const LeaveRegisterRow r = read_leave_register_row(*wa);
+        values = leave_register_values(&r);
+    } else {
+        values = leave_register_values(nullptr);
+    }
+}
+
+bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
+    if (!values.is_array()) values = leave_register_values(nullptr);
+    slot(values, kSlots);  // every slot present: the fields keep references to them
+    rt::dbf::WorkArea* wa = leave_table();
+    const bool changing = mode == 'A' && wa && !wa->eof();
+    const std::uint32_t editing = changing ? wa->recno() : 0;
+    const std::string old_code = changing ? wa->get("KODU").text() : std::string();
+    const bool right = USER_RIGHT(0);
+    const double norm = employee_norm();
+    const std::string employee = employee_number();
+
+    const regsupport::FormKeysReleased form_keys;
+    FormFields f;
+    auto redisplay = [&f, &c] {
+        for (auto& g : f) {
+            g->update_buffer();
+            g->show(c);
+        }
+    };
+
+    // The code: the entitlement codes say what they are and need the right; they settle as they must.
+    auto code_valid = [&values, old_code, right, &redisplay, &c](BGet&, bool final_pass) {
+        std::string code = stored_code(text_of(item(values, 16)));
+        slot(values, 16) = Value(code);
+        std::optional<CodeNotice> n = code_notice(code, right);
+        if (!n) n = code_notice(old_code, right);
+        if (!n) {
+            redisplay();
+            return true;
+        }
+        if (!final_pass) alert(c, n->text);
+        if (!n->accepted) {
+            rt::refuse_value("Brak uprawnień, zmiana niemożliwa"_cp);
+            return false;
+        }
+        slot(values, 20) = Value(std::string(n->in_hours ? "G" : " "));
+        redisplay();
+        return true;
+    };
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 16)), "KODU", "@!", {}, code_valid, "", "", "", {}, row, kCodeCol));
+
+    auto date_valid = [&values, employee, editing](BGet&, bool) {
+        const Value d = item(values, 15);
+        if (!d.is_date() || d.date().empty()) {
+            rt::refuse_value("Pole musi być wypełnione"_cp);
+            return false;
+        }
+        if (entitlement_repeated(employee, d.date(), text_of(item(values, 16)), editing)) {
+            rt::refuse_value("Powtórzenie wartości pola!"_cp);
+            return false;
+        }
+        return true;
+    };
+    BGetRef date =
+        ALERTGET(rt::GetSetBlock::of(slot(values, 15)), "DURLOD", "", {}, date_valid, "", "", "", {}, row, kDateCol);
+    date->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
+    f.push_back(date);
+
+    // Only days the user changed give the hours: passing over the field keeps hours entered by hand (a balance
+    // row has its hours and no days).
+    auto days_valid = [&values, norm, &redisplay](BGet& g, bool final_pass) {
+        if (!final_pass && g.changed_in_form) {
+            slot(values, 18) = Value::number(hours_of_days(static_cast<int>(number_of(item(values, 17))), norm), 7, 2);
+            redisplay();
+        }
+        return true;
+    };
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 17)), "DNIU", "9999", {}, days_valid, "", "", "", {}, row, kDaysCol));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 18)), "RBGU", "9999.99", {}, {}, "", "", "", {}, row, kHoursCol));
+
+    DropList settle = DDARNEW();
+    DDARADD(settle, "dni", Value(" "));
+    DDARADD(settle, "godz", Value("G"));
+    BGetRef settlement = dropdown_button(settle, rt::GetSetBlock::of(slot(values, 20)), row, kSettleCol);
+    settlement->when_check = [&values](BGet&, bool) { return !is_entitlement_code(text_of(item(values, 16))); };
+    f.push_back(settlement);
+
+    f.push_back(check_box_field(slot(values, 21), row, kManualCol, "", CheckBoxText::After, {}, "RECZNIE"));
+    f.push_back(
+        ALERTGET(rt::GetSetBlock::of(slot(values, 19)), "OPISU", "@S36", {}, {}, "", "", "", {}, row, kDescCol));
+
+    ReadModalOptions opts;
+    opts.check_all = true;
+    READMODAL(f, opts);
+    const bool escaped = last_form_exit() == rt::ExitState::Escape;
+    c.set_last_key(escaped ? rt::key::Esc : rt::key::Enter);
+    return !escaped;
+}
+
+// ------------------------------------------------------------------------------------------------- write, delete
+
+namespace {
+
+// The employee's row held locked from the check of a leave row to its write, so that a row whose counters cannot
+// follow is never written.
+struct PendingWrite {
+    std::unique_ptr<EmployeeLock> lock;
+    std::string employee;
+};
+PendingWrite& pending() {
+    static PendingWrite p;
+    return p;
+}
+
+// What writing the values does to the employee's counters (the current record is the row changed in 'A').
+CounterChange change_of(char mode, const LeaveRegisterRow& row, rt::dbf::WorkArea& urlop, rt::dbf::WorkArea& emp) {
+    std::optional<LeaveRowValues> old;
+    if (mode == 'A' && !urlop.eof()) old = counted(read_leave_register_row(urlop));
+    return write_change(old, counted(row), leave_reference_year(employee_leave(emp)));
+}
+
+}  // namespace
+
+void reset_leave_register() { pending() = PendingWrite{}; }
+
+bool SP_URLOP(rt::Console& c, char mode, const Value& values) {
+    reset_leave_register();
+    rt::dbf::WorkArea* wa = leave_table();
+    rt::dbf::WorkArea* emp = employees();
+    if (wa == nullptr || emp == nullptr || emp->eof()) return true;
+    if (!change_of(mode, leave_register_row_of(values), *wa, *emp).any()) return true;
+    const std::string number = emp->get("NREWID").text();
+    auto lock = EmployeeLock::take(number, false);
+    if (!lock) {
+        c.tone(100, 1);
+        show_alert("Nie udało się zmienić ilości dni urlopu;dodatkowego w Kartotece Pracowników"_cp);
+        return false;
+    }
+    pending() = PendingWrite{std::move(lock), number};
+    return true;
+}
+
+bool RP_URLOP(char mode, const Value& values) {
+    rt::dbf::WorkArea* wa = leave_table();
+    rt::dbf::WorkArea* emp = employees();
+    PendingWrite held = std::exchange(pending(), PendingWrite{});
+    if (wa == nullptr || wa->eof() || emp == nullptr || emp->eof()) return false;
+    const LeaveRegisterRow row = leave_register_row_of(values);
+    const CounterChange change = change_of(mode, row, *wa, *emp);
+
+    wa->put("NREWID", emp->get("NREWID"));
+    wa->put("DURLOD", Value(row.date));
+    wa->put("KODU", Value(row.code));
+    wa->put("DNIU", Value::number(row.days, 4, 0));
+    wa->put("RBGU", Value::number(row.hours, 7, 2));
+    wa->put("OPISU", Value(rt::fmt::padr(row.description, 40)));
+    wa->put("UZYTK", Value(rt::fmt::padr(USER_STR(), 2)));
+    wa->put("SPROZL", Value(std::string(row.in_hours ? "G" : " ")));
+    wa->put("RECZNIE", Value(std::string(row.manual ? "T" : " ")));
+
+    const std::string number = emp->get("NREWID").text();
+    if (!change.any()) return true;
+    if (held.lock && held.employee == number) {
+        held.lock->put("URLDOD", Value::number(number_of(held.lock->get("URLDOD")) + change.days, 0));
+        held.lock->put(
+            "URLDODRBG",
+            Value::number(
+                static_cast<double>(hundredths(number_of(held.lock->get("URLDODRBG")) + change.hours)) / 100.0, 2));
+        held.lock->commit();
+        return true;
+    }
+    // Not checked first (called on its own): the counters are changed under a lock of their own.
+    return apply_counter_change(number, change);
+}
+
+bool KAS_URLOP(rt::Console& c) {
+    rt::dbf::WorkArea* wa = leave_table();
+    rt::dbf::WorkArea* emp = employees();
+    if (wa == nullptr || wa->eof() || emp == nullptr || emp->eof()) return false;
+    const LeaveRegisterRow row = read_leave_register_row(*wa);
+    if (const auto why = delete_refusal(row.code, USER_RIGHT(0))) {
+        c.tone(100, 1);
+        alert(c, *why);
+        return false;
+    }
+    const int year = leave_reference_year(employee_leave(*emp));
+    // The counters first: a row deleted while they keep its share would leave them wrong.
+    return apply_counter_change(emp->get("NREWID").text(), delete_change(counted(row), year));
+}
+
+// ------------------------------------------------------------------------------------------------- statement
+
+void ZESTURLOP(rt::Console& c) {
+    rt::dbf::WorkArea* emp = employees();
+    if (emp == nullptr) return;
+    const std::string letter = emp->eof() ? std::string(" ") : emp->get("ZWOLN").text();
+    std::vector<std::uint32_t> chosen;
+    {
+        auto& ws = rt::dbf::Workspace::instance();
+        const int selected = ws.current_number();
+        const std::uint32_t rec = emp->recno();
+        ws.select(emp->number());
+        TableBrowser b;
+        for (auto [heading, expr] :
+             {std::pair{std::string("Nrewid"), "NREWID"}, std::pair{std::string("Nazwisko"), "NAZWISKO"},
+              std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
+            BrowserColumn col;
+            col.heading = heading;
+            col.expr = expr;
+            b.columns.push_back(col);
+        }
+        b.titles.title = "WYBÓR PRACOWNIKÓW DO ZESTAWIENIA URLOPÓW"_cp;
+        b.search.scope = Value(letter);
+        chosen = MYLISTCHOOSE(c, b);
+        emp->go_to(rec);
+        ws.select(selected);
+    }
+    if (chosen.empty()) return;
+
+    Value hr_year = KADRYUP(4);
+    const int year =
+        hr_year.is_number() && hr_year.number() > 0 ? static_cast<int>(hr_year.number()) : today().ymd().year;
+    auto print = [chosen, year](bool preview) {
+        return Value(rt::make_native_block(
+            [chosen, year, preview](std::span<Value>) { return Value::integer(PRINTURWROK(chosen, year, preview)); }));
+    };
+    // The register's own print hooks come back when the destination menu is done.
+    struct Hooks {
+        rt::PrivateScope scope;
+        std::vector<std::pair<std::string, Value>> saved;
+        void put(const char* name, Value v) {
+            if (Value* old = rt::memvars().find(name)) {
+                saved.emplace_back(name, *old);
+                *old = std::move(v);
+            } else {
+                scope.declare(name, std::move(v));
+            }
+        }
+        ~Hooks() {
+            for (auto& [name, v] : saved)
+                if (Value* now = rt::memvars().find(name)) *now = std::move(v);
+        }
+    } hooks;
+    hooks.put("CZYM_DRUK", print(false));
+    hooks.put("CZYM_PRZEG", print(true));
+    register_services().wydruk();
+}
+
+// ------------------------------------------------------------------------------------------------- the register
+
+bool EWIURLOP(rt::Console& c) {
+    PerEmployeeRegister r;
+    r.code = "URLOP";
+    r.table_id = kUrlopId;
+    r.alias = "URLOP";
+    r.top = 10;
+    r.bottom = 22;
+    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",    "_K_AKTUALI", "_K_KASUJ",
+                    "",          "_K_WYDRUKU",    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    r.hiring_keys = true;
+    auto block = [](std::function<void()> fn) {
+        return rt::make_native_block([fn = std::move(fn)](std::span<Value>) {
+            fn();
+            return Value();
+        });
+    };
+    EntrySpec verify;
+    verify.action = block([&c] {
+        if (WE1URLGLOB(c)) LHOME();
+    });
+    verify.label = "Weryfikacja urlopów "_cp;
+    EntrySpec statement;
+    statement.action = block([&c] { ZESTURLOP(c); });
+    statement.label = "Zestawienie urlopów w roku "_cp;
+    r.hot_keys = {{rt::key::fkey(6, rt::ModShift), verify}, {rt::key::F9, statement}};
+    // Newest rows first.
+    if (rt::dbf::WorkArea* leave = leave_table()) leave->set_order(1);
+    const bool ran = run_per_employee_register(r);
+    reset_leave_register();
+    return ran;
+}
+
+}  // namespace hr

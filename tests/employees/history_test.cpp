@@ -2,7 +2,7 @@
 // history table.
 #include <gtest/gtest.h>
 
-#include "leave_fixture.hpp"
+#include "leave/leave_fixture.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"

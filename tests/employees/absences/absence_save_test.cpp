@@ -173,17 +173,24 @@ TEST_F(AbsenceSave, CountersFollowLeaveOfTheReferenceYear) {
     EXPECT_TRUE(ui->notices.empty());
 
     // Outside the reference year: the counters stay and the user is told; an earlier year with the Shift+F5 hint.
+    // (2023 and 2025 lie outside the fixture's calendar: that warning reaches the user too, and is not counted here.)
+    auto no_calendar_warnings = [&] {
+        std::erase_if(ui->notices, [](const std::string& n) { return n.starts_with("Brak pełnego kalendarza"_cp); });
+    };
     ASSERT_TRUE(add(D(2023, 6, 5), D(2023, 6, 6), "UW"));
+    no_calendar_warnings();
     EXPECT_EQ(used_hours(), 8);
     ASSERT_EQ(ui->notices.size(), 1u);
     EXPECT_EQ(ui->notices[0], kOtherYear + kShiftF5);
     ASSERT_TRUE(add(D(2025, 1, 7), D(2025, 1, 7), "UW"));
+    no_calendar_warnings();
     EXPECT_EQ(used_hours(), 8);
     ASSERT_EQ(ui->notices.size(), 2u);
     EXPECT_EQ(ui->notices[1], kOtherYear);
     // Moved from last year into this one: taken off nowhere, said once, added now.
     r = rows();
     ASSERT_TRUE(change(r[0].recno, D(2024, 7, 1), D(2024, 7, 1), "UW"));
+    no_calendar_warnings();
     EXPECT_EQ(used_hours(), 16);
     EXPECT_EQ(ui->notices.size(), 3u);
 }

@@ -1,5 +1,7 @@
 #include "screen/screen_helpers.hpp"
 
+#include <algorithm>
+
 #include "runtime/text/codepage.hpp"
 
 namespace hr {
@@ -8,14 +10,29 @@ using rt::operator""_cp;
 
 ScreenArea SSCREEN() {
     rt::Console& c = rt::console();
-    return SSCREEN(0, 0, c.maxrow(), c.maxcol());
+    ScreenArea a = SSCREEN(0, 0, c.maxrow(), c.maxcol());
+    a.whole = true;
+    return a;
 }
 
 ScreenArea SSCREEN(int top, int left, int bottom, int right) {
-    return ScreenArea{top, left, bottom, right, rt::console().save_screen(top, left, bottom, right)};
+    rt::Console& c = rt::console();
+    return ScreenArea{
+        top, left, bottom, right, c.save_screen(top, left, bottom, right), c.size_changes(), c.layer_count()};
 }
 
-void RSCREEN(const ScreenArea& a) { rt::console().restore_screen(a.top, a.left, a.bottom, a.right, a.saved); }
+void RSCREEN(const ScreenArea& a) {
+    rt::Console& c = rt::console();
+    if (a.size_changes < 0 || a.size_changes == c.size_changes()) {
+        c.restore_screen(a.top, a.left, a.bottom, a.right, a.saved);
+        return;
+    }
+    // Saved at another size: the bytes would put things where they no longer belong.
+    if (a.whole)
+        c.repaint_below(a.layers, 0, 0, c.maxrow(), c.maxcol());
+    else
+        c.repaint_below(a.layers, a.top, a.left, std::min(a.bottom, c.maxrow()), std::min(a.right, c.maxcol()));
+}
 
 SavedKeys SAVESETKEY(const std::vector<int>& keys, rt::KeyBlock block) {
     SavedKeys saved;

@@ -10,10 +10,14 @@
 
 namespace hr {
 
-// A saved screen area (window-relative coordinates).
+// A saved screen area (window-relative coordinates). Restored after the terminal changed size, it is drawn again
+// by the layers that were under it (Console::repaint_below); a saved whole screen is then the whole new screen.
 struct ScreenArea {
     int top = 0, left = 0, bottom = 0, right = 0;
     std::string saved;
+    int size_changes = -1;  // the console's count when saved; -1: restore the bytes whatever happened
+    int layers = 0;         // the layers there were
+    bool whole = false;
 };
 // The whole screen (of the current window) / the given rectangle.
 ScreenArea SSCREEN();

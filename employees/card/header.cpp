@@ -150,6 +150,14 @@ bool DODZWPOPS(std::string_view employee, rt::Date dismissed) {
 }
 
 void EKR_NAGL() {
+    // The employee's screens are laid out for 25 x 80: on a larger screen what lies beside and below them is
+    // blanked, so that nothing of the menus under them shows.
+    if (rt::has_console()) {
+        rt::Console& c = rt::console();
+        const rt::Attr a = c.color_attr();
+        if (c.maxcol() > 79) c.fill(2, 80, c.maxrow() - 1, c.maxcol(), ' ', a);
+        if (c.maxrow() > 24) c.fill(24, 0, c.maxrow() - 1, 79, ' ', a);
+    }
     const std::string h(1, '\xC4');
     auto rule = [&](int n) { return rt::fmt::replicate(h, n); };
     std::string row3 = "┌──────Nr ewid─Nazwisko─────────────Imię────────────Dział─"_cp;

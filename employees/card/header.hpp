@@ -10,7 +10,7 @@
 
 namespace hr {
 
-// The header frame.
+// The header frame; on a screen larger than 25 x 80 what lies beside and below the layout is blanked first.
 void EKR_NAGL();
 // The header values of the current PRACOW record (completing the history row first, see DODAJPOPS).
 void PISZ_NAGL();

@@ -338,12 +338,149 @@ std::string Console::window_tag() const { return windows_.empty() ? std::string(
 void Console::check_size() {
     int rows = std::max(kMinRows, backend_->rows()), cols = std::max(kMinCols, backend_->cols());
     if (rows == grid_.rows() && cols == grid_.cols()) return;
-    Attr a = colors_[ClrStandard];
+    const Grid previous = grid_;
+    Attr a = (windows_.empty() ? colors_ : windows_.front().parent_colors)[ClrStandard];
     int old_rows = grid_.rows(), old_cols = grid_.cols();
     grid_.resize(rows, cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             if (r >= old_rows || c >= old_cols) grid_.at(r, c) = Cell{' ', a};
+    dirty_ = true;
+    ++size_changes_;
+    relayout(previous);
+}
+
+// ---------------------------------------------------------------- layers
+
+int Console::push_layer(std::function<void()> paint) {
+    const int id = next_layer_id_++;
+    layers_.push_back(Layer{id, std::move(paint), windows_.size()});
+    return id;
+}
+
+void Console::pop_layer(int id) {
+    std::erase_if(layers_, [id](const Layer& l) { return l.id == id; });
+}
+
+void Console::paint_layers(std::size_t depth, bool top) {
+    const ColorSet colors = colors_;
+    const CursorState cursor = cursor_;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const Layer& l = layers_[i];
+        // The top window's painters take also those pushed deeper than the windows now open.
+        if (l.depth != depth && !(top && l.depth > depth)) continue;
+        std::function<void()> paint = l.paint;  // a painter may push or pop layers
+        if (paint) paint();
+        colors_ = colors;
+    }
+    cursor_ = cursor;
+}
+
+void Console::relayout(const Grid& previous) {
+    if (windows_.empty() && layers_.empty()) return;
+    previous_ = &previous;
+    std::vector<Window> wins = std::move(windows_);
+    windows_.clear();
+    const ColorSet colors = colors_;
+    const CursorState cursor = cursor_;
+    // Nothing is shown until all is drawn; the next wait shows it.
+    ++disp_depth_;
+    struct Back {
+        Console& c;
+        std::vector<Window>& rest;
+        std::size_t next = 0;
+        ~Back() {
+            // Also when a painter throws: the stack of windows stays whole.
+            for (; next < rest.size(); ++next) c.windows_.push_back(std::move(rest[next]));
+            c.previous_ = nullptr;
+            --c.disp_depth_;
+            c.dirty_ = true;
+        }
+    } back{*this, wins};
+
+    // What each window holds, and the screen under all of them: the windows peeled off from the top.
+    Grid peeled = previous;
+    std::vector<std::vector<Cell>> contents(wins.size());
+    for (std::size_t i = wins.size(); i-- > 0;) {
+        const Window& w = wins[i];
+        std::size_t k = 0;
+        for (int r = w.top; r <= w.bottom; ++r)
+            for (int c = w.left; c <= w.right; ++c, k += 2) {
+                contents[i].push_back(peeled.contains(r, c) ? peeled.at(r, c) : Cell{});
+                if (peeled.contains(r, c) && k + 1 < w.covered.size())
+                    peeled.at(r, c) =
+                        Cell{static_cast<unsigned char>(w.covered[k]), static_cast<Attr>(w.covered[k + 1])};
+            }
+    }
+
+    colors_ = wins.empty() ? colors : wins.front().parent_colors;
+    const bool base_painted = std::any_of(layers_.begin(), layers_.end(), [](const Layer& l) { return l.depth == 0; });
+    for (int r = 0; r < grid_.rows(); ++r)
+        for (int c = 0; c < grid_.cols(); ++c)
+            grid_.at(r, c) = !base_painted && peeled.contains(r, c) ? peeled.at(r, c) : Cell{' ', colors_[ClrStandard]};
+    paint_layers(0, wins.empty());
+
+    int dr = 0, dc = 0;
+    for (; back.next < wins.size(); ++back.next) {
+        Window w = std::move(wins[back.next]);
+        // Up and left until it fits, never past the top left corner.
+        dr = std::max(std::min(0, grid_.rows() - 1 - w.bottom), -w.top);
+        dc = std::max(std::min(0, grid_.cols() - 1 - w.right), -w.left);
+        w.top += dr, w.bottom += dr, w.ctop += dr, w.cbottom += dr;
+        w.left += dc, w.right += dc, w.cleft += dc, w.cright += dc;
+        w.covered.clear();
+        std::size_t k = 0;
+        for (int r = w.top; r <= w.bottom; ++r)
+            for (int c = w.left; c <= w.right; ++c, ++k) {
+                const Cell under = grid_.contains(r, c) ? grid_.at(r, c) : Cell{};
+                w.covered += static_cast<char>(under.ch);
+                w.covered += static_cast<char>(under.attr);
+                if (grid_.contains(r, c)) grid_.at(r, c) = contents[back.next][k];
+            }
+        colors_ = back.next + 1 < wins.size() ? wins[back.next + 1].parent_colors : colors;
+        windows_.push_back(std::move(w));
+        paint_layers(windows_.size(), back.next + 1 == wins.size());
+    }
+    colors_ = colors;
+    cursor_ = cursor;
+    cursor_.row += dr;
+    cursor_.col += dc;
+}
+
+void Console::keep_previous(int top, int left, int bottom, int right) {
+    if (!previous_) return;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
+            const int sr = ctop() + r, sc = cleft() + c;
+            if (previous_->contains(sr, sc)) put(sr, sc, previous_->at(sr, sc).ch, previous_->at(sr, sc).attr);
+        }
+    touched();
+}
+
+void Console::repaint_below(int count, int top, int left, int bottom, int right) {
+    const Grid saved = grid_;
+    const ColorSet colors = colors_;
+    const CursorState cursor = cursor_;
+    const std::size_t depth = windows_.size();
+    ++disp_depth_;
+    struct Back {
+        Console& c;
+        ~Back() { --c.disp_depth_; }
+    } back{*this};
+    fill(top, left, bottom, right, ' ', colors_[ClrStandard]);
+    for (std::size_t i = 0; i < layers_.size() && static_cast<int>(i) < count; ++i) {
+        if (layers_[i].depth != depth) continue;
+        std::function<void()> paint = layers_[i].paint;
+        if (paint) paint();
+        colors_ = colors;
+    }
+    cursor_ = cursor;
+    const int t = ctop() + top, l = cleft() + left, b = ctop() + bottom, rr = cleft() + right;
+    for (int r = 0; r < grid_.rows(); ++r)
+        for (int c = 0; c < grid_.cols(); ++c)
+            if ((r < t || r > b || c < l || c > rr || r < ctop() || r > cbottom() || c < cleft() || c > cright()) &&
+                saved.contains(r, c))
+                grid_.at(r, c) = saved.at(r, c);
     dirty_ = true;
 }
 

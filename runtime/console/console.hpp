@@ -97,6 +97,24 @@ public:
     // A cell of the current window (a blank cell outside).
     Cell cell(int row, int col) const;
 
+    // --- layers: what a size change repaints
+    // A piece that owns part of the screen while it runs (the title rows, a menu, a register) pushes a painter.
+    // When the size changes, the screen is cleared and every painter runs again from the bottom, each inside the
+    // window that was current when it was pushed; windows keep their contents and move up or left to fit. Without
+    // a painter under the windows the screen keeps what fits, as it was.
+    int push_layer(std::function<void()> paint);
+    void pop_layer(int id);
+    int layer_count() const { return static_cast<int>(layers_.size()); }
+    // How many times the size has changed: a screen saved before the last change is out of date.
+    int size_changes() const { return size_changes_; }
+    // While the painters run after a size change: whether they do, and a copy of what the screen held before it
+    // in a rectangle of the current window (for pieces drawn at fixed places, whose cells stay valid).
+    bool repainting() const { return previous_ != nullptr; }
+    void keep_previous(int top, int left, int bottom, int right);
+    // Puts back a rectangle of the current window (coordinates relative to it) as the first `count` painters draw
+    // it, the rest of the screen unchanged: how a screen saved before a size change is restored.
+    void repaint_below(int count, int top, int left, int bottom, int right);
+
     // --- cursor (window-relative)
     int row() const;
     int col() const;
@@ -177,6 +195,11 @@ private:
         CursorState parent_cursor;
         std::string tag;
     };
+    struct Layer {
+        int id;
+        std::function<void()> paint;
+        std::size_t depth;  // the window depth it draws in
+    };
     struct Pending {
         int code;
         int mods;
@@ -195,6 +218,10 @@ private:
     void touched();
     void present();
     void check_size();
+    // After a size change: the windows moved to fit, the painters run from the bottom.
+    void relayout(const Grid& previous);
+    // The painters pushed at a window depth (`top`: and deeper).
+    void paint_layers(std::size_t depth, bool top);
     // Moves events from the backend into the queue, waiting up to timeout_ms.
     bool pump(std::int64_t timeout_ms);
     void accept(const InputEvent& e);
@@ -206,6 +233,10 @@ private:
     ColorSet colors_;
     CursorState cursor_;  // screen coordinates
     std::vector<Window> windows_;
+    std::vector<Layer> layers_;
+    int next_layer_id_ = 1;
+    int size_changes_ = 0;
+    const Grid* previous_ = nullptr;
     std::string title_;
     int disp_depth_ = 0;
     bool dirty_ = true;
@@ -236,6 +267,19 @@ private:
     Console& c_;
     int from_, to_;
     std::map<int, KeyBlock> saved_;
+};
+
+// A painter for as long as the object lives (Console::push_layer).
+class ScreenLayer {
+public:
+    ScreenLayer(Console& c, std::function<void()> paint) : c_(c), id_(c.push_layer(std::move(paint))) {}
+    ~ScreenLayer() { c_.pop_layer(id_); }
+    ScreenLayer(const ScreenLayer&) = delete;
+    ScreenLayer& operator=(const ScreenLayer&) = delete;
+
+private:
+    Console& c_;
+    int id_;
 };
 
 // The program's console. Installed by the program (terminal) or a test (headless) for the code that reaches the

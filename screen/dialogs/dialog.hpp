@@ -134,6 +134,10 @@ const std::string& kbuffer();
 // the arrows, Enter, Esc and the mouse).
 int VACHOICE(rt::Console& c, int row, int col, const std::vector<std::string>& items, int deflt = 1,
              std::string_view title = {}, const HelpNames& help = {}, bool by_letter = true);
+// The box of a VACHOICE menu as it stands with item `current` highlighted: active while it waits, inactive once an
+// item was chosen (how a menu under a submenu is drawn again after a resize).
+void draw_vachoice(rt::Console& c, int row, int col, const std::vector<std::string>& items, int current,
+                   std::string_view title, bool active);
 
 // ---------------------------------------------------------------- context menus
 

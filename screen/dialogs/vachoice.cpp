@@ -49,37 +49,66 @@ int first_with_letter(const ListView& lv, int k) {
 
 }  // namespace
 
-int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items, int deflt, std::string_view title,
-             const HelpNames& help, bool by_letter) {
+namespace {
+
+// The items that are shown, their numbers and the widest label.
+struct MenuItems {
     std::vector<int> numbers;
     std::vector<std::string> labels;
     int width = 0;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!rt::fmt::empty_text(items[i])) {
-            numbers.push_back(static_cast<int>(i) + 1);
-            labels.push_back(items[i]);
-            width = std::max(width, len(items[i]));
-        }
-    if (labels.empty()) return 0;
-    const int n = static_cast<int>(labels.size());
-    int start = 0;
-    for (int i = 0; i < n; ++i)
-        if (numbers[static_cast<std::size_t>(i)] == deflt) start = i;
-    ListView lv(std::move(labels), row + 1, col + 2, n, width);
+    explicit MenuItems(const std::vector<std::string>& items) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!rt::fmt::empty_text(items[i])) {
+                numbers.push_back(static_cast<int>(i) + 1);
+                labels.push_back(items[i]);
+                width = std::max(width, len(items[i]));
+            }
+    }
+    int index_of(int number) const {
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i] == number) return static_cast<int>(i);
+        return 0;
+    }
+};
+
+void draw_box(Console& c, int row, int col, int width, ListView& lv, const std::string& t, bool active) {
+    rt::Attr a_box = color_slot(active ? color_var("C_R1") : color_var("C_R"));
+    lv.normal = a_box;
+    lv.current = color_slot(active ? color_var("C_I1") : color_var("C_I"));
+    c.disp_begin();
+    c.dispbox(row, col, row + lv.count() + 1, col + width + 3, active ? "╔═╗║╝═╚║ "_cp : "┌─┐│┘─└│ "_cp,
+              rt::color_pair_text(a_box));
+    if (!t.empty()) c.write_at(row, col + 1 + static_cast<int>(width / 2.0 - len(t) / 2.0), " " + t + " ", a_box);
+    lv.draw(c);
+    c.disp_end();
+}
+
+}  // namespace
+
+void draw_vachoice(Console& c, int row, int col, const std::vector<std::string>& items, int current,
+                   std::string_view title, bool active) {
+    MenuItems m(items);
+    if (m.labels.empty()) return;
+    const int n = static_cast<int>(m.labels.size());
+    const int start = m.index_of(current);
+    ListView lv(std::move(m.labels), row + 1, col + 2, n, m.width);
+    lv.start_at(start, start);
+    draw_box(c, row, col, m.width, lv, rt::fmt::left(trimmed(title), std::max(m.width - 2, 0)), active);
+}
+
+int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items, int deflt, std::string_view title,
+             const HelpNames& help, bool by_letter) {
+    MenuItems m(items);
+    std::vector<int>& numbers = m.numbers;
+    const int width = m.width;
+    if (m.labels.empty()) return 0;
+    const int n = static_cast<int>(m.labels.size());
+    const int start = m.index_of(deflt);
+    ListView lv(std::move(m.labels), row + 1, col + 2, n, width);
     lv.start_at(start, start);
 
     const std::string t = rt::fmt::left(trimmed(title), std::max(width - 2, 0));
-    auto draw = [&](bool active) {
-        rt::Attr a_box = color_slot(active ? color_var("C_R1") : color_var("C_R"));
-        lv.normal = a_box;
-        lv.current = color_slot(active ? color_var("C_I1") : color_var("C_I"));
-        c.disp_begin();
-        c.dispbox(row, col, row + n + 1, col + width + 3, active ? "╔═╗║╝═╚║ "_cp : "┌─┐│┘─└│ "_cp,
-                  rt::color_pair_text(a_box));
-        if (!t.empty()) c.write_at(row, col + 1 + static_cast<int>(width / 2.0 - len(t) / 2.0), " " + t + " ", a_box);
-        lv.draw(c);
-        c.disp_end();
-    };
+    auto draw = [&](bool active) { draw_box(c, row, col, width, lv, t, active); };
 
     // One character of the type-ahead per menu.
     DialogState& st = dialog_state();
@@ -94,6 +123,7 @@ int VACHOICE(Console& c, int row, int col, const std::vector<std::string>& items
     } back{c, c.set_event_mask(rt::MaskAll)};
     rt::ModalLoop loop(c);
     loop.context = {"VACHOICE", 0, {}};
+    const rt::ScreenLayer layer(c, [&] { draw(true); });
     // The items and the blanks on either side of them.
     rt::ViewRect r = lv.rect();
     const int view = loop.add_view({r.top, r.left - 1, r.bottom, r.right + 1});

@@ -888,6 +888,13 @@ bool READMODAL(FormFields& fields, const ReadModalOptions& opts) {
             f->color = standard + "," + standard;
         draw_place(c, *f);
     }
+    // After a resize: the fields with what they hold (the one being edited with its buffer), and the help line of
+    // the one being edited on the new last row.
+    const rt::ScreenLayer layer(c, [&] {
+        for (auto& f : fields) draw_place(c, *f);
+        for (auto& f : fields)
+            if (f->has_focus() && !f->hidden) form_hooks().show_help_line(f->ext.help_item);
+    });
 
     int pos = fields.empty() ? -1 : 0;
     while (pos >= 0) {

@@ -569,6 +569,28 @@ void Engine::print() {
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), whole);
 }
 
+void Engine::repaint() {
+    auto& c = rt::console();
+    const Value& f = var(Var::Action);
+    const char a = f.is_text() && !f.text().empty() ? f.text()[0] : ' ';
+    cb_header();
+    // The cells the "more" marks cover, as the frame now has them.
+    const int col = right() + 1;
+    var(Var::CellAbove) = Value(c.save_screen(top(), col, top(), col));
+    var(Var::CellBelow) = Value(c.save_screen(bottom(), col, bottom(), col));
+    if (a == 'A' || a == 'D') {
+        // The form stands at fixed places of the 25 x 80 layout below the title rows and holds what was typed
+        // (and the descriptions drawn from it), which the record would not give back.
+        c.keep_previous(menu_row(), 0, std::min(23, c.maxrow() - 1), 79);
+        return;
+    }
+    if (a != ' ') c.keep_previous(menu_row(), 0, menu_row(), 79);
+    if (has_record()) {
+        redraw_page();
+        if (a == ' ' || a == 'K') highlight();
+    }
+}
+
 // The actions by their system names: the running engine's, nothing while none runs.
 void PFSZUKAJ() {
     if (Engine* e = current_engine()) e->search();
@@ -734,6 +756,7 @@ void run_register(const RegisterArgs& a) {
     register_hooks().start_ewid(e.values);
     rt::call_if_registered("STARTGREWID");
     e.first_draw();
+    const rt::ScreenLayer layer(c, [&e] { e.repaint(); });
     e.cb_bar_setup('M');
     e.check_reachable();
     e.var(Var::ActOnChoice) = Value(true);

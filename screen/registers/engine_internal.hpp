@@ -142,6 +142,8 @@ struct Engine {
     void erase();    // PFKASUJ
     void regroup();  // PFGRUPA
     void print();    // PFWYDRUK
+    // After a resize: the frame and the page again; a form open over the page keeps its cells.
+    void repaint();
 
 private:
     void step(int dir);

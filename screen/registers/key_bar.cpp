@@ -78,9 +78,14 @@ int HACHOICE(rt::Console& c, const KeyBarArgs& a) {
 
     rt::ModalLoop loop(c);
     loop.run_key_blocks = false;
-    loop.on_resize = [&] { draw("C_R1", "C_I1"); };
     int result = -1;
     std::string shown_help = "\x01";  // the help name whose line is on the bottom row
+    // The bar and the current item's help line (on the last row, wherever that is now).
+    const rt::ScreenLayer layer(c, [&] {
+        draw("C_R1", "C_I1");
+        if (shown_help != "\x01")
+            form_hooks().show_help_line(shown_help.empty() ? rt::Value() : form_hooks().help_item(shown_help));
+    });
     while (result < 0) {
         draw("C_R1", "C_I1");
         if (c.next_key(rt::MaskAll) == 0) {

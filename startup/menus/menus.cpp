@@ -137,6 +137,19 @@ int run_menu(bool top, int& row, int& col, const std::function<MenuDef()>& build
     scope.declare("WSK_KON", Value(true));
     MENUDATA(row, col, top ? -1 : 0);
     std::map<int, std::string> written_back;
+    // Drawn again after a resize, under whatever the chosen item opened: the frame, the module's box and the menu
+    // with its last choice.
+    std::string shown_title;
+    std::vector<std::string> shown_labels;
+    const rt::ScreenLayer layer(c, [&] {
+        if (top) INFOPROGRAMU();
+        if (!shown_title.empty()) draw_title_frame(shown_title);
+        if (!shown_labels.empty()) {
+            int r = row, cl = col;
+            CHECKMENUPOS(r, cl, shown_labels);
+            draw_vachoice(c, r, cl, shown_labels, std::max(1, choice), {}, false);
+        }
+    });
     for (;;) {
         MenuDef menu = build();
         for (const auto& [n, label] : written_back)
@@ -149,6 +162,8 @@ int run_menu(bool top, int& row, int& col, const std::function<MenuDef()>& build
         RSCREEN(saved);
         if (top) INFOPROGRAMU();
         if (!menu.title.empty()) draw_title_frame(menu.title);
+        shown_title = menu.title;
+        shown_labels = labels;
         int r = row, cl = col;
         CHECKMENUPOS(r, cl, labels);
         choice = std::max(1, VACHOICE(c, r, cl, labels, std::max(1, choice), {}, help));

@@ -8,6 +8,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "screen/screen_by_name.hpp"
+#include "screen/screen_helpers.hpp"
 
 namespace {
 
@@ -128,6 +129,43 @@ TEST_F(Functions, VersionInfoAndKeyState) {
     EXPECT_EQ(v.array_items()[0].text(), "850.002");
     EXPECT_EQ(v.array_items()[1].text(), "");
     EXPECT_EQ(call("GETPARENTPID", {Value::integer(0)}).number(), -1);
+}
+
+// A screen saved before the terminal changed size is not put back as bytes: the layers that were under it draw it
+// at the new size (a whole screen becomes the whole new screen), a part only within its rectangle.
+TEST(ScreenAreas, SavedBeforeAResizeTheyComeBackAsTheLayersUnderThemDrawThem) {
+    struct Case {
+        const char* name;
+        bool whole;
+    } cases[] = {{"whole screen", true}, {"rows 0 to 3", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        rt::HeadlessConsole h(30, 100);
+        rt::ConsoleInstall install(h.console());
+        rt::Console& c = h.console();
+        auto title = [&c] { c.write_at(0, c.maxcol() - 11, "Oddzial:DEMO"); };
+        const rt::ScreenLayer under(c, title);
+        title();
+        const hr::ScreenArea saved = k.whole ? hr::SSCREEN() : hr::SSCREEN(0, 0, 3, 99);
+        const rt::ScreenLayer over(c, [&c] { c.write_at(0, 0, "NAD"); });
+        c.write_at(0, 0, "NAD");
+        c.write_at(20, 0, "poniżej"_cp);
+        h.input().push_resize(25, 80);
+        EXPECT_EQ(c.inkey(0), rt::key::Resize);
+        c.write_at(20, 0, "poniżej"_cp);  // drawn after the resize, outside a part
+        hr::RSCREEN(saved);
+        EXPECT_EQ(c.screen_bytes(0, 68, 12), "Oddzial:DEMO");
+        EXPECT_EQ(c.screen_bytes(0, 0, 3), "   ");  // the layer above the saved screen is not drawn
+        EXPECT_EQ(c.screen_bytes(20, 0, 7) == "poniżej"_cp, !k.whole);
+    }
+    // Saved and restored at one size: the bytes as they were.
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install(h.console());
+    h->write_at(1, 1, "ABC");
+    const hr::ScreenArea a = hr::SSCREEN(1, 1, 1, 3);
+    h->write_at(1, 1, "xyz");
+    hr::RSCREEN(a);
+    EXPECT_EQ(h->screen_bytes(1, 1, 3), "ABC");
 }
 
 TEST_F(Functions, ScreenAreasKeysCursorAndScrollBar) {

@@ -45,13 +45,14 @@ protected:
     std::filesystem::path inst(const std::string& name) const { return dir / "root" / "C" / "TQ" / "INSTAL" / name; }
     static std::string bin(const std::string& name) { return std::string(HR_BIN_DIR) + "/" + name; }
 
-    // Starts the program; its exit status goes to the file "status" of the temporary folder.
-    bool start(Tmux& t, const std::string& args = {}) {
+    // Starts the program (in a terminal of cols x rows); its exit status goes to the file "status" of the temporary
+    // folder.
+    bool start(Tmux& t, const std::string& args = {}, int cols = 80, int rows = 25) {
         const std::string cmd = "cd " + work().string() + " && LANG=C.UTF-8 DOVUR_ROOT=" + root() +
                                 " DOVUR_REGISTRY=" + registry() + " " + bin("dovur") + " " + args + "; echo $? > " +
                                 (dir / "status").string() + "; sleep 30";
         std::filesystem::remove(dir / "status");
-        return t.start(cmd);
+        return t.start(cmd, cols, rows);
     }
     // The exit status once the program has ended (-1 when it has not within the time).
     int status() {

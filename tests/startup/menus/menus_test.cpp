@@ -85,6 +85,39 @@ TEST_F(Menus, EscReturnsFromASubmenuAndAsksTheEndQuestionInTheMainMenu) {
     EXPECT_EQ(hr::M_MAIN(true, -1, 0, 0), 1);
 }
 
+// A resize while a menu waits draws every menu under it, the title rows and the module's box as a start at the new
+// size draws them: nothing is left where the old size put it.
+TEST_F(Menus, AResizeDrawsTheMenusAsAStartAtTheNewSizeDoes) {
+    user(" 0", '0');
+    struct Case {
+        const char* keys;  // the menus opened
+        int rows, cols, to_rows, to_cols;
+    } cases[] = {{"", 30, 100, 25, 80},   {"", 25, 80, 30, 100},   {"A", 30, 100, 25, 80},
+                 {"A7", 30, 100, 25, 80}, {"A7", 25, 80, 30, 100}, {"A7", 25, 80, 25, 132}};
+    auto screen_of = [](rt::Console& c) {
+        std::string s;
+        for (int r = 0; r < c.screen_rows(); ++r) s += c.screen_text(r) + "\n";
+        return s;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.keys) + " " + std::to_string(k.cols) + " to " + std::to_string(k.to_cols));
+        std::string fresh;
+        {
+            rt::HeadlessConsole h(k.to_rows, k.to_cols);
+            rt::ConsoleInstall in(h.console());
+            h.input().push_text(k.keys);
+            run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
+            fresh = screen_of(h.console());
+        }
+        rt::HeadlessConsole h(k.rows, k.cols);
+        rt::ConsoleInstall in(h.console());
+        h.input().push_text(k.keys);
+        h.input().push_resize(k.to_rows, k.to_cols);
+        run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
+        EXPECT_EQ(screen_of(h.console()), fresh);
+    }
+}
+
 TEST_F(Menus, SubmenuOpensBesideItsParentInsideTheScreen) {
     struct Case {
         int row, col, level;

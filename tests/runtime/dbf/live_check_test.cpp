@@ -6,6 +6,7 @@
 
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/ntx/ntx.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
 
@@ -74,12 +78,47 @@ protected:
         std::snprintf(v, sizeof v, "%8d", val);
         return " " + dbftest::dbf_pad(id, 12) + v;
     }
+    // A program that puts a new record's keys in before it counts the record, a moment later, all under its
+    // append lock (the mimic counts it first).
+    int append_counting_last(int n, int go) {
+        auto dbf = OsFile::open(table, true);
+        if (!dbf.try_flock(false)) return 5;
+        char head[32];
+        dbf.read_exact(0, head, sizeof head);
+        const std::uint64_t hlen = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+        const std::uint64_t rlen = static_cast<unsigned char>(head[10]) | (static_cast<unsigned char>(head[11]) << 8);
+        std::vector<OsFile> held;
+        std::vector<std::unique_ptr<rt::ntx::Index>> idx;
+        for (const auto& [path, type] :
+             {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
+            held.push_back(OsFile::open(path, false));
+            held.back().try_flock(false);
+            idx.push_back(rt::ntx::Index::open(path, {type, true, false, [](rt::ntx::MultiPage) {}}));
+        }
+        for (int i = 0; i < n; ++i) {
+            std::string rec = record("P" + std::to_string(i), 3000 + i);
+            dbf.lock_range(kLockBase, 1, true, true);
+            auto r = static_cast<std::uint32_t>((dbf.size() - hlen) / rlen) + 1;
+            dbf.write_at(hlen + (r - 1) * rlen, (rec + '\x1A').data(), rec.size() + 1);
+            dbf.lock_range(kLockBase + r, 1, true, true);
+            idx[0]->insert(rec.substr(1, 12), r);
+            idx[1]->insert(rt::ntx::numeric_key_from_str(rec.substr(13, 8)), r);
+            usleep(300);
+            for (int b = 0; b < 4; ++b) head[4 + b] = static_cast<char>((r >> (8 * b)) & 0xFF);
+            dbf.write_at(4, head + 4, 4);
+            dbf.unlock_range(kLockBase + r, 1);
+            dbf.unlock_range(kLockBase, 1);
+            if (i == 0 && write(go, "x", 1) != 1) return 4;
+        }
+        return 0;
+    }
     // Another program appending `n` records in a child; returns once it has appended the first.
-    pid_t appender(int n) {
+    pid_t appender(int n, bool counting_last = false) {
         int go[2];
         if (pipe(go) != 0) return -1;
         pid_t k = spawn([&] {
             close(go[0]);
+            if (counting_last) return append_counting_last(n, go[1]);
             auto m = mimic();
             for (int i = 0; i < n; ++i) {
                 m.append(record("L" + std::to_string(i), 2000 + i));
@@ -111,9 +150,13 @@ protected:
 
 // The count was read before the entries: a record appended in between showed as an entry beyond the table.
 TEST_F(LiveCheck, BesideAnAppendingProgramTheCheckSeesOneMoment) {
-    for (bool readonly : {false, true}) {
-        SCOPED_TRACE(readonly ? "read-only" : "writable");
-        pid_t k = appender(300);
+    struct Case {
+        bool readonly, counting_last;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        const bool readonly = c.readonly;
+        SCOPED_TRACE(std::string(readonly ? "read-only" : "writable") + (c.counting_last ? ", counted last" : ""));
+        pid_t k = appender(300, c.counting_last);
         ASSERT_GT(k, 0);
         auto& wa = open(readonly);
         int checks = 0;
@@ -127,24 +170,29 @@ TEST_F(LiveCheck, BesideAnAppendingProgramTheCheckSeesOneMoment) {
         ws().close_all();
     }
     ws().use(1, table, "", {OpenMode::Shared, true});
-    EXPECT_EQ(ws().area(1).reccount(), 640u);
+    EXPECT_EQ(ws().area(1).reccount(), 1240u);
 }
 
 TEST_F(LiveCheck, XbtoolVerifyBesideAnAppendingProgram) {
     HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
-    pid_t k = appender(3000);
-    ASSERT_GT(k, 0);
-    int runs = 0;
-    for (; runs < 20 && !ended(k); ++runs) {
+    std::uint32_t records = 40;
+    for (bool counting_last : {false, true}) {
+        SCOPED_TRACE(counting_last ? "counted last" : "counted first");
+        const int n = counting_last ? 5000 : 3000;
+        pid_t k = appender(n, counting_last);
+        ASSERT_GT(k, 0);
+        for (int runs = 0; runs < 20 && !ended(k); ++runs) {
+            auto r = xbtool_verify();
+            ASSERT_EQ(r.status, 0) << "run " << runs << ": " << r.out;
+        }
+        if (k > 0) {
+            EXPECT_EQ(wait_for(k), 0);
+        }
+        records += static_cast<std::uint32_t>(n);
         auto r = xbtool_verify();
-        ASSERT_EQ(r.status, 0) << "run " << runs << ": " << r.out;
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, std::to_string(records) + " records, 2 index file(s) consistent\n");
     }
-    if (k > 0) {
-        EXPECT_EQ(wait_for(k), 0);
-    }
-    auto r = xbtool_verify();
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "3040 records, 2 index file(s) consistent\n");
 }
 
 // Killed after the record write and before its index changes: the check says the update was interrupted, for

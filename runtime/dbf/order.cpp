@@ -142,6 +142,8 @@ public:
     std::uint32_t next() override {
         return wrap([&] {
             cur_->next();
+            // The next entry's record lies anywhere in the file: fetched while this one is dealt with.
+            if (!wa_.table().shared()) wa_.table().prefetch_record(cur_->peek_next());
             return at();
         });
     }
@@ -229,7 +231,10 @@ public:
             if (for_fn_ && !for_fn_()) continue;
             Value v = key_->eval();
             if (type_of(v) != type_) throw DbError(EG_DATATYPE, kSubDataType, 0, path_, key_text_, "Key type changed");
-            keys.add(key_from_value(v, size, dec), r);
+            if (type_ == 'C')
+                keys.add(std::string_view(v.text()).substr(0, static_cast<std::size_t>(size)), r);  // padded there
+            else
+                keys.add(key_from_value(v, size, dec), r);
             if (progress && (i + 1) % step == 0) progress(i + 1, n);
         }
         if (progress) progress(n, n);

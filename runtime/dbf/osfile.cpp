@@ -7,11 +7,19 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
 
 namespace rt::dbf {
+
+namespace {
+std::atomic<std::uint64_t> g_calls{0};
+void count() { g_calls.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t OsFile::calls() { return g_calls.load(std::memory_order_relaxed); }
 
 OsFile::~OsFile() { close(); }
 
@@ -46,6 +54,7 @@ OsFile OsFile::open(const std::string& path, bool writable) {
     // Without access times: every read after a write would otherwise update the inode (relatime), and shared
     // tables are read right after writes all the time. Only the owner may ask for that; others open plainly.
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    count();
     int fd = ::open(path.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
     if (fd < 0) throw_os(EG_OPEN, errno, path, "open");
@@ -62,6 +71,7 @@ OsFile OsFile::open(const std::string& path, bool writable) {
 }
 
 OsFile OsFile::create(const std::string& path, bool exclusive) {
+    count();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
     if (fd < 0) throw_os(EG_CREATE, errno, path, "create");
     OsFile f;
@@ -75,6 +85,7 @@ std::size_t OsFile::read_at(std::uint64_t off, void* buf, std::size_t n) const {
     std::size_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < n) {
+        count();
         ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(off + done));
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -94,6 +105,7 @@ void OsFile::write_at(std::uint64_t off, const void* buf, std::size_t n) {
     std::size_t done = 0;
     auto* p = static_cast<const char*>(buf);
     while (done < n) {
+        count();
         ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -104,16 +116,19 @@ void OsFile::write_at(std::uint64_t off, const void* buf, std::size_t n) {
 }
 
 std::uint64_t OsFile::size() const {
+    count();
     struct stat st {};
     if (fstat(fd_, &st) != 0) throw_os(EG_READ, errno, path_, "stat");
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 void OsFile::truncate(std::uint64_t n) {
+    count();
     if (ftruncate(fd_, static_cast<off_t>(n)) != 0) throw_os(EG_WRITE, errno, path_, "truncate");
 }
 
 void OsFile::sync() {
+    count();
     if (fdatasync(fd_) != 0 && errno != EINVAL) throw_os(EG_WRITE, errno, path_, "commit");
 }
 
@@ -157,6 +172,7 @@ bool OsFile::try_flock(bool exclusive) {
         fl.l_start = static_cast<off_t>(kOpenModeLockByte);
         fl.l_len = 1;
         for (;;) {
+            count();
             if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EACCES) return false;
@@ -164,6 +180,7 @@ bool OsFile::try_flock(bool exclusive) {
         }
     }
     for (;;) {
+        count();
         if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return false;
@@ -178,6 +195,7 @@ bool OsFile::lock_range(std::uint64_t off, std::uint64_t len, bool exclusive, bo
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
     for (;;) {
+        count();
         if (fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return false;
@@ -197,6 +215,7 @@ void OsFile::unlock_range(std::uint64_t off, std::uint64_t len) {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
+    count();
     while (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {}
 }
 
@@ -206,6 +225,7 @@ bool OsFile::range_locked_by_other(std::uint64_t off, std::uint64_t len, bool ex
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
+    count();
     if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }

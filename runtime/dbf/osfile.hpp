@@ -58,6 +58,10 @@ public:
     // True when another open file description holds a conflicting lock on the range.
     bool range_locked_by_other(std::uint64_t off, std::uint64_t len, bool exclusive) const;
 
+    // System calls made through this layer by the whole process (opens, reads, writes, stats, locks): a test counts
+    // them to see that a pass over the records asks the file system nothing per record.
+    static std::uint64_t calls();
+
 private:
     int fd_ = -1;
     int lock_fd_ = -1;      // network open-mode lock on a read-only file: a writable descriptor of its own

@@ -6,13 +6,78 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
 namespace rt::dbf {
 
 namespace {
+
+// Reading an exclusively held table from a mapping asks the file system nothing per record. A mapped page that
+// the file no longer holds (cut by a program ignoring our open, or unreadable on the disk) raises SIGBUS where a
+// read would have failed; copies out of the mapping are made where the handler can jump back, so that they fail
+// over to the checked read and its error instead of ending the process.
+// The handler takes only faults inside the source of a copy under way on the same thread; any other SIGBUS goes
+// to what was installed before (the terminal's restoring handler, a sanitizer's, or the default). The jump target
+// is published with signal fences, so the compiler can neither drop nor move its stores around the copy.
+struct MappedCopy {
+    sigjmp_buf back;
+    const char* from;
+    std::size_t n;
+};
+thread_local MappedCopy* volatile t_mapped_copy = nullptr;
+struct sigaction g_previous_sigbus {};
+
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+    MappedCopy* copy = t_mapped_copy;
+    const char* at = info ? static_cast<const char*>(info->si_addr) : nullptr;
+    if (copy && info && info->si_code > 0 && at >= copy->from && at < copy->from + copy->n) {
+        t_mapped_copy = nullptr;
+        siglongjmp(copy->back, 1);
+    }
+    // not ours
+    const struct sigaction& prev = g_previous_sigbus;
+    if (prev.sa_flags & SA_SIGINFO) {
+        if (prev.sa_sigaction) return prev.sa_sigaction(sig, info, context);
+    } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+        return prev.sa_handler(sig);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void catch_sigbus() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = on_sigbus;
+        // SA_NODEFER: the jump back leaves the signal mask as it was, SIGBUS not blocked
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        return sigaction(SIGBUS, &sa, &g_previous_sigbus) == 0;
+    }();
+    (void)installed;
+}
+
+// Copies n bytes out of the mapping; false when the file no longer holds them.
+bool copy_mapped(void* to, const char* from, std::size_t n) {
+    MappedCopy copy;
+    copy.from = from;
+    copy.n = n;
+    if (sigsetjmp(copy.back, 0)) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return false;
+    }
+    t_mapped_copy = &copy;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_mapped_copy = nullptr;
+    return true;
+}
 
 std::string memo_path_for(const std::string& dbf, bool must_exist) {
     std::filesystem::path p(dbf);
@@ -148,19 +213,20 @@ void Table::unmap() {
     map_len_ = 0;
 }
 
-// Touching a mapped page past the end of a file that another program shrank kills the process (SIGBUS). A shared
-// table can change under us at any moment, so it is read, never mapped; an exclusive one is checked against its
-// length before each use.
+// A shared table can change under us at any moment, so it is read, never mapped. Held exclusively only we change
+// its length, and every shrinking of ours unmaps first: what was inside stays inside, so a pass over the records
+// asks the file system nothing (a program that cuts the file regardless is caught by copy_mapped).
 const char* Table::mapped(std::uint64_t off, std::size_t n) {
     if (mode_ != OpenMode::Exclusive) return nullptr;
+    if (off + n <= map_len_) return map_ + off;
     std::uint64_t size = dbf_.size();
     if (off + n > size) return nullptr;
-    if (off + n <= map_len_ && size >= map_len_) return map_ + off;
     if (map_ && size <= map_cap_) {
         map_len_ = static_cast<std::size_t>(size);
         return map_ + off;
     }
     unmap();
+    catch_sigbus();
     // Map with room to grow so that appends do not remap every time.
     std::size_t len = static_cast<std::size_t>(size + size / 4 + (1u << 20));
     void* p = mmap(nullptr, len, PROT_READ, MAP_SHARED, dbf_.fd(), 0);
@@ -177,17 +243,32 @@ void Table::read_record(std::uint32_t recno, char* buf) {
         throw_corrupt(path(), "record " + std::to_string(recno) + " does not exist");
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
     if (const char* p = mapped(off, header_.record_len)) {
-        std::memcpy(buf, p, header_.record_len);
-        return;
+        // Every record starts with its deletion flag: anything else (the zeros of a page the file was cut inside)
+        // goes the checked way.
+        if (!copy_mapped(buf, p, header_.record_len))
+            unmap();  // cut behind our back: the read below reports it
+        else if (buf[0] == ' ' || buf[0] == '*')
+            return;
     }
     dbf_.read_exact(off, buf, header_.record_len);
+}
+
+void Table::prefetch_record(std::uint32_t recno) const {
+    if (!map_ || recno == 0 || recno > header_.records) return;
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
+    if (off < map_len_) __builtin_prefetch(map_ + off);
 }
 
 bool Table::record_deleted(std::uint32_t recno) {
     if (recno == 0 || recno > header_.records) return false;
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;
-    if (const char* p = mapped(off, 1)) return *p == '*';
     char c = ' ';
+    if (const char* p = mapped(off, 1)) {
+        if (!copy_mapped(&c, p, 1))
+            unmap();
+        else if (c == ' ' || c == '*')
+            return c == '*';
+    }
     dbf_.read_exact(off, &c, 1);
     return c == '*';
 }
@@ -366,6 +447,30 @@ bool Table::exclude_writers() {
         usleep(10000);
     }
     return false;
+}
+
+bool Table::hold_writers_off() {
+    if (mode_ == OpenMode::Exclusive || held_off_) return true;
+    // our own locks lie in the range: a read lock over them would give them up
+    if (file_locked_ || exclude_depth_ > 0 || append_depth_ > 0 || !rec_locks_.empty()) return true;
+    // Writers hold these locks only for moments (an append, a record written): looked at often at first, for
+    // about three seconds in all.
+    useconds_t pause = 100;
+    for (long waited = 0; waited < 3000000; waited += pause) {
+        if (dbf_.lock_range(kLockBase, kFileLockLen + 1, false, false)) {
+            held_off_ = true;
+            return true;
+        }
+        usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 20000);
+    }
+    return false;
+}
+
+void Table::let_writers_on() {
+    if (!held_off_) return;
+    held_off_ = false;
+    dbf_.unlock_range(kLockBase, kFileLockLen + 1);
 }
 
 void Table::admit_writers() {

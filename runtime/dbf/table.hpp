@@ -63,6 +63,9 @@ public:
     // Reads a record (recno 1..count) into buf (record_len bytes). Throws a damaged-file error when it is missing.
     void read_record(std::uint32_t recno, char* buf);
     bool record_deleted(std::uint32_t recno);
+    // Held exclusively: asks the processor to fetch a record that will be read soon (the next one of an order,
+    // from all over the file) out of the mapping meanwhile. Touches nothing; a hint only.
+    void prefetch_record(std::uint32_t recno) const;
     void write_record(std::uint32_t recno, const char* buf);
     // Writes a new record after the last one and returns its number. The caller holds the append lock (or the table
     // exclusively); the record is written first and the header count last, so a crash loses no counted record.
@@ -113,6 +116,11 @@ public:
     // are counted then (adopt_uncounted).
     bool exclude_writers();
     void admit_writers();
+    // A reader's consistent look at a shared table (a check of its indexes): read locks on the append lock and
+    // every record keep writers out meanwhile, read-only opens included. Tries for about three seconds; false when
+    // writers stay. Nothing to do when opened exclusively, nor while this object holds locks of its own there.
+    bool hold_writers_off();
+    void let_writers_on();
 
     // The lock file offsets of a record (for tests and the lock registry).
     static std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase + recno; }
@@ -135,6 +143,7 @@ private:
     int append_depth_ = 0;
     bool count_held_ = false;  // the count was read under the append lock we still hold
     int exclude_depth_ = 0;
+    bool held_off_ = false;
     bool count_pending_ = false;  // exclusive: appended records the header does not count yet
     UpdateLog log_;
     std::set<std::uint32_t> rec_locks_;

@@ -286,4 +286,47 @@ void UpdateLog::resolve(const Dead& d, bool done) {
     file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(d.slot), 1);
 }
 
+std::vector<UpdateLog::Dead> UpdateLog::look_at_dead(const std::string& table_path) {
+    std::vector<Dead> out;
+    ProtectedSection guard;
+    try {
+        OsFile f = OsFile::open(side_path(table_path), false);
+        char head[kHead] = {};
+        if (f.read_at(0, head, kHead) != kHead || std::memcmp(head, kMagic, 8) != 0) return out;
+        // the layout as the file's writers made it
+        const std::size_t record_len = static_cast<std::size_t>(get(head + 8, 2));
+        const std::uint64_t slot_size = get(head + 12, 4);
+        if (slot_size < kFixed + record_len) return out;
+        std::uint64_t size = f.size();
+        std::string s(static_cast<std::size_t>(slot_size), '\0');
+        for (int i = 0; i < kMaxSlots && kHead + static_cast<std::uint64_t>(i) * slot_size < size; ++i) {
+            std::uint64_t at = kHead + static_cast<std::uint64_t>(i) * slot_size;
+            std::size_t got = f.read_at(at, s.data(), s.size());
+            // a slot in use is locked by its writer for as long as it has the table open
+            if (got < kFixed || s[0] == 0 ||
+                f.range_locked_by_other(kSlotLocks + static_cast<std::uint64_t>(i), 1, true))
+                continue;
+            Dead d;
+            d.slot = i;
+            d.recno = static_cast<std::uint32_t>(get(s.data() + 4, 4));
+            d.has_old = s[1] != 0;
+            if (s[2]) d.half_written = get(s.data() + 8, 8);
+            std::size_t len = static_cast<std::size_t>(get(s.data() + 16, 2));
+            std::size_t list = kFixed + record_len;
+            if (len <= kListMax && list + len <= got) {
+                for (std::size_t p = list, end = list + len; p < end;) {
+                    std::size_t e = s.find('\0', p);
+                    if (e == std::string::npos || e > end) e = end;
+                    if (e > p) d.indexes.push_back(s.substr(p, e - p));
+                    p = e + 1;
+                }
+            }
+            out.push_back(std::move(d));
+        }
+    } catch (const DbError&) {
+        // no side file, or none that can be read: nothing is known to be unfinished
+    }
+    return out;
+}
+
 }  // namespace rt::dbf

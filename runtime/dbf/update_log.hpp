@@ -66,6 +66,9 @@ public:
 
     // Identity of an index file (device and inode), as half_written() records it.
     static std::uint64_t file_id(int fd);
+    // A look at the dead writers' slots of a table without taking them (a read-only check): what each left
+    // unfinished, for the next open to put right. Empty when there is no side file.
+    static std::vector<Dead> look_at_dead(const std::string& table_path);
 
 private:
     bool claim();

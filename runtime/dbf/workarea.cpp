@@ -944,35 +944,64 @@ std::optional<std::string> WorkArea::verify_order(int n) {
     if (n < 1 || n > static_cast<int>(orders_.size())) return "no order " + std::to_string(n);
     Order& o = *orders_[static_cast<std::size_t>(n - 1)];
     std::string name = o.path() + ": ";
-    if (auto f = o.check_structure()) return name + *f;
-    std::uint32_t count = table_->refresh_count();
-    auto entries = o.all_entries();
-    std::vector<std::uint8_t> seen(count + 1, 0);
-    std::vector<std::optional<std::string>> want(count + 1);
-    std::uint32_t keep = recno_;
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        load(r);
-        want[r] = o.current_key();
+    // The table and the index as of one moment: no writer in between (beside a live writer the count and the
+    // entries were read at different times).
+    if (!table_->hold_writers_off()) return name + "writers did not leave the table for the check; try again";
+    struct LetOn {
+        Table& t;
+        ~LetOn() { t.let_writers_on(); }
+    } let_on{*table_};
+    struct Fault {
+        std::uint32_t recno = 0;  // the record it concerns (0: the file as a whole)
+        std::string text;
+    };
+    auto check = [&]() -> std::optional<Fault> {
+        if (auto f = o.check_structure()) return Fault{0, *f};
+        std::uint32_t count = table_->refresh_count();
+        auto entries = o.all_entries();
+        std::vector<std::uint8_t> seen(count + 1, 0);
+        std::vector<std::optional<std::string>> want(count + 1);
+        std::uint32_t keep = recno_;
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            load(r);
+            want[r] = o.current_key();
+        }
+        load(keep);
+        std::set<std::string> unique_keys;
+        for (const auto& [key, r] : entries) {
+            std::string rec = "record " + std::to_string(r);
+            if (r == 0 || r > count) return Fault{r, "entry for " + rec + " beyond the table"};
+            if (seen[r]++) return Fault{r, rec + " is in the index twice"};
+            if (!want[r]) return Fault{r, rec + " is in the index but its FOR condition is false"};
+            if (*want[r] != key) return Fault{r, rec + " is under a stale key"};
+            if (o.unique()) unique_keys.insert(key);
+        }
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            if (seen[r] || !want[r] || table_->record_deleted(r)) continue;
+            if (o.unique() && unique_keys.count(*want[r])) continue;
+            std::string near;
+            for (const auto& [key, rr] : entries)
+                if (key == *want[r]) near += " " + std::to_string(rr);
+            return Fault{r, "record " + std::to_string(r) + " is missing from the index (key \"" + *want[r] + "\"" +
+                                (near.empty() ? std::string() : ", held by records" + near) + ")"};
+        }
+        return std::nullopt;
+    };
+    auto fault = check();
+    if (!fault) return std::nullopt;
+    // A writer that ended in the middle of an update leaves what the next open puts right: told as such, not as
+    // damage.
+    for (const auto& d : UpdateLog::look_at_dead(table_->path())) {
+        if (d.half_written != 0 && d.half_written == o.file_id())
+            return name + "an update of the index was interrupted (its process ended); the next open of the table " +
+                   "rebuilds it (" + fault->text + ")";
+        bool names = d.indexes.empty();
+        for (const auto& p : d.indexes) names = names || same_file(p, o.path());
+        if (names && fault->recno != 0 && fault->recno == d.recno)
+            return name + "record " + std::to_string(d.recno) +
+                   ": its update was interrupted (its process ended); the next open of the table puts it right";
     }
-    std::set<std::string> unique_keys;
-    for (const auto& [key, r] : entries) {
-        if (r == 0 || r > count) return name + "entry for record " + std::to_string(r) + " beyond the table";
-        if (seen[r]++) return name + "record " + std::to_string(r) + " is in the index twice";
-        if (!want[r]) return name + "record " + std::to_string(r) + " is in the index but its FOR condition is false";
-        if (*want[r] != key) return name + "record " + std::to_string(r) + " is under a stale key";
-        if (o.unique()) unique_keys.insert(key);
-    }
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        if (seen[r] || !want[r] || table_->record_deleted(r)) continue;
-        if (o.unique() && unique_keys.count(*want[r])) continue;
-        std::string near;
-        for (const auto& [key, rr] : entries)
-            if (key == *want[r]) near += " " + std::to_string(rr);
-        return name + "record " + std::to_string(r) + " is missing from the index (key \"" + *want[r] + "\"" +
-               (near.empty() ? std::string() : ", held by records" + near) + ")";
-    }
-    load(keep);
-    return std::nullopt;
+    return name + fault->text;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -161,6 +161,17 @@ bool Cursor::valid() const { return st_->valid; }
 std::string_view Cursor::key() const { return st_->key; }
 std::uint32_t Cursor::recno() const { return st_->valid ? st_->recno : 0; }
 
+std::uint32_t Cursor::peek_next() const {
+    if (!st_->valid || st_->path.empty()) return 0;
+    const auto& cache = index_.impl().cache;
+    const PathStep& at = st_->path.back();
+    auto it = cache.find(at.page);
+    if (it == cache.end()) return 0;
+    const Page& p = *it->second;
+    if (!p.leaf() || at.idx + 1 >= p.n()) return 0;
+    return p.recno(at.idx + 1);
+}
+
 void Cursor::reset() {
     st_->valid = false;
     st_->path.clear();

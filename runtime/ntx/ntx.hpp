@@ -260,6 +260,9 @@ public:
     std::string_view key() const;
     std::uint32_t recno() const;  // 0 when not on an entry
     void reset();                 // off any entry
+    // The record of the entry after this one when the page in memory holding this one holds it too (0 otherwise):
+    // a hint for reading that record ahead, read from no file and never checked against one.
+    std::uint32_t peek_next() const;
 
     struct State;
 

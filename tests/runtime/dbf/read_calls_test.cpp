@@ -1,0 +1,86 @@
+// Passes over a table held exclusively ask the file system nothing per record: the records come out of the
+// mapping, whose length only this process changes. Counted on the calls of the file layer (OsFile::calls).
+#include "fixture_util.hpp"
+
+#include "runtime/dbf/osfile.hpp"
+#include "runtime/dbf/workarea.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace rt::dbf;
+
+namespace {
+
+constexpr std::uint32_t kRecords = 3000;
+
+TEST(ReadCalls, AnExclusivePassMakesNoFileSystemCallPerRecord) {
+    install_workareas();
+    testsupport::TempDir dir;
+    const std::string table = (dir / "LICZ.DBF").string();
+    Table::create(table, {{"NAZWA", 'C', 20, 0}, {"KWOTA", 'N', 8, 0}});
+    {
+        auto t = Table::open(table, {OpenMode::Exclusive, false});
+        std::string rec = t->blank_record();
+        for (std::uint32_t i = 0; i < kRecords; ++i) {
+            rec.replace(1, 20, dbftest::dbf_pad("N" + std::to_string(i * 7919 % kRecords), 20));
+            std::string amount = std::to_string(i % 100);
+            rec.replace(21, 8, std::string(8 - amount.size(), ' ') + amount);
+            if (i % 10 == 0) rec[0] = '*';
+            t->append_record(rec.data());
+            rec[0] = ' ';
+        }
+    }
+    auto& ws = Workspace::instance();
+    struct Pass {
+        const char* name;
+        bool hide_deleted;
+        std::function<std::uint32_t(WorkArea&)> run;  // returns the records it went through
+    };
+    auto skip_all = [](WorkArea& wa) {
+        std::uint32_t n = 0;
+        for (wa.go_top(); !wa.eof(); wa.skip(1)) ++n;
+        return n;
+    };
+    const std::string ntx = (dir / "LICZNAZ.NTX").string();
+    const Pass passes[] = {
+        {"index build", false,
+         [&](WorkArea& wa) {
+             IndexSpec spec;
+             spec.key = "FIELD->NAZWA";
+             wa.order_create(ntx, spec);
+             return kRecords;
+         }},
+        {"skip in the order", false, skip_all},
+        {"skip in the order, deleted hidden", true, skip_all},
+        {"skip in the order, filtered", false,
+         [&](WorkArea& wa) {
+             wa.set_filter("FIELD->KWOTA < 50");
+             return skip_all(wa);
+         }},
+        {"skip in record order", true,
+         [&](WorkArea& wa) {
+             wa.set_order(0);
+             return skip_all(wa);
+         }},
+    };
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.name);
+        ws.set_hide_deleted(p.hide_deleted);
+        ws.use(1, table, "", {OpenMode::Exclusive, false});
+        ws.select(1);
+        auto& wa = ws.area(1);
+        if (std::string(p.name) != "index build") wa.order_add(ntx);
+        wa.go_to(1);  // the mapping is made by the first read
+        const std::uint64_t before = OsFile::calls();
+        const std::uint32_t records = p.run(wa);
+        const std::uint64_t calls = OsFile::calls() - before;
+        EXPECT_GE(records, kRecords / 3);
+        EXPECT_LT(calls, 40u) << "over " << records << " records";
+        ws.close_all();
+    }
+    ws.set_hide_deleted(false);
+}
+
+}  // namespace

@@ -45,4 +45,8 @@ rt::Value PUSTE(const rt::Value& v) {
     }
 }
 
+std::string text_of(const rt::Value& v) { return v.is_text() ? v.text() : std::string(); }
+rt::Date date_of(const rt::Value& v) { return v.is_date() ? v.date() : rt::Date(); }
+double number_of(const rt::Value& v) { return v.is_number() ? v.number() : 0; }
+
 }  // namespace hr

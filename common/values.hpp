@@ -23,6 +23,11 @@ bool ISNECHAR(const rt::Value& v);
 // An object of class GET or BGET.
 bool ISGET(const rt::Value& v);
 
+// The text, date or number a value holds; "", the empty date or 0 when it holds something else.
+std::string text_of(const rt::Value& v);
+rt::Date date_of(const rt::Value& v);
+double number_of(const rt::Value& v);
+
 // The text with every occurrence of `what` removed.
 std::string BEZ(std::string_view text, std::string_view what);
 

@@ -192,7 +192,13 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     a.code = r.code;
     a.lines_per_record = r.lines_per_record;
     a.help_names = r.hiring_keys && hiring_mode() ? hiring_help_names() : r.help_names;
-    if (!find_register(r.code)) add_named_register(r.code);
+    if (!find_register(r.code)) {
+        if (r.callbacks) {
+            add_register(r.code, r.callbacks);
+        } else {
+            add_named_register(r.code);
+        }
+    }
 
     running().push_back(&r);
     struct Pop {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,8 +19,12 @@ class FunctionRegistry;
 
 namespace hr {
 
+class RegisterCallbacks;
+
 struct PerEmployeeRegister {
-    std::string code;   // the register code: NZ, NT, ZB, ZBS and the callbacks' suffix
+    std::string code;  // the register code: NZ, NT, ZB, ZBS and the callbacks' suffix
+    // The register's callbacks; none: the functions registered by name under the callback names.
+    std::shared_ptr<RegisterCallbacks> callbacks;
     int table_id = 0;   // the register's table, opened here only when the group has not opened it
     std::string alias;  // its alias
     int top = 10, left = 1, bottom = 17, right = 78;  // the list window

@@ -5,6 +5,7 @@
 
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
+#include "common/values.hpp"
 #include "employees/card/card_fields.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/per_employee/per_employee.hpp"
@@ -33,8 +34,6 @@ namespace {
 
 using rt::Value;
 
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
@@ -81,10 +80,6 @@ std::string kinship_description(const std::string& code, int width) {
     return CZYTAJKOD(10, code, width);
 }
 
-// The field names of the slots 15 to 26.
-constexpr const char* kFields[] = {"NAZWR",  "IMIER",  "D_URR",  "POKREW", "ZASRODZ", "ZASPIEL",
-                                   "DODREH", "DODWYP", "DODDOJ", "RPESEL", "RNIP",    "ULGAPROR"};
-
 FamilyMember read_member(rt::dbf::WorkArea& wa) {
     FamilyMember m;
     auto t = [&wa](const char* name) { return wa.get_text(wa.field_index(name)); };
@@ -103,49 +98,23 @@ FamilyMember read_member(rt::dbf::WorkArea& wa) {
     return m;
 }
 
+void write_member(rt::dbf::WorkArea& wa, const FamilyMember& m) {
+    wa.put("NREWID", Value(current_employee()));
+    wa.put("NAZWR", Value(m.surname));
+    wa.put("IMIER", Value(m.first_name));
+    wa.put("D_URR", Value(m.birth));
+    wa.put("POKREW", Value(m.kinship));
+    wa.put("ZASRODZ", Value(m.allowance));
+    wa.put("ZASPIEL", Value(m.care));
+    wa.put("DODREH", Value(m.rehabilitation));
+    wa.put("DODWYP", Value(m.school_start));
+    wa.put("DODDOJ", Value(m.away));
+    wa.put("RPESEL", Value(m.pesel));
+    wa.put("RNIP", Value(m.nip));
+    wa.put("ULGAPROR", Value(m.relief));
+}
+
 }  // namespace
-
-// ------------------------------------------------------------------------------------------------- values
-
-rt::Value FamilyMember::to_values() const {
-    Value v = Value::array(30);
-    auto& a = v.array_items();
-    a[14] = Value(surname);
-    a[15] = Value(first_name);
-    a[16] = Value(birth);
-    a[17] = Value(kinship);
-    a[18] = Value(allowance);
-    a[19] = Value(care);
-    a[20] = Value(rehabilitation);
-    a[21] = Value(school_start);
-    a[22] = Value(away);
-    a[23] = Value(pesel);
-    a[24] = Value(nip);
-    a[25] = Value(relief);
-    return v;
-}
-
-FamilyMember FamilyMember::from_values(const rt::Value& values) {
-    FamilyMember m;
-    if (!values.is_array()) return m;
-    const auto& a = values.array_items();
-    auto t = [&a](std::size_t n, int width) {
-        return rt::fmt::padr(n <= a.size() && a[n - 1].is_text() ? a[n - 1].text() : std::string(), width);
-    };
-    m.surname = t(15, 31);
-    m.first_name = t(16, 15);
-    m.birth = a.size() >= 17 ? date_of(a[16]) : rt::Date();
-    m.kinship = t(18, 1);
-    m.allowance = t(19, 1);
-    m.care = t(20, 1);
-    m.rehabilitation = t(21, 1);
-    m.school_start = t(22, 1);
-    m.away = t(23, 1);
-    m.pesel = t(24, 11);
-    m.nip = t(25, 13);
-    m.relief = t(26, 1);
-    return m;
-}
 
 // ------------------------------------------------------------------------------------------------- labels
 
@@ -158,89 +127,11 @@ std::string away_label(std::string_view value, bool screen) { return away_labels
 
 // ------------------------------------------------------------------------------------------------- register
 
-rt::Value US_RODZ(char mode) {
-    FamilyMember m;
-    rt::dbf::WorkArea* wa = open_table("RODZINA");
-    if (mode == 'A' && wa != nullptr && !wa->eof()) {
-        m = read_member(*wa);
-        if (m.allowance == "T") m.allowance = "1";  // the older code of group 1
-    } else {
-        m.surname = rt::fmt::padr(employee_field("NAZWISKO"), 31);
-    }
-    return m.to_values();
-}
-
-void RP_RODZ(char, const rt::Value& values) {
-    rt::dbf::WorkArea* wa = open_table("RODZINA");
-    if (wa == nullptr || wa->eof()) return;
-    const Value v = FamilyMember::from_values(values).to_values();
-    wa->put("NREWID", Value(current_employee()));
-    for (std::size_t i = 0; i < std::size(kFields); ++i) wa->put(kFields[i], v.array_items()[14 + i]);
-}
-
-void DS_RODZ(rt::Console& c, int row) {
-    rt::dbf::WorkArea* wa = open_table("RODZINA");
-    if (wa == nullptr || wa->eof()) return;
-    const FamilyMember m = read_member(*wa);
-    std::string line(78, ' ');
-    place_at(line, 1, 2, rt::fmt::left(m.surname, 20));
-    place_at(line, 1, 23, rt::fmt::left(m.first_name, 13));
-    place_at(line, 1, 37, PODAJZASRODZ(m.allowance));
-    place_at(line, 1, 43, yes_no_label(m.care));
-    place_at(line, 1, 47, rehabilitation_label(m.rehabilitation, true));
-    place_at(line, 1, 60, yes_no_label(m.school_start));
-    place_at(line, 1, 67, away_label(m.away, true));
-    place_at(line, 1, 75, yes_no_label(m.relief));
-    c.write_at(row, 1, line, c.color_attr());
-    // The details of the row drawn last, which is the current one.
-    const rt::Attr standard = color_slot(color_var("C_S"));
-    c.write_at(21, 18, rt::fmt::padr(m.pesel, 11), standard);
-    c.write_at(21, 56, rt::fmt::padr(m.nip, 13), standard);
-    c.write_at(22, 18, show_date(m.birth), standard);
-    c.write_at(22, 56, rt::fmt::padr(m.kinship, 1), standard);
-    c.write_at(22, 58, kinship_description(m.kinship, 20), standard);
-}
-
-void NAGRODZ(rt::Console& c) {
-    draw_per_employee_frame("RODZINA PRACOWNIKA");
-    c.scroll(8, 1, 22, 78, 0);
-    c.write_at(8, 2, "Nazwisko             Imię           Zasiłki   Dodatki do zas.rodzinnego Ulga "_cp);
-    c.write_at(9, 2, "                                   Rodz Piel Kształcenie Wypr.  Nauka   pro- "_cp);
-    c.write_at(10, 2, "                                             i rehabil.  szkol. p.domem rodz.");
-    c.write_at(11, 1, std::string(78, '\xC4'));
-    c.write_at(20, 1, std::string(78, '\xC4'));
-    c.write_at(21, 2, "         PESEL:                                  NIP:                        ");
-    c.write_at(22, 2, "Data urodzenia:                        Pokrewieństwo:                        "_cp);
-    draw_employee_order(25);
-}
-
-void STR_RODZ(char mode) {
-    if (mode == 'M') per_employee_bar(true, "RODZINA");
-}
-
-bool EWIRODZ() {
-    PerEmployeeRegister r;
-    r.code = "RODZ";
-    r.table_id = kFamilyTableId;
-    r.alias = "RODZINA";
-    r.top = 12;
-    r.bottom = 19;
-    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",    "_K_AKTUALI", "_K_KASUJ",
-                    "",          "_K_WYDRUKU",    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
-    r.hiring_keys = true;
-    run_per_employee_register(r);
-    return true;
-}
-
-// ------------------------------------------------------------------------------------------------- form
-
 namespace {
 
 class FamilyForm {
 public:
-    FamilyForm(rt::Console& c, rt::Value& values) : c_(c), values_(values) {
-        birth_seen_ = date_of(value_slot(values_, 17));
-    }
+    FamilyForm(rt::Console& c, FamilyMember& m) : c_(c), m_(m), birth_seen_(m.birth) {}
 
     void run() {
         const FormKeysReleased released;
@@ -252,23 +143,21 @@ public:
     }
 
 private:
-    Value& slot(std::size_t n) { return value_slot(values_, n); }
-
-    BGetRef field(int row, int col, std::size_t n, const char* prompt, std::string picture, const char* help,
-                  FieldCheck valid = {}) {
-        BGetRef g = ALERTGET(value_slot_block(values_, n), kFields[n - 15], std::move(picture), {}, std::move(valid),
-                             rt::utf8_to_cp852(prompt), {}, help, {}, row, col);
+    BGetRef field(int row, int col, rt::GetSetBlock var, const char* name, const char* prompt, std::string picture,
+                  const char* help, FieldCheck valid = {}) {
+        BGetRef g = ALERTGET(std::move(var), name, std::move(picture), {}, std::move(valid), rt::utf8_to_cp852(prompt),
+                             {}, help, {}, row, col);
         f_.push_back(g);
         return g;
     }
-    void drop(int row, int col, std::size_t n, const char* prompt, std::initializer_list<const char*> labels,
-              std::initializer_list<const char*> codes, const char* help) {
+    void drop(int row, int col, std::string& var, const char* name, const char* prompt,
+              std::initializer_list<const char*> labels, std::initializer_list<const char*> codes, const char* help) {
         DropList l;
         auto code = codes.begin();
         for (const char* label : labels) DDARADD(l, rt::utf8_to_cp852(label), Value(std::string(*code++)));
-        BGetRef g = dropdown_button(std::move(l), value_slot_block(values_, n), row, col, help);
+        BGetRef g = dropdown_button(std::move(l), field_block(var), row, col, help);
         g->ext.prompt = rt::utf8_to_cp852(prompt);
-        g->name = kFields[n - 15];
+        g->name = name;
         f_.push_back(g);
     }
     static bool filled(BGet& g) {
@@ -283,48 +172,55 @@ private:
     }
 
     void build() {
-        field(0, 9, 15, "Nazwisko ", "@!K@S20", "dznazwr", [](BGet& g, bool) { return filled(g); });
-        field(0, 46, 16, "Imię ", "@!K", "dzimier", [](BGet& g, bool) { return filled(g); });
-        field(1, 3, 17, "Data urodzenia ", "@D", "dzd_urr", [this](BGet& g, bool final_pass) {
-            if (!filled(g) || !SPRD_UR(date_of(g.var_get()))) return false;
-            const rt::Date d = date_of(g.var_get());
-            if (!final_pass && d != birth_seen_) {
-                birth_seen_ = d;
-                slot(24) = Value(pesel_for_birth_date(text_of(slot(24)), d));
-                if (BGet* p = pesel_field()) {
-                    p->update_buffer();
-                    p->show(c_);
-                }
-                // The new date code may leave a check digit that no longer fits.
-                pesel_check_digit_warning(text_of(slot(24)));
-            }
-            return true;
-        })->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
-        BGetRef kinship =
-            field(1, 32, 18, "Pokrewieństwo ", "@!K", "dzpokrew", [this](BGet& g, bool) { return kinship_check(g); });
-        kinship->ext.description = " " + kinship_description(text_of(slot(18)), 18);
+        field(0, 9, field_block(m_.surname), "NAZWR", "Nazwisko ", "@!K@S20", "dznazwr",
+              [](BGet& g, bool) { return filled(g); });
+        field(0, 46, field_block(m_.first_name), "IMIER", "Imię ", "@!K", "dzimier",
+              [](BGet& g, bool) { return filled(g); });
+        field(1, 3, field_block(m_.birth), "D_URR", "Data urodzenia ", "@D", "dzd_urr",
+              [this](BGet& g, bool final_pass) {
+                  if (!filled(g) || !SPRD_UR(date_of(g.var_get()))) return false;
+                  const rt::Date d = date_of(g.var_get());
+                  if (!final_pass && d != birth_seen_) {
+                      birth_seen_ = d;
+                      m_.pesel = pesel_for_birth_date(m_.pesel, d);
+                      if (BGet* p = pesel_field()) {
+                          p->update_buffer();
+                          p->show(c_);
+                      }
+                      // The new date code may leave a check digit that no longer fits.
+                      pesel_check_digit_warning(m_.pesel);
+                  }
+                  return true;
+              })
+            ->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
+        BGetRef kinship = field(1, 32, field_block(m_.kinship), "POKREW", "Pokrewieństwo ", "@!K", "dzpokrew",
+                                [this](BGet& g, bool) { return kinship_check(g); });
+        kinship->ext.description = " " + kinship_description(m_.kinship, 18);
         kinship->ext.value = [this](BGet& g, bool) { kinship_pick(g); };
-        BGetRef pesel = field(2, 12, 24, "PESEL ", "99999999999", "dzrpesel", [this](BGet& g, bool final_pass) {
-            if (!final_pass) pesel_notices(g);
-            return true;
-        });
+        BGetRef pesel = field(2, 12, field_block(m_.pesel), "RPESEL", "PESEL ", "99999999999", "dzrpesel",
+                              [this](BGet& g, bool final_pass) {
+                                  if (!final_pass) pesel_notices(g);
+                                  return true;
+                              });
         // A number already typed is entered after its date part.
         pesel->on_focus = [](BGet& g) {
             if (!trim(text_of(g.var_get())).empty()) g.move_to(6);
         };
-        field(2, 47, 25, "NIP ", "@!K", "dzrnip");
+        field(2, 47, field_block(m_.nip), "RNIP", "NIP ", "@!K", "dzrnip");
         ButtonSpec rule;
         rule.kind = ButtonKind::Display;
         rule.row = 3;
         rule.display = [] { return std::string(66, '\xC4'); };
         f_.push_back(BUTTONNEW(rule));
-        drop(4, 0, 19, "ZASIŁKI: Rodzinny ", {"Nie", "Gr.1", "Gr.2", "Gr.3"}, {"N", "1", "2", "3"}, "dzzasrodz");
-        drop(4, 37, 20, "Pielęgnacyjny ", {"Tak", "Nie"}, {"T", "N"}, "dzzaspiel");
-        drop(5, 0, 21, "DODATKI:      Z tytułu kształcenia i rehabilitacji ", {"Nie", "St.npspr.1", "St.npspr.2-3"},
-             {"N", "1", "2"}, "dzdodreh");
-        drop(6, 9, 22, "Wyprawka szkolna ", {"Tak", "Nie"}, {"T", "N"}, "dzdodwyp");
-        drop(6, 34, 23, "Nauka poza domem ", {"Tak", "Nie", "Dojazd"}, {"T", "N", "D"}, "dzdoddoj");
-        drop(7, 0, 26, "ULGA z tyt. wychowywania dzieci (formularz PIT-40) ", {"Tak", "Nie"}, {"T", "N"}, "dzulgapror");
+        drop(4, 0, m_.allowance, "ZASRODZ", "ZASIŁKI: Rodzinny ", {"Nie", "Gr.1", "Gr.2", "Gr.3"}, {"N", "1", "2", "3"},
+             "dzzasrodz");
+        drop(4, 37, m_.care, "ZASPIEL", "Pielęgnacyjny ", {"Tak", "Nie"}, {"T", "N"}, "dzzaspiel");
+        drop(5, 0, m_.rehabilitation, "DODREH", "DODATKI:      Z tytułu kształcenia i rehabilitacji ",
+             {"Nie", "St.npspr.1", "St.npspr.2-3"}, {"N", "1", "2"}, "dzdodreh");
+        drop(6, 9, m_.school_start, "DODWYP", "Wyprawka szkolna ", {"Tak", "Nie"}, {"T", "N"}, "dzdodwyp");
+        drop(6, 34, m_.away, "DODDOJ", "Nauka poza domem ", {"Tak", "Nie", "Dojazd"}, {"T", "N", "D"}, "dzdoddoj");
+        drop(7, 0, m_.relief, "ULGAPROR", "ULGA z tyt. wychowywania dzieci (formularz PIT-40) ", {"Tak", "Nie"},
+             {"T", "N"}, "dzulgapror");
     }
 
     // SPRKOD of the code dictionaries (by name) with the description two columns right of the field; while it
@@ -365,20 +261,107 @@ private:
             g.move_to(6);
             return;
         }
-        const rt::Date birth = date_of(slot(17));
-        if (!F_CZYPESEL(p, birth)) show_alert("PESEL niezgodny z datą urodzenia członka rodziny"_cp);
+        if (!F_CZYPESEL(p, m_.birth)) show_alert("PESEL niezgodny z datą urodzenia członka rodziny"_cp);
         pesel_check_digit_warning(p);
     }
 
     rt::Console& c_;
-    rt::Value& values_;
+    FamilyMember& m_;
     FormFields f_;
     rt::Date birth_seen_;
 };
 
+FamilyMember fill_member(char mode) {
+    FamilyMember m;
+    rt::dbf::WorkArea* wa = open_table("RODZINA");
+    if (mode == 'A' && wa != nullptr && !wa->eof()) {
+        m = read_member(*wa);
+        if (m.allowance == "T") m.allowance = "1";  // the older code of group 1
+    } else {
+        m.surname = rt::fmt::padr(employee_field("NAZWISKO"), 31);
+    }
+    return m;
+}
+
+void draw_member(rt::Console& c, int row) {
+    rt::dbf::WorkArea* wa = open_table("RODZINA");
+    if (wa == nullptr || wa->eof()) return;
+    const FamilyMember m = read_member(*wa);
+    std::string line(78, ' ');
+    place_at(line, 1, 2, rt::fmt::left(m.surname, 20));
+    place_at(line, 1, 23, rt::fmt::left(m.first_name, 13));
+    place_at(line, 1, 37, PODAJZASRODZ(m.allowance));
+    place_at(line, 1, 43, yes_no_label(m.care));
+    place_at(line, 1, 47, rehabilitation_label(m.rehabilitation, true));
+    place_at(line, 1, 60, yes_no_label(m.school_start));
+    place_at(line, 1, 67, away_label(m.away, true));
+    place_at(line, 1, 75, yes_no_label(m.relief));
+    c.write_at(row, 1, line, c.color_attr());
+    // The details of the row drawn last, which is the current one.
+    const rt::Attr standard = color_slot(color_var("C_S"));
+    c.write_at(21, 18, rt::fmt::padr(m.pesel, 11), standard);
+    c.write_at(21, 56, rt::fmt::padr(m.nip, 13), standard);
+    c.write_at(22, 18, show_date(m.birth), standard);
+    c.write_at(22, 56, rt::fmt::padr(m.kinship, 1), standard);
+    c.write_at(22, 58, kinship_description(m.kinship, 20), standard);
+}
+
+void draw_header(rt::Console& c) {
+    draw_per_employee_frame("RODZINA PRACOWNIKA");
+    c.scroll(8, 1, 22, 78, 0);
+    c.write_at(8, 2, "Nazwisko             Imię           Zasiłki   Dodatki do zas.rodzinnego Ulga "_cp);
+    c.write_at(9, 2, "                                   Rodz Piel Kształcenie Wypr.  Nauka   pro- "_cp);
+    c.write_at(10, 2, "                                             i rehabil.  szkol. p.domem rodz.");
+    c.write_at(11, 1, std::string(78, '\xC4'));
+    c.write_at(20, 1, std::string(78, '\xC4'));
+    c.write_at(21, 2, "         PESEL:                                  NIP:                        ");
+    c.write_at(22, 2, "Data urodzenia:                        Pokrewieństwo:                        "_cp);
+    draw_employee_order(25);
+}
+
 }  // namespace
 
-void GT_RODZ(rt::Console& c, char, rt::Value& values) { FamilyForm(c, values).run(); }
+const RowCallbacks<FamilyMember>& family_callbacks() {
+    static const RowCallbacks<FamilyMember> cb{
+        .row = [](int row, char, bool) { draw_member(rt::console(), row); },
+        .search = [](int) { per_employee_search(); },
+        .group = [] {},
+        .header = [] { draw_header(rt::console()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode == 'M') per_employee_bar(true, "RODZINA");
+            },
+        .write =
+            [](char, const FamilyMember& m) {
+                if (rt::dbf::WorkArea* wa = open_table("RODZINA"); wa != nullptr && !wa->eof()) write_member(*wa, m);
+            },
+        .fill = fill_member,
+        .form = [](int, char, FamilyMember& m) { FamilyForm(rt::console(), m).run(); },
+        .check = [](char, const FamilyMember&) { return true; },
+        .may_delete = [](int) { return true; },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> family_register() {
+    static const auto r = typed_register(family_callbacks());
+    return r;
+}
+
+bool EWIRODZ() {
+    PerEmployeeRegister r;
+    r.code = "RODZ";
+    r.callbacks = family_register();
+    r.table_id = kFamilyTableId;
+    r.alias = "RODZINA";
+    r.top = 12;
+    r.bottom = 19;
+    r.help_names = {"_L_SZUKAJ", "_L_NASTĘPN"_cp, "_L_POPRZED", "_K_DOPISZ",    "_K_AKTUALI", "_K_KASUJ",
+                    "",          "_K_WYDRUKU",    "_K_F-SPEC",  "_L_ZAKOŃCZ"_cp};
+    r.hiring_keys = true;
+    run_per_employee_register(r);
+    return true;
+}
 
 // ------------------------------------------------------------------------------------------------- print
 

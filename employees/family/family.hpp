@@ -1,7 +1,8 @@
-// The family register of an employee (table RODZINA, register code RODZ): the members' labels, value array,
-// row and screen, the form and the print.
+// The family register of an employee (table RODZINA, register code RODZ): the members' labels, the register
+// (a typed row and its callbacks) and the print.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,13 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/registers/typed_register.hpp"
 
 namespace hr {
 
 inline constexpr int kFamilyTableId = 156;
 
-// One family member as the register's value array holds it (slots 15 to 26 of 30).
+// One family member as the register edits it.
 struct FamilyMember {
     std::string surname = std::string(31, ' ');
     std::string first_name = std::string(15, ' ');
@@ -30,8 +32,20 @@ struct FamilyMember {
     std::string nip = std::string(13, ' ');
     std::string relief = "N";
 
-    rt::Value to_values() const;
-    static FamilyMember from_values(const rt::Value& values);
+    void slots(auto&& slot) {
+        slot(15, surname, 31);
+        slot(16, first_name, 15);
+        slot(17, birth);
+        slot(18, kinship, 1);
+        slot(19, allowance, 1);
+        slot(20, care, 1);
+        slot(21, rehabilitation, 1);
+        slot(22, school_start, 1);
+        slot(23, away, 1);
+        slot(24, pesel, 11);
+        slot(25, nip, 13);
+        slot(26, relief, 1);
+    }
 };
 
 // The labels of the coded fields, padded to the longest of their list; question marks of that width for a value
@@ -44,16 +58,10 @@ std::string away_label(std::string_view value, bool screen);
 // EWIRODZ: the register of the current employee's family (the per-employee frame). True.
 bool EWIRODZ();
 
-// The register's callbacks.
-rt::Value US_RODZ(char mode);
-void RP_RODZ(char mode, const rt::Value& values);
-void DS_RODZ(rt::Console& c, int row);
-void NAGRODZ(rt::Console& c);
-// The key bar: "Grupa" always hidden; while hiring also "Szukaj", "Następny", "Poprzedni", "Wydrukuj" and
-// "F-spec"; the key help of "RODZINA".
-void STR_RODZ(char mode);
-// The form (a dialog); Esc leaves the last key 27.
-void GT_RODZ(rt::Console& c, char mode, rt::Value& values);
+// The register's callbacks (code RODZ). The key bar: "Grupa" always hidden; while hiring also "Szukaj",
+// "Następny", "Poprzedni", "Wydrukuj" and "F-spec"; the key help of "RODZINA". The form is a dialog.
+const RowCallbacks<FamilyMember>& family_callbacks();
+std::shared_ptr<RegisterCallbacks> family_register();
 
 // The print of the current employee's family; PRINTRODZ the lines printed (the family record and the work area
 // come back).

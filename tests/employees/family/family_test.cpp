@@ -73,9 +73,10 @@ protected:
             if (c().screen_text(r).find(rt::cp852_to_utf8(cp852)) != std::string::npos) return true;
         return false;
     }
-    void form(char mode, Value& values) {
+    static const hr::RowCallbacks<hr::FamilyMember>& family() { return hr::family_callbacks(); }
+    void form(char mode, hr::FamilyMember& m) {
         try {
-            hr::GT_RODZ(c(), mode, values);
+            family().form(12, mode, m);
         } catch (...) {
             dump();
             throw;
@@ -89,7 +90,7 @@ protected:
 };
 
 TEST_F(Family, ANewMemberTakesTheEmployeesSurnameAndNoFlags) {
-    const hr::FamilyMember m = hr::FamilyMember::from_values(hr::US_RODZ('D'));
+    const hr::FamilyMember m = family().fill('D');
     EXPECT_EQ(m.surname, rt::fmt::padr("KOWALSKI", 31));
     EXPECT_EQ(m.first_name, std::string(15, ' '));
     EXPECT_TRUE(m.birth.empty());
@@ -100,19 +101,51 @@ TEST_F(Family, ANewMemberTakesTheEmployeesSurnameAndNoFlags) {
         EXPECT_EQ(flag, "N");
 }
 
+// Callbacks and expressions by name read the member from these slots of the value array.
+TEST_F(Family, TheMembersFieldsSitInSlotsFifteenToTwentySix) {
+    const hr::FamilyMember m{.surname = "NOWAK",
+                             .first_name = "ADA",
+                             .birth = D(2001, 5, 6),
+                             .kinship = "C",
+                             .allowance = "2",
+                             .care = "T",
+                             .rehabilitation = "1",
+                             .school_start = "T",
+                             .away = "D",
+                             .pesel = "01250612345",
+                             .nip = "1234567890",
+                             .relief = "T"};
+    const Value v = hr::row_values(m);
+    const auto& a = v.array_items();
+    ASSERT_EQ(a.size(), 30u);
+    const struct {
+        std::size_t slot;
+        const char* text;
+    } texts[] = {{15, "NOWAK"}, {16, "ADA"}, {18, "C"},           {19, "2"},          {20, "T"}, {21, "1"},
+                 {22, "T"},     {23, "D"},   {24, "01250612345"}, {25, "1234567890"}, {26, "T"}};
+    for (const auto& k : texts) EXPECT_EQ(a[k.slot - 1].text(), k.text) << k.slot;
+    EXPECT_EQ(a[16].date(), D(2001, 5, 6));
+    for (std::size_t n : {1u, 14u, 27u, 30u}) EXPECT_TRUE(a[n - 1].is_nil()) << n;
+    // Read back, the texts take the field widths.
+    const hr::FamilyMember back = hr::row_of<hr::FamilyMember>(v);
+    EXPECT_EQ(back.surname, rt::fmt::padr("NOWAK", 31));
+    EXPECT_EQ(back.nip, "1234567890   ");
+    EXPECT_EQ(back.birth, D(2001, 5, 6));
+}
+
 TEST_F(Family, TheOlderAllowanceCodeShowsAsGroupOneAndIsSavedAsOne) {
     member({{"ZASRODZ", Value("T")}});
-    Value values = hr::US_RODZ('A');
-    EXPECT_EQ(hr::FamilyMember::from_values(values).allowance, "1");
+    hr::FamilyMember edited = family().fill('A');
+    EXPECT_EQ(edited.allowance, "1");
     bool shown = false;
     c().set_key(key::F12, [&](const rt::KeyCallContext&) { shown = on_screen("[Gr.1]"); });
     in().push_keys({key::F12, key::PgDn});
-    form('A', values);
+    form('A', edited);
     EXPECT_TRUE(shown);
     EXPECT_NE(c().last_key(), key::Esc);
     auto& r = area("RODZINA");
     ASSERT_TRUE(r.lock_record(0));
-    hr::RP_RODZ('A', values);
+    family().write('A', edited);
     r.commit();
     r.unlock_all();
     EXPECT_EQ(r.get("ZASRODZ").text(), "1");
@@ -129,12 +162,12 @@ TEST_F(Family, TheBirthDateRewritesTheDateCodeOfThePesel) {
         SCOPED_TRACE(k.typed);
         alerts.clear();
         member({});
-        Value values = hr::US_RODZ('A');
+        hr::FamilyMember edited = family().fill('A');
         in().push_keys({key::Down, key::Down});
         in().push_text(k.typed);
         in().push_keys({key::PgDn});
-        form('A', values);
-        const hr::FamilyMember m = hr::FamilyMember::from_values(values);
+        form('A', edited);
+        const hr::FamilyMember& m = edited;
         EXPECT_EQ(m.pesel, k.pesel);
         // 85030712349 fits its check digit; the rewritten numbers do not.
         EXPECT_TRUE(alerted("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp));
@@ -155,39 +188,39 @@ TEST_F(Family, PeselNoticesAreShownAndTheNumberStaysAsTyped) {
         SCOPED_TRACE(k.typed);
         alerts.clear();
         member({});
-        Value values = hr::US_RODZ('A');
+        hr::FamilyMember edited = family().fill('A');
         in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Home, key::CtrlY});
         in().push_text(k.typed);
         in().push_keys({key::Enter, key::PgDn});
-        form('A', values);
+        form('A', edited);
         EXPECT_NE(c().last_key(), key::Esc);
         EXPECT_TRUE(alerted(rt::utf8_to_cp852(k.notice)));
-        EXPECT_EQ(hr::FamilyMember::from_values(values).pesel, rt::fmt::padr(k.typed, 11));
+        EXPECT_EQ(edited.pesel, rt::fmt::padr(k.typed, 11));
     }
 }
 
 TEST_F(Family, TypingInAFilledPeselStartsAfterItsDatePart) {
     member({});
-    Value values = hr::US_RODZ('A');
+    hr::FamilyMember edited = family().fill('A');
     in().push_keys({key::Down, key::Down, key::Down, key::Down});
     in().push_text("99999");
     in().push_keys({key::PgDn});
-    form('A', values);
-    EXPECT_EQ(hr::FamilyMember::from_values(values).pesel, "85030799999");
+    form('A', edited);
+    EXPECT_EQ(edited.pesel, "85030799999");
 }
 
 TEST_F(Family, AValidPeselMatchingTheBirthDateGivesNoNotice) {
     member({});
-    Value values = hr::US_RODZ('A');
+    hr::FamilyMember edited = family().fill('A');
     in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Enter, key::PgDn});
-    form('A', values);
+    form('A', edited);
     EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(Family, TheSurnameAndFirstNameMustBeFilled) {
-    Value values = hr::US_RODZ('D');
+    hr::FamilyMember edited = family().fill('D');
     in().push_keys({key::PgDn, key::Esc});
-    form('D', values);
+    form('D', edited);
     EXPECT_TRUE(alerted("Pole musi być wypełnione!"_cp));
     EXPECT_EQ(c().last_key(), key::Esc);
 }

@@ -116,17 +116,17 @@ TEST_F(Registers, ACertificateAddedThroughTheFormSetsTheCardsDegreeAndTheHeader)
 
 TEST_F(Registers, KeyBarByRegisterAndHiringMode) {
     const struct {
-        void (*bar)(char);
+        const char* code;
         bool hiring;
         std::vector<int> hidden;
     } cases[] = {
-        {hr::STR_RODZ, false, {7}},
-        {hr::STR_RODZ, true, {1, 2, 3, 7, 8, 9}},
-        {hr::STR_POPI, false, {7}},
-        {hr::STR_POPI, true, {7}},
+        {"RODZ", false, {7}},
+        {"RODZ", true, {1, 2, 3, 7, 8, 9}},
+        {"POPI", false, {7}},
+        {"POPI", true, {7}},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(std::to_string(k.hiring) + (k.bar == hr::STR_RODZ ? " RODZ" : " POPI"));
+        SCOPED_TRACE(std::to_string(k.hiring) + " " + k.code);
         hr::CONTAINER(1, Value(k.hiring ? "PRZYJ" : "NIL"));
         rt::PrivateScope frame;
         rt::Array items;
@@ -134,7 +134,12 @@ TEST_F(Registers, KeyBarByRegisterAndHiringMode) {
                                   "Wydrukuj", "F-spec", "Zakończ"})
             items.emplace_back(rt::utf8_to_cp852(label));
         frame.declare("AM_K", Value::array(std::move(items)));
-        k.bar('M');
+        if (std::string(k.code) == "RODZ") {
+            Value values;
+            hr::family_register()->bar_setup('M', values);
+        } else {
+            hr::STR_POPI('M');
+        }
         std::vector<int> hidden;
         const auto& a = rt::memvars().find("AM_K")->array_items();
         for (std::size_t i = 0; i < a.size(); ++i)

@@ -6,6 +6,7 @@
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "common/values.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
 #include "employees/per_employee/per_employee.hpp"
@@ -35,8 +36,6 @@ namespace {
 using rt::Value;
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
@@ -67,35 +66,7 @@ void for_each_certificate(rt::dbf::WorkArea& wa, std::string_view employee, Fn e
     wa.go_to(before);
 }
 
-rt::Value& slot(rt::Value& values, std::size_t n) { return value_slot(values, n); }
-
 }  // namespace
-
-// ------------------------------------------------------------------------------------------------- values
-
-rt::Value Certificate::to_values() const {
-    Value v = Value::array(30);
-    auto& a = v.array_items();
-    a[14] = Value(from);
-    a[15] = Value(to);
-    a[16] = Value::integer(degree);
-    a[17] = Value(number);
-    a[18] = Value(notes);
-    return v;
-}
-
-Certificate Certificate::from_values(const rt::Value& values) {
-    Certificate c;
-    if (!values.is_array()) return c;
-    const auto& a = values.array_items();
-    auto at = [&a](std::size_t n) { return n <= a.size() ? a[n - 1] : Value(); };
-    c.from = date_of(at(15));
-    c.to = date_of(at(16));
-    c.degree = at(17).is_number() ? static_cast<int>(at(17).number()) : 0;
-    c.number = rt::fmt::padr(text_of(at(18)), 14);
-    c.notes = rt::fmt::padr(text_of(at(19)), 40);
-    return c;
-}
 
 // ------------------------------------------------------------------------------------------------- look-ups
 
@@ -204,7 +175,9 @@ bool store_today_degree() {
 
 // ------------------------------------------------------------------------------------------------- register
 
-rt::Value US_POPI(char mode) {
+namespace {
+
+Certificate fill_certificate(char mode) {
     Certificate c;
     rt::dbf::WorkArea* wa = table("POPI");
     if (mode == 'A' && wa != nullptr && !wa->eof()) {
@@ -214,14 +187,13 @@ rt::Value US_POPI(char mode) {
         c.number = wa->get_text(wa->field_index("OINV"));
         c.notes = wa->get_text(wa->field_index("UINV"));
     }
-    return c.to_values();
+    return c;
 }
 
-void RP_POPI(char, const rt::Value& values) {
+void write_certificate(const Certificate& c) {
     rt::dbf::WorkArea* wa = table("POPI");
     if (wa == nullptr || wa->eof()) return;
     const std::uint32_t row = wa->recno();
-    const Certificate c = Certificate::from_values(values);
     wa->put("NREWID", Value(current_employee()));
     wa->put("DINVOD", Value(c.from));
     wa->put("DINVDO", Value(c.to));
@@ -234,7 +206,7 @@ void RP_POPI(char, const rt::Value& values) {
     wa->go_to(row);
 }
 
-void DS_POPI(rt::Console& c, int row) {
+void draw_certificate(rt::Console& c, int row) {
     rt::dbf::WorkArea* wa = table("POPI");
     if (wa == nullptr || wa->eof()) return;
     std::string line(78, ' ');
@@ -246,7 +218,7 @@ void DS_POPI(rt::Console& c, int row) {
     c.write_at(row, 1, line, c.color_attr());
 }
 
-void NAGPOPI(rt::Console& c) {
+void draw_header(rt::Console& c) {
     draw_per_employee_frame("HISTORIA STOPNI NIEPEŁNOSPRAWNOŚCI"_cp);
     c.scroll(8, 1, 22, 78, 0);
     c.write_at(8, 2, " Od daty    Do daty    St.Np Nr orzeczenia  Uwagi                            ");
@@ -254,13 +226,81 @@ void NAGPOPI(rt::Console& c) {
     draw_employee_order(23);
 }
 
-void STR_POPI(char mode) {
-    if (mode == 'M') per_employee_bar(false, "POPI");
+void certificate_form(rt::Console& c, int row, char mode, Certificate& cert) {
+    const FormKeysReleased released;
+    auto today_value = [](BGet& g, bool) { g.var_put(Value(today())); };
+    FormFields f;
+    auto from = BGet::make(row, 3, field_block(cert.from), "DINVOD", "@D");
+    GETCARGOPREPARE(*from, "pidinvod");
+    from->ext.value = today_value;
+    from->valid_check = [mode](BGet& g, bool final_pass) {
+        const rt::Date d = date_of(g.var_get());
+        if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+        rt::dbf::WorkArea* wa = table("POPI");
+        if (wa != nullptr) {
+            const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
+            bool repeated = false;
+            for_each_certificate(*wa, current_employee(), [&](const CertificateRow& other) {
+                repeated = other.recno != editing && other.from == d;
+                return !repeated;
+            });
+            if (repeated) return refuse_field("Powtórzenie wartości pola!"_cp);
+        }
+        return KONDINV(1, d, d, mode, final_pass);
+    };
+    f.push_back(from);
+    auto to = BGet::make(row, 14, field_block(cert.to), "DINVDO", "@D");
+    GETCARGOPREPARE(*to, "pidinvdo");
+    to->ext.value = today_value;
+    to->valid_check = [mode, &cert](BGet& g, bool final_pass) {
+        return KONDINV(2, date_of(g.var_get()), cert.from, mode, final_pass);
+    };
+    f.push_back(to);
+    DropList degrees;
+    for (int code : kDegreeOrder) DDARADD(degrees, WYSWINW(code), Value::integer(code));
+    f.push_back(dropdown_button(std::move(degrees), field_block(cert.degree), row, 25, "piginv"));
+    auto number = BGet::make(row, 31, field_block(cert.number), "OINV", "@!K");
+    GETCARGOPREPARE(*number, "pioinv");
+    f.push_back(number);
+    auto notes = BGet::make(row, 46, field_block(cert.notes), "UINV", "@!K@S32");
+    GETCARGOPREPARE(*notes, "piuinv");
+    f.push_back(notes);
+    ReadModalOptions o;
+    o.check_all = true;
+    READMODAL(f, o);
+    c.set_last_key(last_form_exit() == rt::ExitState::Escape ? rt::key::Esc : rt::key::Enter);
+}
+
+}  // namespace
+
+const RowCallbacks<Certificate>& disability_callbacks() {
+    static const RowCallbacks<Certificate> cb{
+        .row = [](int row, char, bool) { draw_certificate(rt::console(), row); },
+        .search = [](int) { per_employee_search(); },
+        .group = {},
+        .header = [] { draw_header(rt::console()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode == 'M') per_employee_bar(false, "POPI");
+            },
+        .write = [](char, const Certificate& c) { write_certificate(c); },
+        .fill = fill_certificate,
+        .form = [](int row, char mode, Certificate& c) { certificate_form(rt::console(), row, mode, c); },
+        .check = [](char, const Certificate&) { return true; },
+        .may_delete = [](int) { return true; },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> disability_register() {
+    static const auto r = typed_register(disability_callbacks());
+    return r;
 }
 
 bool EWIPOPI() {
     PerEmployeeRegister r;
     r.code = "POPI";
+    r.callbacks = disability_register();
     r.table_id = kDisabilityTableId;
     r.alias = "POPI";
     r.top = 10;
@@ -282,51 +322,6 @@ bool EWIPOPI() {
                            })}});
     run_per_employee_register(r);
     return true;
-}
-
-void GT_POPI(rt::Console& c, int row, char mode, rt::Value& values) {
-    const FormKeysReleased released;
-    auto today_value = [](BGet& g, bool) { g.var_put(Value(today())); };
-    FormFields f;
-    auto from = BGet::make(row, 3, value_slot_block(values, 15), "DINVOD", "@D");
-    GETCARGOPREPARE(*from, "pidinvod");
-    from->ext.value = today_value;
-    from->valid_check = [mode](BGet& g, bool final_pass) {
-        const rt::Date d = date_of(g.var_get());
-        if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
-        rt::dbf::WorkArea* wa = table("POPI");
-        if (wa != nullptr) {
-            const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
-            bool repeated = false;
-            for_each_certificate(*wa, current_employee(), [&](const CertificateRow& other) {
-                repeated = other.recno != editing && other.from == d;
-                return !repeated;
-            });
-            if (repeated) return refuse_field("Powtórzenie wartości pola!"_cp);
-        }
-        return KONDINV(1, d, d, mode, final_pass);
-    };
-    f.push_back(from);
-    auto to = BGet::make(row, 14, value_slot_block(values, 16), "DINVDO", "@D");
-    GETCARGOPREPARE(*to, "pidinvdo");
-    to->ext.value = today_value;
-    to->valid_check = [mode, &values](BGet& g, bool final_pass) {
-        return KONDINV(2, date_of(g.var_get()), date_of(slot(values, 15)), mode, final_pass);
-    };
-    f.push_back(to);
-    DropList degrees;
-    for (int code : kDegreeOrder) DDARADD(degrees, WYSWINW(code), Value::integer(code));
-    f.push_back(dropdown_button(std::move(degrees), value_slot_block(values, 17), row, 25, "piginv"));
-    auto number = BGet::make(row, 31, value_slot_block(values, 18), "OINV", "@!K");
-    GETCARGOPREPARE(*number, "pioinv");
-    f.push_back(number);
-    auto notes = BGet::make(row, 46, value_slot_block(values, 19), "UINV", "@!K@S32");
-    GETCARGOPREPARE(*notes, "piuinv");
-    f.push_back(notes);
-    ReadModalOptions o;
-    o.check_all = true;
-    READMODAL(f, o);
-    c.set_last_key(last_form_exit() == rt::ExitState::Escape ? rt::key::Esc : rt::key::Enter);
 }
 
 // ------------------------------------------------------------------------------------------------- memo

@@ -1,8 +1,9 @@
 // The disability history of an employee (table POPI, newest certificate first): the degree labels, the look-ups
-// of the certificate and degree valid on a date, the date-range rule of the certificate form, the register's
-// callbacks (register code POPI), the description memo and the print.
+// of the certificate and degree valid on a date, the date-range rule of the certificate form, the register
+// (register code POPI), the description memo and the print.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,20 +12,26 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/registers/typed_register.hpp"
 
 namespace hr {
 
 inline constexpr int kDisabilityTableId = 52;
 
-// One certificate as the register's value array holds it (slots 15 to 19 of 30).
+// One certificate as the register edits it.
 struct Certificate {
     rt::Date from, to;  // an empty end: open-ended
     int degree = 3;
     std::string number = std::string(14, ' ');
     std::string notes = std::string(40, ' ');
 
-    rt::Value to_values() const;
-    static Certificate from_values(const rt::Value& values);
+    void slots(auto&& slot) {
+        slot(15, from);
+        slot(16, to);
+        slot(17, degree);
+        slot(18, number, 14);
+        slot(19, notes, 40);
+    }
 };
 
 // WYSWINW: the two-character label of a degree code; "0 " for anything else (0 included).
@@ -53,15 +60,10 @@ bool store_today_degree();
 // description of the certificate under the cursor. True.
 bool EWIPOPI();
 
-// The register's callbacks.
-rt::Value US_POPI(char mode);
-void RP_POPI(char mode, const rt::Value& values);
-void DS_POPI(rt::Console& c, int row);
-void NAGPOPI(rt::Console& c);
-// The key bar: "Grupa" hidden, the key help of "POPI" (every other key stays, also while hiring).
-void STR_POPI(char mode);
-// The form read in the list row; Esc leaves the last key 27.
-void GT_POPI(rt::Console& c, int row, char mode, rt::Value& values);
+// The register's callbacks (code POPI). The key bar: "Grupa" hidden, the key help of "POPI" (every other key
+// stays, also while hiring). The form is read in the list row.
+const RowCallbacks<Certificate>& disability_callbacks();
+std::shared_ptr<RegisterCallbacks> disability_register();
 
 // OPISINW: the description memo of the current certificate on the notes screen, stored under a record lock. True
 // when a text was stored.

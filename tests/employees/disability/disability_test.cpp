@@ -143,7 +143,7 @@ TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
     hr::Certificate tomorrow;
     tomorrow.from = D(2024, 6, 15);
     tomorrow.degree = 7;
-    hr::RP_POPI('D', tomorrow.to_values());
+    hr::disability_callbacks().write('D', tomorrow);
     popi.unlock_all();
     go_employee("5");
     EXPECT_EQ(area("PRACOW").get("INWALIDA").number(), 2);
@@ -153,7 +153,7 @@ TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
     now.from = D(2024, 6, 14);
     now.to = D(2024, 6, 14);
     now.degree = 6;
-    hr::RP_POPI('D', now.to_values());
+    hr::disability_callbacks().write('D', now);
     popi.unlock_all();
     EXPECT_EQ(area("PRACOW").get("INWALIDA").number(), 6);
     EXPECT_EQ(rows_of("POPI", "5").size(), 3u);
@@ -161,16 +161,16 @@ TEST_F(Disability, SavingWritesTodaysDegreeIntoTheCard) {
 
 TEST_F(Disability, TheFormRefusesAStartDateTheEmployeeHasAlready) {
     certificate(D(2010, 1, 1), D(2010, 12, 31), 2);
-    Value values = hr::US_POPI('D');
+    hr::Certificate edited = hr::disability_callbacks().fill('D');
     in().push_text("20100101");
     in().push_keys({key::Enter, key::Esc});
-    hr::GT_POPI(c(), 12, 'D', values);
+    hr::disability_callbacks().form(12, 'D', edited);
     EXPECT_TRUE(alerted("Powtórzenie wartości pola!"_cp));
     EXPECT_EQ(c().last_key(), key::Esc);
 }
 
 TEST_F(Disability, TheFormSavesWhatWasTyped) {
-    Value values = hr::US_POPI('D');
+    hr::Certificate got = hr::disability_callbacks().fill('D');
     in().push_text("20230101");
     in().push_text("20231231");
     in().push_keys({key::Space, key::Down, key::Enter, key::Enter});  // the degree list: "1s"
@@ -178,9 +178,8 @@ TEST_F(Disability, TheFormSavesWhatWasTyped) {
     in().push_keys({key::Enter});
     in().push_text("uwagi");
     in().push_keys({key::Enter});
-    hr::GT_POPI(c(), 12, 'D', values);
+    hr::disability_callbacks().form(12, 'D', got);
     EXPECT_NE(c().last_key(), key::Esc);
-    const hr::Certificate got = hr::Certificate::from_values(values);
     EXPECT_EQ(got.from, D(2023, 1, 1));
     EXPECT_EQ(got.to, D(2023, 12, 31));
     EXPECT_EQ(got.degree, 6);

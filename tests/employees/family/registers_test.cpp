@@ -134,12 +134,8 @@ TEST_F(Registers, KeyBarByRegisterAndHiringMode) {
                                   "Wydrukuj", "F-spec", "Zakończ"})
             items.emplace_back(rt::utf8_to_cp852(label));
         frame.declare("AM_K", Value::array(std::move(items)));
-        if (std::string(k.code) == "RODZ") {
-            Value values;
-            hr::family_register()->bar_setup('M', values);
-        } else {
-            hr::STR_POPI('M');
-        }
+        Value values;
+        (std::string(k.code) == "RODZ" ? hr::family_register() : hr::disability_register())->bar_setup('M', values);
         std::vector<int> hidden;
         const auto& a = rt::memvars().find("AM_K")->array_items();
         for (std::size_t i = 0; i < a.size(); ++i)

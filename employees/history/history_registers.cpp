@@ -6,6 +6,7 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
+#include "common/values.hpp"
 #include "employees/card/header.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/dictionaries/code_table.hpp"
@@ -48,9 +49,6 @@ rt::dbf::WorkArea* area_named(std::string_view alias) {
     return n > 0 && ws().area(n).used() ? &ws().area(n) : nullptr;
 }
 
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-double number_of(const Value& v) { return v.is_number() ? v.number() : 0; }
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
 std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
 std::string employee_field(std::string_view name) {
@@ -81,18 +79,6 @@ std::string amount_text(double v, rt::Date changed) {
 
 bool refuse(const std::string& message) { return refuse_field(message); }
 
-Value& slot(Value& values, std::size_t n) {
-    if (!values.is_array()) values = Value::array(rt::Array(kHistorySlots));
-    auto& a = values.array_items();
-    if (a.size() < n) a.resize(n);
-    return a[n - 1];
-}
-rt::GetSetBlock slot_block(Value& values, std::size_t n) {
-    slot(values, n);
-    return rt::GetSetBlock([&values, n] { return slot(values, n); },
-                           [&values, n](const Value& v) { slot(values, n) = v; });
-}
-
 // The detail lines under the list, in the standard colour whichever row drew them.
 void detail(int row, int col, std::string_view text) {
     rt::console().write_at(row, col, text, color_slot(color_var("C_S")));
@@ -112,10 +98,9 @@ DropList active_codes(int type, int code_width, int label_width,
 }
 
 // A value that is not a code of the type becomes the list's first code.
-void first_code_unless_known(Value& v, int type, const DropList& l) {
-    const std::string code = text_of(v);
+void first_code_unless_known(std::string& code, int type, const DropList& l) {
     if (!trimmed(code).empty() && find_own_code(type, trimmed(code))) return;
-    if (!l.values.empty()) v = l.values.front();
+    if (!l.values.empty()) code = text_of(l.values.front());
 }
 
 // Tab, Ctrl+F1 and Alt+F1 belong to the form while it runs.
@@ -137,11 +122,9 @@ bool check_code(int type, BGet& g, int width) {
     return true;
 }
 
-}  // namespace
-
 // ------------------------------------------------------------------------------------------------- screens
 
-void NAGPOPS() {
+void pops_header() {
     rt::Console& c = rt::console();
     draw_per_employee_frame("HISTORIA ZATRUDNIENIA W FIRMIE");
     c.fill(8, 1, 22, 78, ' ', c.color_attr());
@@ -152,7 +135,7 @@ void NAGPOPS() {
     draw_employee_order(23);
 }
 
-void NAGPOPZ() {
+void popz_header() {
     rt::Console& c = rt::console();
     draw_per_employee_frame("POPRZEDNIE ZATRUDNIENIE");
     c.fill(8, 1, 22, 78, ' ', c.color_attr());
@@ -161,7 +144,7 @@ void NAGPOPZ() {
     draw_employee_order(25);
 }
 
-void DS_POPS(int row) {
+void draw_pops(int row) {
     rt::dbf::WorkArea* wa = area_named("POPS");
     if (!wa || wa->eof()) return;
     const PopsValue v = read_pops(*wa);
@@ -200,7 +183,7 @@ void DS_POPS(int row) {
     detail(22, 68, amount_text(v.prereg, v.d_wynzas));
 }
 
-void DS_POPZ(int row) {
+void draw_popz(int row) {
     rt::dbf::WorkArea* wa = area_named("POPZ");
     if (!wa || wa->eof()) return;
     const PopzValue v = read_popz(*wa);
@@ -215,18 +198,18 @@ void DS_POPZ(int row) {
 
 // ------------------------------------------------------------------------------------------------- forms
 
-void GT_POPS(rt::Console& c, char mode, Value& values) {
+void pops_form(rt::Console& c, char mode, PopsValue& v) {
     TabKeysReleased tab_keys;
     const bool for_contractor = contractor();
     const rt::Date hired = employee_date("D_DEZA");
     rt::dbf::WorkArea* pops = area_named("POPS");
     const std::uint32_t editing = mode == 'A' && pops && !pops->eof() ? pops->recno() : 0;
     // The amounts start with the picture of the row under the cursor.
-    const rt::Date under_cursor = pops && !pops->eof() ? date_of(pops->get("D_WYNZAS")) : date_of(slot(values, 23));
+    const rt::Date under_cursor = pops && !pops->eof() ? date_of(pops->get("D_WYNZAS")) : v.d_wynzas;
     const std::string start_picture = history_amount_picture(under_cursor);
 
     const DropList contracts = active_codes(6, 2, 20, [](const std::string&, const std::string& d) { return d; });
-    first_code_unless_known(slot(values, 20), 6, contracts);
+    first_code_unless_known(v.typumowy, 6, contracts);
 
     // The checks reach other fields of the form by name; the list lives as long as the form is read.
     FormFields fields;
@@ -244,7 +227,8 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     };
 
     // 1. The change date: unique for the employee, not before the hire date; then the amounts' pictures.
-    auto date = ALERTGET(slot_block(values, 23), "D_WYNZAS", "@D", {}, {}, "Data zmiany: ", "", "psd_wynzas", {}, 0, 0);
+    auto date =
+        ALERTGET(field_block(v.d_wynzas), "D_WYNZAS", "@D", {}, {}, "Data zmiany: ", "", "psd_wynzas", {}, 0, 0);
     date->valid_check = [&c, named, hired, editing](BGet& g, bool) {
         const rt::Date d = date_of(g.var_get());
         rt::dbf::WorkArea* wa = area_named("POPS");
@@ -277,8 +261,8 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     f->push_back(date);
 
     // 2. The position.
-    auto stano = ALERTGET(slot_block(values, 5), "STANO", "@!K", {}, {},
-                          "Stanowisko: ", " " + CZYTAJKOD(11, text_of(slot(values, 5)), 28), "pskstano", {}, 0, 24);
+    auto stano = ALERTGET(field_block(v.stano), "STANO", "@!K", {}, {},
+                          "Stanowisko: ", " " + CZYTAJKOD(11, v.stano, 28), "pskstano", {}, 0, 24);
     stano->valid_check = [](BGet& g, bool) { return check_code(11, g, 28); };
     stano->ext.value = [picker = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp)](BGet& g, bool d) {
         picker(g, d);
@@ -287,17 +271,17 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     f->push_back(stano);
 
     // 3. The contract type, a drop-down of the active contract codes.
-    auto contract = dropdown_button(contracts, slot_block(values, 20), 1, 2, "ps_typumowy");
+    auto contract = dropdown_button(contracts, field_block(v.typumowy), 1, 2, "ps_typumowy");
     contract->ext.prompt = "Typ umowy: ";
     f->push_back(contract);
 
     // 4. The validity date, only for a fixed-term contract.
-    auto fixed_term = [&values] {
-        auto row = find_own_code(6, trimmed(text_of(slot(values, 20))));
+    auto fixed_term = [&v] {
+        auto row = find_own_code(6, trimmed(v.typumowy));
         return row && !row->dodat.empty() && row->dodat[0] == 'T';
     };
     auto until =
-        ALERTGET(slot_block(values, 21), "D_UM", "@D", {}, {}, "Data obowiązywania: "_cp, "", "psd_um", {}, 1, 41);
+        ALERTGET(field_block(v.d_um), "D_UM", "@D", {}, {}, "Data obowiązywania: "_cp, "", "psd_um", {}, 1, 41);
     until->when_check = [&c, fixed_term](BGet& g, bool) {
         if (fixed_term()) return true;
         g.var_put(Value(rt::Date()));
@@ -305,9 +289,9 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
         g.show(c);
         return false;
     };
-    until->valid_check = [&values, hired](BGet& g, bool) {
+    until->valid_check = [&v, hired](BGet& g, bool) {
         // SPRD_UM reads the contract's flag from the current code row.
-        const std::string type = text_of(slot(values, 20));
+        const std::string type = v.typumowy;
         KodyUse use(1);
         if (use.ok() && !seek_own_code(use.wa(), 6, type)) {
             use.wa().go_bottom();
@@ -322,9 +306,9 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     DropList systems;
     DDARADD(systems, "Godzinowy", Value("G"));
     DDARADD(systems, "Miesięczny"_cp, Value("M"));
-    auto system = dropdown_button(systems, slot_block(values, 7), 2, 5, "pssgm", [&values, redisplay](BGet&, bool) {
-        if (text_of(slot(values, 7)) == "M") {
-            slot(values, 8) = Value("N");
+    auto system = dropdown_button(systems, field_block(v.sgm), 2, 5, "pssgm", [&v, redisplay](BGet&, bool) {
+        if (v.sgm == "M") {
+            v.kar_pra = "N";
             redisplay("pskar_pra");
         }
         return true;
@@ -334,9 +318,9 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     DropList yes_no;
     DDARADD(yes_no, "Tak", Value("T"));
     DDARADD(yes_no, "Nie", Value("N"));
-    auto card = dropdown_button(yes_no, slot_block(values, 8), 2, 31, "pskar_pra");
+    auto card = dropdown_button(yes_no, field_block(v.kar_pra), 2, 31, "pskar_pra");
     card->ext.prompt = "Karta Pracy: ";
-    card->when_check = [&values](BGet&, bool) { return text_of(slot(values, 7)) == "G"; };
+    card->when_check = [&v](BGet&, bool) { return v.sgm == "G"; };
     f->push_back(card);
 
     auto not_negative = [](BGet& g, bool) {
@@ -344,11 +328,11 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
         return true;
     };
     // Percent and amount of one component exclude each other.
-    auto excluding = [&values, redisplay, not_negative](std::size_t other, const char* other_name) {
-        return [&values, redisplay, not_negative, other, other_name](BGet& g, bool final_pass) {
+    auto excluding = [redisplay, not_negative](double& other, const char* other_name) {
+        return [&other, redisplay, not_negative, other_name](BGet& g, bool final_pass) {
             if (!not_negative(g, final_pass)) return false;
-            if (!final_pass && number_of(g.var_get()) > 0 && number_of(slot(values, other)) != 0) {
-                slot(values, other) = Value::number(0, other == 15 || other == 18 ? 1 : 2);
+            if (!final_pass && number_of(g.var_get()) > 0 && other != 0) {
+                other = 0;
                 redisplay(other_name);
             }
             return true;
@@ -363,37 +347,36 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
         s.when = [](BGet&, bool) { return false; };
         return BUTTONNEW(s);
     };
-    auto amount = [&](std::size_t n, const char* name, int row, int col, const char* help, FieldCheck valid) {
-        auto g = ALERTGET(slot_block(values, n), name, start_picture, {}, std::move(valid), "Stawka: ", "", help, {},
+    auto amount = [&](double& field, const char* name, int row, int col, const char* help, FieldCheck valid) {
+        auto g = ALERTGET(field_block(field, 2), name, start_picture, {}, std::move(valid), "Stawka: ", "", help, {},
                           row, col);
         f->push_back(g);
     };
-    auto group = [&](std::size_t n, const char* name, int row, const char* prompt, const char* help) {
-        f->push_back(
-            ALERTGET(slot_block(values, n), name, "@!", {}, {}, rt::utf8_to_cp852(prompt), "", help, {}, row, 0));
+    auto group = [&](std::string& field, const char* name, int row, const char* prompt, const char* help) {
+        f->push_back(ALERTGET(field_block(field), name, "@!", {}, {}, rt::utf8_to_cp852(prompt), "", help, {}, row, 0));
     };
-    auto percent = [&](std::size_t n, const char* name, int row, const char* help, FieldCheck valid) {
-        f->push_back(ALERTGET(slot_block(values, n), name, FRMGB("999.9"), {}, std::move(valid), "Procent: ", "", help,
+    auto percent = [&](double& field, const char* name, int row, const char* help, FieldCheck valid) {
+        f->push_back(ALERTGET(field_block(field, 1), name, FRMGB("999.9"), {}, std::move(valid), "Procent: ", "", help,
                               {}, row, 35));
     };
     if (!for_contractor) {
         // 7. The FTE and the pay block.
-        auto fte = ALERTGET(slot_block(values, 6), "ETAT", FRMGB("9.999"), {}, {}, "Etat: ", "", "psetat", {}, 2, 55);
+        auto fte = ALERTGET(field_block(v.etat, 3), "ETAT", FRMGB("9.999"), {}, {}, "Etat: ", "", "psetat", {}, 2, 55);
         fte->valid_check = [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); };
         f->push_back(fte);
         f->push_back(rule(3));
-        group(12, "GRWYNZAS", 4, "Płaca zasadnicza    Grupa: ", "psgrwynzas");
-        amount(13, "WYNZAS", 4, 53, "pswynzas", not_negative);
-        group(14, "GRDODFUN", 5, "Dodatek funkcyjny   Grupa: ", "psgrdodfun");
-        percent(15, "PRDODFUN", 5, "psprdodfun", excluding(16, "dodfun"));
-        amount(16, "DODFUN", 5, 53, "psdodfun", excluding(15, "prdodfun"));
-        group(17, "GRPREREG", 6, "Premia regulaminowa Grupa: ", "psgrprereg");
-        percent(18, "PRPREREG", 6, "psprprereg", excluding(19, "prereg"));
-        amount(19, "PREREG", 6, 53, "psprereg", excluding(18, "prprereg"));
+        group(v.grwynzas, "GRWYNZAS", 4, "Płaca zasadnicza    Grupa: ", "psgrwynzas");
+        amount(v.wynzas, "WYNZAS", 4, 53, "pswynzas", not_negative);
+        group(v.grdodfun, "GRDODFUN", 5, "Dodatek funkcyjny   Grupa: ", "psgrdodfun");
+        percent(v.prdodfun, "PRDODFUN", 5, "psprdodfun", excluding(v.dodfun, "dodfun"));
+        amount(v.dodfun, "DODFUN", 5, 53, "psdodfun", excluding(v.prdodfun, "prdodfun"));
+        group(v.grprereg, "GRPREREG", 6, "Premia regulaminowa Grupa: ", "psgrprereg");
+        percent(v.prprereg, "PRPREREG", 6, "psprprereg", excluding(v.prereg, "prereg"));
+        amount(v.prereg, "PREREG", 6, 53, "psprereg", excluding(v.prprereg, "prprereg"));
     } else {
         // 8. A contractor's default contract value.
         f->push_back(rule(3));
-        f->push_back(ALERTGET(slot_block(values, 13), "WYNZAS", start_picture, {}, not_negative,
+        f->push_back(ALERTGET(field_block(v.wynzas, 2), "WYNZAS", start_picture, {}, not_negative,
                               "Domyślna wartość zlecenia  Stawka: "_cp, "", "pswynzas", {}, 4, 9));
     }
 
@@ -404,31 +387,31 @@ void GT_POPS(rt::Console& c, char mode, Value& values) {
     c.set_last_key(saved ? key::Enter : key::Esc);
 }
 
-void GT_POPZ(rt::Console& c, int row, char, Value& values) {
+void popz_form(rt::Console& c, int row, PopzValue& v) {
     TabKeysReleased tab_keys;
     const DropList reasons = active_codes(
         8, 2, 21, [](const std::string& k, const std::string& d) { return rt::fmt::padr(k, 2) + " " + d; });
-    first_code_unless_known(slot(values, 17), 8, reasons);
+    first_code_unless_known(v.przyczyna, 8, reasons);
     FormFields f;
-    auto filled_date = [&values](std::size_t other, bool is_from) {
-        return [&values, other, is_from](BGet& g, bool) {
+    auto filled_date = [](const rt::Date& other, bool is_from) {
+        return [&other, is_from](BGet& g, bool) {
             const rt::Date d = date_of(g.var_get());
             if (d.empty()) return refuse("Pole musi być wypełnione!"_cp);
-            const rt::Date o = date_of(slot(values, other));
+            const rt::Date o = other;
             return is_from ? DATAZAT("P", d, o) : DATAZAT("P", o, d);
         };
     };
     auto from =
-        ALERTGET(slot_block(values, 15), "DATAP", "@D", {}, filled_date(16, true), "", "", "pzdatap", {}, row, 2);
+        ALERTGET(field_block(v.datap), "DATAP", "@D", {}, filled_date(v.dataz, true), "", "", "pzdatap", {}, row, 2);
     suggest_today(*from);
     f.push_back(from);
     auto to =
-        ALERTGET(slot_block(values, 16), "DATAZ", "@D", {}, filled_date(15, false), "", "", "pzdataz", {}, row, 13);
+        ALERTGET(field_block(v.dataz), "DATAZ", "@D", {}, filled_date(v.datap, false), "", "", "pzdataz", {}, row, 13);
     suggest_today(*to);
     f.push_back(to);
-    f.push_back(dropdown_button(reasons, slot_block(values, 17), row, 24, "pzprzyczyn"));
+    f.push_back(dropdown_button(reasons, field_block(v.przyczyna), row, 24, "pzprzyczyn"));
     f.push_back(ALERTGET(
-        slot_block(values, 18), "NAZWA", "@!", {},
+        field_block(v.nazwa), "NAZWA", "@!", {},
         [](BGet& g, bool) {
             if (trimmed(text_of(g.var_get())).empty()) return refuse("Pole musi być wypełnione!"_cp);
             return true;
@@ -438,7 +421,7 @@ void GT_POPZ(rt::Console& c, int row, char, Value& values) {
     DDARADD(kinds, "Firma", Value("F"));
     DDARADD(kinds, "Ogólny"_cp, Value("O"));
     DDARADD(kinds, "Nie", Value("N"));
-    f.push_back(dropdown_button(kinds, slot_block(values, 19), row, 70, "pzstaz"));
+    f.push_back(dropdown_button(kinds, field_block(v.staz), row, 70, "pzstaz"));
     ReadModalOptions o;
     o.check_all = true;
     READMODAL(f, o);
@@ -448,13 +431,12 @@ void GT_POPZ(rt::Console& c, int row, char, Value& values) {
 
 // ------------------------------------------------------------------------------------------------- saving
 
-void RP_POPS(char mode, const Value& values) {
+void write_pops_row(char mode, const PopsValue& after) {
     rt::dbf::WorkArea* wa = area_named("POPS");
     if (!wa || wa->eof()) return;
     const std::uint32_t row = wa->recno();
     const bool adding = mode == 'D';
     const PopsValue before = adding ? PopsValue{} : read_pops(*wa);
-    const PopsValue after = PopsValue::from_array(values);
     const bool leave = history_change_affects_leave(before, after, adding);
     const std::string nr = employee_number();
     write_pops(*wa, nr, after);
@@ -484,13 +466,12 @@ void RP_POPS(char mode, const Value& values) {
     wa->go_to(row);
 }
 
-void RP_POPZ(char mode, const Value& values) {
+void write_popz_row(char mode, const PopzValue& after) {
     rt::dbf::WorkArea* wa = area_named("POPZ");
     if (!wa || wa->eof()) return;
     const std::uint32_t row = wa->recno();
     const bool adding = mode == 'D';
     const PopzValue before = adding ? PopzValue{} : read_popz(*wa);
-    const PopzValue after = PopzValue::from_array(values);
     const std::string nr = employee_number();
     write_popz(*wa, nr, after);
     wa->commit();
@@ -501,12 +482,14 @@ void RP_POPZ(char mode, const Value& values) {
     wa->go_to(row);
 }
 
-bool KAS_POPS(rt::Console& c) {
+bool may_delete_pops(rt::Console& c) {
     return alert(c,
                  "UWAGA! Usunięcie informacji z Historii Zatrudnienia;w firmie jest operacją nieodwracalną!;;Czy na "
                  "pewno chcesz skasować?"_cp,
                  {"NIE", "TAK"}, 1) == 2;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------------------------------------------- PPK count
 
@@ -615,9 +598,60 @@ void ppk_key() {
 
 }  // namespace
 
+const RowCallbacks<PopsValue>& history_callbacks() {
+    static const RowCallbacks<PopsValue> cb{
+        .row = [](int row, char, bool) { draw_pops(row); },
+        .search = [](int) { per_employee_search(); },
+        .group = {},
+        .header = pops_header,
+        .bar_setup = [](char) { per_employee_bar(false, "POPS"); },
+        .write = write_pops_row,
+        .fill =
+            [](char mode) {
+                rt::dbf::WorkArea* wa = area_named("POPS");
+                return mode == 'A' && wa && !wa->eof() ? read_pops(*wa) : new_pops_value(contractor());
+            },
+        .form = [](int, char mode, PopsValue& v) { pops_form(rt::console(), mode, v); },
+        .check = [](char, const PopsValue&) { return true; },
+        .may_delete = [](int) { return may_delete_pops(rt::console()); },
+    };
+    return cb;
+}
+
+const RowCallbacks<PopzValue>& previous_employment_callbacks() {
+    static const RowCallbacks<PopzValue> cb{
+        .row = [](int row, char, bool) { draw_popz(row); },
+        .search = [](int) { per_employee_search(); },
+        .group = [] {},
+        .header = popz_header,
+        .bar_setup = [](char) { per_employee_bar(true, "POPZ"); },
+        .write = write_popz_row,
+        .fill =
+            [](char mode) {
+                rt::dbf::WorkArea* wa = area_named("POPZ");
+                return mode == 'A' && wa && !wa->eof() ? read_popz(*wa) : new_popz_value();
+            },
+        .form = [](int row, char, PopzValue& v) { popz_form(rt::console(), row, v); },
+        .check = [](char, const PopzValue&) { return true; },
+        .may_delete = [](int) { return true; },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> history_register() {
+    static const auto r = typed_register(history_callbacks());
+    return r;
+}
+
+std::shared_ptr<RegisterCallbacks> previous_employment_register() {
+    static const auto r = typed_register(previous_employment_callbacks());
+    return r;
+}
+
 bool EWIPOPS() {
     PerEmployeeRegister r;
     r.code = "POPS";
+    r.callbacks = history_register();
     r.table_id = kPopsId;
     r.alias = "POPS";
     r.top = 10;
@@ -635,6 +669,7 @@ bool EWIPOPS() {
 bool EWIPOPZ() {
     PerEmployeeRegister r;
     r.code = "POPZ";
+    r.callbacks = previous_employment_register();
     r.table_id = 158;  // POPZ
     r.alias = "POPZ";
     r.top = 10;
@@ -648,13 +683,6 @@ namespace {
 
 using namespace rt::args;
 
-Value& values_arg(std::span<Value> a) {
-    static Value none;
-    return a.size() > 3 ? a[3] : none;
-}
-char mode_at(std::span<Value> a, std::size_t i) {
-    return a.size() > i && a[i].is_text() && !a[i].text().empty() ? a[i].text()[0] : ' ';
-}
 Value none(std::function<void()> fn) {
     fn();
     return Value();
@@ -665,45 +693,14 @@ rt::Date date_arg(std::span<Value> a, std::size_t i) {
 std::string text_arg(std::span<Value> a, std::size_t i) {
     return a.size() > i && a[i].is_text() ? a[i].text() : std::string();
 }
-int row_arg(std::span<Value> a) { return a.size() > 0 && a[0].is_number() ? static_cast<int>(a[0].number()) : 10; }
 
 }  // namespace
 
 void register_history_functions(rt::FunctionRegistry& r) {
     r.add("EWIPOPS", [](std::span<Value>) { return Value(EWIPOPS()); });
     r.add("EWIPOPZ", [](std::span<Value>) { return Value(EWIPOPZ()); });
-    r.add("NAGPOPS", [](std::span<Value>) { return none(NAGPOPS); });
-    r.add("NAGPOPZ", [](std::span<Value>) { return none(NAGPOPZ); });
-    r.add("DS_POPS", [](std::span<Value> a) { return none([&] { DS_POPS(row_arg(a)); }); });
-    r.add("DS_POPZ", [](std::span<Value> a) { return none([&] { DS_POPZ(row_arg(a)); }); });
-    r.add("STR_POPS", [](std::span<Value>) { return none([] { per_employee_bar(false, "POPS"); }); });
-    r.add("STR_POPZ", [](std::span<Value>) { return none([] { per_employee_bar(true, "POPZ"); }); });
-    r.add("SZUKPOPS", [](std::span<Value>) { return none(per_employee_search); });
-    r.add("SZUKPOPZ", [](std::span<Value>) { return none(per_employee_search); });
-    r.add("GRUPPOPZ", [](std::span<Value>) { return Value(); });
-    r.add("US_POPS", [](std::span<Value> a) {
-        rt::dbf::WorkArea* wa = area_named("POPS");
-        values_arg(a) = mode_at(a, 0) == 'A' && wa && !wa->eof() ? read_pops(*wa).to_array()
-                                                                 : new_pops_value(contractor()).to_array();
-        return Value();
-    });
-    r.add("US_POPZ", [](std::span<Value> a) {
-        rt::dbf::WorkArea* wa = area_named("POPZ");
-        values_arg(a) =
-            mode_at(a, 0) == 'A' && wa && !wa->eof() ? read_popz(*wa).to_array() : new_popz_value().to_array();
-        return Value();
-    });
-    r.add("GT_POPS",
-          [](std::span<Value> a) { return none([&] { GT_POPS(rt::console(), mode_at(a, 1), values_arg(a)); }); });
-    r.add("GT_POPZ", [](std::span<Value> a) {
-        return none([&] { GT_POPZ(rt::console(), row_arg(a), mode_at(a, 1), values_arg(a)); });
-    });
-    r.add("SP_POPS", [](std::span<Value>) { return Value(true); });
-    r.add("SP_POPZ", [](std::span<Value>) { return Value(true); });
-    r.add("RP_POPS", [](std::span<Value> a) { return none([&] { RP_POPS(mode_at(a, 0), values_arg(a)); }); });
-    r.add("RP_POPZ", [](std::span<Value> a) { return none([&] { RP_POPZ(mode_at(a, 0), values_arg(a)); }); });
-    r.add("KAS_POPS", [](std::span<Value>) { return Value(KAS_POPS(rt::console())); });
-    r.add("KAS_POPZ", [](std::span<Value>) { return Value(true); });
+    add_callback_functions(r, "POPS", history_register());
+    add_callback_functions(r, "POPZ", previous_employment_register());
     r.add("POPSETATY", [](std::span<Value> a) { return fte_periods_value(POPSETATY(text_arg(a, 0), date_arg(a, 1))); });
     r.add("PPKSTAZDANE", [](std::span<Value> a) {
         const PpkCount c = PPKSTAZDANE(text_arg(a, 0), date_arg(a, 1));

@@ -1,10 +1,11 @@
 // The employment-history registers of one employee: the history in the firm (EWIPOPS, register code POPS, table
-// 157) and the previous employment (EWIPOPZ, code POPZ, table 158), both in the per-employee frame, with their
-// callbacks found by name (DS_POPS ... KAS_POPS, DS_POPZ ... KAS_POPZ, GRUPPOPZ), the capital-plan count shown on
-// Ctrl+F3 (PPKSTAZ) and the history's list print (PRINTPOPS, through the per-employee list print).
+// 157) and the previous employment (EWIPOPZ, code POPZ, table 158), both in the per-employee frame, each a typed
+// row and its callbacks; the capital-plan count shown on Ctrl+F3 (PPKSTAZ) and the history's list print
+// (PRINTPOPS, through the per-employee list print).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "employees/list_print.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/registers/typed_register.hpp"
 
 namespace rt {
 class FunctionRegistry;
@@ -22,22 +24,14 @@ namespace hr {
 bool EWIPOPS();
 bool EWIPOPZ();
 
-// The callbacks' work.
-void NAGPOPS();
-void NAGPOPZ();
-void DS_POPS(int row);
-void DS_POPZ(int row);
-// GT_POPS: the form "... historii zatrudnienia w firmie" over the value array ('D' adding, 'A' updating); Esc
-// leaves the last key 27.
-void GT_POPS(rt::Console& c, char mode, rt::Value& values);
-// GT_POPZ: the form in the list row `row`, with the final check pass.
-void GT_POPZ(rt::Console& c, int row, char mode, rt::Value& values);
-// RP_POPS: writes the current (locked) row; the contract end of the employee follows the validity date of the row
-// valid today only; the leave entitlement of the open HR year is computed again when the change asks for it.
-void RP_POPS(char mode, const rt::Value& values);
-void RP_POPZ(char mode, const rt::Value& values);
-// KAS_POPS: the question; true for "TAK".
-bool KAS_POPS(rt::Console& c);
+// The registers' callbacks (codes POPS and POPZ). POPS: the form "... historii zatrudnienia w firmie" ('D' adding,
+// 'A' updating); writing the current (locked) row, the contract end of the employee follows the validity date of the
+// row valid today only, and the leave entitlement of the open HR year is computed again when the change asks for
+// it; deleting asks first. POPZ: the form in the list row, with the final check pass.
+const RowCallbacks<PopsValue>& history_callbacks();
+const RowCallbacks<PopzValue>& previous_employment_callbacks();
+std::shared_ptr<RegisterCallbacks> history_register();
+std::shared_ptr<RegisterCallbacks> previous_employment_register();
 
 // PPKSTAZ: the capital-plan count of the employee up to `ref` in a message; the history keeps its record.
 void PPKSTAZ(rt::Console& c, std::string_view employee, rt::Date ref);

@@ -20,23 +20,6 @@ namespace {
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
-Value item(const Value& a, std::size_t n) {
-    if (!a.is_array() || a.array_items().size() < n) return {};
-    return a.array_items()[n - 1];
-}
-std::string text_at(const Value& a, std::size_t n) {
-    const Value v = item(a, n);
-    return v.is_text() ? v.text() : std::string();
-}
-double number_at(const Value& a, std::size_t n) {
-    const Value v = item(a, n);
-    return v.is_number() ? v.number() : 0;
-}
-rt::Date date_at(const Value& a, std::size_t n) {
-    const Value v = item(a, n);
-    return v.is_date() ? v.date() : rt::Date();
-}
-
 std::string text_field(rt::dbf::WorkArea& wa, std::string_view name) {
     if (wa.field_index(name) < 0) return {};
     const Value v = wa.get(name);
@@ -114,46 +97,6 @@ void each_row(rt::dbf::WorkArea& wa, std::string_view employee, Fn fn) {
 
 // ------------------------------------------------------------------------------------------------- POPS rows
 
-Value PopsValue::to_array() const {
-    rt::Array a(kHistorySlots);
-    a[4] = Value(stano);
-    a[5] = Value::number(etat, 3);
-    a[6] = Value(sgm);
-    a[7] = Value(kar_pra);
-    a[11] = Value(grwynzas);
-    a[12] = Value::number(wynzas, 2);
-    a[13] = Value(grdodfun);
-    a[14] = Value::number(prdodfun, 1);
-    a[15] = Value::number(dodfun, 2);
-    a[16] = Value(grprereg);
-    a[17] = Value::number(prprereg, 1);
-    a[18] = Value::number(prereg, 2);
-    a[19] = Value(typumowy);
-    a[20] = Value(d_um);
-    a[22] = Value(d_wynzas);
-    return Value::array(std::move(a));
-}
-
-PopsValue PopsValue::from_array(const Value& a) {
-    PopsValue v;
-    v.stano = text_at(a, 5);
-    v.etat = number_at(a, 6);
-    v.sgm = text_at(a, 7);
-    v.kar_pra = text_at(a, 8);
-    v.grwynzas = text_at(a, 12);
-    v.wynzas = number_at(a, 13);
-    v.grdodfun = text_at(a, 14);
-    v.prdodfun = number_at(a, 15);
-    v.dodfun = number_at(a, 16);
-    v.grprereg = text_at(a, 17);
-    v.prprereg = number_at(a, 18);
-    v.prereg = number_at(a, 19);
-    v.typumowy = text_at(a, 20);
-    v.d_um = date_at(a, 21);
-    v.d_wynzas = date_at(a, 23);
-    return v;
-}
-
 PopsValue new_pops_value(bool contractor) {
     PopsValue v;
     v.stano = std::string(6, ' ');
@@ -222,26 +165,6 @@ std::string history_amount_picture(rt::Date date) {
 }
 
 // ------------------------------------------------------------------------------------------------- POPZ rows
-
-Value PopzValue::to_array() const {
-    rt::Array a(kHistorySlots);
-    a[14] = Value(datap);
-    a[15] = Value(dataz);
-    a[16] = Value(przyczyna);
-    a[17] = Value(nazwa);
-    a[18] = Value(staz);
-    return Value::array(std::move(a));
-}
-
-PopzValue PopzValue::from_array(const Value& a) {
-    PopzValue v;
-    v.datap = date_at(a, 15);
-    v.dataz = date_at(a, 16);
-    v.przyczyna = text_at(a, 17);
-    v.nazwa = text_at(a, 18);
-    v.staz = text_at(a, 19);
-    return v;
-}
 
 PopzValue new_popz_value() {
     PopzValue v;

@@ -13,29 +13,42 @@
 
 namespace hr {
 
-// The register's value array has 30 slots.
-inline constexpr std::size_t kHistorySlots = 30;
-
 // One POPS row as its form edits it (D_ZW is written elsewhere).
 struct PopsValue {
-    rt::Date d_wynzas;     // 23
-    std::string stano;     // 5
-    std::string typumowy;  // 20
-    rt::Date d_um;         // 21
-    std::string sgm;       // 7
-    std::string kar_pra;   // 8
-    double etat = 0;       // 6
-    std::string grwynzas;  // 12
-    double wynzas = 0;     // 13
-    std::string grdodfun;  // 14
-    double prdodfun = 0;   // 15
-    double dodfun = 0;     // 16
-    std::string grprereg;  // 17
-    double prprereg = 0;   // 18
-    double prereg = 0;     // 19
+    rt::Date d_wynzas;
+    std::string stano;
+    std::string typumowy;
+    rt::Date d_um;
+    std::string sgm;
+    std::string kar_pra;
+    double etat = 0;
+    std::string grwynzas;
+    double wynzas = 0;
+    std::string grdodfun;
+    double prdodfun = 0;
+    double dodfun = 0;
+    std::string grprereg;
+    double prprereg = 0;
+    double prereg = 0;
 
-    rt::Value to_array() const;
-    static PopsValue from_array(const rt::Value& a);
+    // The register's value array (a number's decimals as the form shows them).
+    void slots(auto&& slot) {
+        slot(5, stano);
+        slot(6, etat, 3);
+        slot(7, sgm);
+        slot(8, kar_pra);
+        slot(12, grwynzas);
+        slot(13, wynzas, 2);
+        slot(14, grdodfun);
+        slot(15, prdodfun, 1);
+        slot(16, dodfun, 2);
+        slot(17, grprereg);
+        slot(18, prprereg, 1);
+        slot(19, prereg, 2);
+        slot(20, typumowy);
+        slot(21, d_um);
+        slot(23, d_wynzas);
+    }
 };
 
 // A new row: the HR store's pay system, work card and FTE (0 for a contractor), everything else blank.
@@ -56,13 +69,18 @@ std::string history_amount_picture(rt::Date date);
 
 // One POPZ row.
 struct PopzValue {
-    rt::Date datap, dataz;  // 15, 16
-    std::string przyczyna;  // 17
-    std::string nazwa;      // 18
-    std::string staz;       // 19
+    rt::Date datap, dataz;
+    std::string przyczyna;
+    std::string nazwa;
+    std::string staz;
 
-    rt::Value to_array() const;
-    static PopzValue from_array(const rt::Value& a);
+    void slots(auto&& slot) {
+        slot(15, datap);
+        slot(16, dataz);
+        slot(17, przyczyna);
+        slot(18, nazwa);
+        slot(19, staz);
+    }
 };
 PopzValue new_popz_value();
 PopzValue read_popz(rt::dbf::WorkArea& wa);

@@ -23,8 +23,8 @@ protected:
             return Value();
         });
     }
-    // A value array for the form: employee 7's new row with a valid date and position.
-    Value form_values() {
+    // A row for the form: employee 7's new row with a valid date and position.
+    hr::PopsValue form_row() {
         hr::PopsValue v = hr::new_pops_value(false);
         v.d_wynzas = D(2024, 1, 1);
         v.stano = "KSIEG ";
@@ -32,9 +32,9 @@ protected:
         v.kar_pra = "N";
         v.etat = 1;
         v.dodfun = 300;
-        return v.to_array();
+        return v;
     }
-    double slot(const Value& a, std::size_t n) { return a.array_items()[n - 1].number(); }
+    static void form(char mode, hr::PopsValue& v) { hr::history_callbacks().form(12, mode, v); }
     int count_alerts(const std::string& cp852) const {
         int n = 0;
         for (const auto& a : alerts) n += a.find(cp852) != std::string::npos;
@@ -50,7 +50,7 @@ protected:
             wa.go_to(rec);
             ASSERT_TRUE(wa.lock_record(0, true));
         }
-        hr::RP_POPS(mode, v.to_array());
+        hr::history_callbacks().write(mode, v);
         wa.commit();
         wa.unlock_all();
     }
@@ -64,32 +64,32 @@ protected:
 };
 
 TEST_F(HistoryRegister, ChangeDateNotBeforeTheHireDate) {
-    Value values = form_values();
-    values.array_items()[22] = Value(rt::Date());
+    hr::PopsValue row = form_row();
+    row.d_wynzas = rt::Date();
     // A date typed to the field's end leaves it: the check runs then.
     in().push_text("20091231");
     in().push_keys({key::Home, key::CtrlY});
     in().push_text("20100104");
     in().push_keys({key::Esc});
-    hr::GT_POPS(hc_.console(), 'D', values);
+    form('D', row);
     EXPECT_EQ(count_alerts("Data obowiązywania stawki jest wcześniejsza;od daty przyjęcia do pracy (2010.01.04) !"_cp),
               1);
-    EXPECT_EQ(values.array_items()[22], Value(D(2010, 1, 4)));
+    EXPECT_EQ(row.d_wynzas, D(2010, 1, 4));
     EXPECT_EQ(hc_.console().last_key(), key::Esc);
 }
 
 TEST_F(HistoryRegister, ChangeDateUniqueForTheEmployee) {
     pops(D(2023, 5, 1), 1);
     pops(D(2022, 5, 1), 1, {}, "9");  // another employee's date is free
-    Value values = form_values();
-    values.array_items()[22] = Value(rt::Date());
+    hr::PopsValue row = form_row();
+    row.d_wynzas = rt::Date();
     in().push_text("20230501");
     in().push_keys({key::Home, key::CtrlY});
     in().push_text("20220501");
     in().push_keys({key::Esc});
-    hr::GT_POPS(hc_.console(), 'D', values);
+    form('D', row);
     EXPECT_EQ(count_alerts("Powtórzenie wartości pola!"_cp), 1);
-    EXPECT_EQ(values.array_items()[22], Value(D(2022, 5, 1)));
+    EXPECT_EQ(row.d_wynzas, D(2022, 5, 1));
 }
 
 TEST_F(HistoryRegister, FteBounds) {
@@ -106,18 +106,18 @@ TEST_F(HistoryRegister, FteBounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         alerts.clear();
-        Value values = form_values();
+        hr::PopsValue row = form_row();
         in().push_keys({key::Down, key::Down, key::Down, key::Down});
         in().push_text(c.typed);
         // A value typed to the field's end leaves it by itself.
         if (c.accepted) in().push_keys({key::Enter});
         in().push_keys({key::Esc});
-        hr::GT_POPS(hc_.console(), 'A', values);
+        form('A', row);
         if (*c.message) {
             EXPECT_EQ(count_alerts(rt::utf8_to_cp852(c.message)), 1);
         }
         if (c.accepted) {
-            EXPECT_EQ(slot(values, 6), std::stod(c.typed));
+            EXPECT_EQ(row.etat, std::stod(c.typed));
             if (!*c.message) {
                 EXPECT_TRUE(alerts.empty());
             }
@@ -126,39 +126,39 @@ TEST_F(HistoryRegister, FteBounds) {
 }
 
 TEST_F(HistoryRegister, PercentAndAmountExcludeEachOther) {
-    Value values = form_values();
+    hr::PopsValue row = form_row();
     // FTE, base group, base rate, function group, then the function percent and its amount.
     in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down});
     in().push_text("10");
     in().push_keys({key::Enter});
     in().push_text("250");
     in().push_keys({key::Enter, key::Esc});
-    hr::GT_POPS(hc_.console(), 'A', values);
+    form('A', row);
     // The percent zeroed the amount; the amount typed then zeroed the percent.
-    EXPECT_EQ(slot(values, 15), 0);
-    EXPECT_EQ(slot(values, 16), 250);
+    EXPECT_EQ(row.prdodfun, 0);
+    EXPECT_EQ(row.dodfun, 250);
 }
 
 TEST_F(HistoryRegister, PercentZeroesTheAmount) {
-    Value values = form_values();
+    hr::PopsValue row = form_row();
     in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Down});
     in().push_text("10");
     in().push_keys({key::Enter, key::Esc});
-    hr::GT_POPS(hc_.console(), 'A', values);
-    EXPECT_EQ(slot(values, 15), 10);
-    EXPECT_EQ(slot(values, 16), 0);
+    form('A', row);
+    EXPECT_EQ(row.prdodfun, 10);
+    EXPECT_EQ(row.dodfun, 0);
 }
 
 TEST_F(HistoryRegister, ContractTypeTakesTheFirstActiveCodeWhenItIsNone) {
-    Value values = form_values();
-    values.array_items()[19] = Value("  ");
+    hr::PopsValue row = form_row();
+    row.typumowy = "  ";
     in().push_keys({key::Esc});
-    hr::GT_POPS(hc_.console(), 'D', values);
-    EXPECT_EQ(values.array_items()[19], Value("UO"));
-    values.array_items()[19] = Value("UT");
+    form('D', row);
+    EXPECT_EQ(row.typumowy, "UO");
+    row.typumowy = "UT";
     in().push_keys({key::Esc});
-    hr::GT_POPS(hc_.console(), 'A', values);
-    EXPECT_EQ(values.array_items()[19], Value("UT"));
+    form('A', row);
+    EXPECT_EQ(row.typumowy, "UT");
 }
 
 TEST_F(HistoryRegister, RowShowsOldCurrencyAmountsUntil1994) {
@@ -173,7 +173,7 @@ TEST_F(HistoryRegister, RowShowsOldCurrencyAmountsUntil1994) {
     for (const auto& c : cases) {
         const std::uint32_t rec = pops(c.changed, 1, {{"WYNZAS", Value::number(c.amount, 2)}});
         area("POPS").go_to(rec);
-        hr::DS_POPS(10);
+        hr::history_callbacks().row(10, 'S', false);
         EXPECT_EQ(hc_.console().screen_text(20, 68, 10), c.shown);
     }
 }
@@ -238,9 +238,9 @@ TEST_F(HistoryRegister, LeaveRecomputedByTheSaveOnlyWhenItMatters) {
 
 TEST_F(HistoryRegister, DeletingAsksFirst) {
     in().push_keys({key::Enter});
-    EXPECT_FALSE(hr::KAS_POPS(hc_.console()));
+    EXPECT_FALSE(hr::history_callbacks().may_delete(10));
     in().push_keys({key::Right, key::Enter});
-    EXPECT_TRUE(hr::KAS_POPS(hc_.console()));
+    EXPECT_TRUE(hr::history_callbacks().may_delete(10));
 }
 
 TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindChange) {
@@ -251,7 +251,7 @@ TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindCh
     v.dataz = D(2005, 12, 31);
     v.nazwa = "huta";
     ASSERT_TRUE(wa.append_blank());
-    hr::RP_POPZ('D', v.to_array());
+    hr::previous_employment_callbacks().write('D', v);
     wa.unlock_all();
     EXPECT_EQ(seniority_calls, 1);
     EXPECT_EQ(leave_calls.size(), 1u);
@@ -259,10 +259,10 @@ TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindCh
     const std::uint32_t rec = wa.recno();
     ASSERT_TRUE(wa.lock_record(0, true));
     v.nazwa = "STOCZNIA";
-    hr::RP_POPZ('A', v.to_array());
+    hr::previous_employment_callbacks().write('A', v);
     EXPECT_EQ(seniority_calls, 1);
     v.staz = "F";
-    hr::RP_POPZ('A', v.to_array());
+    hr::previous_employment_callbacks().write('A', v);
     EXPECT_EQ(seniority_calls, 2);
     EXPECT_EQ(wa.recno(), rec);
     wa.unlock_all();

@@ -4,6 +4,7 @@
 
 #include "employees/history.hpp"
 #include "history_fixture.hpp"
+#include "screen/registers/typed_register.hpp"
 
 namespace {
 
@@ -174,8 +175,8 @@ TEST_F(HistoryRows, ValueArrayRoundTrip) {
                                     {"PREREG", Value::number(300, 2)}});
     auto& wa = area("POPS");
     wa.go_to(rec);
-    const Value a = hr::read_pops(wa).to_array();
-    ASSERT_EQ(a.array_items().size(), hr::kHistorySlots);
+    const Value a = hr::row_values(hr::read_pops(wa));
+    ASSERT_EQ(a.array_items().size(), hr::kValueSlots);
     EXPECT_EQ(a.array_items()[4], Value("KSIEG "));
     EXPECT_EQ(a.array_items()[5].number(), 0.75);
     EXPECT_EQ(a.array_items()[13], Value("A1 "));
@@ -184,7 +185,7 @@ TEST_F(HistoryRows, ValueArrayRoundTrip) {
     EXPECT_EQ(a.array_items()[19], Value("UO"));
     EXPECT_EQ(a.array_items()[20], Value(D(2025, 1, 1)));
     EXPECT_EQ(a.array_items()[22], Value(D(2024, 1, 1)));
-    const hr::PopsValue back = hr::PopsValue::from_array(a);
+    const hr::PopsValue back = hr::row_of<hr::PopsValue>(a);
     EXPECT_EQ(back.sgm, "G");
     EXPECT_EQ(back.kar_pra, "T");
     // New rows: the HR store's pay system, card and FTE, none for a contractor.

@@ -5,6 +5,7 @@
 
 #include "catalog/locks.hpp"
 #include "catalog/opener.hpp"
+#include "common/values.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_types.hpp"
@@ -21,6 +22,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "screen/registers/typed_register.hpp"
 #include "screen/search/search_dialog.hpp"
 #include "startup/program/program.hpp"
 
@@ -37,7 +39,6 @@ constexpr char kRule = '\xC4';
 
 std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
 std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 void place(std::string& line, int col, std::string_view text) {
@@ -65,18 +66,6 @@ int zus_own_width(int type) { return static_cast<int>(own_code_picture_zus(type)
 
 std::string contract_text(std::string_view flag) {
     return trimmed(flag) == "T" ? "OBOWIĄZUJE"_cp : "NIE OBOWIĄZUJE"_cp;
-}
-
-Value& slot(Value& values, std::size_t n) {
-    static Value none;
-    if (!values.is_array()) return none = Value();
-    auto& a = values.array_items();
-    if (a.size() < n) a.resize(n);
-    return a[n - 1];
-}
-Value item(const Value& values, std::size_t n) {
-    if (!values.is_array() || values.array_items().size() < n) return {};
-    return values.array_items()[n - 1];
 }
 
 rt::dbf::WorkArea* kody_area() {
@@ -177,10 +166,9 @@ std::string code_row_line(CodeList list, int type, const CodeRow& row) {
     return line;
 }
 
-// ------------------------------------------------------------------------------------------------- values
+// ------------------------------------------------------------------------------------------------- entries
 
-Value code_values(CodeList list, int type, const CodeRow* row) {
-    rt::Array v;
+CodeEntry code_entry(CodeList list, int type, const CodeRow* row) {
     if (list == CodeList::Own) {
         const int w = own_code_width(type), dw = code_description_width(type), iw = insurer_part_width(type);
         std::string code = blanks(w), desc = blanks(dw), extra, gus = blanks(6);
@@ -204,55 +192,46 @@ Value code_values(CodeList list, int type, const CodeRow* row) {
             gus = rt::fmt::padr(row->dodat2, 6);
             active = row->active;
         }
-        v = {Value(code), Value(desc), Value(extra), Value::integer(type), Value(), Value(active), Value(gus)};
-    } else {
-        std::string code = blanks(DLKOD(type)), desc = blanks(DLOPIS(type)), own = blanks(zus_own_width(type));
-        if (row != nullptr) {
-            code = rt::fmt::padr(row->dodat, DLKOD(type));
-            desc = rt::fmt::padr(row->opis, DLOPIS(type));
-            own = type == 10 ? rt::fmt::padr(row->kod, 1) : has_own_code_zus(type) ? row->kod : std::string();
-        }
-        v = {Value(code), Value(desc), Value(own), Value::integer(type)};
+        return {.code = code, .description = desc, .extra = extra, .type = type, .active = active, .gus = gus};
     }
-    return Value::array(std::move(v));
+    std::string code = blanks(DLKOD(type)), desc = blanks(DLOPIS(type)), own = blanks(zus_own_width(type));
+    if (row != nullptr) {
+        code = rt::fmt::padr(row->dodat, DLKOD(type));
+        desc = rt::fmt::padr(row->opis, DLOPIS(type));
+        own = type == 10 ? rt::fmt::padr(row->kod, 1) : has_own_code_zus(type) ? row->kod : std::string();
+    }
+    return {.code = code, .description = desc, .extra = own, .type = type, .active = true, .gus = {}};
 }
 
-std::string code_values_refusal(CodeList list, int type, const Value& values, std::uint32_t editing) {
-    std::string code;
-    if (list == CodeList::Own) {
-        code = text_of(item(values, 1));
-    } else {
-        if (!has_own_code_zus(type)) return {};
-        code = text_of(item(values, 3));
-    }
+std::string code_entry_refusal(CodeList list, int type, const CodeEntry& e, std::uint32_t editing) {
+    if (list == CodeList::Insurer && !has_own_code_zus(type)) return {};
+    const std::string& code = list == CodeList::Own ? e.code : e.extra;
     if (trimmed(code).empty()) return "Pole musi być wypełnione"_cp;
     if (repeated_own_code(type, code, editing)) return "Powtórzenie wartości pola!"_cp;
     return {};
 }
 
-void write_code_values(rt::dbf::WorkArea& wa, CodeList list, int type, const Value& values) {
+void write_code_entry(rt::dbf::WorkArea& wa, CodeList list, int type, const CodeEntry& e) {
     auto put = [&wa](const char* name, const std::string& v) {
         if (wa.field_index(name) >= 0) wa.put(name, Value(v));
     };
     wa.put("TYPKO", Value::integer(type));
     if (list == CodeList::Own) {
-        const Value active = item(values, 6);
-        put("AKTYWNY", active.is_logical() && !active.logical() ? "N" : " ");
-        put("KOD", text_of(item(values, 1)));
-        put("OPIS", text_of(item(values, 2)));
-        if (type == 12 || type == 6 || insurer_part_width(type) > 0) put("DODAT", text_of(item(values, 3)));
-        if (type == 13) put("DODAT2", text_of(item(values, 7)));
+        put("AKTYWNY", e.active ? " " : "N");
+        put("KOD", e.code);
+        put("OPIS", e.description);
+        if (type == 12 || type == 6 || insurer_part_width(type) > 0) put("DODAT", e.extra);
+        if (type == 13) put("DODAT2", e.gus);
     } else {
-        put("DODAT", text_of(item(values, 1)));
-        put("OPIS", text_of(item(values, 2)));
-        if (has_own_code_zus(type)) put("KOD", text_of(item(values, 3)));
+        put("DODAT", e.code);
+        put("OPIS", e.description);
+        if (has_own_code_zus(type)) put("KOD", e.extra);
     }
 }
 
 // ------------------------------------------------------------------------------------------------- form
 
-bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, std::uint32_t editing) {
-    if (!values.is_array()) values = code_values(list, type, nullptr);
+bool code_form(rt::Console& c, CodeList list, int type, int row, CodeEntry& e, std::uint32_t editing) {
     const std::string repeated = "Powtórzenie wartości pola!"_cp, empty = "Pole musi być wypełnione"_cp;
     auto own_code_check = [type, editing, repeated, empty](BGet& g, bool) {
         const std::string v = text_of(g.var_get());
@@ -267,10 +246,10 @@ bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, 
         return true;
     };
     FormFields f;
-    auto field = [&](std::size_t n, const char* name, std::string picture, int col, const char* help,
+    auto field = [&](std::string& var, const char* name, std::string picture, int col, const char* help,
                      FieldCheck valid = {}) {
-        f.push_back(ALERTGET(rt::GetSetBlock::of(slot(values, n)), name, std::move(picture), {}, std::move(valid), "",
-                             "", help, {}, row, col));
+        f.push_back(
+            ALERTGET(field_block(var), name, std::move(picture), {}, std::move(valid), "", "", help, {}, row, col));
     };
     if (list == CodeList::Own) {
         ButtonSpec box;
@@ -278,45 +257,42 @@ bool code_form(rt::Console& c, CodeList list, int type, int row, Value& values, 
         box.row = row;
         box.col = 7;
         box.help_name = "kodyakt";
-        box.display = [&values] {
-            Value a = item(values, 6);
-            return std::string(!a.is_logical() || a.logical() ? "[X]" : "[ ]");
-        };
-        box.action = [&values, &f](BGet&) {
-            Value a = item(values, 6);
-            slot(values, 6) = Value(!(!a.is_logical() || a.logical()));
+        box.display = [&e] { return std::string(e.active ? "[X]" : "[ ]"); };
+        box.action = [&e, &f](BGet&) {
+            e.active = !e.active;
             for (auto& g : f) g->show(rt::console());
             return Value(true);
         };
         f.push_back(BUTTONNEW(box));
-        field(1, "KOD", own_code_picture(type), 13, "kodykod", own_code_check);
-        field(2, "OPIS", "@K!", own_and_insurer(type) ? 21 : 28, "kodyopis");
+        field(e.code, "KOD", own_code_picture(type), 13, "kodykod", own_code_check);
+        field(e.description, "OPIS", "@K!", own_and_insurer(type) ? 21 : 28, "kodyopis");
         switch (type) {
-            case 12: field(3, "DODAT", account_picture(), 60, "kodydoddzi"); break;
+            case 12: field(e.extra, "DODAT", account_picture(), 60, "kodydoddzi"); break;
             case 6: {
                 DropList d = DDARNEW();
                 DDARADD(d, "OBOWIĄZUJE"_cp, Value("T"));
                 DDARADD(d, "NIE OBOWIĄZUJE"_cp, Value("N"));
-                f.push_back(dropdown_button(d, rt::GetSetBlock::of(slot(values, 3)), row, 60, "kodydoddat"));
+                f.push_back(dropdown_button(d, field_block(e.extra), row, 60, "kodydoddat"));
                 break;
             }
-            case 10: field(3, "DODAT", "@K !!", 60, "kodydodrodz"); break;
-            case 11: field(3, "DODAT", "@K !!!!!!", 72, "kodydodstano"); break;
-            case 8: field(3, "DODAT", "@K !!!", 74, "kodydodzwoln"); break;
+            case 10: field(e.extra, "DODAT", "@K !!", 60, "kodydodrodz"); break;
+            case 11: field(e.extra, "DODAT", "@K !!!!!!", 72, "kodydodstano"); break;
+            case 8: field(e.extra, "DODAT", "@K !!!", 74, "kodydodzwoln"); break;
             case 13:
-                field(3, "DODAT", "@K !!!!!!!", 53, "kodydodrzawd");
-                field(7, "DODAT2", "@K !!!!!!", 65, "kodydodrzawg");
+                field(e.extra, "DODAT", "@K !!!!!!!", 53, "kodydodrzawd");
+                field(e.gus, "DODAT2", "@K !!!!!!", 65, "kodydodrzawg");
                 break;
             default: break;
         }
     } else {
         const bool narrow = own_and_insurer(type);
-        field(1, "DODAT", "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!'), narrow ? 4 : 8, "kodykod");
-        field(2, "OPIS", "@K!", narrow ? 13 : 22, "kodyopis");
+        field(e.code, "DODAT", "@K " + std::string(static_cast<std::size_t>(DLKOD(type)), '!'), narrow ? 4 : 8,
+              "kodykod");
+        field(e.description, "OPIS", "@K!", narrow ? 13 : 22, "kodyopis");
         if (has_own_code_zus(type)) {
             static const char* const helps[] = {"kodydodrodz", "kodydodstano", "kodydodzwoln", "kodydodzawod "};
             const char* help = type == 10 ? helps[0] : type == 11 ? helps[1] : type == 8 ? helps[2] : helps[3];
-            field(3, "KOD", own_code_picture_zus(type), zus_own_col(type), help, own_code_check);
+            field(e.extra, "KOD", own_code_picture_zus(type), zus_own_col(type), help, own_code_check);
         }
     }
     READMODAL(f);
@@ -608,6 +584,65 @@ namespace {
 
 Value block(std::function<Value(std::span<Value>)> fn) { return Value(rt::make_native_block(std::move(fn))); }
 
+std::uint32_t editing_record(char mode) {
+    rt::dbf::WorkArea* wa = kody_area();
+    return mode == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
+}
+
+RowCallbacks<CodeEntry> code_callbacks(CodeList list) {
+    return {
+        .row =
+            [list](int row, char, bool) {
+                rt::dbf::WorkArea* wa = kody_area();
+                if (wa == nullptr || wa->eof()) return;
+                rt::Console& c = rt::console();
+                const std::string line = code_row_line(list, register_type(), read_code_row(*wa));
+                c.write_at(row, 2, line.substr(2), c.color_attr());
+            },
+        .search = [list](int) { SZUKKODY(rt::console(), list); },
+        .group = {},
+        .header = [list] { draw_code_header(rt::console(), list, register_type()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode != 'M') return;
+                if (Value* items = rt::memvars().find("AM_K");
+                    items && items->is_array() && items->array_items().size() > 6)
+                    items->array_items()[6] = Value::integer(0);
+            },
+        .write =
+            [list](char, const CodeEntry& e) {
+                if (rt::dbf::WorkArea* wa = kody_area(); wa != nullptr && !wa->eof())
+                    write_code_entry(*wa, list, register_type(), e);
+            },
+        .fill =
+            [list](char mode) {
+                rt::dbf::WorkArea* wa = kody_area();
+                if (mode != 'A' || wa == nullptr || wa->eof()) return code_entry(list, register_type(), nullptr);
+                const CodeRow row = read_code_row(*wa);
+                return code_entry(list, register_type(), &row);
+            },
+        .form = [list](int row, char mode,
+                       CodeEntry& e) { code_form(rt::console(), list, register_type(), row, e, editing_record(mode)); },
+        .check =
+            [list](char mode, const CodeEntry& e) {
+                // The form has no final pass: a code left empty or repeated is refused here, before anything is
+                // written.
+                const std::string why = code_entry_refusal(list, register_type(), e, editing_record(mode));
+                if (why.empty()) return true;
+                rt::console().tone(100, 1);
+                alert(rt::console(), why);
+                return false;
+            },
+        .may_delete = [](int) { return true; },
+    };
+}
+
+std::shared_ptr<RegisterCallbacks> code_register(CodeList list) {
+    static const auto own = typed_register(code_callbacks(CodeList::Own));
+    static const auto insurer = typed_register(code_callbacks(CodeList::Insurer));
+    return list == CodeList::Own ? own : insurer;
+}
+
 bool run_code_register(rt::Console& c, CodeList list, const std::string& type_text) {
     if (!rt::functions().contains("EWIDENGR")) {
         say_unavailable(c);
@@ -656,7 +691,7 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
                                   .label = "Uzupełnienie bazy kodów Tytułów ubezpieczeń"_cp,
                                   .level = 4});
 
-    if (!find_register(code)) add_named_register(code);
+    if (!find_register(code)) add_register(code, code_register(list));
     const char* prefix = list == CodeList::Own ? "KOD_" : "KZUS_";
     rt::Array help;
     for (const char* h :
@@ -669,14 +704,6 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
     return true;
 }
 
-Value& values_arg(std::span<Value> a) {
-    static Value none;
-    return a.size() > 3 ? a[3] : none;
-}
-char mode_arg(std::span<Value> a, std::size_t i) {
-    return a.size() > i && a[i].is_text() && !a[i].text().empty() ? a[i].text()[0] : ' ';
-}
-
 void register_list(rt::FunctionRegistry& r, CodeList list) {
     const std::string s = list == CodeList::Own ? "KODY" : "KODYZUS";
     r.add(list == CodeList::Own ? "EWIKODY" : "EWIZUS", [list](std::span<Value> a) {
@@ -685,60 +712,7 @@ void register_list(rt::FunctionRegistry& r, CodeList list) {
                                                                : std::string();
         return Value(run_code_register(rt::console(), list, t));
     });
-    r.add("NAG" + s, [list](std::span<Value>) {
-        draw_code_header(rt::console(), list, register_type());
-        return Value();
-    });
-    r.add("DS_" + s, [list](std::span<Value> a) {
-        rt::dbf::WorkArea* wa = kody_area();
-        if (wa == nullptr || wa->eof() || a.empty() || !a[0].is_number()) return Value();
-        rt::Console& c = rt::console();
-        const std::string line = code_row_line(list, register_type(), read_code_row(*wa));
-        c.write_at(static_cast<int>(a[0].number()), 2, line.substr(2), c.color_attr());
-        return Value();
-    });
-    r.add("STR_" + s, [](std::span<Value> a) {
-        if (mode_arg(a, 0) != 'M') return Value();
-        if (Value* items = rt::memvars().find("AM_K"); items && items->is_array() && items->array_items().size() > 6)
-            items->array_items()[6] = Value::integer(0);
-        return Value();
-    });
-    r.add("US_" + s, [list](std::span<Value> a) {
-        const int type = register_type();
-        rt::dbf::WorkArea* wa = kody_area();
-        if (mode_arg(a, 0) == 'A' && wa != nullptr && !wa->eof()) {
-            CodeRow row = read_code_row(*wa);
-            values_arg(a) = code_values(list, type, &row);
-        } else {
-            values_arg(a) = code_values(list, type, nullptr);
-        }
-        return Value();
-    });
-    r.add("GT_" + s, [list](std::span<Value> a) {
-        rt::dbf::WorkArea* wa = kody_area();
-        const std::uint32_t editing = mode_arg(a, 1) == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
-        const int row = !a.empty() && a[0].is_number() ? static_cast<int>(a[0].number()) : 6;
-        code_form(rt::console(), list, register_type(), row, values_arg(a), editing);
-        return Value();
-    });
-    r.add("SP_" + s, [list](std::span<Value> a) {
-        // The form has no final pass: a code left empty or repeated is refused here, before anything is written.
-        rt::dbf::WorkArea* wa = kody_area();
-        const std::uint32_t editing = mode_arg(a, 0) == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
-        const std::string why = code_values_refusal(list, register_type(), values_arg(a), editing);
-        if (why.empty()) return Value(true);
-        rt::console().tone(100, 1);
-        alert(rt::console(), why);
-        return Value(false);
-    });
-    r.add("RP_" + s, [list](std::span<Value> a) {
-        rt::dbf::WorkArea* wa = kody_area();
-        if (wa == nullptr || wa->eof()) return Value(false);
-        write_code_values(*wa, list, register_type(), values_arg(a));
-        return Value(true);
-    });
-    r.add("KAS_" + s, [](std::span<Value>) { return Value(true); });
-    r.add("SZUK" + s, [list](std::span<Value>) { return Value(SZUKKODY(rt::console(), list)); });
+    add_callback_functions(r, s, code_register(list));
     r.add(list == CodeList::Own ? "PRINTKODY" : "PRINTKODYZUS", [list](std::span<Value> a) {
         const bool preview = !a.empty() && a[0].is_logical() && a[0].logical();
         return Value::integer(print_codes(list, preview));

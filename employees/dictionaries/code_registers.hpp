@@ -1,7 +1,7 @@
-// The code register (EWIKODY: a type's codes by own code) and the insurance register (EWIZUS: by insurer's code)
-// on the register engine, with their callbacks found by name (STR_KODY ... SP_KODY, STR_KODYZUS ...
-// SP_KODYZUS), the second description line of a position (WIERSZ2), the searches and the prints.
-// The pieces below do not need the engine: the callbacks are thin calls of them.
+// The code register (EWIKODY: a type's codes by own code, register code KODY) and the insurance register (EWIZUS:
+// by insurer's code, KODYZUS) on the register engine, each a typed row and its callbacks; the second description
+// line of a position (WIERSZ2), the searches and the prints. The pieces below do not need the engine: the
+// callbacks are thin calls of them.
 #pragma once
 
 #include <cstdint>
@@ -29,16 +29,34 @@ void draw_code_header(rt::Console& c, CodeList list, int type);
 // A row as the list shows it: the line from column 0 to 78 (column 1 stays the engine's mark).
 std::string code_row_line(CodeList list, int type, const CodeRow& row);
 
-// The engine's value array: {code, description, extra, type, NIL, active, GUS code} for the code register,
-// {insurer's code, description, own code, type} for the insurance register; a new code's without a row.
-rt::Value code_values(CodeList list, int type, const CodeRow* row);
+// A row of either register as its form edits it.
+struct CodeEntry {
+    std::string code;  // the own code; the insurance register: the insurer's code
+    std::string description;
+    std::string extra;  // DODAT of types 12, 6 and an insurer part; the insurance register: the own code
+    int type = 0;
+    bool active = true;  // the code register only, as GUS below
+    std::string gus;
+
+    void slots(auto&& slot) {
+        slot(1, code);
+        slot(2, description);
+        slot(3, extra);
+        slot(4, type);
+        slot(6, active);
+        slot(7, gus);
+    }
+};
+
+// A row's entry, a new code's without a row.
+CodeEntry code_entry(CodeList list, int type, const CodeRow* row);
 // The form in the list row (screen row `row`); false when left with Esc. `editing` is the record being updated
 // (0 when adding): its own code does not count as a repeat.
-bool code_form(rt::Console& c, CodeList list, int type, int row, rt::Value& values, std::uint32_t editing);
-// Why the values cannot be saved ("" when they can): an empty or repeated code.
-std::string code_values_refusal(CodeList list, int type, const rt::Value& values, std::uint32_t editing);
-// Writes the values into the current (locked) row.
-void write_code_values(rt::dbf::WorkArea& wa, CodeList list, int type, const rt::Value& values);
+bool code_form(rt::Console& c, CodeList list, int type, int row, CodeEntry& e, std::uint32_t editing);
+// Why the entry cannot be saved ("" when it can): an empty or repeated code.
+std::string code_entry_refusal(CodeList list, int type, const CodeEntry& e, std::uint32_t editing);
+// Writes the entry into the current (locked) row.
+void write_code_entry(rt::dbf::WorkArea& wa, CodeList list, int type, const CodeEntry& e);
 
 // WIERSZ2: the second description line of the current position; false when left unchanged or not written.
 bool WIERSZ2(rt::Console& c);

@@ -12,6 +12,7 @@
 #include "screen/frame/frame.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "screen/registers/typed_register.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
@@ -214,8 +215,7 @@ bool EWIKALEN(rt::Console& c) {
         alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
         return true;
     }
-    // The callbacks are functions found by name; the register table may have been emptied since start-up.
-    if (!hr::find_register("KALEN")) hr::add_named_register("KALEN");
+    if (!hr::find_register("KALEN")) hr::add_register("KALEN", calendar_register());
     return run_calendar_register(c, [] {
         Value scope = block([](std::span<Value>) { return Value(calendar_screen_state().group); });
         rt::Array help;
@@ -229,99 +229,83 @@ bool EWIKALEN(rt::Console& c) {
     });
 }
 
-namespace {
-
-rt::Value& values_of(std::span<Value> a) {
-    static Value none;
-    return a.size() > 3 ? a[3] : none;
+const RowCallbacks<CalendarDay>& calendar_callbacks() {
+    static const RowCallbacks<CalendarDay> cb{
+        .row =
+            [](int, char, bool highlight) {
+                if (auto row = current_row()) {
+                    if (highlight) {
+                        calendar_screen_state().group = group_key(row->first);
+                        calendar_screen_state().day = row->second;
+                    }
+                    draw_calendar_day(rt::console(), row->first, row->second, highlight);
+                }
+            },
+        .search =
+            [](int) {
+                auto& st = calendar_screen_state();
+                const rt::Date old = st.day;
+                auto d = SZUKKALEN(rt::console(), st.group);
+                if (!d || !go_day(st.group, *d)) go_day(st.group, old);
+            },
+        .group = [] { GRUPKALEN(rt::console()); },
+        .header =
+            [] {
+                // The frame clears what the menus left under the register.
+                RAMA("KALENDARZ DNI WOLNYCH");
+                if (auto row = current_row()) draw_calendar_header(rt::console(), row->first, row->second);
+            },
+        .bar_setup =
+            [](char) {
+                // Days are changed, never added or deleted one by one.
+                if (Value* items = rt::memvars().find("AM_K"); items && items->is_array()) {
+                    auto& k = items->array_items();
+                    if (k.size() > 3) k[3] = Value::integer(0);
+                    if (k.size() > 5) k[5] = Value::integer(0);
+                }
+            },
+        .write =
+            [](char, const CalendarDay& after) {
+                // The engine holds the record's lock.
+                rt::dbf::WorkArea* wa = kalen_area();
+                if (wa == nullptr || wa->eof()) return;
+                KalenFields k(*wa);
+                const CalendarDay before = read_day(*wa, k);
+                bool changed = before.type != after.type;
+                for (std::size_t i = 0; i < 8; ++i)
+                    changed = changed || hundredths(before.hours[i]) != hundredths(after.hours[i]);
+                write_day(*wa, k, after);
+                if (changed) calendar_screen_state().day_changed = true;
+            },
+        .fill =
+            [](char) {
+                CalendarDay d;
+                if (rt::dbf::WorkArea* wa = kalen_area(); wa && !wa->eof()) d = read_day(*wa, KalenFields(*wa));
+                return d;
+            },
+        .form =
+            [](int, char, CalendarDay& d) {
+                auto& st = calendar_screen_state();
+                CalendarDay edited = d;
+                if (GT_KALEN(rt::console(), st.group, st.day, edited))
+                    d = edited;
+                else
+                    rt::console().set_last_key(key::Esc);
+            },
+        .check = [](char, const CalendarDay&) { return true; },
+        .may_delete = [](int) { return false; },
+    };
+    return cb;
 }
 
-CalendarDay day_of(const Value& values) {
-    CalendarDay d;
-    if (!values.is_array()) return d;
-    const auto& v = values.array_items();
-    for (std::size_t i = 0; i < 8 && i < v.size(); ++i) d.hours[i] = v[i].is_number() ? v[i].number() : 0;
-    if (v.size() > 8 && v[8].is_text() && !v[8].text().empty()) d.type = v[8].text()[0];
-    return d;
+std::shared_ptr<RegisterCallbacks> calendar_register() {
+    static const auto r = typed_register(calendar_callbacks());
+    return r;
 }
-
-Value values_from(const CalendarDay& d) {
-    rt::Array v;
-    for (double h : d.hours) v.push_back(Value::number(h, 5, 2));
-    v.emplace_back(std::string(1, d.type));
-    return Value::array(std::move(v));
-}
-
-}  // namespace
 
 void register_calendar_callbacks(rt::FunctionRegistry& r) {
     r.add("EWIKALEN", [](std::span<Value>) { return Value(EWIKALEN(rt::console())); });
-    r.add("NAGKALEN", [](std::span<Value>) {
-        rt::Console& c = rt::console();
-        // The frame clears what the menus left under the register.
-        RAMA("KALENDARZ DNI WOLNYCH");
-        if (auto row = current_row()) draw_calendar_header(c, row->first, row->second);
-        return Value();
-    });
-    r.add("DS_KALEN", [](std::span<Value> a) {
-        bool highlight = a.size() > 2 && a[2].is_logical() && a[2].logical();
-        if (auto row = current_row()) {
-            if (highlight) {
-                calendar_screen_state().group = group_key(row->first);
-                calendar_screen_state().day = row->second;
-            }
-            draw_calendar_day(rt::console(), row->first, row->second, highlight);
-        }
-        return Value();
-    });
-    r.add("SZUKKALEN", [](std::span<Value>) {
-        auto& st = calendar_screen_state();
-        const rt::Date old = st.day;
-        auto d = SZUKKALEN(rt::console(), st.group);
-        if (!d || !go_day(st.group, *d)) go_day(st.group, old);
-        return Value();
-    });
-    r.add("GRUPKALEN", [](std::span<Value>) { return Value(GRUPKALEN(rt::console())); });
-    r.add("STR_KALEN", [](std::span<Value>) {
-        // Days are changed, never added or deleted one by one.
-        if (Value* items = rt::memvars().find("AM_K"); items && items->is_array()) {
-            auto& k = items->array_items();
-            if (k.size() > 3) k[3] = Value::integer(0);
-            if (k.size() > 5) k[5] = Value::integer(0);
-        }
-        return Value();
-    });
-    r.add("US_KALEN", [](std::span<Value> a) {
-        CalendarDay d;
-        if (rt::dbf::WorkArea* wa = kalen_area(); wa && !wa->eof()) d = read_day(*wa, KalenFields(*wa));
-        values_of(a) = values_from(d);
-        return Value();
-    });
-    r.add("GT_KALEN", [](std::span<Value> a) {
-        auto& st = calendar_screen_state();
-        CalendarDay d = day_of(values_of(a));
-        rt::Console& c = rt::console();
-        if (GT_KALEN(c, st.group, st.day, d))
-            values_of(a) = values_from(d);
-        else
-            c.set_last_key(key::Esc);
-        return Value();
-    });
-    r.add("RP_KALEN", [](std::span<Value> a) {
-        // The engine holds the record's lock.
-        rt::dbf::WorkArea* wa = kalen_area();
-        if (wa == nullptr || wa->eof()) return Value(false);
-        KalenFields k(*wa);
-        CalendarDay before = read_day(*wa, k), after = day_of(values_of(a));
-        bool changed = before.type != after.type;
-        for (std::size_t i = 0; i < 8; ++i)
-            changed = changed || hundredths(before.hours[i]) != hundredths(after.hours[i]);
-        write_day(*wa, k, after);
-        if (changed) calendar_screen_state().day_changed = true;
-        return Value(true);
-    });
-    r.add("SP_KALEN", [](std::span<Value>) { return Value(true); });
-    r.add("KAS_KALEN", [](std::span<Value>) { return Value(false); });
+    add_callback_functions(r, "KALEN", calendar_register());
 }
 
 }  // namespace hr

@@ -1,13 +1,16 @@
 // The calendar register EWIKALEN on the register engine: its PRIVATE variables, the group chosen, the month of the
 // open HR year found (or generated on the user's word), its keys, and the engine run on the group's days. The
-// callbacks the engine calls by name (NAGKALEN, DS_KALEN, SZUKKALEN, GRUPKALEN, STR_KALEN, US_KALEN, RP_KALEN,
-// GT_KALEN, SP_KALEN, KAS_KALEN) are registered with the subsystem's functions.
+// register (code KALEN) is a calendar day and its callbacks; they are callable by name too (NAGKALEN, DS_KALEN ...
+// KAS_KALEN), registered with the subsystem's functions.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/registers/typed_register.hpp"
+#include "worktime/calendar_tables.hpp"
 
 namespace hr {
 
@@ -25,6 +28,10 @@ using CalendarEngine = std::function<void()>;
 bool run_calendar_register(rt::Console& c, const CalendarEngine& engine);
 // EWIKALEN: the register; "Ta funkcja nie jest jeszcze dostępna" while the register engine is missing.
 bool EWIKALEN(rt::Console& c);
+
+// The register's callbacks: days are changed, never added or deleted one by one.
+const RowCallbacks<CalendarDay>& calendar_callbacks();
+std::shared_ptr<RegisterCallbacks> calendar_register();
 
 void register_calendar_callbacks(rt::FunctionRegistry& r);
 

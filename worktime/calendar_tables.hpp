@@ -30,6 +30,12 @@ struct CalendarDay {
     DayHours hours{};
     char type = ' ';
     friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
+
+    // The register's value array: the eight hours, then the type.
+    void slots(auto&& slot) {
+        for (std::size_t i = 0; i < hours.size(); ++i) slot(i + 1, hours[i], 2);
+        slot(9, type);
+    }
 };
 
 CalendarDay read_day(rt::dbf::WorkArea& wa, const KalenFields& f);

@@ -538,6 +538,30 @@ public:
     }
 
     bool run() {
+        // What the table layer has to say about a table that still opens (a repair that waits for the other
+        // stations) is told in Polish in the opener's box; its technical account goes to whatever log was
+        // installed before, never onto the screen.
+        struct Notes {
+            std::vector<std::string>& notes;
+            rt::dbf::WarningHandler prev;
+            explicit Notes(std::vector<std::string>& n)
+                : notes(n),
+                  prev(rt::dbf::set_warning_handler(
+                      [this](const std::string& file, const std::string& text, const std::string& detail) {
+                          std::string name = upper_trim(std::filesystem::path(file).filename().string());
+                          std::string note = text + ";" + name;
+                          if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+                          if (prev) prev(file, text, detail);
+                      })) {}
+            ~Notes() { rt::dbf::set_warning_handler(std::move(prev)); }
+            Notes(const Notes&) = delete;
+            Notes& operator=(const Notes&) = delete;
+        } notes(notes_);
+        return steps();
+    }
+
+private:
+    bool steps() {
         ws_.select(target_);
         if (m_.O && kept_as_is()) return done();
         close_alias_elsewhere();
@@ -552,7 +576,12 @@ public:
         return done();
     }
 
-private:
+    void show_notes() {
+        if (!m_.E)
+            for (const auto& n : notes_) ui_.ask(n, {"   Naciśnij ENTER lub ESC   "_cp});
+        notes_.clear();
+    }
+
     std::string& checked() { return st_.checked[static_cast<std::size_t>(target_)]; }
 
     // An area already holding this table under the same alias, with its structure confirmed and the same index
@@ -695,6 +724,7 @@ private:
 
     // Success: the table stays open unless the mode asks to close it again (C).
     bool done() {
+        show_notes();
         if (m_.C) ws_.close(target_);
         ui_.restore_status(saved_row_);
         return true;
@@ -710,6 +740,7 @@ private:
 
     // A failure: its message (unless the mode asks for none), the area closed, BLAD set.
     bool fail(Failure f) {
+        show_notes();
         if (f.error) names_.fix(*f.error);
         if ((!f.text.empty() || f.error) && !m_.E) ui_.ask(failure_box_text(f), {"   Naciśnij ENTER lub ESC   "_cp});
         ws_.close(target_);
@@ -733,6 +764,7 @@ private:
     bool is_new_ = false;     // created or upgraded here: its indexes are built
     bool confirmed_ = false;  // the structure was compared and found right (or made right)
     bool declined_ = false;
+    std::vector<std::string> notes_;  // the table layer's notes during this open
 };
 
 // The work area of a descriptor: its id, or in the dynamic open mode the area the id is mapped to (a free one is

@@ -77,12 +77,12 @@ WarningHandler set_warning_handler(WarningHandler handler) {
     return prev;
 }
 
-void warn(const std::string& file, const std::string& text) {
+void warn(const std::string& file, const std::string& text, const std::string& detail) {
     if (auto& h = warning_handler()) {
-        h(file, text);
+        h(file, text, detail);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), detail.c_str());
 }
 
 }  // namespace rt::dbf

@@ -50,10 +50,12 @@ void append_lock_failed(const std::string& file);
 [[noreturn]] void throw_corrupt(const std::string& file, const std::string& what);
 
 // What the person at the station should know about a table that still works (an index rebuild that is due and
-// could not be done beside the other users). The handler is the system's message line once installed; stderr
-// before. Returns the previous handler.
-using WarningHandler = std::function<void(const std::string& file, const std::string& text)>;
+// could not be done beside the other users): `text` in Polish (code page 852) for the person, `detail` the
+// technical account for the log. The handler is installed by the system (the opener's message and the log);
+// stderr before. Returns the previous handler.
+using WarningHandler =
+    std::function<void(const std::string& file, const std::string& text, const std::string& detail)>;
 WarningHandler set_warning_handler(WarningHandler handler);
-void warn(const std::string& file, const std::string& text);
+void warn(const std::string& file, const std::string& text, const std::string& detail);
 
 }  // namespace rt::dbf

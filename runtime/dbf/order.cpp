@@ -1,21 +1,25 @@
 #include "runtime/dbf/order.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/update_log.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/ntx/ntx.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "runtime/text/codepage.hpp"
 
 namespace rt::dbf {
 
 namespace {
-
-// An index left half updated by a writer that died, which cannot be rebuilt now (others write the table, or it is
-// open read-only): its own sub-code, so that the system can tell it from a damaged file.
-constexpr int kSubInterruptedUpdate = 1014;
 
 struct SelectGuard {
     Workspace& ws;
@@ -64,9 +68,16 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
 
 }  // namespace
 
+namespace {
+ntx::OpenOptions ntx_options(WorkArea& wa, char type, const std::uint64_t* id = nullptr);
+}  // namespace
+
 class OrderImpl : public Order {
 public:
     OrderImpl(WorkArea& wa, std::string path) : wa_(wa), path_(std::move(path)) {}
+    ~OrderImpl() override { drop_private(); }
+    OrderImpl(const OrderImpl&) = delete;
+    OrderImpl& operator=(const OrderImpl&) = delete;
 
     const std::string& path() const override { return path_; }
     const std::string& key_text() const override { return key_text_; }
@@ -244,12 +255,97 @@ public:
     void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) override {
         (void)wa;
         auto keys = collect(nullptr, progress, idx_->key_size(), idx_->key_decimals());
+        if (waiting_) {
+            // the caller keeps every writer away: the file itself is built again, the private copy goes
+            rebuild_file(keys);
+            return;
+        }
         wrap([&] {
             idx_->rebuild(keys);
             cur_->reset();
             return 0u;
         });
         probe(Probe::IndexRebuilt);
+    }
+
+    // ---- an index waiting for its rebuild (order_waiting.hpp) ----
+
+    // Builds the station's own copy from the table, in a private file, and reads through it.
+    void open_private(const ntx::IndexSpec& spec, const ntx::KeyList& keys) {
+        static std::atomic<unsigned> counter{0};
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) dir = std::filesystem::path(path_).parent_path();
+        for (;;) {
+            // made here, never found: a name another user placed in the shared folder is not followed
+            private_path_ =
+                (dir / ("dovur-ntx-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".ntx")).string();
+            int fd = ::open(private_path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                break;
+            }
+            if (errno != EEXIST) {
+                int err = errno;
+                private_path_.clear();
+                throw_os(EG_CREATE, err, path_, "create");
+            }
+        }
+        spec_ = spec;
+        ntx::OpenOptions own;
+        own.type = spec.type;
+        own.shared = false;
+        wrap([&] {
+            idx_ = ntx::Index::create(private_path_, spec, keys, own);
+            return 0u;
+        });
+        cur_ = std::make_unique<ntx::Cursor>(*idx_);
+        waiting_ = true;
+    }
+
+    void drop_private() {
+        if (private_path_.empty()) return;
+        cur_.reset();
+        idx_.reset();
+        std::error_code ec;
+        std::filesystem::remove(private_path_, ec);
+        private_path_.clear();
+    }
+
+    void rebuild_file(const ntx::KeyList& keys) {
+        std::unique_ptr<ntx::Index> idx;
+        wrap([&] {
+            idx = ntx::Index::rebuild_in_place(path_, spec_, keys, ntx_options(wa_, type_, &id_));
+            return 0u;
+        });
+        probe(Probe::IndexRebuilt);
+        use_file(std::move(idx));
+    }
+
+    void use_file(std::unique_ptr<ntx::Index> idx) {
+        drop_private();
+        idx_ = std::move(idx);
+        cur_ = std::make_unique<ntx::Cursor>(*idx_);
+        waiting_ = false;
+    }
+
+    bool finish(int tries) {
+        if (!waiting_) return true;
+        try {
+            // rebuilt by another station meanwhile
+            use_file(ntx::Index::open(path_, ntx_options(wa_, type_, &id_)));
+            return true;
+        } catch (const ntx::NtxError& e) {
+            if (e.kind() != ntx::NtxError::Kind::Inconsistent) rethrow_ntx(e, path_);
+        }
+        Table& t = wa_.table();
+        if (t.readonly() || !t.exclude_writers(tries)) return false;
+        struct Admit {
+            Table& t;
+            ~Admit() { t.admit_writers(); }
+        } admit{t};
+        rebuild_file(collect(nullptr, {}, spec_.key_size, spec_.key_decimals));
+        return true;
     }
 
     // Takes the open-mode lock on the index file: shared beside others, exclusive to replace it.
@@ -278,13 +374,16 @@ public:
     bool evaluating_ = false;
     OsFile guard_;
     std::uint64_t id_ = 0;
+    bool waiting_ = false;
+    std::string private_path_;  // the station's own copy while the file waits for its rebuild
+    ntx::IndexSpec spec_;
     std::unique_ptr<ntx::Index> idx_;
     std::unique_ptr<ntx::Cursor> cur_;
 };
 
 namespace {
 
-ntx::OpenOptions ntx_options(WorkArea& wa, char type, const std::uint64_t* id = nullptr) {
+ntx::OpenOptions ntx_options(WorkArea& wa, char type, const std::uint64_t* id) {
     ntx::OpenOptions o;
     o.type = static_cast<ntx::KeyType>(type);
     o.shared = wa.table().shared();
@@ -371,6 +470,16 @@ void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std:
 
 }  // namespace
 
+bool order_waiting(const Order& o) {
+    auto* impl = dynamic_cast<const OrderImpl*>(&o);
+    return impl && impl->waiting_;
+}
+
+bool finish_waiting(Order& o, int tries) {
+    auto* impl = dynamic_cast<OrderImpl*>(&o);
+    return !impl || impl->finish(tries);
+}
+
 IndexSpec read_index_spec(const std::string& path) {
     ntx::IndexSpec raw;
     if (!read_raw_header(path, raw)) throw_corrupt(path, "not an index file (no key expression in its header)");
@@ -405,8 +514,6 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     compile_texts(*o, CompileMode::Pure);
     int size = 0, dec = 0;
     probe_key(*o, &size, &dec);
-    if (rebuild && wa.table().readonly())
-        throw DbError(EG_CORRUPTION, kSubInterruptedUpdate, 0, path, "index", "interrupted update: reindex needed");
     if (rebuild) {
         // An update was cut short: the file is built again in place from the table (others may have it open),
         // while every writer is kept away; it is never used as it stands.
@@ -414,9 +521,15 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
         raw.key_size = size;
         raw.key_decimals = dec;
         Table& t = wa.table();
-        if (!t.exclude_writers())
-            throw DbError(EG_CORRUPTION, kSubInterruptedUpdate, 0, path, "index",
-                          "Index update was interrupted; it must be rebuilt while nobody writes the table");
+        if (t.readonly() || !t.exclude_writers()) {
+            // Others hold locks on the table (or this open may not write): the station reads through its own
+            // copy, and the file is rebuilt as soon as the locks allow.
+            o->open_private(raw, o->collect(nullptr, {}, size, dec));
+            warn(path, "Naprawa zbioru indeksowego czeka na inne stanowiska;do tego czasu zbiór tylko do odczytu"_cp,
+                 "Index update was interrupted; it must be rebuilt while nobody writes the table (others hold "
+                 "locks on it now): read through a private copy until then");
+            return o;
+        }
         struct Admit {
             Table& t;
             ~Admit() { t.admit_writers(); }

@@ -366,6 +366,8 @@ bool Table::lock_record(std::uint32_t recno) {
 
 void Table::unlock_record(std::uint32_t recno) {
     if (!rec_locks_.erase(recno)) return;
+    // a record appended here is finished when it is let go: said before another process can take it
+    log_.append_ended(recno);
     if (mode_ == OpenMode::Shared) dbf_.unlock_range(record_lock_offset(recno), 1);
 }
 
@@ -425,14 +427,15 @@ void Table::adopt_uncounted() {
     changed_ = true;
 }
 
-bool Table::exclude_writers() {
+bool Table::exclude_writers(int tries) {
     if (mode_ == OpenMode::Exclusive) return true;
     if (readonly_) return false;
     if (exclude_depth_ > 0) {
         ++exclude_depth_;
         return true;
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < tries; ++i) {
+        if (i > 0) usleep(10000);
         if (file_locked_ || dbf_.lock_range(kFileLockStart, kFileLockLen, true, false)) {
             if (append_depth_ > 0 || dbf_.lock_range(kLockBase, 1, true, false)) {
                 exclude_depth_ = 1;
@@ -444,7 +447,6 @@ bool Table::exclude_writers() {
                 restore_record_locks();
             }
         }
-        usleep(10000);
     }
     return false;
 }

@@ -111,10 +111,10 @@ public:
     // programs that count by the file's size count them. Only while no writer can be appending.
     void adopt_uncounted();
     // Shared open: keeps every writer out, ours and the suite's other programs', by the locks they respect: the
-    // file lock of the classic range and the append lock. Tries for about a second; false when others hold
+    // file lock of the classic range and the append lock. Tries every 10 ms (about a second); false when others hold
     // records (nothing is taken then). Calls nest. Nothing to do when opened exclusively. Records left uncounted
     // are counted then (adopt_uncounted).
-    bool exclude_writers();
+    bool exclude_writers(int tries = 100);
     void admit_writers();
     // A reader's consistent look at a shared table (a check of its indexes): read locks on the append lock and
     // every record keep writers out meanwhile, read-only opens included. Tries for about three seconds; false when

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -13,12 +14,14 @@ namespace rt::dbf {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '1'};
+constexpr char kMagic[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '2'};
 constexpr std::uint64_t kHead = 64;
 constexpr std::uint64_t kSlotLocks = 1ull << 40;  // lock byte of slot i: kSlotLocks + i
 constexpr int kMaxSlots = 4096;
-constexpr std::size_t kFixed = 20;      // state, has_old, half_written, pad, recno, index id, list length, pad
-constexpr std::size_t kListMax = 4096;  // NUL-separated index paths
+// state, has_old, half_written, pad, recno, index id, list length, count of unfinished appends
+constexpr std::size_t kFixed = 20;
+constexpr std::size_t kListMax = 4096;   // NUL-separated index paths
+constexpr std::size_t kPendingMax = 64;  // unfinished appends listed (record numbers after the index paths)
 
 void put16(char* b, std::uint16_t v) {
     b[0] = static_cast<char>(v & 0xFF);
@@ -67,7 +70,7 @@ std::uint64_t UpdateLog::file_id(int fd) {
 
 void UpdateLog::open(const std::string& table_path, std::uint16_t record_len, bool may_log) {
     record_len_ = record_len;
-    slot_size_ = static_cast<std::uint32_t>((kFixed + record_len + kListMax + 511) / 512 * 512);
+    slot_size_ = static_cast<std::uint32_t>((kFixed + record_len + kListMax + 4 * kPendingMax + 511) / 512 * 512);
     path_ = side_path(table_path);
     may_log_ = may_log;
     attach(false);
@@ -124,6 +127,11 @@ bool UpdateLog::attach(bool create) {
         }
     }
     return false;
+}
+
+void UpdateLog::look_again() {
+    if (file_.is_open() || path_.empty() || ::access(path_.c_str(), F_OK) != 0) return;
+    attach(false);
 }
 
 void UpdateLog::remove_if_idle() {
@@ -204,6 +212,7 @@ void UpdateLog::record(std::uint32_t recno, const char* old_image) {
     buf_[1] = old_image ? 1 : 0;
     put32(buf_.data() + 4, recno);
     put16(buf_.data() + 16, static_cast<std::uint16_t>(indexes_.size()));
+    put16(buf_.data() + 18, static_cast<std::uint16_t>(pending_.size()));
     std::size_t n = kFixed;
     if (old_image) {
         std::memcpy(buf_.data() + kFixed, old_image, record_len_);
@@ -211,6 +220,36 @@ void UpdateLog::record(std::uint32_t recno, const char* old_image) {
     }
     file_.write_at(slot_offset(slot_), buf_.data(), n);
     filled_ = true;
+}
+
+void UpdateLog::write_pending() {
+    std::string b(4 * pending_.size(), '\0');
+    for (std::size_t i = 0; i < pending_.size(); ++i) put32(b.data() + 4 * i, pending_[i]);
+    if (!b.empty()) file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax, b.data(), b.size());
+    char n[2];
+    put16(n, static_cast<std::uint16_t>(pending_.size()));
+    file_.write_at(slot_offset(slot_) + 18, n, 2);
+}
+
+void UpdateLog::append_begun(std::uint32_t recno) {
+    if (pending_.size() >= kPendingMax || !claim()) return;
+    pending_.push_back(recno);
+    // the list first; the count goes with the slot's next record() or now when the slot is filled already
+    std::string b(4, '\0');
+    put32(b.data(), recno);
+    file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * (pending_.size() - 1), b.data(), 4);
+    if (filled_) {
+        char n[2];
+        put16(n, static_cast<std::uint16_t>(pending_.size()));
+        file_.write_at(slot_offset(slot_) + 18, n, 2);
+    }
+}
+
+void UpdateLog::append_ended(std::uint32_t recno) {
+    auto it = std::find(pending_.begin(), pending_.end(), recno);
+    if (it == pending_.end()) return;
+    pending_.erase(it);
+    if (slot_ >= 0 && filled_) write_pending();
 }
 
 void UpdateLog::half_written(std::uint64_t id, bool on) {
@@ -223,6 +262,7 @@ void UpdateLog::half_written(std::uint64_t id, bool on) {
 }
 
 void UpdateLog::clear() {
+    pending_.clear();
     if (slot_ < 0 || !filled_) return;
     const char zero = 0;
     file_.write_at(slot_offset(slot_), &zero, 1);
@@ -234,6 +274,7 @@ void UpdateLog::abandon() {
     file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(slot_), 1);
     slot_ = -1;
     filled_ = false;
+    pending_.clear();
 }
 
 std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
@@ -259,6 +300,10 @@ std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
         d.has_old = s[1] != 0 && got >= kFixed + record_len_;
         if (d.has_old) d.old_image = s.substr(kFixed, record_len_);
         if (s[2]) d.half_written = get(s.data() + 8, 8);
+        std::size_t unfinished = std::min<std::size_t>(static_cast<std::size_t>(get(s.data() + 18, 2)), kPendingMax);
+        std::size_t list_at = kFixed + record_len_ + kListMax;
+        for (std::size_t k = 0; k < unfinished && list_at + 4 * k + 4 <= got; ++k)
+            d.unfinished.push_back(static_cast<std::uint32_t>(get(s.data() + list_at + 4 * k, 4)));
         std::size_t len = static_cast<std::size_t>(get(s.data() + 16, 2));
         std::size_t at = kFixed + record_len_;
         if (len <= kListMax && at + len <= got) {

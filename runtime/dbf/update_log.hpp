@@ -6,10 +6,12 @@
 // long as the table is open. Before a record write whose index changes follow, the slot names the record, holds
 // its previous image (none for a new record) and the index files the writer keeps up to date; while an index
 // update writes several pages it names that index as well. The slot is not cleared after each write: redoing a
-// finished record does no harm, and it saves a write. A slot found filled whose lock nobody holds is a dead
-// writer's: the work area opening the table puts its record right in every index it names (its entries under
-// the previous and the present key taken out, the present key put in) and rebuilds an index it left half
-// written, or warns that a rebuild is due when it cannot keep every writer away.
+// finished record does no harm, and it saves a write. The slot also lists the records the writer appended and
+// has not finished yet (from the append until it unlocks or commits them). A slot found filled whose lock nobody
+// holds is a dead writer's: the first of our processes to open the table or take a lock on it puts its record
+// right in every index it names (its entries under the previous and the present key taken out, the present key
+// put in), marks its unfinished appends deleted, and rebuilds an index it left half written, or warns that a
+// rebuild is due when it cannot keep every writer away.
 #pragma once
 
 #include "runtime/dbf/osfile.hpp"
@@ -31,6 +33,7 @@ public:
         std::string old_image;             // the record before the write
         std::vector<std::string> indexes;  // index files the writer kept up to date
         std::uint64_t half_written = 0;    // identity of an index left half written (0: none)
+        std::vector<std::uint32_t> unfinished;  // records appended and never finished (unlocked or committed)
     };
 
     UpdateLog() = default;
@@ -48,11 +51,17 @@ public:
     // Removes the side file of a table being created anew (the caller holds the table exclusively).
     static void discard(const std::string& table_path);
     bool active() const { return file_.is_open(); }
+    // A side file made after the open (by the first writer that logged) is opened now when it exists.
+    void look_again();
 
     // The index files this writer keeps up to date (written into its slot when one is held).
     void set_indexes(const std::vector<std::string>& paths);
     // Before a record write: recno, and its image before the write (nullptr: a new record).
     void record(std::uint32_t recno, const char* old_image);
+    // A shared append: before the new record is written, it is listed as unfinished until append_ended() (its
+    // unlock) or clear() (a commit).
+    void append_begun(std::uint32_t recno);
+    void append_ended(std::uint32_t recno);
     // Around a write of several pages of the index with identity `id`.
     void half_written(std::uint64_t id, bool on);
     // The table closes or every change is on disk: the slot says nothing is under way.
@@ -60,7 +69,7 @@ public:
     // A write failed half-way: the slot is let go as it stands, for whoever opens the table next to put right.
     void abandon();
 
-    // Dead writers' slots, each locked until resolve(); done=false leaves it for a later open.
+    // Dead writers' slots, each locked until resolve(); done=false leaves it for a later open or lock.
     std::vector<Dead> take_dead();
     void resolve(const Dead& d, bool done);
 
@@ -75,6 +84,7 @@ private:
     bool attach(bool create);
     std::uint64_t slot_offset(int slot) const;
     void write_indexes();
+    void write_pending();
 
     OsFile file_;
     std::string path_;
@@ -84,6 +94,7 @@ private:
     int slot_ = -1;
     bool filled_ = false;
     std::string indexes_;  // NUL-separated paths
+    std::vector<std::uint32_t> pending_;  // appends not finished yet
     std::set<int> held_dead_;
     std::string buf_;
 };

@@ -1,7 +1,9 @@
 #include "runtime/dbf/workarea.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/text/codepage.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,13 +33,19 @@ std::string upper_ascii(std::string_view s) {
 struct WritersOut {
     Table& t;
     bool out;
-    explicit WritersOut(Table& table) : t(table), out(table.exclude_writers()) {}
+    explicit WritersOut(Table& table, int tries = 100) : t(table), out(table.exclude_writers(tries)) {}
     ~WritersOut() {
         if (out) t.admit_writers();
     }
     WritersOut(const WritersOut&) = delete;
     WritersOut& operator=(const WritersOut&) = delete;
 };
+
+bool any_waiting(const std::vector<std::unique_ptr<Order>>& orders) {
+    for (const auto& o : orders)
+        if (order_waiting(*o)) return true;
+    return false;
+}
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -509,8 +517,11 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
         if (b == a) continue;
         if (!orders_[i]->replace(b, a, recno_) && !orders_[i]->unique()) {
             in_step = false;
-            warn(orders_[i]->path(), "record " + std::to_string(recno_) +
-                                         " was not in the index under its previous key; the index needs rebuilding");
+            warn(orders_[i]->path(),
+                 "Rekord "_cp + std::to_string(recno_) + " nie był w indeksie pod poprzednim kluczem;"
+                     "zbiór indeksowy trzeba odbudować"_cp,
+                 "record " + std::to_string(recno_) +
+                     " was not in the index under its previous key; the index needs rebuilding");
         }
         if (static_cast<int>(i) + 1 == order_) cursor_ok_ = false;
     }
@@ -570,7 +581,8 @@ bool WorkArea::append_blank(bool keep_others) {
         for (auto r : locks) driver_->unlock_record(number_, *table_, r);
         if (table_->file_locked()) driver_->unlock_file(number_, *table_);
     }
-    if (!driver_->lock_append(number_, *table_)) {
+    before_lock();
+    if (any_waiting(orders_) || !driver_->lock_append(number_, *table_)) {
         append_lock_failed(table_->path());
         return false;
     }
@@ -585,8 +597,12 @@ bool WorkArea::append_blank(bool keep_others) {
     std::uint32_t r = 0;
     try {
         // Named in the crash state before it is written: a writer that dies before its keys are in leaves the
-        // record to the repair, whoever counts it.
-        if (indexed && table_->shared()) table_->update_log().record(next, nullptr);
+        // record to the repair, whoever counts it; one that dies before finishing it leaves it to be marked
+        // deleted.
+        if (table_->shared()) {
+            table_->update_log().append_begun(next);
+            table_->update_log().record(next, nullptr);
+        }
         std::string blank = table_->blank_record();
         r = driver_->append(number_, *table_, blank);
         if (r != next)
@@ -638,9 +654,23 @@ void WorkArea::zap() {
 
 // ---- locks ----
 
+void WorkArea::before_lock() {
+    if (!table_->shared()) return;
+    try {
+        ProtectedSection guard;  // the lock is taken whatever the repair met; the next lock tries again
+        repair_dead_writers(false);
+        for (auto& o : orders_)
+            if (order_waiting(*o) && finish_waiting(*o, 1)) cursor_ok_ = false;
+    } catch (const std::exception&) {
+    }
+}
+
 bool WorkArea::lock_record(std::uint32_t recno, bool keep_others) {
     require_table();
     flush();
+    before_lock();
+    // nothing is written while an index waits for its rebuild: the station reads only
+    if (any_waiting(orders_)) return false;
     if (recno == 0) recno = recno_;
     if (!keep_others) {
         auto locks = table_->record_locks();
@@ -664,6 +694,8 @@ void WorkArea::unlock_record(std::uint32_t recno) {
 bool WorkArea::lock_file() {
     require_table();
     flush();
+    before_lock();
+    if (any_waiting(orders_)) return false;
     if (table_->file_locked()) return true;
     auto locks = table_->record_locks();
     for (auto r : locks) driver_->unlock_record(number_, *table_, r);
@@ -730,40 +762,71 @@ void WorkArea::note_orders() {
     table_->update_log().set_indexes(paths);
 }
 
-void WorkArea::repair_dead_writers() {
+void WorkArea::repair_dead_writers(bool at_open) {
     if (!table_ || table_->readonly()) return;
     UpdateLog& log = table_->update_log();
+    // a side file made after this open (by the first writer that logged) is looked for again
+    if (!at_open) log.look_again();
     auto dead = log.take_dead();
     if (dead.empty()) return;
+    // at a lock the session goes on where it was; the repair moves the record buffer
+    const std::uint32_t keep = recno_;
+    const bool at_end = eof_, was_bof = bof_, was_found = found_;
     for (const auto& d : dead) {
         bool done = false;
         try {
             ProtectedSection guard;  // what fails here is told as a warning; the table opens all the same
-            done = repair_record(d);
+            done = repair_record(d, at_open ? 100 : 1, at_open);
         } catch (const std::exception& e) {
-            warn(table_->path(), std::string("record ") + std::to_string(d.recno) +
-                                     " left unfinished by a process that ended could not be put right: " + e.what());
+            // told once, at the open; a lock leaves it for the next one
+            if (at_open)
+                warn(table_->path(), "Nie udało się naprawić rekordu "_cp + std::to_string(d.recno) +
+                                         " pozostawionego przez przerwany program"_cp,
+                     std::string("record ") + std::to_string(d.recno) +
+                         " left unfinished by a process that ended could not be put right: " + e.what());
         }
         log.resolve(d, done);
     }
-    go_top();
+    cursor_ok_ = false;
+    if (at_open) {
+        go_top();
+        return;
+    }
+    if (at_end)
+        position_phantom();
+    else
+        load(keep);
+    bof_ = was_bof;
+    found_ = was_found;
 }
 
-bool WorkArea::repair_record(const UpdateLog::Dead& d) {
+bool WorkArea::repair_record(const UpdateLog::Dead& d, int tries, bool tell) {
+    bool done = true;
+    auto unfinished = [&](std::uint32_t r) {
+        return std::find(d.unfinished.begin(), d.unfinished.end(), r) != d.unfinished.end();
+    };
+    if (d.recno != 0)
+        done = repair_one(d, d.recno, d.has_old ? &d.old_image : nullptr, unfinished(d.recno), tries, tell);
+    for (std::uint32_t r : d.unfinished)
+        if (r != 0 && r != d.recno) done = repair_one(d, r, nullptr, true, tries, tell) && done;
+    return done;
+}
+
+bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image,
+                          bool unfinished, int tries, bool tell) {
     Table& t = *table_;
-    if (d.recno == 0) return true;
-    if (!d.has_old) {
-        auto counted = t.complete_append(d.recno);
-        if (!counted) return false;  // the append lock is busy: left for a later open
+    if (!old_image) {
+        auto counted = t.complete_append(recno);
+        if (!counted) return false;  // the append lock is busy: left for later
         if (!*counted) return true;  // never written: nothing of it can be seen
     }
-    if (d.recno > t.refresh_count()) return true;
+    if (recno > t.refresh_count()) return true;
     // The record may not change while its entries are put right.
-    bool had_lock = t.is_record_locked(d.recno);
+    bool had_lock = t.is_record_locked(recno);
     bool locked = had_lock;
-    for (int i = 0; i < 100 && !locked; ++i) {
-        locked = driver_->lock_record(number_, t, d.recno);
-        if (!locked) usleep(10000);
+    for (int i = 0; i < tries && !locked; ++i) {
+        if (i > 0) usleep(10000);
+        locked = driver_->lock_record(number_, t, recno);
     }
     if (!locked) return false;
     struct Unlock {
@@ -773,7 +836,19 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d) {
         ~Unlock() {
             if (release) wa.driver_->unlock_record(wa.number_, *wa.table_, recno);
         }
-    } unlock{*this, d.recno, !had_lock};
+    } unlock{*this, recno, !had_lock};
+    // Images whose keys may stand in the indexes besides the present one: the record before the dead writer's
+    // write, and an unfinished append's own before it is marked deleted.
+    std::vector<std::string> stale;
+    if (old_image) stale.push_back(*old_image);
+    load(recno);
+    if (unfinished && rec_[0] != '*') {
+        // Appended by a writer that died before finishing it (blank, or part of it written): not a current
+        // record. It stays in the file, so every program counts the same records.
+        stale.push_back(rec_);
+        rec_[0] = '*';
+        t.write_record(recno, rec_.data());
+    }
     bool done = true;
     for (const auto& path : d.indexes) {
         std::unique_ptr<Order> own;
@@ -787,31 +862,34 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d) {
             o = own.get();
         }
         if (d.half_written != 0 && d.half_written == o->file_id()) {
-            if (!rebuild_excluding_writers(*o)) {
-                warn(path,
-                     "an update of the index was cut short; it needs rebuilding (other users are writing the table)");
+            if (!rebuild_excluding_writers(*o, tries)) {
+                if (tell)
+                    warn(path, "Naprawa zbioru indeksowego czeka, aż inne stanowiska przestaną zapisywać tabelę"_cp,
+                         "an update of the index was cut short; it needs rebuilding (other users are writing the "
+                         "table)");
                 done = false;
             }
             continue;
         }
-        std::optional<std::string> before;
-        if (d.has_old) {
-            rec_ = d.old_image;
-            recno_ = d.recno;
+        std::vector<std::optional<std::string>> before;
+        for (const auto& image : stale) {
+            rec_ = image;
+            recno_ = recno;
             eof_ = false;
-            before = o->current_key();
+            before.push_back(o->current_key());
         }
-        load(d.recno);
+        load(recno);
         std::optional<std::string> after = o->current_key();
-        if (before && before != after) o->remove(*before, d.recno);
+        for (const auto& b : before)
+            if (b && b != after) o->remove(*b, recno);
         // out and in again: whether the dead writer got that far or not, the entry ends up there once
-        o->replace(after, after, d.recno);
+        o->replace(after, after, recno);
     }
     return done;
 }
 
-bool WorkArea::rebuild_excluding_writers(Order& o) {
-    WritersOut out(*table_);
+bool WorkArea::rebuild_excluding_writers(Order& o, int tries) {
+    WritersOut out(*table_, tries);
     if (!out.out) return false;
     o.rebuild(*this, {});
     return true;
@@ -1078,9 +1156,10 @@ void Workspace::use(int n, const std::string& path, const std::string& alias, co
     notify_changed();
     try {
         ProtectedSection guard;
-        wa.repair_dead_writers();
+        wa.repair_dead_writers(true);
     } catch (const std::exception& e) {
-        warn(path, std::string("the table's crash state could not be read: ") + e.what());
+        warn(path, "Nie udało się odczytać stanu przerwanych zapisów tabeli"_cp,
+             std::string("the table's crash state could not be read: ") + e.what());
     }
 }
 

@@ -151,10 +151,15 @@ private:
     void position_phantom();
     std::uint32_t natural_skip_visible(std::uint32_t from, int dir);
     std::uint32_t order_skip_visible(std::uint32_t rec, int dir);
-    // Puts right what writers that died in the middle of a record write left behind (update_log.hpp).
-    void repair_dead_writers();
-    bool repair_record(const UpdateLog::Dead& d);
-    bool rebuild_excluding_writers(Order& o);
+    // Puts right what writers that died in the middle of a record write left behind (update_log.hpp): at the
+    // open, and before every lock this process takes on the table (without waiting for what others hold then).
+    void repair_dead_writers(bool at_open);
+    bool repair_record(const UpdateLog::Dead& d, int tries, bool tell);
+    bool repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image, bool unfinished,
+                    int tries, bool tell);
+    bool rebuild_excluding_writers(Order& o, int tries);
+    // Before a lock: a dead writer's repair, and the rebuild of an index that waits for the other stations.
+    void before_lock();
     void note_orders();
     void sync_cursor();
     std::vector<std::optional<std::string>> current_keys();

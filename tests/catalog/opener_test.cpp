@@ -1,7 +1,11 @@
 // DBFOPEN and the functions around it: creation, the structure check and upgrade, reorganisation, index builds and
 // key comparison, the keep rule, the list opener with its retry question, and the close functions.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "catalog_fixture.hpp"
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/osfile.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -437,3 +441,63 @@ TEST_F(Opener, StructureCheckCases) {
 }
 
 }  // namespace
+
+// An exclusive session died with its index pages unwritten, and another program holds a record lock on the table,
+// so the index cannot be rebuilt yet: the table opens all the same, for reading, with a note in Polish that the
+// repair waits for the other stations and no failure box. The first lock after the other program let go rebuilds
+// the index in place.
+TEST_F(Opener, AnIndexWaitingForItsRepairStillOpensForReading) {
+    make_table("C:\\WORK\\P.DBF", {fld("NR", 'C', 2)}, {{Value("02")}, {Value("01")}, {Value("03")}});
+    const std::string dbf = native("C:\\WORK\\P.DBF").string(), ntx = native("C:\\WORK\\P.NTX").string();
+    {
+        rt::dbf::OpenOptions o;
+        ws().use(401, dbf, "X", o);
+        rt::dbf::IndexSpec s;
+        s.key = "FIELD->NR";
+        ws().area(401).order_create(ntx, s);
+        ws().close(401);
+    }
+    std::string bytes = testsupport::read_bytes(ntx);
+    bytes.replace(1020, 4, "UPD!");  // the marker of an update left unfinished
+    testsupport::write_bytes(ntx, bytes);
+    int ready[2], stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    std::fflush(nullptr);
+    pid_t other = fork();
+    if (other == 0) {
+        close(ready[0]);
+        close(stop[1]);
+        auto f = rt::dbf::OsFile::open(dbf, true);
+        char c = 'x';
+        if (!f.try_flock(false) || !f.lock_range(rt::dbf::Table::record_lock_offset(2), 1, true, false) ||
+            write(ready[1], &c, 1) != 1)
+            _exit(3);
+        _exit(read(stop[0], &c, 1) >= 0 ? 0 : 5);
+    }
+    close(ready[1]);
+    close(stop[0]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    auto d = adhoc(100, "P", "P.DBF", {}, {{"P.NTX", "FIELD->NR", false, ""}});
+    const bool opened = hr::DBFOPEN(d, "HS");
+    close(stop[1]);
+    int st = 0;
+    waitpid(other, &st, 0);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(ui->asked.size(), 1u);
+    const std::string text = ui->asked[0].text;
+    EXPECT_NE(text.find("czeka na inne stanowiska"_cp), std::string::npos) << rt::cp852_to_utf8(text);
+    EXPECT_NE(text.find("P.NTX"), std::string::npos) << rt::cp852_to_utf8(text);
+    for (const char* english : {"Index", "interrupted", "rebuilt"})
+        EXPECT_EQ(text.find(english), std::string::npos) << english << ": " << rt::cp852_to_utf8(text);
+    auto& wa = ws().area(100);
+    EXPECT_TRUE(wa.seek(Value("03")));
+    EXPECT_EQ(wa.recno(), 3u);
+    // the other program is gone: the lock rebuilds the index first
+    EXPECT_TRUE(wa.lock_record(1));
+    wa.unlock_all();
+    EXPECT_EQ(testsupport::read_bytes(ntx).substr(1020, 4), std::string(4, '\0'));
+    EXPECT_EQ(wa.verify_order(1), std::nullopt);
+}

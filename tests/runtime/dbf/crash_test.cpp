@@ -7,6 +7,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "support/child_process.hpp"
 
 using namespace rt::dbf;
+using rt::operator""_cp;
 
 namespace {
 
@@ -333,6 +335,9 @@ TEST_F(Crash, RandomKillsBesideAWritingProgram) {
             } catch (const rt::ntx::NtxError&) {
                 // an index our writer left half written when it was killed in a page split: such a program stops
                 // with an error, as after a crash of its own, until the index is rebuilt
+            } catch (const dbftest::Mimic::Corruption&) {
+                // the record our writer was killed on, rewritten before any process of ours took a lock on the
+                // table again (none does here until this program stops)
             }
             return 0;
         });
@@ -384,4 +389,199 @@ TEST_F(Crash, RandomKillsBesideAWritingProgram) {
         ws().close_all();
     }
     EXPECT_GT(ours_done, 0u);
+}
+
+// A station of ours that has the table open when a writer dies puts the dead writer's record right at its next
+// lock, whatever it locks, without waiting for its own next open: the other programs' rewrite of that record then
+// finds it under its present key (such a program ends with "corruption" when it does not).
+TEST_F(Crash, TheFirstLockAfterAWriterDiedRepairsItsRecord) {
+    struct Case {
+        const char* lock;
+        std::uint32_t rewritten;
+        std::function<bool(WorkArea&)> take;
+    };
+    const Case cases[] = {
+        {"another record", 3, [](WorkArea& wa) { return wa.lock_record(20); }},
+        {"the record itself", 4, [](WorkArea& wa) { return wa.lock_record(4); }},
+        {"the file", 5, [](WorkArea& wa) { return wa.lock_file(); }},
+        {"an append", 6, [](WorkArea& wa) { return wa.append_blank(); }},
+    };
+    // Open before the writer dies, before it made the crash state; in an area of its own, which the children
+    // (forked with it open) leave alone.
+    ws().use(2, table, "ST", {OpenMode::Shared, false});
+    auto& station = ws().area(2);
+    station.order_add(byid);
+    station.order_add(byval);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lock);
+        const std::string id = "ZM" + std::to_string(c.rewritten);
+        pid_t k = our_writer(Probe::RecordWritten, 1, [&](WorkArea& wa) {
+            wa.go_to(c.rewritten);
+            wa.lock_record(0);
+            wa.put("ID", rt::Value(id));
+            wa.unlock_all();
+        });
+        ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+        station.go_to(30);
+        ASSERT_TRUE(c.take(station));
+        if (std::string(c.lock) != "an append") {
+            // the repair leaves the station where it was
+            EXPECT_EQ(station.recno(), 30u);
+            EXPECT_EQ(station.get_text(0), dbftest::dbf_pad("S30", 12));
+        }
+        station.unlock_all();
+        k = spawn([&] {
+            auto m = mimic();
+            m.write(c.rewritten, record("OBCY" + std::to_string(c.rewritten), 600));
+            return 0;
+        });
+        EXPECT_EQ(wait_for(k), 0) << "the other program's rewrite of record " << c.rewritten << " failed";
+    }
+    ws().close_all();
+    auto& wa = open_shared();
+    expect_sound(wa);
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("OBCY6")));
+    EXPECT_EQ(wa.recno(), 6u);
+}
+
+// A record our writer appended and died before finishing (blank, or with only some fields written) is marked
+// deleted by the repair and stays in the file, so every program counts the same records. What the writer
+// finished (unlocked, committed), blank or not, stays a current record.
+TEST_F(Crash, AnAppendNeverFinishedIsMarkedDeleted) {
+    struct Case {
+        const char* writer;
+        bool deleted;
+        std::function<void(WorkArea&)> work;  // ends with the writer killed
+    };
+    const Case cases[] = {
+        {"appended and died", true, [](WorkArea& wa) { append_retry(wa); }},
+        {"wrote its key fields and died", true,
+         [](WorkArea& wa) {
+             append_retry(wa);
+             wa.put("ID", rt::Value("KLUCZ"));
+             wa.flush();
+         }},
+        {"killed between its first write and the indexes", true,
+         [](WorkArea& wa) {
+             g_armed = true;
+             g_kill_at = Probe::RecordWritten;
+             g_kill_countdown = 1;
+             append_retry(wa);
+             wa.put("ID", rt::Value("POL"));
+             wa.flush();
+         }},
+        {"left it blank on purpose and unlocked it", false,
+         [](WorkArea& wa) {
+             append_retry(wa);
+             wa.unlock_all();
+         }},
+        {"filled and committed it", false,
+         [](WorkArea& wa) {
+             append_retry(wa);
+             wa.put("ID", rt::Value("GOTOWY"));
+             wa.put("VAL", rt::Value::integer(7));
+             wa.commit();
+         }},
+        {"filled it and went on to another record", false,
+         [](WorkArea& wa) {
+             append_retry(wa);
+             wa.put("ID", rt::Value("DALEJ"));
+             wa.go_to(2);
+             wa.lock_record(0);
+         }},
+    };
+    std::uint32_t expected = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        pid_t k = spawn([&] {
+            c.work(open_shared());
+            raise(SIGKILL);
+            return 0;
+        });
+        ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+        ++expected;
+        auto& wa = open_shared();
+        EXPECT_EQ(wa.reccount(), expected);
+        EXPECT_EQ(dbftest::Mimic(table, {}).count_by_size(), expected);
+        wa.go_to(expected);
+        EXPECT_EQ(wa.deleted(), c.deleted);
+        expect_sound(wa);
+        ws().close_all();
+    }
+}
+
+// After an exclusive session died with index pages in memory, one record lock held by another program keeps the
+// index from being rebuilt. A station opens the table all the same and reads through a copy of its own (told in
+// Polish that the repair waits), writes nothing meanwhile, and its first lock after the other program let go
+// rebuilds the file in place.
+TEST_F(Crash, AStationReadsWhileTheRepairWaitsForAnotherProgramsLock) {
+    pid_t k = spawn([&] {
+        ws().use(1, table, "", {OpenMode::Exclusive, false});
+        ws().select(1);
+        auto& wa = ws().area(1);
+        wa.order_add(byid);
+        wa.order_add(byval);
+        for (int i = 0; i < 300; ++i) {
+            wa.append_blank();
+            wa.put("ID", rt::Value("E" + std::to_string(i)));
+            wa.put("VAL", rt::Value::integer(10000 + i));
+        }
+        wa.flush();
+        raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    const std::string scratch = (dir / "COPY.NTX").string();
+    ASSERT_FALSE(dbftest::Mimic::read_index(byid, rt::ntx::KeyType::Character, scratch)) << "left looking complete";
+    int ready[2], stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t other = spawn([&] {
+        close(ready[0]);
+        close(stop[1]);
+        auto f = OsFile::open(table, true);
+        if (!f.try_flock(false) || !f.lock_range(Table::record_lock_offset(7), 1, true, false)) return 3;
+        char c = 'x';
+        if (write(ready[1], &c, 1) != 1) return 4;
+        return read(stop[0], &c, 1) >= 0 ? 0 : 5;
+    });
+    close(ready[1]);
+    close(stop[0]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    std::vector<std::string> notes;
+    auto prev = set_warning_handler(
+        [&](const std::string&, const std::string& text, const std::string&) { notes.push_back(text); });
+    WorkArea* opened = nullptr;
+    EXPECT_NO_THROW(opened = &open_shared());
+    set_warning_handler(prev);
+    ASSERT_NE(opened, nullptr);
+    auto& wa = *opened;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes[0].find("czeka na inne stanowiska"_cp), std::string::npos) << notes[0];
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("S5")));
+    EXPECT_EQ(wa.recno(), 5u);
+    wa.set_order(2);
+    EXPECT_TRUE(wa.seek(rt::Value::integer(17)));
+    EXPECT_EQ(wa.recno(), 17u);
+    EXPECT_FALSE(wa.lock_record(3)) << "written while an index waits for its rebuild";
+    EXPECT_FALSE(wa.append_blank());
+    EXPECT_FALSE(dbftest::Mimic::read_index(byid, rt::ntx::KeyType::Character, scratch));
+    close(stop[1]);
+    EXPECT_EQ(wait_for(other), 0);
+    EXPECT_TRUE(wa.lock_record(3));
+    wa.unlock_all();
+    EXPECT_EQ(wa.reccount(), 340u);  // the dead session's records, counted once nobody could be appending
+    expect_sound(wa);
+    for (const auto& [path, type] :
+         {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
+        auto seen = dbftest::Mimic::read_index(path, type, scratch);
+        ASSERT_TRUE(seen) << path;
+        EXPECT_EQ(seen->size(), 340u) << path;
+    }
+    wa.set_order(1);
+    EXPECT_TRUE(wa.seek(rt::Value("E299")));
 }

@@ -297,7 +297,9 @@ TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeIsReported) {
     }
     std::vector<std::string> warned;
     auto prev = set_warning_handler(
-        [&](const std::string& file, const std::string& text) { warned.push_back(file + ": " + text); });
+        [&](const std::string& file, const std::string&, const std::string& detail) {
+            warned.push_back(file + ": " + detail);
+        });
     auto& wa = open(OpenMode::Shared);
     wa.order_add(nrdt);
     ASSERT_NE(wa.verify_order(1), std::nullopt);

@@ -65,7 +65,13 @@ public:
         return n + 1;
     }
 
-    // Rewrites record `recno` under its lock and moves its entries.
+    // What such a program reports when a record's present key is missing from an index it updates; it ends then.
+    struct Corruption : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Rewrites record `recno` under its lock and moves its entries; Corruption when the record's present key was
+    // not in an index.
     void write(std::uint32_t recno, const std::string& rec) {
         lock(rt::dbf::kLockBase + recno);
         std::string old(static_cast<std::size_t>(record_len_), ' ');
@@ -74,7 +80,10 @@ public:
         dbf_.write_at(at, rec.data(), rec.size());
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             std::string b = key_of(keys_[i], old), a = key_of(keys_[i], rec);
-            if (a != b) indexes_[i]->replace(std::string_view(b), std::string_view(a), recno);
+            if (a != b && !indexes_[i]->replace(std::string_view(b), std::string_view(a), recno)) {
+                dbf_.unlock_range(rt::dbf::kLockBase + recno, 1);
+                throw Corruption("mimic: corruption detected in " + keys_[i].path);
+            }
         }
         dbf_.unlock_range(rt::dbf::kLockBase + recno, 1);
     }

@@ -296,10 +296,9 @@ TEST_F(OwnIndexes, AnEntryMissingAtUpdateTimeIsReported) {
         ASSERT_TRUE(idx->remove("0000520000229", 5));
     }
     std::vector<std::string> warned;
-    auto prev = set_warning_handler(
-        [&](const std::string& file, const std::string&, const std::string& detail) {
-            warned.push_back(file + ": " + detail);
-        });
+    auto prev = set_warning_handler([&](const std::string& file, const std::string&, const std::string& detail) {
+        warned.push_back(file + ": " + detail);
+    });
     auto& wa = open(OpenMode::Shared);
     wa.order_add(nrdt);
     ASSERT_NE(wa.verify_order(1), std::nullopt);

@@ -53,8 +53,7 @@ void append_lock_failed(const std::string& file);
 // could not be done beside the other users): `text` in Polish (code page 852) for the person, `detail` the
 // technical account for the log. The handler is installed by the system (the opener's message and the log);
 // stderr before. Returns the previous handler.
-using WarningHandler =
-    std::function<void(const std::string& file, const std::string& text, const std::string& detail)>;
+using WarningHandler = std::function<void(const std::string& file, const std::string& text, const std::string& detail)>;
 WarningHandler set_warning_handler(WarningHandler handler);
 void warn(const std::string& file, const std::string& text, const std::string& detail);
 

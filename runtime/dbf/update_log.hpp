@@ -29,10 +29,10 @@ public:
     struct Dead {
         int slot = 0;
         std::uint32_t recno = 0;
-        bool has_old = false;              // false: a new record (no keys of it went in before)
-        std::string old_image;             // the record before the write
-        std::vector<std::string> indexes;  // index files the writer kept up to date
-        std::uint64_t half_written = 0;    // identity of an index left half written (0: none)
+        bool has_old = false;                   // false: a new record (no keys of it went in before)
+        std::string old_image;                  // the record before the write
+        std::vector<std::string> indexes;       // index files the writer kept up to date
+        std::uint64_t half_written = 0;         // identity of an index left half written (0: none)
         std::vector<std::uint32_t> unfinished;  // records appended and never finished (unlocked or committed)
     };
 
@@ -93,7 +93,7 @@ private:
     std::uint32_t slot_size_ = 0;
     int slot_ = -1;
     bool filled_ = false;
-    std::string indexes_;  // NUL-separated paths
+    std::string indexes_;                 // NUL-separated paths
     std::vector<std::uint32_t> pending_;  // appends not finished yet
     std::set<int> held_dead_;
     std::string buf_;

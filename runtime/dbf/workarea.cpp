@@ -518,7 +518,8 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
         if (!orders_[i]->replace(b, a, recno_) && !orders_[i]->unique()) {
             in_step = false;
             warn(orders_[i]->path(),
-                 "Rekord "_cp + std::to_string(recno_) + " nie był w indeksie pod poprzednim kluczem;"
+                 "Rekord "_cp + std::to_string(recno_) +
+                     " nie był w indeksie pod poprzednim kluczem;"
                      "zbiór indeksowy trzeba odbudować"_cp,
                  "record " + std::to_string(recno_) +
                      " was not in the index under its previous key; the index needs rebuilding");
@@ -661,8 +662,7 @@ void WorkArea::before_lock() {
         repair_dead_writers(false);
         for (auto& o : orders_)
             if (order_waiting(*o) && finish_waiting(*o, 1)) cursor_ok_ = false;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 bool WorkArea::lock_record(std::uint32_t recno, bool keep_others) {
@@ -780,8 +780,9 @@ void WorkArea::repair_dead_writers(bool at_open) {
         } catch (const std::exception& e) {
             // told once, at the open; a lock leaves it for the next one
             if (at_open)
-                warn(table_->path(), "Nie udało się naprawić rekordu "_cp + std::to_string(d.recno) +
-                                         " pozostawionego przez przerwany program"_cp,
+                warn(table_->path(),
+                     "Nie udało się naprawić rekordu "_cp + std::to_string(d.recno) +
+                         " pozostawionego przez przerwany program"_cp,
                      std::string("record ") + std::to_string(d.recno) +
                          " left unfinished by a process that ended could not be put right: " + e.what());
         }
@@ -812,8 +813,8 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d, int tries, bool tell) {
     return done;
 }
 
-bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image,
-                          bool unfinished, int tries, bool tell) {
+bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image, bool unfinished,
+                          int tries, bool tell) {
     Table& t = *table_;
     if (!old_image) {
         auto counted = t.complete_append(recno);

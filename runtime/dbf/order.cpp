@@ -21,6 +21,10 @@ namespace rt::dbf {
 
 namespace {
 
+// An index left half updated by a writer that died, opened read-only (a check, which must say so): its own
+// sub-code, so that the system can tell it from a damaged file.
+constexpr int kSubInterruptedUpdate = 1014;
+
 struct SelectGuard {
     Workspace& ws;
     int prev;
@@ -514,6 +518,8 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
     compile_texts(*o, CompileMode::Pure);
     int size = 0, dec = 0;
     probe_key(*o, &size, &dec);
+    if (rebuild && wa.table().readonly())
+        throw DbError(EG_CORRUPTION, kSubInterruptedUpdate, 0, path, "index", "interrupted update: reindex needed");
     if (rebuild) {
         // An update was cut short: the file is built again in place from the table (others may have it open),
         // while every writer is kept away; it is never used as it stands.
@@ -521,9 +527,9 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
         raw.key_size = size;
         raw.key_decimals = dec;
         Table& t = wa.table();
-        if (t.readonly() || !t.exclude_writers()) {
-            // Others hold locks on the table (or this open may not write): the station reads through its own
-            // copy, and the file is rebuilt as soon as the locks allow.
+        if (!t.exclude_writers()) {
+            // Others hold locks on the table: the station reads through its own copy, and the file is rebuilt as
+            // soon as the locks allow.
             o->open_private(raw, o->collect(nullptr, {}, size, dec));
             warn(path, "Naprawa zbioru indeksowego czeka na inne stanowiska;do tego czasu zbiór tylko do odczytu"_cp,
                  "Index update was interrupted; it must be rebuilt while nobody writes the table (others hold "

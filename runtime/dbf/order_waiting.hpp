@@ -1,7 +1,7 @@
 // An index left half written that could not be rebuilt when its table was opened, because other stations held
-// locks on the table (or the open is read-only): the station reads through a copy of its own, built from the
-// table in a private file, and writes nothing to the table until the file itself is rebuilt in place. The work
-// area tries that rebuild before every lock it takes (order.cpp, workarea.cpp).
+// locks on the table: the station reads through a copy of its own, built from the table in a private file, and
+// writes nothing to the table until the file itself is rebuilt in place. The work area tries that rebuild before
+// every lock it takes (order.cpp, workarea.cpp). A read-only open (a check) still refuses such an index.
 #pragma once
 
 namespace rt::dbf {

@@ -14,8 +14,8 @@ class Sink : public rt::platform::PrintSystem {
 public:
     std::size_t bytes = 0;
     std::optional<rt::platform::PrintDestination> destination(std::string_view name) override {
-        return rt::platform::PrintDestination{.name = std::string(name), .accepting = true, .is_default = true,
-                                              .reason = {}};
+        return rt::platform::PrintDestination{
+            .name = std::string(name), .accepting = true, .is_default = true, .reason = {}};
     }
     std::vector<rt::platform::PrintDestination> destinations() override { return {}; }
     std::optional<rt::platform::PrintMedia> default_media(std::string_view) override { return std::nullopt; }

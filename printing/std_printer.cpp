@@ -255,8 +255,8 @@ void Win_StdPrn::print_quality(int dpi) {
     if (dpi <= 0 || dpi == quality_) return;
     // The page stays as it is: every pixel measure follows the new resolution.
     const double f = static_cast<double>(dpi) / quality_;
-    for (double* v : {&min_left_, &max_right_, &min_top_, &max_bottom_, &left_, &right_, &top_, &bottom_,
-                      &char_width_, &line_height_, &rise_})
+    for (double* v : {&min_left_, &max_right_, &min_top_, &max_bottom_, &left_, &right_, &top_, &bottom_, &char_width_,
+                      &line_height_, &rise_})
         *v *= f;
     for (Picture& p : pictures_) {
         p.x *= f;
@@ -331,8 +331,12 @@ void Win_StdPrn::draw_image(std::string_view file, double x, double y, double wi
 
 void Win_StdPrn::set_image(std::string_view file, double col, double row, double width_cols, double height_rows,
                            bool every_page) {
-    Picture p{std::string(file), std::floor((col - 1) * char_width_), std::floor((row - 1) * line_height_),
-              std::floor(width_cols * char_width_), std::floor(height_rows * line_height_), every_page};
+    Picture p{std::string(file),
+              std::floor((col - 1) * char_width_),
+              std::floor((row - 1) * line_height_),
+              std::floor(width_cols * char_width_),
+              std::floor(height_rows * line_height_),
+              every_page};
     pictures_.push_back(p);
     if (every_page) draw_image(p.file, p.x, p.y, p.width, p.height);
 }

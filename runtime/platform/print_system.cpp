@@ -102,8 +102,8 @@ public:
             r.reason = cupsLastErrorString();
             return r;
         }
-        bool ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.d, info.info, job, t.c_str(), f.c_str(), 0, nullptr,
-                                        1) == HTTP_STATUS_CONTINUE;
+        bool ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.d, info.info, job, t.c_str(), f.c_str(), 0, nullptr, 1) ==
+                  HTTP_STATUS_CONTINUE;
         for (std::size_t at = 0; ok && at < document.size(); at += 65536) {
             const std::size_t n = std::min<std::size_t>(65536, document.size() - at);
             ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data() + at, n) == HTTP_STATUS_CONTINUE;

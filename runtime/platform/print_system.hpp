@@ -12,9 +12,9 @@ namespace rt::platform {
 
 struct PrintDestination {
     std::string name;
-    bool accepting = false;      // the queue takes jobs
-    bool is_default = false;     // the system's (or the user's) default destination
-    std::string reason;          // why it does not accept jobs, when the scheduler says
+    bool accepting = false;   // the queue takes jobs
+    bool is_default = false;  // the system's (or the user's) default destination
+    std::string reason;       // why it does not accept jobs, when the scheduler says
 };
 
 // A paper size with the margins the device cannot print on, in millimetres.

@@ -2,11 +2,11 @@
 // scheduler's refusals said as such.
 #include <gtest/gtest.h>
 
+#include "print_system_fake.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
 #include "printing_fixture.hpp"
-#include "print_system_fake.hpp"
 #include "private_cups.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"

@@ -44,11 +44,10 @@ public:
         if (it == q_->media.end()) return std::nullopt;
         return it->second;
     }
-    rt::platform::PrintJobResult submit(std::string_view destination, std::string_view title,
-                                        std::string_view format, std::string_view document) override {
+    rt::platform::PrintJobResult submit(std::string_view destination, std::string_view title, std::string_view format,
+                                        std::string_view document) override {
         if (!q_->refusal.empty()) return {.ok = false, .job_id = 0, .reason = q_->refusal};
-        q_->jobs.push_back({std::string(destination), std::string(title), std::string(format),
-                            std::string(document)});
+        q_->jobs.push_back({std::string(destination), std::string(title), std::string(format), std::string(document)});
         return {.ok = true, .job_id = static_cast<int>(q_->jobs.size()), .reason = {}};
     }
 
@@ -71,7 +70,8 @@ inline std::string pdf_tool(const std::string& tool_and_options, const std::stri
     testsupport::TempDir dir;
     const std::filesystem::path file = dir / "doc.pdf";
     testsupport::write_bytes(file, pdf);
-    testsupport::CommandResult r = testsupport::run_command(tool_and_options + " '" + file.string() + "' - 2>/dev/null");
+    testsupport::CommandResult r =
+        testsupport::run_command(tool_and_options + " '" + file.string() + "' - 2>/dev/null");
     EXPECT_EQ(r.status, 0) << tool_and_options << ": " << r.out;
     return r.out;
 }

@@ -9,8 +9,8 @@
 #include "printing/printer_text.hpp"
 #include "printing/printing_fixture.hpp"
 #include "runtime/console/device.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 
 namespace {
@@ -313,9 +313,9 @@ TEST_F(PrinterTextTest, DensityCodesForALine) {
         {80, 10, 96, true, "~~W12   "},
         {80, 10, 300, true, "~~W30   "},  // capped at 240
         {80, 10, 80, true, ""},
-        {80, 10, 96, false, ""},   // no object: no density
-        {80, 0, 96, true, ""},     // no page width in inches
-        {5, 100, 96, true, ""},    // below a tenth of an inch
+        {80, 10, 96, false, ""},  // no object: no density
+        {80, 0, 96, true, ""},    // no page width in inches
+        {5, 100, 96, true, ""},   // below a tenth of an inch
         {136, 17, 200, true, "~~W25   "},
     };
     for (const Case& c : cases) {
@@ -332,17 +332,31 @@ TEST_F(PrinterTextTest, DensityCodesForALine) {
     hr::PRNCONFGET(hr::prn::kKind, Value::integer(1));
     m.codes() = std::vector<Value>(26, Value(""));
     m.codes()[6] = Value("\x12");
-    m.codes()[7] = Value("\x1B" "M");
+    m.codes()[7] = Value(
+        "\x1B"
+        "M");
     m.codes()[8] = Value("\x0F");
     struct DotCase {
         int n;
         std::string code;
-    } dots[] = {{150, "\x0F"}, {97, "\x0F"}, {96, "\x1B" "M"}, {81, "\x1B" "M"}, {80, "\x12"}};
+    } dots[] = {{150, "\x0F"},
+                {97, "\x0F"},
+                {96,
+                 "\x1B"
+                 "M"},
+                {81,
+                 "\x1B"
+                 "M"},
+                {80, "\x12"}};
     for (const DotCase& c : dots) EXPECT_EQ(hr::PRNWIDTH(c.n), c.code) << c.n;
     EXPECT_EQ(hr::PRNWIDMAX(), 136);
-    m.codes()[9] = Value("\x1B" "P");
+    m.codes()[9] = Value(
+        "\x1B"
+        "P");
     EXPECT_EQ(hr::PRNWIDMAX(), 160);
-    EXPECT_EQ(hr::PRNWIDTH(137), "\x1B" "P");
+    EXPECT_EQ(hr::PRNWIDTH(137),
+              "\x1B"
+              "P");
 }
 
 TEST_F(PrinterTextTest, PageWidthInInchesAndTheConfigurationRecord) {

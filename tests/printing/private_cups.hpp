@@ -21,8 +21,9 @@
 namespace printtest {
 
 inline bool have_cups_scheduler() {
-    return std::system("command -v cupsd >/dev/null 2>&1 && command -v lpadmin >/dev/null 2>&1 && "
-                       "command -v cupsreject >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0;
+    return std::system(
+               "command -v cupsd >/dev/null 2>&1 && command -v lpadmin >/dev/null 2>&1 && "
+               "command -v cupsreject >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0;
 }
 
 class PrivateCups {
@@ -35,21 +36,24 @@ public:
     // Starts the scheduler and adds the queue; false (with the reason in error()) when it did not come up.
     bool start(const std::string& queue) {
         namespace fs = std::filesystem;
-        for (const char* d : {"state", "cache", "spool", "tmp", "log", "bin/backend", "out"}) fs::create_directories(root_ / d);
+        for (const char* d : {"state", "cache", "spool", "tmp", "log", "bin/backend", "out"})
+            fs::create_directories(root_ / d);
         // The backend runs as the scheduler's unprivileged user: it must reach the folders and write the jobs.
         fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(root_ / "out", fs::perms::all);
         for (const char* e : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
-            if (fs::exists(fs::path("/usr/lib/cups") / e)) fs::create_directory_symlink(fs::path("/usr/lib/cups") / e, root_ / "bin" / e);
-        testsupport::write_bytes(root_ / "bin/backend/capture",
-                                 "#!/bin/sh\n"
-                                 "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
-                                 "umask 022\n"
-                                 "dir=${DEVICE_URI#capture:}\n"
-                                 "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.tmp\"; else cat > \"$dir/job-$1.tmp\"; fi\n"
-                                 "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n");
+            if (fs::exists(fs::path("/usr/lib/cups") / e))
+                fs::create_directory_symlink(fs::path("/usr/lib/cups") / e, root_ / "bin" / e);
+        testsupport::write_bytes(
+            root_ / "bin/backend/capture",
+            "#!/bin/sh\n"
+            "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
+            "umask 022\n"
+            "dir=${DEVICE_URI#capture:}\n"
+            "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.tmp\"; else cat > \"$dir/job-$1.tmp\"; fi\n"
+            "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n");
         fs::permissions(root_ / "bin/backend/capture", fs::perms::owner_all | fs::perms::group_read |
                                                            fs::perms::group_exec | fs::perms::others_read |
                                                            fs::perms::others_exec);
@@ -60,10 +64,11 @@ public:
                                                            "</Policy>\n<Location />\nOrder allow,deny\nAllow all\n"
                                                            "</Location>\n");
         testsupport::write_bytes(root_ / "cups-files.conf",
-                                 "ServerRoot " + r + "\nStateDir " + r + "/state\nCacheDir " + r + "/cache\nRequestRoot " +
-                                     r + "/spool\nTempDir " + r + "/tmp\nServerBin " + r +
+                                 "ServerRoot " + r + "\nStateDir " + r + "/state\nCacheDir " + r +
+                                     "/cache\nRequestRoot " + r + "/spool\nTempDir " + r + "/tmp\nServerBin " + r +
                                      "/bin\nDataDir /usr/share/cups\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
-                                     "/log/access_log\nPageLog " + r + "/log/page_log\nUser lp\nGroup lp\n"
+                                     "/log/access_log\nPageLog " + r +
+                                     "/log/page_log\nUser lp\nGroup lp\n"
                                      "Sandboxing relaxed\n");
         const std::string conf = (root_ / "cupsd.conf").string(), files = (root_ / "cups-files.conf").string();
         pid_ = fork();
@@ -108,7 +113,7 @@ public:
     std::string log(const std::string& name) const {
         std::error_code ec;
         return std::filesystem::exists(root_ / "log" / name, ec) ? testsupport::read_bytes(root_ / "log" / name)
-                                                                   : std::string();
+                                                                 : std::string();
     }
     // The documents the backend received, by job number; waits up to `ms` for `count` of them.
     std::vector<std::string> jobs(std::size_t count, int ms = 15000) const {

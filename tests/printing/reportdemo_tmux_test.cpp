@@ -19,9 +19,8 @@ protected:
         HR_REQUIRE_PROGRAM(std::filesystem::exists(demo), demo.string());
     }
     void start(Tmux& t, const std::string& args, const std::string& env = {}) {
-        ASSERT_TRUE(t.start("cd " + tmp.path().string() + " && " + env + " TERM=xterm-256color " + demo.string() +
-                            " " + args +
-                            " --result " + result.string() + "; echo DONE; sleep 60"));
+        ASSERT_TRUE(t.start("cd " + tmp.path().string() + " && " + env + " TERM=xterm-256color " + demo.string() + " " +
+                            args + " --result " + result.string() + "; echo DONE; sleep 60"));
     }
     std::string result_text() { return testsupport::read_bytes(result); }
 

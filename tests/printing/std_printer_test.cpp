@@ -5,12 +5,12 @@
 
 #include <regex>
 
+#include "print_system_fake.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
 #include "printing/std_printer.hpp"
 #include "printing_fixture.hpp"
-#include "print_system_fake.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
@@ -292,10 +292,8 @@ TEST_F(StdPrinterTest, PaperAndOrientationFromTheConfiguration) {
         bool landscape;
         std::string size;
     } cases[] = {
-        {9, false, "595.276 x 841.89 pts (A4)"},
-        {9, true, "841.89 x 595.276 pts (A4)"},
-        {8, false, "841.89 x 1190.55 pts (A3)"},
-        {1, false, "612 x 792 pts (letter)"},
+        {9, false, "595.276 x 841.89 pts (A4)"},  {9, true, "841.89 x 595.276 pts (A4)"},
+        {8, false, "841.89 x 1190.55 pts (A3)"},  {1, false, "612 x 792 pts (letter)"},
         {48, false, "595.276 x 841.89 pts (A4)"},  // names no form
     };
     for (const Case& c : cases) {
@@ -313,15 +311,15 @@ TEST_F(StdPrinterTest, PicturesOnThePagesTheyBelongTo) {
     ASSERT_TRUE(hr::printer_services().WININITPRN("R"));
     hr::STARTPRINTDOC("Obrazki");
     hr::PrinterObject& p = *hr::GETDEFPRINTER();
-    p.set_image("logo.bmp", 1, 1, 4, 2, true);     // page 1 and every later page
-    p.set_image("brak.bmp", 1, 5, 4, 2, true);     // not there: left out
+    p.set_image("logo.bmp", 1, 1, 4, 2, true);  // page 1 and every later page
+    p.set_image("brak.bmp", 1, 5, 4, 2, true);  // not there: left out
     hr::PRNDEVOUT(Value("strona 1"));
     p.new_page();
     p.set_image("logo.bmp", 20, 10, 4, 2, false);  // at the end of page 2 and of every later page
     hr::PRNDEVOUT(Value("strona 2"));
     p.new_page();
     hr::PRNDEVOUT(Value("strona 3"));
-    hr::PRNDRAWBMP("logo.bmp", 30, 30, 2, 1);       // at once, this page only
+    hr::PRNDRAWBMP("logo.bmp", 30, 30, 2, 1);  // at once, this page only
     hr::ENDPRINTDOC();
     hr::printer_services().WINENDPRN();
     ASSERT_EQ(queues->jobs.size(), 1u);
@@ -354,7 +352,9 @@ TEST_F(StdPrinterTest, DefaultDocumentName) {
     use_queue("Q");
     print_lines({"x"}, "");
     const std::string title = queues->jobs.at(0).title;
-    EXPECT_TRUE(std::regex_match(title, std::regex(R"(test_printing \[\d{2,4}[-./]\d\d[-./]\d{2,4} - \d\d:\d\d:\d\d\])"))) << title;
+    EXPECT_TRUE(
+        std::regex_match(title, std::regex(R"(test_printing \[\d{2,4}[-./]\d\d[-./]\d{2,4} - \d\d:\d\d:\d\d\])")))
+        << title;
 }
 
 TEST_F(StdPrinterTest, TheServiceStaysInstalledBesideOthers) {

@@ -2,9 +2,10 @@
 //   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE]
 // RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
 // records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
-// head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the count; its preview shows a title
-// and the names. --printer makes a configuration for the print system's destination NAME current (a page printer,
-// no eject; the name is not checked here: a wrong one fails when printed). FILE gets "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
+// head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the
+// count; its preview shows a title and the names. --printer makes a configuration for the print system's destination
+// NAME current (a page printer, no eject; the name is not checked here: a wrong one fails when printed). FILE gets
+// "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -335,6 +335,44 @@ TEST_F(StdPrinterTest, PicturesOnThePagesTheyBelongTo) {
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 2, 3, 3, 3})) << list;
 }
 
+TEST_F(StdPrinterTest, TheOemSetDrawsCodePage852) {
+    use_queue("Q");
+    hr::PRNCONFGET(hr::prn::kCharSet, Value::integer(255));
+    const std::string text = printtest::pdf_tool(
+        "pdftotext -layout", print_lines({rt::utf8_to_cp852("┌──┐ Łódź"), rt::utf8_to_cp852("│ż │")}));
+    EXPECT_NE(text.find("┌──┐ Łódź"), std::string::npos) << text;
+    EXPECT_NE(text.find("│ż │"), std::string::npos) << text;
+}
+
+TEST_F(StdPrinterTest, OneDocumentModeKeepsOneDocumentAcrossRuns) {
+    use_queue("Q");
+    hr::printer_module().set_one_document(true);
+    std::shared_ptr<hr::PrinterObject> first;
+    for (const char* run : {"pierwszy", "drugi"}) {
+        ASSERT_TRUE(hr::printer_services().WININITPRN("R"));
+        if (!first) first = hr::GETDEFPRINTER();
+        EXPECT_EQ(hr::GETDEFPRINTER(), first) << "the same object";
+        hr::STARTPRINTDOC(run);
+        hr::PRNDEVOUT(Value(run));
+        hr::ENDPRINTDOC();
+        hr::printer_services().WINENDPRN();
+        EXPECT_EQ(hr::GETDEFPRINTER(), nullptr);
+    }
+    EXPECT_TRUE(queues->jobs.empty()) << "still one open document";
+    // Switched off, the document ends as one job: the second run on a page of its own.
+    auto* p = dynamic_cast<hr::Win_StdPrn*>(first.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pages(), 2);
+    hr::printer_module().set_one_document(false);
+    p->set_one_document(false);
+    p->end_doc();
+    ASSERT_EQ(queues->jobs.size(), 1u);
+    EXPECT_EQ(queues->jobs[0].title, "pierwszy");
+    const std::string text = printtest::pdf_tool("pdftotext -layout", queues->jobs[0].document);
+    EXPECT_LT(text.find("pierwszy"), text.find('\f')) << text;
+    EXPECT_GT(text.find("drugi"), text.find('\f')) << text;
+}
+
 TEST_F(StdPrinterTest, ARefusedJobIsNeverReportedAsPrinted) {
     use_queue("Q");
     ASSERT_TRUE(hr::printer_services().WININITPRN("R"));

@@ -118,6 +118,19 @@ void PrinterModule::set_printer(std::shared_ptr<PrinterObject> p) {
     output_routing().set_local_printer(printer_);
 }
 
+std::shared_ptr<PrinterObject> PrinterModule::swap_printer(std::shared_ptr<PrinterObject> p) {
+    std::swap(printer_, p);
+    return p;
+}
+
+double PrinterModule::page_inches() const {
+    const Value& width = item(prn::kWidth);
+    const Value& cpi = item(prn::kCpi);
+    if (!width.is_number() || !cpi.is_number() || cpi.number() <= 0) return 0;
+    const double inches = std::trunc(width.number() / cpi.number() * 10) / 10;
+    return inches > 0 ? inches : 0;
+}
+
 PrinterModule& printer_module() {
     static PrinterModule m;
     return m;
@@ -148,6 +161,20 @@ void WINCHNG2PRN() { printer_module().use_token_codes(); }
 std::shared_ptr<PrinterObject> GETDEFPRINTER() { return printer_module().printer(); }
 std::string GETDEFPRINTERNAME() { return printer_module().printer_name(); }
 
+std::shared_ptr<PrinterObject> SETOBJPRINTER(std::shared_ptr<PrinterObject> object) {
+    return printer_module().swap_printer(std::move(object));
+}
+
+double GETLENPAGEINCH() { return printer_module().page_inches(); }
+Value PRNLENGTHPRN() { return printer_module().item(prn::kLines); }
+Value PRNWIDTHPRN() { return printer_module().item(prn::kWidth); }
+
+std::string density_for_width(int n, int width, double inches) {
+    if (n <= width || inches <= 0) return "";
+    const int capped = std::min(n, 3 * width);
+    return rt::fmt::padr("~~W" + std::to_string(static_cast<int>(std::ceil(capped / inches))), 8);
+}
+
 void STARTPRINTDOC(std::string_view name) {
     if (auto p = printer_module().printer()) p->start_doc(name);
 }
@@ -164,21 +191,28 @@ std::string PRNWIDTH(int n) {
     if (r.spreadsheet_in_use()) return "";
     if (auto* pdf = dynamic_cast<PrinterObject*>(r.pdf_output().get())) return pdf->char_prn_width(n);
     const int width = m.page_width();
-    if (m.kind() == 0) {
-        if (n > width && m.printer()) {
-            const Value& cpi = m.item(prn::kCpi);
-            double inches = std::trunc(width / (cpi.is_number() && cpi.number() > 0 ? cpi.number() : 10) * 10) / 10;
-            if (inches <= 0) return "";
-            int capped = std::min(n, 3 * width);
-            return rt::fmt::padr("~~W" + std::to_string(static_cast<int>(std::ceil(capped / inches))), 8);
-        }
-        return "";
-    }
+    if (m.kind() == prn::kKindStd) return m.printer() ? density_for_width(n, width, m.page_inches()) : "";
     auto pick = [&](int code) { return m.code(code); };
     if (!pick(10).empty() && n > static_cast<int>(width * 1.7)) return pick(10);
     if (!pick(9).empty() && n > static_cast<int>(width * 1.2)) return pick(9);
     if (!pick(8).empty() && n > width) return pick(8);
     return pick(7);
+}
+
+int PRNWIDMAX() {
+    PrinterModule& m = printer_module();
+    const Value& item = m.item(prn::kWidth);
+    const double width = item.is_number() ? item.number() : 80;
+    if (m.kind() == prn::kKindStd) return static_cast<int>(3 * width);
+    double factor = 1.0;
+    if (!m.code(10).empty()) {
+        factor = 2.0;
+    } else if (!m.code(9).empty()) {
+        factor = 1.7;
+    } else if (!m.code(8).empty()) {
+        factor = 1.2;
+    }
+    return static_cast<int>(width * factor);
 }
 
 void new_report_page() {

@@ -10,25 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "printing/printer_object.hpp"
 #include "runtime/xbase/value.hpp"
-#include "screen/output/output_routing.hpp"
 
 namespace hr {
 
-// A printer object as the printer module sees it: the routing's operations and the document bracket.
-class PrinterObject : public PrinterOutput {
-public:
-    virtual void start_doc(std::string_view name) = 0;
-    virtual void end_doc() = 0;
-    // The code that selects a density wide enough for an n-character line ("" when the basic one does).
-    virtual std::string char_prn_width(int n) = 0;
-    std::string_view class_name() const override { return "PRINTER"; }
-};
-
 // Items of the configuration the run reads by number.
 namespace prn {
-inline constexpr int kDevice = 1, kLines = 3, kWidth = 4, kAutoFeed = 5, kCodesOn = 7, kKind = 22, kCpi = 16,
-                     kPrinting = 17;
+inline constexpr int kDevice = 1, kDriver = 2, kLines = 3, kWidth = 4, kAutoFeed = 5, kEject = 6, kCodesOn = 7,
+                     kName = 11, kFont = 13, kCharSet = 14, kPoints = 15, kCpi = 16, kPrinting = 17, kPaper = 18,
+                     kLandscape = 19, kQuality = 20, kFormFont = 21, kKind = 22, kLeftMargin = 23, kRightMargin = 24,
+                     kTopMargin = 25, kBottomMargin = 26;
+// Kinds of configuration (item 22).
+inline constexpr int kKindStd = 0, kKindRaw = 1, kKindPdf = 2;
 inline constexpr int kConfigItems = 29;
 // Codes of the code tables.
 inline constexpr int kNewLine = 5, kNewPage = 6;
@@ -66,8 +60,19 @@ public:
     const std::shared_ptr<PrinterObject>& printer() const { return printer_; }
     // Makes an object current and hands it to the output routing (nullptr: none).
     void set_printer(std::shared_ptr<PrinterObject> p);
+    // Replaces the current object without touching the routing; returns the previous one.
+    std::shared_ptr<PrinterObject> swap_printer(std::shared_ptr<PrinterObject> p);
     const std::string& printer_name() const { return printer_name_; }
     void set_printer_name(std::string name) { printer_name_ = std::move(name); }
+
+    // One-document mode keeps one page-printer document open across several runs, so they come out as one job.
+    bool one_document() const { return one_document_; }
+    void set_one_document(bool on) { one_document_ = on; }
+    // The page printer one-document mode keeps between runs.
+    std::shared_ptr<PrinterObject>& kept_printer() { return kept_; }
+
+    // The page width in inches: item 4 / item 16, truncated to one decimal (0 when either is not positive).
+    double page_inches() const;
 
 private:
     std::vector<rt::Value> config_;
@@ -75,6 +80,8 @@ private:
     bool file_codes_ = false;
     std::shared_ptr<PrinterObject> printer_;
     std::string printer_name_;
+    bool one_document_ = false;
+    std::shared_ptr<PrinterObject> kept_;
 };
 
 PrinterModule& printer_module();
@@ -90,10 +97,21 @@ void WINCHNG2FILE();
 void WINCHNG2PRN();
 std::shared_ptr<PrinterObject> GETDEFPRINTER();
 std::string GETDEFPRINTERNAME();
+// Makes `object` the current printer object; returns the previous one.
+std::shared_ptr<PrinterObject> SETOBJPRINTER(std::shared_ptr<PrinterObject> object);
+double GETLENPAGEINCH();
+// Configuration items 3 and 4.
+rt::Value PRNLENGTHPRN();
+rt::Value PRNWIDTHPRN();
 void STARTPRINTDOC(std::string_view name);
 void ENDPRINTDOC();
 // The density code for an n-character line; "" for a print file and for spreadsheets.
 std::string PRNWIDTH(int n);
+// "~~W" + the density that fits n characters on a page `inches` wide, when n is above `width` (n capped at three
+// times `width`); "" otherwise and for a page width of 0.
+std::string density_for_width(int n, int width, double inches);
+// The longest line in characters the current printer can print.
+int PRNWIDMAX();
 // A page break during a run: the printer object's new page when one is open, else code 6 and the position row 1.
 void new_report_page();
 

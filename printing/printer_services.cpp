@@ -1,6 +1,7 @@
 #include "printing/printer_services.hpp"
 
 #include "printing/printer_module.hpp"
+#include "printing/printer_open.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -24,17 +25,9 @@ void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
 
 bool PrinterServices::offers(int code) const { return code == 1 || code == 2 || code == 3 || code == 7; }
 
-bool PrinterServices::WININITPRN(std::string_view) {
-    // The printer list is empty: no name to open, nothing to pick.
-    if (GETDEFPRINTERNAME().empty()) {
-        tell("Brak drukarki."_cp);
-    } else {
-        show_not_available();
-    }
-    return false;
-}
+bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(report); }
 
-void PrinterServices::WINENDPRN() { printer_module().set_printer(nullptr); }
+void PrinterServices::WINENDPRN() { close_printer(); }
 
 bool PrinterServices::PRNSGETDEFAULT() { return false; }
 int PrinterServices::PRNSCHOICE() { return 0; }

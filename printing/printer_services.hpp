@@ -21,7 +21,8 @@ public:
     virtual bool offers(int code) const;
 
     // WININITPRN: opens a printer object for the current configuration and makes it current; false when none could
-    // be had (the reason shown). Default: "Brak drukarki." with no printer name, else the notice of a missing part.
+    // be had (the reason shown). The page printer of the print system for kind 0 (printer_open.hpp); kinds 1 and 2
+    // through the seams of the raw printer and the PDF driver.
     virtual bool WININITPRN(std::string_view report);
     // WINENDPRN: closes the current object; the routing's printer is cleared.
     virtual void WINENDPRN();

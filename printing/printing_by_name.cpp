@@ -3,7 +3,9 @@
 #include "printing/preview.hpp"
 #include "printing/print_file.hpp"
 #include "printing/printer_module.hpp"
+#include "printing/printer_open.hpp"
 #include "printing/printer_services.hpp"
+#include "printing/printer_text.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -36,6 +38,8 @@ std::vector<CallSite> by_name_callers(std::string_view own) {
     for (CallSite& s : report_callers()) sites.push_back(std::move(s));
     return sites;
 }
+
+Value object_value(std::shared_ptr<PrinterObject> p) { return p ? Value(rt::ObjectRef(std::move(p))) : Value(); }
 
 Value lines_value(const std::vector<std::string>& lines) {
     Value a = Value::array(0);
@@ -118,6 +122,64 @@ void register_printing_functions(rt::FunctionRegistry& r) {
     r.add("WINCHNG2PRN", action<WINCHNG2PRN>);
     r.add("GETDEFPRINTERNAME", [](Args) { return Value(GETDEFPRINTERNAME()); });
     r.add("PRNWIDTH", [](Args a) { return Value(PRNWIDTH(int_or(a, 0, 80))); });
+    r.add("PRNWIDMAX", [](Args) { return Value::integer(PRNWIDMAX()); });
+    r.add("GETDEFPRINTER", [](Args) { return object_value(GETDEFPRINTER()); });
+    r.add("SETOBJPRINTER", [](Args a) {
+        const Value& v = arg(a, 0);
+        std::shared_ptr<PrinterObject> p;
+        if (v.is_object()) p = std::dynamic_pointer_cast<PrinterObject>(v.object());
+        if (!p && !v.is_nil()) rt::args::bad_args("SETOBJPRINTER", a);
+        return object_value(SETOBJPRINTER(std::move(p)));
+    });
+    r.add("GETLENPAGEINCH", [](Args) { return Value::number(GETLENPAGEINCH(), 1); });
+    r.add("PRNLENGTHPRN", [](Args) { return PRNLENGTHPRN(); });
+    r.add("PRNWIDTHPRN", [](Args) { return PRNWIDTHPRN(); });
+    r.add("WININITPRN", [](Args a) { return Value(printer_services().WININITPRN(text_or(a, 0))); });
+    r.add("WINENDPRN", [](Args) {
+        printer_services().WINENDPRN();
+        return Value();
+    });
+    r.add("STARTPRINTDOC", [](Args a) {
+        STARTPRINTDOC(text_or(a, 0));
+        return Value();
+    });
+    r.add("ENDPRINTDOC", action<ENDPRINTDOC>);
+    r.add("PRNOUTCODE", [](Args a) {
+        PRNOUTCODE(int_or(a, 0, 0));
+        return Value();
+    });
+    r.add("PRNDEVOUT", [](Args a) {
+        PRNDEVOUT(arg(a, 0));
+        return Value();
+    });
+    r.add("PRNDEVOUTPICT", [](Args a) {
+        PRNDEVOUTPICT(arg(a, 0), text_or(a, 1));
+        return Value();
+    });
+    r.add("FRMPRNDEVOUT", [](Args a) {
+        FRMPRNDEVOUT(text_or(a, 0));
+        return Value();
+    });
+    r.add("KS2METHOD", [](Args a) {
+        KS2METHOD(text_or(a, 0));
+        return Value();
+    });
+    r.add("WINCONVERT", [](Args a) {
+        Value pieces = Value::array(0);
+        for (const TextPiece& p : WINCONVERT(text_or(a, 0))) {
+            Value tokens = Value::array(0);
+            for (const std::string& t : p.tokens) tokens.array_items().push_back(Value(t));
+            Value piece = Value::array(0);
+            piece.array_items().push_back(Value(p.text));
+            piece.array_items().push_back(tokens);
+            pieces.array_items().push_back(piece);
+        }
+        return pieces;
+    });
+    r.add("PRNDRAWBMP", [](Args a) {
+        PRNDRAWBMP(text_or(a, 0), num_or(a, 1, 1), num_or(a, 2, 1), num_or(a, 3, 0), num_or(a, 4, 0));
+        return Value();
+    });
     for (const char* hook : {"STARTWYDR", "ENDWYDR", "KONWYDR", "WYDSZUK", "STARTGR"}) r.add(hook, nothing);
 
     // The register engine's "Wydrukuj" opens the destination menu.
@@ -133,6 +195,7 @@ void reset_printing_state() {
     reset_printer_module();
     reset_report_run();
     set_printer_services(nullptr);
+    set_raw_printer_maker({});
 }
 
 }  // namespace hr

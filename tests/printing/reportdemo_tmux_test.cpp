@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "print_system_fake.hpp"
+#include "private_cups.hpp"
 #include "support/test_support.hpp"
 #include "support/tmux.hpp"
 
@@ -16,9 +18,9 @@ protected:
         HR_REQUIRE_PROGRAM(testsupport::have_tmux(), "tmux");
         HR_REQUIRE_PROGRAM(std::filesystem::exists(demo), demo.string());
     }
-    void start(Tmux& t, const std::string& args) {
-        ASSERT_TRUE(t.start("cd " + tmp.path().string() + " && TERM=xterm-256color " + demo.string() + " " + args +
-                            " --result " + result.string() + "; echo DONE; sleep 60"));
+    void start(Tmux& t, const std::string& args, const std::string& env = {}) {
+        ASSERT_TRUE(t.start("cd " + tmp.path().string() + " && " + env + " TERM=xterm-256color " + demo.string() + " " +
+                            args + " --result " + result.string() + "; echo DONE; sleep 60"));
     }
     std::string result_text() { return testsupport::read_bytes(result); }
 
@@ -72,6 +74,63 @@ TEST_F(ReportDemo, PrinterPrintFileAndScreen) {
 TEST_F(ReportDemo, EscAtOnceIsFalse) {
     Tmux t("reportdemo_esc");
     start(t, "");
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+    EXPECT_EQ(result_text(), "wydruk=.F.\nrecno=2\n");
+}
+
+TEST_F(ReportDemo, PrinterOfThePrintSystem) {
+    HR_REQUIRE_PROGRAM(printtest::have_cups_scheduler(), "cupsd, lpadmin, cupsreject or pdftotext");
+    printtest::PrivateCups cups;
+    ASSERT_TRUE(cups.start("Q")) << cups.error();
+    const std::string env = "CUPS_SERVER=" + cups.socket();
+    {
+        Tmux t("reportdemo_cups");
+        start(t, "--records 120 --printer Q", env);
+        ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+        t.keys("Down Enter", 300);  // "Drukarka"; the menu comes back afterwards
+        ASSERT_EQ(cups.jobs(1).size(), 1u) << t.pane() << cups.log("error_log");
+        ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+        t.keys("Escape", 600);
+        ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+        EXPECT_EQ(result_text(), "wydruk=.T.\nrecno=2\n");
+    }
+    const std::vector<std::string> jobs = cups.jobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << cups.log("error_log");
+    const std::string& pdf = jobs[0];
+    const std::string info = printtest::pdf_info("pdfinfo", pdf);
+    const std::size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int pages = std::stoi(info.substr(at + 6));
+    EXPECT_GE(pages, 2) << info;
+    for (int n = 1; n <= pages; ++n) {
+        const std::string page =
+            printtest::pdf_tool("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n), pdf);
+        const std::size_t first = page.find_first_not_of(" \n");
+        ASSERT_NE(first, std::string::npos) << n;
+        EXPECT_EQ(page.compare(first, 7 + std::to_string(n).size(), "Strona " + std::to_string(n)), 0) << page;
+    }
+    EXPECT_NE(printtest::pdf_info("pdffonts", pdf).find("Bold"), std::string::npos);
+    const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
+    std::size_t from = 0;
+    for (int i = 1; i <= 120; ++i) {
+        const std::string item = "Pozycja " + std::to_string(i) + "\n";
+        const std::size_t found = text.find(item, from);
+        ASSERT_NE(found, std::string::npos) << item << text;
+        EXPECT_EQ(text.find(item, found + 1), std::string::npos) << item;
+        from = found + item.size();
+    }
+    EXPECT_NE(text.find("Razem: 120", from), std::string::npos) << text;
+    EXPECT_NE(text.find("WYKONAŁ:", from), std::string::npos) << text;
+
+    Tmux t("reportdemo_cups_unknown");
+    start(t, "--printer NIEMA", env);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    t.keys("Down Enter", 300);
+    ASSERT_TRUE(t.wait_for("Błąd podczas próby przygotowania do wydruku drukarki:")) << t.pane();
+    EXPECT_NE(t.pane().find("NIEMA"), std::string::npos) << t.pane();
+    t.keys("Enter", 300);
     ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
     t.keys("Escape", 600);
     ASSERT_TRUE(t.wait_for("DONE")) << t.pane();

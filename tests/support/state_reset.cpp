@@ -8,6 +8,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/platform/print_system.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -51,6 +52,7 @@ void reset_runtime_state() {
     device.set_device(rt::DeviceKind::Screen);
     device.setprc(0, 0);
     rt::platform::set_registry_file(rt::platform::default_registry_file());
+    rt::platform::set_print_system(nullptr);
     rt::fs::reset_drive_map();
 }
 

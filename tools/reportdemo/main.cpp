@@ -1,9 +1,11 @@
 // reportdemo: the report destination menu in a real terminal, on a small report.
-//   reportdemo [--records N] [--page-length L] [--result FILE]
+//   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE]
 // RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
 // records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
-// head "Strona " + LS, one line per record (its name) and a closing "Razem: " + the count; its preview shows a title
-// and the names. FILE gets "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
+// head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the
+// count; its preview shows a title and the names. --printer makes a configuration for the print system's destination
+// NAME current (a page printer, no eject; the name is not checked here: a wrong one fails when printed). FILE gets
+// "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -73,7 +75,8 @@ void register_report() {
         return Value();
     });
     r.add("WNAGDEMO", [](std::span<Value>) {
-        next_line("Strona " + number_text(var("LS")));
+        next_line(hr::PRNPARGET(Value::integer(11)).text() + "Strona " + number_text(var("LS")) +
+                  hr::PRNPARGET(Value::integer(12)).text());
         return Value();
     });
     r.add("WLINDEMO", [](std::span<Value> a) {
@@ -97,22 +100,36 @@ void register_report() {
     });
 }
 
+// The configuration the printer list makes for a printer of the print system.
+void use_printer(const std::string& name) {
+    hr::PrinterModule& m = hr::printer_module();
+    m.config() = hr::PrinterModule::default_config();
+    m.set_item(hr::prn::kDevice, Value(name));
+    m.set_item(hr::prn::kName, Value(name));
+    m.set_item(hr::prn::kEject, Value(false));
+    m.set_item(hr::prn::kKind, Value::integer(hr::prn::kKindStd));
+    m.set_printer_name(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int records = 5;
     int page_length = 0;
     std::string result_file = "/dev/null";
+    std::string printer;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc)
             records = std::max(0, std::stoi(argv[++i]));
         else if (a == "--page-length" && i + 1 < argc)
             page_length = std::stoi(argv[++i]);
+        else if (a == "--printer" && i + 1 < argc)
+            printer = argv[++i];
         else if (a == "--result" && i + 1 < argc)
             result_file = argv[++i];
         else {
-            std::cerr << "usage: reportdemo [--records N] [--page-length L] [--result FILE]\n";
+            std::cerr << "usage: reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE]\n";
             return 2;
         }
     }
@@ -120,6 +137,7 @@ int main(int argc, char** argv) {
         rt::settings() = rt::fmt::Settings::system_defaults();
         hr::register_system_functions();
         make_table(records);
+        if (!printer.empty()) use_printer(printer);
         if (page_length > 0) hr::PRNCONFGET(hr::prn::kLines, Value::integer(page_length));
         register_report();
         rt::PrivateScope vars;

@@ -53,6 +53,8 @@ const std::set<std::string> kNotBuiltYet = {
     "CZYT_PAR_DRUK",
     "PRNGETCONFIG",
     "PRNVIEWPRN",
+    "PRNGETDOTDRIVER",
+    "STARTTOPDF",
     "WINPRNSSCAN",
     "KELPPARSEXC",
     "TCSVDRVR",

@@ -1,0 +1,157 @@
+#include "printing/printer_open.hpp"
+
+#include "printing/printer_module.hpp"
+#include "printing/printer_services.hpp"
+#include "printing/std_printer.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
+#include "screen/dialogs/dialog.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+RawPrinterMaker& raw_maker() {
+    static RawPrinterMaker m;
+    return m;
+}
+
+std::string text_item(int n, std::string_view deflt) {
+    const Value& v = printer_module().item(n);
+    return v.is_text() ? v.text() : std::string(deflt);
+}
+
+double number_item(int n, double deflt) {
+    const Value& v = printer_module().item(n);
+    return v.is_number() ? v.number() : deflt;
+}
+
+bool logical_item(int n) {
+    const Value& v = printer_module().item(n);
+    return v.is_logical() && v.logical();
+}
+
+void cannot_open(const std::string& name) {
+    alert(rt::console(), "Błąd podczas próby przygotowania do wydruku drukarki:;"_cp + name);
+}
+
+// Kind 0: the page printer, set up from the configuration, which then gets back what the device gave.
+bool open_std(const std::string& name) {
+    PrinterModule& m = printer_module();
+    std::shared_ptr<Win_StdPrn> prn;
+    if (m.one_document()) prn = std::dynamic_pointer_cast<Win_StdPrn>(m.kept_printer());
+    const bool fresh = !prn;
+    if (fresh) prn = std::make_shared<Win_StdPrn>(name);
+    prn->set_one_document(m.one_document());
+    prn->form_type(static_cast<int>(number_item(prn::kPaper, 9)));
+    prn->landscape(logical_item(prn::kLandscape));
+    prn->print_quality(static_cast<int>(number_item(prn::kQuality, 300)));
+    // A kept object is open already; a new one is opened even in one-document mode.
+    if (fresh && !prn->create()) {
+        cannot_open(name);
+        return false;
+    }
+    prn->set_font(FontRequest{text_item(prn::kFont, "Courier New CE"), number_item(prn::kPoints, 14),
+                              number_item(prn::kCpi, 10), static_cast<int>(number_item(prn::kCharSet, 238))});
+    prn->set_line_height(prn->font_char_height());
+    prn->set_left_margin_mm(number_item(prn::kLeftMargin, 0));
+    prn->set_right_margin_mm(number_item(prn::kRightMargin, 0));
+    prn->set_top_margin_mm(number_item(prn::kTopMargin, 0));
+    prn->set_bottom_margin_mm(number_item(prn::kBottomMargin, 0));
+
+    m.set_item(prn::kName, Value(name));
+    m.set_item(prn::kFont, Value(prn->font_name()));
+    m.set_item(prn::kPoints, Value::number(prn->point_size(), 0));
+    m.set_item(prn::kCpi, Value::number(prn->recalc_width(), 0));
+    m.set_item(prn::kPaper, Value::integer(prn->form_type()));
+    m.set_item(prn::kLandscape, Value(prn->landscape()));
+    m.set_item(prn::kQuality, Value::integer(prn->print_quality()));
+    m.set_item(prn::kWidth, Value::integer(prn->max_col()));
+    m.set_item(prn::kLines, Value::integer(prn->max_row()));
+    m.set_item(prn::kLeftMargin, Value::integer(prn->set_left_margin_mm()));
+    m.set_item(prn::kRightMargin, Value::integer(prn->set_right_margin_mm()));
+    m.set_item(prn::kTopMargin, Value::integer(prn->set_top_margin_mm()));
+    m.set_item(prn::kBottomMargin, Value::integer(prn->set_bottom_margin_mm()));
+    if (m.one_document()) m.kept_printer() = prn;
+    m.swap_printer(prn);
+    return true;
+}
+
+// Kind 1: the raw printer with the driver of item 2.
+bool open_raw(const std::string& name) {
+    PrinterModule& m = printer_module();
+    m.set_one_document(false);
+    if (!raw_maker()) {
+        show_not_available();
+        return false;
+    }
+    std::shared_ptr<PrinterObject> prn = raw_maker()(name);
+    if (!prn || !prn->create()) {
+        cannot_open(name);
+        return false;
+    }
+    const std::optional<Value> loaded = rt::call_if_registered("PRNGETDOTDRIVER", {Value(text_item(prn::kDriver, ""))});
+    if (!loaded) {
+        show_not_available();
+        prn->destroy();
+        return false;
+    }
+    prn->char_set(static_cast<int>(number_item(prn::kCharSet, 238)));
+    m.swap_printer(prn);
+    return true;
+}
+
+// Kind 2: the PDF driver, which makes itself the current object.
+bool open_pdf(std::string_view report) {
+    const std::optional<Value> r = rt::call_if_registered("STARTTOPDF", {Value(report)});
+    if (!r) {
+        show_not_available();
+        return false;
+    }
+    return r->is_logical() && r->logical();
+}
+
+}  // namespace
+
+void set_raw_printer_maker(RawPrinterMaker maker) { raw_maker() = std::move(maker); }
+
+bool open_printer(std::string_view report) {
+    PrinterModule& m = printer_module();
+    PrinterServices& services = printer_services();
+    if (m.printer_name().empty()) services.PRNSCHOICE();
+    if (m.printer_name().empty()) {
+        alert(rt::console(), "Brak drukarki."_cp);
+        return false;
+    }
+    const int kind = m.kind();
+    if (std::shared_ptr<PrinterObject> old = m.printer()) {
+        if (!(m.one_document() && kind == prn::kKindStd)) old->destroy();
+        m.set_printer(nullptr);
+    }
+    const std::string name = m.printer_name();
+    bool ok = false;
+    if (kind == prn::kKindPdf) {
+        ok = open_pdf(report);
+    } else if (kind == prn::kKindRaw) {
+        ok = open_raw(name);
+    } else {
+        ok = open_std(name);
+    }
+    if (ok) output_routing().set_local_printer(m.printer());
+    return ok;
+}
+
+void close_printer() {
+    PrinterModule& m = printer_module();
+    if (std::shared_ptr<PrinterObject> p = m.printer()) {
+        const bool kept = m.one_document() && m.kind() == prn::kKindStd && p == m.kept_printer();
+        if (!kept) p->destroy();
+    }
+    m.set_printer(nullptr);
+}
+
+}  // namespace hr

@@ -113,7 +113,9 @@ TEST_F(AbsenceDays, ByName) {
                       .number(),
                   13);
         ASSERT_EQ(alerts.size(), c.alerts) << c.warn.is_nil();
-        if (c.alerts) EXPECT_EQ(alerts[0], "Brak pełnego kalendarza dla grupy S!!!"_cp);
+        if (c.alerts) {
+            EXPECT_EQ(alerts[0], "Brak pełnego kalendarza dla grupy S!!!"_cp);
+        }
     }
 }
 

@@ -99,7 +99,7 @@ TEST(Layers, WindowsKeepTheirContentsMoveToFitAndTheirPaintersDrawInside) {
     Console& c = h.console();
     ScreenLayer frame(c, [&] { paint_frame(c); });
     paint_frame(c);
-    c.open_window(20, 70, 28, 95, {.title = "Okno"});
+    c.open_window(20, 70, 28, 95, {.title = "Okno", .frame = true, .color = {}, .tag = {}});
     c.write_at(0, 0, "wpisane");  // what the window holds, drawn by no painter
     std::string depths;           // once, inside its window
     ScreenLayer inside(c, [&] {

@@ -236,7 +236,9 @@ TEST_F(TypedRegisterTest, TheCallbacksByNameCallTheTypedOnesWithTheValueArray) {
     for (const auto& k : results) {
         const Value got = call(k.name, {Value("A")}, values);
         EXPECT_EQ(got.type(), k.expected.type()) << k.name;
-        if (k.expected.is_logical()) EXPECT_EQ(got.logical(), k.expected.logical()) << k.name;
+        if (k.expected.is_logical()) {
+            EXPECT_EQ(got.logical(), k.expected.logical()) << k.name;
+        }
     }
     values.array_items()[1] = Value("BAD");
     EXPECT_FALSE(call("SP_TT", {Value("D")}, values).logical());

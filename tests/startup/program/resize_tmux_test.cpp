@@ -105,7 +105,9 @@ TEST_F(ResizeInProgram, TheCardFormTheMenusAndTheCalendarAreDrawnForTheNewSize) 
     title_rows_fill(p, 80);
     EXPECT_EQ(count(p, "Firma Demonstracyjna"), 1) << p;
     for (const std::string& l : lines(p))
-        if (l.find("Moduł: DEZA") != std::string::npos) EXPECT_EQ(width(l), 76) << p;
+        if (l.find("Moduł: DEZA") != std::string::npos) {
+            EXPECT_EQ(width(l), 76) << p;
+        }
 
     // The calendar register, grown to 100 x 30 and shrunk again: its box follows, no menu shows through.
     t.keys("A", 600);

@@ -2,6 +2,7 @@
 // expected.md gives.
 #pragma once
 
+#include "runtime/dbf/workarea.hpp"
 #include "support/test_support.hpp"
 
 #include <filesystem>
@@ -62,6 +63,29 @@ inline std::string dbf_pad(const std::string& s, std::size_t n) {
 inline std::string trimmed(const std::string& s) {
     auto n = s.find_last_not_of(' ');
     return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
+// The table of the multi-process tests: ID C12 and VAL N8 with 40 records ("S1".."S40", 1..40) and an index on
+// each field; left closed.
+inline void make_id_val_table(const std::string& table, const std::string& byid, const std::string& byval) {
+    using namespace rt::dbf;
+    Workspace& ws = Workspace::instance();
+    Workspace::create(table, {{"ID", 'C', 12, 0}, {"VAL", 'N', 8, 0}});
+    ws.use(1, table, "", {OpenMode::Exclusive, false});
+    ws.select(1);
+    auto& wa = ws.area(1);
+    for (int i = 1; i <= 40; ++i) {
+        wa.append_blank();
+        wa.put("ID", rt::Value("S" + std::to_string(i)));
+        wa.put("VAL", rt::Value::integer(i));
+    }
+    IndexSpec id;
+    id.key = "FIELD->ID";
+    wa.order_create(byid, id);
+    IndexSpec val;
+    val.key = "FIELD->VAL";
+    wa.order_create(byval, val);
+    ws.close_all();
 }
 
 }  // namespace dbftest

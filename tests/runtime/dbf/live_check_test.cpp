@@ -43,22 +43,7 @@ protected:
         table = (dir / "ZYWA.DBF").string();
         byid = (dir / "ZYID.NTX").string();
         byval = (dir / "ZYVAL.NTX").string();
-        Workspace::create(table, {{"ID", 'C', 12, 0}, {"VAL", 'N', 8, 0}});
-        ws().use(1, table, "", {OpenMode::Exclusive, false});
-        ws().select(1);
-        auto& wa = ws().area(1);
-        for (int i = 1; i <= 40; ++i) {
-            wa.append_blank();
-            wa.put("ID", rt::Value("S" + std::to_string(i)));
-            wa.put("VAL", rt::Value::integer(i));
-        }
-        IndexSpec id;
-        id.key = "FIELD->ID";
-        wa.order_create(byid, id);
-        IndexSpec val;
-        val.key = "FIELD->VAL";
-        wa.order_create(byval, val);
-        ws().close_all();
+        dbftest::make_id_val_table(table, byid, byval);
     }
     void TearDown() override {
         ws().close_all();

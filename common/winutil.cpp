@@ -7,6 +7,7 @@
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/process.hpp"
 #include "runtime/platform/registry.hpp"
@@ -174,6 +175,22 @@ ModifierSource set_modifier_source(ModifierSource source) {
 }
 
 int GETPARENTPID(int pid) { return rt::platform::parent_pid(pid).value_or(-1); }
+
+std::vector<std::optional<std::pair<int, std::string>>> GETPROCESSESNT() {
+    const rt::platform::ProcessList list = rt::platform::process_list();
+    std::vector<std::optional<std::pair<int, std::string>>> out(list.ids.size());
+    std::size_t i = 0;
+    for (const auto& p : list.readable) out[i++] = std::pair<int, std::string>(p.pid, p.exe);
+    return out;
+}
+
+std::string ALIASES() {
+    std::string out;
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    for (int n = 1; n <= 255; ++n)
+        if (ws.area(n).used()) out += ws.area(n).alias() + ";";
+    return out;
+}
 
 std::vector<std::string> FILEVERSINFO(const std::vector<std::string>& names, std::optional<std::string_view> file) {
     if (file) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hr {
@@ -55,6 +56,13 @@ void reset_windows_utilities();
 
 // The parent process of a process; -1 when the process is not found.
 int GETPARENTPID(int pid);
+
+// GETPROCESSESNT: twice as many elements as process ids; the pairs {id, executable} of the processes that can be
+// read first, the rest empty (callers stop at the first empty element).
+std::vector<std::optional<std::pair<int, std::string>>> GETPROCESSESNT();
+
+// ALIASES: the aliases of the work areas 1 to 255 in use, each followed by ";".
+std::string ALIASES();
 
 // Version strings ("FileVersion", "FileDescription", "ProductName", "ProductVersion", "InternalName"; names
 // compared case-insensitively) of the program itself: one entry per name, empty for a name it does not carry.

@@ -328,6 +328,19 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("CHKREGRESULT", [](Args a) { return Value(CHKREGRESULT(logical_or(a, 0, false))); });
     r.add("GETKEYSTATE", [](Args a) { return Value::integer(GETKEYSTATE(int_or(a, 0, 0))); });
     r.add("GETPARENTPID", [](Args a) { return Value::integer(GETPARENTPID(int_or(a, 0, -1))); });
+    r.add("GETPROCESSESNT", [](Args) {
+        const auto list = GETPROCESSESNT();
+        Value out = Value::array(list.size() * 2);
+        auto& items = out.array_items();
+        std::size_t i = 0;
+        for (const auto& p : list) {
+            if (!p) break;
+            items[i++] = Value::integer(p->first);
+            items[i++] = Value(p->second);
+        }
+        return out;
+    });
+    r.add("ALIASES", [](Args) { return Value(ALIASES()); });
     r.add("FILEVERSINFO", [](Args a) {
         std::vector<std::string> names;
         if (arg(a, 0).is_array())

@@ -8,6 +8,7 @@
 
 #include "runtime/console/console.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/file_dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/dialogs/odometer.hpp"
 #include "screen/dialogs/opener_dialogs.hpp"
@@ -28,12 +29,44 @@ bool not_empty(const Value& v) {
     return true;
 }
 
+// A text argument; an empty one counts as not given (the defaults apply).
+std::optional<std::string> text_opt(Args a, std::size_t i) {
+    if (!arg(a, i).is_text() || arg(a, i).text().empty()) return std::nullopt;
+    return arg(a, i).text();
+}
+
 }  // namespace
 
 void register_dialog_functions(rt::FunctionRegistry& r) {
     install_dialog_hooks();
     set_opener_ui(console_opener_ui());
     r.add("MYALERT", [](Args a) { return MYALERT(rt::console(), a); });
+    r.add("WIN_GETSAVEFILENAME", [](Args a) {
+        return Value(WIN_GETSAVEFILENAME(rt::console(), text_or(a, 0), text_opt(a, 1), file_filters(arg(a, 2)),
+                                         int_or(a, 3, 524290), text_or(a, 4), text_or(a, 5), int_or(a, 6, 1)));
+    });
+    r.add("WIN_GETOPENFILENAME", [](Args a) {
+        return Value(WIN_GETOPENFILENAME(rt::console(), text_or(a, 0), text_opt(a, 1), file_filters(arg(a, 2)),
+                                         int_or(a, 3, 524288), text_or(a, 4), text_or(a, 5), int_or(a, 6, 1)));
+    });
+    r.add("WIN_OPENSAVEFILE", [](Args a) {
+        int handle = -1;
+        std::string name = text_or(a, 1);
+        const bool ok =
+            WIN_OPENSAVEFILE(rt::console(), handle, name, text_opt(a, 2), file_filters(arg(a, 3)), int_or(a, 4, 524290),
+                             text_or(a, 5), text_or(a, 6), int_or(a, 7, 1), logical_or(a, 8, false));
+        if (ok) {
+            if (!a.empty()) a[0] = Value::integer(handle);
+            if (a.size() > 1) a[1] = Value(name);
+        }
+        return Value(ok);
+    });
+    r.add("WIN_BROWSEFORFOLDER", [](Args a) {
+        return Value(C_BROWSEFORFOLDER(rt::console(), text_opt(a, 0), int_or(a, 1, 80), text_opt(a, 3)));
+    });
+    r.add("C_BROWSEFORFOLDER", [](Args a) {
+        return Value(C_BROWSEFORFOLDER(rt::console(), text_opt(a, 1), int_or(a, 2, 80), text_opt(a, 4)));
+    });
     r.add("DLGALERTPROLOG", [](Args a) {
         std::optional<std::string> color, title;
         if (arg(a, 4).is_text()) color = arg(a, 4).text();

@@ -36,6 +36,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/file_dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/settings/inifile.hpp"
@@ -794,8 +795,9 @@ std::string F_ZEWN(std::string_view program, std::string_view argument) {
 }
 
 std::vector<std::string> GETLOGFILE() {
-    say_unavailable();
-    return {};
+    if (!rt::has_console()) return {};
+    return open_file_names(rt::console(), "Wybór plików do konwersji"_cp, {{"Pliki RejLog", "RejLog*.INI"}},
+                           kOfnExplorer | kOfnAllowMultiSelect, "\\TQ\\INSTAL\\LOGS\\", "INI");
 }
 
 bool CNV2CSV(std::string_view) {

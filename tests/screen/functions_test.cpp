@@ -1,6 +1,9 @@
 // The helpers called by name, as expressions and name-based callers reach them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "common/values.hpp"
@@ -129,6 +132,26 @@ TEST_F(Functions, VersionInfoAndKeyState) {
     EXPECT_EQ(v.array_items()[0].text(), "850.002");
     EXPECT_EQ(v.array_items()[1].text(), "");
     EXPECT_EQ(call("GETPARENTPID", {Value::integer(0)}).number(), -1);
+}
+
+TEST_F(Functions, ProcessListPairsFirstThenEmptyElements) {
+    Value v = call("GETPROCESSESNT");
+    const auto& items = v.array_items();
+    ASSERT_EQ(items.size() % 2, 0u);
+    std::size_t pairs = 0;
+    while (pairs * 2 < items.size() && !items[pairs * 2].is_nil()) {
+        EXPECT_TRUE(items[pairs * 2].is_number());
+        EXPECT_TRUE(items[pairs * 2 + 1].is_text());
+        ++pairs;
+    }
+    ASSERT_GT(pairs, 0u);
+    for (std::size_t i = pairs * 2; i < items.size(); ++i) EXPECT_TRUE(items[i].is_nil()) << i;
+    bool self = false;
+    for (std::size_t i = 0; i < pairs; ++i)
+        self = self || (items[i * 2].number() == ::getpid() &&
+                        items[i * 2 + 1].text() == std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_TRUE(self);
+    EXPECT_EQ(call("ALIASES").text(), "");
 }
 
 // A screen saved before the terminal changed size is not put back as bytes: the layers that were under it draw it

@@ -4,6 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/test_support.hpp"
+
 namespace {
 
 TEST(Process, ParentPid) {
@@ -27,6 +36,39 @@ TEST(Process, ParentPid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_FALSE(rt::platform::parent_pid(pid));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Process, ListHoldsOwnProcessAndAgreesWithPs) {
+    const auto list = rt::platform::process_list();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto found = std::find_if(list.readable.begin(), list.readable.end(),
+                              [](const rt::platform::ProcessEntry& p) { return p.pid == ::getpid(); });
+    ASSERT_NE(found, list.readable.end());
+    EXPECT_EQ(found->exe, self);
+    EXPECT_LE(list.readable.size(), list.ids.size());
+    EXPECT_TRUE(std::is_sorted(list.ids.begin(), list.ids.end()));
+    // What ps shows for the processes it can read, the list holds alike (processes that came or went between the
+    // two readings aside).
+    testsupport::CommandResult ps = testsupport::run_command("ps -eo pid=,exe= 2>/dev/null");
+    if (ps.status != 0) GTEST_SKIP() << "ps is not available";
+    std::map<int, std::string> ours;
+    for (const auto& p : list.readable) ours[p.pid] = p.exe;
+    const auto after = rt::platform::process_list();
+    std::set<int> both(list.ids.begin(), list.ids.end());
+    std::istringstream in(ps.out);
+    int pid = 0, compared = 0;
+    std::string exe;
+    while (in >> pid >> exe) {
+        if (exe == "-" || !both.count(pid) || !std::binary_search(after.ids.begin(), after.ids.end(), pid)) continue;
+        ASSERT_TRUE(ours.count(pid)) << pid << " " << exe;
+        EXPECT_EQ(ours[pid], exe) << pid;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

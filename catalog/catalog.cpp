@@ -9,6 +9,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -254,5 +255,11 @@ std::string SSS(double n) {
         rt::throw_error(rt::EG_DATAWIDTH, 0, "Number does not fit in six places", "SSS", {rt::Value::number(n)});
     return s;
 }
+
+namespace {
+
+const rt::StateReset catalog_reset("catalog: catalogue", reset_catalog_state);
+
+}  // namespace
 
 }  // namespace hr

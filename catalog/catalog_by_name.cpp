@@ -16,6 +16,7 @@
 #include "catalog/tables/tables_by_name.hpp"
 #include "catalog/tempindex.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/value.hpp"
 
 namespace hr {
@@ -264,5 +265,11 @@ void register_catalog_functions(rt::FunctionRegistry& r) {
         return i >= 0 ? wa.get(i) : Value();
     });
 }
+
+namespace {
+
+const rt::StateReset markers_reset("catalog: folder markers taken by name", [] { held_markers().clear(); });
+
+}  // namespace
 
 }  // namespace hr

@@ -12,6 +12,7 @@
 #include "catalog/retry.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
@@ -228,5 +229,11 @@ void register_lock_functions(rt::FunctionRegistry& r) {
         return rt::Value(REMOVEREC(logical_or(a, 0, false), logical_or(a, 1, false), logical_or(a, 2, false)));
     });
 }
+
+namespace {
+
+const rt::StateReset lock_holder_reset("catalog: lock holder source", [] { set_lock_holder_source({}); });
+
+}  // namespace
 
 }  // namespace hr

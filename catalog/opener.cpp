@@ -18,6 +18,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/mask.hpp"
 #include "runtime/fs/winpath.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -1017,5 +1018,11 @@ std::uintmax_t FILESIZE(std::string_view mask) {
     for (const auto& e : rt::fs::list_dir(mask, {}, ec)) sum += e.size;
     return sum;
 }
+
+namespace {
+
+const rt::StateReset upgrade_ops_reset("catalog: upgrade file operations", [] { set_upgrade_file_ops({}); });
+
+}  // namespace
 
 }  // namespace hr

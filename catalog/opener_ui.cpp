@@ -6,6 +6,7 @@
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/modal_loop.hpp"
+#include "runtime/state/state_reset.hpp"
 
 namespace hr {
 
@@ -60,5 +61,11 @@ std::shared_ptr<OpenerUi> set_opener_ui(std::shared_ptr<OpenerUi> ui) {
     installed() = ui ? std::move(ui) : std::make_shared<BasicOpenerUi>();
     return prev;
 }
+
+namespace {
+
+const rt::StateReset opener_ui_reset("catalog: opener questions", [] { set_opener_ui(nullptr); });
+
+}  // namespace
 
 }  // namespace hr

@@ -1,5 +1,6 @@
 #include "catalog/tempindex.hpp"
 
+#include "common/values.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 
@@ -227,7 +228,6 @@ namespace {
 
 using namespace rt::args;
 
-std::string text_of(const rt::Value& v) { return v.is_text() ? v.text() : std::string(); }
 IndexBuild build_of(Args a) {
     IndexBuild b;
     b.key = text_or(a, 1);

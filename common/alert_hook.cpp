@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace hr {
@@ -67,5 +68,11 @@ void reset_alert_hooks() {
     set_choice_hook({});
     set_dos_error_text_hook({});
 }
+
+namespace {
+
+const rt::StateReset alert_hooks_reset("common: alert hooks", reset_alert_hooks);
+
+}  // namespace
 
 }  // namespace hr

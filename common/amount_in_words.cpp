@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/money.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 using rt::operator""_cp;
@@ -156,5 +157,11 @@ std::string FORM_SLOWNIE(double amount, std::string_view currency) {
 }
 
 void set_currency_name_provider(CurrencyNameFn fn) { currency_names() = std::move(fn); }
+
+namespace {
+
+const rt::StateReset currency_reset("common: currency names", [] { set_currency_name_provider({}); });
+
+}  // namespace
 
 }  // namespace hr

@@ -11,6 +11,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/process.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace hr {
@@ -223,5 +224,11 @@ void reset_windows_utilities() {
     codepage().clear();
 }
 const std::string& selected_codepage() { return codepage(); }
+
+namespace {
+
+const rt::StateReset winutil_reset("common: Windows utilities", reset_windows_utilities);
+
+}  // namespace
 
 }  // namespace hr

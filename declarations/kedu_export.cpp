@@ -12,6 +12,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -206,5 +207,11 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
     };
     return write_kedu_file(job, ui);
 }
+
+namespace {
+
+const rt::StateReset kedu_reset("declarations: KEDU block writers", reset_kedu_block_writers);
+
+}  // namespace
 
 }  // namespace hr

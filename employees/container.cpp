@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/error.hpp"
 
 namespace hr {
@@ -22,5 +23,11 @@ rt::Value CONTAINER(int slot, const rt::Value& value) {
 }
 
 void reset_container() { slots().fill(rt::Value()); }
+
+namespace {
+
+const rt::StateReset container_reset("employees: container", reset_container);
+
+}  // namespace
 
 }  // namespace hr

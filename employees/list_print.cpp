@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "startup/program/program.hpp"
 
 namespace hr {
@@ -55,5 +56,11 @@ int run_list_print(const ListPrintJob& job) {
 }
 
 void reset_list_print() { installed() = {}; }
+
+namespace {
+
+const rt::StateReset list_print_reset("employees: list print", reset_list_print);
+
+}  // namespace
 
 }  // namespace hr

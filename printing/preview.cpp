@@ -10,6 +10,7 @@
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -494,5 +495,11 @@ void EKRAN0() {
     }
     call_hook("ENDWYDR");
 }
+
+namespace {
+
+const rt::StateReset preview_reset("printing: preview", [] { preview() = PreviewState{}; });
+
+}  // namespace
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 
 namespace hr {
 
@@ -223,5 +224,11 @@ void new_report_page() {
     WINDEVOUT(Value(printer_module().code(prn::kNewPage)));
     WINSETPRC(1, 0);
 }
+
+namespace {
+
+const rt::StateReset printer_module_reset("printing: printer module", reset_printer_module);
+
+}  // namespace
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 #include "printing/printer_services.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -153,5 +154,11 @@ void close_printer() {
     }
     m.set_printer(nullptr);
 }
+
+namespace {
+
+const rt::StateReset raw_printer_reset("printing: raw printer maker", [] { set_raw_printer_maker({}); });
+
+}  // namespace
 
 }  // namespace hr

@@ -3,6 +3,7 @@
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 
@@ -72,5 +73,11 @@ PrinterServices& printer_services() {
 }
 
 void set_printer_services(std::unique_ptr<PrinterServices> s) { installed() = std::move(s); }
+
+namespace {
+
+const rt::StateReset printer_services_reset("printing: printer services", [] { set_printer_services(nullptr); });
+
+}  // namespace
 
 }  // namespace hr

@@ -191,11 +191,4 @@ void register_printing_functions(rt::FunctionRegistry& r) {
     set_register_services(std::move(services));
 }
 
-void reset_printing_state() {
-    reset_printer_module();
-    reset_report_run();
-    set_printer_services(nullptr);
-    set_raw_printer_maker({});
-}
-
 }  // namespace hr

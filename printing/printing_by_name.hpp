@@ -12,7 +12,4 @@ namespace hr {
 // to open WYDRUK.
 void register_printing_functions(rt::FunctionRegistry& r);
 
-// All of the printing module's state as a fresh process has it.
-void reset_printing_state();
-
 }  // namespace hr

@@ -10,6 +10,7 @@
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -335,5 +336,11 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
     restore_screen();
     return ran_any;
 }
+
+namespace {
+
+const rt::StateReset report_key_reset("printing: report menu key", [] { key_now().clear(); });
+
+}  // namespace
 
 }  // namespace hr

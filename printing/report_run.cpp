@@ -12,6 +12,7 @@
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -434,5 +435,11 @@ void reset_report_run() {
     state() = RunState{};
     caller_stack().clear();
 }
+
+namespace {
+
+const rt::StateReset report_run_reset("printing: report run", reset_report_run);
+
+}  // namespace
 
 }  // namespace hr

@@ -2,6 +2,7 @@
 
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -113,5 +114,11 @@ std::string XTYPE(const rt::Value& expression, bool show) {
         return "U";
     }
 }
+
+namespace {
+
+const rt::StateReset startup_reset("startup: start-up state", reset_startup_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -5,6 +5,7 @@
 #include "employees/employees_by_name.hpp"
 #include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/colours/colours_by_name.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -77,5 +78,11 @@ void register_system_functions() {
     register_printing_functions(r);
     install_screen_services();
 }
+
+namespace {
+
+const rt::StateReset system_functions_reset("system: functions registered", reset_system_functions);
+
+}  // namespace
 
 }  // namespace hr

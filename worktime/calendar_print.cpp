@@ -4,6 +4,7 @@
 
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -138,5 +139,11 @@ int PRINTKA(rt::Console& c, bool preview) {
     if (job.lines.empty()) return 0;
     return seams().sink(job);
 }
+
+namespace {
+
+const rt::StateReset calendar_print_reset("worktime: calendar print seams", reset_calendar_print_seams);
+
+}  // namespace
 
 }  // namespace hr

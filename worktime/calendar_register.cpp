@@ -6,6 +6,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -327,5 +328,11 @@ bool RP_KALEN(std::string_view group, rt::Date date, const CalendarDay& day) {
     if (changed) calendar_screen_state().day_changed = true;
     return true;
 }
+
+namespace {
+
+const rt::StateReset calendar_screen_reset("worktime: calendar screen", reset_calendar_screen_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -14,6 +14,7 @@
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -483,5 +484,11 @@ std::string watched_list_text(char kind) {
 }
 
 void reset_change_register() { st() = RegisterState(); }
+
+namespace {
+
+const rt::StateReset change_register_reset("catalog: change register", reset_change_register);
+
+}  // namespace
 
 }  // namespace hr

@@ -22,6 +22,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -539,5 +540,11 @@ void reset_lock_registry() {
     release_alive_lock();
     s = RegistryState();
 }
+
+namespace {
+
+const rt::StateReset lock_registry_reset("catalog: lock registry", reset_lock_registry);
+
+}  // namespace
 
 }  // namespace hr

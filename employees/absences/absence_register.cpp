@@ -6,12 +6,14 @@
 
 #include "catalog/table_use.hpp"
 #include "common/area_state.hpp"
+#include "common/values.hpp"
 #include "employees/absences/absence_checks.hpp"
 #include "employees/absences/absence_save.hpp"
 #include "employees/absences/leave_settlement.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/number_lookup.hpp"
 #include "employees/card/pages.hpp"
+#include "employees/card/search.hpp"
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/per_employee/per_employee.hpp"
@@ -23,6 +25,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/get/get.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -50,18 +53,6 @@ namespace {
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
-
-// Slots of the value array (1-based as the array is described).
-enum Slot : std::size_t { kStart = 15, kEnd = 16, kDays = 17, kKind = 18, kKodch = 19, kSettled = 20, kHours = 21 };
-
-Value& slot(Value& values, std::size_t n) {
-    static Value none;
-    if (!values.is_array() || values.array_items().size() < n) return none;
-    return values.array_items()[n - 1];
-}
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date{}; }
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
 
 // The open table of an alias (nullptr when not open).
 rt::dbf::WorkArea* current_area(std::string_view alias) {
@@ -103,20 +94,11 @@ Pending& pending() {
     return p;
 }
 
-Value& values_of(std::span<Value> a) {
-    static Value none;
-    return a.empty() ? none : a.back();
-}
-char mode_of(std::span<Value> a, std::size_t i) {
-    return a.size() > i && a[i].is_text() && !a[i].text().empty() ? a[i].text()[0] : ' ';
-}
-
 // ------------------------------------------------------------------------------------------------ screen
 
 const char kDoubleH = '\xCD', kDoubleV = '\xBA';
 
-void NAGABSENC() {
-    auto& c = rt::console();
+void draw_header() {
     RAMA0("ABSENCJA PRACOWNIKA");
     EKR_NAGL();
     PISZ_NAGL();
@@ -129,7 +111,6 @@ void NAGABSENC() {
     if (name.size() < 23) name += std::string(23 - name.size(), kDoubleH);
     say(23, 0, "\xC8" + std::string(78, kDoubleH) + "\xBC");
     say(23, 2, name);
-    (void)c;
 }
 
 std::string absence_line(rt::dbf::WorkArea& wa) {
@@ -141,84 +122,60 @@ std::string absence_line(rt::dbf::WorkArea& wa) {
     return line;
 }
 
-void DS_ABSENC(int row) {
+void draw_absence(int row) {
     rt::dbf::WorkArea* wa = current("ABSENC");
     if (wa == nullptr) return;
     auto& c = rt::console();
     c.write_at(row, 2, rt::fmt::padr(absence_line(*wa), 76), c.color_attr());
 }
 
-void STR_ABSENC(char mode) {
-    if (mode != 'M') return;
-    Value* items = rt::memvars().find("AM_K");
-    auto hide = [&](std::size_t n) {
-        if (items && items->is_array() && items->array_items().size() >= n)
-            items->array_items()[n - 1] = Value::integer(0);
-    };
-    hide(7);
-    if (hiring())
-        for (std::size_t n : {1, 2, 3, 8, 9}) hide(n);
-    call_named("PODPKFUN", {Value("ABSENC")});
-}
-
-Value blank_values() {
-    rt::Array a(30);
-    a[kStart - 1] = Value(rt::Date{});
-    a[kEnd - 1] = Value(rt::Date{});
-    a[kDays - 1] = Value::number(0, 4, 0);
+AbsenceEntry fill_entry(char mode) {
+    AbsenceEntry e;
     const auto kinds = absence_kinds();
-    a[kKind - 1] = Value(kinds.empty() ? std::string("  ") : kinds.front().code);
-    a[kKodch - 1] = Value("  ");
-    a[kSettled - 1] = Value::number(0, 4, 0);
-    a[kHours - 1] = Value::number(0, 7, 2);
-    return Value::array(std::move(a));
-}
-
-void US_ABSENC(char mode, Value& values) {
-    values = blank_values();
+    if (!kinds.empty()) e.kind = kinds.front().code;
     rt::dbf::WorkArea* wa = current("ABSENC");
-    if (mode != 'A' || wa == nullptr) return;
+    if (mode != 'A' || wa == nullptr) return e;
     const AbsenceRow r = absence_row(*wa);
-    slot(values, kStart) = Value(r.start);
-    slot(values, kEnd) = Value(r.end);
-    slot(values, kDays) = Value::number(r.days, 4, 0);
-    slot(values, kKind) = Value(r.kind);
-    slot(values, kKodch) = Value(r.kodch);
-    slot(values, kSettled) = Value::number(r.days - r.unsettled, 4, 0);
-    slot(values, kHours) = Value::number(r.hours, 7, 2);
+    e.start = r.start;
+    e.end = r.end;
+    e.days = r.days;
+    e.kind = r.kind;
+    e.kodch = r.kodch;
+    e.settled = r.days - r.unsettled;
+    e.hours = r.hours;
+    return e;
 }
 
 std::optional<AbsenceEmployee> the_employee() { return find_absence_employee(current_employee()); }
 
-void GT_ABSENC(char mode, Value& values) {
+// The form edits a copy: Esc leaves the row as it was.
+void absence_form(char mode, AbsenceEntry& row) {
     auto& c = rt::console();
     auto e = the_employee();
     if (!e) {
         c.set_last_key(rt::key::Esc);
         return;
     }
-    Value start = slot(values, kStart), end = slot(values, kEnd), kind = slot(values, kKind),
-          kodch = slot(values, kKodch), settled = slot(values, kSettled), hours = slot(values, kHours);
+    AbsenceEntry edit = row;
     const bool hire = hiring();
     auto care_hours = [&] {
-        return trim(text_of(kind)) == "OZ" && !date_of(start).empty() &&
-               child_care_in_hours(e->leave.number, date_of(start).ymd().year);
+        return trim(edit.kind) == "OZ" && !edit.start.empty() &&
+               child_care_in_hours(e->leave.number, edit.start.ymd().year);
     };
-    const Value hours_before = hours;
     FormFields f;
     // Child care kept in hours: the hours field is in the form only for OZ in such a year; away from it the hours
     // go back to what they were.
     BGetRef hours_field;
     auto switch_hours = [&] {
         const bool on = care_hours();
-        if (!on) hours = hours_before;
+        if (!on) edit.hours = row.hours;
         if (hours_field) set_field_hidden(*hours_field, !on);
     };
     auto today_offer = [](BGet& g, bool is_default) {
         if (is_default) g.var_put(Value(today()));
     };
     f.push_back(ALERTGET(
-        rt::GetSetBlock::of(start), "DATA1", "@D", {},
+        field_block(edit.start), "DATA1", "@D", {},
         [&](BGet& g, bool final_pass) {
             if (!KONDAB(1, date_of(g.var_get()), {}, mode, final_pass)) return false;
             switch_hours();  // the year of the start decides whether the hours are entered
@@ -227,55 +184,53 @@ void GT_ABSENC(char mode, Value& values) {
         "Data od: ", "", "abdata1", {}, 0, 0));
     f.back()->ext.value = today_offer;
     f.push_back(ALERTGET(
-        rt::GetSetBlock::of(end), "DATA2", "@D", {},
-        [&](BGet& g, bool final_pass) { return KONDAB(2, date_of(g.var_get()), date_of(start), mode, final_pass); },
+        field_block(edit.end), "DATA2", "@D", {},
+        [&](BGet& g, bool final_pass) { return KONDAB(2, date_of(g.var_get()), edit.start, mode, final_pass); },
         "Data do: ", "", "abdata2", {}, 0, 22));
     f.back()->ext.value = today_offer;
     DropList kinds = DDARNEW(1);
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
-    f.push_back(dropdown_button(kinds, rt::GetSetBlock::of(kind), 1, 0, "abtyp", [&](BGet&, bool) {
-        if (trim(text_of(kind)).empty()) return refuse_field("Nie podano rodzaju absencji"_cp);
-        if (!sickness_code_kind(text_of(kind))) kodch = Value("  ");
+    f.push_back(dropdown_button(kinds, field_block(edit.kind), 1, 0, "abtyp", [&](BGet&, bool) {
+        if (trim(edit.kind).empty()) return refuse_field("Nie podano rodzaju absencji"_cp);
+        if (!sickness_code_kind(edit.kind)) edit.kodch = "  ";
         switch_hours();
         for (auto& g : f) g->show(rt::console());
         return true;
     }));
     f.back()->ext.prompt = "Rodzaj absencji: ";
     f.push_back(ALERTGET(
-        rt::GetSetBlock::of(kodch), "KODCH", "@! AA", [&](BGet&, bool) { return sickness_code_kind(text_of(kind)); },
-        {}, "Kod choroby: ", "", "abkodch", {}, 2, 0));
-    int row = 3;
+        field_block(edit.kodch), "KODCH", "@! AA", [&](BGet&, bool) { return sickness_code_kind(edit.kind); }, {},
+        "Kod choroby: ", "", "abkodch", {}, 2, 0));
+    int line = 3;
     if (hire) {
         f.push_back(ALERTGET(
-            rt::GetSetBlock::of(settled), "ROZLICZ", "9999",
+            field_block(edit.settled), "ROZLICZ", "9999",
             [&](BGet& g, bool) {
-                const int days = DAYSI(e->leave.group, date_of(start), date_of(end), text_of(kind));
-                slot(values, kDays) = Value::number(days, 4, 0);
-                g.var_put(Value::number(days, 4, 0));
+                edit.days = DAYSI(e->leave.group, edit.start, edit.end, edit.kind);
+                g.var_put(Value::number(edit.days, 4, 0));
                 return true;
             },
             [&](BGet& g, bool) {
-                const int days = static_cast<int>(number_of(slot(values, kDays)));
                 const double v = number_of(g.var_get());
-                if (v > days || v < 0) {
-                    return refuse_field("Rozliczono "_cp + (v > days ? "więcej"_cp : std::string("mniej")) +
+                if (v > edit.days || v < 0) {
+                    return refuse_field("Rozliczono "_cp + (v > edit.days ? "więcej"_cp : std::string("mniej")) +
                                         " dni niż wynosi ilość dni absencji !"_cp);
                 }
                 return true;
             },
-            "Rozliczono: ", "", "abrozlicz", {}, row++, 0));
+            "Rozliczono: ", "", "abrozlicz", {}, line++, 0));
     }
     hours_field = ALERTGET(
-        rt::GetSetBlock::of(hours), "ARBG", "9999", {},
+        field_block(edit.hours, 2), "ARBG", "9999", {},
         [&](BGet& g, bool) {
             if (number_of(g.var_get()) > 0) return true;
             return refuse_field("Ilość godzin musi być większa od 0"_cp);
         },
-        "Ilość godzin: "_cp, "", "abarbg", {}, row++, 0);
+        "Ilość godzin: "_cp, "", "abarbg", {}, line++, 0);
     hours_field->hidden = !care_hours();
     f.push_back(hours_field);
-    f.push_back(BUTTONOK({}, "", row + 1, 0));
-    f.push_back(BUTTONCANCEL({}, "", row + 1, 8));
+    f.push_back(BUTTONOK({}, "", line + 1, 0));
+    f.push_back(BUTTONCANCEL({}, "", line + 1, 8));
     AlertArgs a;
     a.message = mode == 'A' ? "Aktualizacja absencji"_cp : "Dopisanie absencji"_cp;
     a.fields.assign(f.begin(), f.end());
@@ -284,12 +239,9 @@ void GT_ABSENC(char mode, Value& values) {
         return;
     }
     c.set_last_key(rt::key::Enter);
-    slot(values, kStart) = start;
-    slot(values, kEnd) = end;
-    slot(values, kKind) = kind;
-    slot(values, kKodch) = sickness_code_kind(text_of(kind)) ? kodch : Value("  ");
-    slot(values, kSettled) = settled;
-    slot(values, kHours) = care_hours() ? hours : hours_before;
+    if (!sickness_code_kind(edit.kind)) edit.kodch = "  ";
+    if (!care_hours()) edit.hours = row.hours;
+    row = edit;
 }
 
 void release_pending() {
@@ -297,19 +249,20 @@ void release_pending() {
     pending().plan.reset();
 }
 
-bool SP_ABSENC(char mode, Value& values) {
+// Every refusal before the engine appends; what is accepted waits, with the employee locked, for the write.
+bool check_entry(char mode, const AbsenceEntry& row) {
     release_pending();
     auto e = the_employee();
     if (!e) return false;
     AbsenceInput in;
-    in.start = date_of(slot(values, kStart));
-    in.end = date_of(slot(values, kEnd));
-    in.kind = text_of(slot(values, kKind));
-    in.kodch = text_of(slot(values, kKodch));
+    in.start = row.start;
+    in.end = row.end;
+    in.kind = row.kind;
+    in.kodch = row.kodch;
     const bool hire = hiring();
-    if (hire) in.settled = static_cast<int>(number_of(slot(values, kSettled)));
+    if (hire) in.settled = row.settled;
     if (trim(in.kind) == "OZ" && !in.start.empty() && child_care_in_hours(e->leave.number, in.start.ymd().year))
-        in.hours = number_of(slot(values, kHours));
+        in.hours = row.hours;
     std::optional<AbsenceRow> old;
     if (mode == 'A')
         if (rt::dbf::WorkArea* wa = current("ABSENC")) old = absence_row(*wa);
@@ -332,7 +285,7 @@ bool SP_ABSENC(char mode, Value& values) {
     return true;
 }
 
-void RP_ABSENC() {
+void write_checked() {
     rt::dbf::WorkArea* wa = current("ABSENC");
     if (!pending().plan || wa == nullptr) return;
     AbsenceSavePlan plan = std::move(*pending().plan);
@@ -341,7 +294,7 @@ void RP_ABSENC() {
     finish_save(plan, std::move(lock), *wa, absence_ui());
 }
 
-bool KAS_ABSENC() {
+bool may_delete_current() {
     rt::dbf::WorkArea* wa = current("ABSENC");
     if (wa == nullptr) return false;
     const AbsenceRow row = absence_row(*wa);
@@ -349,20 +302,15 @@ bool KAS_ABSENC() {
 }
 
 // The employee search of the employee register, then the found employee's absences.
-bool SZUKABSENC() {
+void search_employee() {
     rt::dbf::WorkArea* emp = current_area("PRACOW");
     rt::dbf::WorkArea* abs = current_area("ABSENC");
-    if (emp == nullptr || abs == nullptr) return false;
+    if (emp == nullptr || abs == nullptr) return;
     ws().select(emp->number());
-    const std::optional<Value> done = call_named("SZUKPRACOW");
+    SZUKPRACOW();
     ws().select(abs->number());
-    if (!done) {
-        say_unavailable();
-        return false;
-    }
     abs->seek(Value(employee_key(current_employee())), true);
-    call_named("PISZ_NAGL");
-    return true;
+    PISZ_NAGL();
 }
 
 rt::BlockRef block(std::function<Value()> fn) {
@@ -380,6 +328,30 @@ const std::vector<std::string>& help_names(bool hiring_mode) {
 
 }  // namespace
 
+const RowCallbacks<AbsenceEntry>& absence_callbacks() {
+    static const RowCallbacks<AbsenceEntry> cb{
+        .row = [](int row, char, bool) { draw_absence(row); },
+        .search = [](int) { search_employee(); },
+        .group = [] {},
+        .header = draw_header,
+        .bar_setup =
+            [](char mode) {
+                if (mode == 'M') per_employee_bar(true, "ABSENC");
+            },
+        .write = [](char, const AbsenceEntry&) { write_checked(); },
+        .fill = fill_entry,
+        .form = [](int, char mode, AbsenceEntry& row) { absence_form(mode, row); },
+        .check = check_entry,
+        .may_delete = [](int) { return may_delete_current(); },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> absence_register() {
+    static const auto r = typed_register(absence_callbacks());
+    return r;
+}
+
 bool EWIABSENC(rt::Console&) {
     if (current_area("PRACOW") == nullptr) {
         say_unavailable();
@@ -393,6 +365,7 @@ bool EWIABSENC(rt::Console&) {
     };
     PerEmployeeRegister r;
     r.code = "ABSENC";
+    r.callbacks = absence_register();
     r.table_id = kAbsencId;
     r.alias = "ABSENC";
     r.top = 10;
@@ -521,39 +494,18 @@ bool UZNAJROZLICZ() {
 
 void register_absence_register_functions(rt::FunctionRegistry& r) {
     using namespace rt::args;
-    r.add("NAGABSENC", [](Args) {
-        NAGABSENC();
-        return Value();
-    });
-    r.add("DS_ABSENC", [](Args a) {
-        DS_ABSENC(int_or(a, 0, 10));
-        return Value();
-    });
-    r.add("GRUPABSENC", [](Args) { return Value(); });
-    r.add("SZUKABSENC", [](Args) { return Value(SZUKABSENC()); });
     r.add("EWIABSENC", [](Args) { return Value(EWIABSENC(rt::console())); });
-    r.add("STR_ABSENC", [](Args a) {
-        STR_ABSENC(mode_of(a, 0));
-        return Value();
-    });
-    r.add("US_ABSENC", [](Args a) {
-        US_ABSENC(mode_of(a, 0), values_of(a));
-        return Value();
-    });
-    r.add("GT_ABSENC", [](Args a) {
-        GT_ABSENC(mode_of(a, 1), values_of(a));
-        return Value();
-    });
-    r.add("SP_ABSENC", [](Args a) { return Value(SP_ABSENC(mode_of(a, 0), values_of(a))); });
-    r.add("RP_ABSENC", [](Args) {
-        RP_ABSENC();
-        return Value();
-    });
-    r.add("KAS_ABSENC", [](Args) { return Value(KAS_ABSENC()); });
     r.add("AKTROZLICZ", [](Args) { return Value(AKTROZLICZ()); });
     r.add("UZNAJROZLICZ", [](Args) { return Value(UZNAJROZLICZ()); });
+    add_callback_functions(r, "ABSENC", absence_register());
 }
 
 void reset_absence_register() { release_pending(); }
+
+namespace {
+
+const rt::StateReset absence_register_reset("employees: absence save checked, not written", reset_absence_register);
+
+}  // namespace
 
 }  // namespace hr

@@ -511,9 +511,4 @@ int acknowledge_settled(std::string_view from, std::string_view to, rt::Date unt
     return skipped;
 }
 
-void reset_absence_state() {
-    reset_absence_register();
-    reset_absence_ui();
-}
-
 }  // namespace hr

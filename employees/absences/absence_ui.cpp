@@ -3,6 +3,7 @@
 #include "common/alert_hook.hpp"
 #include "employees/field_checks.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "screen/dialogs/dialog.hpp"
 
 namespace hr {
@@ -33,5 +34,11 @@ std::shared_ptr<AbsenceUi> set_absence_ui(std::shared_ptr<AbsenceUi> ui) {
 }
 
 void reset_absence_ui() { current() = std::make_shared<AbsenceUi>(); }
+
+namespace {
+
+const rt::StateReset absence_ui_reset("employees: absence questions", reset_absence_ui);
+
+}  // namespace
 
 }  // namespace hr

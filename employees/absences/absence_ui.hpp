@@ -23,7 +23,4 @@ AbsenceUi& absence_ui();
 std::shared_ptr<AbsenceUi> set_absence_ui(std::shared_ptr<AbsenceUi> ui);
 void reset_absence_ui();
 
-// The absence functions' state as a fresh process has it.
-void reset_absence_state();
-
 }  // namespace hr

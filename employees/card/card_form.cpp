@@ -1,4 +1,5 @@
 #include "employees/card/card_form.hpp"
+#include "common/values.hpp"
 
 #include <algorithm>
 
@@ -40,9 +41,6 @@ rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 bool blank(const Value& v) { return !v.is_text() || trim(v.text()).empty(); }
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
-double number_of(const Value& v) { return v.is_number() ? v.number() : 0; }
 
 bool refuse(const std::string& message) { return refuse_field(message); }
 

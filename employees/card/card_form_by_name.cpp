@@ -55,17 +55,6 @@ int current_page() {
 }  // namespace
 
 void register_card_form_functions(rt::FunctionRegistry& r) {
-    r.add("US_PRACOW", [](Args a) {
-        values_arg(a, 3) = US_PRACOW(mode_of(a, 0), CardView::current()).to_array();
-        return Value();
-    });
-    r.add("GT_PRACOW", [](Args a) {
-        Value& values = values_arg(a, 3);
-        CardValue v = CardValue::from_array(values);
-        GT_PRACOW(rt::console(), mode_of(a, 1), v, CardView::current());
-        values = v.to_array();
-        return Value();
-    });
     r.add("GTPRACOW", [](Args a) {
         Value& values = values_arg(a, 3);
         CardValue v = CardValue::from_array(values);
@@ -111,17 +100,6 @@ void register_card_form_functions(rt::FunctionRegistry& r) {
     r.add("PODPUS", [](Args a) {
         PODPUS(rt::console(), get_arg(a, 0, "PODPUS"));
         return Value();
-    });
-    r.add("RP_PRACOW", [](Args a) {
-        Value& values = values_arg(a, 3);
-        CardValue v = CardValue::from_array(values);
-        SaveContext ctx;
-        ctx.mode = mode_of(a, 0);
-        ctx.where = CardView::current();
-        ctx.page = current_page();
-        SaveOutcome out = RP_PRACOW(ctx, v);
-        values = v.to_array();
-        return Value(out.saved);
     });
     r.add("PRACOWNOWY", [](Args a) {
         Value& values = values_arg(a, 3);

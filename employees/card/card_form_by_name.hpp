@@ -1,5 +1,5 @@
-// The card form and save made callable by name: the register callbacks US_PRACOW, GT_PRACOW, RP_PRACOW (the
-// register registers SP_PRACOW) and the card's own functions.
+// The card form's own functions made callable by name (the register's callbacks by name, US_PRACOW, GT_PRACOW,
+// RP_PRACOW ..., come from its typed register).
 #pragma once
 
 namespace rt {

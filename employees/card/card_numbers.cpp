@@ -16,6 +16,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 using rt::operator""_cp;
@@ -153,5 +154,11 @@ void reset_number_lock() {
     if (s.fd >= 0) ::close(s.fd);
     s = {};
 }
+
+namespace {
+
+const rt::StateReset number_lock_reset("employees: number lock", reset_number_lock);
+
+}  // namespace
 
 }  // namespace hr

@@ -30,29 +30,7 @@ std::string mode_arg(Args a, std::size_t i) {
 
 void register_card_register_functions(rt::FunctionRegistry& r) {
     r.add("EWIPRACOW", [](Args a) { return Value(EWIPRACOW(mode_arg(a, 0))); });
-    r.add("DS_PRACOW", [](Args a) {
-        const std::string mode = mode_arg(a, 1);
-        DS_PRACOW(mode.empty() ? 'S' : mode[0], logical_or(a, 2, false));
-        return Value();
-    });
-    r.add("NAGPRACOW", [](Args a) {
-        NAGPRACOW(mode_arg(a, 0));
-        return Value();
-    });
-    r.add("STR_PRACOW", [](Args) {
-        STR_PRACOW();
-        return Value();
-    });
-    r.add("SZUKPRACOW", [](Args) {
-        SZUKPRACOW();
-        return Value();
-    });
-    r.add("GRUPPRACOW", [](Args) { return Value(GRUPPRACOW()); });
-    r.add("SP_PRACOW", [](Args a) {
-        const std::string mode = mode_arg(a, 0);
-        return Value(SP_PRACOW(mode.empty() ? 'A' : mode[0]));
-    });
-    r.add("KAS_PRACOW", [](Args) { return Value(KAS_PRACOW()); });
+    add_callback_functions(r, "PRACOW", card_register());
     r.add("SPRDANEROKU", [](Args a) { return Value(SPRDANEROKU(int_or(a, 0, 0))); });
     r.add("EKR_NAGL", [](Args) {
         EKR_NAGL();

@@ -10,6 +10,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -437,5 +438,11 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
     }
     return out;
 }
+
+namespace {
+
+const rt::StateReset card_save_reset("employees: card save", reset_card_save);
+
+}  // namespace
 
 }  // namespace hr

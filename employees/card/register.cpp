@@ -4,9 +4,14 @@
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/card/card_form.hpp"
+#include "employees/card/card_save.hpp"
+#include "employees/card/card_value_io.hpp"
+#include "employees/card/delete_guard.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/pages.hpp"
 #include "employees/card/restriction.hpp"
+#include "employees/card/search.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
@@ -192,13 +197,6 @@ void STR_PRACOW() {
         set_item(7, Value("Dział"_cp));
         if (!right3) set_item(6, Value::integer(0));
     }
-    // The card form and its save belong to another part: while they are missing "Dopisz" and "Aktualizuj" are
-    // not offered (the engine cannot run an item without its callbacks).
-    for (const char* name : {"US_PRACOW", "GT_PRACOW", "RP_PRACOW"})
-        if (!rt::functions().contains(name)) {
-            set_item(4, Value::integer(0));
-            set_item(5, Value::integer(0));
-        }
     call_named("PODPKFUN", {Value("PRACOW")});
 }
 
@@ -253,6 +251,34 @@ bool GRUPPRACOW() {
     return true;
 }
 
+const RowCallbacks<CardValue>& card_callbacks() {
+    static const RowCallbacks<CardValue> cb{
+        .row = [](int, char mode, bool highlight) { DS_PRACOW(mode, highlight); },
+        .search = [](int) { SZUKPRACOW(); },
+        .group = [] { GRUPPRACOW(); },
+        .header = [] { NAGPRACOW(); },
+        .bar_setup = [](char) { STR_PRACOW(); },
+        .write =
+            [](char mode, CardValue& v) {
+                SaveContext ctx;
+                ctx.mode = mode;
+                ctx.where = CardView::current();
+                ctx.page = current_page();
+                RP_PRACOW(ctx, v);
+            },
+        .fill = [](char mode) { return US_PRACOW(mode, CardView::current()); },
+        .form = [](int, char mode, CardValue& v) { GT_PRACOW(rt::console(), mode, v, CardView::current()); },
+        .check = [](char mode, const CardValue&) { return SP_PRACOW(mode); },
+        .may_delete = [](int) { return KAS_PRACOW(); },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> card_register() {
+    static const auto r = typed_register(card_callbacks());
+    return r;
+}
+
 bool EWIPRACOW(std::string_view view_in) {
     std::string view = rt::fmt::trim_blanks(view_in);
     if (view != "ZW" && view != "ZL") view = "PR";
@@ -300,7 +326,7 @@ bool EWIPRACOW(std::string_view view_in) {
     }
     CONTAINER(3, Value(letter));
 
-    if (!find_register("PRACOW")) add_named_register("PRACOW");
+    if (!find_register("PRACOW")) add_register("PRACOW", card_register());
     RegisterArgs a;
     a.top = 2;
     a.left = 79;

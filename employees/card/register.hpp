@@ -1,11 +1,14 @@
 // The employee register: the card file of employed ("PR"), dismissed ("ZW") and contracted ("ZL") people on the
-// register engine under the code PRACOW, with its callbacks found by name.
+// register engine under the code PRACOW: the card's value as its typed row and a table of callbacks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "employees/card/card_value.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/registers/typed_register.hpp"
 
 namespace hr {
 
@@ -15,7 +18,12 @@ std::string view_letter(std::string_view view);
 // Runs the register for a view. True.
 bool EWIPRACOW(std::string_view view);
 
-// The callbacks.
+// The register's callbacks (code PRACOW): the card's own array form is the value array; the form is the card
+// form (GT_PRACOW), the write the card's save (RP_PRACOW), which settles fields of the card it writes.
+const RowCallbacks<CardValue>& card_callbacks();
+std::shared_ptr<RegisterCallbacks> card_register();
+
+// The callbacks' steps.
 void DS_PRACOW(char mode, bool highlight);
 void NAGPRACOW(std::string_view mode = {});
 // The title line alone: the view's title (or hiring's for mode "D") and the page of slot 4.

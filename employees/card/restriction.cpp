@@ -9,6 +9,7 @@
 #include "employees/container.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/value.hpp"
 
@@ -187,5 +188,11 @@ void reset_department_restriction() {
     held().file.clear();
     held().area = 0;
 }
+
+namespace {
+
+const rt::StateReset restriction_reset("employees: department restriction", reset_department_restriction);
+
+}  // namespace
 
 }  // namespace hr

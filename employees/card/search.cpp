@@ -13,6 +13,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/browse/browse.hpp"
@@ -301,5 +302,11 @@ void SZUKPRACOW() {
     c.performed = txt(performed), c.hired_from = dt(date_from), c.hired_to = dt(date_to);
     c.education = txt(education), c.town = txt(town);
 }
+
+namespace {
+
+const rt::StateReset employee_search_reset("employees: employee search", reset_employee_search);
+
+}  // namespace
 
 }  // namespace hr

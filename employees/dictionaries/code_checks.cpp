@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "catalog/locks.hpp"
+#include "common/values.hpp"
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/dictionaries/code_types.hpp"
 #include "employees/dictionaries/insurance_titles.hpp"
@@ -44,8 +45,6 @@ void blank_description(rt::Console& c, const DescriptionPlace& p) {
     if (p.width <= 0) return;
     c.write_at(p.row, p.col, std::string(static_cast<std::size_t>(p.width), ' '));
 }
-
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 
 // The field's variable takes `code` in place of its first characters, its length kept.
 void put_code(rt::Get& get, const std::string& code, std::size_t replaced) {

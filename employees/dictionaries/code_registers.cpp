@@ -12,6 +12,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -729,5 +730,11 @@ void register_code_register_functions(rt::FunctionRegistry& r) {
     register_list(r, CodeList::Insurer);
     r.add("WIERSZ2", [](std::span<Value>) { return Value(WIERSZ2(rt::console())); });
 }
+
+namespace {
+
+const rt::StateReset code_registers_reset("employees: code registers", reset_code_registers);
+
+}  // namespace
 
 }  // namespace hr

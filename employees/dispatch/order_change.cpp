@@ -4,6 +4,7 @@
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -114,5 +115,11 @@ std::optional<int> change_employee_order(rt::Console& c) {
     c.write_at(23, 2, "kolejność:-"_cp + name);
     return order;
 }
+
+namespace {
+
+const rt::StateReset order_change_reset("employees: order change", reset_order_change);
+
+}  // namespace
 
 }  // namespace hr

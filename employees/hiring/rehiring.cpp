@@ -2,6 +2,7 @@
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "common/insurance_title.hpp"
+#include "common/values.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
@@ -33,8 +34,6 @@ namespace {
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-
 // What stands after the position field: a blank and the active code's description, blanks when there is none.
 std::string position_description(const std::string& code) {
     std::string text;
@@ -52,8 +51,6 @@ std::string firm_name() {
     }
     return std::string(rt::fmt::alltrim(text_of(SETDRVRPAR(7))));
 }
-double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
-rt::Date date_of(const Value& v) { return v.is_date() ? v.date() : rt::Date{}; }
 
 // Whether a contract type (KODY type 6) is a fixed-term one (its DODAT begins with "T"); KODY stays on its row
 // when it is found, so SPRD_UM reads it.

@@ -50,18 +50,6 @@ FteList fte_list(Args a, std::size_t i, const char* fn) {
 
 Value hours(double h) { return Value::number(h, 2); }
 
-char mode_of(Args a, std::size_t i) {
-    const Value& v = arg(a, i);
-    return v.is_text() && !v.text().empty() ? v.text()[0] : ' ';
-}
-// The register engine hands the value array by reference as the fourth argument.
-Value& values_of(Args a) {
-    static Value none;
-    if (a.size() > 3) return a[3];
-    none = Value();
-    return none;
-}
-
 Value liczurlnal(Args a) {
     LeaveInputs in;
     in.school_years = int_or(a, 0, 0);
@@ -132,32 +120,7 @@ void register_leave_functions(rt::FunctionRegistry& r) {
     });
 
     r.add("EWIURLOP", [](Args) { return Value(EWIURLOP(rt::console())); });
-    r.add("NAGURLOP", [](Args) {
-        NAGURLOP(rt::console());
-        return Value();
-    });
-    r.add("DS_URLOP", [](Args a) {
-        DS_URLOP(rt::console(), int_or(a, 0, 10));
-        return Value();
-    });
-    r.add("STR_URLOP", [](Args a) {
-        STR_URLOP(mode_of(a, 0));
-        return Value();
-    });
-    r.add("SZUKURLOP", [](Args) {
-        SZUKURLOP();
-        return Value();
-    });
-    r.add("GRUPURLOP", [](Args) { return Value(); });
-    r.add("US_URLOP", [](Args a) {
-        US_URLOP(mode_of(a, 0), values_of(a));
-        return Value();
-    });
-    r.add("GT_URLOP",
-          [](Args a) { return Value(GT_URLOP(rt::console(), int_or(a, 0, 10), mode_of(a, 1), values_of(a))); });
-    r.add("SP_URLOP", [](Args a) { return Value(SP_URLOP(rt::console(), mode_of(a, 0), values_of(a))); });
-    r.add("RP_URLOP", [](Args a) { return Value(RP_URLOP(mode_of(a, 0), values_of(a))); });
-    r.add("KAS_URLOP", [](Args) { return Value(KAS_URLOP(rt::console())); });
+    add_callback_functions(r, "URLOP", leave_register());
     r.add("ZESTURLOP", [](Args) {
         ZESTURLOP(rt::console());
         return Value();

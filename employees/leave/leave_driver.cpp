@@ -13,6 +13,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -361,5 +362,11 @@ void LICZURLOP(std::string_view employee, int year) {
     NALICZURLOP(year, year, hours);
     if (screen) blank_line();
 }
+
+namespace {
+
+const rt::StateReset leave_rules_reset("employees: leave rules", reset_leave_rules);
+
+}  // namespace
 
 }  // namespace hr

@@ -8,6 +8,7 @@
 
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
+#include "common/values.hpp"
 #include "employees/absences/absence_save.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_prints.hpp"
@@ -20,6 +21,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -42,14 +44,11 @@ using rt::Value;
 
 namespace {
 
-constexpr std::size_t kSlots = 30;
 constexpr int kCodeCol = 2, kDateCol = 6, kDaysCol = 17, kHoursCol = 22, kSettleCol = 30, kManualCol = 38,
               kDescCol = 42;
 constexpr int kDescShown = 36;
 
 std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-double number_of(const Value& v) { return v.is_number() ? v.number() : 0.0; }
 std::string number(double v, int width, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
@@ -57,17 +56,6 @@ std::string number(double v, int width, int decimals) {
 }
 // A code as stored: upper case, left-aligned in three characters.
 std::string stored_code(std::string_view code) { return rt::fmt::padr(rt::upper(trimmed(code)), 3); }
-
-Value& slot(Value& values, std::size_t n) {
-    if (!values.is_array()) values = Value::array(rt::Array(kSlots));
-    auto& a = values.array_items();
-    if (a.size() < std::max(n, kSlots)) a.resize(std::max(n, kSlots));
-    return a[n - 1];
-}
-Value item(const Value& values, std::size_t n) {
-    if (!values.is_array() || values.array_items().size() < n) return {};
-    return values.array_items()[n - 1];
-}
 
 rt::dbf::WorkArea* employees() { return regsupport::open_table("PRACOW"); }
 rt::dbf::WorkArea* leave_table() { return regsupport::open_table("URLOP"); }
@@ -101,30 +89,15 @@ LeaveRegisterRow read_leave_register_row(rt::dbf::WorkArea& wa) {
 }
 
 Value leave_register_values(const LeaveRegisterRow* row) {
-    const LeaveRegisterRow blank;
-    const LeaveRegisterRow& r = row ? *row : blank;
-    Value v = Value::array(rt::Array(kSlots));
-    slot(v, 15) = Value(r.date);
-    slot(v, 16) = Value(rt::fmt::padr(r.code, 3));
-    slot(v, 17) = Value::number(r.days, 4, 0);
-    slot(v, 18) = Value::number(r.hours, 7, 2);
-    slot(v, 19) = Value(rt::fmt::padr(r.description, 40));
-    slot(v, 20) = Value(std::string(r.in_hours ? "G" : " "));
-    slot(v, 21) = Value(r.manual);
-    return v;
+    LeaveRegisterRow r = row ? *row : LeaveRegisterRow{};
+    r.code = rt::fmt::padr(r.code, 3);
+    r.description = rt::fmt::padr(r.description, 40);
+    return row_values(r);
 }
 
 LeaveRegisterRow leave_register_row_of(const Value& values) {
-    LeaveRegisterRow r;
-    const Value d = item(values, 15);
-    r.date = d.is_date() ? d.date() : rt::Date{};
-    r.code = stored_code(text_of(item(values, 16)));
-    r.days = static_cast<int>(number_of(item(values, 17)));
-    r.hours = number_of(item(values, 18));
-    r.description = text_of(item(values, 19));
-    r.in_hours = text_of(item(values, 20)) == "G";
-    const Value m = item(values, 21);
-    r.manual = m.is_logical() && m.logical();
+    LeaveRegisterRow r = row_of<LeaveRegisterRow>(values);
+    r.code = stored_code(r.code);
     return r;
 }
 
@@ -144,43 +117,33 @@ std::string leave_register_line(const LeaveRegisterRow& r) {
     return line;
 }
 
-// ------------------------------------------------------------------------------------------------- screen
+// ------------------------------------------------------------------------------------------------- register
 
-void NAGURLOP(rt::Console& c) {
+namespace {
+
+void draw_header(rt::Console& c) {
     draw_per_employee_frame("EWIDENCJA URLOPÓW NALEŻNYCH (LIMIT NIEOBECNOŚCI)"_cp);
     c.write_at(8, 1, leave_register_heading());
     c.write_at(9, 1, rt::fmt::replicate("\xC4", 78));
     draw_employee_order(23);
 }
 
-void DS_URLOP(rt::Console& c, int row) {
+void draw_row(rt::Console& c, int row) {
     rt::dbf::WorkArea* wa = leave_table();
     if (wa == nullptr || wa->eof()) return;
     const std::string line = leave_register_line(read_leave_register_row(*wa));
     c.write_at(row, kCodeCol, line.substr(1), c.color_attr());
 }
 
-void STR_URLOP(char mode) {
-    if (mode == 'M') per_employee_bar(true, "URLOP");
-}
-
-void SZUKURLOP() { per_employee_search(); }
-
-// ------------------------------------------------------------------------------------------------- form
-
-void US_URLOP(char mode, Value& values) {
+LeaveRegisterRow fill_row(char mode) {
     rt::dbf::WorkArea* wa = leave_table();
-    if (mode == 'A' && wa && !wa->eof()) {
-        const LeaveRegisterRow r = read_leave_register_row(*wa);
-        values = leave_register_values(&r);
-    } else {
-        values = leave_register_values(nullptr);
-    }
+    LeaveRegisterRow r;
+    if (mode == 'A' && wa && !wa->eof()) r = read_leave_register_row(*wa);
+    return row_of<LeaveRegisterRow>(leave_register_values(&r));  // the texts in their widths
 }
 
-bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
-    if (!values.is_array()) values = leave_register_values(nullptr);
-    slot(values, kSlots);  // every slot present: the fields keep references to them
+// The form on the list row; Esc leaves the last key 27.
+void leave_form(rt::Console& c, int row, char mode, LeaveRegisterRow& r) {
     rt::dbf::WorkArea* wa = leave_table();
     const bool changing = mode == 'A' && wa && !wa->eof();
     const std::uint32_t editing = changing ? wa->recno() : 0;
@@ -188,6 +151,8 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
     const bool right = USER_RIGHT(0);
     const double norm = employee_norm();
     const std::string employee = employee_number();
+    Value settlement(std::string(r.in_hours ? "G" : " "));
+    Value manual(r.manual);
 
     const regsupport::FormKeysReleased form_keys;
     FormFields f;
@@ -199,10 +164,9 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
     };
 
     // The code: the entitlement codes say what they are and need the right; they settle as they must.
-    auto code_valid = [&values, old_code, right, &redisplay, &c](BGet&, bool final_pass) {
-        std::string code = stored_code(text_of(item(values, 16)));
-        slot(values, 16) = Value(code);
-        std::optional<CodeNotice> n = code_notice(code, right);
+    auto code_valid = [&r, &settlement, old_code, right, &redisplay, &c](BGet&, bool final_pass) {
+        r.code = stored_code(r.code);
+        std::optional<CodeNotice> n = code_notice(r.code, right);
         if (!n) n = code_notice(old_code, right);
         if (!n) {
             redisplay();
@@ -213,66 +177,57 @@ bool GT_URLOP(rt::Console& c, int row, char mode, Value& values) {
             rt::refuse_value("Brak uprawnień, zmiana niemożliwa"_cp);
             return false;
         }
-        slot(values, 20) = Value(std::string(n->in_hours ? "G" : " "));
+        settlement = Value(std::string(n->in_hours ? "G" : " "));
         redisplay();
         return true;
     };
-    f.push_back(
-        ALERTGET(rt::GetSetBlock::of(slot(values, 16)), "KODU", "@!", {}, code_valid, "", "", "", {}, row, kCodeCol));
+    f.push_back(ALERTGET(field_block(r.code), "KODU", "@!", {}, code_valid, "", "", "", {}, row, kCodeCol));
 
-    auto date_valid = [&values, employee, editing](BGet&, bool) {
-        const Value d = item(values, 15);
-        if (!d.is_date() || d.date().empty()) {
+    auto date_valid = [&r, employee, editing](BGet&, bool) {
+        if (r.date.empty()) {
             rt::refuse_value("Pole musi być wypełnione"_cp);
             return false;
         }
-        if (entitlement_repeated(employee, d.date(), text_of(item(values, 16)), editing)) {
+        if (entitlement_repeated(employee, r.date, r.code, editing)) {
             rt::refuse_value("Powtórzenie wartości pola!"_cp);
             return false;
         }
         return true;
     };
-    BGetRef date =
-        ALERTGET(rt::GetSetBlock::of(slot(values, 15)), "DURLOD", "", {}, date_valid, "", "", "", {}, row, kDateCol);
+    BGetRef date = ALERTGET(field_block(r.date), "DURLOD", "", {}, date_valid, "", "", "", {}, row, kDateCol);
     date->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
     f.push_back(date);
 
     // Only days the user changed give the hours: passing over the field keeps hours entered by hand (a balance
     // row has its hours and no days).
-    auto days_valid = [&values, norm, &redisplay](BGet& g, bool final_pass) {
+    auto days_valid = [&r, norm, &redisplay](BGet& g, bool final_pass) {
         if (!final_pass && g.changed_in_form) {
-            slot(values, 18) = Value::number(hours_of_days(static_cast<int>(number_of(item(values, 17))), norm), 7, 2);
+            r.hours = hours_of_days(r.days, norm);
             redisplay();
         }
         return true;
     };
-    f.push_back(
-        ALERTGET(rt::GetSetBlock::of(slot(values, 17)), "DNIU", "9999", {}, days_valid, "", "", "", {}, row, kDaysCol));
-    f.push_back(
-        ALERTGET(rt::GetSetBlock::of(slot(values, 18)), "RBGU", "9999.99", {}, {}, "", "", "", {}, row, kHoursCol));
+    f.push_back(ALERTGET(field_block(r.days), "DNIU", "9999", {}, days_valid, "", "", "", {}, row, kDaysCol));
+    f.push_back(ALERTGET(field_block(r.hours, 2), "RBGU", "9999.99", {}, {}, "", "", "", {}, row, kHoursCol));
 
     DropList settle = DDARNEW();
     DDARADD(settle, "dni", Value(" "));
     DDARADD(settle, "godz", Value("G"));
-    BGetRef settlement = dropdown_button(settle, rt::GetSetBlock::of(slot(values, 20)), row, kSettleCol);
-    settlement->when_check = [&values](BGet&, bool) { return !is_entitlement_code(text_of(item(values, 16))); };
-    f.push_back(settlement);
+    BGetRef settlement_field = dropdown_button(settle, rt::GetSetBlock::of(settlement), row, kSettleCol);
+    settlement_field->when_check = [&r](BGet&, bool) { return !is_entitlement_code(r.code); };
+    f.push_back(settlement_field);
 
-    f.push_back(check_box_field(slot(values, 21), row, kManualCol, "", CheckBoxText::After, {}, "RECZNIE"));
-    f.push_back(
-        ALERTGET(rt::GetSetBlock::of(slot(values, 19)), "OPISU", "@S36", {}, {}, "", "", "", {}, row, kDescCol));
+    f.push_back(check_box_field(manual, row, kManualCol, "", CheckBoxText::After, {}, "RECZNIE"));
+    f.push_back(ALERTGET(field_block(r.description), "OPISU", "@S36", {}, {}, "", "", "", {}, row, kDescCol));
 
     ReadModalOptions opts;
     opts.check_all = true;
     READMODAL(f, opts);
+    r.in_hours = text_of(settlement) == "G";
+    r.manual = manual.is_logical() && manual.logical();
     const bool escaped = last_form_exit() == rt::ExitState::Escape;
     c.set_last_key(escaped ? rt::key::Esc : rt::key::Enter);
-    return !escaped;
 }
-
-// ------------------------------------------------------------------------------------------------- write, delete
-
-namespace {
 
 // The employee's row held locked from the check of a leave row to its write, so that a row whose counters cannot
 // follow is never written.
@@ -285,23 +240,19 @@ PendingWrite& pending() {
     return p;
 }
 
-// What writing the values does to the employee's counters (the current record is the row changed in 'A').
+// What writing the row does to the employee's counters (the current record is the row changed in 'A').
 CounterChange change_of(char mode, const LeaveRegisterRow& row, rt::dbf::WorkArea& urlop, rt::dbf::WorkArea& emp) {
     std::optional<LeaveRowValues> old;
     if (mode == 'A' && !urlop.eof()) old = counted(read_leave_register_row(urlop));
     return write_change(old, counted(row), leave_reference_year(employee_leave(emp)));
 }
 
-}  // namespace
-
-void reset_leave_register() { pending() = PendingWrite{}; }
-
-bool SP_URLOP(rt::Console& c, char mode, const Value& values) {
+bool check_row(rt::Console& c, char mode, const LeaveRegisterRow& row) {
     reset_leave_register();
     rt::dbf::WorkArea* wa = leave_table();
     rt::dbf::WorkArea* emp = employees();
     if (wa == nullptr || emp == nullptr || emp->eof()) return true;
-    if (!change_of(mode, leave_register_row_of(values), *wa, *emp).any()) return true;
+    if (!change_of(mode, row, *wa, *emp).any()) return true;
     const std::string number = emp->get("NREWID").text();
     auto lock = EmployeeLock::take(number, false);
     if (!lock) {
@@ -313,12 +264,41 @@ bool SP_URLOP(rt::Console& c, char mode, const Value& values) {
     return true;
 }
 
-bool RP_URLOP(char mode, const Value& values) {
+}  // namespace
+
+const RowCallbacks<LeaveRegisterRow>& leave_callbacks() {
+    static const RowCallbacks<LeaveRegisterRow> cb{
+        .row = [](int row, char, bool) { draw_row(rt::console(), row); },
+        .search = [](int) { per_employee_search(); },
+        .group = [] {},
+        .header = [] { draw_header(rt::console()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode == 'M') per_employee_bar(true, "URLOP");
+            },
+        .write = [](char mode, const LeaveRegisterRow& row) { write_leave_row(mode, row); },
+        .fill = fill_row,
+        .form = [](int row, char mode, LeaveRegisterRow& r) { leave_form(rt::console(), row, mode, r); },
+        .check = [](char mode, const LeaveRegisterRow& row) { return check_row(rt::console(), mode, row); },
+        .may_delete = [](int) { return may_delete_leave_row(rt::console()); },
+    };
+    return cb;
+}
+
+std::shared_ptr<RegisterCallbacks> leave_register() {
+    static const auto r = typed_register(leave_callbacks());
+    return r;
+}
+
+void reset_leave_register() { pending() = PendingWrite{}; }
+
+bool write_leave_row(char mode, const LeaveRegisterRow& written) {
     rt::dbf::WorkArea* wa = leave_table();
     rt::dbf::WorkArea* emp = employees();
     PendingWrite held = std::exchange(pending(), PendingWrite{});
     if (wa == nullptr || wa->eof() || emp == nullptr || emp->eof()) return false;
-    const LeaveRegisterRow row = leave_register_row_of(values);
+    LeaveRegisterRow row = written;
+    row.code = stored_code(row.code);
     const CounterChange change = change_of(mode, row, *wa, *emp);
 
     wa->put("NREWID", emp->get("NREWID"));
@@ -346,7 +326,7 @@ bool RP_URLOP(char mode, const Value& values) {
     return apply_counter_change(number, change);
 }
 
-bool KAS_URLOP(rt::Console& c) {
+bool may_delete_leave_row(rt::Console& c) {
     rt::dbf::WorkArea* wa = leave_table();
     rt::dbf::WorkArea* emp = employees();
     if (wa == nullptr || wa->eof() || emp == nullptr || emp->eof()) return false;
@@ -424,6 +404,7 @@ void ZESTURLOP(rt::Console& c) {
 bool EWIURLOP(rt::Console& c) {
     PerEmployeeRegister r;
     r.code = "URLOP";
+    r.callbacks = leave_register();
     r.table_id = kUrlopId;
     r.alias = "URLOP";
     r.top = 10;
@@ -452,5 +433,11 @@ bool EWIURLOP(rt::Console& c) {
     reset_leave_register();
     return ran;
 }
+
+namespace {
+
+const rt::StateReset leave_register_reset("employees: leave register lock", reset_leave_register);
+
+}  // namespace
 
 }  // namespace hr

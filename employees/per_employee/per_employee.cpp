@@ -11,6 +11,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -267,5 +268,11 @@ void register_per_employee_functions(rt::FunctionRegistry& r) {
     };
     set_register_hooks(std::move(h));
 }
+
+namespace {
+
+const rt::StateReset per_employee_reset("employees: per-employee registers running", [] { running().clear(); });
+
+}  // namespace
 
 }  // namespace hr

@@ -10,6 +10,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -210,5 +211,19 @@ std::string devout_pict_text(const Value& v, std::string_view picture) {
         default: throw_arg_error(kTransformArg, "TRANSFORM", {v, Value(std::string(picture))});
     }
 }
+
+namespace {
+
+const StateReset device_reset(
+    "runtime: output device",
+    [] {
+        OutputDevice& device = output_device();
+        device.close_printer_file();
+        device.set_device(DeviceKind::Screen);
+        device.setprc(0, 0);
+    },
+    ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

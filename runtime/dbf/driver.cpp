@@ -1,5 +1,7 @@
 #include "runtime/dbf/driver.hpp"
 
+#include "runtime/state/state_reset.hpp"
+
 namespace rt::dbf {
 
 std::unique_ptr<Table> DefaultDriver::open(const OpenRequest& req) { return Table::open(req.path, req.options); }
@@ -35,5 +37,12 @@ std::shared_ptr<TableDriver> set_default_driver(std::shared_ptr<TableDriver> d) 
     current() = d ? std::move(d) : standard();
     return prev;
 }
+
+namespace {
+
+const rt::StateReset driver_reset(
+    "runtime: default table driver", [] { set_default_driver(nullptr); }, rt::ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt::dbf

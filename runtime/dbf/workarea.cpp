@@ -3,6 +3,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 #include <fcntl.h>
@@ -1185,5 +1186,21 @@ void Workspace::unlock_everything() {
     for (auto& a : areas_)
         if (a->used()) a->unlock_all();
 }
+
+namespace {
+
+// Every table closed first: the other resets may change what a close would do.
+const rt::StateReset workspace_reset(
+    "runtime: work areas",
+    [] {
+        Workspace& ws = Workspace::instance();
+        ws.close_all();
+        ws.select(1);
+        ws.set_hide_deleted(true);
+        ws.set_softseek(false);
+    },
+    rt::ResetStage::Tables);
+
+}  // namespace
 
 }  // namespace rt::dbf

@@ -12,6 +12,7 @@
 
 #include "runtime/fs/internal.hpp"
 #include "runtime/fs/winpath.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace stdfs = std::filesystem;
@@ -527,5 +528,11 @@ void change_dir(std::string_view win_path) {
     if (!r.exists || !r.is_dir) detail::throw_error({dos::path_not_found, 0}, "chdir", win_path);
     if (::chdir(r.native.c_str()) != 0) detail::throw_error(detail::Status::from_errno(errno), "chdir", win_path);
 }
+
+namespace {
+
+const rt::StateReset drive_map_reset("runtime: drive map", reset_drive_map, rt::ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt::fs

@@ -1,6 +1,7 @@
 #include "runtime/get/get.hpp"
 
 #include "runtime/format/date_functions.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
 
@@ -427,5 +428,12 @@ void Get::place_cursor(Console& c) const {
     if (pos_ >= static_cast<int>(buffer_.size())) off = std::min(off, w);  // typed full: just past the field
     c.set_cursor(row, col + off);
 }
+
+namespace {
+
+const StateReset read_settings_reset(
+    "runtime: read settings", [] { read_settings() = ReadSettings{}; }, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

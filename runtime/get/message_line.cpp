@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "runtime/state/state_reset.hpp"
+
 namespace rt {
 
 namespace {
@@ -75,5 +77,11 @@ void clear_message_line(Console& c) {
 void reset_message_line() { line() = MessageLine{}; }
 
 const std::string& message_line_text() { return line().shown; }
+
+namespace {
+
+const StateReset message_line_reset("runtime: message line", reset_message_line, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

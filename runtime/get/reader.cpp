@@ -3,6 +3,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 #include <vector>
@@ -289,5 +290,12 @@ bool read_modal(Console& c, GetList& gets, const ReadOptions& opts) {
     c.set_cursor_shape(shape);
     return st.updated;
 }
+
+namespace {
+
+const rt::StateReset read_stack_reset(
+    "runtime: reads running", [] { read_stack().clear(); }, rt::ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

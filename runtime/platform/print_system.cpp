@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "runtime/state/state_reset.hpp"
+
 namespace rt::platform {
 
 namespace {
@@ -136,5 +138,12 @@ PrintSystem& print_system() {
 }
 
 void set_print_system(std::unique_ptr<PrintSystem> s) { installed() = std::move(s); }
+
+namespace {
+
+const rt::StateReset print_system_reset(
+    "runtime: print system", [] { set_print_system(nullptr); }, rt::ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt::platform

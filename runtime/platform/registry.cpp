@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace rt::platform {
@@ -527,5 +528,12 @@ Registry& registry() {
 }
 
 void set_registry_file(std::filesystem::path file) { registry_slot() = std::make_unique<Registry>(std::move(file)); }
+
+namespace {
+
+const rt::StateReset registry_reset(
+    "runtime: registry file", [] { set_registry_file(default_registry_file()); }, rt::ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt::platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace rt {
@@ -174,5 +175,11 @@ Value zero_divisor(int sub_code, const char* operation, const Value& a, const Va
     if (answer && answer->is_number()) return *answer;
     throw Error(std::move(e));
 }
+
+namespace {
+
+const StateReset error_handling_reset("runtime: error handling", reset_error_handling, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
@@ -99,5 +100,11 @@ void reset_functions() {
     for (const std::string& name : r.names()) r.remove(name);
     register_standard_functions(r);
 }
+
+namespace {
+
+const StateReset functions_reset("runtime: function registry", reset_functions, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

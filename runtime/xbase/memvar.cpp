@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace rt {
@@ -174,5 +175,12 @@ PrivateScope::~PrivateScope() {
 Value& PrivateScope::declare(std::string_view name, Value init) {
     return memvars().declare_private_in(depth_, name, std::move(init));
 }
+
+namespace {
+
+const StateReset memvars_reset(
+    "runtime: variables", [] { memvars().clear(); }, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace rt {
@@ -46,5 +47,12 @@ bool apply_set(std::string_view name, std::string_view value) {
     if (n == "DATE") return fmt::set_date_format(s, value);
     return false;
 }
+
+namespace {
+
+const StateReset settings_reset(
+    "runtime: SET values", [] { settings() = fmt::Settings::system_defaults(); }, ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

@@ -1,5 +1,7 @@
 #include "runtime/xbase/workarea_access.hpp"
 
+#include "runtime/state/state_reset.hpp"
+
 namespace rt {
 
 namespace {
@@ -42,5 +44,17 @@ AliasMapping::AliasMapping(std::string from, std::string to) : from_(std::move(f
 AliasMapping::~AliasMapping() {
     if (access_) access_->unmap_alias(from_);
 }
+
+namespace {
+
+const StateReset workarea_access_reset(
+    "runtime: work-area access",
+    [] {
+        if (WorkAreaAccess* a = workarea_access()) a->clear_alias_map();
+        set_workarea_access(nullptr);
+    },
+    ResetStage::Runtime);
+
+}  // namespace
 
 }  // namespace rt

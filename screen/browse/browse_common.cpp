@@ -2,11 +2,13 @@
 // shapes of the xBase arguments.
 #include <algorithm>
 
+#include "common/values.hpp"
 #include "runtime/dbf/order.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/browse/browse.hpp"
@@ -225,8 +227,6 @@ const Value& item(const Value& a, std::size_t i) {
     return a.array_items()[i];
 }
 
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
-
 }  // namespace
 
 std::vector<BrowserColumn> browser_columns(const Value& columns, bool array_browser) {
@@ -297,5 +297,11 @@ BrowserBox browser_box(std::span<const Value> args) {
     b.right = at(3);
     return b;
 }
+
+namespace {
+
+const rt::StateReset browsers_reset("screen: browsers", reset_browsers);
+
+}  // namespace
 
 }  // namespace hr

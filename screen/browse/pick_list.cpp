@@ -8,6 +8,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/get/list_cursor.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -550,5 +551,11 @@ bool MYDBSEARCH(rt::Console& c, BGet& field, DbList l) {
         alert(c, "Brak danych dla podanego zakresu "_cp + field.ext.prompt + " " + text);
     return true;
 }
+
+namespace {
+
+const rt::StateReset pick_stack_reset("screen: pick lists running", [] { pick_stack().clear(); });
+
+}  // namespace
 
 }  // namespace hr

@@ -13,6 +13,7 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/fs/winpath.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -224,5 +225,11 @@ void RUNCOLORS(const std::string& item) {
 }
 
 void reset_colour_state() { colour_slots() = default_colour_slots(); }
+
+namespace {
+
+const rt::StateReset colours_reset("screen: colours", reset_colour_state);
+
+}  // namespace
 
 }  // namespace hr

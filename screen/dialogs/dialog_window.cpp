@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog_internal.hpp"
@@ -220,5 +221,11 @@ DialogWindow::DialogWindow(Console& c, int row, int col, int height, int width, 
 }
 
 DialogWindow::~DialogWindow() { DLGALERTEPILOG(c_); }
+
+namespace {
+
+const rt::StateReset dialogs_reset("screen: dialogs", reset_dialog_state);
+
+}  // namespace
 
 }  // namespace hr

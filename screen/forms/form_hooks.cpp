@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "runtime/state/state_reset.hpp"
+
 namespace hr {
 
 namespace {
@@ -45,5 +47,11 @@ FormHooks set_form_hooks(FormHooks hooks) {
     forget_key_help_stored();
     return old;
 }
+
+namespace {
+
+const rt::StateReset form_hooks_reset("screen: form hooks", reset_form_hooks);
+
+}  // namespace
 
 }  // namespace hr

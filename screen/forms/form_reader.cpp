@@ -5,6 +5,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/forms/form_hooks.hpp"
@@ -990,5 +991,11 @@ bool read_dialog_form(rt::Console&, rt::GetList& fields, int top, int left) {
     READMODAL(form, o);
     return last_form_exit() != ExitState::Escape;
 }
+
+namespace {
+
+const rt::StateReset form_reader_reset("screen: form reader", reset_form_reader);
+
+}  // namespace
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -142,5 +143,11 @@ void SUKS() {
 void set_banner_contact(std::string text) { banner_contact() = std::move(text); }
 
 void reset_frame_state() { banner_contact().clear(); }
+
+namespace {
+
+const rt::StateReset frame_reset("screen: frame", reset_frame_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -8,6 +8,7 @@
 #include "catalog/opener.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -363,5 +364,11 @@ void HLPINIT() { state().store.clear(); }
 const std::vector<std::pair<std::string, std::string>>& help_store() { return state().store; }
 
 void reset_help_state() { state() = HelpState{}; }
+
+namespace {
+
+const rt::StateReset help_reset("screen: help", reset_help_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/console/device.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/error.hpp"
 
 namespace hr {
@@ -179,5 +180,11 @@ void register_output_functions(rt::FunctionRegistry& r) {
         return p ? Value(rt::ObjectRef(std::move(p))) : Value();
     });
 }
+
+namespace {
+
+const rt::StateReset output_routing_reset("screen: output routing", reset_output_routing);
+
+}  // namespace
 
 }  // namespace hr

@@ -8,6 +8,7 @@
 #include "catalog/locks.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -871,5 +872,11 @@ Value EWIDENGR(std::span<Value> args) {
     run_register(register_args(args));
     return Value();
 }
+
+namespace {
+
+const rt::StateReset register_engine_reset("screen: register engine", reset_register_engine);
+
+}  // namespace
 
 }  // namespace hr

@@ -2,6 +2,7 @@
 
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -80,5 +81,11 @@ int mouse_option(std::string_view name) {
     if (n == "DODMOUSEDBLREV") return 1007;
     return 1002;
 }
+
+namespace {
+
+const rt::StateReset register_hooks_reset("screen: register hooks", reset_register_hooks);
+
+}  // namespace
 
 }  // namespace hr

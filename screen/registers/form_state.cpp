@@ -2,6 +2,7 @@
 
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -135,5 +136,11 @@ void register_form_state_functions(rt::FunctionRegistry& r) {
         return Value();
     });
 }
+
+namespace {
+
+const rt::StateReset form_state_reset("screen: register form state", reset_form_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -7,6 +7,7 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -565,5 +566,11 @@ void EWGRDO(const Value& key) {
         while (dialog_depth() > dialogs) DLGALERTEPILOG(rt::console());
     rt::dbf::Workspace::instance().commit_all();
 }
+
+namespace {
+
+const rt::StateReset register_groups_reset("screen: register groups", reset_register_groups);
+
+}  // namespace
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -116,5 +117,11 @@ std::shared_ptr<RegisterCallbacks> find_register(std::string_view code) {
 }
 
 void reset_registers() { table().clear(); }
+
+namespace {
+
+const rt::StateReset registers_reset("screen: register table", reset_registers);
+
+}  // namespace
 
 }  // namespace hr

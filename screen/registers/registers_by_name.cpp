@@ -131,11 +131,4 @@ void register_register_functions(rt::FunctionRegistry& r) {
     register_form_state_functions(r);
 }
 
-void reset_register_state() {
-    reset_registers();
-    reset_register_engine();
-    reset_register_hooks();
-    reset_form_state();
-}
-
 }  // namespace hr

@@ -9,7 +9,4 @@ namespace hr {
 // tests and the forms-engine state accessors.
 void register_register_functions(rt::FunctionRegistry& r);
 
-// Registers, engine module state, hooks and forms-engine state back to a fresh process's.
-void reset_register_state();
-
 }  // namespace hr

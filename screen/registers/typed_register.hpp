@@ -19,6 +19,7 @@
 // receive the row; the others draw from the table.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -86,10 +87,21 @@ struct Reader {
 
 // Writes the row's fields into their slots of `values`, leaving the other slots as they are; a value that is not
 // an array becomes a fresh one first.
+// A row with a whole array form of its own (to_array(), assign_from(array)) goes in and out through it instead.
+template <class Row>
+concept OwnArrayRow = requires(const Row& r, Row& w, const rt::Value& v) {
+    { r.to_array() } -> std::same_as<rt::Value>;
+    w.assign_from(v);
+};
+
 template <class Row>
 void store_row(Row row, rt::Value& values) {
-    if (!values.is_array()) values = rt::Value::array(kValueSlots);
-    row.slots(row_slots::Writer{values.array_items()});
+    if constexpr (OwnArrayRow<Row>) {
+        values = row.to_array();
+    } else {
+        if (!values.is_array()) values = rt::Value::array(kValueSlots);
+        row.slots(row_slots::Writer{values.array_items()});
+    }
 }
 
 // A fresh value array holding the row.
@@ -104,7 +116,11 @@ rt::Value row_values(const Row& row) {
 template <class Row>
 Row row_of(const rt::Value& values) {
     Row row;
-    if (values.is_array()) row.slots(row_slots::Reader{values.array_items()});
+    if constexpr (OwnArrayRow<Row>) {
+        row.assign_from(values);
+    } else if (values.is_array()) {
+        row.slots(row_slots::Reader{values.array_items()});
+    }
     return row;
 }
 
@@ -123,7 +139,7 @@ struct RowCallbacks {
     std::function<void()> group;                                  // grup
     std::function<void()> header;                                 // nag
     std::function<void(char mode)> bar_setup;                     // Str_
-    std::function<void(char mode, const Row&)> write;             // Rp_: into the locked record
+    std::function<void(char mode, Row&)> write;                   // Rp_: into the locked record; may settle fields
     std::function<Row(char mode)> fill;                           // Us_: blank ('D') or the record's ('A')
     std::function<void(int row, char mode, Row&)> form;           // Gt_: Esc leaves the last key 27
     std::function<bool(char mode, const Row&)> check;             // Sp_
@@ -131,7 +147,7 @@ struct RowCallbacks {
 };
 
 // The engine's face of a typed register: the value array goes into the row before a callback that takes it and
-// back after the form.
+// back after the form and the write.
 template <class Row>
 class TypedRegister final : public RegisterCallbacks {
 public:
@@ -157,7 +173,11 @@ public:
     void group(rt::Value&) override { cb_.group(); }
     void header(rt::Value&) override { cb_.header(); }
     void bar_setup(char mode, rt::Value&) override { cb_.bar_setup(mode); }
-    void write(char mode, rt::Value& values) override { cb_.write(mode, row_of<Row>(values)); }
+    void write(char mode, rt::Value& values) override {
+        Row written = row_of<Row>(values);
+        cb_.write(mode, written);
+        store_row(written, values);
+    }
     void fill(char mode, rt::Value& values) override { values = row_values(cb_.fill(mode)); }
     void form(int r, char mode, rt::Value& values) override {
         Row edited = row_of<Row>(values);

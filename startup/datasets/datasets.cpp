@@ -15,6 +15,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memfile.hpp"
@@ -713,5 +714,11 @@ int SYSCHOOSE(int current, bool with_all) {
     int k = choose_from_list("Wybierz system"_cp, labels, index_of(numbers, current));
     return k <= 0 ? -1 : numbers[static_cast<std::size_t>(k - 1)];
 }
+
+namespace {
+
+const rt::StateReset datasets_reset("startup: data sets", reset_dataset_state);
+
+}  // namespace
 
 }  // namespace hr

@@ -30,6 +30,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -752,5 +753,11 @@ void ERRORSYS() {
     (void)rt::call_if_registered("GETSYSPREPARE");
     INITPLSET();
 }
+
+namespace {
+
+const rt::StateReset error_system_reset("startup: error system", remove_error_system);
+
+}  // namespace
 
 }  // namespace hr

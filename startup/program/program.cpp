@@ -17,6 +17,7 @@
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
+#include "common/values.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
@@ -29,6 +30,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
@@ -62,8 +64,6 @@ StarterState& starter() { return startup_state().starter; }
 
 // The literal of the login log and the running-module list (never DIRINST).
 constexpr std::string_view kInstLiteral = "\\TQ\\INSTAL\\";
-
-std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 
 std::string upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(rt::to_upper(static_cast<unsigned char>(ch)));
@@ -808,5 +808,11 @@ bool CNV2CSV(std::string_view) {
 void REJLOG2CSV() {
     for (const std::string& f : GETLOGFILE()) CNV2CSV(f);
 }
+
+namespace {
+
+const rt::StateReset geometry_reset("startup: window geometry as read", [] { geometry_read().clear(); });
+
+}  // namespace
 
 }  // namespace hr

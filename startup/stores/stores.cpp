@@ -8,6 +8,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/datasets/datasets.hpp"
@@ -417,5 +418,11 @@ bool SAVEDODPAR() {
     // The company-register access key never goes into this file.
     return save_with_retry("DODPAR.MEM", entries, {"DODGUSLOG", "DODMOUSEDBL"});
 }
+
+namespace {
+
+const rt::StateReset store_caches_reset("startup: store caches", reset_store_caches);
+
+}  // namespace
 
 }  // namespace hr

@@ -1,4 +1,3 @@
-// main() of the runtime's test programs.
 #include "support/state_reset.hpp"
 
-int main(int argc, char** argv) { return testsupport::run_tests(argc, argv, testsupport::reset_runtime_state); }
+int main(int argc, char** argv) { return testsupport::run_tests(argc, argv, testsupport::reset_process_state); }

@@ -4,13 +4,10 @@
 
 namespace testsupport {
 
-// The runtime's state objects: work areas (with SET DELETED and SOFTSEEK) and the table driver, variables, the
-// function registry, the expressions' table access, the SET values, the reader's settings, the output device, the
-// registry file, the drive map.
-void reset_runtime_state();
-// The runtime's and the system's (alert hooks, catalogue, opener, dialogs, forms, output routing, start-up ...).
-// Only in the test programs that link the system.
-void reset_system_state();
+// Every reset the state objects linked into this program registered where they are made (runtime/state): the
+// runtime's (work areas, variables, the function registry, the SET values ...) and, in the programs that link the
+// system, the system's (alert hooks, catalogue, dialogs, forms, registers, start-up ...).
+void reset_process_state();
 
 // Runs the tests of this program with `reset` called after each one.
 int run_tests(int argc, char** argv, void (*reset)());

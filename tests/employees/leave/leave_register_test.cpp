@@ -391,10 +391,10 @@ TEST_F(LeaveRegister, WritesAndDeletionsChangeTheCounters) {
             ASSERT_TRUE(wa.lock_record(0));
         }
         if (s.mode == 'K') {
-            EXPECT_TRUE(hr::KAS_URLOP(c()));
+            EXPECT_TRUE(hr::may_delete_leave_row(c()));
             wa.delete_record();
         } else {
-            EXPECT_TRUE(hr::RP_URLOP(s.mode, hr::leave_register_values(&s.row)));
+            EXPECT_TRUE(hr::write_leave_row(s.mode, s.row));
         }
         wa.commit();
         wa.unlock_all();
@@ -420,7 +420,7 @@ TEST_F(LeaveRegister, ARowStaysWhenTheCountersCannotBeChanged) {
     auto& wa = urlop();
     ws().select(wa.number());
     wa.seek(Value("000001"), true);
-    EXPECT_FALSE(hr::KAS_URLOP(c()));
+    EXPECT_FALSE(hr::may_delete_leave_row(c()));
     ASSERT_FALSE(alerts.empty());
     EXPECT_EQ(alerts.back(), "Nie udało się zmienić ilości dni urlopu;dodatkowego w Kartotece Pracowników"_cp);
     EXPECT_EQ(counters("000001"), std::make_pair(3.0, 0.0));

@@ -179,28 +179,22 @@ std::optional<std::string> ask_taken_number(const std::string& proposal) {
     }
 }
 
-SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
-    SaveOutcome out;
-    const int pr_area = ws().area_of("PRACOW");
-    if (pr_area == 0) return out;
-    auto& p = ws().area(pr_area);
-    const bool adding = ctx.mode == 'D';
-    const int year = ctx.year > 0 ? ctx.year : hr_year();
-    const bool contractors = ctx.where.view == "ZL";
+namespace {
 
-    // 1. Leave depends on these.
-    const rt::Date old_hire = field_date(p, "D_DEZA");
-    const bool recompute = adding || old_hire != v.d_deza || field_number(p, "LATAN") != v.latan ||
-                           field_date(p, "D_ROZWUM") != v.d_rozwum || field_date(p, "D_UR") != v.d_ur ||
-                           rt::fmt::padr(field_text(p, "KALEN"), 3) != rt::fmt::padr(v.kalen, 3);
+// Leave depends on these fields: a change of any of them counts the leave again.
+bool leave_fields_change(rt::dbf::WorkArea& p, const CardValue& v, bool adding) {
+    return adding || field_date(p, "D_DEZA") != v.d_deza || field_number(p, "LATAN") != v.latan ||
+           field_date(p, "D_ROZWUM") != v.d_rozwum || field_date(p, "D_UR") != v.d_ur ||
+           rt::fmt::padr(field_text(p, "KALEN"), 3) != rt::fmt::padr(v.kalen, 3);
+}
 
-    // 2. The header.
+// The header. False when a new card's number was given up (the appended record is gone then).
+bool write_header(rt::dbf::WorkArea& p, CardValue& v, bool adding) {
     if (adding) {
         if (!write_new_number(p, v)) {
             abandon_record(p);
             if (rt::has_console()) rt::console().set_last_key(rt::key::Esc);
-            out.saved = false;
-            return out;
+            return false;
         }
     } else {
         put_field(p, "NREWID", Value(v.nrewid));
@@ -212,226 +206,260 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
     put_field(p, "D_DEZA", Value(v.d_deza));
     put_field(p, "D_ZW", Value(v.d_zw));
     put_field(p, "KODZWOLN", Value(v.kodzwoln));
+    return true;
+}
 
-    // 3. Seniority starts, or the contractor's payment settings.
+// Seniority starts, or the contractor's payment settings.
+void write_seniority_or_payment(rt::dbf::WorkArea& p, const CardValue& v, const SaveContext& ctx, bool adding) {
     if (ctx.where.employee_card) {
         put_field(p, "D_ST", Value(v.d_st));
         put_field(p, "D_ST_Z", Value(v.d_st_z));
         put_field(p, "URLDOT", num(v.urldot, 0));
-    } else {
-        if (adding) {
-            put_field(p, "D_ST", Value(v.d_deza));
-            put_field(p, "D_ST_Z", Value(v.d_deza));
-        }
-        if (ctx.page != 4) {
-            put_field(p, "PKO", Value(v.pko));
-            put_field(p, "KUP", Value(v.kup));
-            put_field(p, "ULGA", Value(v.ulga));
-        }
+        return;
     }
-
-    // 4. The yearly row of the open HR year (that year's row only).
-    const bool wants_yearly = adding || ctx.page == 4 || ctx.page == 5;
-    bool yearly = false;
-    std::uint32_t yearly_rec = 0;
-    const int dr_area = ws().area_of("DANEROKU");
-    if (dr_area != 0) {
-        Selected s("DANEROKU");
-        auto& d = s.wa();
-        const std::uint32_t back = d.recno();
-        const int back_order = d.order();
-        if (ctx.yearly_record != 0) {
-            d.go_to(ctx.yearly_record);
-            put_field(d, "NREWID", Value(number_key(v.nrewid)));
-            put_field(d, "ROK", Value::number(year, 4, 0));
-            yearly = true;
-            yearly_rec = ctx.yearly_record;
-        } else if (auto rec = seek_yearly_row(v.nrewid, year)) {
-            if (wants_yearly) {
-                if (LOCKREC(false, true, true)) {
-                    yearly = true;
-                    yearly_rec = *rec;
-                } else {
-                    show_alert("Nie udało się zapisać danych rocznych pracownika,; proszę spróbować jeszcze raz"_cp);
-                }
-            }
-        } else if (ADDRECALL(false, true)) {
-            put_field(d, "NREWID", Value(number_key(v.nrewid)));
-            put_field(d, "ROK", Value::number(year, 4, 0));
-            yearly = true;
-            yearly_rec = d.recno();
-        } else {
-            show_alert("Nie udało się dopisać danych do kartoteki DANEROKU,; proszę spróbować jeszcze raz "_cp);
-        }
-        if (yearly) {
-            // 8 and 9: the yearly fields of pages 4 and 5.
-            if (adding || ctx.page == 4) put_field(d, "ROPIEKADZ", Value(v.ropiekadz));
-            if (adding || ctx.page == 5) {
-                put_field(d, "UPSPEC", num(v.upspec));
-                put_field(d, "DNIZCHOR0", num(v.dnizchor0, 0));
-                put_field(d, "SUMPODST0", num(v.sumpodst0));
-                put_field(d, "SUMEMERYT0", num(v.sumemeryt0));
-                put_field(d, "SUMRENTA0", num(v.sumrenta0));
-            }
-            out.yearly_written = wants_yearly;
-            d.unlock_record(yearly_rec);
-        }
-        if (back_order >= 0 && static_cast<std::size_t>(back_order) <= d.order_count()) d.set_order(back_order);
-        if (back > 0) d.go_to(back);
-    }
-
-    // 5. Page 1.
-    if (adding || ctx.page == 1) {
-        put_field(p, "PLEC", Value(v.plec));
-        put_field(p, "NIP", Value(v.nip));
-        put_field(p, "CZYNIP", yes(v.czynip, "T"));
-        put_field(p, "REZYDENT", yes(v.rezydent, "N"));
-        put_field(p, "ULICA", Value(v.ulica));
-        put_field(p, "NRDOM", Value(v.nrdom));
-        put_field(p, "NRMIE", Value(v.nrmie));
-        put_field(p, "POCZTA", Value(v.poczta));
-        put_field(p, "KOD", Value(v.kod));
-        put_field(p, "MIASTO", Value(v.miasto));
-        put_field(p, "WOJEWOD", Value(v.wojewod));
-        put_field(p, "POWIAT", Value(v.powiat));
-        put_field(p, "GMINA", Value(v.gmina));
-        write_country(p, "AKRAJ", v.akraj_code);
-        put_field(p, "SKRPOCZ", Value(v.skrpocz));
-        put_field(p, "EMAIL", Value(v.email));
-        put_field(p, "TELEFON", Value(v.telefon));
-        put_field(p, "IMIE2", Value(v.imie2));
-        put_field(p, "NAZW_POPR", Value(v.nazw_popr));
-        put_field(p, "IMIEO", Value(v.imieo));
-        put_field(p, "IMIEM", Value(v.imiem));
-        put_field(p, "D_UR", Value(v.d_ur));
-        put_field(p, "MIEJUR", Value(v.miejur));
-        put_field(p, "PESEL", Value(v.pesel));
-        put_field(p, "DO_NR", Value(v.do_nr));
-        put_field(p, "DO_WYD", Value(v.do_wyd));
-        put_field(p, "TYPPRACY", Value(v.typpracy));
-    }
-    // 6. Page 2.
-    if (adding || ctx.page == 2) {
-        put_field(p, "DO_DWYD", Value(v.do_dwyd));
-        put_field(p, "DO_WA", Value(v.do_wa));
-        put_field(p, "ZAWODUCZ", Value(v.zawoducz));
-        put_field(p, "ZAWODWYK", Value(v.zawodwyk));
-        put_field(p, "DYPLOM", Value(v.dyplom));
-        put_field(p, "STANCYW", Value(v.stancyw));
-        put_field(p, "PASP_NR", Value(v.pasp_nr));
-        put_field(p, "PASPWZUS", yes(v.paspwzus, "T"));
-        put_field(p, "PASP_WA", Value(v.pasp_wa));
-        put_field(p, "JWOJ", Value(v.jwoj));
-        put_field(p, "OWOJ", Value(v.owoj));
-        put_field(p, "KWOJ", Value(v.kwoj));
-        put_field(p, "NRDOK1", Value(v.nrdok1));
-        put_field(p, "D_DOK1", Value(v.d_dok1));
-        put_field(p, "NRDOK2", Value(v.nrdok2));
-        put_field(p, "D_DOK2", Value(v.d_dok2));
-        put_field(p, "NRDOK3", Value(v.nrdok3));
-        put_field(p, "NRDOK4", Value(v.nrdok4));
-    }
-    // 7. Page 3.
-    if (adding || ctx.page == 3) {
-        if (ctx.where.employee_card) {
-            put_field(p, "WYKSZT", Value(v.wykszt));
-            put_field(p, "UCZEL", Value(v.uczel));
-            put_field(p, "UCZRO", num(v.uczro, 0));
-            put_field(p, "LATAN", num(v.latan, 0));
-            put_field(p, "D_ROZWUM", Value(v.d_rozwum));
-        } else {
-            put_field(p, "WYKSZT", Value(std::string(" ")));
-            put_field(p, "LATAN", num(0, 0));
-        }
-    }
-    // 8. Page 4 (its yearly field went with the yearly row).
-    if (adding || ctx.page == 4) {
-        put_field(p, "KODUS", Value(v.kodus));
-        put_field(p, "BANK", Value(v.bank));
-        put_field(p, "NRRACH", Value(v.nrrach));
-        put_field(p, "PKO", Value(v.pko));
-        put_field(p, "PRZELEW", num(v.przelew));
-        put_field(p, "KUP", Value(v.kup));
-        put_field(p, "KUPI", num(v.kupi));
-        put_field(p, "FP", num(v.fp));
-        put_field(p, "FO", num(v.fo));
-        put_field(p, "UBEZ", num(v.ubez));
-        put_field(p, "ULGA", Value(v.ulga));
-        put_field(p, "KASACH", Value(v.kasach));
-        put_field(p, "TYTUB", Value(insurance_title_code(v.tytub, v.emeryt, disability_for_title(ctx, v, p))));
-        put_field(p, "ZGODA", Value(v.zgoda));
-        write_country(p, "KRAJ", v.kraj_code);
-        put_field(p, "KALEN", Value(v.kalen));
-    }
-
-    // 10. A new card's status and first rows.
     if (adding) {
-        if (contractors) {
-            put_field(p, "ZWOLN", Value(std::string("Z")));
-            put_field(p, "FP", num(0));
-            put_field(p, "FO", num(0));
-        } else {
-            put_field(p, "ZWOLN", Value(std::string(v.d_zw.empty() ? " " : "T")));
-        }
-        put_field(p, "DATAPOCZ", Value(today()));
-        put_field(p, "NR_UZYTK", Value(USER_STR()));
-        put_field(p, "AKTYWNY", Value(std::string("T")));
-
-        bool history = false;
-        {
-            Selected s("POPS");
-            if (s.ok() &&
-                (ctx.history_record != 0 ? (s.wa().go_to(ctx.history_record), true) : ADDRECALL(false, true))) {
-                auto& h = s.wa();
-                put_field(h, "NREWID", Value(number_key(v.nrewid)));
-                put_field(h, "D_WYNZAS", Value(first_history_date(v.d_deza, v.d_zw)));
-                put_field(h, "STANO", Value(v.stano));
-                put_field(h, "ETAT", num(v.etat, 3));
-                put_field(h, "SGM", Value(v.sgm));
-                put_field(h, "KAR_PRA", Value(v.kar_pra));
-                put_field(h, "GRWYNZAS", Value(v.grwynzas));
-                put_field(h, "WYNZAS", num(v.wynzas));
-                put_field(h, "GRDODFUN", Value(v.grdodfun));
-                put_field(h, "PRDODFUN", num(v.prdodfun, 1));
-                put_field(h, "DODFUN", num(v.dodfun));
-                put_field(h, "GRPREREG", Value(v.grprereg));
-                put_field(h, "PRPREREG", num(v.prprereg, 1));
-                put_field(h, "PREREG", num(v.prereg));
-                put_field(h, "TYPUMOWY", Value(v.typumowy));
-                put_field(h, "D_UM", Value(v.d_um));
-                if (!v.d_zw.empty()) put_field(h, "D_ZW", Value(v.d_zw));
-                h.unlock_record(h.recno());
-                history = true;
-            }
-        }
-        if (!history) show_alert("Nie udało się dopisać danych do kartoteki stawek,; proszę poprawić ręcznie"_cp);
-        if (v.disability > 0) {
-            bool disability = false;
-            {
-                Selected s("POPI");
-                if (s.ok() && (ctx.disability_record != 0 ? (s.wa().go_to(ctx.disability_record), true)
-                                                          : ADDRECALL(false, true))) {
-                    auto& w = s.wa();
-                    put_field(w, "NREWID", Value(number_key(v.nrewid)));
-                    put_field(w, "DINVOD", Value(v.d_deza));
-                    put_field(w, "DINVDO", Value(v.dinvdo));
-                    put_field(w, "GINV", Value::number(v.disability, 1, 0));
-                    put_field(w, "OINV", Value(v.oinv));
-                    w.unlock_record(w.recno());
-                    disability = true;
-                }
-            }
-            if (!disability)
-                show_alert(
-                    "Nie udało się dopisać danych do kartoteki stopni niepełnospr.,; proszę poprawić ręcznie"_cp);
-        }
+        put_field(p, "D_ST", Value(v.d_deza));
+        put_field(p, "D_ST_Z", Value(v.d_deza));
     }
+    if (ctx.page != 4) {
+        put_field(p, "PKO", Value(v.pko));
+        put_field(p, "KUP", Value(v.kup));
+        put_field(p, "ULGA", Value(v.ulga));
+    }
+}
 
-    // 11. The first history row follows a changed hire date.
+// The yearly row of the open HR year, locked (a hire's, one found, or one added); nullopt (said why) when none.
+std::optional<std::uint32_t> take_yearly_row(rt::dbf::WorkArea& d, const CardValue& v, const SaveContext& ctx, int year,
+                                             bool wanted) {
+    if (ctx.yearly_record != 0) {
+        d.go_to(ctx.yearly_record);
+        put_field(d, "NREWID", Value(number_key(v.nrewid)));
+        put_field(d, "ROK", Value::number(year, 4, 0));
+        return ctx.yearly_record;
+    }
+    if (auto rec = seek_yearly_row(v.nrewid, year)) {
+        if (!wanted) return std::nullopt;
+        if (LOCKREC(false, true, true)) return *rec;
+        show_alert("Nie udało się zapisać danych rocznych pracownika,; proszę spróbować jeszcze raz"_cp);
+        return std::nullopt;
+    }
+    if (ADDRECALL(false, true)) {
+        put_field(d, "NREWID", Value(number_key(v.nrewid)));
+        put_field(d, "ROK", Value::number(year, 4, 0));
+        return d.recno();
+    }
+    show_alert("Nie udało się dopisać danych do kartoteki DANEROKU,; proszę spróbować jeszcze raz "_cp);
+    return std::nullopt;
+}
+
+// The yearly fields of pages 4 and 5 (that year's row only); true when they were written.
+bool write_yearly_row(const CardValue& v, const SaveContext& ctx, int year, bool adding) {
+    if (ws().area_of("DANEROKU") == 0) return false;
+    const bool wanted = adding || ctx.page == 4 || ctx.page == 5;
+    Selected s("DANEROKU");
+    auto& d = s.wa();
+    const std::uint32_t back = d.recno();
+    const int back_order = d.order();
+    bool written = false;
+    if (const auto rec = take_yearly_row(d, v, ctx, year, wanted)) {
+        if (adding || ctx.page == 4) put_field(d, "ROPIEKADZ", Value(v.ropiekadz));
+        if (adding || ctx.page == 5) {
+            put_field(d, "UPSPEC", num(v.upspec));
+            put_field(d, "DNIZCHOR0", num(v.dnizchor0, 0));
+            put_field(d, "SUMPODST0", num(v.sumpodst0));
+            put_field(d, "SUMEMERYT0", num(v.sumemeryt0));
+            put_field(d, "SUMRENTA0", num(v.sumrenta0));
+        }
+        written = wanted;
+        d.unlock_record(*rec);
+    }
+    if (back_order >= 0 && static_cast<std::size_t>(back_order) <= d.order_count()) d.set_order(back_order);
+    if (back > 0) d.go_to(back);
+    return written;
+}
+
+void write_page1(rt::dbf::WorkArea& p, const CardValue& v) {
+    put_field(p, "PLEC", Value(v.plec));
+    put_field(p, "NIP", Value(v.nip));
+    put_field(p, "CZYNIP", yes(v.czynip, "T"));
+    put_field(p, "REZYDENT", yes(v.rezydent, "N"));
+    put_field(p, "ULICA", Value(v.ulica));
+    put_field(p, "NRDOM", Value(v.nrdom));
+    put_field(p, "NRMIE", Value(v.nrmie));
+    put_field(p, "POCZTA", Value(v.poczta));
+    put_field(p, "KOD", Value(v.kod));
+    put_field(p, "MIASTO", Value(v.miasto));
+    put_field(p, "WOJEWOD", Value(v.wojewod));
+    put_field(p, "POWIAT", Value(v.powiat));
+    put_field(p, "GMINA", Value(v.gmina));
+    write_country(p, "AKRAJ", v.akraj_code);
+    put_field(p, "SKRPOCZ", Value(v.skrpocz));
+    put_field(p, "EMAIL", Value(v.email));
+    put_field(p, "TELEFON", Value(v.telefon));
+    put_field(p, "IMIE2", Value(v.imie2));
+    put_field(p, "NAZW_POPR", Value(v.nazw_popr));
+    put_field(p, "IMIEO", Value(v.imieo));
+    put_field(p, "IMIEM", Value(v.imiem));
+    put_field(p, "D_UR", Value(v.d_ur));
+    put_field(p, "MIEJUR", Value(v.miejur));
+    put_field(p, "PESEL", Value(v.pesel));
+    put_field(p, "DO_NR", Value(v.do_nr));
+    put_field(p, "DO_WYD", Value(v.do_wyd));
+    put_field(p, "TYPPRACY", Value(v.typpracy));
+}
+
+void write_page2(rt::dbf::WorkArea& p, const CardValue& v) {
+    put_field(p, "DO_DWYD", Value(v.do_dwyd));
+    put_field(p, "DO_WA", Value(v.do_wa));
+    put_field(p, "ZAWODUCZ", Value(v.zawoducz));
+    put_field(p, "ZAWODWYK", Value(v.zawodwyk));
+    put_field(p, "DYPLOM", Value(v.dyplom));
+    put_field(p, "STANCYW", Value(v.stancyw));
+    put_field(p, "PASP_NR", Value(v.pasp_nr));
+    put_field(p, "PASPWZUS", yes(v.paspwzus, "T"));
+    put_field(p, "PASP_WA", Value(v.pasp_wa));
+    put_field(p, "JWOJ", Value(v.jwoj));
+    put_field(p, "OWOJ", Value(v.owoj));
+    put_field(p, "KWOJ", Value(v.kwoj));
+    put_field(p, "NRDOK1", Value(v.nrdok1));
+    put_field(p, "D_DOK1", Value(v.d_dok1));
+    put_field(p, "NRDOK2", Value(v.nrdok2));
+    put_field(p, "D_DOK2", Value(v.d_dok2));
+    put_field(p, "NRDOK3", Value(v.nrdok3));
+    put_field(p, "NRDOK4", Value(v.nrdok4));
+}
+
+void write_page3(rt::dbf::WorkArea& p, const CardValue& v, bool employee_card) {
+    if (employee_card) {
+        put_field(p, "WYKSZT", Value(v.wykszt));
+        put_field(p, "UCZEL", Value(v.uczel));
+        put_field(p, "UCZRO", num(v.uczro, 0));
+        put_field(p, "LATAN", num(v.latan, 0));
+        put_field(p, "D_ROZWUM", Value(v.d_rozwum));
+    } else {
+        put_field(p, "WYKSZT", Value(std::string(" ")));
+        put_field(p, "LATAN", num(0, 0));
+    }
+}
+
+// Page 4 (its yearly field goes with the yearly row).
+void write_page4(rt::dbf::WorkArea& p, const CardValue& v, const SaveContext& ctx) {
+    put_field(p, "KODUS", Value(v.kodus));
+    put_field(p, "BANK", Value(v.bank));
+    put_field(p, "NRRACH", Value(v.nrrach));
+    put_field(p, "PKO", Value(v.pko));
+    put_field(p, "PRZELEW", num(v.przelew));
+    put_field(p, "KUP", Value(v.kup));
+    put_field(p, "KUPI", num(v.kupi));
+    put_field(p, "FP", num(v.fp));
+    put_field(p, "FO", num(v.fo));
+    put_field(p, "UBEZ", num(v.ubez));
+    put_field(p, "ULGA", Value(v.ulga));
+    put_field(p, "KASACH", Value(v.kasach));
+    put_field(p, "TYTUB", Value(insurance_title_code(v.tytub, v.emeryt, disability_for_title(ctx, v, p))));
+    put_field(p, "ZGODA", Value(v.zgoda));
+    write_country(p, "KRAJ", v.kraj_code);
+    put_field(p, "KALEN", Value(v.kalen));
+}
+
+// A new card's status.
+void write_new_status(rt::dbf::WorkArea& p, const CardValue& v, bool contractors) {
+    if (contractors) {
+        put_field(p, "ZWOLN", Value(std::string("Z")));
+        put_field(p, "FP", num(0));
+        put_field(p, "FO", num(0));
+    } else {
+        put_field(p, "ZWOLN", Value(std::string(v.d_zw.empty() ? " " : "T")));
+    }
+    put_field(p, "DATAPOCZ", Value(today()));
+    put_field(p, "NR_UZYTK", Value(USER_STR()));
+    put_field(p, "AKTYWNY", Value(std::string("T")));
+}
+
+// A row of `alias` for a new card: the one the hire took (`taken`), or one appended; nullptr when none.
+rt::dbf::WorkArea* new_card_row(Selected& s, std::uint32_t taken) {
+    if (!s.ok()) return nullptr;
+    if (taken != 0) {
+        s.wa().go_to(taken);
+        return &s.wa();
+    }
+    return ADDRECALL(false, true) ? &s.wa() : nullptr;
+}
+
+// A new card's first employment-history row; false when it could not be added.
+bool add_first_history_row(const CardValue& v, const SaveContext& ctx) {
+    Selected s("POPS");
+    rt::dbf::WorkArea* h = new_card_row(s, ctx.history_record);
+    if (h == nullptr) return false;
+    put_field(*h, "NREWID", Value(number_key(v.nrewid)));
+    put_field(*h, "D_WYNZAS", Value(first_history_date(v.d_deza, v.d_zw)));
+    put_field(*h, "STANO", Value(v.stano));
+    put_field(*h, "ETAT", num(v.etat, 3));
+    put_field(*h, "SGM", Value(v.sgm));
+    put_field(*h, "KAR_PRA", Value(v.kar_pra));
+    put_field(*h, "GRWYNZAS", Value(v.grwynzas));
+    put_field(*h, "WYNZAS", num(v.wynzas));
+    put_field(*h, "GRDODFUN", Value(v.grdodfun));
+    put_field(*h, "PRDODFUN", num(v.prdodfun, 1));
+    put_field(*h, "DODFUN", num(v.dodfun));
+    put_field(*h, "GRPREREG", Value(v.grprereg));
+    put_field(*h, "PRPREREG", num(v.prprereg, 1));
+    put_field(*h, "PREREG", num(v.prereg));
+    put_field(*h, "TYPUMOWY", Value(v.typumowy));
+    put_field(*h, "D_UM", Value(v.d_um));
+    if (!v.d_zw.empty()) put_field(*h, "D_ZW", Value(v.d_zw));
+    h->unlock_record(h->recno());
+    return true;
+}
+
+// A new card's disability certificate; false when it could not be added.
+bool add_first_disability_row(const CardValue& v, const SaveContext& ctx) {
+    Selected s("POPI");
+    rt::dbf::WorkArea* w = new_card_row(s, ctx.disability_record);
+    if (w == nullptr) return false;
+    put_field(*w, "NREWID", Value(number_key(v.nrewid)));
+    put_field(*w, "DINVOD", Value(v.d_deza));
+    put_field(*w, "DINVDO", Value(v.dinvdo));
+    put_field(*w, "GINV", Value::number(v.disability, 1, 0));
+    put_field(*w, "OINV", Value(v.oinv));
+    w->unlock_record(w->recno());
+    return true;
+}
+
+}  // namespace
+
+SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
+    SaveOutcome out;
+    const int pr_area = ws().area_of("PRACOW");
+    if (pr_area == 0) return out;
+    auto& p = ws().area(pr_area);
+    const bool adding = ctx.mode == 'D';
+    const int year = ctx.year > 0 ? ctx.year : hr_year();
+    const bool contractors = ctx.where.view == "ZL";
+    const rt::Date old_hire = field_date(p, "D_DEZA");
+    const bool recompute = leave_fields_change(p, v, adding);
+
+    if (!write_header(p, v, adding)) {
+        out.saved = false;
+        return out;
+    }
+    write_seniority_or_payment(p, v, ctx, adding);
+    out.yearly_written = write_yearly_row(v, ctx, year, adding);
+    if (adding || ctx.page == 1) write_page1(p, v);
+    if (adding || ctx.page == 2) write_page2(p, v);
+    if (adding || ctx.page == 3) write_page3(p, v, ctx.where.employee_card);
+    if (adding || ctx.page == 4) write_page4(p, v, ctx);
+
+    if (adding) {
+        write_new_status(p, v, contractors);
+        if (!add_first_history_row(v, ctx))
+            show_alert("Nie udało się dopisać danych do kartoteki stawek,; proszę poprawić ręcznie"_cp);
+        if (v.disability > 0 && !add_first_disability_row(v, ctx))
+            show_alert("Nie udało się dopisać danych do kartoteki stopni niepełnospr.,; proszę poprawić ręcznie"_cp);
+    }
+    // The first history row follows a changed hire date.
     if (!adding && !old_hire.empty() && !v.d_deza.empty() && old_hire != v.d_deza)
         move_first_history_row(v.nrewid, old_hire, v.d_deza);
-
-    // 12. Leave.
     if (recompute && !contractors) {
         call_named("LICZURLOP", {Value(number_key(v.nrewid)), Value::integer(year)});
         out.leave_recomputed = true;

@@ -140,17 +140,10 @@ void PRACOWNOWY(CardValue& v, const CardView& where) {
     v.fep = false;
 }
 
-CardValue US_PRACOW(char mode, const CardView& where) {
-    CardValue v;
-    if (mode == 'D') {
-        v.nrewid = NPIERWSZY();
-        PRACOWNOWY(v, where);
-        return v;
-    }
-    int area = ws().area_of("PRACOW");
-    if (area == 0) return v;
-    auto& p = ws().area(area);
-    if (p.eof()) return v;
+namespace {
+
+// The employee's own fields.
+void read_card_fields(rt::dbf::WorkArea& p, CardValue& v) {
     auto t = [&](const char* n) { return field_text(p, n); };
     auto d = [&](const char* n) { return field_date(p, n); };
     auto n = [&](const char* f) { return field_number(p, f); };
@@ -239,8 +232,10 @@ CardValue US_PRACOW(char mode, const CardView& where) {
     };
     v.akraj_code = code_of(t("AKRAJ"));
     v.kraj_code = code_of(t("KRAJ"));
+}
 
-    // History row: the one the header selected, when it is this employee's.
+// History row: the one the header selected, when it is this employee's.
+void read_history_row(CardValue& v) {
     v.stano = std::string(6, ' ');
     v.etat = 0;
     v.sgm = std::string(5, ' ');
@@ -265,8 +260,10 @@ CardValue US_PRACOW(char mode, const CardView& where) {
             v.d_um = field_date(h, "D_UM");
         }
     }
+}
 
-    // Disability row valid today: the newest that began by today and has not ended before it.
+// Disability row valid today: the newest that began by today and has not ended before it.
+void read_disability_row(CardValue& v) {
     v.disability = 0;
     if (int a = ws().area_of("POPI"); a != 0) {
         AreaState caller = SS_AREA();
@@ -289,8 +286,10 @@ CardValue US_PRACOW(char mode, const CardView& where) {
         if (kept.record > 0) w.go_to(kept.record);
         SR_AREA(caller);
     }
+}
 
-    // Yearly values: the row of the open HR year only.
+// Yearly values: the row of the open HR year only.
+void read_yearly_row(CardValue& v) {
     v.roczpodst.clear();
     v.ropiekadz = " ";
     if (int a = ws().area_of("DANEROKU"); a != 0) {
@@ -308,6 +307,25 @@ CardValue US_PRACOW(char mode, const CardView& where) {
         w.set_order(kept.order);
         if (kept.record > 0) w.go_to(kept.record);
     }
+}
+
+}  // namespace
+
+CardValue US_PRACOW(char mode, const CardView& where) {
+    CardValue v;
+    if (mode == 'D') {
+        v.nrewid = NPIERWSZY();
+        PRACOWNOWY(v, where);
+        return v;
+    }
+    int area = ws().area_of("PRACOW");
+    if (area == 0) return v;
+    auto& p = ws().area(area);
+    if (p.eof()) return v;
+    read_card_fields(p, v);
+    read_history_row(v);
+    read_disability_row(v);
+    read_yearly_row(v);
     return v;
 }
 

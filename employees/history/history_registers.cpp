@@ -198,6 +198,64 @@ void draw_popz(int row) {
 
 // ------------------------------------------------------------------------------------------------- forms
 
+// Whether another of the employee's history rows has the change date `d` (the row being changed aside).
+bool change_date_taken(rt::Date d, std::uint32_t editing) {
+    rt::dbf::WorkArea* wa = area_named("POPS");
+    if (wa == nullptr || d.empty()) return false;
+    const std::uint32_t back = wa->recno();
+    const std::string nr = employee_number();
+    bool repeated = false;
+    if (wa->seek(Value(nr), true))
+        for (; !wa->eof() && text_of(wa->get("NREWID")) == nr; wa->skip())
+            if (wa->recno() != editing && date_of(wa->get("D_WYNZAS")) == d) {
+                repeated = true;
+                break;
+            }
+    wa->go_to(back);
+    return repeated;
+}
+
+// The position, a code of the position dictionary with its description.
+BGetRef position_field(PopsValue& v) {
+    auto stano = ALERTGET(field_block(v.stano), "STANO", "@!K", {}, {},
+                          "Stanowisko: ", " " + CZYTAJKOD(11, v.stano, 28), "pskstano", {}, 0, 24);
+    stano->valid_check = [](BGet& g, bool) { return check_code(11, g, 28); };
+    stano->ext.value = [picker = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp)](BGet& g, bool d) {
+        picker(g, d);
+        check_code(11, g, 28);
+    };
+    return stano;
+}
+
+// The validity date, entered only for a fixed-term contract (emptied otherwise).
+BGetRef validity_field(rt::Console& c, PopsValue& v, rt::Date hired) {
+    auto fixed_term = [&v] {
+        auto row = find_own_code(6, trimmed(v.typumowy));
+        return row && !row->dodat.empty() && row->dodat[0] == 'T';
+    };
+    auto until =
+        ALERTGET(field_block(v.d_um), "D_UM", "@D", {}, {}, "Data obowiązywania: "_cp, "", "psd_um", {}, 1, 41);
+    until->when_check = [&c, fixed_term](BGet& g, bool) {
+        if (fixed_term()) return true;
+        g.var_put(Value(rt::Date()));
+        g.update_buffer();
+        g.show(c);
+        return false;
+    };
+    until->valid_check = [&v, hired](BGet& g, bool) {
+        // SPRD_UM reads the contract's flag from the current code row.
+        const std::string type = v.typumowy;
+        KodyUse use(1);
+        if (use.ok() && !seek_own_code(use.wa(), 6, type)) {
+            use.wa().go_bottom();
+            use.wa().skip(1);
+        }
+        return SPRD_UM(type, date_of(g.var_get()), hired);
+    };
+    suggest_today(*until);
+    return until;
+}
+
 void pops_form(rt::Console& c, char mode, PopsValue& v) {
     TabKeysReleased tab_keys;
     const bool for_contractor = contractor();
@@ -231,20 +289,7 @@ void pops_form(rt::Console& c, char mode, PopsValue& v) {
         ALERTGET(field_block(v.d_wynzas), "D_WYNZAS", "@D", {}, {}, "Data zmiany: ", "", "psd_wynzas", {}, 0, 0);
     date->valid_check = [&c, named, hired, editing](BGet& g, bool) {
         const rt::Date d = date_of(g.var_get());
-        rt::dbf::WorkArea* wa = area_named("POPS");
-        if (wa && !d.empty()) {
-            const std::uint32_t back = wa->recno();
-            const std::string nr = employee_number();
-            bool repeated = false;
-            if (wa->seek(Value(nr), true))
-                for (; !wa->eof() && text_of(wa->get("NREWID")) == nr; wa->skip())
-                    if (wa->recno() != editing && date_of(wa->get("D_WYNZAS")) == d) {
-                        repeated = true;
-                        break;
-                    }
-            wa->go_to(back);
-            if (repeated) return refuse("Powtórzenie wartości pola!"_cp);
-        }
+        if (change_date_taken(d, editing)) return refuse("Powtórzenie wartości pola!"_cp);
         if (d.empty()) return refuse("Pole nie może być puste"_cp);
         if (d < hired)
             return refuse("Data obowiązywania stawki jest wcześniejsza;od daty przyjęcia do pracy ("_cp +
@@ -261,14 +306,7 @@ void pops_form(rt::Console& c, char mode, PopsValue& v) {
     f->push_back(date);
 
     // 2. The position.
-    auto stano = ALERTGET(field_block(v.stano), "STANO", "@!K", {}, {},
-                          "Stanowisko: ", " " + CZYTAJKOD(11, v.stano, 28), "pskstano", {}, 0, 24);
-    stano->valid_check = [](BGet& g, bool) { return check_code(11, g, 28); };
-    stano->ext.value = [picker = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp)](BGet& g, bool d) {
-        picker(g, d);
-        check_code(11, g, 28);
-    };
-    f->push_back(stano);
+    f->push_back(position_field(v));
 
     // 3. The contract type, a drop-down of the active contract codes.
     auto contract = dropdown_button(contracts, field_block(v.typumowy), 1, 2, "ps_typumowy");
@@ -276,31 +314,7 @@ void pops_form(rt::Console& c, char mode, PopsValue& v) {
     f->push_back(contract);
 
     // 4. The validity date, only for a fixed-term contract.
-    auto fixed_term = [&v] {
-        auto row = find_own_code(6, trimmed(v.typumowy));
-        return row && !row->dodat.empty() && row->dodat[0] == 'T';
-    };
-    auto until =
-        ALERTGET(field_block(v.d_um), "D_UM", "@D", {}, {}, "Data obowiązywania: "_cp, "", "psd_um", {}, 1, 41);
-    until->when_check = [&c, fixed_term](BGet& g, bool) {
-        if (fixed_term()) return true;
-        g.var_put(Value(rt::Date()));
-        g.update_buffer();
-        g.show(c);
-        return false;
-    };
-    until->valid_check = [&v, hired](BGet& g, bool) {
-        // SPRD_UM reads the contract's flag from the current code row.
-        const std::string type = v.typumowy;
-        KodyUse use(1);
-        if (use.ok() && !seek_own_code(use.wa(), 6, type)) {
-            use.wa().go_bottom();
-            use.wa().skip(1);
-        }
-        return SPRD_UM(type, date_of(g.var_get()), hired);
-    };
-    suggest_today(*until);
-    f->push_back(until);
+    f->push_back(validity_field(c, v, hired));
 
     // 5, 6. The pay system and the work card (kept only under the hourly system).
     DropList systems;

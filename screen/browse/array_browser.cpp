@@ -18,10 +18,11 @@ using rt::operator""_cp;
 using rt::Value;
 using namespace browse_detail;
 
-int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_row) {
-    if (!data.is_array()) return 0;
-    rt::Array& rows = data.array_items();
-    rt::ArraySource src([&rows] { return rows.size(); });
+namespace {
+
+// The value of each column at the current row of `src`: an element of the row, a block, or an expression given the
+// row and its number.
+std::vector<std::function<Value()>> column_values(const ArrayBrowser& b, rt::Array& rows, rt::ArraySource& src) {
     auto row_value = [&rows, &src]() -> Value { return src.pos() < rows.size() ? rows[src.pos()] : Value(); };
 
     std::vector<std::function<Value()>> fns;
@@ -44,6 +45,16 @@ int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_r
             fns.push_back([] { return Value(); });
         }
     }
+    return fns;
+}
+
+}  // namespace
+
+int KELPABROWSE(rt::Console& c, Value& data, const ArrayBrowser& b, int* final_row) {
+    if (!data.is_array()) return 0;
+    rt::Array& rows = data.array_items();
+    rt::ArraySource src([&rows] { return rows.size(); });
+    const std::vector<std::function<Value()>> fns = column_values(b, rows, src);
     auto text_at = [&](std::size_t col) { return cell_text(fns[col](), b.columns[col].picture); };
 
     int content = 0;

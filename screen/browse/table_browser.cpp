@@ -47,6 +47,18 @@ private:
     void mark_all();
     bool seek_text(rt::Browse& br, ScopeSource& src);
     void draw_search(int row, int width);
+    // The first record shown: the start key's, the last or the first in scope.
+    void start_position(ScopeSource& src);
+    // The columns shown (the ">" mark first in the multi-select), their values and widths.
+    struct Columns {
+        std::vector<BrowserColumn> cols;
+        std::vector<std::function<Value()>> fns;
+        int freeze = 0, search_col = 0, content = 0;
+        bool upper = false;  // the searched column's picture upper-cases what is typed
+    };
+    Columns columns();
+    // Space, "+" and "-" of the multi-select.
+    void mark_key(int k);
 
     rt::Console& c_;
     const TableBrowser& b_;
@@ -122,6 +134,55 @@ void TableRun::draw_search(int row, int width) {
         c_.write_at(row, 0, fit(text_, width), color_slot(color_var("C_I")));
 }
 
+void TableRun::start_position(ScopeSource& src) {
+    if (b_.search.start_key && wa_.controlling() != nullptr && wa_.seek(*b_.search.start_key, false) && src.in_scope())
+        return;  // found: stays
+    if (b_.search.start_bottom)
+        src.go_bottom();
+    else
+        src.go_top();
+}
+
+TableRun::Columns TableRun::columns() {
+    Columns cs;
+    cs.cols = b_.columns;
+    cs.search_col = b_.search.column;
+    if (multi_) {
+        BrowserColumn m;
+        m.heading = "";
+        m.picture = "!";
+        m.width = 1;
+        m.frozen = true;
+        m.block = [this] { return Value(marked(wa_.recno()) ? ">" : " "); };
+        cs.cols.insert(cs.cols.begin(), std::move(m));
+        if (cs.search_col > 0) ++cs.search_col;
+    }
+    while (cs.freeze < static_cast<int>(cs.cols.size()) && cs.cols[static_cast<std::size_t>(cs.freeze)].frozen)
+        ++cs.freeze;
+    for (auto& k : cs.cols) {
+        cs.fns.push_back(value_fn(k));
+        if (k.width <= 0) k.width = std::max(width_of(k.heading), width_of(cell_text(cs.fns.back()(), k.picture)));
+        cs.content += k.width + 1;
+    }
+    cs.upper = cs.search_col > 0 && cs.search_col <= static_cast<int>(cs.cols.size()) &&
+               has_bang(cs.cols[static_cast<std::size_t>(cs.search_col - 1)].picture);
+    return cs;
+}
+
+void TableRun::mark_key(int k) {
+    if (k == rt::key::Space) {
+        auto it = std::find(chosen_.begin(), chosen_.end(), wa_.recno());
+        if (it != chosen_.end())
+            chosen_.erase(it);
+        else
+            mark(wa_.recno());
+    } else if (k == '+') {
+        mark_all();
+    } else {
+        chosen_.clear();
+    }
+}
+
 std::uint32_t TableRun::run() {
     if (!wa_.used()) return 0;
     const std::uint32_t saved = wa_.recno();
@@ -133,44 +194,17 @@ std::uint32_t TableRun::run() {
         };
     ScopeSource src(wa_, scope_prefix(b_.search.scope), cond);
     src_ = &src;
-    if (b_.search.start_key && wa_.controlling() != nullptr && wa_.seek(*b_.search.start_key, false) &&
-        src.in_scope()) {
-        // found: stays
-    } else if (b_.search.start_bottom) {
-        src.go_bottom();
-    } else {
-        src.go_top();
-    }
+    start_position(src);
     if (src.empty()) {
         alert(c_, "Brak rekordów spełniających warunki."_cp);
         wa_.go_to(saved);
         return 0;
     }
 
-    // Columns, the ">" mark first in the multi-select.
-    std::vector<BrowserColumn> cols = b_.columns;
-    int search_col = b_.search.column;
-    if (multi_) {
-        BrowserColumn m;
-        m.heading = "";
-        m.picture = "!";
-        m.width = 1;
-        m.frozen = true;
-        m.block = [this] { return Value(marked(wa_.recno()) ? ">" : " "); };
-        cols.insert(cols.begin(), std::move(m));
-        if (search_col > 0) ++search_col;
-    }
-    int freeze = 0;
-    while (freeze < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(freeze)].frozen) ++freeze;
-    std::vector<std::function<Value()>> fns;
-    int content = 0;
-    for (auto& k : cols) {
-        fns.push_back(value_fn(k));
-        if (k.width <= 0) k.width = std::max(width_of(k.heading), width_of(cell_text(fns.back()(), k.picture)));
-        content += k.width + 1;
-    }
-    const bool upper =
-        search_col > 0 && search_col <= static_cast<int>(cols.size()) && has_bang(cols[search_col - 1].picture);
+    Columns cs = columns();
+    const std::vector<BrowserColumn>& cols = cs.cols;
+    const int search_col = cs.search_col;
+    int content = cs.content;
 
     const std::vector<std::string>& footer = b_.titles.footer.empty() && multi_ ? choose_footer() : b_.titles.footer;
     const int title_rows = b_.titles.title.empty() ? 0 : 1;
@@ -201,12 +235,12 @@ std::uint32_t TableRun::run() {
         rt::BrowseColumn bc;
         bc.heading = cols[i].heading;
         std::replace(bc.heading.begin(), bc.heading.end(), ';', ' ');
-        bc.block = fns[i];
+        bc.block = cs.fns[i];
         bc.width = cols[i].width;
         bc.picture = cols[i].picture;
         br.add_column(std::move(bc));
     }
-    br.set_freeze(freeze);
+    br.set_freeze(cs.freeze);
     if (search_col > 0) br.set_col_pos(search_col);
     const int data_top = btop + 1;
     MoreMarks marks(c_, c_.origin_row() + data_top, c_.origin_row() + bbottom, c_.origin_col() + W,
@@ -260,24 +294,14 @@ std::uint32_t TableRun::run() {
             continue;
         }
         if (multi_ && (k == rt::key::Space || k == '+' || k == '-')) {
-            if (k == rt::key::Space) {
-                auto it = std::find(chosen_.begin(), chosen_.end(), wa_.recno());
-                if (it != chosen_.end())
-                    chosen_.erase(it);
-                else
-                    mark(wa_.recno());
-            } else if (k == '+') {
-                mark_all();
-            } else {
-                chosen_.clear();
-            }
+            mark_key(k);
             // like any key that is not typed: the next character starts a new search
             text_.clear();
             br.refresh_all();
             continue;
         }
         if (search_col > 0 && typed_char(k, multi_ ? 33 : 32)) {
-            const char ch = static_cast<char>(upper ? rt::to_upper(static_cast<unsigned char>(k)) : k);
+            const char ch = static_cast<char>(cs.upper ? rt::to_upper(static_cast<unsigned char>(k)) : k);
             text_ += ch;
             if (!seek_text(br, src)) text_.pop_back();
             continue;

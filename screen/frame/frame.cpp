@@ -4,7 +4,6 @@
 
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -14,11 +13,6 @@ namespace hr {
 using rt::operator""_cp;
 
 namespace {
-
-std::string& banner_contact() {
-    static std::string text;
-    return text;
-}
 
 // A function of a part that may not be there yet, called by name; `fallback` while it is not registered.
 rt::Value by_name(const char* name, std::vector<rt::Value> args = {}) {
@@ -135,19 +129,8 @@ void SUKS() {
     if (!rt::has_console()) return;
     rt::Console& c = rt::console();
     const int width = c.screen_cols();
-    std::string head = text_var("S") + " sp.z o.o.";
-    const std::string& contact = banner_contact();
-    write_row(1, rt::fmt::padr(head, width - static_cast<std::int64_t>(contact.size())) + contact, "C_K");
+    // The maker's name alone: no contact text is configured.
+    write_row(1, rt::fmt::padr(text_var("S") + " sp.z o.o.", width), "C_K");
 }
-
-void set_banner_contact(std::string text) { banner_contact() = std::move(text); }
-
-void reset_frame_state() { banner_contact().clear(); }
-
-namespace {
-
-const rt::StateReset frame_reset("screen: frame", reset_frame_state);
-
-}  // namespace
 
 }  // namespace hr

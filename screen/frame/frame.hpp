@@ -26,8 +26,4 @@ void SUKS();
 std::string title_row0(const std::string& title, const std::optional<std::string>& subtitle, int width);
 std::string title_row1(int width);
 
-// The contact text of the start banner (a setting; empty by default).
-void set_banner_contact(std::string text);
-void reset_frame_state();
-
 }  // namespace hr

@@ -434,61 +434,90 @@ void TextEditor::insert_line_above() {
 bool TextEditor::handle_key(int key, int mods) {
     last_key_ = key;
     const bool shift = (mods & rt::ModShift) != 0;
-    if (int letter = ctrl_letter(key, mods)) {
-        switch (letter) {
-            case 1:  // Ctrl+A
-                anchor_ = {0, 0};
-                sel_active_ = true;
-                row_ = static_cast<int>(lines_.size()) - 1;
-                col_ = cur_len();
-                return true;
-            case 3:  // Ctrl+C
-                if (has_selection()) form_hooks().clipboard_set(selection());
-                return true;
-            case 24:  // Ctrl+X
-                if (has_selection()) {
-                    form_hooks().clipboard_set(selection());
-                    if (edit_) delete_selection();
-                }
-                return true;
-            case 22:  // Ctrl+V
-                if (!edit_) return false;
-                insert_text(form_hooks().clipboard_get());
-                return true;
-            case 23:  // Ctrl+W
-                saved_ = exit_ = true;
-                return true;
-            case 2:  // Ctrl+B
-                if (!edit_) return false;
-                reflow_paragraph();
-                return true;
-            case 14:  // Ctrl+N
-                if (!edit_) return false;
-                insert_line_above();
-                return true;
-            case 20:  // Ctrl+T
-                if (!edit_) return false;
-                delete_word_right();
-                return true;
-            case 25:  // Ctrl+Y
-                if (!edit_) return false;
-                delete_line();
-                return true;
-            default: return false;
-        }
-    }
+    if (int letter = ctrl_letter(key, mods)) return ctrl_letter_key(letter);
     if (key == rt::key::alt_letter('w')) {
         saved_ = exit_ = true;
         return true;
     }
-    const int last = static_cast<int>(lines_.size()) - 1;
-    const bool vertical = key == Up || key == Down;
-    if (!vertical) want_col_ = -1;
+    if (key != Up && key != Down) want_col_ = -1;
+    if (movement_key(key, shift)) return true;
     switch (key) {
         case Esc:
             if (edit_ && changed_ && confirm_escape_ && !confirm_escape_()) return true;
             exit_ = true;
             return true;
+        case Ins:
+            if (shift) {
+                if (!edit_) return false;
+                insert_text(form_hooks().clipboard_get());
+                return true;
+            }
+            rt::read_settings().insert = !rt::read_settings().insert;
+            return true;
+        case Del:
+            if (!edit_) return false;
+            delete_key();
+            return true;
+        case Backspace: backspace_key(); return true;
+        case Tab: tab_key(); return true;
+        case Enter: enter_key(); return true;
+        default: break;
+    }
+    if (key >= 32 && key <= 255 && !(mods & (rt::ModCtrl | rt::ModAlt))) {
+        if (!edit_) return false;
+        type_char(static_cast<unsigned char>(key));
+        return true;
+    }
+    return false;
+}
+
+bool TextEditor::ctrl_letter_key(int letter) {
+    switch (letter) {
+        case 1:  // Ctrl+A
+            anchor_ = {0, 0};
+            sel_active_ = true;
+            row_ = static_cast<int>(lines_.size()) - 1;
+            col_ = cur_len();
+            return true;
+        case 3:  // Ctrl+C
+            if (has_selection()) form_hooks().clipboard_set(selection());
+            return true;
+        case 24:  // Ctrl+X
+            if (has_selection()) {
+                form_hooks().clipboard_set(selection());
+                if (edit_) delete_selection();
+            }
+            return true;
+        case 22:  // Ctrl+V
+            if (!edit_) return false;
+            insert_text(form_hooks().clipboard_get());
+            return true;
+        case 23:  // Ctrl+W
+            saved_ = exit_ = true;
+            return true;
+        case 2:  // Ctrl+B
+            if (!edit_) return false;
+            reflow_paragraph();
+            return true;
+        case 14:  // Ctrl+N
+            if (!edit_) return false;
+            insert_line_above();
+            return true;
+        case 20:  // Ctrl+T
+            if (!edit_) return false;
+            delete_word_right();
+            return true;
+        case 25:  // Ctrl+Y
+            if (!edit_) return false;
+            delete_line();
+            return true;
+        default: return false;
+    }
+}
+
+bool TextEditor::movement_key(int key, bool shift) {
+    const int last = static_cast<int>(lines_.size()) - 1;
+    switch (key) {
         case CtrlEnd: move_to(last, static_cast<int>(lines_.back().text.size()), false); return true;
         case CtrlPgUp: move_to(0, 0, false); return true;
         case CtrlPgDn: move_to(last, static_cast<int>(lines_.back().text.size()), false); return true;
@@ -529,87 +558,72 @@ bool TextEditor::handle_key(int key, int mods) {
             first_row_ = std::clamp(first_row_ + height(), 0, std::max(last - height() + 1, 0));
             move_to(row_ + height(), col_, shift);
             return true;
-        case Ins:
-            if (shift) {
-                if (!edit_) return false;
-                insert_text(form_hooks().clipboard_get());
-                return true;
-            }
-            rt::read_settings().insert = !rt::read_settings().insert;
-            return true;
-        case Del:
-            if (!edit_) return false;
-            if (delete_selection()) return true;
-            if (col_ < cur_len()) {
-                cur().text.erase(static_cast<std::size_t>(col_), 1);
-                mark_changed();
-            } else {
-                join_next();
-            }
-            return true;
-        case Backspace:
-            if (!edit_) {
-                move_to(row_, col_ - 1, false);
-                return true;
-            }
-            if (delete_selection()) return true;
-            if (col_ > 0) {
-                cur().text.erase(static_cast<std::size_t>(--col_), 1);
-                mark_changed();
-            } else if (row_ > 0) {
-                --row_;
-                col_ = cur_len();
-                if (cur().soft) {
-                    if (col_ > 0) {
-                        cur().text.erase(static_cast<std::size_t>(--col_), 1);
-                        mark_changed();
-                    }
-                } else {
-                    join_next();
-                }
-            }
-            return true;
-        case Tab: {
-            int ts = std::max(tab_size_, 1);
-            int stop = (col_ / ts + 1) * ts;
-            if (edit_ && (insert_mode() || col_ >= cur_len())) {
-                sel_active_ = false;
-                cur().text.insert(static_cast<std::size_t>(col_), static_cast<std::size_t>(stop - col_), ' ');
-                col_ = stop;
-                mark_changed();
-                rewrap(row_);
-            } else {
-                move_to(row_, stop, false);
-            }
-            return true;
+        default: return false;
+    }
+}
+
+void TextEditor::delete_key() {
+    if (delete_selection()) return;
+    if (col_ < cur_len()) {
+        cur().text.erase(static_cast<std::size_t>(col_), 1);
+        mark_changed();
+    } else {
+        join_next();
+    }
+}
+
+void TextEditor::backspace_key() {
+    if (!edit_) {
+        move_to(row_, col_ - 1, false);
+        return;
+    }
+    if (delete_selection()) return;
+    if (col_ > 0) {
+        cur().text.erase(static_cast<std::size_t>(--col_), 1);
+        mark_changed();
+    } else if (row_ > 0) {
+        --row_;
+        col_ = cur_len();
+        if (!cur().soft) {
+            join_next();
+        } else if (col_ > 0) {
+            cur().text.erase(static_cast<std::size_t>(--col_), 1);
+            mark_changed();
         }
-        case Enter:
-            sel_active_ = false;
-            if (!edit_) {
-                move_to(row_ + 1, 0, false);
-                return true;
-            }
-            if (insert_mode()) {
-                split_line();
-            } else if (row_ < last) {
-                move_to(row_ + 1, 0, false);
-            } else {
-                lines_.back().soft = false;
-                lines_.back().end = line_end_;
-                lines_.push_back({});
-                row_ = last + 1;
-                col_ = 0;
-                mark_changed();
-            }
-            return true;
-        default: break;
     }
-    if (key >= 32 && key <= 255 && !(mods & (rt::ModCtrl | rt::ModAlt))) {
-        if (!edit_) return false;
-        type_char(static_cast<unsigned char>(key));
-        return true;
+}
+
+void TextEditor::tab_key() {
+    const int ts = std::max(tab_size_, 1);
+    const int stop = (col_ / ts + 1) * ts;
+    if (edit_ && (insert_mode() || col_ >= cur_len())) {
+        sel_active_ = false;
+        cur().text.insert(static_cast<std::size_t>(col_), static_cast<std::size_t>(stop - col_), ' ');
+        col_ = stop;
+        mark_changed();
+        rewrap(row_);
+    } else {
+        move_to(row_, stop, false);
     }
-    return false;
+}
+
+void TextEditor::enter_key() {
+    const int last = static_cast<int>(lines_.size()) - 1;
+    sel_active_ = false;
+    if (!edit_) {
+        move_to(row_ + 1, 0, false);
+    } else if (insert_mode()) {
+        split_line();
+    } else if (row_ < last) {
+        move_to(row_ + 1, 0, false);
+    } else {
+        lines_.back().soft = false;
+        lines_.back().end = line_end_;
+        lines_.push_back({});
+        row_ = last + 1;
+        col_ = 0;
+        mark_changed();
+    }
 }
 
 int TextEditor::call_user(int mode) { return user_ ? user_(mode, row_ + 1, col_, *this) : 0; }

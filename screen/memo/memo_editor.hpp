@@ -88,6 +88,13 @@ private:
     void handle_event(const rt::ModalEvent& e);
     void handle_result(int result, int key, int mods);
     int call_user(int mode);
+    // The keys by kind, as handle_key hands them on.
+    bool ctrl_letter_key(int letter);
+    bool movement_key(int key, bool shift);  // false: not a movement key
+    void delete_key();
+    void backspace_key();
+    void tab_key();
+    void enter_key();
 
     // Movement.
     void move_to(int r, int c, bool extend);

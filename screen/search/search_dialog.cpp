@@ -222,6 +222,109 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
     }
 }
 
+// The ordering drop-down under the last field; none without orderings.
+BGetRef ordering_button(SearchArgs& a, Value& choice) {
+    if (a.orderings.empty()) return nullptr;
+    DropList list;
+    for (std::size_t i = 0; i < a.orderings.size(); ++i)
+        DDARADD(list, a.orderings[i].label, Value::integer(static_cast<long long>(i + 1)));
+    list.default_pos = static_cast<int>(choice.number());
+    int row = 0, col = 0;
+    if (!a.fields.empty() && a.fields.back()) {
+        row = a.fields.back()->row + 2;
+        col = a.fields.back()->col;
+    }
+    BGetRef field = dropdown_button(std::move(list), rt::GetSetBlock::of(choice), row, col, "SZUKAJ_OG");
+    field->ext.prompt = "Uporządkowanie "_cp;
+    return field;
+}
+
+// The ordering chosen (its number, 1-based, in `number`): the table's current one without orderings; a key that
+// is not given is the order's, or the record number.
+Ordering chosen_ordering(const SearchArgs& a, const Value& choice, rt::dbf::WorkArea& wa, int saved_order,
+                         int& number) {
+    const std::size_t idx =
+        a.orderings.empty()
+            ? 0
+            : static_cast<std::size_t>(std::clamp<int>(static_cast<int>(choice.is_number() ? choice.number() : 1), 1,
+                                                       static_cast<int>(a.orderings.size())) -
+                                       1);
+    number = static_cast<int>(idx) + 1;
+    Ordering ord = a.orderings.empty() ? Ordering{"", saved_order, wa.order_key(saved_order)} : a.orderings[idx];
+    if (ord.key.empty()) ord.key = wa.order_key(ord.order);
+    if (ord.key.empty()) ord.key = "RECNO()";
+    return ord;
+}
+
+// The temporary index of the records found: the plan's conditions over the ordering's key.
+rt::dbf::IndexSpec found_index(SearchPlan& plan, const std::string& key) {
+    rt::dbf::IndexSpec spec;
+    spec.key = key;
+    auto whl = std::make_shared<Condition>(std::move(plan.while_cond));
+    auto fr = std::make_shared<Condition>(std::move(plan.for_cond));
+    if (!whl->empty()) spec.while_check = [whl] { return whl->test(); };
+    if (!fr->empty()) spec.for_check = [fr] { return fr->test(); };
+    if ((!whl->empty() && !plan.seek) || plan.seek) spec.rest = true;
+    return spec;
+}
+
+// The records found, in a work area of their own when asked (the table's area when it cannot be had), listed
+// for a choice when there are several. The record chosen; nullopt: none found or none chosen, back to the form.
+std::optional<std::uint32_t> find_and_choose(rt::Console& c, SearchArgs& a, rt::dbf::WorkArea& wa, int table_area,
+                                             const rt::dbf::IndexSpec& spec, const Ordering& ord,
+                                             const std::function<void(rt::dbf::WorkArea&)>& position) {
+    OwnArea own;
+    TempIndex tmp;
+    int search_area = table_area;
+    if (a.own_area) {
+        int next = ws().first_free();
+        try {
+            rt::ProtectedSection guard;
+            std::string path = wa.table().path();
+            std::string current = wa.order() > 0 ? wa.order_path(wa.order()) : std::string();
+            ws().use(next, path, "TTMMPP", {rt::dbf::OpenMode::Shared, false});
+            own.area = next;
+            if (!current.empty()) ws().area(next).order_add(current);
+            own.mapping.emplace(rt::upper(wa.alias()), "TTMMPP");
+            search_area = next;
+            ws().select(next);
+            position(ws().area(next));
+        } catch (const rt::Error&) {
+            if (own.area > 0) ws().close(own.area);
+            own.area = 0;
+            own.mapping.reset();
+            search_area = table_area;
+        }
+    }
+    ws().select(search_area);
+    tmp.area = search_area;
+    tmp.file = create_temp_index(spec);
+    std::optional<std::uint32_t> chosen;
+    rt::dbf::WorkArea& sa = ws().area(search_area);
+    sa.go_top();
+    if (sa.eof()) {
+        alert(c, "Brak rekordów spełniających warunki."_cp);
+    } else {
+        const std::uint32_t first = sa.recno();
+        sa.skip(1);
+        if (sa.eof()) {
+            chosen = first;
+        } else {
+            // as many as a page can show
+            std::uint32_t count = 2;
+            for (int page = c.maxrow(); count < static_cast<std::uint32_t>(page); ++count) {
+                sa.skip(1);
+                if (sa.eof()) break;
+            }
+            sa.go_top();
+            auto r = browse(c, a, ord, count);
+            if (r && *r != 0) chosen = *r;
+        }
+    }
+    tmp.drop();
+    return chosen;
+}
+
 }  // namespace
 
 std::vector<std::string> range_text(const FormFields& fields, int width) {
@@ -322,20 +425,7 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
     }
     Value ordering_choice =
         Value::integer(std::clamp(a.default_ordering, 1, std::max<int>(1, static_cast<int>(a.orderings.size()))));
-    BGetRef ordering_field;
-    if (!a.orderings.empty()) {
-        DropList list;
-        for (std::size_t i = 0; i < a.orderings.size(); ++i)
-            DDARADD(list, a.orderings[i].label, Value::integer(static_cast<long long>(i + 1)));
-        list.default_pos = static_cast<int>(ordering_choice.number());
-        int row = 0, col = 0;
-        if (!a.fields.empty() && a.fields.back()) {
-            row = a.fields.back()->row + 2;
-            col = a.fields.back()->col;
-        }
-        ordering_field = dropdown_button(std::move(list), rt::GetSetBlock::of(ordering_choice), row, col, "SZUKAJ_OG");
-        ordering_field->ext.prompt = "Uporządkowanie "_cp;
-    }
+    BGetRef ordering_field = ordering_button(a, ordering_choice);
 
     for (;;) {
         ws().select(saved.area);
@@ -356,18 +446,7 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
             bool range_to = i > 0 && a.specs[i - 1].range_start;
             values.push_back(a.fields[i] ? value_of(*a.fields[i], range_to) : TypedValue{});
         }
-        std::size_t ord_idx =
-            a.orderings.empty()
-                ? 0
-                : static_cast<std::size_t>(
-                      std::clamp<int>(static_cast<int>(ordering_choice.is_number() ? ordering_choice.number() : 1), 1,
-                                      static_cast<int>(a.orderings.size())) -
-                      1);
-        out.ordering = static_cast<int>(ord_idx) + 1;
-        Ordering ord =
-            a.orderings.empty() ? Ordering{"", saved.order, wa.order_key(saved.order)} : a.orderings[ord_idx];
-        if (ord.key.empty()) ord.key = wa.order_key(ord.order);
-        if (ord.key.empty()) ord.key = "RECNO()";
+        const Ordering ord = chosen_ordering(a, ordering_choice, wa, saved.order, out.ordering);
 
         SearchPlan plan = build_plan(a.specs, values, a.extra_for);
 
@@ -383,14 +462,7 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
         };
         position(wa);
 
-        rt::dbf::IndexSpec spec;
-        spec.key = ord.key;
-        auto whl = std::make_shared<Condition>(std::move(plan.while_cond));
-        auto fr = std::make_shared<Condition>(std::move(plan.for_cond));
-        if (!whl->empty()) spec.while_check = [whl] { return whl->test(); };
-        if (!fr->empty()) spec.for_check = [fr] { return fr->test(); };
-        if (!whl->empty() && !plan.seek) spec.rest = true;
-        if (plan.seek) spec.rest = true;
+        const rt::dbf::IndexSpec spec = found_index(plan, ord.key);
 
         if (a.mode == Mode::Range) {
             if (!DOCRTINDEX(kRangeIndex, spec)) {
@@ -404,76 +476,16 @@ bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
             return true;
         }
 
-        std::uint32_t chosen = 0;
-        bool back_to_form = false;
-        {
-            OwnArea own;
-            TempIndex tmp;
-            int search_area = saved.area;
-            if (a.own_area) {
-                int next = ws().first_free();
-                try {
-                    rt::ProtectedSection guard;
-                    std::string path = wa.table().path();
-                    std::string current = wa.order() > 0 ? wa.order_path(wa.order()) : std::string();
-                    ws().use(next, path, "TTMMPP", {rt::dbf::OpenMode::Shared, false});
-                    own.area = next;
-                    if (!current.empty()) ws().area(next).order_add(current);
-                    own.mapping.emplace(rt::upper(wa.alias()), "TTMMPP");
-                    search_area = next;
-                    ws().select(next);
-                    position(ws().area(next));
-                } catch (const rt::Error&) {
-                    if (own.area > 0) ws().close(own.area);
-                    own.area = 0;
-                    own.mapping.reset();
-                    search_area = saved.area;
-                }
-            }
-            ws().select(search_area);
-            tmp.area = search_area;
-            tmp.file = create_temp_index(spec);
-            {
-                rt::dbf::WorkArea& sa = ws().area(search_area);
-                sa.go_top();
-                if (sa.eof()) {
-                    alert(c, "Brak rekordów spełniających warunki."_cp);
-                    back_to_form = true;
-                } else {
-                    std::uint32_t first = sa.recno();
-                    sa.skip(1);
-                    if (sa.eof()) {
-                        chosen = first;
-                    } else {
-                        // as many as a page can show
-                        std::uint32_t count = 2;
-                        for (int page = c.maxrow(); count < static_cast<std::uint32_t>(page); ++count) {
-                            sa.skip(1);
-                            if (sa.eof()) break;
-                        }
-                        sa.go_top();
-                        auto r = browse(c, a, ord, count);
-                        if (!r || *r == 0)
-                            back_to_form = true;
-                        else
-                            chosen = *r;
-                    }
-                }
-            }
-            tmp.drop();
-        }
+        const std::optional<std::uint32_t> found = find_and_choose(c, a, wa, saved.area, spec, ord, position);
         // the table's own indexes as they were
         wa.set_order(saved.order);
-        if (back_to_form) {
+        if (!found) {
             if (saved.recno) wa.go_to(saved.recno);
             continue;
         }
         out.confirmed = true;
-        out.chosen = chosen;
-        if (chosen)
-            wa.go_to(chosen);
-        else if (saved.recno)
-            wa.go_to(saved.recno);
+        out.chosen = *found;
+        wa.go_to(*found);
         return true;
     }
 }

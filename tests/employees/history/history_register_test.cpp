@@ -41,7 +41,7 @@ protected:
         return n;
     }
     // RP_POPS as the engine calls it: on a new locked record ('D') or on the locked record `rec` ('A').
-    void save(char mode, const hr::PopsValue& v, std::uint32_t rec = 0) {
+    void save(char mode, hr::PopsValue v, std::uint32_t rec = 0) {
         auto& wa = area("POPS");
         ws().select(wa.number());
         if (mode == 'D') {

@@ -65,9 +65,30 @@ bool makes_state(const std::string& line) {
     static const std::regex local(
         R"(^\s+static\s+(?!const\b|constexpr\b|inline\b)(thread_local\s+)?[\w:<>,\s*&]+?[\s*&]\w+\s*(=[^;]*|\{[^;]*\})?;)");
     static const std::regex global(
-        R"(^(static\s+)?(volatile\s+)?(?!const\b|constexpr\b)[\w:<>,\s*]+[\s*]g_\w+\s*(=[^;]*|\{[^;]*\})?;)");
+        R"(^(static\s+)?(volatile\s+)?(?!const\b|constexpr\b)\w[\w:<>,\s*]*[\s*]g_\w+\s*(=[^;]*|\{[^;]*\})?;)");
     if (line.find("static") == std::string::npos && line.find("g_") == std::string::npos) return false;
     return std::regex_search(line, local) || std::regex_search(line, global);
+}
+
+TEST(StateReset, WhatCountsAsAProcessWideValue) {
+    const struct {
+        const char* line;
+        bool state;
+    } cases[] = {
+        {"    static Pending p;", true},
+        {"    static std::map<int, PathLock> m;", true},
+        {"    static std::shared_ptr<OpenerUi> ui = std::make_shared<BasicOpenerUi>();", true},
+        {"    static ExitState e = ExitState::None;", true},
+        {"WorkAreaAccess* g_access = nullptr;", true},
+        {"std::atomic<bool> g_stop_wanted{false};", true},
+        {"    static const Labels l = make_labels({\"T\"}, {\"Tak\"});", false},
+        {"    static constexpr int kMax = 4;", false},
+        {"    static Position of(rt::dbf::WorkArea& wa) { return {wa.recno(), wa.eof()}; }", false},
+        {"    static CardValue from_array(const rt::Value& array);", false},
+        {"const std::string g_name = \"x\";", false},
+        {"    g_env = env;", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(makes_state(c.line), c.state) << c.line;
 }
 
 TEST(StateReset, EveryFileMakingStateRegistersItsReset) {

@@ -89,7 +89,11 @@ struct Person {
 };
 Person person(rt::dbf::WorkArea& wa) {
     auto text = [&](const char* f) { return wa.get_text(wa.field_index(f)); };
-    return {text("NREWID"), text("IMIE"), text("NAZWISKO"), text("KALEN"), wa.get_date(wa.field_index("D_DEZA")),
+    return {text("NREWID"),
+            text("IMIE"),
+            text("NAZWISKO"),
+            text("KALEN"),
+            wa.get_date(wa.field_index("D_DEZA")),
             wa.get_date(wa.field_index("D_ZW"))};
 }
 
@@ -170,7 +174,8 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const Person p = person(wa);
-        if (progress) progress(trimmed(p.number) + " " + trimmed(p.first_name) + " " + trimmed(p.surname), i, people.size());
+        if (progress)
+            progress(trimmed(p.number) + " " + trimmed(p.first_name) + " " + trimmed(p.surname), i, people.size());
         if (!close_year_of(p, year, mode, ask)) out.failed.push_back(trimmed(p.number));
         wa.go_to(people[i]);
     }
@@ -203,9 +208,8 @@ void NROK(rt::Console& c) {
     if (alert(c, warning, {"Przerwij", "Kontynuuj"}, 1) != 2) return;
 
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    const YearClosing done = close_hr_year(
-        year, carry_question(c),
-        [&c](const std::string& who, std::size_t i, std::size_t n) {
+    const YearClosing done =
+        close_hr_year(year, carry_question(c), [&c](const std::string& who, std::size_t i, std::size_t n) {
             ODOMETER1(c, "Proszę czekać. Trwa zamknięcie roku"_cp, who, static_cast<double>(n), static_cast<double>(i));
         });
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
@@ -308,8 +312,9 @@ void WEURLGLOB(rt::Console& c) {
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         wa.go_to(chosen[i]);
         const Person p = person(wa);
-        ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp, "Pracownik: "_cp + trimmed(p.surname) + " " +
-                      trimmed(p.first_name), static_cast<double>(chosen.size()), static_cast<double>(i));
+        ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp,
+                  "Pracownik: "_cp + trimmed(p.surname) + " " + trimmed(p.first_name),
+                  static_cast<double>(chosen.size()), static_cast<double>(i));
         if (!WERYURLOP(on(due), on(remaining), first, last)) failed.push_back(trimmed(p.number));
     }
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);

@@ -203,7 +203,8 @@ bool DOPISZBZ(std::string_view employee, rt::Date hire, rt::Date dismissal, int 
             if (r.code == "UN") {
                 if (entitlement_met) continue;
                 entitlement_met = true;
-                balance += hours ? std::max(entitled * n_cents, cents(r.hours)) : std::max<std::int64_t>(entitled, r.days);
+                balance +=
+                    hours ? std::max(entitled * n_cents, cents(r.hours)) : std::max<std::int64_t>(entitled, r.days);
             } else if (r.code == "EU" && x >= kCashLowersFrom) {
                 balance -= cents(r.hours);
             } else if (r.code != "BZ") {
@@ -276,8 +277,7 @@ bool carry_additional(int year, std::string_view employee, int& mode, const Carr
     // Oldest first, as they were entered.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const LeaveCopy copy{it->code, it->days, it->hours, it->description};
-        if (!DOPISZURLDOD(employee, jan1(year), copy) && !same_row_present(employee, jan1(year), copy))
-            all = false;
+        if (!DOPISZURLDOD(employee, jan1(year), copy) && !same_row_present(employee, jan1(year), copy)) all = false;
     }
     return all;
 }

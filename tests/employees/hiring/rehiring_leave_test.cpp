@@ -69,7 +69,8 @@ TEST_F(LeaveAfterReturn, ACancelledDismissalGetsTheEntitlementBack) {
     hr::ANULZWOL(c());
     ASSERT_EQ(of("    82", "ZWOLN").text(), " ");
     // From the year of the hire: ten months of 2022, then whole years.
-    EXPECT_EQ(entitlement("    82"), (std::vector<std::string>{"20220301 22 176", "20230101 26 208", "20240101 26 208"}));
+    EXPECT_EQ(entitlement("    82"),
+              (std::vector<std::string>{"20220301 22 176", "20230101 26 208", "20240101 26 208"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "history_fixture.hpp"
 
 #include "employees/leave/leave_driver.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "worktime/generation.hpp"
 
 namespace {

@@ -94,7 +94,8 @@ TEST_F(NewYear, ClosesTheYearForTheEmployedAndOpensTheNext) {
     // 16 + 208 + 24 (the additional days in hours) - 40.
     EXPECT_EQ(rows_of("   001", "BZ "),
               (std::vector<Short>{{D(2023, 12, 31), 2, 16, false}, {D(2024, 12, 31), 26, 208, false}}));
-    EXPECT_EQ(rows_of("   001", "UD "), (std::vector<Short>{{D(2024, 4, 1), 3, 24, false}, {D(2025, 1, 1), 3, 24, false}}));
+    EXPECT_EQ(rows_of("   001", "UD "),
+              (std::vector<Short>{{D(2024, 4, 1), 3, 24, false}, {D(2025, 1, 1), 3, 24, false}}));
     EXPECT_EQ(rows_of("   001", "UN "),
               (std::vector<Short>{{D(2024, 1, 1), 26, 208, false}, {D(2025, 1, 1), 26, 208, false}}));
     EXPECT_EQ(rows_of("   002", "BZ "), std::vector<Short>{});

@@ -23,6 +23,7 @@
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/utilities.hpp"
+#include "employees/year/year_by_name.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -176,6 +177,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_per_employee_functions(r);
     register_history_functions(r);
     register_leave_functions(r);
+    register_year_functions(r);
     register_absence_functions(r);
 }
 

@@ -5,6 +5,7 @@
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dictionaries/code_types.hpp"
+#include "employees/dictionaries/code_upgrades.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -56,6 +57,14 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
         return Value(SPRKODZUS(rt::console(), type_arg(a, 0, "SPRKODZUS"), *g, place));
     });
     r.add("UZTYTUB", [](Args) { return Value::integer(UZTYTUB(rt::console())); });
+    r.add("UPGR830", [](Args) {
+        UPGR830();
+        return Value();
+    });
+    r.add("UPGR655", [](Args) {
+        UPGR655();
+        return Value();
+    });
     register_code_register_functions(r);
 }
 

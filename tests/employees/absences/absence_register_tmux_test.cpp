@@ -54,6 +54,17 @@ protected:
                              {"KOD", Value("UW")},
                              {"OPIS", Value("URLOP WYPOCZYNKOWY")},
                              {"LP", Value("002")},
+                             {"AKTYWNY", Value(" ")}},
+                            // The kinds the program adds to a data set that lacks them, here at the end of the list.
+                            {{"TYPKO", Value::integer(9)},
+                             {"KOD", Value("KR")},
+                             {"OPIS", Value("KREW/KRWIODAWSTWO")},
+                             {"LP", Value("098")},
+                             {"AKTYWNY", Value(" ")}},
+                            {{"TYPKO", Value::integer(9)},
+                             {"KOD", Value("WS")},
+                             {"OPIS", Value("ODBIÓR ZA DZIEŃ WOLNY"_cp)},
+                             {"LP", Value("099")},
                              {"AKTYWNY", Value(" ")}}});
         // A sickness absence of 161 days up to 9 June.
         append("ABSENC.DBF", {{{"NREWID", Value("     1")},

@@ -35,20 +35,12 @@ const std::set<std::string> kNotBuiltYet = {
     "OBSLUGA_FP",
     // group pay change
     "ANGAZ_GR",
-    // data upgrades
-    "UPGR830",
     // user-defined registers
     "EWIDEFES",
     "WYBIERZKED",
     // countries
     "PODAJKODKR",
     "PODAJOPISKR",
-    // new HR year and the verifications
-    "NROK",
-    "WERYSTAZ",
-    "WERYURLOP",
-    "WESTGLOB",
-    "WEURLGLOB",
     // printers, print files and the spreadsheet drivers
     "CZYT_PAR_DRUK",
     "PRNGETCONFIG",

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "startup/menushell/menu_shell.hpp"
 #include "startup/program/identity.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
@@ -26,6 +27,7 @@ struct StartupState {
     UsersState users;
     ModuleIdentity identity;
     StarterState starter;
+    MenuShellState menu_shell;
 };
 
 StartupState& startup_state();

@@ -97,6 +97,18 @@ bool hold_row(WorkArea& wa, std::uint32_t recno) {
     return true;
 }
 
+}  // namespace
+
+void release_working_user() { release_own_row(); }
+
+bool take_working_user_back() {
+    if (!open_users_table(true)) return false;
+    const std::uint32_t rec = H_SETGET().recno;
+    return rec != 0 && hold_row(*users_area(), rec);
+}
+
+namespace {
+
 // Stores a new password in the current row (locked by the caller): the Argon2id hash and the legacy field as the
 // setting says; a table without the new field can only hold the legacy checksum. Returns the new legacy value.
 long store_password(WorkArea& wa, const std::string& password, const std::string& argon) {

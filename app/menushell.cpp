@@ -13,6 +13,7 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/value.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "startup/menushell/menu_shell.hpp"
 #include "startup/program/program.hpp"
 #include "startup/trace.hpp"
 #include "system/system_by_name.hpp"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "startup/menushell/menu_shell.hpp"
 #include "startup/program/identity.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
@@ -27,7 +26,6 @@ struct StartupState {
     UsersState users;
     ModuleIdentity identity;
     StarterState starter;
-    MenuShellState menu_shell;
 };
 
 StartupState& startup_state();

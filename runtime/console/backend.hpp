@@ -58,10 +58,6 @@ public:
     // Sound: the terminal can only ring its bell; the pause is the console's.
     virtual void tone(double frequency, double ticks) = 0;
     virtual void set_title(std::string_view utf8) = 0;
-    // A program run in the foreground gets the device as the user's shell left it, and gives it back; what the
-    // device showed meanwhile is unknown, so the next present repaints everything.
-    virtual void hand_over() {}
-    virtual void take_back() {}
 };
 
 }  // namespace rt

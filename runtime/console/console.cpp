@@ -89,16 +89,6 @@ void Console::refresh() {
     if (disp_depth_ == 0) present();
 }
 
-void Console::hand_over_terminal() {
-    present();
-    backend_->hand_over();
-}
-
-void Console::take_back_terminal() {
-    backend_->take_back();
-    present();
-}
-
 void Console::devout(std::string_view text, std::string_view color) {
     Attr a = attr_of(color);
     int r = cursor_.row, c = cursor_.col;

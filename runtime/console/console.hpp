@@ -90,9 +90,6 @@ public:
     int disp_count() const { return disp_depth_; }
     // Shows the grid now (drawing is otherwise shown before waiting for input, at DISPEND and every few ms).
     void refresh();
-    // Around a program run in the foreground: the terminal as the user's shell had it, then ours again, redrawn.
-    void hand_over_terminal();
-    void take_back_terminal();
 
     // SAVESCREEN/RESTSCREEN: two bytes per cell (character, attribute), row by row; an opaque text.
     std::string save_screen(int top, int left, int bottom, int right) const;

@@ -93,8 +93,10 @@ public:
     bool wait_input(std::int64_t timeout_ms, std::vector<InputEvent>& out) override;
     void tone(double frequency, double ticks) override;
     void set_title(std::string_view utf8) override;
-    void hand_over() override;
-    void take_back() override;
+    // A program run in the foreground gets the terminal as the user's shell left it, and gives it back; what it
+    // showed meanwhile is unknown, so the next present repaints everything.
+    void hand_over();
+    void take_back();
     // Gives the terminal back (also done by the destructor, at exit and on fatal signals).
     void restore();
     std::size_t bytes_written() const { return bytes_written_; }

@@ -216,8 +216,7 @@ std::optional<std::string> read_script(std::string_view win_path) {
 std::optional<MenuScript> MAKE_MENU(std::string_view file) {
     const std::optional<std::string> text = read_script(file);
     if (!text) {
-        show_alert("Brak skryptu zawierjącego menu ("_cp + std::string(file) +
-                   ").; Dalsza praca nie jest możliwa."_cp);
+        show_alert("Brak skryptu zawierjącego menu ("_cp + std::string(file) + ").; Dalsza praca nie jest możliwa."_cp);
         return std::nullopt;
     }
     const LoggedUser& u = H_SETGET();
@@ -252,7 +251,7 @@ Value STRUCTMENU(std::string_view file) {
     rt::Array out;
     const std::optional<std::string> text = read_script(file);
     if (!text) return Value::array(std::move(out));
-    static const std::vector<std::string> kKnown = {"SUBMENU", "END",      "ACTION", "SHELL",
+    static const std::vector<std::string> kKnown = {"SUBMENU",  "END",      "ACTION", "SHELL",
                                                     "FUNCTION", "POSITION", "OFFSET"};
     bool second_line = false;
     for (const std::string& line : lines_of(*text)) {

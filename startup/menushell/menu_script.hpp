@@ -16,8 +16,8 @@ enum class ScriptKind { Submenu = 1, Action = 2, Shell = 3, Function = 4 };
 // Codes of the built-in functions.
 namespace menu_fn {
 inline constexpr int kEnd = 0, kDosShell = 1, kColours = 2, kUser = 3, kPassword = 4, kClock = 5, kStandard = 6,
-                     kEditor = 7, kReturn = 8, kRegistry = 9, kModules = 10, kMail = 11, kMessages = 12,
-                     kVersions = 13, kUserMenu = 99;
+                     kEditor = 7, kReturn = 8, kRegistry = 9, kModules = 10, kMail = 11, kMessages = 12, kVersions = 13,
+                     kUserMenu = 99;
 }
 
 struct ScriptItem {
@@ -33,13 +33,13 @@ struct ScriptItem {
     std::string line;  // the script line number, as text
     // FUNCTION
     int code = 0;
-    std::string script;         // the user's script of a USERMENU / DEFUSER item
-    bool with_editor = false;   // DEFUSER: the editor as the user menu's last item
+    std::string script;        // the user's script of a USERMENU / DEFUSER item
+    bool with_editor = false;  // DEFUSER: the editor as the user menu's last item
 };
 
 struct MenuScript {
     std::vector<ScriptItem> items;
-    int row = 3, col = 2;            // the main menu
+    int row = 3, col = 2;                   // the main menu
     int offset_rows = 1, offset_cols = 10;  // each submenu from its parent
 };
 

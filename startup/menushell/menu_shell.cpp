@@ -15,6 +15,8 @@
 #include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/modal_loop.hpp"
+#include "runtime/console/terminal.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -30,14 +32,18 @@
 #include "startup/users/logged_users.hpp"
 #include "startup/users/login.hpp"
 #include "startup/users/user.hpp"
+#include "startup/users/working_user.hpp"
 
 namespace hr {
 
 using rt::operator""_cp;
 using rt::Value;
 
-MenuShellState& menu_shell_state() { return startup_state().menu_shell; }
-void reset_menu_shell_state() { startup_state().menu_shell = MenuShellState{}; }
+MenuShellState& menu_shell_state() {
+    static MenuShellState st;
+    return st;
+}
+void reset_menu_shell_state() { menu_shell_state() = MenuShellState{}; }
 
 namespace {
 
@@ -94,7 +100,9 @@ int run_and_wait(const std::vector<std::string>& argv, const std::filesystem::pa
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {};
+    struct sigaction old_int {};
+    struct sigaction old_quit {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
@@ -110,8 +118,7 @@ int run_and_wait(const std::vector<std::string>& argv, const std::filesystem::pa
     int status = -1;
     if (pid > 0) {
         int ws = 0;
-        while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {}
         status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
     }
     sigaction(SIGINT, &old_int, nullptr);
@@ -147,6 +154,23 @@ std::string program_path(const std::string& program, const std::filesystem::path
     if (name.find('/') == std::string::npos && !folder.empty() && executable(folder / name))
         return (folder / name).string();
     return name;
+}
+
+// The terminal as the user's shell had it while a program runs, then ours again, redrawn.
+rt::TerminalBackend* terminal() {
+    return rt::has_console() ? dynamic_cast<rt::TerminalBackend*>(&con().backend()) : nullptr;
+}
+void hand_over_terminal() {
+    if (rt::TerminalBackend* t = terminal()) {
+        con().refresh();
+        t->hand_over();
+    }
+}
+void take_back_terminal() {
+    if (rt::TerminalBackend* t = terminal()) {
+        t->take_back();
+        con().refresh();
+    }
 }
 
 void run_function(ScriptItem& item, int row, int col, int level, bool& leave);
@@ -209,7 +233,13 @@ bool WYSW_POZIOM(int row, int col, std::vector<ScriptItem>& items, std::string_v
         st.cols[static_cast<std::size_t>(level)] = cl;
         draw_vachoice(c, r, cl, labels, last, title, true);
         // Waiting here shows the messages sent to the user meanwhile.
-        if (kbuffer().empty()) c.put_key(SHELLINKEY());
+        if (kbuffer().empty()) {
+            rt::ModalLoop wait(c);
+            wait.run_key_blocks = false;
+            rt::ModalEvent e = wait.next_within(0.2);
+            for (; e.timed_out(); e = wait.next_within(0.2)) WININTERVAL();
+            c.put_key(e.key, e.mods);
+        }
         const int choice = VACHOICE(c, r, cl, labels, last, title);
         const bool shift = GETKEYSTATE(kVkShift) < 0;
         if (choice == 0) {
@@ -324,8 +354,7 @@ int SHELL(const ScriptItem& item, std::string_view message, bool wait) {
     }
     // The module started from here may log the same user in.
     release_working_user();
-    const bool console = rt::has_console();
-    if (console) con().hand_over_terminal();
+    hand_over_terminal();
     if (item.clear) say_on_terminal("\x1b[H\x1b[2J");
     if (!message.empty()) say_on_terminal(message);
     const int status = run_and_wait(argv, *folder);
@@ -333,7 +362,7 @@ int SHELL(const ScriptItem& item, std::string_view message, bool wait) {
         say_on_terminal("Aby powrócić do TQ-KELP naciśnij dowolny klawisz"_cp);
         wait_key_on_terminal();
     }
-    if (console) con().take_back_terminal();
+    take_back_terminal();
     if (!take_working_user_back()) {
         show_alert("Błąd podczas logowania. Prawdopodobnie użytkownik już pracuje."_cp);
         QUITPROGRAM(2);
@@ -396,8 +425,7 @@ void UST_KL_DIS() {
     a.message = "Standard klawiatury i ekranu";
     BGetRef standard_field = dropdown_button(list, rt::GetSetBlock::of(standard), 0, 9);
     standard_field->ext.prompt = "Standard ";
-    a.fields = {standard_field,
-                check_box_field(left, 1, 0, " Polskie znaki z lewym ALT", CheckBoxText::After),
+    a.fields = {standard_field, check_box_field(left, 1, 0, " Polskie znaki z lewym ALT", CheckBoxText::After),
                 check_box_field(right, 2, 0, " Polskie znaki z prawym ALT", CheckBoxText::After),
                 check_box_field(screen, 3, 0, " Obsługa ekranu"_cp, CheckBoxText::After)};
     // The keyboard and display switches of the old shell do nothing here.
@@ -434,8 +462,8 @@ bool ED_MENU(ScriptItem& item, int number) {
     a.fields = {
         kind_field,
         ALERTGET(rt::GetSetBlock::of(key), "KLAWISZ", "@!", {}, {}, "Wywołanie "_cp, {}, {}, {}, 1, 0),
-        ALERTGET(rt::GetSetBlock::of(label), "NAZWA", "", {}, required("Proszę określić nazwę pozycji"),
-                 "Nazwa opcji ", {}, {}, {}, 2, 0),
+        ALERTGET(rt::GetSetBlock::of(label), "NAZWA", "", {}, required("Proszę określić nazwę pozycji"), "Nazwa opcji ",
+                 {}, {}, {}, 2, 0),
         ALERTGET(rt::GetSetBlock::of(folder), "KATALOG", "", {}, {}, "  Katalog ", {}, {}, {}, 3, 0),
         ALERTGET(rt::GetSetBlock::of(command), "PROGRAM", "", {}, required("Proszę określić nazwę programu"),
                  "  Program ", {}, {}, {}, 4, 0),
@@ -547,9 +575,8 @@ void SHOWINFOVERS(const std::vector<ScriptItem>& items) {
         const rt::fs::FileStamp m = rt::fs::modified(program, ec);
         char date[16] = "";
         if (!ec) std::snprintf(date, sizeof date, "%04d.%02d.%02d", m.year, m.month, m.day);
-        std::string name = program.substr(program.find_last_of('\\') == std::string::npos
-                                              ? 0
-                                              : program.find_last_of('\\') + 1);
+        std::string name =
+            program.substr(program.find_last_of('\\') == std::string::npos ? 0 : program.find_last_of('\\') + 1);
         lines.push_back({rt::fmt::padr(shorten_front(name, 20), 20) + rt::fmt::padr(shorten_front(desc, 40), 40) +
                              rt::fmt::padr(version, 12) + " " + date,
                          std::nullopt});

@@ -19,13 +19,16 @@ namespace hr {
 struct MenuShellState {
     MenuScript menu;
     bool loaded = false;
-    bool ending = false;            // the end question was answered "Tak"
-    std::vector<int> rows, cols;    // the position of each menu level while the menus run
+    bool ending = false;          // the end question was answered "Tak"
+    std::vector<int> rows, cols;  // the position of each menu level while the menus run
 };
 MenuShellState& menu_shell_state();
 void reset_menu_shell_state();
 
 inline constexpr std::string_view kSuiteTitle = "TQ-KELP";
+
+// The menu shell's loop, after the start-up of mode "M": the menus until the end question is answered "Tak"; 0.
+int run_menu_shell(const rt::Value& last_argument);
 
 // The start-up's step of mode "M": the script read for the logged user; false (said) when it is missing.
 bool load_menu_script();

@@ -41,8 +41,7 @@ void register_menu_shell_functions(rt::FunctionRegistry& r) {
     r.add("KOMUNIKAT", [](Args a) { return Value(KOMUNIKAT(text_or(a, 0), text_or(a, 1))); });
     r.add("SETUSERH", nil([](Args a) { SETUSERH(arg(a, 0)); }));
     r.add("GETSTARTERMODE", [](Args) { return Value(GETSTARTERMODE()); });
-    r.add("KELPNOTIFIER",
-          [](Args a) { return Value::integer(KELPNOTIFIER(int_or(a, 0, 0), int_or(a, 1, 0))); });
+    r.add("KELPNOTIFIER", [](Args a) { return Value::integer(KELPNOTIFIER(int_or(a, 0, 0), int_or(a, 1, 0))); });
     r.add("VERIFYCLOSE", [](Args) { return Value(VERIFYCLOSE()); });
     r.add("TESTNOTIF", nil([](Args a) { TESTNOTIF(int_or(a, 0, 0)); }));
 }

@@ -35,8 +35,6 @@ void draw_title_frame(std::string_view title);
 // ---- the entry
 // The main loop; the exit status it ends with (0 after the end of work or an abandoned login / data-set choice).
 int run_main(const rt::Value& last_argument);
-// The menu shell's loop (mode "M"): the menus until the end question is answered "Tak"; 0.
-int run_menu_shell(const rt::Value& last_argument);
 // MAIN: run_main, then every table committed and the program ended with its status.
 [[noreturn]] void MAIN(const rt::Value& last_argument);
 

@@ -113,8 +113,8 @@ std::vector<std::string> GETMSGSTOME() {
     for (const rt::fs::DirEntry& e : files_of(USER_IDENT())) {
         const rt::fs::FileStamp& m = e.modified;
         const rt::Date d = rt::Date::from_ymd(m.year, m.month, m.day);
-        out.push_back(e.name + " " + rt::fmt::dtoc(d, rt::settings()) + " " + two(m.hour) + ":" + two(m.minute) +
-                      ":" + two(m.second));
+        out.push_back(e.name + " " + rt::fmt::dtoc(d, rt::settings()) + " " + two(m.hour) + ":" + two(m.minute) + ":" +
+                      two(m.second));
     }
     return out;
 }

@@ -51,6 +51,15 @@ std::string reg_read_text(const std::string& key, const std::string& name) {
     }
 }
 
+struct ShellState {
+    bool shell = false;  // this process is the menu shell (SETSHELL)
+    Value ident_prog;    // SETIDENTPROG
+};
+ShellState& shell_state() {
+    static ShellState st;
+    return st;
+}
+
 std::string now_flag() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -109,15 +118,15 @@ void SETSHELL() {
         SETINSTANCEFLAG();
     }
     reg_write(KEYWINKELP(), "SHELL", rt::platform::RegValue::number(1));
-    users_state().shell = true;
+    shell_state().shell = true;
 }
 
 void CLEARSHELL() {
     WIN_REGCLEARKEY(KEYWINKELP());
-    users_state().shell = false;
+    shell_state().shell = false;
 }
 
-bool IAMSHELL() { return users_state().shell; }
+bool IAMSHELL() { return shell_state().shell; }
 
 bool WININTERVAL() {
     SCANALLMODS();
@@ -160,13 +169,12 @@ void REGCLEAR() {
     Value printers(false), sessions(false), windows(false);
     AlertArgs a;
     a.message = "Czyszczenie rejestru"_cp;
-    a.fields = {check_box_field(printers, 0, 0, " Usunięcie informacji o zainstalowanych drukarkach"_cp,
-                                CheckBoxText::After),
-                check_box_field(sessions, 1, 0,
-                                " Usunięcie informacji o niepoprawnie zakończonych sesjach Win KELP"_cp,
-                                CheckBoxText::After),
-                check_box_field(windows, 2, 0, " Usunięcie informacji o pozycjach i wymiarach okien modułów"_cp,
-                                CheckBoxText::After)};
+    a.fields = {
+        check_box_field(printers, 0, 0, " Usunięcie informacji o zainstalowanych drukarkach"_cp, CheckBoxText::After),
+        check_box_field(sessions, 1, 0, " Usunięcie informacji o niepoprawnie zakończonych sesjach Win KELP"_cp,
+                        CheckBoxText::After),
+        check_box_field(windows, 2, 0, " Usunięcie informacji o pozycjach i wymiarach okien modułów"_cp,
+                        CheckBoxText::After)};
     if (MYALERT(rt::console(), a) == 0) return;
     auto ticked = [](const Value& v) { return v.is_logical() && v.logical(); };
     if (ticked(printers) && WIN_REGCLEARKEY(kSuiteKey + "PRINTERS\\"))
@@ -211,8 +219,10 @@ std::string GETEXENAMEBYPID(int pid) {
 
 bool NEWPROGRAM() { return false; }
 
-void SETIDENTPROG(const Value& ident) { users_state().ident_prog = ident; }
+void reset_shell_state() { shell_state() = ShellState{}; }
 
-const Value& GETIDENTPROG() { return users_state().ident_prog; }
+void SETIDENTPROG(const Value& ident) { shell_state().ident_prog = ident; }
+
+const Value& GETIDENTPROG() { return shell_state().ident_prog; }
 
 }  // namespace hr

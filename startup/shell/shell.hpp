@@ -87,5 +87,7 @@ void READMSGSFROMUSERS();
 void CLEARMSGSTOME();
 
 void register_shell_functions(rt::FunctionRegistry& r);
+// Not the shell, no program identifier (a fresh process's state).
+void reset_shell_state();
 
 }  // namespace hr

@@ -32,6 +32,7 @@
 #include "startup/users/logged_users.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
+#include "startup/users/working_user.hpp"
 
 namespace hr {
 

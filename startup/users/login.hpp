@@ -40,10 +40,6 @@ void HASLO0();
 bool USTHASLO();
 // AKTUZ: the working users as {user number, identifier, name}; unless silent, shown as a list.
 std::vector<std::array<std::string, 3>> AKTUZ(bool silent = false);
-// While a program started from the menu shell runs, the working user's row lock is given up so the program can
-// log the same user in; taking it back fails when somebody else holds it by then.
-void release_working_user();
-bool take_working_user_back();
 // CHKPASSWD / SPRHASLO: the given (asked) password opens the logged user's row, or his password is empty.
 bool CHKPASSWD(const std::optional<std::string>& password);
 bool SPRHASLO();

@@ -58,8 +58,6 @@ struct UsersState {
     std::string instance_flag;
     std::string logged_time;
     std::string run_time;
-    bool shell = false;        // this process is the menu shell (SETSHELL)
-    rt::Value ident_prog;      // SETIDENTPROG
 };
 UsersState& users_state();
 

@@ -35,7 +35,7 @@ const char* kScript =
     "FUNCTION;;R;REJESTR\r\n";
 
 TEST(MenuScript, ReadsTheTreeUpToTheFirstUnknownKeyword) {
-    const hr::MenuScript m = hr::parse_menu_script(kScript, {.user_script = "U.SCR", .under_shell = false});
+    const hr::MenuScript m = hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = "U.SCR", .under_shell = false});
     EXPECT_EQ(m.row, 4);
     EXPECT_EQ(m.col, 6);
     EXPECT_EQ(m.offset_rows, 2);
@@ -68,12 +68,12 @@ TEST(MenuScript, ReadsTheTreeUpToTheFirstUnknownKeyword) {
     EXPECT_EQ(m.items[5].label, "Koniec pracy");
 
     // Under the shell the clock is offered.
-    const hr::MenuScript s = hr::parse_menu_script(kScript, {.user_script = {}, .under_shell = true});
+    const hr::MenuScript s = hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = {}, .under_shell = true});
     EXPECT_EQ(s.items.size(), 7u);
 }
 
 TEST(MenuScript, ItemsOfModulesWithoutRightsGoAndSoDoTheSubmenusLeftEmpty) {
-    hr::MenuScript m = hr::parse_menu_script(kScript, {});
+    hr::MenuScript m = hr::parse_menu_script(rt::utf8_to_cp852(kScript), {});
     // Module 2 denied (digit 6), module 6 allowed; module 0 is never checked.
     std::string rights(25, '5');
     rights[1] = '6';

@@ -1,6 +1,6 @@
 // The menu shell in a real terminal on a demo installation: the script read up to its unknown keyword, a submenu
 // the user has no rights for left out, a program run in its item's folder with the menu back afterwards, the
-// open-modules box, the user menu editor at its limit writing the script it reads back, and the end question.
+// open-modules box, a message from another user, the user menu editor at its limit writing the script it reads back, and the end question.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(MenuShellProgram, RunsTheScriptsMenusProgramsEditorAndEnd) {
-    HR_REQUIRE_PROGRAM(program_built("menushell"), "menushell");
+    HR_REQUIRE_PROGRAM(testsupport::program_built("menushell"), "menushell");
     testsupport::write_bytes(inst("wmenu.scr"),
                              "# demo\r\n"
                              "SUBMENU;Programy;P;0;\r\n"
@@ -68,6 +68,12 @@ TEST_F(MenuShellProgram, RunsTheScriptsMenusProgramsEditorAndEnd) {
     EXPECT_NE(menu.find("O Otwarte moduły"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("Place"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("Ukryta"), std::string::npos) << menu;
+
+    // A message sent to the user meanwhile is shown while the menu waits, and its file is gone.
+    testsupport::write_bytes(inst("MSGS") / "$$$-ADMIN-Ala ma kota OLA", "");
+    ASSERT_TRUE(t.wait_for("Ala ma kota OLA")) << t.pane();
+    EXPECT_FALSE(fs::exists(inst("MSGS") / "$$$-ADMIN-Ala ma kota OLA"));
+    t.keys("Enter", 400);
 
     // The program runs in its item's folder, and the menu comes back.
     t.keys("P", 400);

@@ -35,7 +35,8 @@ const char* kScript =
     "FUNCTION;;R;REJESTR\r\n";
 
 TEST(MenuScript, ReadsTheTreeUpToTheFirstUnknownKeyword) {
-    const hr::MenuScript m = hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = "U.SCR", .under_shell = false});
+    const hr::MenuScript m =
+        hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = "U.SCR", .under_shell = false});
     EXPECT_EQ(m.row, 4);
     EXPECT_EQ(m.col, 6);
     EXPECT_EQ(m.offset_rows, 2);
@@ -68,7 +69,8 @@ TEST(MenuScript, ReadsTheTreeUpToTheFirstUnknownKeyword) {
     EXPECT_EQ(m.items[5].label, "Koniec pracy");
 
     // Under the shell the clock is offered.
-    const hr::MenuScript s = hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = {}, .under_shell = true});
+    const hr::MenuScript s =
+        hr::parse_menu_script(rt::utf8_to_cp852(kScript), {.user_script = {}, .under_shell = true});
     EXPECT_EQ(s.items.size(), 7u);
 }
 

@@ -1,6 +1,7 @@
 // The menu shell in a real terminal on a demo installation: the script read up to its unknown keyword, a submenu
-// the user has no rights for left out, a program run in its item's folder with the menu back afterwards, the
-// open-modules box, a message from another user, the user menu editor at its limit writing the script it reads back, and the end question.
+// the user has no rights for left out, a message from another user, a program run in its item's folder with the
+// menu back afterwards, the open-modules box, the user menu editor at its limit writing the script it reads back,
+// and the end question.
 #include <gtest/gtest.h>
 
 #include <chrono>

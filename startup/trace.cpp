@@ -8,6 +8,8 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "startup/menushell/menu_shell.hpp"
+#include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
 
 using rt::operator""_cp;
@@ -19,7 +21,11 @@ StartupState& startup_state() {
     return state;
 }
 
-void reset_startup_state() { startup_state() = StartupState{}; }
+void reset_startup_state() {
+    startup_state() = StartupState{};
+    reset_shell_state();
+    reset_menu_shell_state();
+}
 
 // ---- navigation trace ------------------------------------------------------------------------------------------
 

@@ -24,7 +24,9 @@
 #include "startup/datasets/register.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "startup/menus/menus.hpp"
+#include "startup/menushell/menu_shell.hpp"
 #include "startup/program/identity.hpp"
+#include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
 #include "worktime/worktime_by_name.hpp"
@@ -71,6 +73,8 @@ void register_system_functions() {
     register_store_functions(r);
     register_users_functions(r);
     register_program_functions(r);
+    register_shell_functions(r);
+    register_menu_shell_functions(r);
     register_menu_functions(r);
     register_declaration_functions(r);
     register_employee_functions(r);

@@ -302,6 +302,24 @@ TerminalBackend::TerminalBackend(TerminalOptions opts)
 
 TerminalBackend::~TerminalBackend() { restore(); }
 
+void TerminalBackend::hand_over() {
+    if (!active_ || handed_over_) return;
+    write_all(std::string(kModesOff) + renderer_.caps().sgr0 + "\x1b[0 q" + renderer_.caps().cnorm +
+              renderer_.caps().rmcup);
+    tcgetattr(opts_.in_fd, &raw_);
+    tcsetattr(opts_.in_fd, TCSAFLUSH, &g_restore.saved);
+    handed_over_ = true;
+}
+
+void TerminalBackend::take_back() {
+    if (!active_ || !handed_over_) return;
+    handed_over_ = false;
+    tcsetattr(opts_.in_fd, TCSAFLUSH, &raw_);
+    write_all(renderer_.caps().smcup + kModesOn);
+    query_size();
+    renderer_.invalidate();
+}
+
 void TerminalBackend::restore() {
     if (!active_) return;
     active_ = false;

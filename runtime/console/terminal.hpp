@@ -5,6 +5,8 @@
 
 #include "runtime/console/backend.hpp"
 
+#include <termios.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -91,6 +93,10 @@ public:
     bool wait_input(std::int64_t timeout_ms, std::vector<InputEvent>& out) override;
     void tone(double frequency, double ticks) override;
     void set_title(std::string_view utf8) override;
+    // A program run in the foreground gets the terminal as the user's shell left it, and gives it back; what it
+    // showed meanwhile is unknown, so the next present repaints everything.
+    void hand_over();
+    void take_back();
     // Gives the terminal back (also done by the destructor, at exit and on fatal signals).
     void restore();
     std::size_t bytes_written() const { return bytes_written_; }
@@ -104,6 +110,8 @@ private:
     InputDecoder decoder_;
     int rows_ = 25, cols_ = 80;
     bool active_ = false;
+    bool handed_over_ = false;
+    termios raw_{};
     std::string out_;
     std::size_t bytes_written_ = 0;
 };

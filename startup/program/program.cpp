@@ -41,6 +41,7 @@
 #include "screen/dialogs/file_dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/menushell/menu_shell.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
@@ -136,13 +137,8 @@ void end_on_signal(int) {
     rt::end_program(0);
 }
 
-}  // namespace
-
-int run_main(const Value& last_argument) {
-    RT_PROC("MAIN");
-    rt::set_stop_handler(end_on_signal);
-    if (rt::has_console()) rt::console().set_key(key::F1, {});
-    // The identity the module runs with.
+// The identity the module runs with.
+void set_module_identity() {
     ModuleIdentity& id = module_identity();
     id.ns = "DEZA";
     id.nss = "DOVUR";
@@ -150,6 +146,15 @@ int run_main(const Value& last_argument) {
     id.nssss.clear();
     id.internal = "850.002";
     id.datetime = "23.01.09 10:34";
+}
+
+}  // namespace
+
+int run_main(const Value& last_argument) {
+    RT_PROC("MAIN");
+    rt::set_stop_handler(end_on_signal);
+    if (rt::has_console()) rt::console().set_key(key::F1, {});
+    set_module_identity();
     // Two-digit years until a data set is chosen.
     rt::settings().century = false;
     // The register groups apply the start-up settings again when a group starts.
@@ -163,6 +168,17 @@ int run_main(const Value& last_argument) {
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
         call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
     }
+    rt::dbf::Workspace::instance().commit_all();
+    return 0;
+}
+
+int run_menu_shell(const Value& last_argument) {
+    RT_PROC("MAIN");
+    rt::set_stop_handler(end_on_signal);
+    if (rt::has_console()) rt::console().set_key(key::F1, {});
+    set_module_identity();
+    rt::settings().century = false;
+    if (STARTER(6, Value("M"), last_argument)) START_MENU();
     rt::dbf::Workspace::instance().commit_all();
     return 0;
 }
@@ -189,7 +205,8 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
         if (!rt::fs::dir_exists(msgs)) rt::fs::make_dirs(msgs, ec);
     }
     SAMBA(Value(st.mode));
-    if (rt::has_console()) rt::console().set_title(module_identity().nss);
+    const bool menu_mode = st.mode.find('M') != std::string::npos;
+    if (rt::has_console()) rt::console().set_title(menu_mode ? std::string(kSuiteTitle) : module_identity().nss);
     bool login = true;
     if (st.first) {
         // No shell program on this system: the module runs as if started on its own.
@@ -197,6 +214,7 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
         call_named("SETRUNTIME");
         if (st.mode.find('H') == std::string::npos) login = UZYTKOWNIK(false, Value::integer(module), Value(st.mode));
         if (login) st.logged_in = true;
+        if (login && menu_mode) login = load_menu_script();
     }
     call_named("READMAILPARAMS");
     SELDICTINIT();

@@ -32,6 +32,7 @@
 #include "startup/users/logged_users.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
+#include "startup/users/working_user.hpp"
 
 namespace hr {
 
@@ -96,6 +97,18 @@ bool hold_row(WorkArea& wa, std::uint32_t recno) {
     st.own_row = recno;
     return true;
 }
+
+}  // namespace
+
+void release_working_user() { release_own_row(); }
+
+bool take_working_user_back() {
+    if (!open_users_table(true)) return false;
+    const std::uint32_t rec = H_SETGET().recno;
+    return rec != 0 && hold_row(*users_area(), rec);
+}
+
+namespace {
 
 // Stores a new password in the current row (locked by the caller): the Argon2id hash and the legacy field as the
 // setting says; a table without the new field can only hold the legacy checksum. Returns the new legacy value.

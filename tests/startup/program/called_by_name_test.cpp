@@ -40,9 +40,6 @@ const std::set<std::string> kNotBuiltYet = {
     // user-defined registers
     "EWIDEFES",
     "WYBIERZKED",
-    // countries
-    "PODAJKODKR",
-    "PODAJOPISKR",
     // new HR year and the verifications
     "NROK",
     "WERYSTAZ",

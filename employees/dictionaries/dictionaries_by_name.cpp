@@ -6,6 +6,7 @@
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dictionaries/code_types.hpp"
 #include "employees/dictionaries/code_upgrades.hpp"
+#include "employees/dictionaries/countries.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -56,6 +57,9 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
             place = DescriptionPlace{int_or(a, 2, 0), int_or(a, 3, 0), int_or(a, 4, 0)};
         return Value(SPRKODZUS(rt::console(), type_arg(a, 0, "SPRKODZUS"), *g, place));
     });
+    r.add("PODAJKODKR", [](Args a) { return Value(PODAJKODKR(text_or(a, 0))); });
+    r.add("PODAJOPISKR", [](Args a) { return Value(PODAJOPISKR(text_or(a, 0), int_or(a, 1, 0))); });
+    r.add("PODAJOBYWKR", [](Args a) { return Value(PODAJOBYWKR(text_or(a, 0), int_or(a, 1, 0))); });
     r.add("UZTYTUB", [](Args) { return Value::integer(UZTYTUB(rt::console())); });
     r.add("UPGR830", [](Args) {
         UPGR830();

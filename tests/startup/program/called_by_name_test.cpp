@@ -38,9 +38,6 @@ const std::set<std::string> kNotBuiltYet = {
     // user-defined registers
     "EWIDEFES",
     "WYBIERZKED",
-    // countries
-    "PODAJKODKR",
-    "PODAJOPISKR",
     // printers, print files and the spreadsheet drivers
     "CZYT_PAR_DRUK",
     "PRNGETCONFIG",

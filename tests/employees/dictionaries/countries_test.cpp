@@ -1,0 +1,72 @@
+// The country look-ups: found by name or code, cut or padded to the width asked, blanks when missing, and the
+// table left as it was found (open on its record, or closed).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dictionary_fixture.hpp"
+#include "employees/dictionaries/countries.hpp"
+#include "runtime/dbf/workarea.hpp"
+
+namespace {
+
+class Countries : public DictionaryFixture {
+protected:
+    void SetUp() override {
+        DictionaryFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(225, std::nullopt, "ACE"));
+        ASSERT_TRUE(hr::KELPOPEN(225));
+        auto& wa = ws().area(ws().area_of("KRAJP"));
+        const struct {
+            const char *code, *name, *citizenship;
+        } rows[] = {{"DE", "NIEMCY", "NIEMIECKIE"}, {"PL", "POLSKA", "POLSKIE"}, {"CZ", "CZECHY", "CZESKIE"}};
+        for (const auto& r : rows) {
+            ASSERT_TRUE(wa.append_blank());
+            wa.put("KODKRAJU", rt::Value(r.code));
+            wa.put("OPIS", rt::Value(r.name));
+            wa.put("OBYW", rt::Value(r.citizenship));
+            wa.commit();
+            wa.unlock_all();
+        }
+        hr::KELPCLOSE(225);
+    }
+    static rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+};
+
+TEST_F(Countries, LookUpsByNameAndCodeWhenTheTableIsClosed) {
+    const struct {
+        std::string got, expected;
+    } cases[] = {
+        {hr::PODAJKODKR("NIEMCY"), "DE"},
+        {hr::PODAJKODKR("  CZECHY  "), "CZ"},
+        {hr::PODAJKODKR("FRANCJA"), "  "},
+        {hr::PODAJOPISKR("DE", 15), "NIEMCY         "},
+        {hr::PODAJOPISKR("CZ", 3), "CZE"},
+        {hr::PODAJOPISKR("XX", 4), "    "},
+        {hr::PODAJOBYWKR("PL", 10), "POLSKIE   "},
+        {hr::PODAJOBYWKR("", 5), "     "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+    EXPECT_EQ(ws().area_of("KRAJP"), 0) << "a table opened for the look-up is closed again";
+}
+
+TEST_F(Countries, AnOpenTableStaysOpenOnItsRecordAndTheCallersAreaStaysSelected) {
+    ASSERT_TRUE(hr::KELPOPEN(225));
+    const int krajp = ws().area_of("KRAJP");
+    ws().area(krajp).go_to(3);
+    ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId));
+    const int selected = ws().current_number();
+    EXPECT_EQ(hr::PODAJOPISKR("PL", 6), "POLSKA");
+    EXPECT_EQ(ws().current_number(), selected);
+    ASSERT_NE(ws().area_of("KRAJP"), 0);
+    EXPECT_EQ(ws().area(krajp).recno(), 3u);
+}
+
+TEST_F(Countries, PolandIsKnownWithoutTheTable) {
+    std::filesystem::remove_all(std::filesystem::current_path() / "KRAJP.DBF");
+    EXPECT_EQ(hr::PODAJKODKR("POLSKA"), "PL");
+    EXPECT_EQ(hr::PODAJKODKR("NIEMCY"), "  ");
+    EXPECT_EQ(hr::PODAJOPISKR("DE", 6), "      ");
+}
+
+}  // namespace

@@ -8,8 +8,6 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "startup/menushell/menu_shell.hpp"
-#include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
 
 using rt::operator""_cp;
@@ -23,8 +21,6 @@ StartupState& startup_state() {
 
 void reset_startup_state() {
     startup_state() = StartupState{};
-    reset_shell_state();
-    reset_menu_shell_state();
 }
 
 // ---- navigation trace ------------------------------------------------------------------------------------------

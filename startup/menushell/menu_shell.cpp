@@ -15,6 +15,7 @@
 #include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/console/terminal.hpp"
 #include "runtime/format/strings.hpp"
@@ -44,6 +45,10 @@ MenuShellState& menu_shell_state() {
     return st;
 }
 void reset_menu_shell_state() { menu_shell_state() = MenuShellState{}; }
+
+namespace {
+const rt::StateReset menu_shell_reset("startup: menu shell", reset_menu_shell_state);
+}  // namespace
 
 namespace {
 

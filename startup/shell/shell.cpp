@@ -12,6 +12,7 @@
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -220,6 +221,10 @@ std::string GETEXENAMEBYPID(int pid) {
 bool NEWPROGRAM() { return false; }
 
 void reset_shell_state() { shell_state() = ShellState{}; }
+
+namespace {
+const rt::StateReset shell_reset("startup: shell cooperation", reset_shell_state);
+}  // namespace
 
 void SETIDENTPROG(const Value& ident) { shell_state().ident_prog = ident; }
 

@@ -3,6 +3,7 @@
 // split blocks, Esc and spreadsheet rows.
 #include <gtest/gtest.h>
 
+#include "employees/list_print.hpp"
 #include "list_output.hpp"
 #include "printing/lists/list_print.hpp"
 #include "printing/lists/outline.hpp"
@@ -12,6 +13,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "worktime/calendar_print.hpp"
 
 namespace {
 
@@ -326,6 +328,33 @@ TEST_F(ListPrint, SpreadsheetsGetOnlyRowsUnlessHeadersAreAskedFor) {
     }
     EXPECT_EQ(printer->text, "");
     hr::output_routing().set_spreadsheet(nullptr);
+}
+
+TEST_F(ListPrint, RegisterAndCalendarJobsPrintAsListPrints) {
+    hr::ListPrintJob job;
+    job.titles = {"Rodzina"};
+    job.columns = {{"Lp", "", -3}, {"Imię"_cp, "i nazwisko", 12}, {"ukryta", "", 0}};
+    job.lines = {{{"1", "Anna Nowak", "x"}, {"  uwagi"}}, {{"2", "Jan", "y"}, {}}};
+    EXPECT_EQ(hr::run_list_print(job), 2);
+    auto l = lines();
+    const auto at = std::find(l.begin(), l.end(), " Lp " + rt::fmt::padr("Imię"_cp, 12));
+    ASSERT_NE(at, l.end()) << printer->text;
+    EXPECT_EQ(*(at + 1), "    i nazwisko  ");
+    EXPECT_EQ(*(at + 2), "  1 Anna Nowak  ");
+    EXPECT_EQ(*(at + 3), "  uwagi");
+    EXPECT_EQ(*(at + 4), "  2 " + rt::fmt::padr("Jan", 12));
+
+    printer->text.clear();
+    hr::CalendarPrintJob cal;
+    cal.title = "Kalendarz";
+    cal.lines = {"styczeń"_cp, "luty"};
+    hr::CalendarPrintSink installed = hr::set_calendar_print_sink({});
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed(cal), 2);
+    hr::set_calendar_print_sink(installed);
+    l = lines();
+    EXPECT_EQ(l[1].size(), 85u);  // the calendar's width
+    EXPECT_NE(std::find(l.begin(), l.end(), "styczeń"_cp), l.end());
 }
 
 }  // namespace

@@ -78,14 +78,14 @@ void BM_ListPrintTwoGroups(benchmark::State& state) {
     });
     a.detail = block([](std::span<Value> args) {
         return hr::OUTLINE(Value::array(
-            {Value(rt::fmt::str(args[0].num(), 6, 0)), Value(std::string(rt::fmt::rtrim(table().get(3).text())))}));
+            {Value(rt::fmt::str(args[0].num(), 6, 0)), Value(std::string(rt::fmt::rtrim(table().get(2).text())))}));
     });
     auto key = [](int field) { return block([field](std::span<Value>) { return table().get(field); }); };
     auto text = [](const char* label) {
         return block([label](std::span<Value> args) { return Value(label + args[0].text()); });
     };
-    a.groups = Value::array({Value::array({key(1), text("Dzial "), text("Koniec dzialu ")}),
-                             Value::array({key(2), text("Stanowisko "), text("Koniec stanowiska ")})});
+    a.groups = Value::array({Value::array({key(0), text("Dzial "), text("Koniec dzialu ")}),
+                             Value::array({key(1), text("Stanowisko "), text("Koniec stanowiska ")})});
     a.titles = Value("Lista");
     a.headers = Value("    Lp Nazwa");
     for (auto _ : state) {
@@ -108,7 +108,7 @@ void BM_ReportObject(benchmark::State& state) {
             if (item.is_nil()) {
                 o.ADDLINE(Value("Razem"));
             } else {
-                o.ADDLINE(Value(rt::fmt::padr(rt::fmt::rtrim(table().get(3).text()), 60)));
+                o.ADDLINE(Value(rt::fmt::padr(rt::fmt::rtrim(table().get(2).text()), 60)));
             }
         });
         r->DBEXECUTE();

@@ -1,5 +1,7 @@
 #include "printing/printing_by_name.hpp"
 
+#include "printing/lists/list_seams.hpp"
+#include "printing/lists/lists_by_name.hpp"
 #include "printing/preview.hpp"
 #include "printing/print_file.hpp"
 #include "printing/printer_module.hpp"
@@ -50,6 +52,8 @@ Value lines_value(const std::vector<std::string>& lines) {
 }  // namespace
 
 void register_printing_functions(rt::FunctionRegistry& r) {
+    register_list_functions(r);
+    install_list_prints();
     r.add("WYDRUK", [](Args a) {
         WydrukArgs w;
         w.export_block = arg(a, 0);

@@ -103,20 +103,6 @@ rt::dbf::WorkArea* current_table() {
     return wa.used() ? &wa : nullptr;
 }
 
-std::string firm_line(int n) {
-    Value v = SETDRVRPAR(n);
-    return v.is_text() ? v.text() : std::string();
-}
-
-std::string module_title() {
-    const auto* e = rt::functions().find("GCFGNSSS");
-    if (e && e->fn) {
-        Value v = rt::functions().call("GCFGNSSS");
-        if (v.is_text()) return v.text();
-    }
-    return "SYSTEM KADROWY";
-}
-
 void out_line(std::string_view text) {
     set_run_number("LW", run_number("LW") + 1);
     WINDEVPOS(static_cast<int>(run_number("LW")), 0);
@@ -126,6 +112,20 @@ void out_line(std::string_view text) {
 std::string number_text(double v) { return rt::fmt::str_trimmed(rt::fmt::Num{v, {0, 0}}, rt::settings()); }
 
 }  // namespace
+
+std::string report_firm_line(int n) {
+    Value v = SETDRVRPAR(n);
+    return v.is_text() ? v.text() : std::string();
+}
+
+std::string report_module_title() {
+    const auto* e = rt::functions().find("GCFGNSSS");
+    if (e && e->fn) {
+        Value v = rt::functions().call("GCFGNSSS");
+        if (v.is_text()) return v.text();
+    }
+    return "SYSTEM KADROWY";
+}
 
 // ---- report key
 
@@ -405,7 +405,8 @@ void N_POCZ(int width, const Value& title1, const Value& title2, const Value& ti
     const double page = run_number("LS", 1);
     const std::string right = " Str. " + number_text(page);
     const int middle = width - static_cast<int>(left.size() + right.size());
-    out_line(PRNWIDTH(width) + left + rt::fmt::padc(rt::fmt::alltrim(module_title()), std::max(0, middle)) + right);
+    out_line(PRNWIDTH(width) + left + rt::fmt::padc(rt::fmt::alltrim(report_module_title()), std::max(0, middle)) +
+             right);
     if (page == 1) {
         out_line(std::string(static_cast<std::size_t>(width), '='));
         const int inner = std::max(0, width - 38);
@@ -417,7 +418,7 @@ void N_POCZ(int width, const Value& title1, const Value& title2, const Value& ti
         const std::vector<std::string>& desc = JAKIFILTR();
         if (desc.empty()) {
             for (int i = 0; i < 3; ++i)
-                box(rt::fmt::alltrim(title_text(titles[i])), rt::fmt::alltrim(firm_line(7 + i)));
+                box(rt::fmt::alltrim(title_text(titles[i])), rt::fmt::alltrim(report_firm_line(7 + i)));
         } else {
             std::vector<std::string> lines;
             for (const Value* t : titles)
@@ -425,7 +426,7 @@ void N_POCZ(int width, const Value& title1, const Value& title2, const Value& ti
             lines.insert(lines.end(), desc.begin(), desc.end());
             while (lines.size() < 3) lines.emplace_back();
             for (std::size_t i = 0; i < lines.size(); ++i)
-                box(lines[i], i < 3 ? firm_line(7 + static_cast<int>(i)) : std::string());
+                box(lines[i], i < 3 ? report_firm_line(7 + static_cast<int>(i)) : std::string());
         }
     }
     out_line(std::string(static_cast<std::size_t>(width), '-'));

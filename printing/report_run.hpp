@@ -79,6 +79,10 @@ const std::vector<std::string>& JAKIFILTR();
 void JAKIFILTR(std::vector<std::string> lines);
 void clear_filter_description();
 
+// The module title of page heads (GCFGNSSS, not trimmed) and the firm's name line n (7 to 9) of the data set.
+std::string report_module_title();
+std::string report_firm_line(int n);
+
 // A fresh process's state of the run module.
 void reset_report_run();
 

@@ -51,6 +51,8 @@ public:
     // True while the driver writes a line of its own through the routing into the print file: that line must
     // reach the device, not come back as cells.
     virtual bool hidden() const { return false; }
+    // True for the CSV driver: the column layout gives it its cells trimmed of blanks, the others padded.
+    virtual bool trims_cells() const { return false; }
 };
 
 // The module's state: the local printer, the PDF driver while PDF output runs, and the spreadsheet driver.

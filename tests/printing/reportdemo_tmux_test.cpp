@@ -137,4 +137,59 @@ TEST_F(ReportDemo, PrinterOfThePrintSystem) {
     EXPECT_EQ(result_text(), "wydruk=.F.\nrecno=2\n");
 }
 
+// "Zbiór" of the three report kinds: the file's pages as the list print, the report object and the temporary
+// report make them.
+TEST_F(ReportDemo, ListObjectAndTemporaryReportsIntoAPrintFile) {
+    struct Case {
+        const char* args;
+        std::vector<std::string> in_order;  // pieces found in this order; "\f" a page break
+        int pages;
+    } cases[] = {
+        {"--report list --records 20 --page-length 20",
+         {"Lista demonstracyjna", "  Lp Nazwa", "Dziesi\xa5tka 0", "  10 Pozycja 10", "Koniec dziesi\xa5tki 0: 10",
+          "\f", "Dziesi\xa5tka 1", "Koniec dziesi\xa5tki 1: 10", "KONIEC RAPORTU   dnia "},
+         2},
+        {"--report object --records 130",
+         {"Raport obiektowy", "Pozycja 60 ", "\f", "Pozycja 124 ", "\f", "Razem: 130"},
+         3},
+        {"--report tmp --records 12 --page-length 20",
+         {"Raport tymczasowy", "Pozycja 8", "\f", "Suma", "Pozycja 9"},
+         2},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.args);
+        std::filesystem::remove(tmp / "WYDRUK.PRN");
+        Tmux t("reportdemo_kinds");
+        start(t, cs.args);
+        ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+        t.keys("Down Down Enter", 300);  // "Zbiór" with the default name
+        ASSERT_TRUE(t.wait_for("chcesz skierować wydruk:")) << t.pane();
+        t.keys("Enter", 800);
+        ASSERT_TRUE(t.wait_for("Obsługa zbiorów wydrukowych")) << t.pane();  // the print file is there now
+        t.keys("Escape", 600);
+        ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+        const std::string out = testsupport::read_bytes(tmp / "WYDRUK.PRN");
+        std::size_t at = 0;
+        for (const std::string& piece : cs.in_order) {
+            const std::size_t found = out.find(piece, at);
+            ASSERT_NE(found, std::string::npos) << piece << "\n" << out;
+            at = found + piece.size();
+        }
+        int pages = 1;
+        for (char ch : out) pages += ch == '\f';
+        EXPECT_EQ(pages, cs.pages);
+        if (std::string(cs.args).find("object") != std::string::npos) {
+            // pages of exactly 66 lines, the end line the last of page 3
+            std::size_t lines = 0;
+            for (std::size_t p = out.find("\r\n"); p != std::string::npos; p = out.find("\r\n", p + 2)) ++lines;
+            EXPECT_EQ(lines, 3u * 66u);
+            const std::size_t end = out.rfind("KONIEC WYDRUKU, DATA ");
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_EQ(out.find("\r\n", end) + 2, out.size());
+        }
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            EXPECT_NE(e.path().filename().string()[0], '$') << e.path();  // no temporary table is left
+    }
+}
+
 }  // namespace

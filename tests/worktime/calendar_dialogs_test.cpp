@@ -349,6 +349,7 @@ TEST_F(CalendarPrint, MonthsAndGroupsWithTitles) {
 }
 
 TEST_F(CalendarPrint, PrintsThroughTheListPrintOnceThereIsOne) {
+    hr::reset_calendar_print_seams();  // the printing module installs its own when it registers
     in().push_keys({kSnap, key::Enter});
     EXPECT_EQ(hr::PRINTKA(c(), false), 0);
     EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna"));

@@ -1,17 +1,24 @@
 // reportdemo: the report destination menu in a real terminal, on a small report.
-//   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE]
+//   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] [--report list|object|tmp]
 // RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
 // records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
 // head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the
 // count; its preview shows a title and the names. --printer makes a configuration for the print system's destination
 // NAME current (a page printer, no eject; the name is not checked here: a wrong one fails when printed). FILE gets
 // "wydruk=" + WYDRUK()'s result and "recno=" + the record afterwards.
+// --report list prints the table as a list print (groups of ten records), --report object as a report object
+// (60-character lines, "Razem: " + the count at the end), --report tmp as a temporary report (the names, and
+// "Suma" kept with five lines after the eighth); the result file's first line is then "tmpreport=" + its result.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "printing/lists/list_print.hpp"
+#include "printing/lists/outline.hpp"
+#include "printing/lists/report_object.hpp"
+#include "printing/lists/tmp_report.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/clock.hpp"
@@ -100,6 +107,84 @@ void register_report() {
     });
 }
 
+rt::dbf::WorkArea& demo_table() { return rt::dbf::Workspace::instance().area(1); }
+
+std::string trimmed_name() { return std::string(rt::fmt::rtrim(demo_table().get("NAZWA").text())); }
+
+// CZYM_DRUK of "--report list": the names in groups of ten, numbered.
+Value list_report() {
+    return Value(rt::make_native_block([](std::span<Value>) {
+        Value widths = Value::array({Value::integer(-4), Value::integer(60)});
+        hr::OUTLINE_SET(widths);
+        hr::MyPrintArgs a;
+        a.fetch = Value(rt::make_native_block([](std::span<Value> args) {
+            rt::dbf::WorkArea& wa = demo_table();
+            if (!args.empty() && args[0].is_logical() && args[0].logical()) {
+                wa.go_top();
+            } else {
+                wa.skip(1);
+            }
+            return Value(!wa.eof());
+        }));
+        auto counter = rt::make_native_block([](std::span<Value> args) {
+            return !args.empty() && args[0].is_number() ? Value::number(args[0].number() + 1, 0) : Value::integer(1);
+        });
+        auto line = rt::make_native_block([](std::span<Value> args) {
+            const double n = !args.empty() && args[0].is_number() ? args[0].number() : 0;
+            return hr::OUTLINE(
+                Value::array({Value(rt::fmt::str(rt::fmt::Num{n, {0, 0}}, 4, 0)), Value(trimmed_name())}));
+        });
+        a.detail = Value::array({Value(line), Value(counter)});
+        auto key = rt::make_native_block([](std::span<Value>) {
+            return Value::integer(static_cast<long long>((demo_table().get("NR").number() - 1) / 10));
+        });
+        auto header = rt::make_native_block([](std::span<Value> args) {
+            return Value(rt::utf8_to_cp852("Dziesiątka ") + number_text(args.empty() ? 0 : args[0].number()));
+        });
+        auto footer = rt::make_native_block([](std::span<Value> args) {
+            const double k = !args.empty() && args[0].is_number() ? args[0].number() : 0;
+            const double v = args.size() > 1 && args[1].is_number() ? args[1].number() : 0;
+            return Value(rt::utf8_to_cp852("Koniec dziesiątki ") + number_text(k) + ": " + number_text(v));
+        });
+        a.groups = Value::array({Value::array({Value(key), Value(header), Value(footer)})});
+        a.titles = Value::array({Value("Lista demonstracyjna")});
+        a.headers = Value::array({hr::OUTLINE(Value::array({Value("Lp"), Value("Nazwa")}))});
+        hr::MYPRINT(a);
+        return Value();
+    }));
+}
+
+// CZYM_DRUK of "--report object".
+Value object_report() {
+    return Value(rt::make_native_block([](std::span<Value>) {
+        auto report = hr::NPRINTNEW([](hr::NPrint& o, const Value& item) {
+            if (item.is_nil()) {
+                o.ADDLINE(Value("Razem: " + number_text(o.RECCOUNT())));
+            } else {
+                o.ADDLINE(Value(rt::fmt::padr(trimmed_name(), 60)));
+            }
+        });
+        report->NAME("Demo obiektowy");
+        report->RHEADER("Raport obiektowy", 1);
+        report->DBEXECUTE();
+        return Value();
+    }));
+}
+
+// The fill block of "--report tmp".
+Value tmp_fill() {
+    return Value(rt::make_native_block([](std::span<Value>) {
+        rt::dbf::WorkArea& wa = demo_table();
+        int n = 0;
+        for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+            hr::TMPADDLINE(trimmed_name());
+            if (++n == 8) hr::TMPADDLINE(std::string(" ") + char(5) + "Suma");
+        }
+        rt::memvars().assign("TMPHEAD", Value::array({Value("Raport tymczasowy"), Value(""), Value("Nr  Nazwa")}));
+        return Value(true);
+    }));
+}
+
 // The configuration the printer list makes for a printer of the print system.
 void use_printer(const std::string& name) {
     hr::PrinterModule& m = hr::printer_module();
@@ -118,6 +203,7 @@ int main(int argc, char** argv) {
     int page_length = 0;
     std::string result_file = "/dev/null";
     std::string printer;
+    std::string report;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc)
@@ -128,8 +214,13 @@ int main(int argc, char** argv) {
             printer = argv[++i];
         else if (a == "--result" && i + 1 < argc)
             result_file = argv[++i];
+        else if (a == "--report" && i + 1 < argc &&
+                 (std::string(argv[i + 1]) == "list" || std::string(argv[i + 1]) == "object" ||
+                  std::string(argv[i + 1]) == "tmp"))
+            report = argv[++i];
         else {
-            std::cerr << "usage: reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE]\n";
+            std::cerr << "usage: reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] "
+                         "[--report list|object|tmp]\n";
             return 2;
         }
     }
@@ -142,6 +233,8 @@ int main(int argc, char** argv) {
         register_report();
         rt::PrivateScope vars;
         vars.declare("ZBS", Value("DEMO"));
+        if (report == "list") vars.declare("CZYM_DRUK", list_report());
+        if (report == "object") vars.declare("CZYM_DRUK", object_report());
         bool printed = false;
         {
             rt::Console c(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
@@ -149,10 +242,14 @@ int main(int argc, char** argv) {
             hr::install_dialog_hooks();
             c.set_title("reportdemo");
             c.clear();
-            printed = hr::WYDRUK();
+            if (report == "tmp") {
+                printed = hr::TMPREPORT(tmp_fill());
+            } else {
+                printed = hr::WYDRUK();
+            }
         }
         std::ofstream out(result_file);
-        out << "wydruk=" << (printed ? ".T." : ".F.") << "\n"
+        out << (report == "tmp" ? "tmpreport=" : "wydruk=") << (printed ? ".T." : ".F.") << "\n"
             << "recno=" << rt::dbf::Workspace::instance().area(1).recno() << "\n";
         rt::dbf::Workspace::instance().close_all();
         return 0;

@@ -219,6 +219,7 @@ TEST_F(Disability, ThePrintPutsTheMemoUnderItsLineWrappedAndIndented) {
 }
 
 TEST_F(Disability, WithoutTheListPrintNothingIsPrinted) {
+    hr::reset_list_print();  // the printing module installs its own when it registers
     certificate(D(2020, 1, 1), D(2020, 12, 31), 2);
     EXPECT_EQ(hr::PRINTPOPI(false), 0);
 }

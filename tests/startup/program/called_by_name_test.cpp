@@ -47,6 +47,8 @@ const std::set<std::string> kNotBuiltYet = {
     "WINPRNSSCAN",
     "KELPPARSEXC",
     "TCSVDRVR",
+    // the print-call wrapper
+    "CALLPRINT",
     // the HR print dispatcher, insurance forms, certificates, statistics, user-defined reports, documents
     "GOPRINT",
     "ZUSZCNA",

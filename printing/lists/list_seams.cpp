@@ -1,0 +1,101 @@
+#include "printing/lists/list_seams.hpp"
+
+#include <cstdlib>
+
+#include "printing/lists/list_print.hpp"
+#include "printing/lists/outline.hpp"
+#include "printing/printer_module.hpp"
+#include "startup/program/program.hpp"
+
+namespace hr {
+
+using rt::Value;
+
+namespace {
+
+Value texts(const std::vector<std::string>& lines) {
+    Value a = Value::array(0);
+    for (const std::string& l : lines) a.array_items().push_back(Value(l));
+    return a;
+}
+
+// A print of `n` items: the fetch steps an index, the detail gives the lines of item `at`.
+int print_items(std::size_t n, std::function<Value(std::size_t)> item, Value titles, Value headers) {
+    auto at = std::make_shared<std::size_t>(0);
+    MyPrintArgs a;
+    a.fetch = Value(rt::make_native_block([at, n](std::span<Value> args) {
+        const bool first = !args.empty() && args[0].is_logical() && args[0].logical();
+        *at = first ? 0 : *at + 1;
+        return Value(*at < n);
+    }));
+    a.detail = Value(rt::make_native_block([at, item](std::span<Value>) { return item(*at); }));
+    a.titles = std::move(titles);
+    a.headers = std::move(headers);
+    const int printed = MYPRINT(a);
+    return printed < 0 ? 0 : printed;
+}
+
+// The print run directly, or for a preview through the print-call wrapper.
+int run_print(bool preview, std::function<int()> print) {
+    if (!preview) return print();
+    Value routine(rt::make_native_block([print](std::span<Value>) { return Value::integer(print()); }));
+    Value r = call_or_unavailable("CALLPRINT", {routine, Value(true), Value()});
+    return r.is_number() && r.number() > 0 ? static_cast<int>(r.number()) : 0;
+}
+
+}  // namespace
+
+int print_list_job(const ListPrintJob& job) {
+    OutlineLayout layout;
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < job.columns.size(); ++i) {
+        const int w = job.columns[i].width;
+        if (w == 0) continue;
+        layout.push_back({std::abs(w), w < 0 ? 1 : 0});
+        shown.push_back(i);
+    }
+    auto row = [&](auto cell_of) {
+        Value cells = Value::array(0);
+        for (std::size_t i : shown) cells.array_items().push_back(Value(cell_of(i)));
+        return YOUTLINE(layout, cells, " ", current_cell_form());
+    };
+    std::vector<Value> headers;
+    for (const std::string& l : job.header_above) headers.emplace_back(l);
+    headers.push_back(row([&](std::size_t i) { return job.columns[i].heading; }));
+    bool second = false;
+    for (const ListPrintColumn& c : job.columns) second = second || !c.heading2.empty();
+    if (second) headers.push_back(row([&](std::size_t i) { return job.columns[i].heading2; }));
+    for (const std::string& l : job.header_lines) headers.emplace_back(l);
+    Value header_value = Value::array(0);
+    for (Value& h : headers) header_value.array_items().push_back(h.is_text() ? h : Value(""));
+    return print_items(
+        job.lines.size(),
+        [&job, row](std::size_t n) {
+            const ListPrintLine& l = job.lines[n];
+            Value lines =
+                Value::array({row([&](std::size_t i) { return i < l.cells.size() ? l.cells[i] : std::string(); })});
+            for (const std::string& b : l.below) lines.array_items().push_back(Value(b));
+            return lines;
+        },
+        texts(job.titles), header_value);
+}
+
+int print_calendar_job(const CalendarPrintJob& job) {
+    return print_items(
+        job.lines.size(), [&job](std::size_t n) { return Value(job.lines[n]); }, texts({job.title, job.subtitle}),
+        Value::integer(job.width));
+}
+
+void install_list_prints() {
+    set_list_print(
+        [](const ListPrintJob& job) { return run_print(job.preview, [&job] { return print_list_job(job); }); });
+    set_calendar_print_sink(
+        [](const CalendarPrintJob& job) { return run_print(job.preview, [&job] { return print_calendar_job(job); }); });
+    set_calendar_bold_codes([] {
+        const Value on = PRNPARGET(Value::integer(11));
+        const Value off = PRNPARGET(Value::integer(12));
+        return std::make_pair(on.is_text() ? on.text() : std::string(), off.is_text() ? off.text() : std::string());
+    });
+}
+
+}  // namespace hr

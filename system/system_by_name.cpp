@@ -3,6 +3,7 @@
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
+#include "integration/mail/mail.hpp"
 #include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -75,6 +76,7 @@ void register_system_functions() {
     register_employee_functions(r);
     register_worktime_functions(r);
     register_printing_functions(r);
+    register_mail_functions(r);
     install_screen_services();
 }
 

@@ -21,6 +21,7 @@
 #include "employees/leave/leave_register.hpp"
 #include "employees/list_print.hpp"
 #include "employees/today.hpp"
+#include "integration/mail/mail.hpp"
 #include "printing/printing_by_name.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/colours/colours.hpp"
@@ -76,6 +77,7 @@ void reset_system_state() {
     hr::reset_leave_register();
     hr::reset_today_source();
     hr::reset_container();
+    hr::reset_mail_state();
     hr::reset_leave_rules();
     hr::reset_absence_state();
     hr::reset_code_registers();

@@ -259,7 +259,8 @@ SendOutcome send_prepared_mail(const MailParams& p, const OutgoingMail& m) {
     url.password = rt::cp852_to_utf8(*password);
     tIPClientSMTP client(url, p.trace);
     bool ok = client.OpenSecure(false);
-    if (ok) msg.host = smtp_host_name(-1).find('[') == 0 ? "localhost" : smtp_host_name(-1);
+    const std::string host = smtp_host_name(-1);
+    msg.host = host.front() == '[' ? "localhost" : host;
     std::string joined;
     for (const std::string& a : msg.to) joined += (joined.empty() ? "" : ",") + a;
     ok = ok && client.SendMail({msg.from, joined, build_mime(msg)});

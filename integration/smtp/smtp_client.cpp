@@ -628,9 +628,7 @@ bool tIPClientSMTP::SendMail(const SmtpMessage& message) {
             fail("a password is set and the connection is not encrypted");
             return false;
         }
-        if (offers("AUTH") || std::any_of(caps_.begin(), caps_.end(), [](const std::string& c) {
-                return c.rfind("AUTH ", 0) == 0 || c.rfind("AUTH=", 0) == 0;
-            })) {
+        if (offers("AUTH")) {
             std::string mechs;
             for (const std::string& c : caps_)
                 if (c.rfind("AUTH", 0) == 0) mechs += " " + c.substr(4) + " ";

@@ -4,10 +4,7 @@
 #include "integration/mail/mail.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -23,122 +20,14 @@
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
-extern char** environ;
-
 namespace {
 
+using mailtest::AioServer;
+using mailtest::aiosmtpd_present;
+using mailtest::certs;
 using rt::operator""_cp;
 using rt::Value;
 namespace key = rt::key;
-
-const mailtest::Certificates& certs() {
-    static const mailtest::Certificates c;
-    return c;
-}
-
-// Debian's own Python, where python3-aiosmtpd is installed.
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool aiosmtpd_present() {
-    return testsupport::run_command(std::string(kPython) + " -c 'import aiosmtpd' 2>/dev/null").status == 0;
-}
-
-const char* const kServer = R"PY(
-import asyncio, os, ssl, sys, warnings
-warnings.simplefilter("ignore")
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-
-outdir, cert, key, user, password, tls = sys.argv[1:7]
-
-class Handler:
-    async def handle_DATA(self, server, session, envelope):
-        n = len([f for f in os.listdir(outdir) if f.endswith(".eml")])
-        with open(os.path.join(outdir, "msg%d.rcpt" % n), "w") as f:
-            f.write("\n".join([envelope.mail_from] + envelope.rcpt_tos) + "\n")
-        with open(os.path.join(outdir, "msg%d.eml" % n), "wb") as f:
-            f.write(envelope.original_content)
-        return "250 OK"
-
-def check(server, session, envelope, mechanism, auth_data):
-    ok = isinstance(auth_data, LoginPassword) and auth_data.login == user.encode() and \
-        auth_data.password == password.encode()
-    return AuthResult(success=ok)
-
-async def main():
-    ctx = None
-    if tls == "1":
-        ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        ctx.load_cert_chain(cert, key)
-    loop = asyncio.get_running_loop()
-    srv = await loop.create_server(
-        lambda: SMTP(Handler(), hostname="test.example", tls_context=ctx, require_starttls=ctx is not None,
-                     authenticator=check, auth_require_tls=True, auth_exclude_mechanism=[]),
-        "127.0.0.1", 0)
-    with open(os.path.join(outdir, "port.tmp"), "w") as f:
-        f.write(str(srv.sockets[0].getsockname()[1]))
-    os.rename(os.path.join(outdir, "port.tmp"), os.path.join(outdir, "port"))
-    await asyncio.sleep(600)
-
-asyncio.run(main())
-)PY";
-
-// The server in a child process, gone with the object.
-class AioServer {
-public:
-    AioServer(const std::string& user, const std::string& password, bool tls) {
-        testsupport::write_bytes(dir_ / "server.py", kServer);
-        const std::string out = dir_.path().string();
-        std::vector<std::string> args{kPython,
-                                      (dir_ / "server.py").string(),
-                                      out,
-                                      certs().cert("good").string(),
-                                      certs().key("good").string(),
-                                      user,
-                                      password,
-                                      tls ? "1" : "0"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kPython, nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        for (int i = 0; i < 200 && pid_ != 0 && !std::filesystem::exists(dir_ / "port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (std::filesystem::exists(dir_ / "port")) port_ = std::stoi(testsupport::read_bytes(dir_ / "port"));
-    }
-    ~AioServer() {
-        if (pid_ != 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    AioServer(const AioServer&) = delete;
-    AioServer& operator=(const AioServer&) = delete;
-
-    int port() const { return port_; }
-    // A received message as Python's email module reads it: one "key: value" line each.
-    std::string parsed(int n) const {
-        const std::string script =
-            "import email, email.policy, hashlib, sys\n"
-            "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-            "print('subject:', m['Subject'])\n"
-            "print('priority:', m['X-Priority'], m['Importance'])\n"
-            "print('date:', m['Date'] is not None, 'id:', m['Message-ID'] is not None)\n"
-            "body = m.get_body(('plain',))\n"
-            "print('body:', repr(body.get_content()))\n"
-            "for a in m.iter_attachments():\n"
-            "    print('file:', a.get_filename(), hashlib.sha256(a.get_payload(decode=True)).hexdigest())\n";
-        testsupport::write_bytes(dir_ / "parse.py", script);
-        return testsupport::run_command(std::string(kPython) + " " + (dir_ / "parse.py").string() + " " +
-                                        (dir_ / ("msg" + std::to_string(n) + ".eml")).string())
-            .out;
-    }
-    std::string envelope(int n) const { return testsupport::read_bytes(dir_ / ("msg" + std::to_string(n) + ".rcpt")); }
-    bool received(int n) const { return std::filesystem::exists(dir_ / ("msg" + std::to_string(n) + ".eml")); }
-
-private:
-    testsupport::TempDir dir_;
-    pid_t pid_ = 0;
-    int port_ = 0;
-};
 
 std::string sha256_of(const std::string& data) {
     testsupport::TempDir d;
@@ -228,6 +117,42 @@ TEST_F(Mail, OlderShorterRecordIsCompletedAndTheFormStoresPortZeroAs25) {
     hr::READMAILPARAMS();
     EXPECT_EQ(hr::mail_state().record->port, 25);
     EXPECT_EQ(hr::mail_state().record->body, "a b") << "a tab in the body is kept as a blank";
+}
+
+TEST_F(Mail, GettersAndSettersByNameWorkWithoutAConsole) {
+    auto& f = rt::functions();
+    f.call("READMAILPARAMS");
+    EXPECT_EQ(f.call("SETPORT", {Value::integer(587)}).number(), 25);
+    EXPECT_EQ(f.call("SETPORT").number(), 587);
+    EXPECT_EQ(f.call("SETPORT", {Value(std::string("x"))}).number(), 587) << "a value of another type is ignored";
+    EXPECT_FALSE(f.call("SETMAILACTIVE", {Value(true)}).logical());
+    EXPECT_EQ(f.call("SETSERVEROUT", {Value(std::string("smtp.x.pl"))}).text(), "");
+    f.call("SETADRESS", {Value(std::string("a@x.pl"))});
+    f.call("SETOUT", {Value(std::string("C:\\WYDRUKI"))});
+    EXPECT_FALSE(f.call("SETTRACE", {Value(true)}).logical());
+    const Value copy = f.call("GETKELPMAIL");
+    ASSERT_TRUE(copy.is_array());
+    ASSERT_EQ(copy.array_items().size(), 10u);
+    EXPECT_TRUE(copy.array_items()[0].logical());
+    EXPECT_EQ(copy.array_items()[1].text(), "smtp.x.pl");
+    EXPECT_EQ(copy.array_items()[2].text(), "a@x.pl");
+    EXPECT_TRUE(copy.array_items()[4].logical());
+    EXPECT_EQ(copy.array_items()[5].number(), 587);
+    EXPECT_EQ(copy.array_items()[6].text(), "C:\\WYDRUKI");
+
+    const std::string stored = f.call("CODEPASSWD", {Value(std::string("abc"))}).text();
+    EXPECT_EQ(f.call("CODEPASSWD", {Value(stored)}).text(), "abc");
+    f.call("SETPASSWORD", {Value(stored)});
+    EXPECT_EQ(f.call("SETPASSWORD").text(), stored);
+
+    // A record that is not a ten-item array: no parameters.
+    rt::Array short_one{Value(true)};
+    f.call("GETKELPMAIL", {Value::array(std::move(short_one))});
+    EXPECT_TRUE(f.call("GETKELPMAIL").is_nil());
+    EXPECT_FALSE(hr::KELPSENDMAIL(h.console(), Value(std::string("a@b.test"))));
+    EXPECT_EQ(alerts.back(), "Brak parametrów poczty."_cp);
+    f.call("GETKELPMAIL", {copy});
+    EXPECT_EQ(f.call("SETPORT").number(), 587);
 }
 
 class MailServer : public Mail {

@@ -7,8 +7,13 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <atomic>
 #include <filesystem>
@@ -19,6 +24,8 @@
 #include <vector>
 
 #include "support/test_support.hpp"
+
+extern char** environ;
 
 namespace mailtest {
 
@@ -233,6 +240,116 @@ private:
     std::mutex m_;
     std::vector<std::string> lines_;
     std::string message_;
+};
+
+// The certificates of the test program, made once.
+inline const Certificates& certs() {
+    static const Certificates c;
+    return c;
+}
+
+// Debian's own Python, where python3-aiosmtpd is installed.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+inline bool aiosmtpd_present() {
+    return testsupport::run_command(std::string(kPython) + " -c 'import aiosmtpd' 2>/dev/null").status == 0;
+}
+
+inline const char* const kServer = R"PY(
+import asyncio, os, ssl, sys, warnings
+warnings.simplefilter("ignore")
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+outdir, cert, key, user, password, tls = sys.argv[1:7]
+
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        n = len([f for f in os.listdir(outdir) if f.endswith(".eml")])
+        with open(os.path.join(outdir, "msg%d.rcpt" % n), "w") as f:
+            f.write("\n".join([envelope.mail_from] + envelope.rcpt_tos) + "\n")
+        with open(os.path.join(outdir, "msg%d.eml" % n), "wb") as f:
+            f.write(envelope.original_content)
+        return "250 OK"
+
+def check(server, session, envelope, mechanism, auth_data):
+    ok = isinstance(auth_data, LoginPassword) and auth_data.login == user.encode() and \
+        auth_data.password == password.encode()
+    return AuthResult(success=ok)
+
+async def main():
+    ctx = None
+    if tls == "1":
+        ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        ctx.load_cert_chain(cert, key)
+    loop = asyncio.get_running_loop()
+    srv = await loop.create_server(
+        lambda: SMTP(Handler(), hostname="test.example", tls_context=ctx, require_starttls=ctx is not None,
+                     authenticator=check, auth_require_tls=True, auth_exclude_mechanism=[]),
+        "127.0.0.1", 0)
+    with open(os.path.join(outdir, "port.tmp"), "w") as f:
+        f.write(str(srv.sockets[0].getsockname()[1]))
+    os.rename(os.path.join(outdir, "port.tmp"), os.path.join(outdir, "port"))
+    await asyncio.sleep(600)
+
+asyncio.run(main())
+)PY";
+
+// The server in a child process, gone with the object.
+class AioServer {
+public:
+    AioServer(const std::string& user, const std::string& password, bool tls) {
+        testsupport::write_bytes(dir_ / "server.py", kServer);
+        const std::string out = dir_.path().string();
+        std::vector<std::string> args{kPython,
+                                      (dir_ / "server.py").string(),
+                                      out,
+                                      certs().cert("good").string(),
+                                      certs().key("good").string(),
+                                      user,
+                                      password,
+                                      tls ? "1" : "0"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, kPython, nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        for (int i = 0; i < 200 && pid_ != 0 && !std::filesystem::exists(dir_ / "port"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(dir_ / "port")) port_ = std::stoi(testsupport::read_bytes(dir_ / "port"));
+    }
+    ~AioServer() {
+        if (pid_ != 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    AioServer(const AioServer&) = delete;
+    AioServer& operator=(const AioServer&) = delete;
+
+    int port() const { return port_; }
+    // A received message as Python's email module reads it: one "key: value" line each.
+    std::string parsed(int n) const {
+        const std::string script =
+            "import email, email.policy, hashlib, sys\n"
+            "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+            "print('subject:', m['Subject'])\n"
+            "print('priority:', m['X-Priority'], m['Importance'])\n"
+            "print('date:', m['Date'] is not None, 'id:', m['Message-ID'] is not None)\n"
+            "body = m.get_body(('plain',))\n"
+            "print('body:', repr(body.get_content()))\n"
+            "for a in m.iter_attachments():\n"
+            "    print('file:', a.get_filename(), hashlib.sha256(a.get_payload(decode=True)).hexdigest())\n";
+        testsupport::write_bytes(dir_ / "parse.py", script);
+        return testsupport::run_command(std::string(kPython) + " " + (dir_ / "parse.py").string() + " " +
+                                        (dir_ / ("msg" + std::to_string(n) + ".eml")).string())
+            .out;
+    }
+    std::string envelope(int n) const { return testsupport::read_bytes(dir_ / ("msg" + std::to_string(n) + ".rcpt")); }
+    bool received(int n) const { return std::filesystem::exists(dir_ / ("msg" + std::to_string(n) + ".eml")); }
+
+private:
+    testsupport::TempDir dir_;
+    pid_t pid_ = 0;
+    int port_ = 0;
 };
 
 }  // namespace mailtest

@@ -13,10 +13,7 @@ namespace {
 using mailtest::Script;
 using mailtest::ScriptedServer;
 
-const mailtest::Certificates& certs() {
-    static const mailtest::Certificates c;
-    return c;
-}
+using mailtest::certs;
 
 // The lines as the table spells them: EHLO lines without the name.
 std::vector<std::string> shown(const std::vector<std::string>& lines) {

@@ -279,6 +279,41 @@ TEST_F(MailServer, RefusalsSayWhyAndKeepTheFiles) {
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\WYDRUK.PRN")));
 }
 
+TEST_F(Mail, RefusedRecipientsAreNamedAndAllRefusedIsAFailure) {
+    ASSERT_TRUE(certs().ok);
+    ASSERT_TRUE(hr::UPDATEVALPRM("CAFILE", "", Value(certs().ca().string())));
+    put_bytes("C:\\WORK\\A.TXT", "a");
+    hr::MailParams p;
+    p.active = true;
+    p.server = "127.0.0.1";
+    p.sender = "jan@x.test";
+    p.password = hr::CODEPASSWD("pw");
+    p.copy_to_sender = false;
+    hr::OutgoingMail m;
+    m.to = "a@x.test;b@y.test";
+    m.files = {"C:\\WORK\\A.TXT"};
+    {
+        mailtest::Script s;
+        s.replies["RCPT TO:<b@y.test>"] = "550 5.1.1 no such user";
+        mailtest::ScriptedServer server(certs(), s);
+        p.port = server.port();
+        const hr::SendOutcome r = hr::send_prepared_mail(p, m);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.message, "Poczta została wysłana.;Serwer odrzucił adresy: b@y.test"_cp);
+        EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\A.TXT")));
+    }
+    put_bytes("C:\\WORK\\A.TXT", "a");
+    mailtest::Script s;
+    s.replies["RCPT TO:<a@x.test>"] = "550 5.1.1 no such user";
+    s.replies["RCPT TO:<b@y.test>"] = "550 5.1.1 no such user";
+    mailtest::ScriptedServer server(certs(), s);
+    p.port = server.port();
+    const hr::SendOutcome r = hr::send_prepared_mail(p, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Wystąpił błąd podczas wysyłania poczty."_cp);
+    EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\A.TXT")));
+}
+
 TEST(MailMime, QuotedPrintableAndEncodedWordsFollowTheirRules) {
     EXPECT_EQ(hr::quoted_printable("a=b \r\nc\t\nd"), "a=3Db=20\r\nc=09\r\nd");
     const std::string longline(100, 'x');

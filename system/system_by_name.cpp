@@ -3,6 +3,7 @@
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
+#include "integration/mail/mail.hpp"
 #include "printing/printing_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -80,6 +81,7 @@ void register_system_functions() {
     register_employee_functions(r);
     register_worktime_functions(r);
     register_printing_functions(r);
+    register_mail_functions(r);
     install_screen_services();
 }
 

@@ -25,7 +25,7 @@ namespace hr {
 
 namespace {
 
-constexpr std::array<BuiltinParam, 13> kBuiltins{{
+constexpr std::array<BuiltinParam, 14> kBuiltins{{
     {"CARD", "U", "5", ParamType::Array},
     {"MENU", "U", "5", ParamType::Array},
     {"PARAMS", "U", "5", ParamType::Array},
@@ -39,6 +39,8 @@ constexpr std::array<BuiltinParam, 13> kBuiltins{{
     {"PRNRAP", "UH", "5", ParamType::Array},
     {"ADM_PASSWRD", "U", "0", ParamType::Array},
     {"LOGLOCKS", "S", "0", ParamType::Text},
+    // Extra trusted certificates of the TLS clients (a file name; empty: the system's trust store only).
+    {"CAFILE", "S", "0", ParamType::Text},
 }};
 
 constexpr std::string_view kRegRoot = "HKCU\\Software\\WINKELP\\";

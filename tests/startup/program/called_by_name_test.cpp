@@ -72,15 +72,11 @@ const std::set<std::string> kNotBuiltYet = {
     // data archive
     "MODULEARCHIVE",
     "MODULERESTORE",
-    // mail
-    "KELPPARSMAIL",
-    "KELPSENDMAIL",
-    "READMAILPARAMS",
     // bank standards
     "ABANKINIT",
 };
 
-const char* const kFolders[] = {"app",      "catalog", "common",  "declarations", "employees",
+const char* const kFolders[] = {"app",      "catalog", "common",  "declarations", "employees", "integration",
                                 "printing", "screen",  "startup", "system",       "worktime"};
 
 // The helpers whose first argument is a function's name.

@@ -47,9 +47,11 @@ TEST_F(Params, MissingDefinitionsFileIsCreatedWithTheBuiltInGroups) {
     const std::string start =
         "[CARD]\r\nPOZIOM=U\r\nUPRAWNIENIA=5\r\nTYP_DANYCH=A\r\nWARTOSC=\r\n\r\n[MENU]\r\nPOZIOM=U\r\n";
     EXPECT_EQ(bytes_of(kDef).substr(0, start.size()), start);
-    EXPECT_EQ(bytes_of(kDef).substr(bytes_of(kDef).size() - 65),
-              "\r\n[LOGLOCKS]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n");
-    ASSERT_EQ(hr::startup_state().params.size(), 13u);
+    EXPECT_EQ(bytes_of(kDef).substr(bytes_of(kDef).size() - 126),
+              "\r\n[LOGLOCKS]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n"
+              "[CAFILE]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n");
+    ASSERT_EQ(hr::startup_state().params.size(), 14u);
+    EXPECT_EQ(hr::GETPARVAL("CAFILE").text(), "");
     EXPECT_EQ(hr::GETPARLEVEL("PRNRAP"), "UH");
     EXPECT_EQ(hr::GETPARRIGHT("PASSWORDS"), 0);
     EXPECT_EQ(hr::GETPARRIGHT("card"), 5);
@@ -62,14 +64,14 @@ TEST_F(Params, MissingDefinitionsFileIsCreatedWithTheBuiltInGroups) {
     EXPECT_TRUE(alerts.empty());
 }
 
-TEST_F(Params, TwelveSectionsGetTheMissingThirteenthAndKeepTheirOwnSettings) {
+TEST_F(Params, OlderSectionsGetTheMissingOnesAndKeepTheirOwnSettings) {
     std::string file;
     for (const hr::BuiltinParam& b : hr::builtin_params())
-        if (b.group != "LOGLOCKS")
+        if (b.group != "LOGLOCKS" && b.group != "CAFILE")
             file += def_section(std::string(b.group), "S", "7", std::string(hr::param_type_code(b.type)));
     put_bytes(kDef, file);
     hr::INITDEFPRMS();
-    EXPECT_EQ(bytes_of(kDef), file + def_section("LOGLOCKS", "S", "0", "C"));
+    EXPECT_EQ(bytes_of(kDef), file + def_section("LOGLOCKS", "S", "0", "C") + def_section("CAFILE", "S", "0", "C"));
     EXPECT_EQ(hr::GETPARLEVEL("CARD"), "S");
     EXPECT_EQ(hr::GETPARRIGHT("MENU"), 7);
 }

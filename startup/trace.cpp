@@ -19,9 +19,7 @@ StartupState& startup_state() {
     return state;
 }
 
-void reset_startup_state() {
-    startup_state() = StartupState{};
-}
+void reset_startup_state() { startup_state() = StartupState{}; }
 
 // ---- navigation trace ------------------------------------------------------------------------------------------
 

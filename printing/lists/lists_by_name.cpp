@@ -34,5 +34,4 @@ void register_list_functions(rt::FunctionRegistry& r) {
     register_tmp_report_functions(r);
 }
 
-
 }  // namespace hr

@@ -37,14 +37,10 @@ TEST_F(Countries, LookUpsByNameAndCodeWhenTheTableIsClosed) {
     const struct {
         std::string got, expected;
     } cases[] = {
-        {hr::PODAJKODKR("NIEMCY"), "DE"},
-        {hr::PODAJKODKR("  CZECHY  "), "CZ"},
-        {hr::PODAJKODKR("FRANCJA"), "  "},
-        {hr::PODAJOPISKR("DE", 15), "NIEMCY         "},
-        {hr::PODAJOPISKR("CZ", 3), "CZE"},
-        {hr::PODAJOPISKR("XX", 4), "    "},
-        {hr::PODAJOBYWKR("PL", 10), "POLSKIE   "},
-        {hr::PODAJOBYWKR("", 5), "     "},
+        {hr::PODAJKODKR("NIEMCY"), "DE"},          {hr::PODAJKODKR("  CZECHY  "), "CZ"},
+        {hr::PODAJKODKR("FRANCJA"), "  "},         {hr::PODAJOPISKR("DE", 15), "NIEMCY         "},
+        {hr::PODAJOPISKR("CZ", 3), "CZE"},         {hr::PODAJOPISKR("XX", 4), "    "},
+        {hr::PODAJOBYWKR("PL", 10), "POLSKIE   "}, {hr::PODAJOBYWKR("", 5), "     "},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
     EXPECT_EQ(ws().area_of("KRAJP"), 0) << "a table opened for the look-up is closed again";

@@ -110,7 +110,7 @@ std::optional<std::string> country_code_of(std::string_view description) {
 }
 
 std::optional<std::string> country_description_of(std::string_view code) {
-    auto r = call_named("PODAJOPISKR", {rt::Value(std::string(code))});
+    auto r = call_named("PODAJOPISKR", {rt::Value(std::string(code)), rt::Value::integer(15)});
     if (!r || !r->is_text() || trim(r->text()).empty()) return std::nullopt;
     return r->text();
 }

@@ -58,8 +58,9 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
         return Value(SPRKODZUS(rt::console(), type_arg(a, 0, "SPRKODZUS"), *g, place));
     });
     r.add("PODAJKODKR", [](Args a) { return Value(PODAJKODKR(text_or(a, 0))); });
-    r.add("PODAJOPISKR", [](Args a) { return Value(PODAJOPISKR(text_or(a, 0), int_or(a, 1, 0))); });
-    r.add("PODAJOBYWKR", [](Args a) { return Value(PODAJOBYWKR(text_or(a, 0), int_or(a, 1, 0))); });
+    // Without a width: the whole field.
+    r.add("PODAJOPISKR", [](Args a) { return Value(PODAJOPISKR(text_or(a, 0), int_or(a, 1, 30))); });
+    r.add("PODAJOBYWKR", [](Args a) { return Value(PODAJOBYWKR(text_or(a, 0), int_or(a, 1, 25))); });
     r.add("UZTYTUB", [](Args) { return Value::integer(UZTYTUB(rt::console())); });
     r.add("UPGR830", [](Args) {
         UPGR830();

@@ -7,6 +7,7 @@
 #include "dictionary_fixture.hpp"
 #include "employees/dictionaries/countries.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace {
 
@@ -63,6 +64,16 @@ TEST_F(Countries, PolandIsKnownWithoutTheTable) {
     EXPECT_EQ(hr::PODAJKODKR("POLSKA"), "PL");
     EXPECT_EQ(hr::PODAJKODKR("NIEMCY"), "  ");
     EXPECT_EQ(hr::PODAJOPISKR("DE", 6), "      ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Countries, ByNameWithoutAWidthGivesTheWholeField) {
+    EXPECT_EQ(rt::functions().call("PODAJOPISKR", {rt::Value("DE")}).text(), rt::fmt::padr("NIEMCY", 30));
+    EXPECT_EQ(rt::functions().call("PODAJOBYWKR", {rt::Value("DE")}).text(), rt::fmt::padr("NIEMIECKIE", 25));
+    EXPECT_EQ(rt::functions().call("PODAJOPISKR", {rt::Value("DE"), rt::Value::integer(4)}).text(), "NIEM");
 }
 
 }  // namespace

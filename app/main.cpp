@@ -1,59 +1,7 @@
-// The personnel module's entry point: the terminal console, the error handler, every function callable by name,
-// the INIT procedures, then the main loop. The EXIT procedures run on every way out.
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
-#include <string>
-
-#include "common/winutil.hpp"
-#include "runtime/console/console.hpp"
-#include "runtime/console/terminal.hpp"
-#include "runtime/fs/paths.hpp"
-#include "runtime/xbase/error_handler.hpp"
-#include "runtime/xbase/value.hpp"
-#include "startup/errors/errorsys.hpp"
+// The personnel module's entry point: the start of the system's programs, then the main loop.
+#include "app/program_main.hpp"
 #include "startup/program/program.hpp"
-#include "startup/trace.hpp"
-#include "system/system_by_name.hpp"
-
-namespace {
-
-void exit_procedures() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    try {
-        hr::TRACE_STOP();
-        hr::TR35_STOP();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "dovur: %s\n", e.what());
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-    rt::fs::set_program_name(std::string(hr::kProgramName));
-    try {
-        // The installation's folder first: without one there is nothing to start.
-        (void)rt::fs::drive_map();
-        rt::Console console(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());
-        rt::ConsoleInstall install(console);
-        hr::register_system_functions();
-        hr::install_screen_services();
-        hr::ERRORSYS();
-        rt::set_program_end([](int status) {
-            exit_procedures();
-            std::exit(status);
-        });
-        hr::TRACE_START();
-        hr::TR35START();
-        const rt::Value last = argc > 1 ? rt::Value(std::string(argv[argc - 1])) : rt::Value();
-        hr::MAIN(last);
-    } catch (const std::exception& e) {
-        exit_procedures();
-        std::fprintf(stderr, "dovur: %s\n", e.what());
-        return 1;
-    }
+    return app::program_main(argc, argv, "dovur", [](const rt::Value& last) -> int { hr::MAIN(last); });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "screen/browse/browse.hpp"
 
 namespace hr::regsupport {
 
@@ -40,6 +42,30 @@ void place_at(std::string& line, int first, int col, std::string_view text) {
     if (at < 0 || at >= static_cast<int>(line.size())) return;
     const std::size_t n = std::min(text.size(), line.size() - static_cast<std::size_t>(at));
     line.replace(static_cast<std::size_t>(at), n, text.substr(0, n));
+}
+
+std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
+                                            const std::string& scope) {
+    using rt::operator""_cp;
+    auto& ws = rt::dbf::Workspace::instance();
+    const int selected = ws.current_number();
+    const std::uint32_t record = employees.recno();
+    ws.select(employees.number());
+    TableBrowser b;
+    for (auto [heading, expr] :
+         {std::pair{std::string("Nrewid"), "NREWID"}, std::pair{std::string("Nazwisko"), "NAZWISKO"},
+          std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
+        BrowserColumn col;
+        col.heading = heading;
+        col.expr = expr;
+        b.columns.push_back(col);
+    }
+    b.titles.title = title;
+    b.search.scope = rt::Value(scope);
+    std::vector<std::uint32_t> chosen = MYLISTCHOOSE(c, b);
+    if (record > 0) employees.go_to(record);
+    ws.select(selected);
+    return chosen;
 }
 
 }  // namespace hr::regsupport

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/get.hpp"
@@ -23,6 +24,12 @@ std::string employee_field(std::string_view name);
 rt::Value& value_slot(rt::Value& values, std::size_t n);
 // A form field's variable over slot n of the value array (the array itself, shared by reference).
 rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
+
+// The multi-select list of employees (number, surname, first name, department) over `employees` in its current
+// order, limited to the scope `scope`, under `title`: the records chosen. The table's record and the selected work
+// area come back.
+std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
+                                            const std::string& scope);
 
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);

@@ -347,27 +347,8 @@ void ZESTURLOP(rt::Console& c) {
     rt::dbf::WorkArea* emp = employees();
     if (emp == nullptr) return;
     const std::string letter = emp->eof() ? std::string(" ") : emp->get("ZWOLN").text();
-    std::vector<std::uint32_t> chosen;
-    {
-        auto& ws = rt::dbf::Workspace::instance();
-        const int selected = ws.current_number();
-        const std::uint32_t rec = emp->recno();
-        ws.select(emp->number());
-        TableBrowser b;
-        for (auto [heading, expr] :
-             {std::pair{std::string("Nrewid"), "NREWID"}, std::pair{std::string("Nazwisko"), "NAZWISKO"},
-              std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
-            BrowserColumn col;
-            col.heading = heading;
-            col.expr = expr;
-            b.columns.push_back(col);
-        }
-        b.titles.title = "WYBÓR PRACOWNIKÓW DO ZESTAWIENIA URLOPÓW"_cp;
-        b.search.scope = Value(letter);
-        chosen = MYLISTCHOOSE(c, b);
-        emp->go_to(rec);
-        ws.select(selected);
-    }
+    const std::vector<std::uint32_t> chosen =
+        regsupport::choose_employees(c, *emp, "WYBÓR PRACOWNIKÓW DO ZESTAWIENIA URLOPÓW"_cp, letter);
     if (chosen.empty()) return;
 
     Value hr_year = KADRYUP(4);

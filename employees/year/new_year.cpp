@@ -5,6 +5,7 @@
 
 #include "catalog/opener.hpp"
 #include "employees/leave/leave_driver.hpp"
+#include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "employees/year/leave_counters.hpp"
 #include "employees/year/year_end.hpp"
@@ -285,25 +286,9 @@ void WEURLGLOB(rt::Console& c) {
     if (MYALERT(c, a) != 1) return;
 
     auto& wa = area("PRACOW");
-    std::vector<std::uint32_t> chosen;
-    {
-        const int selected = ws().current_number();
-        ws().select(wa.number());
-        wa.set_order(kEmployed);
-        TableBrowser b;
-        for (auto [heading, expr] :
-             {std::pair{std::string("Nrewid"), "NREWID"}, std::pair{std::string("Nazwisko"), "NAZWISKO"},
-              std::pair{"Imię"_cp, "IMIE"}, std::pair{"Dział"_cp, "DZIAL"}}) {
-            BrowserColumn col;
-            col.heading = heading;
-            col.expr = expr;
-            b.columns.push_back(col);
-        }
-        b.titles.title = "WYBÓR PRACOWNIKÓW DO NALICZANIA URLOPÓW"_cp;
-        b.search.scope = Value(std::string(" "));
-        chosen = MYLISTCHOOSE(c, b);
-        ws().select(selected);
-    }
+    wa.set_order(kEmployed);
+    const std::vector<std::uint32_t> chosen =
+        regsupport::choose_employees(c, wa, "WYBÓR PRACOWNIKÓW DO NALICZANIA URLOPÓW"_cp, " ");
     const Value y = KADRYUP(4);
     const int last = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);

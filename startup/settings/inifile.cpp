@@ -164,7 +164,10 @@ IniLock::IniLock(std::string_view win_path) {
                 break;  // else made meanwhile: open it
         }
         if (!fd) {
-            error_ = rt::fs::dos_code(ec);
+            const int code = rt::fs::dos_code(ec);
+            // The name came and went between our tries (other savers remove it at each release): try again.
+            if (code == rt::fs::dos::file_exists || code == rt::fs::dos::file_not_found) continue;
+            error_ = code;
             return;
         }
         while (::flock(fd.get(), LOCK_EX) != 0) {

@@ -3,11 +3,10 @@
 
 #include <string_view>
 
+#include "employees/table_ids.hpp"
 #include "runtime/format/date.hpp"
 
 namespace hr {
-
-inline constexpr int kPopsId = 157;
 
 // POPSSZUK: positions the open history table (POPS, newest first) on the employee's row valid on the date (the
 // newest dated on or before it) and gives true; otherwise the table goes back to its row and the result is false.

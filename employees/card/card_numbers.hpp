@@ -4,10 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include "employees/table_ids.hpp"
 
 namespace hr {
-
-inline constexpr int kPracowId = 150;
 
 // NPIERWSZY: the highest NREWID of PRACOW plus one, above 999999 back to 1, right-aligned in 6 characters. The
 // table's order and record and the selected area come back.

@@ -7,14 +7,13 @@
 #include <string_view>
 
 #include "employees/card/card_value.hpp"
+#include "employees/table_ids.hpp"
 #include "runtime/dbf/workarea.hpp"
 
 namespace hr {
 
 inline constexpr int kDanerokuId = 151;
-inline constexpr int kPopsId = 157;
 inline constexpr int kPopiId = 52;
-inline constexpr int kPopzId = 158;
 inline constexpr int kUskarbId = 167;
 
 // Where a card is edited: the register's view ("PR", "ZW", "ZL") and whether the card is an employee's (ZBS

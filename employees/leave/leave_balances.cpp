@@ -279,6 +279,12 @@ bool LICZUDRBG(std::string_view employee, int year) {
     });
 }
 
+bool recount_leave_counters(std::string_view employee, int year) {
+    bool ok = LICZPOZOSTRBG(employee, year);
+    ok = LICZURLDOD(employee, year) && ok;
+    return LICZUDRBG(employee, year) && ok;
+}
+
 }  // namespace hr
 
 namespace hr {

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "employees/table_ids.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 
 namespace hr {
-
-inline constexpr int kUrlopId = 179;
-inline constexpr int kPracowId = 150;
 
 // The kinds of row by code: the entitlement, the year-end balance, the cash equivalent, and additional leave.
 bool is_entitlement_code(std::string_view code);  // UN, BZ or EU, left- or right-aligned
@@ -69,6 +67,8 @@ bool LICZPOZOSTRBG(std::string_view employee, int year);
 bool LICZURLDOD(std::string_view employee, int year);
 // LICZUDRBG: URLDODRBG, the additional hours of the year.
 bool LICZUDRBG(std::string_view employee, int year);
+// The three above for the year: false when any of them could not write.
+bool recount_leave_counters(std::string_view employee, int year);
 
 }  // namespace hr
 

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "employees/leave/leave_rules.hpp"
+#include "employees/table_ids.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
 
 namespace hr {
-
-inline constexpr int kUrlopId = 179;
 
 // What the driver takes from the leave rules and the employment history. A member left empty is the system's
 // own (LICZURLNAL, ILEMABS, POPSETATY); tests install their own.

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "catalog/opener.hpp"
+#include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
-#include "employees/year/leave_counters.hpp"
 #include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"

@@ -5,11 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "employees/table_ids.hpp"
 #include "runtime/format/date.hpp"
 
 namespace hr {
-
-inline constexpr int kPopzId = 158;
 
 struct YearEmployee {
     std::string number, surname, first_name, group;

@@ -11,10 +11,10 @@
 #include "common/alert_hook.hpp"
 #include "employees/history.hpp"
 #include "employees/history/history_rows.hpp"
+#include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/leave/leave_rules.hpp"
 #include "employees/seniority_start.hpp"
-#include "employees/year/leave_counters.hpp"
 #include "employees/year/year_employee.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -172,8 +172,8 @@ bool DOPISZBZ(std::string_view employee, rt::Date hire, rt::Date dismissal, int 
     const FteList fte = POPSETATY(e.number, hire);
     const std::int64_t n_cents = cents(norm);
     // The balance: days while the years are kept in days, then hundredths of hours.
-    std::int64_t balance = from - 1 < kHoursFrom ? std::llround(last_balance(e.number, hire, from - 1, 1.0))
-                                                 : cents(last_balance(e.number, hire, from - 1, norm));
+    std::int64_t balance = from - 1 < kHoursFrom ? std::llround(OSTATNIBZ(e.number, hire, from - 1, 1.0))
+                                                 : cents(OSTATNIBZ(e.number, hire, from - 1, norm));
     bool in_days = from - 1 < kHoursFrom;
     bool all_written = true;
     for (int x = from; x <= to; ++x) {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,15 @@ inline bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 class Tmux {
 public:
-    explicit Tmux(const std::string& name) : socket_(name + "_" + std::to_string(getpid())) {}
+    // A socket of its own for every session: a server of an earlier test with the same name may still be
+    // shutting down when the next one starts.
+    explicit Tmux(const std::string& name)
+        : socket_(name + "_" + std::to_string(getpid()) + "_" + std::to_string(next_serial())) {}
     ~Tmux() { run_command(base() + " kill-server 2>/dev/null"); }
+    static int next_serial() {
+        static std::atomic<int> serial{0};
+        return ++serial;
+    }
     std::string base() const { return "tmux -L " + socket_; }
     bool start(const std::string& command, int cols = 80, int rows = 25) {
         return std::system((base() + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +

@@ -136,13 +136,15 @@ bool KELPPARSMAIL(rt::Console& c) {
     if (!open_password(p.password)) ask_password();
     auto on = [&active](BGet&, bool) { return active.is_logical() && active.logical(); };
 
+    // Laid out for an 80-column terminal: the long fields scroll in narrower windows, the buttons and the hint
+    // stand inside the box.
     AlertArgs a;
     a.message = "Obsługa poczty"_cp;
     a.fields.push_back(
         check_box_field(active, 1, 0, "        Obsługa poczty aktywna: "_cp, CheckBoxText::Before, {}, "mailact"));
-    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(server), "MAILSERV", "@S40", on, {},
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(server), "MAILSERV", "@S32", on, {},
                                 "     Serwer poczty wychodzącej: "_cp, "", "mailserv", {}, 3, 0));
-    a.fields.push_back(push_button("Hasło"_cp, 3, 74, ask_password));
+    a.fields.push_back(push_button("Hasło"_cp, 3, 66, ask_password));
     a.fields.push_back(ALERTGET(rt::GetSetBlock::of(sender), "MAILADR", "@S40", on, {},
                                 "                 Adres nadawcy: ", "", "mailadr", {}, 4, 0));
     a.fields.push_back(
@@ -151,15 +153,15 @@ bool KELPPARSMAIL(rt::Console& c) {
         check_box_field(trace, 6, 0, "Zapis historii wysyłki do logu: "_cp, CheckBoxText::Before, on, "mailtrc"));
     a.fields.push_back(ALERTGET(rt::GetSetBlock::of(port), "MAILPORT", "99999", on, {},
                                 "                   Numer portu: ", "", "mailport", {}, 7, 0));
-    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(folder), "MAILDIR", "@S60", on, {},
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(folder), "MAILDIR", "@S38", on, {},
                                 "      Folder plików do wysyłki: "_cp, "", "maildir", {}, 8, 0));
     a.fields.push_back(
         check_box_field(del, 9, 0, "  Kasowanie plików po wysłaniu: "_cp, CheckBoxText::Before, {}, "maildel"));
-    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(body), "MAILBODY", "@S51", {}, {},
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(body), "MAILBODY", "@S30", {}, {},
                                 "                         Treść: "_cp, "", "mailbody", {}, 10, 0));
     a.fields.push_back(
-        push_button("Więcej"_cp, 10, 85, [&c, &body] { body = Value(pad(MOREBODY(c, body.text()), 51)); }));
-    a.fields.push_back(display_text("%f1...%f3 - nazwa firmy; %n - nazwisko użytkownika"_cp, 11, 33));
+        push_button("Więcej"_cp, 10, 64, [&c, &body] { body = Value(pad(MOREBODY(c, body.text()), 51)); }));
+    a.fields.push_back(display_text("%f1...%f3 - nazwa firmy; %n - nazwisko użytkownika"_cp, 11, 20));
     a.fields.push_back(BUTTONOK({}, "", 13, 33));
     if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return false;
 

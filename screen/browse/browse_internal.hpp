@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "runtime/console/console.hpp"
+#include "runtime/console/modal_loop.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/get/browse.hpp"
 #include "runtime/get/browse_source.hpp"
 #include "runtime/get/scope_source.hpp"
 #include "runtime/xbase/value.hpp"
@@ -79,5 +81,44 @@ private:
     std::string up_, down_;
     rt::Cell top_cell_, bottom_cell_;
 };
+
+// The window of the table and the array browser: a title, header lines, the browse area, the typed-search line and
+// footer lines. Measured first (the table browser counts its rows against `fixed_rows`), then opened.
+class BrowserFrame {
+public:
+    struct Texts {
+        std::string title;
+        std::vector<std::string> header, footer;
+        Align align = Align::Left;
+        bool search_line = false;
+    };
+    BrowserFrame(rt::Console& c, Texts texts);
+    // Rows of the window that are not data rows.
+    int fixed_rows() const;
+    // BROWSEPROLOG of a window placed for the columns' width and the rows; draws the texts. `up`/`down` mark more
+    // rows above and below in the frame.
+    void open(const BrowserBox& box, int columns_width, long data_rows, std::string up, std::string down);
+    // BROWSEEPILOG.
+    void close();
+
+    int width() const { return width_; }
+    int top() const { return top_; }
+    int bottom() const { return bottom_; }
+    rt::ViewRect view() const { return {top_, 0, bottom_, width_}; }
+    // The marks, the search text (when the window has its line) and the message line, before each wait.
+    void show(const rt::Browse& br, const std::string& search);
+    // A click or a double click: on the frame's top or bottom data row it scrolls, else the browse moves to the cell.
+    // True when a double click landed on a data row (the browse stabilized there).
+    bool mouse(rt::Browse& br, int key);
+
+private:
+    rt::Console& c_;
+    Texts t_;
+    int width_ = 0, top_ = 0, bottom_ = 0, search_row_ = 0;
+    std::optional<MoreMarks> marks_;
+};
+
+// A column of the runtime's browse: the heading's ";" line breaks shown as blanks.
+rt::BrowseColumn browse_column(std::string heading, std::function<rt::Value()> value, int width, std::string picture);
 
 }  // namespace hr::browse_detail

@@ -46,7 +46,8 @@ private:
     bool mark(std::uint32_t r);  // false when the limit refused it
     void mark_all();
     bool seek_text(rt::Browse& br, ScopeSource& src);
-    void draw_search(int row, int width);
+    // A typed character or Backspace in the search column: seeks the text typed so far.
+    void search_key(rt::Browse& br, ScopeSource& src, int k, bool upper);
     // The first record shown: the start key's, the last or the first in scope.
     void start_position(ScopeSource& src);
     // The columns shown (the ">" mark first in the multi-select), their values and widths.
@@ -127,11 +128,15 @@ bool TableRun::seek_text(rt::Browse& br, ScopeSource& src) {
     return false;
 }
 
-void TableRun::draw_search(int row, int width) {
-    if (text_.empty())
-        c_.write_at(row, 0, std::string(static_cast<std::size_t>(width), ' '), c_.color_attr());
-    else
-        c_.write_at(row, 0, fit(text_, width), color_slot(color_var("C_I")));
+void TableRun::search_key(rt::Browse& br, ScopeSource& src, int k, bool upper) {
+    if (k == rt::key::Backspace) {
+        if (text_.empty()) return;
+        text_.pop_back();
+        if (!text_.empty()) seek_text(br, src);
+        return;
+    }
+    text_ += static_cast<char>(upper ? rt::to_upper(static_cast<unsigned char>(k)) : k);
+    if (!seek_text(br, src)) text_.pop_back();
 }
 
 void TableRun::start_position(ScopeSource& src) {
@@ -201,60 +206,28 @@ std::uint32_t TableRun::run() {
         return 0;
     }
 
-    Columns cs = columns();
-    const std::vector<BrowserColumn>& cols = cs.cols;
-    const int search_col = cs.search_col;
-    int content = cs.content;
-
-    const std::vector<std::string>& footer = b_.titles.footer.empty() && multi_ ? choose_footer() : b_.titles.footer;
-    const int title_rows = b_.titles.title.empty() ? 0 : 1;
-    const int search_rows = search_col > 0 ? 1 : 0;
-    const int fixed =
-        title_rows + static_cast<int>(b_.titles.header.size()) + 1 + static_cast<int>(footer.size()) + search_rows;
-    for (const auto& l : b_.titles.header) content = std::max(content, width_of(l));
-    for (const auto& l : footer) content = std::max(content, width_of(l));
-    content = std::max(content, width_of(b_.titles.title));
-    const long more = src.skip(max_data_rows(c_, fixed));
+    const Columns cs = columns();
+    BrowserFrame frame(
+        c_, {b_.titles.title, b_.titles.header, b_.titles.footer.empty() && multi_ ? choose_footer() : b_.titles.footer,
+             b_.align, cs.search_col > 0});
+    const long more = src.skip(max_data_rows(c_, frame.fixed_rows()));
     src.skip(-more);
+    frame.open(b_.box, cs.content, more + 1, multi_ ? std::string("\x18") : "«"_cp,
+               multi_ ? std::string("\x19") : "»"_cp);
 
-    Placement p = place_browser(c_, b_.box, content, fixed, more + 1);
-    BROWSEPROLOG(c_, p.top, p.left, p.bottom, p.right);
-    const int W = c_.maxcol() + 1, H = c_.maxrow() + 1;
-    int row = 0;
-    if (title_rows) c_.write_at(row++, 0, aligned(b_.titles.title, W, Align::Centre));
-    for (const auto& l : b_.titles.header) c_.write_at(row++, 0, aligned(l, W, b_.align));
-    const int btop = row;
-    const int bbottom = H - 1 - static_cast<int>(footer.size()) - search_rows;
-    const int search_row = bbottom + 1;
-    for (std::size_t i = 0; i < footer.size(); ++i)
-        c_.write_at(search_row + search_rows + static_cast<int>(i), 0, aligned(footer[i], W, b_.align));
-    if (p.cut) c_.write_screen(p.bottom, std::max(p.left, p.right - 3), ">>", c_.color_attr());
-
-    rt::Browse br(c_, btop, 0, std::max(bbottom, btop), W - 1, src);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        rt::BrowseColumn bc;
-        bc.heading = cols[i].heading;
-        std::replace(bc.heading.begin(), bc.heading.end(), ';', ' ');
-        bc.block = cs.fns[i];
-        bc.width = cols[i].width;
-        bc.picture = cols[i].picture;
-        br.add_column(std::move(bc));
-    }
+    rt::Browse br(c_, frame.top(), 0, frame.bottom(), frame.width() - 1, src);
+    for (std::size_t i = 0; i < cs.cols.size(); ++i)
+        br.add_column(browse_column(cs.cols[i].heading, cs.fns[i], cs.cols[i].width, cs.cols[i].picture));
     br.set_freeze(cs.freeze);
-    if (search_col > 0) br.set_col_pos(search_col);
-    const int data_top = btop + 1;
-    MoreMarks marks(c_, c_.origin_row() + data_top, c_.origin_row() + bbottom, c_.origin_col() + W,
-                    multi_ ? std::string("\x18") : "«"_cp, multi_ ? std::string("\x19") : "»"_cp);
+    if (cs.search_col > 0) br.set_col_pos(cs.search_col);
 
     rt::ModalLoop loop(c_);
-    loop.add_view({btop, 0, bbottom, W});
+    loop.add_view(frame.view());
     std::uint32_t result = 0;
     text_.clear();
     for (;;) {
         br.stabilize();
-        marks.show(br.more_above(), br.more_below());
-        if (search_rows) draw_search(search_row, W);
-        rt::draw_message_line(c_);
+        frame.show(br, text_);
         rt::ModalEvent ev = loop.next();
         rt::clear_message_line(c_);
         const int k = ev.key;
@@ -274,21 +247,11 @@ std::uint32_t TableRun::run() {
             break;
         }
         if (k == rt::key::LeftDown || k == rt::key::LeftDouble) {
-            const int r = c_.mrow(), col = c_.mcol();
-            if (col == W && r == data_top) {
-                br.up();
-            } else if (col == W && r == bbottom) {
-                br.down();
-            } else {
-                rt::Browse::Hit h = br.hit_test(r, col);
-                br.apply_key(rt::key::LeftDown);
-                if (k == rt::key::LeftDouble && h.row >= 1) {
-                    br.stabilize();
-                    result = wa_.recno();
-                    if (multi_ && chosen_.empty()) mark(result);
-                    confirmed_ = true;
-                    break;
-                }
+            if (frame.mouse(br, k)) {
+                result = wa_.recno();
+                if (multi_ && chosen_.empty()) mark(result);
+                confirmed_ = true;
+                break;
             }
             text_.clear();
             continue;
@@ -300,23 +263,14 @@ std::uint32_t TableRun::run() {
             br.refresh_all();
             continue;
         }
-        if (search_col > 0 && typed_char(k, multi_ ? 33 : 32)) {
-            const char ch = static_cast<char>(cs.upper ? rt::to_upper(static_cast<unsigned char>(k)) : k);
-            text_ += ch;
-            if (!seek_text(br, src)) text_.pop_back();
-            continue;
-        }
-        if (search_col > 0 && k == rt::key::Backspace) {
-            if (!text_.empty()) {
-                text_.pop_back();
-                if (!text_.empty()) seek_text(br, src);
-            }
+        if (cs.search_col > 0 && (typed_char(k, multi_ ? 33 : 32) || k == rt::key::Backspace)) {
+            search_key(br, src, k, cs.upper);
             continue;
         }
         text_.clear();
         br.apply_key(k);
     }
-    BROWSEEPILOG(c_);
+    frame.close();
     return result;
 }
 

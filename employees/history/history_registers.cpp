@@ -1,6 +1,7 @@
 #include "employees/history/history_registers.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "catalog/locks.hpp"
@@ -256,6 +257,66 @@ BGetRef validity_field(rt::Console& c, PopsValue& v, rt::Date hired) {
     return until;
 }
 
+// 7. The FTE and the pay block: per component a group, a percent and an amount, the percent and the amount
+// excluding each other; 8. for a contractor, only the default contract value.
+void pay_fields(FormFields& f, PopsValue& v, bool for_contractor, const std::string& start_picture,
+                const std::function<void(const char*)>& redisplay) {
+    auto not_negative = [](BGet& g, bool) {
+        if (number_of(g.var_get()) < 0) return refuse("Wartość nie może być ujemna"_cp);
+        return true;
+    };
+    // Percent and amount of one component exclude each other.
+    auto excluding = [redisplay, not_negative](double& other, const char* other_name) {
+        return [&other, redisplay, not_negative, other_name](BGet& g, bool final_pass) {
+            if (!not_negative(g, final_pass)) return false;
+            if (!final_pass && number_of(g.var_get()) > 0 && other != 0) {
+                other = 0;
+                redisplay(other_name);
+            }
+            return true;
+        };
+    };
+    auto rule = [](int row) {
+        ButtonSpec s;
+        s.kind = ButtonKind::Display;
+        s.display = [] { return std::string(71, kRule); };
+        s.row = row;
+        s.col = 0;
+        s.when = [](BGet&, bool) { return false; };
+        return BUTTONNEW(s);
+    };
+    auto amount = [&](double& field, const char* name, int row, int col, const char* help, FieldCheck valid) {
+        auto g = ALERTGET(field_block(field, 2), name, start_picture, {}, std::move(valid), "Stawka: ", "", help, {},
+                          row, col);
+        f.push_back(g);
+    };
+    auto group = [&](std::string& field, const char* name, int row, const char* prompt, const char* help) {
+        f.push_back(ALERTGET(field_block(field), name, "@!", {}, {}, rt::utf8_to_cp852(prompt), "", help, {}, row, 0));
+    };
+    auto percent = [&](double& field, const char* name, int row, const char* help, FieldCheck valid) {
+        f.push_back(ALERTGET(field_block(field, 1), name, FRMGB("999.9"), {}, std::move(valid), "Procent: ", "", help,
+                             {}, row, 35));
+    };
+    if (!for_contractor) {
+        auto fte = ALERTGET(field_block(v.etat, 3), "ETAT", FRMGB("9.999"), {}, {}, "Etat: ", "", "psetat", {}, 2, 55);
+        fte->valid_check = [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); };
+        f.push_back(fte);
+        f.push_back(rule(3));
+        group(v.grwynzas, "GRWYNZAS", 4, "Płaca zasadnicza    Grupa: ", "psgrwynzas");
+        amount(v.wynzas, "WYNZAS", 4, 53, "pswynzas", not_negative);
+        group(v.grdodfun, "GRDODFUN", 5, "Dodatek funkcyjny   Grupa: ", "psgrdodfun");
+        percent(v.prdodfun, "PRDODFUN", 5, "psprdodfun", excluding(v.dodfun, "dodfun"));
+        amount(v.dodfun, "DODFUN", 5, 53, "psdodfun", excluding(v.prdodfun, "prdodfun"));
+        group(v.grprereg, "GRPREREG", 6, "Premia regulaminowa Grupa: ", "psgrprereg");
+        percent(v.prprereg, "PRPREREG", 6, "psprprereg", excluding(v.prereg, "prereg"));
+        amount(v.prereg, "PREREG", 6, 53, "psprereg", excluding(v.prprereg, "prprereg"));
+    } else {
+        f.push_back(rule(3));
+        f.push_back(ALERTGET(field_block(v.wynzas, 2), "WYNZAS", start_picture, {}, not_negative,
+                             "Domyślna wartość zlecenia  Stawka: "_cp, "", "pswynzas", {}, 4, 9));
+    }
+}
+
 void pops_form(rt::Console& c, char mode, PopsValue& v) {
     TabKeysReleased tab_keys;
     const bool for_contractor = contractor();
@@ -337,62 +398,7 @@ void pops_form(rt::Console& c, char mode, PopsValue& v) {
     card->when_check = [&v](BGet&, bool) { return v.sgm == "G"; };
     f->push_back(card);
 
-    auto not_negative = [](BGet& g, bool) {
-        if (number_of(g.var_get()) < 0) return refuse("Wartość nie może być ujemna"_cp);
-        return true;
-    };
-    // Percent and amount of one component exclude each other.
-    auto excluding = [redisplay, not_negative](double& other, const char* other_name) {
-        return [&other, redisplay, not_negative, other_name](BGet& g, bool final_pass) {
-            if (!not_negative(g, final_pass)) return false;
-            if (!final_pass && number_of(g.var_get()) > 0 && other != 0) {
-                other = 0;
-                redisplay(other_name);
-            }
-            return true;
-        };
-    };
-    auto rule = [](int row) {
-        ButtonSpec s;
-        s.kind = ButtonKind::Display;
-        s.display = [] { return std::string(71, kRule); };
-        s.row = row;
-        s.col = 0;
-        s.when = [](BGet&, bool) { return false; };
-        return BUTTONNEW(s);
-    };
-    auto amount = [&](double& field, const char* name, int row, int col, const char* help, FieldCheck valid) {
-        auto g = ALERTGET(field_block(field, 2), name, start_picture, {}, std::move(valid), "Stawka: ", "", help, {},
-                          row, col);
-        f->push_back(g);
-    };
-    auto group = [&](std::string& field, const char* name, int row, const char* prompt, const char* help) {
-        f->push_back(ALERTGET(field_block(field), name, "@!", {}, {}, rt::utf8_to_cp852(prompt), "", help, {}, row, 0));
-    };
-    auto percent = [&](double& field, const char* name, int row, const char* help, FieldCheck valid) {
-        f->push_back(ALERTGET(field_block(field, 1), name, FRMGB("999.9"), {}, std::move(valid), "Procent: ", "", help,
-                              {}, row, 35));
-    };
-    if (!for_contractor) {
-        // 7. The FTE and the pay block.
-        auto fte = ALERTGET(field_block(v.etat, 3), "ETAT", FRMGB("9.999"), {}, {}, "Etat: ", "", "psetat", {}, 2, 55);
-        fte->valid_check = [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); };
-        f->push_back(fte);
-        f->push_back(rule(3));
-        group(v.grwynzas, "GRWYNZAS", 4, "Płaca zasadnicza    Grupa: ", "psgrwynzas");
-        amount(v.wynzas, "WYNZAS", 4, 53, "pswynzas", not_negative);
-        group(v.grdodfun, "GRDODFUN", 5, "Dodatek funkcyjny   Grupa: ", "psgrdodfun");
-        percent(v.prdodfun, "PRDODFUN", 5, "psprdodfun", excluding(v.dodfun, "dodfun"));
-        amount(v.dodfun, "DODFUN", 5, 53, "psdodfun", excluding(v.prdodfun, "prdodfun"));
-        group(v.grprereg, "GRPREREG", 6, "Premia regulaminowa Grupa: ", "psgrprereg");
-        percent(v.prprereg, "PRPREREG", 6, "psprprereg", excluding(v.prereg, "prereg"));
-        amount(v.prereg, "PREREG", 6, 53, "psprereg", excluding(v.prprereg, "prprereg"));
-    } else {
-        // 8. A contractor's default contract value.
-        f->push_back(rule(3));
-        f->push_back(ALERTGET(field_block(v.wynzas, 2), "WYNZAS", start_picture, {}, not_negative,
-                              "Domyślna wartość zlecenia  Stawka: "_cp, "", "pswynzas", {}, 4, 9));
-    }
+    pay_fields(*f, v, for_contractor, start_picture, redisplay);
 
     AlertArgs a;
     a.message = (mode == 'A' ? "Aktualizacja"_cp : "Dopisanie"_cp) + " historii zatrudnienia w firmie";

@@ -6,6 +6,7 @@
 #include "employees/card/register.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/card/search.hpp"
+#include "employees/card/side_dialogs.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/menus/menus.hpp"
@@ -54,6 +55,14 @@ void register_card_register_functions(rt::FunctionRegistry& r) {
             fn(mode_arg(a, 0));
             return Value();
         });
+    r.add("ADRESKORESP", [](Args) { return Value(ADRESKORESP()); });
+    r.add("F_URLDOT", [](Args) { return Value(F_URLDOT()); });
+    r.add("WYSWURLOPY", [](Args) { return Value(WYSWURLOPY()); });
+    r.add("OCHRONADANYCH", [](Args a) {
+        OCHRONADANYCH(arg(a, 0));
+        return Value();
+    });
+    r.add("OBSLUGA_FP", [](Args) { return Value(OBSLUGA_FP()); });
     r.add("TEXT_SORT", [](Args a) { return Value(TEXT_SORT(int_or(a, 0, 0))); });
     r.add("WYSWAUSK", [](Args a) {
         return Value(WYSWAUSK(!arg(a, 0).is_nil() && !(arg(a, 0).is_logical() && !arg(a, 0).logical())));

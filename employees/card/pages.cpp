@@ -200,7 +200,7 @@ void values2(rt::dbf::WorkArea* pr) {
 }
 
 // The leave block of page 3 on the open HR year, as the leave register computes it.
-void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
+void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view, std::string_view colour = {}) {
     const std::string nr = text(pr, "NREWID");
     const int y = open_year();
     const rt::Date hired = date(pr, "D_DEZA"), out = date(pr, "D_ZW");
@@ -208,28 +208,28 @@ void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view) {
     const int statutory =
         KODURLNAL(static_cast<int>(number(pr, "LATAN")), date(pr, "D_ST"), after_out, hired,
                   text(area_of("POPS"), "STANO"), date(pr, "D_UR"), POPSETATY(nr, hired), text(pr, "KALEN"));
-    say(13, 76, pictured(Value::integer(statutory), "99"));
-    say(14, 76, pictured(Value::integer(NALURLDOD(nr, y, dismissed_view)), "99"));
+    say(13, 76, pictured(Value::integer(statutory), "99"), colour);
+    say(14, 76, pictured(Value::integer(NALURLDOD(nr, y, dismissed_view)), "99"), colour);
     const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
     const rt::Date reference =
         dismissed_view && !out.empty() ? std::min(end_of_year, out) : std::min(end_of_year, today());
     const rt::Date first_of_hire =
         hired.empty() ? rt::Date() : rt::Date::from_ymd(hired.ymd().year, hired.ymd().month, 1);
     if (!hired.empty() && ILEMIES(first_of_hire, rt::Date::from_ymd(reference.ymd().year + 1, 1, 1)) <= 12) {
-        say(16, 50, "U poprzedniego pracodawcy ");
-        say(16, 76, amount(pr, "URLDOT", "99"));
+        say(16, 50, "U poprzedniego pracodawcy ", colour);
+        say(16, 76, amount(pr, "URLDOT", "99"), colour);
     } else {
-        say(16, 50, std::string(28, ' '));
+        say(16, 50, std::string(28, ' '), colour);
     }
     const LeaveSummary sum = leave_summary(employee_leave(*pr), y);
-    say(17, 34, pictured(Value(sum.entitlement_date), "@D"));
-    say(17, 48, pictured(Value::integer(sum.entitlement_days), "99"));
-    say(19, 34, pictured(Value::number(sum.remaining_hours, 2), "@E 9999.99"));
-    say(19, 46, sum.remaining_text());
-    say(20, 34, pictured(Value::number(sum.overdue_hours, 2), "@E 9999.99"));
-    say(20, 46, sum.overdue_text());
-    say(21, 34, amount(pr, "URLOPZRBG", "@E 9999.99"));
-    say(21, 48, amount(pr, "URLOPZ", "99"));
+    say(17, 34, pictured(Value(sum.entitlement_date), "@D"), colour);
+    say(17, 48, pictured(Value::integer(sum.entitlement_days), "99"), colour);
+    say(19, 34, pictured(Value::number(sum.remaining_hours, 2), "@E 9999.99"), colour);
+    say(19, 46, sum.remaining_text(), colour);
+    say(20, 34, pictured(Value::number(sum.overdue_hours, 2), "@E 9999.99"), colour);
+    say(20, 46, sum.overdue_text(), colour);
+    say(21, 34, amount(pr, "URLOPZRBG", "@E 9999.99"), colour);
+    say(21, 48, amount(pr, "URLOPZ", "99"), colour);
 }
 
 void values3(rt::dbf::WorkArea* pr) {
@@ -508,6 +508,12 @@ void page_values(int page) {
     }
     say(23, 49, text(pr, "AKTYWNY") == "T" ? "status w płacach - aktywny───"_cp : "status w płacach - nieaktywny"_cp,
         "C_S");
+}
+
+bool WYSWURLOPY() {
+    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    if (pr && !pr->eof()) leave_block(pr, view() == "ZW", "C_1");
+    return true;
 }
 
 bool WYSWAUSK(bool show) {

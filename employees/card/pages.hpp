@@ -26,6 +26,8 @@ void page_values(int page);
 // With the flag, the current USKARB row's data at the page-4 positions in colour C_1; without it, those cells
 // blanked. True.
 bool WYSWAUSK(bool show = false);
+// The leave figures of page 3 drawn again (after the previous employer's leave changed).
+bool WYSWURLOPY();
 // The page-4 cells of a tax office missing from USKARB: " ? " padded to each cell's width.
 void show_missing_office();
 // The open HR year on page 4's childcare line, at (21, 66) in colour C_S.

@@ -1,5 +1,6 @@
 #include "employees/dictionaries/countries.hpp"
 
+#include <functional>
 #include <optional>
 
 #include "catalog/catalog.hpp"
@@ -15,37 +16,52 @@ namespace {
 
 constexpr int kKrajpId = 225;
 
-std::optional<std::string> first_match(rt::dbf::WorkArea& wa, const char* key_field, std::string_view wanted,
-                                       const char* result_field) {
-    const int key = wa.field_index(key_field), result = wa.field_index(result_field);
-    if (key < 0 || result < 0) return std::nullopt;
-    for (wa.go_top(); !wa.eof(); wa.skip())
-        if (rt::fmt::rtrim(wa.get_text(key)) == wanted) return wa.get_text(result);
-    return std::nullopt;
-}
-
-// The first KRAJP row whose `key_field` (trimmed) equals `wanted`: its `result_field`. An open table is used where
-// it stands and left on its record; otherwise the table is opened quietly from its class folder (the bank module's
-// when the data set has that module, else the shared one) and closed again.
-std::optional<std::string> scan(const char* key_field, std::string_view wanted, const char* result_field) {
+// Runs `fn` over the KRAJP table. An open table is used where it stands and left on its record; otherwise the table
+// is opened quietly from its class folder (the bank module's when the data set has that module, else the shared
+// one) and closed again. False when there is no table.
+bool with_countries(const std::function<void(rt::dbf::WorkArea&)>& fn) {
     {
         TableUse open(TableUse::IfOpen{}, "KRAJP");
-        if (open.ok()) return first_match(open.wa(), key_field, wanted, result_field);
+        if (open.ok()) {
+            const std::uint32_t here = open.wa().recno();
+            fn(open.wa());
+            open.wa().go_to(here);
+            return true;
+        }
     }
     const AreaState caller = SS_AREA();
     const std::string folder = class_directory(ISMOD(11) ? "04_BA0" : "00_ZA2");
     if (!KELPOPEN(kKrajpId, std::nullopt, "OE", std::nullopt,
                   folder.empty() ? std::nullopt : std::optional<std::string>(folder))) {
         SR_AREA(caller);
-        return std::nullopt;
+        return false;
     }
-    std::optional<std::string> found;
+    bool ran = false;
     {
         TableUse opened(TableUse::IfOpen{}, "KRAJP");
-        if (opened.ok()) found = first_match(opened.wa(), key_field, wanted, result_field);
+        if (opened.ok()) {
+            fn(opened.wa());
+            ran = true;
+        }
     }
     KELPCLOSE(kKrajpId);
     SR_AREA(caller);
+    return ran;
+}
+
+// The `result_field` of the first row whose `key_field` (trimmed) equals `wanted`; with `prefix`, failing that, of
+// the first row whose `key_field` begins with it.
+std::optional<std::string> scan(const char* key_field, std::string_view wanted, const char* result_field,
+                                bool prefix = false) {
+    std::optional<std::string> found;
+    with_countries([&](rt::dbf::WorkArea& wa) {
+        const int key = wa.field_index(key_field), result = wa.field_index(result_field);
+        if (key < 0 || result < 0) return;
+        for (wa.go_top(); !wa.eof() && !found; wa.skip())
+            if (rt::fmt::rtrim(wa.get_text(key)) == wanted) found = wa.get_text(result);
+        for (wa.go_top(); prefix && !wa.eof() && !found; wa.skip())
+            if (wa.get_text(key).starts_with(wanted)) found = wa.get_text(result);
+    });
     return found;
 }
 
@@ -56,7 +72,9 @@ std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)
 std::string PODAJKODKR(std::string_view name) {
     const std::string wanted = trimmed(name);
     if (wanted == "POLSKA") return "PL";
-    return rt::fmt::padr(scan("OPIS", wanted, "KODKRAJU").value_or(""), 2);
+    // A stored country is its name cut to 15 characters: such a text also finds the country it was cut from.
+    const bool cut = rt::fmt::rtrim(name).size() == 15;
+    return rt::fmt::padr(scan("OPIS", wanted, "KODKRAJU", cut).value_or(""), 2);
 }
 
 std::string PODAJOPISKR(std::string_view code, int width) {
@@ -65,6 +83,16 @@ std::string PODAJOPISKR(std::string_view code, int width) {
 
 std::string PODAJOBYWKR(std::string_view code, int width) {
     return rt::fmt::padr(scan("KODKRAJU", trimmed(code), "OBYW").value_or(""), width);
+}
+
+std::vector<Country> country_list() {
+    std::vector<Country> out;
+    with_countries([&out](rt::dbf::WorkArea& wa) {
+        const int code = wa.field_index("KODKRAJU"), name = wa.field_index("OPIS");
+        if (code < 0 || name < 0) return;
+        for (wa.go_top(); !wa.eof(); wa.skip()) out.push_back({wa.get_text(code), wa.get_text(name)});
+    });
+    return out;
 }
 
 }  // namespace hr

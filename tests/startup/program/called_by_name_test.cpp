@@ -28,11 +28,6 @@ const std::set<std::string> kNotBuiltYet = {
     // parameter dialogs
     "SETUP",
     "SETUPN",
-    // card side dialogs
-    "ADRESKORESP",
-    "F_URLDOT",
-    "OCHRONADANYCH",
-    "OBSLUGA_FP",
     // group pay change
     "ANGAZ_GR",
     // user-defined registers

@@ -215,13 +215,14 @@ Backup::Step Backup::copy(GroupRecord& g, FileRecord& f) {
 }
 
 bool Backup::WRITETO(std::string_view block) {
-    const std::string chunk = make_chunk(block, c_.id, s_.compression == 2 ? kMethodPacked : kMethodStored);
     for (;;) {
         if (!part_) {
             ++s_.part;
             s_.offset = 0;
             if (!CFILE("ARCHIWACJA - faza "_cp + std::to_string(s_.part), false)) return false;
         }
+        // Made once the part is open: the first part's dialog chooses the compression.
+        const std::string chunk = make_chunk(block, c_.id, s_.compression == 2 ? kMethodPacked : kMethodStored);
         std::size_t done = 0;
         int err = 0;
         while (done < chunk.size()) {

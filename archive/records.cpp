@@ -1,12 +1,9 @@
 #include "archive/records.hpp"
 
 #include <cmath>
-#include <ctime>
 
-#include "catalog/catalog.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "startup/datasets/seams.hpp"
 
 namespace hr::arc {
 
@@ -135,7 +132,7 @@ bool check_file(Checker& k, const Value& f) {
     if (!k.array_of(f, 14)) return false;
     const auto& a = f.array_items();
     if (!k.text(a[0]) || !k.name(std::string(rt::fmt::alltrim(a[0].text())))) return false;
-    if (!k.whole(a[1], 0, kMaxBytes) || !k.whole(a[2], 0, kMaxBytes) || !k.whole(a[3], 0, 999) ||
+    if (!k.whole(a[1], 0, kMaxBytes) || !k.whole(a[2], 0, kMaxBytes) || !k.whole(a[3], 1, 999) ||
         !k.whole(a[4], 0, kMaxBytes) || !k.whole(a[5], 0, kMaxBytes))
         return false;
     if (a[2].number() > 4096.0 * a[5].number()) return k.fail();
@@ -287,23 +284,6 @@ bool plain_file_name(std::string_view name) {
 
 // ---- building a catalogue
 
-std::uint32_t seconds_since_midnight() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return static_cast<std::uint32_t>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
-}
-
-Catalogue ARCCREATE(std::optional<int> module, std::optional<std::string> user, Value extra) {
-    Catalogue c;
-    c.id = seconds_since_midnight();
-    c.date = rt::Date::today();
-    c.module = module.value_or(module_number());
-    c.user = user.value_or(logged_user_number());
-    c.extra = std::move(extra);
-    return c;
-}
-
 void ARCADD_GROUP(Catalogue& c, std::string_view name, int number) {
     for (const TreeDepartment& d : c.tree)
         if (d.number == number) return;
@@ -350,20 +330,6 @@ void ARCADDFILE(Catalogue& c, std::string_view name, int flag, std::vector<std::
     f.indexes = std::move(indexes);
     f.extra = std::move(extra);
     c.groups.back().files.push_back(std::move(f));
-}
-
-bool ARCADDXFILE(Catalogue& c, const SetMember& member, Value extra) {
-    if (member.archive == 0 || c.groups.empty()) return false;
-    if (const auto* name = std::get_if<std::string>(&member.what)) {
-        ARCADDFILE(c, *name, member.archive, {}, extra);
-        return true;
-    }
-    const int id = std::get<int>(member.what);
-    const std::optional<std::string> dbf = KELPDBF(id);
-    if (!dbf) return false;
-    ARCADDFILE(c, *dbf, member.archive, KELPNTX(id).value_or(std::vector<std::string>{}), extra);
-    if (const std::optional<std::string> dbt = KELPDBT(id)) ARCADDFILE(c, *dbt, member.archive, {}, extra);
-    return true;
 }
 
 std::string TREEONE(std::optional<int> x, std::optional<int> y) {

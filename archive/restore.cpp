@@ -62,6 +62,8 @@ void stamp(const std::string& native, const FileRecord& f) {
 class Restore {
 public:
     Restore(ArchiveUi& ui, RunState& s, Catalogue& c) : ui_(ui), s_(s), c_(c) {}
+    // An exception half way through the installation puts the old files back.
+    ~Restore() { roll_back(); }
     bool run();
 
 private:
@@ -72,7 +74,8 @@ private:
         std::string path;
         rt::fs::TempFile temp;
         rt::fs::TempFile backup;
-        bool replaced = false;
+        bool replaced = false;   // the rebuilt file is in place
+        bool holds_old = false;  // the backup name holds the old file
     };
 
     Step ask3(const std::string& message, const char* skip = "Pomiń zbiór") {
@@ -311,11 +314,10 @@ bool Restore::rebuild(Work& w) {
         if (a != 3) s_.aborted = true;
         return false;
     }
-    if (part_ && s_.part != f.first_part) {
+    if (s_.part != f.first_part) {
         part_.close();
         s_.handle = -1;
     }
-    if (s_.part != f.first_part) part_.close();
     s_.part = f.first_part;
     s_.offset = f.offset;
     reason_.clear();
@@ -398,6 +400,7 @@ bool Restore::BACKRENAME(Work& w) {
             w.backup = rt::fs::make_temp_file(folder, "$", ".BAK", ec);
             if (!ec) w.backup.fd().close();
             if (!ec) rt::fs::rename_file(w.path, w.backup.path(), rt::fs::Overwrite::yes, ec);
+            if (!ec) w.holds_old = true;
             if (ec) {
                 w.backup = {};
                 const Step st = ask3("Brak dostępu do zbioru: "_cp + w.path + "!;" + error_text(rt::fs::dos_code(ec)));
@@ -420,11 +423,6 @@ bool Restore::BACKRENAME(Work& w) {
         const Step st = ask3("Brak dostępu do zbioru: "_cp + w.temp.path() + "!;" + error_text(rt::fs::dos_code(ec)));
         if (st == Step::Go) continue;
         reason_ = "Brak dostępu do zbioru: "_cp + w.temp.path() + "!;" + error_text(rt::fs::dos_code(ec));
-        if (!w.backup.path().empty()) {
-            std::error_code back;
-            rt::fs::rename_file(w.backup.path(), w.path, rt::fs::Overwrite::yes, back);
-            if (!back) w.backup.keep();
-        }
         if (st == Step::Stop) s_.aborted = true;
         return false;
     }
@@ -432,12 +430,14 @@ bool Restore::BACKRENAME(Work& w) {
 
 void Restore::roll_back() {
     for (Work& w : work_) {
-        if (!w.replaced) continue;
         std::error_code ec;
-        if (!w.backup.path().empty()) {
+        if (w.holds_old) {
             rt::fs::rename_file(w.backup.path(), w.path, rt::fs::Overwrite::yes, ec);
-            if (!ec) w.backup.keep();
-        } else {
+            if (!ec) {
+                w.backup.keep();
+                w.holds_old = false;
+            }
+        } else if (w.replaced) {
             rt::fs::erase_file(w.path, ec);  // the file was new
         }
         w.replaced = false;
@@ -487,9 +487,13 @@ bool Restore::run() {
                 }
             }
         }
-        if (ok)
-            for (Work& w : work_) w.backup.remove();
-        else
+        if (ok) {
+            for (Work& w : work_) {
+                w.backup.remove();
+                w.holds_old = false;
+                w.replaced = false;
+            }
+        } else
             for (Work& w : work_) {
                 w.temp.remove();
                 if (w.file->slot && w.file->slot->error == 0 && !w.replaced) w.file->slot->error = -1;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,7 +70,9 @@ public:
         return true;
     }
     std::optional<std::string> folder_form(std::string_view, std::string_view) override { return std::nullopt; }
-    void progress(std::string_view, std::string_view, double, double) override {}
+    void progress(std::string_view, std::string_view, double, double) override {
+        if (on_progress) on_progress();
+    }
     void status(std::string_view) override {}
     void print(const hr::arc::Report& r) override { reports.push_back(r); }
 
@@ -112,6 +115,7 @@ public:
     int cancel_dialogs = 0;
     int compression = 0;
     std::vector<hr::arc::Report> reports;
+    std::function<void()> on_progress;
 };
 
 class ArchiveFixture : public InstallationFixture {

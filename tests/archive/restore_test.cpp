@@ -9,6 +9,7 @@
 #include "common/arraytext.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -190,6 +191,36 @@ TEST_F(Restore, ATableAnotherHolderHasOpenStopsTheRestore) {
         << ui.joined();
     expect_untouched();
     EXPECT_TRUE(hr::ISPATHFREE(kFolder));
+}
+
+}  // namespace
+
+namespace {
+
+// What another station's opener sees of the folder: free (1) or held (0), asked from a process of its own.
+int folder_free_elsewhere(const char* folder) {
+    const pid_t pid = testsupport::spawn([folder] { return hr::ISPATHFREE(folder) ? 1 : 0; });
+    return testsupport::wait_for(pid);
+}
+
+TEST_F(Restore, AnotherProcessIsKeptOutOfTheFoldersForTheWholeRun) {
+    put_bytes(in_folder(calendar), original_calendar);
+    put_bytes(in_folder(days), original_days);
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi backup_ui;
+    std::vector<int> seen;
+    backup_ui.on_progress = [&] { seen.push_back(folder_free_elsewhere(kFolder)); };
+    ASSERT_TRUE(ARCHIVE(backup_ui, c, s));
+    EXPECT_EQ(folder_free_elsewhere(kFolder), 1);
+    put_bytes(in_folder(calendar), "changed");
+    ui.on_progress = [&] { seen.push_back(folder_free_elsewhere(kFolder)); };
+    EXPECT_TRUE(restore());
+    EXPECT_EQ(folder_free_elsewhere(kFolder), 1);
+    ASSERT_GE(seen.size(), 2u);
+    for (int free : seen) EXPECT_EQ(free, 0);
+    EXPECT_EQ(bytes_of(in_folder(calendar)), original_calendar);
+    EXPECT_EQ(bytes_of(in_folder(days)), original_days);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ protected:
     // A writer that lets each part take `capacity[part - 1]` bytes (unlimited past the list), then reports a full
     // medium.
     hr::arc::WriteFn capped(std::vector<long> capacity) {
+        seen.clear();
         return [capacity, this](int fd, const char* p, std::size_t n) -> long {
             markers_held = markers_held && !hr::ISPATHFREE(kFolder);
             const long at = static_cast<long>(::lseek(fd, 0, SEEK_CUR));

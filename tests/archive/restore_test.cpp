@@ -48,8 +48,8 @@ protected:
         return out;
     }
     void expect_untouched() {
-        EXPECT_EQ(bytes_of(in_folder(calendar)), "changed");
-        EXPECT_EQ(bytes_of(in_folder(days)), "changed too");
+        EXPECT_TRUE(bytes_of(in_folder(calendar)) == "changed");
+        EXPECT_TRUE(bytes_of(in_folder(days)) == "changed too");
         for (const auto& e : std::filesystem::directory_iterator(native(kFolder))) {
             const std::string n = e.path().filename().string();
             EXPECT_FALSE(n.ends_with(".$$$") || n.ends_with(".BAK")) << n;
@@ -64,8 +64,8 @@ protected:
 TEST_F(Restore, AllPartsInOneFolderRestoreWithoutAPrompt) {
     backed_up({4150, 4200});  // three parts, chunks starting in short tails
     EXPECT_TRUE(restore());
-    EXPECT_EQ(bytes_of(in_folder(calendar)), original_calendar);
-    EXPECT_EQ(bytes_of(in_folder(days)), original_days);
+    EXPECT_TRUE(bytes_of(in_folder(calendar)) == original_calendar);
+    EXPECT_TRUE(bytes_of(in_folder(days)) == original_days);
     for (const std::string& ix : calendar_index) EXPECT_FALSE(rt::fs::file_exists(in_folder(ix))) << ix;
     struct stat st {};
     ASSERT_EQ(::stat(native(in_folder(calendar)).c_str(), &st), 0);
@@ -219,8 +219,8 @@ TEST_F(Restore, AnotherProcessIsKeptOutOfTheFoldersForTheWholeRun) {
     EXPECT_EQ(folder_free_elsewhere(kFolder), 1);
     ASSERT_GE(seen.size(), 2u);
     for (int free : seen) EXPECT_EQ(free, 0);
-    EXPECT_EQ(bytes_of(in_folder(calendar)), original_calendar);
-    EXPECT_EQ(bytes_of(in_folder(days)), original_days);
+    EXPECT_TRUE(bytes_of(in_folder(calendar)) == original_calendar);
+    EXPECT_TRUE(bytes_of(in_folder(days)) == original_days);
 }
 
 }  // namespace

@@ -58,9 +58,8 @@ SetMember member_of(const Value& v) {
 
 void register_archive_functions(rt::FunctionRegistry& r) {
     r.add("ARCCONTROL", [](Args a) { return arc::ARCCONTROL(arg(a, 0), arg(a, 1), arg(a, 2)).to_value(); });
-    r.add("ARCHIVENAME", [](Args a) {
-        return Value(arc::ARCHIVENAME(text_of(arg(a, 0)), arc::RunState::from_value(arg(a, 1))));
-    });
+    r.add("ARCHIVENAME",
+          [](Args a) { return Value(arc::ARCHIVENAME(text_of(arg(a, 0)), arc::RunState::from_value(arg(a, 1)))); });
     r.add("ARCCREATE", [](Args a) {
         const Value& user = arg(a, 2);
         Value c = arc::ARCCREATE(opt_int(arg(a, 1)),
@@ -70,7 +69,8 @@ void register_archive_functions(rt::FunctionRegistry& r) {
         return c;
     });
     r.add("ARCADD_GROUP", [](Args a) {
-        return on_catalogue(a, [&](arc::Catalogue& c) { arc::ARCADD_GROUP(c, text_of(arg(a, 1)), number_or(arg(a, 2), 0)); });
+        return on_catalogue(
+            a, [&](arc::Catalogue& c) { arc::ARCADD_GROUP(c, text_of(arg(a, 1)), number_or(arg(a, 2), 0)); });
     });
     r.add("ARCADD_SET", [](Args a) {
         return on_catalogue(a, [&](arc::Catalogue& c) {

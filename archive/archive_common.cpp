@@ -51,8 +51,7 @@ void close_tables_in(const std::string& folder) {
         rt::dbf::WorkArea& wa = ws.area(n);
         if (!wa.used()) continue;
         std::error_code ec;
-        if (std::filesystem::equivalent(std::filesystem::path(wa.table().path()).parent_path(), dir, ec))
-            ws.close(n);
+        if (std::filesystem::equivalent(std::filesystem::path(wa.table().path()).parent_path(), dir, ec)) ws.close(n);
     }
 }
 

@@ -315,8 +315,7 @@ bool Backup::write_catalogue() {
         ui_.status("Zapisywanie katalogu archiwum, proszę czekać..."_cp);
         int code = A2F(part_.get(), c_.to_value());
         ui_.status({});
-        if (code == 0 && !rt::fs::write_all(part_.get(), std::to_string(c_.id)))
-            code = rt::fs::dos_from_errno(errno);
+        if (code == 0 && !rt::fs::write_all(part_.get(), std::to_string(c_.id))) code = rt::fs::dos_from_errno(errno);
         if (code == 0 && ::fsync(part_.get()) != 0) code = rt::fs::dos_from_errno(errno);
         if (code == 0 && !part_.close()) code = rt::fs::dos_from_errno(errno);
         s_.handle = -1;
@@ -340,8 +339,7 @@ bool Backup::RECOVER(std::string_view message) {
 
 bool Backup::run() {
     bool any = false;
-    for (const GroupRecord& g : c_.groups)
-        any = any || std::any_of(g.files.begin(), g.files.end(), has_status);
+    for (const GroupRecord& g : c_.groups) any = any || std::any_of(g.files.begin(), g.files.end(), has_status);
     if (!any) {
         ui_.ask("Brak zbiorów do archiwowania!"_cp, {});
         return false;
@@ -434,7 +432,8 @@ bool ARCHMODULE(ArchiveUi& ui, Catalogue& out, const std::vector<std::string>& c
         std::vector<int> lines = p->marked;
         if (lines.empty() && p->highlighted >= 1) lines.push_back(p->highlighted);
         for (int l : lines)
-            if (l >= 1 && l <= static_cast<int>(offered.size())) chosen.push_back(&offered[static_cast<std::size_t>(l - 1)]);
+            if (l >= 1 && l <= static_cast<int>(offered.size()))
+                chosen.push_back(&offered[static_cast<std::size_t>(l - 1)]);
         break;
     }
     out = ARCCREATE();

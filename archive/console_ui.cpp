@@ -55,8 +55,8 @@ std::optional<ArchiveUi::Picked> ConsoleArchiveUi::pick(std::string_view message
     AlertArgs a;
     a.message = std::string(message);
     for (std::size_t i = 0; i < items.size(); ++i)
-        a.items.push_back({items[i].label, items[i].selectable ? std::optional<std::string>(std::to_string(i + 1))
-                                                               : std::nullopt});
+        a.items.push_back(
+            {items[i].label, items[i].selectable ? std::optional<std::string>(std::to_string(i + 1)) : std::nullopt});
     a.selection = std::string();
     a.help.all = std::string(help);
     const int line = MYALERT(rt::console(), a);
@@ -77,8 +77,9 @@ bool ConsoleArchiveUi::backup_dialog(RunState& s, std::string_view title, const 
     Value compression(Value::integer(s.compression));
     auto only_first = [first](BGet&, bool) { return first; };
     FormFields f;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(name), "ARCNAME", "@! NNNNNNNN", only_first,
-                         [](BGet& g, bool) { return NKONTRW(g); }, "Nazwa zbioru   ", "", "__ARCFNAME", {}, 0, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(name), "ARCNAME", "@! NNNNNNNN", only_first, [](BGet& g, bool) { return NKONTRW(g); },
+        "Nazwa zbioru   ", "", "__ARCFNAME", {}, 0, 0));
     f.push_back(ALERTGET(rt::GetSetBlock::of(description), "ARCDESC", "@S30", only_first, {}, "Opis archiwum  ", "",
                          "__ARCFDESC", {}, 1, 0));
     DropList drive_list;
@@ -111,8 +112,9 @@ bool ConsoleArchiveUi::backup_dialog(RunState& s, std::string_view title, const 
 std::optional<std::string> ConsoleArchiveUi::folder_form(std::string_view group, std::string_view folder) {
     Value entry(rt::fmt::padr(folder, 40));
     FormFields f;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(entry), "KATALOG", "@!", {}, [](BGet&, bool) { return SPR_SC(true); },
-                         "Katalog: ", "", "__RESGPATH", {}, 0, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(entry), "KATALOG", "@!", {}, [](BGet&, bool) { return SPR_SC(true); }, "Katalog: ", "",
+        "__RESGPATH", {}, 0, 0));
     f.push_back(BUTTONOK({}, "", 2, 0));
     f.push_back(BUTTONCANCEL({}, "", 2, 8));
     AlertArgs a;

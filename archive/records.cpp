@@ -1,6 +1,7 @@
 #include "archive/records.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -45,8 +46,7 @@ FileRecord file_from(const Value& v) {
     f.date = date_at(v, 7);
     f.time = text_at(v, 8);
     f.flag = static_cast<int>(int_at(v, 9, 1));
-    if (const Value& s = item(v, 10); s.is_array())
-        f.slot = RestoreSlot{int_at(s, 0), static_cast<int>(int_at(s, 1))};
+    if (const Value& s = item(v, 10); s.is_array()) f.slot = RestoreSlot{int_at(s, 0), static_cast<int>(int_at(s, 1))};
     f.extra = item(v, 11);
     if (const Value& ix = item(v, 12); ix.is_array())
         for (const Value& n : ix.array_items())
@@ -169,8 +169,8 @@ bool check_tree(Checker& k, const Value& tree) {
 bool check_catalogue(Checker& k, const Value& v) {
     if (!k.array_of(v, 10)) return false;
     const auto& a = v.array_items();
-    if (!k.whole(a[0], 0, 86399) || !k.date(a[1]) || !k.whole(a[2], -1e9, 1e9) || !k.text(a[3]) ||
-        !k.text(a[4]) || !k.whole(a[5], 0, 999) || !k.list(a[7]))
+    if (!k.whole(a[0], 0, 86399) || !k.date(a[1]) || !k.whole(a[2], -1e9, 1e9) || !k.text(a[3]) || !k.text(a[4]) ||
+        !k.whole(a[5], 0, 999) || !k.list(a[7]))
         return false;
     for (const Value& g : a[7].array_items()) {
         if (!k.array_of(g, 9)) return false;

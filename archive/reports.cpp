@@ -70,7 +70,8 @@ Report ARCREPORT(const RunState& s, const Catalogue& c) {
             }
             for (std::size_t i = 0; i < shown.size(); ++i)
                 r.lines.push_back(TREEPREFIX(sets_left, static_cast<int>(shown.size() - i - 1)) +
-                                  std::to_string(shown[i].first + 1) + ". Grupa danych: " + trim(shown[i].second->name) +
+                                  std::to_string(shown[i].first + 1) +
+                                  ". Grupa danych: " + trim(shown[i].second->name) +
                                   ", typu: " + class_description(shown[i].second->class_code));
         }
     }
@@ -91,9 +92,9 @@ Report ARCREPORT(const RunState& s, const Catalogue& c) {
         bool bad = false;
         for (const FileRecord& f : g.files) {
             if (!f.status) continue;
-            r.lines.push_back(row(layout, {f.name, date_text(f.date), f.time.substr(0, 5), std::to_string(f.size),
-                                           std::to_string(f.stored), std::to_string(f.first_part),
-                                           std::to_string(f.offset)}));
+            r.lines.push_back(
+                row(layout, {f.name, date_text(f.date), f.time.substr(0, 5), std::to_string(f.size),
+                             std::to_string(f.stored), std::to_string(f.first_part), std::to_string(f.offset)}));
             if (*f.status != 0) {
                 r.lines.push_back(" UWAGA! - Błąd archiwacji: "_cp + error_text(*f.status));
                 bad = true;

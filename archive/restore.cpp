@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -118,7 +119,8 @@ bool Restore::folder_step(GroupRecord& g) {
         const std::string folder = trim(g.folder);
         if (!folder.empty() && !rt::fs::dir_exists(folder)) PATHPREPARE(folder);
         if ((folder.empty() || rt::fs::dir_exists(folder)) && PATHACCESIBLE(folder)) return true;
-        const int a = ui_.ask("Brak dostępu do katalogu: "_cp + folder, {"Zmień katalog"_cp, "Pomiń grupę"_cp, "Przerwij"});
+        const int a =
+            ui_.ask("Brak dostępu do katalogu: "_cp + folder, {"Zmień katalog"_cp, "Pomiń grupę"_cp, "Przerwij"});
         if (a == 2) {
             for (FileRecord& f : g.files)
                 if (f.slot) f.slot->error = rt::fs::dos::path_not_found;
@@ -244,14 +246,16 @@ bool Restore::READFROM2(ChunkHeader& h, std::string& payload) {
         if (got == static_cast<long>(kHeaderSize)) {
             h = decode_header(std::string_view(head, kHeaderSize));
             if (!header_plausible(h)) {
-                reason_ = "Błąd sumy kontrolnej!;Pozycja: "_cp + std::to_string(s_.offset + static_cast<std::int64_t>(kHeaderSize)) +
+                reason_ = "Błąd sumy kontrolnej!;Pozycja: "_cp +
+                          std::to_string(s_.offset + static_cast<std::int64_t>(kHeaderSize)) +
                           ", dysk: " + std::to_string(s_.part);
                 return false;
             }
             payload.assign(h.stored, '\0');
-            got_payload = h.stored == 0 ? 0
-                                        : ::pread(part_.get(), payload.data(), h.stored,
-                                                  static_cast<off_t>(s_.offset + static_cast<std::int64_t>(kHeaderSize)));
+            got_payload = h.stored == 0
+                              ? 0
+                              : ::pread(part_.get(), payload.data(), h.stored,
+                                        static_cast<off_t>(s_.offset + static_cast<std::int64_t>(kHeaderSize)));
         }
         if (got < 0 || got_payload < 0) {
             const std::string text = error_text(rt::fs::dos_from_errno(errno));
@@ -289,7 +293,8 @@ bool Restore::READFROM(std::string& data) {
     if (!READFROM2(h, payload)) return false;
     DecodedChunk d = decode_payload(h, payload);
     if (d.fault != ChunkFault::None) {
-        reason_ = "Błąd sumy kontrolnej!;Pozycja: "_cp + std::to_string(s_.offset) + ", dysk: " + std::to_string(s_.part);
+        reason_ =
+            "Błąd sumy kontrolnej!;Pozycja: "_cp + std::to_string(s_.offset) + ", dysk: " + std::to_string(s_.part);
         ui_.ask(reason_, {});
         return false;
     }
@@ -456,9 +461,8 @@ void Restore::end_message(bool ok) {
 }
 
 bool Restore::run() {
-    if (std::none_of(c_.groups.begin(), c_.groups.end(), [](const GroupRecord& g) {
-            return std::any_of(g.files.begin(), g.files.end(), chosen);
-        })) {
+    if (std::none_of(c_.groups.begin(), c_.groups.end(),
+                     [](const GroupRecord& g) { return std::any_of(g.files.begin(), g.files.end(), chosen); })) {
         ui_.ask("Brak zbiorów do odtwarzania!"_cp, {});
         return true;
     }
@@ -468,7 +472,7 @@ bool Restore::run() {
         for (GroupRecord& g : c_.groups)
             for (FileRecord& f : g.files)
                 if (f.slot && f.slot->error == 0)
-                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false});
+                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false});
         // Every chosen file is rebuilt and checked before any is installed.
         for (Work& w : work_) {
             if (!rebuild(w)) {
@@ -493,13 +497,13 @@ bool Restore::run() {
                 w.holds_old = false;
                 w.replaced = false;
             }
-        } else
+        } else {
+            // Nothing installed: the report says so for the files that did come out whole.
             for (Work& w : work_) {
                 w.temp.remove();
-                if (w.file->slot && w.file->slot->error == 0 && !w.replaced) w.file->slot->error = -1;
+                if (w.file->slot && w.file->slot->error == 0) w.file->slot->error = -1;
             }
-    } else {
-        failed_path_ = s_.aborted ? std::string() : failed_path_;
+        }
     }
     part_.close();
     s_.handle = -1;
@@ -558,8 +562,8 @@ bool GETFILE(ArchiveUi& ui, std::string& drive, std::string& name, std::string_v
         std::vector<std::string> items;
         for (const rt::fs::DirEntry& e : list) {
             const std::string base = e.name.substr(0, e.name.size() - std::min(e.name.size(), extension.size()));
-            items.push_back(fmt::padr(base, 9) + date_text(rt::Date::from_ymd(e.modified.year, e.modified.month,
-                                                                               e.modified.day)));
+            items.push_back(fmt::padr(base, 9) +
+                            date_text(rt::Date::from_ymd(e.modified.year, e.modified.month, e.modified.day)));
         }
         if (items.empty()) {
             ui.ask("Brak katalogu(ów) archiwum na napędzie: "_cp + drive + ":", {});
@@ -710,7 +714,8 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
     std::vector<std::string> missing;
     bool pick = true;
     if (covers(*set, needed)) {
-        const int a = ui.ask(prefix + "Czy chcesz odtwarzać tylko niektóre grupy danych?"_cp, {"Nie", "Tak", "Przerwij"});
+        const int a =
+            ui.ask(prefix + "Czy chcesz odtwarzać tylko niektóre grupy danych?"_cp, {"Nie", "Tak", "Przerwij"});
         if (a != 1 && a != 2) return false;
         pick = a == 2;
     }
@@ -751,15 +756,15 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
     }
     if (!marked) return false;
     while (!missing.empty()) {
-        const int a = ui.ask(prefix + "Archiwum niepełne!;;Do odtwarzania wybrano zbiory;które nie zostały zaarchiwowane!"_cp,
-                             {"Pokaż braki"_cp, "Odtwarzaj", "Przerwij"});
+        const int a =
+            ui.ask(prefix + "Archiwum niepełne!;;Do odtwarzania wybrano zbiory;które nie zostały zaarchiwowane!"_cp,
+                   {"Pokaż braki"_cp, "Odtwarzaj", "Przerwij"});
         if (a == 2) break;
         if (a != 1) return false;
         ui.choose(prefix + "Zbiory nie zaarchiwowane:", missing, 1);
     }
-    return std::any_of(c.groups.begin(), c.groups.end(), [](const GroupRecord& g) {
-        return std::any_of(g.files.begin(), g.files.end(), chosen);
-    });
+    return std::any_of(c.groups.begin(), c.groups.end(),
+                       [](const GroupRecord& g) { return std::any_of(g.files.begin(), g.files.end(), chosen); });
 }
 
 bool MODULERESTORE(ArchiveUi& ui, const std::optional<std::vector<std::string>>& classes) {

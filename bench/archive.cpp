@@ -19,10 +19,12 @@ namespace {
 
 using namespace hr::arc;
 
-// Answers every question with its first button and confirms every dialog.
+// Answers every question with its first button ("Koniec" at the end) and confirms every dialog.
 class QuietUi : public ArchiveUi {
 public:
-    int ask(std::string_view, const std::vector<std::string>& b) override { return b.empty() ? 1 : 1; }
+    int ask(std::string_view, const std::vector<std::string>& b) override {
+        return !b.empty() && b[0] == "Raport" ? 2 : 1;
+    }
     int choose(std::string_view, const std::vector<std::string>&, int) override { return 1; }
     std::optional<Picked> pick(std::string_view, const std::vector<PickItem>&, std::string_view) override {
         return Picked{{1}, 1};

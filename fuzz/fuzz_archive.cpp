@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
-        const std::uint32_t id = bytes.size() >= 8 ? hr::arc::decode_header(std::string(bytes) + std::string(17, '\0')).id : 0;
+        const std::uint32_t id =
+            bytes.size() >= 8 ? hr::arc::decode_header(std::string(bytes) + std::string(17, '\0')).id : 0;
         const hr::arc::DecodedChunk d = hr::arc::decode_chunk(bytes, id);
         if (d.fault != hr::arc::ChunkFault::None) return 0;
         if (d.block.size() > hr::arc::kBlockSize) std::abort();

@@ -37,12 +37,8 @@ TEST(ArchiveRecords, TreePrefix) {
         std::optional<int> a, b, c, d;
         std::string prefix;
     } cases[] = {
-        {{}, {}, {}, {}, ""},
-        {0, {}, {}, {}, "└─ "_cp},
-        {2, {}, {}, {}, "├─ "_cp},
-        {1, 0, {}, {}, "│  └─ "_cp},
-        {0, 3, {}, {}, "   ├─ "_cp},
-        {0, 0, 0, 0, "         └─ "_cp},
+        {{}, {}, {}, {}, ""},        {0, {}, {}, {}, "└─ "_cp},   {2, {}, {}, {}, "├─ "_cp},
+        {1, 0, {}, {}, "│  └─ "_cp}, {0, 3, {}, {}, "   ├─ "_cp}, {0, 0, 0, 0, "         └─ "_cp},
     };
     for (const Case& c : cases) EXPECT_EQ(TREEPREFIX(c.a, c.b, c.c, c.d), c.prefix);
 }

@@ -147,7 +147,11 @@ TEST_F(Restore, HostileCataloguesAreRefusedAndNothingIsTouched) {
              return hr::A2S(v);
          },
          bad_name + "../../EVIL.NTX"},
-        {"truncated", [&] { const std::string t = hr::A2S(good.to_value()); return t.substr(0, t.size() / 2); },
+        {"truncated",
+         [&] {
+             const std::string t = hr::A2S(good.to_value());
+             return t.substr(0, t.size() / 2);
+         },
          "Błąd odczytu katalogu archiwum!"_cp},
         {"huge count", [] { return std::string("A999999999 N1 1"); }, "Błąd odczytu katalogu archiwum!"_cp},
         {"huge text", [] { return std::string("C999999999 abc"); }, "Błąd odczytu katalogu archiwum!"_cp},

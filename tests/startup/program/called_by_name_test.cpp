@@ -73,8 +73,8 @@ const std::set<std::string> kNotBuiltYet = {
     "ABANKINIT",
 };
 
-const char* const kFolders[] = {"app",      "archive", "catalog", "common", "declarations", "employees",
-                                "integration", "printing", "screen", "startup", "system",    "worktime"};
+const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",
+                                "integration", "printing", "screen",  "startup", "system",       "worktime"};
 
 // The helpers whose first argument is a function's name.
 const std::set<std::string> kNameFirst = {"call_named", "call_or_unavailable", "call_if_registered", "by_name"};

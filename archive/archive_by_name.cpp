@@ -127,12 +127,15 @@ void register_archive_functions(rt::FunctionRegistry& r) {
         return d.fault == arc::ChunkFault::None ? Value(std::move(d.block)) : Value();
     });
 
+    // The menu entries ask on the screen: without one there is nobody to answer.
     r.add("MODULEARCHIVE", [](Args a) {
+        if (!rt::has_console()) return Value(false);
         const Value& given = arg(a, 0);
         arc::ConsoleArchiveUi ui;
         return Value(arc::MODULEARCHIVE(ui, given.is_array() ? std::optional(texts_of(given)) : std::nullopt));
     });
     r.add("MODULERESTORE", [](Args a) {
+        if (!rt::has_console()) return Value(false);
         const Value& given = arg(a, 0);
         arc::ConsoleArchiveUi ui;
         return Value(arc::MODULERESTORE(ui, given.is_array() ? std::optional(texts_of(given)) : std::nullopt));

@@ -1,5 +1,6 @@
 #include "system/system_by_name.hpp"
 
+#include "archive/archive_by_name.hpp"
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
@@ -82,6 +83,7 @@ void register_system_functions() {
     register_worktime_functions(r);
     register_printing_functions(r);
     register_mail_functions(r);
+    register_archive_functions(r);
     install_screen_services();
 }
 

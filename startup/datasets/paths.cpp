@@ -98,13 +98,29 @@ std::string DRIVENAME(std::string_view path) {
     return std::string(1, rt::fs::drive_map().default_drive);
 }
 
-bool ISWRITEABLE(std::string_view) { return true; }
+namespace {
+
+// The drive's root folder, "X:\\", for a letter A..Z; "" otherwise.
+std::string drive_root(std::string_view drive) {
+    if (drive.empty()) return {};
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    if (c < 'A' || c > 'Z') return {};
+    return std::string(1, c) + ":\\";
+}
+
+}  // namespace
+
+bool ISWRITEABLE(std::string_view drive) {
+    const std::string root = drive_root(drive);
+    return !root.empty() && rt::fs::dir_exists(root) && PATHACCESIBLE(root);
+}
 
 bool ISREADABLE(std::string_view drive) {
-    if (drive.empty()) return false;
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
-    if (c <= 'B' || c > 'Z') return false;
-    return rt::fs::dir_exists(std::string(1, c) + ":\\");
+    const std::string root = drive_root(drive);
+    if (root.empty() || !rt::fs::dir_exists(root)) return false;
+    std::error_code ec;
+    rt::fs::list_dir(root, {.files = true, .dirs = true}, ec);
+    return !ec;
 }
 
 std::string cut_to_8(std::string_view short_name, std::string_view suffix) {

@@ -23,8 +23,9 @@ bool PATHACCESIBLE(std::string_view path);
 bool SPR_SC(bool check);
 // Upper-case first letter of the path when it is a letter, else the default drive.
 std::string DRIVENAME(std::string_view path);
+// Drives are the path layer's drive folders: writable when a file can be created in the folder, readable when it
+// exists and can be listed (A and B like any other).
 bool ISWRITEABLE(std::string_view drive);
-// A drive letter above "B" whose folder exists.
 bool ISREADABLE(std::string_view drive);
 
 // The module's short name with a suffix, cut to 8 characters (trailing blanks of the short name go behind the

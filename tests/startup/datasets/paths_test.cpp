@@ -123,6 +123,17 @@ TEST_F(DataSetFolders, ProbesAndFoldersLeaveNothingBehindAndKeepTheCurrentFolder
     EXPECT_FALSE(hr::ISREADABLE("Q"));
 }
 
+TEST_F(DataSetFolders, DrivesAAndBAreDrivesLikeTheOthers) {
+    EXPECT_FALSE(hr::ISREADABLE("A"));
+    EXPECT_FALSE(hr::ISWRITEABLE("A"));
+    rt::fs::make_dirs("A:\\");
+    EXPECT_TRUE(hr::ISREADABLE("a"));
+    EXPECT_TRUE(hr::ISWRITEABLE("A:"));
+    EXPECT_TRUE(rt::fs::list_dir("A:\\").empty());  // the probe left nothing
+    EXPECT_FALSE(hr::ISREADABLE("1"));
+    EXPECT_FALSE(hr::ISWRITEABLE(""));
+}
+
 TEST_F(DataSetFolders, FolderFieldGetsItsSlashAndMustBeAccessible) {
     rt::HeadlessConsole hc;
     rt::ConsoleInstall install(hc.console());

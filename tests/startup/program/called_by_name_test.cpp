@@ -64,15 +64,12 @@ const std::set<std::string> kNotBuiltYet = {
     "FORM_WLASNE",
     "WNIOSEKURL",
     "ZLECUMFORM",
-    // data archive
-    "MODULEARCHIVE",
-    "MODULERESTORE",
     // bank standards
     "ABANKINIT",
 };
 
-const char* const kFolders[] = {"app",      "catalog", "common",  "declarations", "employees", "integration",
-                                "printing", "screen",  "startup", "system",       "worktime"};
+const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",
+                                "integration", "printing", "screen",  "startup", "system",       "worktime"};
 
 // The helpers whose first argument is a function's name.
 const std::set<std::string> kNameFirst = {"call_named", "call_or_unavailable", "call_if_registered", "by_name"};

@@ -1,0 +1,205 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "archive/archive_internal.hpp"
+#include "archive/chunk_codec.hpp"
+#include "archive_fixture.hpp"
+#include "catalog/opener.hpp"
+#include "common/arraytext.hpp"
+#include "runtime/dbf/osfile.hpp"
+#include "runtime/format/strings.hpp"
+#include "startup/errors/errorsys.hpp"
+
+namespace {
+
+using namespace hr::arc;
+
+class Backup : public ArchiveFixture {
+protected:
+    // Names and statuses of the group's records.
+    static std::vector<std::string> names(const GroupRecord& g) {
+        std::vector<std::string> out;
+        for (const FileRecord& f : g.files) out.push_back(f.name);
+        return out;
+    }
+};
+
+TEST_F(Backup, ChunksPerFileAndTheCatalogueWrittenLast) {
+    put_bytes(in_folder(calendar), pattern(8192, 1));
+    put_bytes(in_folder(days), "");
+    Catalogue c = calendar_catalogue();
+    ASSERT_EQ(c.groups.size(), 1u);
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ASSERT_TRUE(ARCHIVE(ui, c, s, capped({})));
+    EXPECT_TRUE(markers_held);
+    EXPECT_TRUE(hr::ISPATHFREE(kFolder));
+    const GroupRecord& g = c.groups[0];
+    for (const FileRecord& f : g.files) {
+        if (f.name == calendar) {
+            EXPECT_EQ(f.chunks, 2);
+            EXPECT_EQ(f.stored, 8192);
+            EXPECT_EQ(f.status, 0);
+            EXPECT_EQ(f.first_part, 1);
+            EXPECT_EQ(f.offset, 0);
+        }
+        if (f.name == days) {
+            EXPECT_EQ(f.chunks, 0);
+            EXPECT_EQ(f.status, 0);
+        }
+    }
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 2 * (kHeaderSize + 4096));
+    const std::string cat = bytes_of("A:\\ARC_DOVU.000");
+    const std::string digits = std::to_string(c.id);
+    EXPECT_EQ(cat.substr(cat.size() - digits.size()), digits);
+    rt::Value back;
+    ASSERT_TRUE(hr::READARRAY("A:\\ARC_DOVU.000", back));
+    EXPECT_EQ(hr::A2S(back), hr::A2S(c.to_value()));
+    EXPECT_EQ(c.parts, 1);
+    EXPECT_EQ(ui.count("Archiwacja zakończona poprawnie!"_cp), 1);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].title, "ARCHIWACJA - faza 1");
+}
+
+TEST_F(Backup, AFullMediumKeepsTheShortTailAndTheNextPartStartsWithTheWholeChunk) {
+    put_bytes(in_folder(calendar), pattern(4096, 2));
+    put_bytes(in_folder(days), pattern(100, 3));
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ASSERT_TRUE(ARCHIVE(ui, c, s, capped({4150})));
+    const std::string p1 = bytes_of("A:\\ARC_DOVU.001"), p2 = bytes_of("A:\\ARC_DOVU.002");
+    EXPECT_EQ(p1.size(), 4150u);
+    const std::string days_chunk = make_chunk(pattern(100, 3), c.id, kMethodStored);
+    EXPECT_EQ(p2, days_chunk);
+    EXPECT_EQ(p1.substr(4113), days_chunk.substr(0, 37));
+    for (const FileRecord& f : c.groups[0].files) {
+        if (f.name == days) {
+            EXPECT_EQ(f.first_part, 1);
+            EXPECT_EQ(f.offset, 4113);
+        }
+    }
+    EXPECT_EQ(c.parts, 2);
+    ASSERT_EQ(ui.dialogs.size(), 2u);
+    EXPECT_EQ(ui.dialogs[1].part, 2);
+}
+
+TEST_F(Backup, PackedBlocksOfBlanks) {
+    put_bytes(in_folder(calendar), std::string(4096, ' '));
+    put_bytes(in_folder(days), "");
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.compression = 2;
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001"), make_chunk(std::string(4096, ' '), c.id, kMethodPacked));
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), kHeaderSize + 53);
+}
+
+TEST_F(Backup, AnExistingArchiveIsOverwrittenOnlyAfterOneYes) {
+    put_bytes(in_folder(calendar), pattern(10, 4));
+    put_bytes(in_folder(days), pattern(10, 5));
+    put_bytes("A:\\ARC_DOVU.001", "old");
+    put_bytes("A:\\ARC_DOVU.000", "old");
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.once = {{"już istnieje"_cp, 2}};
+    ui.rules = {{"już istnieje"_cp, 1}};
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    EXPECT_EQ(ui.count("UWAGA - archiwum w zbiorze: A:ARC_DOVU już istnieje!"_cp), 2);
+    EXPECT_EQ(ui.dialogs.size(), 2u);  // "Nie" came back to the dialog
+    EXPECT_NE(bytes_of("A:\\ARC_DOVU.000"), "old");
+}
+
+TEST_F(Backup, CancellingTheDialogAsksBeforeStopping) {
+    put_bytes(in_folder(calendar), pattern(10, 4));
+    put_bytes(in_folder(days), pattern(10, 5));
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.cancel_dialogs = 2;
+    ui.once = {{"Przerwać archiwowanie?"_cp, 1}};
+    ui.rules = {{"Przerwać archiwowanie?"_cp, 2}};
+    EXPECT_FALSE(ARCHIVE(ui, c, s));
+    EXPECT_TRUE(s.aborted);
+    EXPECT_EQ(ui.dialogs.size(), 2u);
+    EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
+    EXPECT_TRUE(hr::ISPATHFREE(kFolder));
+}
+
+TEST_F(Backup, MasksMissingFilesAndTheReport) {
+    put_bytes(in_folder("RB.TXT"), "bb");
+    put_bytes(in_folder("RA.TXT"), "a");
+    put_bytes(in_folder("RC.TXT"), "ccc");
+    Catalogue c = ARCCREATE(6, std::string(" 1"));
+    ARCADD_GROUP(c, "ODDZ", 1);
+    ARCADD_SET(c, 1, "Zestaw 10", 10);
+    ARCADD_CLASS(c, 10, "00_KAL", 7);
+    ARCADDGROUP(c, "Maski", kFolder, 7, "00_KAL");
+    ARCADDFILE(c, "R*.TXT", 1);
+    ARCADDFILE(c, "OPT.TXT", 2);
+    ARCADDFILE(c, "REQ.TXT", 1);
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.once = {{"Archiwum wykonane!"_cp, 1}};
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    const GroupRecord& g = c.groups[0];
+    EXPECT_EQ(names(g), (std::vector<std::string>{"RA.TXT", "RB.TXT", "RC.TXT", "OPT.TXT", "REQ.TXT"}));
+    EXPECT_EQ(g.files[1].size, 2);
+    EXPECT_EQ(g.files[2].chunks, 1);
+    EXPECT_EQ(g.files[2].offset, 2 * static_cast<std::int64_t>(kHeaderSize) + 3);
+    EXPECT_FALSE(g.files[3].status.has_value());
+    EXPECT_EQ(g.files[4].status, 2);
+    EXPECT_EQ(ui.count("Brak zbioru: C:\\DANE\\KAL\\REQ.TXT;Zbiór nie zostanie zaarchiwowany!"_cp), 1);
+    EXPECT_EQ(g.total, 6);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    const Report& r = ui.reports[0];
+    EXPECT_EQ(r.title, "Raport tworzenia archiwum: ARC_DOVU");
+    std::string text;
+    for (const std::string& l : r.lines) text += l + "\n";
+    EXPECT_EQ(text.find("OPT.TXT"), std::string::npos);
+    EXPECT_NE(text.find("REQ.TXT"), std::string::npos);
+    EXPECT_NE(text.find(" UWAGA! - Błąd archiwacji: "_cp + hr::ERRDOSDESC(2)), std::string::npos);
+    EXPECT_NE(text.find("UWAGA - błędy w czasie archiwacji!"_cp), std::string::npos);
+    EXPECT_NE(text.find("1. Grupa danych: Maski"), std::string::npos);
+    EXPECT_NE(text.find("RA.TXT"), std::string::npos);
+}
+
+TEST_F(Backup, ATableAnotherHolderHasOpenIsAskedFor) {
+    put_bytes(in_folder(calendar), pattern(10, 4));
+    put_bytes(in_folder(days), pattern(10, 5));
+    rt::dbf::OsFile other = rt::dbf::OsFile::open(native(in_folder(calendar)).string(), false);
+    ASSERT_TRUE(other.try_flock(false));
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.rules = {{"Brak dostępu do zbioru: "_cp, 2}};
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    EXPECT_EQ(ui.count("Brak dostępu do zbioru: "_cp + in_folder(calendar) + ";" + hr::ERRDOSDESC(32)), 1);
+    for (const FileRecord& f : c.groups[0].files) {
+        if (f.name == calendar) {
+            EXPECT_EQ(f.status, 32);
+        }
+    }
+    EXPECT_EQ(ui.count("Archiwum wykonane!"_cp), 1);
+}
+
+TEST_F(Backup, DefaultNameAndDescription) {
+    put_bytes(in_folder(calendar), pattern(10, 4));
+    put_bytes(in_folder(days), pattern(10, 5));
+    TestUi ui;
+    ui.rules = {{"Archiwacja zestawu danych: ODDZ, Zestaw 10"_cp, 2}};
+    ui.picks = {ArchiveUi::Picked{{}, 1}};  // none marked: the highlighted group
+    ASSERT_TRUE(MODULEARCHIVE(ui, std::vector<std::string>{"00_KAL"}));
+    EXPECT_TRUE(rt::fs::file_exists("A:\\ARC_DOVU.001"));
+    rt::Value cat;
+    ASSERT_TRUE(hr::READARRAY("A:\\ARC_DOVU.000", cat));
+    EXPECT_EQ(cat.array_items()[4], rt::Value("Archiwacja danych modułu Dovur"_cp));
+    ASSERT_EQ(ui.picked_items.size(), 1u);
+    EXPECT_EQ(ui.picked_items[0].label, rt::fmt::padr("Kalendarze", 20) + " Kalendarze firmy");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
+#include "printing/spreadsheet/spreadsheet_output.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
@@ -24,7 +25,10 @@ std::unique_ptr<PrinterServices>& installed() {
 
 void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
 
-bool PrinterServices::offers(int code) const { return code == 1 || code == 2 || code == 3 || code == 7; }
+bool PrinterServices::offers(int code) const {
+    return code == 1 || code == 2 || code == 3 || code == 7 ||
+           code == 9 || code == 10 || code == 12;
+}
 
 bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(report); }
 
@@ -47,20 +51,11 @@ int PrinterServices::WINCHOICEPRNPROPERTY() {
     return 0;
 }
 
-bool PrinterServices::PRNTOXML(std::string_view) {
-    show_not_available();
-    return false;
-}
+bool PrinterServices::PRNTOXML(std::string_view report) { return hr::PRNTOXML(report); }
 
-bool PrinterServices::PRNTOCSV(std::string_view) {
-    show_not_available();
-    return false;
-}
+bool PrinterServices::PRNTOCSV(std::string_view report) { return hr::PRNTOCSV(report); }
 
-bool PrinterServices::PRNTOEXCEL(std::string_view) {
-    show_not_available();
-    return false;
-}
+bool PrinterServices::PRNTOEXCEL(std::string_view report) { return hr::PRNTOEXCEL(report); }
 
 bool PrinterServices::PRNVIEWPRN(std::string_view) {
     show_not_available();

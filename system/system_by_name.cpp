@@ -5,7 +5,9 @@
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
 #include "integration/mail/mail.hpp"
+#include "printing/pdf/pdf_by_name.hpp"
 #include "printing/printing_by_name.hpp"
+#include "printing/spreadsheet/spreadsheet_by_name.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -82,6 +84,8 @@ void register_system_functions() {
     register_employee_functions(r);
     register_worktime_functions(r);
     register_printing_functions(r);
+    register_pdf_functions(r);
+    register_spreadsheet_functions(r);
     register_mail_functions(r);
     register_archive_functions(r);
     install_screen_services();

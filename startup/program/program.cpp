@@ -818,9 +818,30 @@ std::vector<std::string> GETLOGFILE() {
                            kOfnExplorer | kOfnAllowMultiSelect, "\\TQ\\INSTAL\\LOGS\\", "INI");
 }
 
-bool CNV2CSV(std::string_view) {
+bool CNV2CSV(std::string_view file) {
+    std::optional<TIniFile> log = TIniFile::New(file);
+    if (!log || file.size() < 3) return false;
+    Value rows = Value::array(
+        {Value::array({Value("Użytkownik"_cp), Value("Exe*Nazwa*PID"), Value("LogIn"), Value("LogOut")})});
+    for (const std::string& user : log->ReadSections()) {
+        for (const std::string& key : log->ReadSection(user)) {
+            const std::string value = log->ReadString(user, key);
+            std::vector<std::string> parts{""};
+            for (char ch : value) {
+                if (ch == '-') {
+                    parts.emplace_back();
+                } else {
+                    parts.back() += ch;
+                }
+            }
+            const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+            rows.array_items().push_back(Value::array({Value(user), Value(key), Value(part(1)), Value(part(3))}));
+        }
+    }
     // The CSV writer belongs to the export drivers.
-    return call_or_unavailable("TCSVDRVR").is_logical();
+    const std::string csv = std::string(file.substr(0, file.size() - 3)) + "CSV";
+    const Value written = call_or_unavailable("TCSVDRVR", {Value(csv), rows});
+    return written.is_logical() && written.logical();
 }
 
 void REJLOG2CSV() {

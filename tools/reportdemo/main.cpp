@@ -1,5 +1,5 @@
 // reportdemo: the report destination menu in a real terminal, on a small report.
-//   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] [--report list|object|tmp]
+//   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] [--report list|object|tmp] [--pdf]
 // RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
 // records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
 // head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the
@@ -9,6 +9,10 @@
 // --report list prints the table as a list print (groups of ten records), --report object as a report object
 // (60-character lines, "Razem: " + the count at the end), --report tmp as a temporary report (the names, and
 // "Suma" kept with five lines after the eighth); the result file's first line is then "tmpreport=" + its result.
+// The module identity is "DEZA" and the export settings are the program's, read from DODPAR.MEM of the current
+// folder when there is one; while a spreadsheet driver takes the output a record is one row of seven cells (number,
+// name, an amount, a quarter, a date, a text with the characters XML escapes, a text that looks like a formula).
+// --pdf makes the PDF emulator's configuration current, so that "Drukarka" writes a PDF file.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,7 +25,9 @@
 #include "printing/lists/tmp_report.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
+#include "printing/spreadsheet/spreadsheet_output.hpp"
 #include "runtime/console/clock.hpp"
+#include "runtime/console/device.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/terminal.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -33,6 +39,8 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/output/output_routing.hpp"
+#include "startup/program/identity.hpp"
+#include "startup/stores/stores.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::Value;
@@ -75,6 +83,18 @@ void make_table(int records) {
     if (records >= 2) wa.go_to(2);
 }
 
+// The record as one row of cells, while a spreadsheet driver takes the output.
+Value record_cells() {
+    rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+    const double nr = wa.get("NR").number();
+    return Value::array({Value(number_text(nr)), Value(name_of_record()),
+                         Value(std::string(rt::fmt::alltrim(rt::devout_pict_text(Value::number(nr * 1234.5, 2),
+                                                                                 "@E 999,999.99")))),
+                         Value(std::string(rt::fmt::alltrim(rt::fmt::str(nr / 4, 6, 2)))),
+                         Value(rt::devout_text(Value(rt::Date::from_ymd(2009, 1, 22) + static_cast<int>(nr)))),
+                         Value(rt::utf8_to_cp852("Kowalski & Syn; \"Łódź\" <b>")), Value("=1+2")});
+}
+
 void register_report() {
     auto& r = rt::functions();
     r.add("WGLODEMO", [](std::span<Value> a) {
@@ -87,7 +107,11 @@ void register_report() {
         return Value();
     });
     r.add("WLINDEMO", [](std::span<Value> a) {
-        next_line(name_of_record());
+        if (hr::ISPRNEXCEL()) {
+            hr::WINDEVOUT(record_cells());
+        } else {
+            next_line(name_of_record());
+        }
         if (!a.empty() && a.back().is_number()) a.back() = Value::number(a.back().number() + 1, 0);
         return Value();
     });
@@ -196,6 +220,36 @@ void use_printer(const std::string& name) {
     m.set_printer_name(name);
 }
 
+// The PDF emulator's configuration becomes the current one, so that "Drukarka" writes a PDF file.
+void use_pdf() {
+    hr::PrinterModule& m = hr::printer_module();
+    m.config() = hr::PrinterModule::default_config();
+    m.set_item(hr::prn::kDevice, Value("Emulator drukarki PDF"));
+    m.set_item(hr::prn::kName, Value("Emulator drukarki PDF-DEMO"));
+    m.set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    m.set_item(13, Value("Courier"));
+    m.set_item(27, Value("Courier-Bold"));
+    m.set_item(28, Value("Courier-Oblique"));
+    m.set_item(hr::prn::kPoints, Value::integer(10));
+    m.set_printer_name("Emulator drukarki PDF-DEMO");
+}
+
+// The module identity and the export settings as the program has them at start-up, then DODPAR.MEM of the current
+// folder when there is one.
+void export_settings() {
+    hr::module_identity().ns = "DEZA";
+    rt::Memvars& m = rt::memvars();
+    m.declare_public("DODEXCDIR") = Value("");
+    m.declare_public("DODEXCOPEN") = Value(true);
+    m.declare_public("DODXMLEXE") = Value("");
+    m.declare_public("DODXMLPAR") = Value("%F%");
+    m.declare_public("DODXMLOPEN") = Value(false);
+    m.declare_public("DODCSVCOMA") = Value(false);
+    m.declare_public("DODCALCFRM") = Value("yy-mm-dd");
+    m.declare_public("DODASKFRM") = Value(true);
+    hr::CZYT_DOD_PAR();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,12 +258,15 @@ int main(int argc, char** argv) {
     std::string result_file = "/dev/null";
     std::string printer;
     std::string report;
+    bool pdf = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc)
             records = std::max(0, std::stoi(argv[++i]));
         else if (a == "--page-length" && i + 1 < argc)
             page_length = std::stoi(argv[++i]);
+        else if (a == "--pdf")
+            pdf = true;
         else if (a == "--printer" && i + 1 < argc)
             printer = argv[++i];
         else if (a == "--result" && i + 1 < argc)
@@ -220,7 +277,7 @@ int main(int argc, char** argv) {
             report = argv[++i];
         else {
             std::cerr << "usage: reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] "
-                         "[--report list|object|tmp]\n";
+                         "[--report list|object|tmp] [--pdf]\n";
             return 2;
         }
     }
@@ -228,7 +285,9 @@ int main(int argc, char** argv) {
         rt::settings() = rt::fmt::Settings::system_defaults();
         hr::register_system_functions();
         make_table(records);
+        export_settings();
         if (!printer.empty()) use_printer(printer);
+        if (pdf) use_pdf();
         if (page_length > 0) hr::PRNCONFGET(hr::prn::kLines, Value::integer(page_length));
         register_report();
         rt::PrivateScope vars;

@@ -38,10 +38,7 @@ const std::set<std::string> kNotBuiltYet = {
     "PRNGETCONFIG",
     "PRNVIEWPRN",
     "PRNGETDOTDRIVER",
-    "STARTTOPDF",
     "WINPRNSSCAN",
-    "KELPPARSEXC",
-    "TCSVDRVR",
     // the print-call wrapper
     "CALLPRINT",
     // the HR print dispatcher, insurance forms, certificates, statistics, user-defined reports, documents

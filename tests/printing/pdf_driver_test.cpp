@@ -1,0 +1,265 @@
+// The PDF driver: its page geometry and positions, the styles, the file it writes (read back with the poppler
+// tools), and what is given back when it ends.
+#include <gtest/gtest.h>
+
+#include "common/alert_hook.hpp"
+#include "printing/pdf/pdf_driver.hpp"
+#include "printing/print_system_fake.hpp"
+#include "printing/printer_module.hpp"
+#include "printing/printer_open.hpp"
+#include "printing/printer_text.hpp"
+#include "printing/printing_fixture.hpp"
+#include "printing/report_run.hpp"
+#include "runtime/console/device.hpp"
+#include "runtime/text/codepage.hpp"
+
+namespace {
+
+using printtest::PrintingTest;
+using rt::operator""_cp;
+using rt::Value;
+
+class PdfDriver : public PrintingTest {
+protected:
+    PdfDriver() {
+        hr::set_alert_hook([this](std::string_view m) { alerts.push_back(std::string(m)); });
+        hr::PrinterModule& m = hr::printer_module();
+        m.config() = hr::PrinterModule::default_config();
+        m.set_item(hr::prn::kDevice, Value("Emulator drukarki PDF"));
+        m.set_item(hr::prn::kName, Value("Emulator drukarki PDF-TEST"));
+        m.set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+        m.set_item(13, Value("Courier"));
+        m.set_item(27, Value("Courier-Bold"));
+        m.set_item(28, Value("Courier-Oblique"));
+        m.set_item(hr::prn::kPoints, Value::integer(10));
+        m.set_printer_name("Emulator drukarki PDF-TEST");
+    }
+    std::string text_of_pdf(const std::string& file, const std::string& tool = "pdftotext -layout") {
+        return printtest::pdf_tool(tool, testsupport::read_bytes(dir() / file));
+    }
+    std::string info(const std::string& tool, const std::string& file) {
+        return printtest::pdf_info(tool, testsupport::read_bytes(dir() / file));
+    }
+    std::vector<std::string> alerts;
+};
+
+TEST_F(PdfDriver, PageGeometryOfTheConfiguration) {
+    struct Case {
+        bool landscape;
+        double left, top, bottom;
+        int max_row, max_col;
+    } cases[] = {
+        {false, 0, 0, 0, 83, 98},
+        {true, 0, 0, 0, 58, 139},
+        // The top margin is taken off once.
+        {false, 36, 20, 21, 79, 92},
+    };
+    for (const Case& c : cases) {
+        hr::PRNCONFGET(hr::prn::kLandscape, Value(c.landscape));
+        hr::PRNCONFGET(hr::prn::kLeftMargin, Value::number(c.left, 0));
+        hr::PRNCONFGET(hr::prn::kTopMargin, Value::number(c.top, 0));
+        hr::PRNCONFGET(hr::prn::kBottomMargin, Value::number(c.bottom, 0));
+        hr::TPDFDrvr d;
+        ASSERT_TRUE(d.Create("G.PDF"));
+        EXPECT_EQ(d.nMaxRow, c.max_row);
+        EXPECT_EQ(d.max_row(), c.max_row);
+        // The page keeps room for the line a run may write past its length.
+        EXPECT_EQ(hr::PRNCONFGET(hr::prn::kLines).number(), c.max_row - 1);
+        EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), c.max_col);
+        EXPECT_DOUBLE_EQ(d.nCharPInch, 12);
+        d.Destroy();
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(PdfDriver, DensityTokensAndPositionsAreInverse) {
+    hr::PRNCONFGET(hr::prn::kLeftMargin, Value::integer(36));
+    hr::PRNCONFGET(hr::prn::kTopMargin, Value::integer(30));
+    hr::TPDFDrvr d;
+    ASSERT_TRUE(d.Create("P.PDF"));
+    hr::carry_out_token(d, "~~W17   ");
+    EXPECT_DOUBLE_EQ(d.nCharPInch / d.nFactorX, 17);
+    // Densities that are no number change nothing.
+    hr::PRNCONFGET(hr::prn::kCpi, Value::integer(0));
+    for (const char* t : {"~~W0    ", "~~Wxx   ", "~~DSF   "}) {
+        hr::carry_out_token(d, t);
+        EXPECT_DOUBLE_EQ(d.nCharPInch / d.nFactorX, 17) << t;
+    }
+    for (const char* t : {"~~W10   ", "~~W12   ", "~~W17   ", "~~W20   "}) {
+        hr::carry_out_token(d, t);
+        for (auto [r, c] : {std::pair{0, 0}, {1, 10}, {40, 77}, {82, 131}}) {
+            d.set_prc(r, c);
+            EXPECT_EQ(d.prow(), r) << t;
+            EXPECT_EQ(d.pcol(), c) << t;
+        }
+    }
+    d.Destroy();
+}
+
+TEST_F(PdfDriver, SuperscriptComesBackToTheBaseLine) {
+    hr::TPDFDrvr d;
+    ASSERT_TRUE(d.Create("S.PDF"));
+    d.set_prc(5, 3);
+    const double y = d.y();
+    d.super_script(true);
+    EXPECT_DOUBLE_EQ(d.nFontSize, 7.5);
+    EXPECT_DOUBLE_EQ(d.rise(), 2.5);
+    d.sub_script(true);  // ends the superscript first
+    EXPECT_DOUBLE_EQ(d.rise(), -2.5);
+    d.sub_script(false);
+    EXPECT_DOUBLE_EQ(d.nFontSize, 10);
+    EXPECT_DOUBLE_EQ(d.rise(), 0);
+    EXPECT_DOUBLE_EQ(d.y(), y);
+    d.Destroy();
+}
+
+TEST_F(PdfDriver, NamesAndBoxLetters) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Raport: lipiec", "Raport_ lipiec.pdf"},
+        {"C:\\TMP\\a?b*c.txt", "C:\\TMP\\a_b_c.txt"},
+        {"lista", "lista.pdf"},
+        {"x<y>|\".", "x_y___.pdf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hr::clean_pdf_name(c.in), c.out) << c.in;
+    EXPECT_EQ(hr::CNVRTSEMI("│┤╣║╗╝┐└┴┬├─┼╚╔╩╦╠═╬┘┌a"_cp), "ABCDEFGHIJKLMNOPQRSTUV?");
+}
+
+TEST_F(PdfDriver, FailuresLeaveNoDriverAndNoFile) {
+    struct Case {
+        int item;
+        Value value;
+        std::string box;
+        std::string message;
+    } cases[] = {
+        {27, Value(), "", "Brak określenia wszystkich odmian fontów."_cp},
+        {13, Value("NieMaTakiegoFontu"), "", "Brak lub błąd odczytu plików z fontami."_cp},
+        {13, Value("brak.ttf"), "", "Brak lub błąd odczytu plików z fontami."_cp},
+        {13, Value("Courier"), (dir() / "brak.ttf").string(), "Brak lub błąd odczytu plików z fontami."_cp},
+    };
+    for (const Case& c : cases) {
+        const Value old = hr::printer_module().item(c.item);
+        hr::PRNCONFGET(c.item, c.value);
+        hr::set_box_font_file(c.box);
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+        alerts.clear();
+        EXPECT_FALSE(hr::STARTTOPDF("NAZWA"));
+        EXPECT_EQ(alerts, std::vector<std::string>{c.message});
+        EXPECT_FALSE(hr::ISPDF());
+        EXPECT_FALSE(hr::printer_module().printer());
+        EXPECT_FALSE(hr::PRNCONFGET(hr::prn::kPrinting).logical());
+        EXPECT_FALSE(rt::output_device().has_printer_file());
+        EXPECT_TRUE(std::filesystem::is_empty(dir())) << c.message;
+        hr::PRNCONFGET(c.item, old);
+    }
+}
+
+TEST_F(PdfDriver, StartAndEndGiveBackWhatTheyTook) {
+    hr::PRNCONFGET(hr::prn::kWidth, Value::integer(80));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    ASSERT_TRUE(hr::STARTTOPDF("Raport: kadry"));
+    EXPECT_TRUE(hr::ISPDF());
+    EXPECT_EQ(hr::printer_module().printer(), hr::GETPRNPDF());
+    EXPECT_EQ(hr::output_routing().pdf_output(), hr::GETPRNPDF());
+    EXPECT_TRUE(hr::PRNCONFGET(hr::prn::kPrinting).logical());
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), 98);
+    // Stray raw output goes to a scratch file of this process.
+    const std::string scratch = rt::output_device().printer_file();
+    EXPECT_NE(scratch.find("$pdf"), std::string::npos);
+    hr::ENDTOPDF();
+    EXPECT_FALSE(hr::ISPDF());
+    EXPECT_FALSE(hr::output_routing().pdf_output());
+    EXPECT_FALSE(hr::output_routing().local_printer());
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), 80);
+    EXPECT_FALSE(hr::PRNCONFGET(hr::prn::kPrinting).logical());
+    EXPECT_FALSE(std::filesystem::exists(dir() / scratch));
+    EXPECT_TRUE(std::filesystem::exists(dir() / "Raport_ kadry.pdf"));
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(PdfDriver, TextReadsBackInPlace) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    ASSERT_TRUE(hr::STARTTOPDF("T"));
+    hr::TPDFDrvr& d = *hr::GETPRNPDF();
+    rt::output_device().set_device(rt::DeviceKind::Printer);
+    hr::WINDEVPOS(0, 0);
+    hr::WINDEVOUT(Value("Zażółć gęślą jaźń"_cp));
+    hr::WINDEVPOS(1, 0);
+    hr::WINDEVOUT(Value("│Kowalski│"_cp));
+    hr::WINDEVPOS(2, 0);
+    hr::WINDEVOUT(Value("┌──┬──┐"_cp));
+    // A text set at column 10 after ten columns, at each density.
+    int r = 3;
+    for (const char* t : {"~~W10   ", "~~W12   ", "~~W17   "}) {
+        hr::WINDEVPOS(r, 0);
+        hr::WINDEVOUT(Value(std::string(t) + "0123456789"));
+        hr::WINDEVPOS(r, 10);
+        hr::WINDEVOUT(Value("X"));
+        ++r;
+    }
+    d.SetLeftMargin(36);
+    hr::WINDEVPOS(r, 0);
+    hr::WINDEVOUT(Value("0123456789"));
+    hr::WINDEVPOS(r, 10);
+    hr::WINDEVOUT(Value("Y"));
+    hr::KS2METHOD("~~NP    ");
+    hr::WINDEVOUT(Value("Druga strona"));
+    rt::output_device().set_device(rt::DeviceKind::Screen);
+    hr::ENDTOPDF();
+
+    const std::string text = text_of_pdf("T.pdf");
+    EXPECT_NE(text.find(rt::cp852_to_utf8("Zażółć gęślą jaźń"_cp)), std::string::npos) << text;
+    EXPECT_NE(text.find("│Kowalski│"), std::string::npos) << text;
+    EXPECT_NE(text.find("┌──┬──┐"), std::string::npos) << text;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(text.find(i < 3 ? "0123456789X" : "0123456789Y"), std::string::npos) << i << "\n" << text;
+    EXPECT_NE(text.find("Druga strona"), std::string::npos);
+    const std::string pdfinfo = info("pdfinfo", "T.pdf");
+    EXPECT_NE(pdfinfo.find("Pages:           2"), std::string::npos) << pdfinfo;
+    EXPECT_NE(pdfinfo.find("595.276 x 841.89 pts (A4)"), std::string::npos) << pdfinfo;
+    const std::string fonts = info("pdffonts", "T.pdf");
+    EXPECT_NE(fonts.find("Courier "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(PdfDriver, TrueTypeFontsAreEmbeddedAndLandscapeKept) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdffonts >/dev/null").status == 0, "pdffonts");
+    const std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
+    for (const char* f : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf"})
+        std::filesystem::copy_file(fonts / f, dir() / f);
+    hr::PRNCONFGET(13, Value("DejaVuSansMono.ttf"));
+    hr::PRNCONFGET(27, Value("DejaVuSansMono-Bold.ttf"));
+    hr::PRNCONFGET(28, Value("DejaVuSansMono-Oblique.ttf"));
+    hr::PRNCONFGET(hr::prn::kLandscape, Value(true));
+    ASSERT_TRUE(hr::STARTTOPDF("L"));
+    hr::TPDFDrvr& d = *hr::GETPRNPDF();
+    d.TextOut("Zwykły "_cp);
+    d.Bold(800);
+    d.TextOut("Gruby "_cp);
+    d.Italic(true);
+    d.TextOut("Pochyły"_cp);
+    hr::ENDTOPDF();
+    const std::string list = info("pdffonts", "L.pdf");
+    EXPECT_NE(list.find("DejaVuSansMono-Bold"), std::string::npos) << list;
+    EXPECT_NE(list.find("DejaVuSansMono-Oblique"), std::string::npos) << list;
+    EXPECT_EQ(list.find(" no  "), std::string::npos) << list;  // every font embedded
+    EXPECT_NE(info("pdfinfo", "L.pdf").find("841.89 x 595.276 pts (A4)"), std::string::npos);
+    EXPECT_NE(text_of_pdf("L.pdf").find(rt::cp852_to_utf8("Zwykły Gruby Pochyły"_cp)), std::string::npos);
+}
+
+TEST_F(PdfDriver, InterruptedReportStillGivesAFile) {
+    make_table(3);
+    define_report();
+    define("WLINT", [](std::span<Value>) -> Value { throw std::runtime_error("przerwany"); });
+    ASSERT_TRUE(hr::open_printer("PRZERWANY"));
+    EXPECT_THROW(hr::WYDRUK0(Value("PRZERWANY")), std::runtime_error);
+    hr::close_printer();
+    EXPECT_FALSE(hr::ISPDF());
+    EXPECT_NE(info("pdfinfo", "PRZERWANY.pdf").find("Pages:           1"), std::string::npos);
+    EXPECT_NE(text_of_pdf("PRZERWANY.pdf").find("Strona 1"), std::string::npos);
+}
+
+}  // namespace

@@ -21,7 +21,8 @@ using rt::Value;
 
 struct InTemp {
     std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hr_bench_export_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hr_bench_export_" + std::to_string(::getpid()));
     InTemp() {
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);

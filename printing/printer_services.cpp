@@ -26,8 +26,10 @@ std::unique_ptr<PrinterServices>& installed() {
 void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
 
 bool PrinterServices::offers(int code) const {
-    return code == 1 || code == 2 || code == 3 || code == 7 ||
-           code == 9 || code == 10 || code == 12;
+    if (code == 1 || code == 2 || code == 3 || code == 7) return true;
+    // The spreadsheet outputs: Excel, spreadsheet XML, CSV.
+    if (code == 9 || code == 10 || code == 12) return true;
+    return false;
 }
 
 bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(report); }

@@ -199,9 +199,8 @@ bool TPDFDrvr::Create(std::string file_name) {
 
     HPDF_UseUTFEncodings(doc_->pdf);
     const std::string box_file = box_font_file();
-    const char* box_name = std::filesystem::exists(box_file)
-                               ? HPDF_LoadTTFontFromFile(doc_->pdf, box_file.c_str(), HPDF_TRUE)
-                               : nullptr;
+    const char* box_name =
+        std::filesystem::exists(box_file) ? HPDF_LoadTTFontFromFile(doc_->pdf, box_file.c_str(), HPDF_TRUE) : nullptr;
     HPDF_ResetError(doc_->pdf);
     if (box_name) doc_->box = HPDF_GetFont(doc_->pdf, box_name, "UTF-8");
     HPDF_ResetError(doc_->pdf);
@@ -309,9 +308,9 @@ void TPDFDrvr::NewPage() {
         return;
     }
     ++pages_;
-    HPDFExec(HPDF_Page_SetSize(doc_->page, HPDF_PAGE_SIZE_A4,
-                               Orientation == 1 ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT),
-             "HPDF_Page_SetSize");
+    HPDFExec(
+        HPDF_Page_SetSize(doc_->page, HPDF_PAGE_SIZE_A4, Orientation == 1 ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT),
+        "HPDF_Page_SetSize");
     nHeight = HPDF_Page_GetHeight(doc_->page) - top_;
     nWidth = HPDF_Page_GetWidth(doc_->page);
     begin_text();

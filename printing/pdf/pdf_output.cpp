@@ -95,8 +95,8 @@ std::string GETPDFFILETOSAVE(std::string_view name) {
 
 bool READTTF(std::string& name) {
     if (!rt::has_console()) return false;
-    const std::vector<std::string> chosen =
-        open_file_names(rt::console(), "Wybór pliku TTF"_cp, {{"Pliki TTF", "*.TTF"}}, kOfnExplorer, "\\tq\\bin\\", "TTF");
+    const std::vector<std::string> chosen = open_file_names(
+        rt::console(), "Wybór pliku TTF"_cp, {{"Pliki TTF", "*.TTF"}}, kOfnExplorer, "\\tq\\bin\\", "TTF");
     if (chosen.empty()) return false;
     name = chosen.front();
     return true;

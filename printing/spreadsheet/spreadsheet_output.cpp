@@ -118,8 +118,8 @@ std::vector<std::string> split_params(std::string_view params) {
 }
 
 void report_start_failure(const std::string& program, const std::string& params, int error) {
-    tell("Wywołanie programu:;"_cp + program + ";z parametrami:;" + params +
-         ";zakończyło sie błędem o numerze: "_cp + rt::fmt::str(rt::fmt::Num{static_cast<double>(error), {0, 0}}, 3, 0));
+    tell("Wywołanie programu:;"_cp + program + ";z parametrami:;" + params + ";zakończyło sie błędem o numerze: "_cp +
+         rt::fmt::str(rt::fmt::Num{static_cast<double>(error), {0, 0}}, 3, 0));
 }
 
 }  // namespace

@@ -821,8 +821,8 @@ std::vector<std::string> GETLOGFILE() {
 bool CNV2CSV(std::string_view file) {
     std::optional<TIniFile> log = TIniFile::New(file);
     if (!log || file.size() < 3) return false;
-    Value rows = Value::array(
-        {Value::array({Value("Użytkownik"_cp), Value("Exe*Nazwa*PID"), Value("LogIn"), Value("LogOut")})});
+    Value rows =
+        Value::array({Value::array({Value("Użytkownik"_cp), Value("Exe*Nazwa*PID"), Value("LogIn"), Value("LogOut")})});
     for (const std::string& user : log->ReadSections()) {
         for (const std::string& key : log->ReadSection(user)) {
             const std::string value = log->ReadString(user, key);

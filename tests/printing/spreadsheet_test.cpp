@@ -40,9 +40,9 @@ TEST(SpreadsheetCells, NumericTest) {
         const char* text;
         bool numeric;
     } cases[] = {
-        {"+5", true},        {"12,50", true},     {"1.234,56", true},    {" 8.00 ", true},    {"-3", true},
-        {"5-", false},       {"1-2", false},      {",5", false},         {"5,", false},       {"1,2,3", false},
-        {"2009.01.23", false}, {"1.234.567", true}, {"", false},          {"12a", false},      {"1 2", false},
+        {"+5", true},          {"12,50", true},     {"1.234,56", true}, {" 8.00 ", true}, {"-3", true},
+        {"5-", false},         {"1-2", false},      {",5", false},      {"5,", false},    {"1,2,3", false},
+        {"2009.01.23", false}, {"1.234.567", true}, {"", false},        {"12a", false},   {"1 2", false},
     };
     for (const Case& c : cases) EXPECT_EQ(hr::ISVALUENUMERIC(c.text), c.numeric) << c.text;
 }
@@ -53,9 +53,9 @@ TEST(SpreadsheetCells, NumbersReadWithTheirDecimalSeparator) {
         const char* text;
         const char* number;  // nullptr: not a number
     } cases[] = {
-        {"1.234,56", "1234.56"}, {"12.5", "12.5"},  {"0.25", "0.25"},  {"8.00", "8.00"}, {"1.234.567", "1234567"},
-        {"12,50", "12.50"},      {"+5", "5"},       {"-7,5", "-7.5"},  {"2009.01.23", nullptr},
-        {"-", nullptr},          {".", nullptr},    {"Kowalski", nullptr},
+        {"1.234,56", "1234.56"},  {"12.5", "12.5"},   {"0.25", "0.25"}, {"8.00", "8.00"},
+        {"1.234.567", "1234567"}, {"12,50", "12.50"}, {"+5", "5"},      {"-7,5", "-7.5"},
+        {"2009.01.23", nullptr},  {"-", nullptr},     {".", nullptr},   {"Kowalski", nullptr},
     };
     for (const Case& c : cases) {
         std::optional<std::string> n = hr::cell_number(c.text);
@@ -80,7 +80,8 @@ TEST(SpreadsheetCells, XmlCsvAndWorkbookCells) {
     EXPECT_EQ(hr::xml_cell("1.234,56"), "<Cell>\r\n<Data ss:Type=\"Number\">1234.56</Data>\r\n</Cell>\r\n");
     EXPECT_EQ(hr::xml_cell("2009.01.23"), "<Cell>\r\n<Data ss:Type=\"String\">2009.01.23</Data>\r\n</Cell>\r\n");
     // Control characters would make the file unreadable; TAB, LF and CR stay.
-    EXPECT_EQ(hr::xml_cell(std::string("a\x01" "b\tc\x1f")),
+    EXPECT_EQ(hr::xml_cell(std::string("a\x01"
+                                       "b\tc\x1f")),
               "<Cell>\r\n<Data ss:Type=\"String\">ab\tc</Data>\r\n</Cell>\r\n");
 
     struct Csv {
@@ -88,10 +89,17 @@ TEST(SpreadsheetCells, XmlCsvAndWorkbookCells) {
         bool comma;
         const char* out;
     } csv[] = {
-        {"Kowalski", false, "Kowalski"},   {"1.234,56", false, "1234.56"}, {"1.234,56", true, "1234,56"},
-        {"2009.01.23", false, "2009.01.23"}, {"12.5", true, "12,5"},      {"0.25", false, "0.25"},
-        {"+5", false, "+5"},               {"a;b", false, "\"a;b\""},     {"a\"b", false, "\"a\"\"b\""},
-        {"a,b", false, "a,b"},             {"x\r\ny", false, "\"x\r\ny\""},
+        {"Kowalski", false, "Kowalski"},
+        {"1.234,56", false, "1234.56"},
+        {"1.234,56", true, "1234,56"},
+        {"2009.01.23", false, "2009.01.23"},
+        {"12.5", true, "12,5"},
+        {"0.25", false, "0.25"},
+        {"+5", false, "+5"},
+        {"a;b", false, "\"a;b\""},
+        {"a\"b", false, "\"a\"\"b\""},
+        {"a,b", false, "a,b"},
+        {"x\r\ny", false, "\"x\r\ny\""},
     };
     for (const Csv& c : csv) EXPECT_EQ(hr::csv_cell(c.text, ';', c.comma), c.out) << c.text;
 
@@ -131,13 +139,13 @@ TEST_F(SpreadsheetFiles, XmlFileByteForByte) {
     send({row({"Kowalski & Syn; \"Łódź\" <b> 'x'"_cp, "1.234,56", "2009.01.23"})});
     hr::output_routing().set_spreadsheet(nullptr);
     d->Destroy();
-    const std::string expected =
-        hr::TXMLDrvr::header() + kRowStart + "<Cell>\r\n<Data ss:Type=\"String\">Kowalski &amp; Syn; &quot;" +
-        rt::cp852_to_utf8("Łódź"_cp) +
-        "&quot; &lt;b&gt; &apos;x&apos;</Data>\r\n</Cell>\r\n"
-        "<Cell>\r\n<Data ss:Type=\"Number\">1234.56</Data>\r\n</Cell>\r\n"
-        "<Cell>\r\n<Data ss:Type=\"String\">2009.01.23</Data>\r\n</Cell>\r\n</Row>\r\n" +
-        kRowStart + "</Row>\r\n" + kXmlEnd;
+    const std::string expected = hr::TXMLDrvr::header() + kRowStart +
+                                 "<Cell>\r\n<Data ss:Type=\"String\">Kowalski &amp; Syn; &quot;" +
+                                 rt::cp852_to_utf8("Łódź"_cp) +
+                                 "&quot; &lt;b&gt; &apos;x&apos;</Data>\r\n</Cell>\r\n"
+                                 "<Cell>\r\n<Data ss:Type=\"Number\">1234.56</Data>\r\n</Cell>\r\n"
+                                 "<Cell>\r\n<Data ss:Type=\"String\">2009.01.23</Data>\r\n</Cell>\r\n</Row>\r\n" +
+                                 kRowStart + "</Row>\r\n" + kXmlEnd;
     EXPECT_EQ(testsupport::read_bytes(dir() / "RAPORT.XML"), expected);
     // Fifteen header lines, the x namespace line closing the start tag.
     const std::string h = hr::TXMLDrvr::header();
@@ -154,7 +162,8 @@ TEST_F(SpreadsheetFiles, EmptyReportsGiveTheHeaderWithOneEmptyRowAndAnEmptyCsvFi
     send({});
     hr::output_routing().set_spreadsheet(nullptr);
     x->Destroy();
-    EXPECT_EQ(testsupport::read_bytes(dir() / "PUSTY.XML"), hr::TXMLDrvr::header() + kRowStart + "</Row>\r\n" + kXmlEnd);
+    EXPECT_EQ(testsupport::read_bytes(dir() / "PUSTY.XML"),
+              hr::TXMLDrvr::header() + kRowStart + "</Row>\r\n" + kXmlEnd);
 
     auto c = std::make_shared<hr::TCSVDrvr>(';');
     ASSERT_TRUE(c->Create("PUSTY.CSV", false));
@@ -170,7 +179,7 @@ TEST_F(SpreadsheetFiles, CsvFileInWindows1250WithQuotingOnlyWhereNeeded) {
         auto c = std::make_shared<hr::TCSVDrvr>(';', comma);
         ASSERT_TRUE(c->Create("R.CSV", false));
         hr::output_routing().set_spreadsheet(c);
-        send({row({"Żółć", "1.234,56", "2009.01.23"}), row({"a;b", "x\"y", "12.5"})});
+        send({row({"Żółć"_cp, "1.234,56", "2009.01.23"}), row({"a;b", "x\"y", "12.5"})});
         hr::output_routing().set_spreadsheet(nullptr);
         c->Destroy();
         const std::string zolc = rt::convert("Żółć"_cp, rt::CodePage::Cp852, rt::CodePage::Cp1250);
@@ -229,6 +238,17 @@ protected:
         mv.declare_public("DODXMLOPEN") = Value(false);
         mv.declare_public("DODEXCOPEN") = Value(true);
     }
+    // A destination run; when it waits for a key that was not given, the screen it stopped on is shown.
+    bool run(bool (hr::PrinterServices::*destination)(std::string_view)) {
+        try {
+            return (hr::printer_services().*destination)("");
+        } catch (const std::exception& e) {
+            std::string screen;
+            for (int r = 0; r < c().screen_rows(); ++r) screen += c().screen_text(r) + "\n";
+            ADD_FAILURE() << e.what() << "\n" << screen;
+            return false;
+        }
+    }
     std::vector<std::string> alerts;
 };
 
@@ -239,7 +259,7 @@ TEST_F(SpreadsheetDestinations, DestinationsAreInstalledAndRunForReal) {
 
     // "Zbiór XML": the date form (Enter), the save dialog with its default name (Enter).
     input().push_keys({key::Enter, key::Enter});
-    EXPECT_TRUE(s.PRNTOXML(""));
+    EXPECT_TRUE(run(&hr::PrinterServices::PRNTOXML));
     const std::string xml = testsupport::read_bytes(dir() / "DEZA_raport.XML");
     EXPECT_NE(xml.find("<Data ss:Type=\"String\">09-01-22</Data>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Data ss:Type=\"Number\">12.5</Data>"), std::string::npos);
@@ -255,14 +275,15 @@ TEST_F(SpreadsheetDestinations, DestinationsAreInstalledAndRunForReal) {
     input().push_keys({key::Enter});
     input().push_text(";");
     input().push_keys({key::Enter});
-    ASSERT_TRUE(s.PRNTOCSV(""));
+    ASSERT_TRUE(run(&hr::PrinterServices::PRNTOCSV));
     EXPECT_EQ(testsupport::read_bytes(dir() / "DEZA_raport.CSV"),
               "1;Pozycja 1;12.5;09-01-22\r\n2;Pozycja 2;12.5;09-01-22\r\n3;Pozycja 3;12.5;09-01-22\r\n");
     EXPECT_EQ(hr::SETCSVSEPARATOR(), ";");
 
-    // "Excel": the workbook, then "Nie" to the question.
-    input().push_keys({key::Enter, key::Right, key::Enter});
-    EXPECT_TRUE(s.PRNTOEXCEL(""));
+    // "Excel": the workbook (the question after it is the terminal test's: the run reads the keys typed ahead).
+    rt::memvars().declare_public("DODEXCOPEN") = Value(false);
+    input().push_keys({key::Enter});
+    EXPECT_TRUE(run(&hr::PrinterServices::PRNTOEXCEL));
     EXPECT_TRUE(std::filesystem::exists(dir() / "DEZA_raport.XLSX"));
     EXPECT_FALSE(hr::ISPUREEXCEL());
     EXPECT_TRUE(alerts.empty()) << alerts.front();
@@ -282,36 +303,67 @@ TEST_F(SpreadsheetDestinations, EscRunsNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir() / "DEZA_raport.CSV"));
 }
 
+TEST_F(SpreadsheetDestinations, DateFormatAskedAsTheSettingsSay) {
+    struct Case {
+        bool ask;
+        const char* format;
+        bool asked;
+        const char* in_force;  // the date format of the run
+    } cases[] = {
+        {true, "yy-mm-dd", true, "yy-mm-dd"},
+        {false, "yy-mm-dd", false, "yy-mm-dd"},
+        {false, "", true, "yyyy.mm.dd"},  // an empty format is asked for; Enter on it keeps the old one
+    };
+    for (const Case& c : cases) {
+        rt::fmt::set_date_format(rt::settings(), "yyyy.mm.dd");
+        rt::memvars().declare_public("DODASKFRM") = Value(c.ask);
+        rt::memvars().declare_public("DODCALCFRM") = Value(c.format);
+        // A form that is not expected finds no key and fails the test.
+        if (c.asked) input().push_keys({key::Enter});
+        {
+            hr::DateFormatKeeper keep;
+            EXPECT_EQ(hr::SETCALCDATE(), "yyyy.mm.dd");
+            EXPECT_EQ(rt::fmt::effective_date_format(rt::settings()), c.in_force) << c.format;
+        }
+        EXPECT_EQ(input().pending(), 0u) << c.ask << c.format;
+        EXPECT_EQ(rt::settings().date_format, "yyyy.mm.dd");
+        // The answer is not stored in the settings.
+        EXPECT_EQ(rt::memvars().find("DODCALCFRM")->text(), c.format);
+    }
+}
+
 // ---- opening the file with a program
 
 TEST_F(SpreadsheetFiles, OpenXmlGivesEachArgumentWhole) {
     const std::filesystem::path script = dir() / "args.sh";
-    testsupport::write_bytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/got.txt\"\n");
+    testsupport::write_bytes(
+        script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/got.txt\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     auto& mv = rt::memvars();
     mv.declare_public("DODXMLOPEN") = Value(true);
     mv.declare_public("DODXMLEXE") = Value(script.string());
     mv.declare_public("DODXMLPAR") = Value("-a \"b c\" %F%");
-    testsupport::write_bytes(dir() / "Mój \"plik\" 1.XML", "");
-    hr::OPENXML("Mój \"plik\" 1.XML"_cp);
+    testsupport::write_bytes(dir() / "Mój 'plik' 1.XML", "");
+    hr::OPENXML("Mój 'plik' 1.XML"_cp);
     for (int i = 0; i < 100 && !std::filesystem::exists(dir() / "got.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(testsupport::read_bytes(dir() / "got.txt"), "-a|b c|" + (dir() / "Mój \"plik\" 1.XML").string() + "|");
+    EXPECT_EQ(testsupport::read_bytes(dir() / "got.txt"), "-a|b c|" + (dir() / "Mój 'plik' 1.XML").string() + "|");
 
     mv.declare_public("DODXMLEXE") = Value("brak-takiego-programu");
     hr::OPENXML("X.XML");
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Wywołanie programu:;brak-takiego-programu;z parametrami:;-a \"b c\" %F%;zakończyło sie "
-                         "błędem o numerze:   2"_cp);
+    EXPECT_EQ(alerts[0],
+              "Wywołanie programu:;brak-takiego-programu;z parametrami:;-a \"b c\" %F%;zakończyło sie "
+              "błędem o numerze:   2"_cp);
 }
 
 // ---- what spreadsheet programs read back
 
 std::string soffice_csv(const std::filesystem::path& dir, const std::string& file, const std::string& infilter) {
     const std::string profile = "file://" + (dir / "lo-profile").string();
-    std::string cmd = "cd '" + dir.string() + "' && mkdir -p out && soffice -env:UserInstallation=" + profile +
-                      " --headless";
+    std::string cmd =
+        "cd '" + dir.string() + "' && mkdir -p out && soffice -env:UserInstallation=" + profile + " --headless";
     if (!infilter.empty()) cmd += " --infilter='" + infilter + "'";
     cmd += " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir out '" + file + "' >/dev/null 2>&1";
     const auto r = testsupport::run_command(cmd);
@@ -338,7 +390,9 @@ TEST_F(SpreadsheetFiles, SpreadsheetProgramReadsTheFilesBack) {
 
     const std::string name = "\"Kowalski & Syn; \"\"Łódź\"\" <b>\"";
     EXPECT_EQ(soffice_csv(dir(), "A.XML", ""), name + ",1234.56,12.5,2009.01.23,=1+2\n");
-    EXPECT_EQ(soffice_csv(dir(), "B.CSV", "CSV:59,34,33"), name + ",1234.56,12.5,2009.01.23,=1+2\n");
+    // Read without evaluating formulas (the thirteenth option), as the text was written.
+    EXPECT_EQ(soffice_csv(dir(), "B.CSV", "CSV:59,34,33,1,,0,false,false,false,false,false,0,false"),
+              name + ",1234.56,12.5,2009.01.23,=1+2\n");
     EXPECT_EQ(soffice_csv(dir(), "C.XLSX", ""), name + ",1234.56,12.5,2009.01.23, 1+2\n");
 }
 

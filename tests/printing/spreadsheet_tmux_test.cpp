@@ -82,9 +82,10 @@ TEST_F(SpreadsheetDemo, XmlCsvAndWorkbookWithTheDefaultNames) {
     EXPECT_EQ(file("result.txt"), "wydruk=.T.\nrecno=2\n");
 
     if (testsupport::run_command("command -v soffice >/dev/null").status != 0) return;
-    const auto r = testsupport::run_command("cd '" + tmp.path().string() + "' && soffice -env:UserInstallation=file://" +
-                                            (tmp / "lo").string() +
-                                            " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir out DEZA_raport.XLSX >/dev/null 2>&1");
+    const auto r = testsupport::run_command("cd '" + tmp.path().string() +
+                                            "' && soffice -env:UserInstallation=file://" + (tmp / "lo").string() +
+                                            " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                                            "--outdir out DEZA_raport.XLSX >/dev/null 2>&1");
     ASSERT_EQ(r.status, 0);
     const std::string csv = file("out/DEZA_raport.csv");
     EXPECT_EQ(count(csv, "\n"), 3u) << csv;

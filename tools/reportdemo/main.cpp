@@ -27,8 +27,8 @@
 #include "printing/report_run.hpp"
 #include "printing/spreadsheet/spreadsheet_output.hpp"
 #include "runtime/console/clock.hpp"
-#include "runtime/console/device.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/device.hpp"
 #include "runtime/console/terminal.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/number.hpp"
@@ -87,12 +87,12 @@ void make_table(int records) {
 Value record_cells() {
     rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
     const double nr = wa.get("NR").number();
-    return Value::array({Value(number_text(nr)), Value(name_of_record()),
-                         Value(std::string(rt::fmt::alltrim(rt::devout_pict_text(Value::number(nr * 1234.5, 2),
-                                                                                 "@E 999,999.99")))),
-                         Value(std::string(rt::fmt::alltrim(rt::fmt::str(nr / 4, 6, 2)))),
-                         Value(rt::devout_text(Value(rt::Date::from_ymd(2009, 1, 22) + static_cast<int>(nr)))),
-                         Value(rt::utf8_to_cp852("Kowalski & Syn; \"Łódź\" <b>")), Value("=1+2")});
+    return Value::array(
+        {Value(number_text(nr)), Value(name_of_record()),
+         Value(std::string(rt::fmt::alltrim(rt::devout_pict_text(Value::number(nr * 1234.5, 2), "@E 999,999.99")))),
+         Value(std::string(rt::fmt::alltrim(rt::fmt::str(nr / 4, 6, 2)))),
+         Value(rt::devout_text(Value(rt::Date::from_ymd(2009, 1, 22) + static_cast<int>(nr)))),
+         Value(rt::utf8_to_cp852("Kowalski & Syn; \"Łódź\" <b>")), Value("=1+2")});
 }
 
 void register_report() {

@@ -128,9 +128,10 @@ TEST_F(ReportMenu, EscAtOnceIsFalse) {
 }
 
 TEST_F(ReportMenu, DestinationsNotThereYetSayItAndDoNotCount) {
-    // "Zbiór XML", then "Drukarka" with an empty printer list.
-    input().push_keys({key::Down, key::Down, key::Down, key::Enter, key::F10, key::Enter});
-    input().push_keys({key::Up, key::Up, key::Enter, key::F10, key::Enter, key::Esc});
+    // "Drukarki...", then "Drukarka" with an empty printer list.
+    input().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10,
+                       key::Enter});
+    input().push_keys({key::Up, key::Up, key::Up, key::Up, key::Up, key::Enter, key::F10, key::Enter, key::Esc});
     EXPECT_FALSE(hr::WYDRUK());
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_NE(shots[0].find("Ta funkcja nie jest jeszcze dostępna"), std::string::npos) << shots[0];

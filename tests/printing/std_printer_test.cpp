@@ -234,7 +234,8 @@ TEST_F(StdPrinterTest, WhatCannotBeOpenedSaysWhy) {
         {"NIEMA", 0, true, "Błąd podczas próby przygotowania do wydruku drukarki:"},
         {"Q", 0, false, "Błąd podczas próby przygotowania do wydruku drukarki:"},
         {"Q", 1, true, "Ta funkcja nie jest jeszcze dostępna"},
-        {"Q", 2, true, "Ta funkcja nie jest jeszcze dostępna"},
+        // The PDF driver knows no report font of that name.
+        {"Q", 2, true, "Brak lub błąd odczytu plików z fontami."},
     };
     for (const Case& c : cases) {
         queues->dests["Q"].accepting = c.accepting;

@@ -18,6 +18,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "startup/program/program.hpp"
 
 namespace {
 
@@ -330,6 +331,19 @@ TEST_F(SpreadsheetDestinations, DateFormatAskedAsTheSettingsSay) {
         // The answer is not stored in the settings.
         EXPECT_EQ(rt::memvars().find("DODCALCFRM")->text(), c.format);
     }
+}
+
+TEST_F(SpreadsheetDestinations, LoginLogBecomesACsvFile) {
+    testsupport::write_bytes(dir() / "REJLOG01.INI",
+                             "[ADMIN]\r\nDOVUR.EXE*DOVUR*1234=a-2009.01.22 08:00-b-2009.01.22 16:00\r\n"
+                             "DOVUR.EXE*DOVUR*99=\r\n");
+    input().push_keys({key::Enter});  // the separator offered
+    EXPECT_TRUE(hr::CNV2CSV("REJLOG01.INI"));
+    EXPECT_EQ(testsupport::read_bytes(dir() / "REJLOG01.CSV"),
+              rt::convert("Użytkownik"_cp, rt::CodePage::Cp852, rt::CodePage::Cp1250) +
+                  ",Exe*Nazwa*PID,LogIn,LogOut\r\n"
+                  "ADMIN,DOVUR.EXE*DOVUR*1234,2009.01.22 08:00,2009.01.22 16:00\r\n"
+                  "ADMIN,DOVUR.EXE*DOVUR*99,,\r\n");
 }
 
 // ---- opening the file with a program

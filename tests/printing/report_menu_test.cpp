@@ -129,8 +129,8 @@ TEST_F(ReportMenu, EscAtOnceIsFalse) {
 
 TEST_F(ReportMenu, DestinationsNotThereYetSayItAndDoNotCount) {
     // "Drukarki...", then "Drukarka" with an empty printer list.
-    input().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10,
-                       key::Enter});
+    input().push_keys(
+        {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10, key::Enter});
     input().push_keys({key::Up, key::Up, key::Up, key::Up, key::Up, key::Enter, key::F10, key::Enter, key::Esc});
     EXPECT_FALSE(hr::WYDRUK());
     ASSERT_EQ(shots.size(), 2u);

@@ -25,9 +25,12 @@ namespace {
 
 // Functions of the parts not built yet, each called by name from the code that is.
 const std::set<std::string> kNotBuiltYet = {
-    // parameter dialogs
+    // the printer configuration dialog
     "SETUP",
-    "SETUPN",
+    "PRNSETCONFIG",
+    // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
+    "ZASOPMEM",
+    "PLA_MEM",
     // card side dialogs
     "ADRESKORESP",
     "F_URLDOT",
@@ -72,8 +75,14 @@ const std::set<std::string> kNotBuiltYet = {
     // data archive
     "MODULEARCHIVE",
     "MODULERESTORE",
-    // bank standards
+    // bank standards, settlement documents and currency rates
     "ABANKINIT",
+    "GETDRDWNLIST",
+    "GETDRDMALIST",
+    "KONWERTID",
+    "SETRKKURS",
+    "KURS_KURS",
+    "SEEKACCOUNT",
 };
 
 const char* const kFolders[] = {"app",      "catalog", "common",  "declarations", "employees", "integration",

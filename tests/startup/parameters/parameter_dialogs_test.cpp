@@ -184,4 +184,74 @@ TEST_F(ParameterDialogs, AverageEmploymentWayIsSavedOnlyWithTheHighestRight) {
     }
 }
 
+// The end question offers "Zapis" only with the highest right: the last choice saves with it and leaves without.
+TEST_F(ParameterDialogs, InsurerDataSavedOnlyWithTheHighestRight) {
+    for (char right : {'1', '0'}) {
+        SCOPED_TRACE(std::string("right ") + right);
+        log_in(right);
+        // The addressee, then Esc to the end question and its last choice.
+        h.input().push_text("ZUS O/WARSZAWA");
+        h.input().push_keys({key::Enter, key::Esc, key::End, key::Enter});
+        hr::USTPAR_ZUS();
+        EXPECT_EQ(std::string(rt::fmt::alltrim(hr::ZUSMEM(2, true).text())), right == '0' ? "ZUS O/WARSZAWA" : "");
+    }
+}
+
+// PgUp on the first screen of the payer's data opens the second, whose first field is the tax office.
+TEST_F(ParameterDialogs, PageUpOnThePayersFirstScreenOpensTheSecond) {
+    log_in('0');
+    ASSERT_TRUE(hr::KELPOPEN(167, std::nullopt, "AP"));
+    auto& offices = ws_area("USKARB");
+    ASSERT_TRUE(offices.append_blank());
+    offices.put("KODUS", Value(std::string("1201")));
+    offices.put("NAZWAUS", Value(std::string("URZAD SKARBOWY")));
+    offices.commit();
+    offices.unlock_all();
+    hr::KELPCLOSE(167);
+    h.input().push_keys({key::PgUp});
+    h.input().push_text("1201");
+    // The second screen finished: the end question, its last choice.
+    h.input().push_keys({key::PgDn, key::End, key::Enter});
+    hr::USTPAR_PLA();
+    EXPECT_EQ(std::string(rt::fmt::alltrim(hr::KADPLA(24, true).text())), "1201");
+}
+
+// A new order of the employee list goes to the employee register's slot at once.
+TEST_F(ParameterDialogs, ChangedEmployeeOrderReachesTheRegisterAtOnce) {
+    log_in('0');
+    ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AP"));
+    hr::KELPCLOSE(164);
+    ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AP"));
+    auto& groups = ws_area("KALENGR");
+    ASSERT_TRUE(groups.append_blank());
+    groups.put("GRUPA", Value(std::string("S")));
+    groups.commit();
+    groups.unlock_all();
+    hr::KELPCLOSE(171);
+    std::vector<std::string> slots;
+    rt::functions().remove("CONTAINER");
+    rt::functions().add("CONTAINER", [&slots](std::span<Value> a) {
+        slots.push_back(std::to_string(static_cast<int>(a[0].number())) + "=" +
+                        std::to_string(static_cast<int>(a[1].number())));
+        return Value();
+    });
+    // Down to "Kolejność w kartotece", its list, the second order; the end question's last choice.
+    for (int i = 0; i < 20; ++i) h.input().push_keys({key::Down});
+    h.input().push_keys({key::Space, key::Down, key::Enter, key::PgDn, key::End, key::Enter});
+    hr::USTPAR_PRAC();
+    EXPECT_EQ(slots, std::vector<std::string>{"11=2"});
+    EXPECT_EQ(hr::KADRYUP(6, true).number(), 2);
+}
+
+// A negative entry fee is refused on leaving the field and again when the form ends: nothing is saved.
+TEST_F(ParameterDialogs, LoanFundRefusesNegativeAmounts) {
+    log_in('0');
+    h.input().push_keys({'-', '5', key::Enter, key::PgDn, key::Esc});
+    hr::USTPAR_KZP();
+    EXPECT_EQ(hr::KZPMEM(3, true).number(), 0);
+    h.input().push_keys({'7', key::Enter, key::PgDn});
+    hr::USTPAR_KZP();
+    EXPECT_EQ(hr::KZPMEM(3, true).number(), 7);
+}
+
 }  // namespace

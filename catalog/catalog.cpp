@@ -51,6 +51,8 @@ Descriptor descriptor_of(const TableRow& row) {
         if (f.fill.text) e.fill.text = f.fill.text;
         d.fields.push_back(std::move(e));
     }
+    d.owner_creates = row.owner_creates;
+    if (row.complete) row.complete(d);
     return d;
 }
 
@@ -112,6 +114,15 @@ std::optional<Descriptor> resolve(int id) {
 }  // namespace
 
 std::optional<Descriptor> KELPFILE(int id) { return KELPFILE(id, AdHocArgs{}); }
+
+bool created_by_owner(const Descriptor& d) {
+    if (d.owner_creates) return true;
+    const std::string dbf = upper_trim(d.dbf);
+    for (const catalog::CatalogModule* m : catalog::chain_modules())
+        for (const catalog::TableRow& r : m->rows)
+            if (r.owner_creates && upper_trim(r.dbf) == dbf) return true;
+    return false;
+}
 
 std::optional<Descriptor> KELPFILE(int id, const AdHocArgs& a) {
     declare_catalog_privates();

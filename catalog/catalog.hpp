@@ -39,6 +39,10 @@ struct AdHocArgs {
 };
 std::optional<Descriptor> KELPFILE(int id, const AdHocArgs& args);
 
+// Whether another module creates the table (its descriptor lists only the fields that module added later): the
+// flag of a catalogue descriptor, or, for one given as an array, the catalogue row of the same DBF.
+bool created_by_owner(const Descriptor& d);
+
 // Replacement names for tables with one file per period: the DBF and the index files in order.
 struct ReplacementNames {
     std::string dbf;

@@ -53,6 +53,8 @@ struct Descriptor {
     std::optional<std::string> data_class;      // item 7
     std::vector<IndexEntry> indexes;            // item 8
     std::vector<FieldEntry> fields;             // item 9
+    // Not in the array form: another module creates the table, so a missing one is never created from here.
+    bool owner_creates = false;
 
     bool has_memo_field() const;
 };

@@ -624,7 +624,8 @@ private:
 
     // A missing table is created from the descriptor's fields when the mode allows it and the person agrees.
     std::optional<Failure> create_if_missing() {
-        if (rt::fs::file_exists(dbf_path_) || desc_.fields.empty() || !m_.A) return std::nullopt;
+        if (rt::fs::file_exists(dbf_path_) || desc_.fields.empty() || !m_.A || created_by_owner(desc_))
+            return std::nullopt;
         bool go = m_.P || m_.E || ui_.ask("Stworzyć brakujący zbiór "_cp + dbf_path_, {"Tak"_cp, "Nie"_cp}) == 1;
         if (!go) return std::nullopt;
         std::error_code ec;

@@ -29,6 +29,7 @@
 #include "startup/errors/errorsys.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/menushell/menu_shell.hpp"
+#include "startup/parameters/parameter_dialogs.hpp"
 #include "startup/program/identity.hpp"
 #include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
@@ -80,6 +81,7 @@ void register_system_functions() {
     register_shell_functions(r);
     register_menu_shell_functions(r);
     register_menu_functions(r);
+    register_parameter_dialog_functions(r);
     register_declaration_functions(r);
     register_employee_functions(r);
     register_worktime_functions(r);

@@ -54,7 +54,18 @@ struct TableRow {
     std::span<const IndexRow> indexes;
     std::span<const FieldRow> fields;
     int item1 = 0;  // the descriptor's item 1 when it is not the id (help with four indexes opens in area 1)
+    // The table's own module creates it (the fields listed are only those its later versions added): the opener
+    // upgrades an installed one but never creates a missing one.
+    bool owner_creates = false;
+    // Settles what depends on the moment the descriptor is built (user-defined lists, another table's field
+    // width, the catalogue PRIVATEs).
+    void (*complete)(Descriptor&) = nullptr;
 };
+
+// A row of another module's table that this module only names: id, alias, DBF and class (nullptr: none).
+constexpr TableRow bare_row(int id, const char* alias, const char* dbf, const char* data_class) {
+    return TableRow{id, alias, nullptr, nullptr, dbf, nullptr, data_class, {}, {}};
+}
 
 struct CatalogModule {
     const char* name;  // KE_...

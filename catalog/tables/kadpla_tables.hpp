@@ -10,5 +10,7 @@ namespace hr::catalog {
 
 std::span<const TableRow> kadpla_employee_rows();
 std::span<const TableRow> kadpla_register_rows();
+// The payroll module's tables of the personnel data-set class.
+std::span<const TableRow> kadpla_payroll_rows();
 
 }  // namespace hr::catalog

@@ -4,8 +4,15 @@
 namespace hr::catalog {
 
 namespace {
-// None of the module's tables is listed: its ids resolve to nothing.
-constexpr std::span<const TableRow> kRows{};
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
+constexpr TableRow kRows[] = {
+    bare_row(170, "CE", "CE.DBF", "00_CEN"),
+    bare_row(172, "GC", "GRUPYCEN.DBF", "00_CEN"),
+    bare_row(173, "POL", "WYBPOLCE.DBF", "00_CEN"),
+    bare_row(174, "POL", "WYBPOLKC.DBF", "00_CEN"),
+};
+
 }  // namespace
 
 const CatalogModule& ke_cennik() {

@@ -4,10 +4,12 @@
 namespace hr::catalog {
 
 namespace {
-// The rate table only, without its indexes and fields.
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
 constexpr TableRow kRows[] = {
-    {113, "ST", nullptr, nullptr, "EPPST.DBF", nullptr, "16_EPP", {}, {}},
+    bare_row(113, "ST", "EPPST.DBF", "16_EPP"),
 };
+
 }  // namespace
 
 const CatalogModule& ke_epp() {

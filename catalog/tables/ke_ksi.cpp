@@ -4,8 +4,14 @@
 namespace hr::catalog {
 
 namespace {
-// None of the module's tables is listed: its ids resolve to nothing.
-constexpr std::span<const TableRow> kRows{};
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
+constexpr TableRow kRows[] = {
+    bare_row(176, "KSIEWID", "KSIEWID.DBF", "17_KSI"),
+    bare_row(177, "KSIDOK", "KSIDOK.DBF", "17_KSI"),
+    bare_row(178, "KSIKODY", "KSIKODY.DBF", "17_KSI"),
+};
+
 }  // namespace
 
 const CatalogModule& ke_ksi() {

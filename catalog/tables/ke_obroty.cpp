@@ -4,8 +4,15 @@
 namespace hr::catalog {
 
 namespace {
-// None of the module's tables is listed: its ids resolve to nothing.
-constexpr std::span<const TableRow> kRows{};
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
+constexpr TableRow kRows[] = {
+    bare_row(80, "NR", "DOKNR.DBF", "05_DO1"), bare_row(78, "DO", "DOKN.DBF", "05_DO1"),
+    bare_row(79, "DOP", "DOKP.DBF", "05_DO1"), bare_row(76, "OB", "OBRN.DBF", "05_DO1"),
+    bare_row(77, "OBP", "OBRP.DBF", "05_DO1"), bare_row(81, "AR", "OBRN.DBF", "09_MAG"),
+    bare_row(82, "ARP", "OBRP.DBF", "09_MAG"),
+};
+
 }  // namespace
 
 const CatalogModule& ke_obroty() {

@@ -4,26 +4,20 @@
 namespace hr::catalog {
 
 namespace {
-// The tables without their indexes and fields.
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
 constexpr TableRow kRows[] = {
-    {104, "KRST", nullptr, nullptr, "KRST.DBF", nullptr, "ST_DAT", {}, {}},
-    {98, "DZIAL", nullptr, nullptr, "DZIALY.DBF", nullptr, "ST_DAT", {}, {}},
-    {97, "OSOBY", nullptr, nullptr, "OSOBY.DBF", nullptr, "ST_DAT", {}, {}},
-    {102, "FUNDUSZ", nullptr, nullptr, "FUNDUSZ.DBF", nullptr, "ST_DAT", {}, {}},
-    {99, "TYPYDOK", nullptr, nullptr, "TYPYDOK.DBF", nullptr, "ST_DAT", {}, {}},
-    {103, "KST", nullptr, nullptr, "KST.DBF", nullptr, "ST_DAT", {}, {}},
-    {96, "ROCZ", nullptr, nullptr, "ROCZ.DBF", nullptr, "ST_DAT", {}, {}},
-    {91, "DOKRUCH", nullptr, nullptr, "DOKRUCH.DBF", nullptr, "ST_DAT", {}, {}},
-    {92, "AMORT", nullptr, nullptr, "AMORT.DBF", nullptr, "ST_DAT", {}, {}},
-    {93, "UBEZP", nullptr, nullptr, "UBEZP.DBF", nullptr, "ST_DAT", {}, {}},
-    {94, "STDOW", nullptr, nullptr, "STDOW.DBF", nullptr, "ST_DAT", {}, {}},
-    {95, "STDEKR", nullptr, nullptr, "STDEKR.DBF", nullptr, "ST_DAT", {}, {}},
-    {100, "PLAM", nullptr, nullptr, "PLAM.DBF", nullptr, "ST_DAT", {}, {}},
-    {101, "PLAP", nullptr, nullptr, "PLAP.DBF", nullptr, "ST_DAT", {}, {}},
-    {105, "INWM", nullptr, nullptr, "INWM.DBF", nullptr, "ST_DAT", {}, {}},
-    {106, "INWP", nullptr, nullptr, "INWP.DBF", nullptr, "ST_DAT", {}, {}},
-    {107, "PACZFK", nullptr, nullptr, "PACZFK.DBF", nullptr, "ST_DAT", {}, {}},
+    bare_row(104, "KRST", "KRST.DBF", "ST_DAT"),      bare_row(98, "DZIAL", "DZIALY.DBF", "ST_DAT"),
+    bare_row(97, "OSOBY", "OSOBY.DBF", "ST_DAT"),     bare_row(102, "FUNDUSZ", "FUNDUSZ.DBF", "ST_DAT"),
+    bare_row(99, "TYPYDOK", "TYPYDOK.DBF", "ST_DAT"), bare_row(103, "KST", "KST.DBF", "ST_DAT"),
+    bare_row(96, "ROCZ", "ROCZ.DBF", "ST_DAT"),       bare_row(91, "DOKRUCH", "DOKRUCH.DBF", "ST_DAT"),
+    bare_row(92, "AMORT", "AMORT.DBF", "ST_DAT"),     bare_row(93, "UBEZP", "UBEZP.DBF", "ST_DAT"),
+    bare_row(94, "STDOW", "STDOW.DBF", "ST_DAT"),     bare_row(95, "STDEKR", "STDEKR.DBF", "ST_DAT"),
+    bare_row(100, "PLAM", "PLAM.DBF", "ST_DAT"),      bare_row(101, "PLAP", "PLAP.DBF", "ST_DAT"),
+    bare_row(105, "INWM", "INWM.DBF", "ST_DAT"),      bare_row(106, "INWP", "INWP.DBF", "ST_DAT"),
+    bare_row(107, "PACZFK", "PACZFK.DBF", "ST_DAT"),
 };
+
 }  // namespace
 
 const CatalogModule& ke_st() {

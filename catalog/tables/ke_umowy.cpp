@@ -4,16 +4,18 @@
 namespace hr::catalog {
 
 namespace {
-// The tables whose ids the fixed-asset catalogue also uses; the module's other tables, and the indexes and fields
-// of these, are added with its table list.
+
+// The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
 constexpr TableRow kRows[] = {
-    {91, "OFERTY", nullptr, nullptr, "OFERTY.DBF", nullptr, "03_BA6", {}, {}},
-    {92, "OFERTYP", nullptr, nullptr, "OFERTYP.DBF", nullptr, "03_BA6", {}, {}},
-    {93, "OFERTYN", nullptr, nullptr, "OFERTYN.DBF", nullptr, "03_BA6", {}, {}},
-    {94, "PROFOR", nullptr, nullptr, "PROFOR.DBF", nullptr, "03_BA4", {}, {}},
-    {95, "PROFORP", nullptr, nullptr, "PROFORP.DBF", nullptr, "03_BA4", {}, {}},
-    {96, "PROFORN", nullptr, nullptr, "PROFORN.DBF", nullptr, "03_BA4", {}, {}},
+    bare_row(38, "UMOWY", "UMOWY.DBF", "03_BA4"),     bare_row(39, "UMOWYP", "UMOWYP.DBF", "03_BA4"),
+    bare_row(212, "UMOWYN", "UMOWYN.DBF", "03_BA4"),  bare_row(91, "OFERTY", "OFERTY.DBF", "03_BA6"),
+    bare_row(92, "OFERTYP", "OFERTYP.DBF", "03_BA6"), bare_row(93, "OFERTYN", "OFERTYN.DBF", "03_BA6"),
+    bare_row(94, "PROFOR", "PROFOR.DBF", "03_BA4"),   bare_row(95, "PROFORP", "PROFORP.DBF", "03_BA4"),
+    bare_row(96, "PROFORN", "PROFORN.DBF", "03_BA4"), bare_row(42, "UMOWY", "ZAMOW.DBF", "03_BA3"),
+    bare_row(43, "UMOWYP", "ZAMOWP.DBF", "03_BA3"),   bare_row(211, "UMOWYN", "ZAMOWN.DBF", "03_BA3"),
+    bare_row(14, "OPZL", "OPAKZLE.DBF", "03_BA4"),
 };
+
 }  // namespace
 
 const CatalogModule& ke_umowy() {

@@ -12,6 +12,25 @@ using namespace rt::args;
 
 void register_table_row_functions(rt::FunctionRegistry& r) {
     r.add("TOUE", [](Args a) { return Value(arg(a, 0).is_text() && TOUE(arg(a, 0).text())); });
+    r.add("CYFRY", [](Args a) { return Value(CYFRY(text_or(a, 0))); });
+    r.add("WALKL", [](Args) { return Value(WALKL()); });
+    r.add("RABKL", [](Args a) { return Value(RABKL(int_or(a, 0, 0))); });
+    r.add("LAST_DAY", [](Args a) { return Value(LAST_DAY(text_or(a, 0), text_or(a, 1))); });
+    r.add("WEZ_DATA", [](Args a) { return Value(WEZ_DATA(text_or(a, 0))); });
+    r.add("WST_DATA", [](Args a) { return Value(WST_DATA(text_or(a, 0))); });
+    r.add("RK1DOBR", [](Args a) {
+        rt::Date d = arg(a, 0).is_date() ? arg(a, 0).date() : rt::Date();
+        return Value(RK1DOBR(d, text_or(a, 1), text_or(a, 2)));
+    });
+    r.add("SETIDENT", [](Args a) { return Value(SETIDENT(text_or(a, 0))); });
+    r.add("DLIND", [](Args) { return Value::integer(DLIND()); });
+    r.add("F_STPROC", [](Args) { return F_STPROC(); });
+    r.add("CAT_FILL_P_CHOR", [](Args) { return payroll_sickness_flag(); });
+    r.add("CAT_FILL_P_PIT", [](Args) { return payroll_tax_form_flag(); });
+    r.add("INITKPRMEM", [](Args a) {
+        INITKPRMEM(text_or(a, 0));
+        return Value();
+    });
 
     // Fill of the employee's TYTUB widened from four characters to six: the old four and the two digits.
     r.add("CAT_FILL_TYTUB", [](Args) -> Value {

@@ -53,7 +53,7 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
     try {
         ProtectedSection guard;
         OsFile f = OsFile::open(path, false);
-        char h[540];
+        char h[ntx::kPageSize];
         if (f.read_at(0, h, sizeof h) != sizeof h) return false;
         auto text = [&](int off) {
             std::size_t n = 0;
@@ -61,7 +61,7 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
             return std::string(h + off, n);
         };
         spec.key_expr = text(22);
-        spec.for_expr = text(282);
+        spec.for_expr = ntx::header_for_text(reinterpret_cast<const unsigned char*>(h));
         spec.unique = h[278] != 0;
         spec.descending = h[280] != 0;
         return !spec.key_expr.empty();

@@ -135,6 +135,49 @@ void Index::Impl::write_exact(const void* buf, std::size_t n, std::uint64_t at) 
     }
 }
 
+namespace {
+
+constexpr unsigned char kForTailMark[4] = {'F', 'O', 'R', '+'};
+
+std::uint32_t for_checksum(const unsigned char* p, std::size_t n) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+std::string header_for_text(const unsigned char* h) {
+    const unsigned char* field = h + 282;
+    const auto* z = static_cast<const unsigned char*>(std::memchr(field, 0, 256));
+    std::size_t n = z ? static_cast<std::size_t>(z - field) : kMaxExprSize;
+    std::string text(reinterpret_cast<const char*>(field), n);
+    const unsigned char* tail = h + kForTailOffset;
+    if (n != kMaxExprSize || std::memcmp(tail, kForTailMark, 4) != 0) return text;
+    std::size_t len = std::size_t(tail[4]) | (std::size_t(tail[5]) << 8);
+    if (len == 0 || len > std::size_t(kMaxForSize - kMaxExprSize)) return text;
+    std::uint32_t sum = std::uint32_t(tail[6]) | (std::uint32_t(tail[7]) << 8) | (std::uint32_t(tail[8]) << 16) |
+                        (std::uint32_t(tail[9]) << 24);
+    // A continuation left by an earlier build belongs to another first part: another program rebuilt the file.
+    if (sum != for_checksum(field, n)) return text;
+    return text + std::string(reinterpret_cast<const char*>(tail + 10), len);
+}
+
+void put_header_for_text(unsigned char* h, const std::string& text) {
+    std::memset(h + 282, 0, 256);
+    std::memcpy(h + 282, text.data(), std::min<std::size_t>(text.size(), kMaxExprSize));
+    unsigned char* tail = h + kForTailOffset;
+    std::memset(tail, 0, std::size_t(kMaxForSize - kMaxExprSize) + 10);
+    if (text.size() <= std::size_t(kMaxExprSize)) return;
+    const std::size_t len = std::min<std::size_t>(text.size(), kMaxForSize) - kMaxExprSize;
+    std::memcpy(tail, kForTailMark, 4);
+    tail[4] = static_cast<unsigned char>(len & 0xFF);
+    tail[5] = static_cast<unsigned char>(len >> 8);
+    const std::uint32_t sum = for_checksum(h + 282, kMaxExprSize);
+    for (int i = 0; i < 4; ++i) tail[6 + i] = static_cast<unsigned char>(sum >> (8 * i));
+    std::memcpy(tail + 10, text.data() + kMaxExprSize, len);
+}
+
 void Index::Impl::parse_header(const unsigned char* h) {
     Header x;
     x.signature = rd16(h);
@@ -163,7 +206,8 @@ void Index::Impl::parse_header(const unsigned char* h) {
     x.key_expr = text(22, "key expression");
     x.unique = h[278] != 0;
     x.descending = h[280] != 0;
-    x.for_expr = text(282, "FOR expression");
+    text(282, "FOR expression");
+    x.for_expr = header_for_text(h);
     if ((x.root % kPageSize) || x.root < kPageSize) corrupt("bad root page offset " + std::to_string(x.root));
     if (x.free_page % kPageSize) corrupt("bad free page offset " + std::to_string(x.free_page));
     hdr = std::move(x);
@@ -183,7 +227,7 @@ void Index::Impl::encode_header(unsigned char* h) const {
     std::memcpy(h + 22, hdr.key_expr.data(), std::min<std::size_t>(hdr.key_expr.size(), kMaxExprSize));
     h[278] = hdr.unique ? 1 : 0;
     h[280] = hdr.descending ? 1 : 0;
-    std::memcpy(h + 282, hdr.for_expr.data(), std::min<std::size_t>(hdr.for_expr.size(), kMaxExprSize));
+    put_header_for_text(h, hdr.for_expr);
 }
 
 void Index::Impl::refresh() {
@@ -1068,7 +1112,7 @@ void check_spec(const std::string& n, const IndexSpec& spec, const KeyList& keys
         throw NtxError(NtxError::Kind::Argument, n, "bad key size " + std::to_string(spec.key_size));
     if (keys.key_size() != spec.key_size)
         throw NtxError(NtxError::Kind::Argument, n, "key list does not match the key size");
-    if (spec.key_expr.size() > kMaxExprSize || spec.for_expr.size() > kMaxExprSize)
+    if (spec.key_expr.size() > kMaxExprSize || spec.for_expr.size() > kMaxForSize)
         throw NtxError(NtxError::Kind::Argument, n, "expression too long for an index");
     if (spec.key_decimals < 0 || (spec.key_decimals && spec.key_decimals >= spec.key_size))
         throw NtxError(NtxError::Kind::Argument, n, "bad key decimals");

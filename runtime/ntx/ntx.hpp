@@ -32,6 +32,15 @@ namespace rt::ntx {
 constexpr int kPageSize = 1024;
 constexpr int kMaxKeySize = 256;
 constexpr int kMaxExprSize = 255;  // expression texts are NUL-terminated in 256-byte fields
+// A FOR condition longer than its field keeps its first 255 characters there (what the suite's other programs
+// see) and the rest in the header's unused bytes, marked and tied to the first part by a checksum, so that it
+// reads back whole and an unchanged condition matches itself.
+constexpr int kForTailOffset = 600;
+constexpr int kMaxForSize = kMaxExprSize + (1016 - kForTailOffset - 10);
+// The FOR text of a 1024-byte header: the field, with its continuation when one belongs to it.
+std::string header_for_text(const unsigned char* header);
+// Writes a FOR text into a header: the field and, for a longer text, the continuation.
+void put_header_for_text(unsigned char* header, const std::string& text);
 constexpr std::uint64_t kUpdateLockOffset = 1000000000ULL;
 
 // How keys compare. The file does not store it: the caller knows it from the key expression's value.

@@ -13,13 +13,14 @@ namespace rt {
 
 namespace {
 // Sorted: looked up by binary search.
-constexpr std::array<std::string_view, 59> kPure = {
-    "ABS",    "ALLTRIM", "ASC",       "AT",      "CDOW",    "CHR",  "CMONTH",  "CPXCHANGE", "CTOD",      "DATE",
-    "DAY",    "DELETED", "DESCEND",   "DOW",     "DTOC",    "DTOS", "EMPTY",   "FIELDGET",  "IF",        "IIF",
-    "INT",    "ISALPHA", "ISDIGIT",   "ISLOWER", "ISUPPER", "LEFT", "LEN",     "LOWER",     "LTRIM",     "MAX",
-    "MIN",    "MOD",     "MONTH",     "PADC",    "PADL",    "PADR", "RAT",     "RECNO",     "REPLICATE", "RIGHT",
-    "ROUND",  "RTRIM",   "SECONDS",   "SPACE",   "SSS",     "STOD", "STR",     "STRTRAN",   "STRZERO",   "STUFF",
-    "SUBSTR", "TIME",    "TRANSFORM", "TRIM",    "UPPER",   "VAL",  "VALTYPE", "XROUND",    "YEAR",
+constexpr std::array<std::string_view, 62> kPure = {
+    "ABS",     "ALLTRIM",   "ASC",   "AT",      "CDOW",      "CHR",     "CMONTH",  "CPXCHANGE", "CTOD",
+    "CYFRY",   "DATE",      "DAY",   "DELETED", "DESCEND",   "DOW",     "DTOC",    "DTOS",      "EMPTY",
+    "EQ",      "FIELDGET",  "IF",    "IIF",     "INT",       "ISALPHA", "ISDIGIT", "ISLOWER",   "ISUPPER",
+    "LEFT",    "LEN",       "LOWER", "LTRIM",   "MAX",       "MIN",     "MOD",     "MONTH",     "PADC",
+    "PADL",    "PADR",      "RAT",   "RECNO",   "REPLICATE", "RIGHT",   "RK1DOBR", "ROUND",     "RTRIM",
+    "SECONDS", "SPACE",     "SSS",   "STOD",    "STR",       "STRTRAN", "STRZERO", "STUFF",     "SUBSTR",
+    "TIME",    "TRANSFORM", "TRIM",  "UPPER",   "VAL",       "VALTYPE", "XROUND",  "YEAR",
 };
 static_assert(std::is_sorted(kPure.begin(), kPure.end()));
 }  // namespace

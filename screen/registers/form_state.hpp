@@ -30,6 +30,28 @@ rt::Value GETXWP();
 rt::Value GETXWK();
 rt::Value GETXIL();
 rt::Value SETCARGO(const rt::Value& fields);
+// The further accessors, for the header ('P') or the specification ('N'); nothing calls them but names.
+rt::Value SETAREA(char part, const rt::Value& area);
+rt::Value GETCARGO();  // the selected part's
+rt::Value GETCARGOOF(char part);
+rt::Value SETCARGOOF(char part, const rt::Value& fields);  // a copy
+rt::Value SETCARGOP(const rt::Value& fields);
+rt::Value SETCARGOITEM(char part, const rt::Value& n, const rt::Value& value);  // item n (1-based)
+rt::Value SETREFRESH(const rt::Value& flag);
+rt::Value GETSTDPRINT();
+rt::Value SETSTDPRINT(const rt::Value& flag);
+rt::Value SETSCOPEOF(char part, const rt::Value& block);  // a non-block changes nothing
+rt::Value GETSCOPEOF(char part);
+rt::Value GETXYOF(char part);  // {top, left, bottom, right}, NIL without a form
+rt::Value SETXYOF(char part, const rt::Value& rect);
+rt::Value GETXY();
+rt::Value SETXY(const rt::Value& rect);
+rt::Value GETXILOF(char part);
+rt::Value GETXWPOF(char part);
+rt::Value GETXWKOF(char part);
+rt::Value GETGETPOS();
+// A number above 0 at four decimals.
+bool ISGZNUM(const rt::Value& v);
 // F_TOEWID: the forms engine's "to register" operation; without a form there is nothing to switch to.
 rt::Value F_TOEWID();
 // F_SETT/F_UNSETT: the register keys for a form (macros off, group keys bound) and back.

@@ -133,7 +133,8 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
         rt::fs::make_dirs(c.folder);
     }
 
-    // Every member table the catalogue describes with its fields, in its class folder.
+    // Every member table the catalogue describes with its fields, in its class folder, but those another module
+    // creates.
     for (const ClassFolder& c : classes) {
         std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
         if (!sc) continue;
@@ -141,7 +142,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
             if (!std::holds_alternative<int>(m.what)) continue;
             const int id = std::get<int>(m.what);
             std::optional<hr::Descriptor> d = hr::KELPFILE(id);
-            if (!d || d->fields.empty()) continue;
+            if (!d || d->fields.empty() || d->owner_creates) continue;
             create_table(id);
         }
     }

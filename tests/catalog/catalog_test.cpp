@@ -6,6 +6,7 @@
 #include "catalog_fixture.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/screen_by_name.hpp"
 
 namespace {
 
@@ -281,8 +282,12 @@ TEST_F(Catalog, SssRightAlignsInSix) {
 // keys and conditions that compile, field names of at most ten characters.
 TEST_F(Catalog, InvariantsOverTheWholeCatalogue) {
     using namespace hr::catalog;
-    // The leave rules' entitlement, called by the fill of the employee's POZOSTAJE.
-    const std::set<std::string> kRegisteredElsewhere{"LICZURLNAL"};
+    // The leave rules' entitlement, called by the fill of the employee's POZOSTAJE; the settlement functions the
+    // fills of the payments, documents, cash reports and customers call.
+    const std::set<std::string> kRegisteredElsewhere{"LICZURLNAL", "KONWERTID", "SETRKKURS", "KURS_KURS",
+                                                     "SEEKACCOUNT"};
+    // The money comparison in the documents' conditions.
+    if (!rt::functions().contains("EQ")) hr::register_screen_functions(rt::functions());
     std::map<int, std::vector<std::string>> owners;
     auto check_row = [&](const TableRow& r, const char* module) {
         SCOPED_TRACE(std::string(module) + " id " + std::to_string(r.id));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "register_fixture.hpp"
+#include "runtime/format/strings.hpp"
 #include "screen/registers/form_state.hpp"
 #include "screen/registers/key_bar.hpp"
 
@@ -68,6 +69,64 @@ TEST_F(EngineFunctions, FormsEngineStateWithoutAForm) {
     EXPECT_EQ(eval("SETPOSITION(4)").number(), 0);
     EXPECT_EQ(eval("GETPOSITION()").number(), 4);
     EXPECT_TRUE(eval("GETXWP()").is_nil());
+}
+
+// The further accessors: P the header, N the specification, each setter giving back the old value.
+TEST_F(EngineFunctions, FormsEngineAccessorsOfBothParts) {
+    const struct {
+        const char* expr;
+        const char* want;  // the value's display text, "NIL" for none
+    } steps[] = {
+        {"GETCARGOP()", "{}"},
+        {"GETCARGON()", "{}"},
+        {"GETXYP()", "NIL"},
+        {"GETXILN()", "NIL"},
+        {"GETXWPP()", "NIL"},
+        {"GETS_FN()", "NIL"},
+        {"GETGETPOS()", "NIL"},
+        {"GETSTDPRINT()", "NIL"},
+        {"SETPAREA(3)", "NIL"},
+        {"SETPAREA(5)", "3"},
+        {"GETPAREA()", "5"},
+        {"SETNAREA(7)", "NIL"},
+        {"GETNAREA()", "7"},
+        {"SETXYP({4, 0, 12, 79})", "NIL"},
+        {"LEN(GETXYP())", "4"},
+        {"GETXWPP()", "4"},
+        {"GETXWKP()", "12"},
+        {"GETXY()[3]", "12"},  // the header is the selected part
+        {"SETCARGON({'A', 'B'})", "{}"},
+        {"LEN(GETCARGON())", "2"},
+        {"SETNCARGO(2, 'C')", "B"},
+        {"GETCARGON()[2]", "C"},
+        {"SETNCARGO(3, 'D')", "NIL"},  // beyond the descriptions: nothing changes
+        {"LEN(GETCARGON())", "2"},
+        {"SETS_FP('FIELD->X')", "NIL"},  // only a block is taken
+        {"GETS_FP()", "NIL"},
+        {"SETPOSITION(2)", "0"},
+        {"GETGETPOS()", "6"},
+        {"SETREFRESH(.T.)", "NIL"},
+        {"SETREFRESH(.F.)", ".T."},
+        {"SETSTDPRINT(.T.)", "NIL"},
+        {"GETSTDPRINT()", ".T."},
+    };
+    for (const auto& s : steps) {
+        Value v = eval(s.expr);
+        std::string text = v.is_nil() ? "NIL" : v.is_array() && v.array_items().empty() ? "{}" : rt::display_text(v);
+        EXPECT_EQ(std::string(rt::fmt::alltrim(text)), s.want) << s.expr;
+    }
+    EXPECT_TRUE(eval("SETS_FN({|| .T.})").is_nil());
+    EXPECT_TRUE(eval("EVAL(GETS_FN())").logical());
+}
+
+TEST_F(EngineFunctions, PositiveNumberAtFourDecimals) {
+    const struct {
+        const char* expr;
+        bool want;
+    } cases[] = {{"ISGZNUM(1)", true},  {"ISGZNUM(0.0001)", true}, {"ISGZNUM(0.00004)", false},
+                 {"ISGZNUM(0)", false}, {"ISGZNUM(-5)", false},    {"ISGZNUM('1')", false},
+                 {"ISGZNUM()", false},  {"ISGZNUM(.T.)", false}};
+    for (const auto& c : cases) EXPECT_EQ(eval(c.expr).logical(), c.want) << c.expr;
 }
 
 TEST_F(EngineFunctions, KeyBarFitsItemsToTheScreenWidthKeepingTheirNumbers) {

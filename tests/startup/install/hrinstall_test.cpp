@@ -142,8 +142,11 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     for (const char* f :
          {"C/TQ/KADPLA/PERSONEL.DBF", "C/TQ/KADPLA/ABSENC.DBF", "C/TQ/KADPLA/KALEN.DBF", "C/TQ/GM/WALUTY.DBF",
           "C/TQ/GM/WALUTY.NTX", "C/TQ/INSTAL/KELPHEL4.NTX", "C/TQ/INSTAL/UZYTKID.NTX", "C/TQ/INSTAL/SETDEPTS.DBF",
-          "C/TQ/KADPLA/KRAJP.DBF", "C/TQ/KADPLA/KRAJP.NTX"})
+          "C/TQ/KADPLA/KRAJP.DBF", "C/TQ/KADPLA/KRAJP.NTX", "C/TQ/KADPLA/CZYNNOSC.DBF", "C/TQ/KADPLA/CZYNNOSC.NTX",
+          "C/TQ/SOT/KASY.DBF", "C/TQ/SOT/KASABANK.NTX"})
         EXPECT_TRUE(fs::exists(root() / f)) << f;
+    // The payroll's own tables are the payroll module's to create.
+    for (const char* f : {"C/TQ/KADPLA/TYPY.DBF", "C/TQ/KADPLA/KARTAP.DBF"}) EXPECT_FALSE(fs::exists(root() / f)) << f;
     EXPECT_TRUE(rt::read_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM").empty());
 
     // The printer list: the virtual printer, the default, of kind 1.

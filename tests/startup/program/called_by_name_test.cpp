@@ -25,9 +25,12 @@ namespace {
 
 // Functions of the parts not built yet, each called by name from the code that is.
 const std::set<std::string> kNotBuiltYet = {
-    // parameter dialogs
+    // the printer configuration dialog
     "SETUP",
-    "SETUPN",
+    "PRNSETCONFIG",
+    // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
+    "ZASOPMEM",
+    "PLA_MEM",
     // group pay change
     "ANGAZ_GR",
     // user-defined registers
@@ -61,8 +64,14 @@ const std::set<std::string> kNotBuiltYet = {
     "FORM_WLASNE",
     "WNIOSEKURL",
     "ZLECUMFORM",
-    // bank standards
+    // bank standards, settlement documents and currency rates
     "ABANKINIT",
+    "GETDRDWNLIST",
+    "GETDRDMALIST",
+    "KONWERTID",
+    "SETRKKURS",
+    "KURS_KURS",
+    "SEEKACCOUNT",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

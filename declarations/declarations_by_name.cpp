@@ -5,6 +5,7 @@
 
 #include "declarations/kedu13.hpp"
 #include "declarations/kedu_xml.hpp"
+#include "declarations/zus_by_name.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -107,6 +108,8 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     r.add("LICZET", [](Args a) { return Value(LICZET(num(a, 0, "LICZET"))); });
     r.add("DOBRADATA", [](Args a) { return Value(DOBRADATA(date(a, 0, "DOBRADATA"))); });
     r.add("D2DDMM", [](Args a) { return Value(D2DDMM(date(a, 0, "D2DDMM"))); });
+
+    register_zus_functions(r);
 }
 
 }  // namespace hr

@@ -171,11 +171,23 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
     a.fields.assign(fields.begin(), fields.end());
     if (MYALERT(c, a) != 1) return false;
 
-    KeduJob job;
-    job.form = form;
-    job.path = std::string(rt::fmt::alltrim(folder.text())) + std::string(rt::fmt::alltrim(name.text()));
-    job.blocks = blocks;
     KeduDialogUi ui(c);
+    return write_kedu_documents(
+        *form, std::string(rt::fmt::alltrim(folder.text())) + std::string(rt::fmt::alltrim(name.text())), records, fill,
+        ui);
+}
+
+bool write_kedu_documents(const KeduForm& form, const std::string& path, const std::vector<std::uint32_t>& records,
+                          const rt::Value& fill, KeduUi& ui) {
+    KeduBlockWriter blocks = kedu_block_writer(form.code);
+    if (!blocks) {
+        ui.tell("Ta funkcja nie jest jeszcze dostępna"_cp);
+        return false;
+    }
+    KeduJob job;
+    job.form = &form;
+    job.path = path;
+    job.blocks = blocks;
     if (records.empty()) {
         job.members = fill;
         return write_kedu_file(job, ui);

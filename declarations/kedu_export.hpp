@@ -63,6 +63,12 @@ struct KeduJob {
 // temporary file and goes on to the caller.
 bool write_kedu_file(const KeduJob& job, KeduUi& ui);
 
+// What KEDUALL does once its form is accepted: with records (of the employee table, alias PRACOW) one document per
+// record after evaluating the fill block on it, without one document from the current values (`fill` is then
+// ZCNA's member list). A form without a block writer is refused with "Ta funkcja nie jest jeszcze dostępna".
+bool write_kedu_documents(const KeduForm& form, const std::string& path, const std::vector<std::uint32_t>& records,
+                          const rt::Value& fill, KeduUi& ui);
+
 // TWORZDPXML: one document (number = the form's prefix + position) built and written; false when a write fell
 // short.
 bool TWORZDPXML(const KeduForm& form, int fd, const KeduBlockWriter& blocks, const rt::Value& members, int position);

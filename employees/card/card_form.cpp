@@ -910,28 +910,9 @@ void PODPUS(rt::Console& c, BGet& g) {
 }
 
 void pick_insurance_code(rt::Console& c, BGet& g, int list) {
-    const int area = ws().area_of("KODY");
-    if (area == 0) return;
-    auto& k = ws().area(area);
-    if (k.order_count() < 2) return;
-    DbList l;
-    l.area = area;
-    l.order = 2;  // by the insurer's code
-    l.prefix = Value(rt::fmt::padl(std::to_string(list), 2));
-    l.header = "KOD OPIS KODU ";
-    l.title =
-        list == 22 ? "Podpowiedź dla pola Kod oddziału NFZ:"_cp : "Podpowiedź dla pola Kod tytułu ubezpieczenia:"_cp;
-    l.display = [&k] { return field_text(k, "DODAT") + " " + field_text(k, "OPIS"); };
-    l.always = true;
-    // The code in the field's own width (the title field edits four characters of six).
-    const std::size_t width = text_of(g.var_get()).size();
-    MYDBDEFAULT(
-        c, g,
-        [&k, width] {
-            const std::string code = rt::fmt::trim_blanks(field_text(k, "DODAT"));
-            return Value(width > 0 ? rt::fmt::padr(code, width).substr(0, width) : code);
-        },
-        l);
+    pick_insurer_code(
+        c, g, list,
+        list == 22 ? "Podpowiedź dla pola Kod oddziału NFZ:"_cp : "Podpowiedź dla pola Kod tytułu ubezpieczenia:"_cp);
 }
 
 void pick_calendar_group(rt::Console& c, BGet& g) {

@@ -3,6 +3,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
+#include "declarations/zus_runs.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_save.hpp"
@@ -270,7 +271,7 @@ bool hire_employee(rt::Console& c, CardValue& v) {
 void after_hire(rt::Console& c) {
     if (hr_flag(19)) supplementary_registers(c);
     if (hr_flag(12)) call_named("ANGAZYK");
-    if (hr_flag(21)) call_named("ZUSZUA", {Value(true)});
+    if (hr_flag(21)) ZUSZUA(c, true);
 }
 
 }  // namespace hr

@@ -3,6 +3,7 @@
 #include "common/area_state.hpp"
 #include "common/insurance_title.hpp"
 #include "common/values.hpp"
+#include "declarations/zus_runs.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
@@ -364,7 +365,7 @@ void PONOPRZYJ(rt::Console& c) {
 
     call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
     if (hr_flag(12)) call_named("ANGAZYK");
-    if (hr_flag(21)) call_named("ZUSZUA", {Value(true)});
+    if (hr_flag(21)) ZUSZUA(c, true);
     if (contractor) {
         show_alert("Proszę uzupełnić stawki FP, FGŚP w kartotece pracowników w PŁACACH"_cp);
         auto right = call_named("PUPRPLA");

@@ -145,9 +145,10 @@ TEST_F(KeduFormTest, ZcnaMembersGoToTheBlockWriter) {
 }
 
 TEST_F(KeduFormTest, OneDocumentPerEmployeeRecordAfterTheFillBlock) {
+    // The registration installs the forms' own writers: the test's goes in after it.
+    hr::register_system_functions();
     install_writer();
     make_export_folder();
-    hr::register_system_functions();
     auto& ws = rt::dbf::Workspace::instance();
     rt::dbf::Workspace::create(native("C:\\WORK\\PRACOW.DBF").string(), {{"NAZWISKO", 'C', 20, 0}});
     ws.use(150, native("C:\\WORK\\PRACOW.DBF").string(), "PRACOW", {rt::dbf::OpenMode::Exclusive, false});

@@ -7,6 +7,7 @@
 
 #include "commands.hpp"
 #include "declarations/kedu_export.hpp"
+#include "kedu_output.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -28,19 +29,16 @@ int usage() {
     return 2;
 }
 
-// The question answered by --replace; messages printed in UTF-8.
-class PrintUi : public hr::KeduUi {
-public:
-    explicit PrintUi(bool replace) : replace_(replace) {}
-    bool replace_existing(std::string_view question) override {
-        if (!replace_) std::printf("%s\n", rt::cp852_to_utf8(question).c_str());
-        return replace_;
-    }
-    void tell(std::string_view message) override { std::printf("%s\n", rt::cp852_to_utf8(message).c_str()); }
+}  // namespace
 
-private:
-    bool replace_;
-};
+PrintUi::PrintUi(bool replace) : replace_(replace) {}
+
+bool PrintUi::replace_existing(std::string_view question) {
+    if (!replace_) std::printf("%s\n", rt::cp852_to_utf8(question).c_str());
+    return replace_;
+}
+
+void PrintUi::tell(std::string_view message) { std::printf("%s\n", rt::cp852_to_utf8(message).c_str()); }
 
 // A path of this machine ("/home/x/ZUA") is not a path of the system's drives: inside a drive it becomes that
 // drive's path, outside every drive the file is written from its own folder. Anything else stays as given.
@@ -57,8 +55,6 @@ std::string system_path(const std::string& arg) {
     std::filesystem::current_path(folder, ec);
     return ec ? arg : p.filename().string();
 }
-
-}  // namespace
 
 int cmd_kedu(const Args& args) {
     std::string version = "5";

@@ -23,6 +23,7 @@ const Entry kCommands[] = {
     {"verify", xbtool::cmd_verify, "verify TABLE.DBF FILE.NTX..."},
     {"reindex", xbtool::cmd_reindex, "reindex TABLE.DBF FILE.NTX..."},
     {"kedu", xbtool::cmd_kedu, "kedu [--version V] [--count N] [--replace] FORM PATH BLOCK"},
+    {"zus", xbtool::cmd_zus, "zus [--identifier] [--replace] [--members N[,N]...] FORM PATH NUMBER..."},
 };
 
 int usage() {

@@ -70,6 +70,31 @@ TEST_F(Dismissal, TheDateIsProposedCheckedAgainstTheHireDateAndWrittenWithTheHis
     }
 }
 
+TEST_F(Dismissal, TheDeregistrationFormOnlyWithItsParameter) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(2024);
+        items[24] = Value(on);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+        const std::string number = on ? "    21" : "    20";
+        person(number, " ", D(2024, 2, 1));
+        history(number, D(2024, 2, 1));
+        on_employee(number);
+        shots.clear();
+        in().push_keys({key::PgDn, 'Z', 'T'});
+        if (on) in().push_keys({kSnap, key::Esc});
+        hr::ZWOLNP(c());
+        EXPECT_EQ(of(number, "ZWOLN").text(), "T");
+        ASSERT_EQ(shots.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_NE(shots[0].find("Pobranie danych do wyrejestrowania z ubezpieczeń ZUS ZWUA"), std::string::npos)
+                << shots[0];
+            EXPECT_NE(shots[0].find("Od dnia 2024.06.15"), std::string::npos) << shots[0];
+        }
+    }
+}
+
 TEST_F(Dismissal, StayingActiveInPayrollIsAskedBeforeAnyRecordIsTaken) {
     const struct {
         const char* active;

@@ -242,6 +242,29 @@ TEST_F(Hiring, TheSupplementaryListOnlyWithItsParameter) {
     }
 }
 
+TEST_F(Hiring, TheRegistrationFormAfterHiringOnlyWithItsParameter) {
+    person("     7", " ", D(2024, 6, 1));
+    on_employee("     7");
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(2024);
+        items[20] = Value(on);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+        shots.clear();
+        // The form's first page, left with Esc: nothing written.
+        if (on) in().push_keys({kSnap, key::Esc});
+        hr::after_hire(c());
+        ASSERT_EQ(shots.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_NE(shots[0].find("Pobranie danych do zgłoszenia do ubezpieczenia ZUS ZUA - str. 1"),
+                      std::string::npos)
+                << shots[0];
+            EXPECT_NE(shots[0].find("NOWAK"), std::string::npos) << "the new employee's form";
+        }
+    }
+}
+
 // Two stations hire at once with the same proposed number, again and again: never two employees with one number.
 TEST_F(Hiring, TwoStationsHiringWithOneNumberNeverSaveItTwice) {
     ws().close_all();

@@ -44,12 +44,8 @@ const std::set<std::string> kNotBuiltYet = {
     "WINPRNSSCAN",
     // the print-call wrapper
     "CALLPRINT",
-    // the HR print dispatcher, insurance forms, certificates, statistics, user-defined reports, documents
+    // the HR print dispatcher, certificates, statistics, user-defined reports, documents
     "GOPRINT",
-    "ZUSZCNA",
-    "ZUSZUA",
-    "ZUSZWUA",
-    "ZUSZZA",
     "SWIADPR",
     "SWPRARCH",
     "CZYWIELESW",

@@ -81,6 +81,19 @@ public:
         g->ext.description = std::move(text);
         f_.push_back(g);
     }
+    // The first `width` characters of a text (the rest stays as it is).
+    BGet& text_prefix(int row, int col, std::string prompt, std::string& var, std::size_t width,
+                      std::string picture = {}) {
+        auto g = ALERTGET(rt::GetSetBlock([&var, width] { return Value(rt::fmt::padr(var, width).substr(0, width)); },
+                                          [&var, width](const Value& v) {
+                                              const std::string t = v.is_text() ? v.text() : std::string();
+                                              var = rt::fmt::padr(t, width).substr(0, width) +
+                                                    (var.size() > width ? var.substr(width) : std::string());
+                                          }),
+                          "ZUS", std::move(picture), {}, {}, std::move(prompt), {}, {}, {}, row, col);
+        f_.push_back(g);
+        return *g;
+    }
     // A choice of a few values in a drop-down list: {label, value}.
     void drop(int row, int col, std::string prompt, std::string& var,
               const std::vector<std::pair<std::string, std::string>>& items) {
@@ -96,8 +109,9 @@ public:
     // A code of the insurer's dictionary of the type: checked when not empty (or, with `only_changed`, when changed
     // on the page), with its picker.
     BGet& code(int row, int col, std::string prompt, std::string& var, int type, std::string hint,
-               bool only_changed = false) {
-        BGet& g = text(row, col, std::move(prompt), var, "@!");
+               bool only_changed = false, std::size_t width = 0) {
+        BGet& g = width > 0 ? text_prefix(row, col, std::move(prompt), var, width, "@!")
+                            : text(row, col, std::move(prompt), var, "@!");
         rt::Console* c = &c_;
         g.valid_check = [c, type, only_changed](BGet& b, bool) {
             if (rt::fmt::alltrim(b.var_get().is_text() ? b.var_get().text() : std::string()).empty()) return true;
@@ -293,7 +307,11 @@ bool DANEZUA(rt::Console& c, ZuaForm& f, bool single, bool& identifier) {
             const char* const kinds[] = {"emerytalnym     ", "rentowymi       ", "chorobowym      "};
             for (int i = 0; i < 3; ++i) {
                 p.check(3 + i, 3, kinds[i], v.ZUA8[1 + 2 * i], CheckBoxText::Before);
-                p.date(3 + i, 26, "Od dnia: ", v.ZUA8[2 + 2 * i]);
+                // The look-up and the default offer the first day the voluntary insurances could start.
+                p.date(3 + i, 26, "Od dnia: ", v.ZUA8[2 + 2 * i]).ext.value = [](BGet& g, bool) {
+                    g.var_put(Value(rt::Date::from_ymd(1999, 1, 1)));
+                    g.update_buffer();
+                };
             }
             p.label(7, 1, "IX. DANE O DOBROWOLNYM UBEZPIECZENIU ZDROWOTNYM");
             p.date(8, 1, "Data rozpocz.ubezpieczenia: ", v.ZUA9[1]);
@@ -335,8 +353,9 @@ bool DANEZZA(rt::Console& c, ZzaForm& f) {
             p.label(6, 1, "III. DANE IDENTYFIKACYJNE OSOBY ZGŁASZANEJ DO UBEZPIECZENIA"_cp);
             identifier_box(p, 7, box, v.id);
             p.label(9, 1, "V. TYTUŁ UBEZPIECZENIA"_cp);
+            // The insurer's four characters; the pension and disability digits stay as filled.
             p.code(10, 1, "Kod tytułu ubezpieczenia: "_cp, v.ZZA5[1], 21,
-                   "Podpowiedź dla pola Kod tytułu ubezpieczenia:"_cp);
+                   "Podpowiedź dla pola Kod tytułu ubezpieczenia:"_cp, false, 4);
             p.code(11, 1, "Kod wykonywanego zawodu: ", v.ZZA5[2], 13,
                    "Podpowiedź dla pola Kod wykonywanego zawodu:"_cp);
             p.label(13, 1, "VI. DANE O OBOWIĄZKOWYM UBEZPIECZENIU ZDROWOTNYM"_cp);

@@ -126,8 +126,7 @@ void fill_addresses(FormSection<8>& registered, FormSection<8>& home) {
     fill_address(registered, "Z", false);
     if (section_blank(registered, 6)) {
         fill_address(registered, "", true);
-        fill_address(home, "", false);
-        for (int i = 1; i <= 8; ++i) home[i] = std::string(home[i].size(), ' ');
+        for (int i = 1; i <= 8; ++i) home[i] = std::string(registered[i].size(), ' ');  // same widths, blank
     } else {
         fill_address(home, "", true);
     }

@@ -171,7 +171,7 @@ TEST_F(ZusPages, ZzaAndZwuaPagesAndTheirFiles) {
     accept_file();
     hr::ZUSZZA(c());
     EXPECT_TRUE(shot_has(0, "Pobranie danych do zgłoszenia do ubezpieczenia ZUS ZZA - str. 1"));
-    for (const char* label : {"V. TYTUŁ UBEZPIECZENIA", "Kod tytułu ubezpieczenia: 011000", "VIII. DANE O ODDZIALE NFZ",
+    for (const char* label : {"V. TYTUŁ UBEZPIECZENIA", "Kod tytułu ubezpieczenia: 0110 ", "VIII. DANE O ODDZIALE NFZ",
                               "Data rozpoczęcia ubezpieczenia: "})
         EXPECT_TRUE(shot_has(0, label)) << label << "\n" << shots[0];
     EXPECT_TRUE(shot_has(1, "ZUS ZZA - str. 2"));
@@ -190,6 +190,19 @@ TEST_F(ZusPages, ZzaAndZwuaPagesAndTheirFiles) {
         EXPECT_TRUE(shot_has(3, label)) << label << "\n" << shots[3];
     EXPECT_TRUE(exported("ZWUA.xml"));
     EXPECT_EQ(hr::CONTAINER(2).number(), static_cast<double>(record_of("     3")));
+}
+
+TEST_F(ZusPages, ZzaTitleCodeEditsTheInsurersFourCharactersAndKeepsTheDigits) {
+    on("     1");
+    hr::ZzaForm f;
+    hr::WYPELZZA(f);
+    f.ZZA5[1] = "012012";
+    // The date, the three radio buttons (the identifier box is closed for this employee), then the title.
+    in().push_keys({key::Enter, key::Enter, key::Enter, key::Enter});
+    in().push_text("0110");
+    in().push_keys({key::PgDn, key::PgDn});
+    ASSERT_TRUE(hr::DANEZZA(c(), f));
+    EXPECT_EQ(f.ZZA5[1], "011012");
 }
 
 TEST_F(ZusPages, ZcnaShowsTwoMembersAPage) {

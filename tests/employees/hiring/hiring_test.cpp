@@ -249,6 +249,7 @@ TEST_F(Hiring, TheRegistrationFormAfterHiringOnlyWithItsParameter) {
         SCOPED_TRACE(on);
         hr::Items items = hr::INICKADUP();
         items[3] = Value::integer(2024);
+        items[18] = Value(false);  // no supplementary registers first
         items[20] = Value(on);
         ASSERT_TRUE(hr::ZAPKADRYUP(items));
         shots.clear();

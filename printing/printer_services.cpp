@@ -1,5 +1,6 @@
 #include "printing/printer_services.hpp"
 
+#include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
 #include "runtime/console/console.hpp"
@@ -24,7 +25,16 @@ std::unique_ptr<PrinterServices>& installed() {
 
 void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
 
-bool PrinterServices::offers(int code) const { return code == 1 || code == 2 || code == 3 || code == 7; }
+bool PrinterServices::offers(int code) const {
+    switch (code) {
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 7: return true;
+        default: return false;
+    }
+}
 
 bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(report); }
 
@@ -62,10 +72,7 @@ bool PrinterServices::PRNTOEXCEL(std::string_view) {
     return false;
 }
 
-bool PrinterServices::PRNVIEWPRN(std::string_view) {
-    show_not_available();
-    return false;
-}
+bool PrinterServices::PRNVIEWPRN(std::string_view mask) { return hr::PRNVIEWPRN(mask); }
 
 PrinterServices& printer_services() {
     static PrinterServices defaults;

@@ -41,14 +41,11 @@ const std::set<std::string> kNotBuiltYet = {
     // printers, print files and the spreadsheet drivers
     "CZYT_PAR_DRUK",
     "PRNGETCONFIG",
-    "PRNVIEWPRN",
     "PRNGETDOTDRIVER",
     "STARTTOPDF",
     "WINPRNSSCAN",
     "KELPPARSEXC",
     "TCSVDRVR",
-    // the print-call wrapper
-    "CALLPRINT",
     // the HR print dispatcher, insurance forms, certificates, statistics, user-defined reports, documents
     "GOPRINT",
     "ZUSZCNA",

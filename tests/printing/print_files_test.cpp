@@ -348,4 +348,17 @@ TEST_F(PagePrinter, AFileThatCannotBeReadIsSaid) {
     EXPECT_TRUE(printer->calls.empty());
 }
 
+TEST_F(PagePrinter, OlderPagePrinterConvertsAndLeavesOutEmptyLines) {
+    write("WIN.PRN",
+          "\xb3\xf3"
+          "d\x9f\r\n\r\nszeroki wiersz\r\n");  // "łódź" in Windows-1250, an empty line
+    rt::output_device().set_device(rt::DeviceKind::Printer);
+    const int fd = ::open((dir() / "WIN.PRN").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(hr::SZERWIER(fd), 14);
+    EXPECT_TRUE(hr::PRNPAGESP1(fd, std::nullopt, std::nullopt, "1250", false));
+    EXPECT_EQ(printer->text(), (std::vector<std::string>{"łódź"_cp, "szeroki wiersz"}));
+    ::close(fd);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "printing/printer_services.hpp"
 
+#include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
 #include "printing/spreadsheet/spreadsheet_output.hpp"
@@ -26,10 +27,18 @@ std::unique_ptr<PrinterServices>& installed() {
 void show_not_available() { tell("Ta funkcja nie jest jeszcze dostępna"_cp); }
 
 bool PrinterServices::offers(int code) const {
-    if (code == 1 || code == 2 || code == 3 || code == 7) return true;
-    // The spreadsheet outputs: Excel, spreadsheet XML, CSV.
-    if (code == 9 || code == 10 || code == 12) return true;
-    return false;
+    switch (code) {
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 7: return true;
+        // The spreadsheet outputs: Excel, spreadsheet XML, CSV.
+        case 9:
+        case 10:
+        case 12: return true;
+        default: return false;
+    }
 }
 
 bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(report); }
@@ -59,10 +68,7 @@ bool PrinterServices::PRNTOCSV(std::string_view report) { return hr::PRNTOCSV(re
 
 bool PrinterServices::PRNTOEXCEL(std::string_view report) { return hr::PRNTOEXCEL(report); }
 
-bool PrinterServices::PRNVIEWPRN(std::string_view) {
-    show_not_available();
-    return false;
-}
+bool PrinterServices::PRNVIEWPRN(std::string_view mask) { return hr::PRNVIEWPRN(mask); }
 
 PrinterServices& printer_services() {
     static PrinterServices defaults;

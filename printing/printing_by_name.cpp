@@ -4,6 +4,7 @@
 #include "printing/lists/lists_by_name.hpp"
 #include "printing/preview.hpp"
 #include "printing/print_file.hpp"
+#include "printing/print_files/print_files_by_name.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
 #include "printing/printer_services.hpp"
@@ -53,6 +54,7 @@ Value lines_value(const std::vector<std::string>& lines) {
 
 void register_printing_functions(rt::FunctionRegistry& r) {
     register_list_functions(r);
+    register_print_file_functions(r);
     install_list_prints();
     r.add("WYDRUK", [](Args a) {
         WydrukArgs w;

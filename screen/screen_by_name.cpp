@@ -2,6 +2,7 @@
 
 #include "runtime/xbase/args.hpp"
 #include "screen/changes/change_viewer.hpp"
+#include "screen/viewer/viewer_by_name.hpp"
 
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     register_browse_functions(r);
     register_search_functions(r);
     register_change_viewer_functions(r);
+    register_viewer_functions(r);
 
     // Rounding and comparing money.
     r.add("XROUND", [](Args a) {

@@ -14,15 +14,18 @@ void ListCursor::move(long n, bool wrap) {
 void ListCursor::page(int dir) {
     pending_ += dir > 0 ? rows_ : -rows_;
     page_ = true;
+    keep_page_ = false;
 }
 
 void ListCursor::go_top() {
+    keep_page_ = false;
     go_ = 1;
     pending_ = 0;
     page_ = false;
 }
 
 void ListCursor::go_bottom() {
+    keep_page_ = false;
     go_ = 2;
     pending_ = 0;
     page_ = false;
@@ -125,7 +128,8 @@ void ListCursor::settle() {
     long below = src_.skip(rows_);
     src_.skip(-below);
     row_ = std::clamp(row_, 0, rows_ - 1);
-    row_ = static_cast<int>(std::min<long>(std::max<long>(row_, rows_ - 1 - below), above));
+    if (!keep_page_) row_ = std::max<int>(row_, rows_ - 1 - static_cast<int>(below));
+    row_ = static_cast<int>(std::min<long>(row_, above));
     more_above_ = above > row_;
     more_below_ = below > rows_ - 1 - row_;
 }

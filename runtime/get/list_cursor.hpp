@@ -30,8 +30,12 @@ public:
     void go_top();
     void go_bottom();
     // Where the current row should stand on the page (a list starting on an option); kept within what the rows
-    // allow at the next settle().
-    void place(int page_row) { want_row_ = page_row; }
+    // allow at the next settle(). With keep_page the page is not filled up from above when fewer rows follow (a
+    // text viewer showing a line found at its top), until the next move to an end or by a page.
+    void place(int page_row, bool keep_page = false) {
+        want_row_ = page_row;
+        keep_page_ = keep_page;
+    }
     // A click on row r of the page: that row becomes current. False when no row is there or it cannot be current.
     bool to_page_row(int r);
     // The usual keys of a list: Up, Down and the wheel, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn. True when used.
@@ -64,6 +68,7 @@ private:
     bool wrap_ = false;
     int go_ = 0;  // 1 top, 2 bottom
     int want_row_ = -1;
+    bool keep_page_ = false;
     bool hit_top_ = false, hit_bottom_ = false;
     bool more_above_ = false, more_below_ = false;
     bool empty_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "print_system_fake.hpp"
+#include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
@@ -109,6 +110,26 @@ TEST_F(CupsPrinting, AQueueThatStopsTakingJobsBeforeTheEndIsSaid) {
     hr::printer_services().WINENDPRN();
     EXPECT_NE(shot.find("Błąd podczas drukowania na drukarce:"), std::string::npos) << shot;
     EXPECT_TRUE(cups.jobs(1, 500).empty());
+}
+
+TEST_F(CupsPrinting, PagesOfAPrintFileComeOutAsOneDocument) {
+    use_queue("Q");
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(true));
+    testsupport::write_bytes(dir() / "TRZY.PRN",
+                             "Pierwsza strona\r\n\f\rDruga strona wiersz 1\r\nDruga strona wiersz 2\r\n\f\r"
+                             "Trzecia strona\r\n");
+    input().push_text("2");
+    input().push_key(rt::key::Enter);
+    input().push_text("2");
+    input().push_key(rt::key::PgDn);
+    hr::PRNPAGES("TRZY.PRN");
+    const std::vector<std::string> jobs = cups.jobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << cups.log("error_log");
+    const std::string text = printtest::pdf_tool("pdftotext -layout", jobs[0]);
+    EXPECT_NE(text.find("Druga strona wiersz 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Druga strona wiersz 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pierwsza"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Trzecia"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -192,4 +192,112 @@ TEST_F(ReportDemo, ListObjectAndTemporaryReportsIntoAPrintFile) {
     }
 }
 
+// --wrapper: the register print's hooks through CALLPRINT. "Ekran" views the temporary file, "Zbiór" writes
+// WYDRUK.PRN, and the print-file manager lists, views and deletes it.
+TEST_F(ReportDemo, WrapperPreviewPrintFileAndTheManager) {
+    auto temp_files = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            n += e.path().filename().string().rfind("$ps", 0) == 0;
+        return n;
+    };
+    // The pane's line at a row.
+    auto row = [](const std::string& pane, int r) {
+        std::size_t at = 0;
+        for (int i = 0; i < r && at != std::string::npos; ++i) at = pane.find('\n', at) + 1;
+        return pane.substr(at, pane.find('\n', at) - at);
+    };
+    Tmux t("reportdemo_wrapper");
+    start(t, "--wrapper --records 30");
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+
+    t.keys("Enter", 500);  // "Ekran"
+    ASSERT_TRUE(t.wait_for("Przeglądanie zbioru: $ps")) << t.pane();
+    std::string pane = t.pane();
+    EXPECT_NE(pane.find("Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście"), std::string::npos) << pane;
+    EXPECT_NE(row(pane, 3).find("Pozycja 1"), std::string::npos) << pane;
+    EXPECT_EQ(temp_files(), 1) << "the temporary file exists while it is viewed";
+    t.keys("End", 400);
+    EXPECT_NE(t.pane().find("Pozycja 30"), std::string::npos) << t.pane();
+    t.keys("Home", 400);
+    EXPECT_NE(row(t.pane(), 3).find("Pozycja 1 "), std::string::npos) << t.pane();
+    t.keys("F2", 400);
+    ASSERT_TRUE(t.wait_for("Szukanie")) << t.pane();
+    t.keys("'pozycja 17' PgDn", 600);
+    EXPECT_NE(row(t.pane(), 3).find("Pozycja 17"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    EXPECT_EQ(temp_files(), 0) << "gone after Esc";
+
+    t.keys("Enter", 500);  // "Ekran" again: a search that finds nothing
+    ASSERT_TRUE(t.wait_for("Przeglądanie zbioru: $ps")) << t.pane();
+    t.keys("F2", 400);
+    ASSERT_TRUE(t.wait_for("Szukanie")) << t.pane();
+    t.keys("'nic takiego' PgDn", 600);
+    ASSERT_TRUE(t.wait_for("Brak: nic takiego")) << t.pane();
+    t.keys("Enter", 300);
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    EXPECT_EQ(temp_files(), 0);
+
+    t.keys("Down Down Enter", 300);  // "Zbiór" through the wrapper
+    ASSERT_TRUE(t.wait_for("chcesz skierować wydruk:")) << t.pane();
+    t.keys("Enter", 800);
+    ASSERT_TRUE(t.wait_for("Obsługa zbiorów wydrukowych")) << t.pane();
+    const std::string out = testsupport::read_bytes(tmp / "WYDRUK.PRN");
+    EXPECT_EQ(out.rfind("Pozycja 1\r\nPozycja 2\r\n", 0), 0u) << out;
+    EXPECT_NE(out.find("Pozycja 30"), std::string::npos) << out;
+
+    t.keys("End Enter", 500);  // the manager
+    ASSERT_TRUE(t.wait_for("Wybierz zbiór:")) << t.pane();
+    EXPECT_NE(t.pane().find("WYDRUK.PRN"), std::string::npos) << t.pane();
+    t.keys("Enter", 400);
+    ASSERT_TRUE(t.wait_for("Wybrany zbiór: WYDRUK.PRN")) << t.pane();
+    EXPECT_NE(t.pane().find("rozmiar: " + std::to_string(out.size())), std::string::npos) << t.pane();
+    t.keys("Enter", 500);  // "Przeglądaj"
+    ASSERT_TRUE(t.wait_for("Przeglądanie zbioru: WYDRUK.PRN")) << t.pane();
+    t.keys("Escape", 500);
+    ASSERT_TRUE(t.wait_for("Wybierz zbiór:")) << t.pane();
+    t.keys("Enter", 400);
+    ASSERT_TRUE(t.wait_for("Wybrany zbiór: WYDRUK.PRN")) << t.pane();
+    t.keys("Right Enter", 600);  // "Usuń": no file is left, the manager ends
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    EXPECT_FALSE(std::filesystem::exists(tmp / "WYDRUK.PRN"));
+    EXPECT_EQ(t.pane().find("Obsługa zbiorów wydrukowych"), std::string::npos) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+}
+
+// "Drukuj strony" 2 to 2 of a three-page print file on a printer of the print system.
+TEST_F(ReportDemo, ManagerPrintsARangeOfPages) {
+    HR_REQUIRE_PROGRAM(printtest::have_cups_scheduler(), "cupsd, lpadmin, cupsreject or pdftotext");
+    printtest::PrivateCups cups;
+    ASSERT_TRUE(cups.start("Q")) << cups.error();
+    testsupport::write_bytes(tmp / "TRZY.PRN",
+                             "Pierwsza strona\r\n\f\rDruga strona wiersz 1\r\nDruga strona wiersz 2\r\n\f\r"
+                             "Trzecia strona\r\n");
+    Tmux t("reportdemo_pages");
+    start(t, "--wrapper --printer Q", "CUPS_SERVER=" + cups.socket());
+    ASSERT_TRUE(t.wait_for("Obsługa zbiorów wydrukowych")) << t.pane();
+    t.keys("End Enter", 500);
+    ASSERT_TRUE(t.wait_for("Wybierz zbiór:")) << t.pane();
+    t.keys("Enter", 400);
+    ASSERT_TRUE(t.wait_for("Wybrany zbiór: TRZY.PRN")) << t.pane();
+    t.keys("Right Right Enter", 500);  // "Drukuj strony"
+    ASSERT_TRUE(t.wait_for("Wydruk stron zbioru: TRZY.PRN")) << t.pane();
+    t.keys("2 Enter 2 PgDn", 600);
+    const std::vector<std::string> jobs = cups.jobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << t.pane() << cups.log("error_log");
+    const std::string text = printtest::pdf_tool("pdftotext -layout", jobs[0]);
+    EXPECT_NE(text.find("Druga strona wiersz 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Druga strona wiersz 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pierwsza"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Trzecia"), std::string::npos) << text;
+    ASSERT_TRUE(t.wait_for("Wybierz zbiór:")) << t.pane();
+    t.keys("Escape", 500);
+    ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+    t.keys("Escape", 600);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.pane();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // reportdemo: the report destination menu in a real terminal, on a small report.
 //   reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] [--report list|object|tmp] [--pdf]
+//              [--wrapper]
 // RAPDEMO.DBF is made afresh in the current folder (NR N 3, NAZWA C 20; record n holds n and "Pozycja " + n; 5
 // records unless N is given) and stands on record 2 (the top when there are fewer). The report "DEMO" writes a page
 // head "Strona " + LS (between the printer's bold codes), one line per record (its name) and a closing "Razem: " + the
@@ -13,6 +14,9 @@
 // folder when there is one; while a spreadsheet driver takes the output a record is one row of seven cells (number,
 // name, an amount, a quarter, a date, a text with the characters XML escapes, a text that looks like a formula).
 // --pdf makes the PDF emulator's configuration current, so that "Drukarka" writes a PDF file.
+// --wrapper sets the print and preview hooks as a register's print does: CALLPRINT of a routine that writes the
+// trimmed name of every record from the top, one a row, on the printer device (.F. for the print, .T. for the
+// preview).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +27,7 @@
 #include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
 #include "printing/lists/tmp_report.hpp"
+#include "printing/print_files/print_call.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "printing/spreadsheet/spreadsheet_output.hpp"
@@ -209,6 +214,28 @@ Value tmp_fill() {
     }));
 }
 
+// The wrapper's routine: every record's trimmed name on its row through the output routing; the count.
+Value names_routine() {
+    return Value(rt::make_native_block([](std::span<Value>) {
+        rt::output_device().set_device("PRINTER");
+        rt::dbf::WorkArea& wa = demo_table();
+        int row = 0;
+        for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+            hr::WINDEVPOS(row++, 0);
+            hr::WINDEVOUT(Value(std::string(rt::fmt::alltrim(wa.get("NAZWA").text()))));
+        }
+        rt::output_device().set_device("SCREEN");
+        return Value::integer(row);
+    }));
+}
+
+// CZYM_DRUK (preview false) or CZYM_PRZEG (true) of "--wrapper".
+Value wrapper_hook(bool preview) {
+    return Value(rt::make_native_block([preview](std::span<Value>) {
+        return Value::number(hr::CALLPRINT(names_routine(), preview, Value::integer(0)), 0);
+    }));
+}
+
 // The configuration the printer list makes for a printer of the print system.
 void use_printer(const std::string& name) {
     hr::PrinterModule& m = hr::printer_module();
@@ -259,6 +286,7 @@ int main(int argc, char** argv) {
     std::string printer;
     std::string report;
     bool pdf = false;
+    bool wrapper = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--records" && i + 1 < argc)
@@ -275,9 +303,11 @@ int main(int argc, char** argv) {
                  (std::string(argv[i + 1]) == "list" || std::string(argv[i + 1]) == "object" ||
                   std::string(argv[i + 1]) == "tmp"))
             report = argv[++i];
+        else if (a == "--wrapper")
+            wrapper = true;
         else {
             std::cerr << "usage: reportdemo [--records N] [--page-length L] [--printer NAME] [--result FILE] "
-                         "[--report list|object|tmp] [--pdf]\n";
+                         "[--report list|object|tmp] [--pdf] [--wrapper]\n";
             return 2;
         }
     }
@@ -294,6 +324,10 @@ int main(int argc, char** argv) {
         vars.declare("ZBS", Value("DEMO"));
         if (report == "list") vars.declare("CZYM_DRUK", list_report());
         if (report == "object") vars.declare("CZYM_DRUK", object_report());
+        if (wrapper) {
+            vars.declare("CZYM_DRUK", wrapper_hook(false));
+            vars.declare("CZYM_PRZEG", wrapper_hook(true));
+        }
         bool printed = false;
         {
             rt::Console c(std::make_unique<rt::TerminalBackend>(), std::make_shared<rt::SystemClock>());

@@ -39,11 +39,8 @@ const std::set<std::string> kNotBuiltYet = {
     // printers, print files and the spreadsheet drivers
     "CZYT_PAR_DRUK",
     "PRNGETCONFIG",
-    "PRNVIEWPRN",
     "PRNGETDOTDRIVER",
     "WINPRNSSCAN",
-    // the print-call wrapper
-    "CALLPRINT",
     // the HR print dispatcher, certificates, statistics, user-defined reports, documents
     "GOPRINT",
     "SWIADPR",

@@ -19,6 +19,24 @@ using rt::Value;
 
 namespace {
 
+// A form's yes/no text ("true"/"false") as a check box, its text after the box or before it.
+BGetRef yes_no_box(int row, int col, std::string text, std::string& var, CheckBoxText where = CheckBoxText::After,
+                   FieldCheck when = {}) {
+    ButtonSpec b;
+    b.display = [&var] { return std::string(yes(var) ? "[X]" : "[ ]"); };
+    b.action = [&var](BGet&) {
+        var = yes(var) ? "false" : "true";
+        return Value(true);
+    };
+    b.kind = ButtonKind::CheckBox;
+    b.row = row;
+    b.col = col;
+    b.when = std::move(when);
+    BGetRef g = BUTTONNEW(std::move(b));
+    (where == CheckBoxText::Before ? g->ext.prompt : g->ext.description) = std::move(text);
+    return g;
+}
+
 // One screen page of a form: labels, fields bound to the form's texts, check boxes and radio buttons.
 class Page {
 public:
@@ -50,18 +68,7 @@ public:
     // A yes/no text as a check box; the text after the box, or before it.
     BGet& check(int row, int col, std::string text, std::string& var, CheckBoxText where = CheckBoxText::After,
                 FieldCheck when = {}) {
-        ButtonSpec b;
-        b.display = [&var] { return std::string(yes(var) ? "[X]" : "[ ]"); };
-        b.action = [&var](BGet&) {
-            var = yes(var) ? "false" : "true";
-            return Value(true);
-        };
-        b.kind = ButtonKind::CheckBox;
-        b.row = row;
-        b.col = col;
-        b.when = std::move(when);
-        BGetRef g = BUTTONNEW(std::move(b));
-        (where == CheckBoxText::Before ? g->ext.prompt : g->ext.description) = std::move(text);
+        BGetRef g = yes_no_box(row, col, std::move(text), var, where, std::move(when));
         f_.push_back(g);
         return *g;
     }
@@ -225,17 +232,7 @@ bool zua_group_dialog(rt::Console& c, ZuaForm& f, bool& identifier) {
     Value filled(C2DATA(f.ZUA15[1]));
     FormFields fields;
     auto add_check = [&fields](int row, std::string text, std::string& var) {
-        ButtonSpec b;
-        b.display = [&var] { return std::string(yes(var) ? "[X]" : "[ ]"); };
-        b.action = [&var](BGet&) {
-            var = yes(var) ? "false" : "true";
-            return Value(true);
-        };
-        b.kind = ButtonKind::CheckBox;
-        b.row = row;
-        BGetRef g = BUTTONNEW(std::move(b));
-        g->ext.description = std::move(text);
-        fields.push_back(g);
+        fields.push_back(yes_no_box(row, 0, std::move(text), var));
     };
     add_check(0, " zgłoszenie do ubezpieczeń"_cp, registration);
     const std::pair<const char*, const char*> radios[] = {

@@ -20,7 +20,7 @@ using rt::Value;
 
 namespace {
 
-// One part of a form: the header (P) or the specification (N).
+// One part of a form: the header (P) or the item lines (N).
 struct FormPart {
     Value area;
     Value top, left, bottom, right;  // the rectangle
@@ -199,7 +199,7 @@ void register_form_state_functions(rt::FunctionRegistry& r) {
     r.add("GETXWK", [](Args) { return GETXWK(); });
     r.add("GETXIL", [](Args) { return GETXIL(); });
     r.add("SETCARGO", [arg](Args a) { return SETCARGO(arg(a, 0)); });
-    // The further accessors: P the header, N the specification; each setter gives back the old value.
+    // The further accessors: P the header, N the item lines; each setter gives back the old value.
     for (char w : {'N', 'P'}) {
         const std::string s(1, w);
         r.add("SET" + s + "AREA", [arg, w](Args a) { return SETAREA(w, arg(a, 0)); });

@@ -30,7 +30,7 @@ rt::Value GETXWP();
 rt::Value GETXWK();
 rt::Value GETXIL();
 rt::Value SETCARGO(const rt::Value& fields);
-// The further accessors, for the header ('P') or the specification ('N'); nothing calls them but names.
+// The further accessors, for the header ('P') or the item lines ('N'); nothing calls them but names.
 rt::Value SETAREA(char part, const rt::Value& area);
 rt::Value GETCARGO();  // the selected part's
 rt::Value GETCARGOOF(char part);

@@ -48,7 +48,7 @@ protected:
         }
     }
     std::string path(const char* dbf) const { return native(std::string(kFolder) + dbf).string(); }
-    // A table of the given python3-dbf field specification and rows (python tuples).
+    // A table of the given python3-dbf field list and rows (python tuples).
     void write_table(const char* dbf, const std::string& spec, const std::vector<std::string>& rows) {
         std::string s =
             "t = dbf.Table(r'" + path(dbf) + "', '" + spec + "', codepage='cp852')\n" + "t.open(dbf.READ_WRITE)\n";

@@ -71,7 +71,7 @@ TEST_F(EngineFunctions, FormsEngineStateWithoutAForm) {
     EXPECT_TRUE(eval("GETXWP()").is_nil());
 }
 
-// The further accessors: P the header, N the specification, each setter giving back the old value.
+// The further accessors: P the header, N the item lines, each setter giving back the old value.
 TEST_F(EngineFunctions, FormsEngineAccessorsOfBothParts) {
     const struct {
         const char* expr;

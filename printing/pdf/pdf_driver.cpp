@@ -441,40 +441,24 @@ double TPDFDrvr::DblWidth(bool on) {
     return before;
 }
 
-bool TPDFDrvr::SuperScript(bool on) {
-    const bool old = lSuperScript;
-    if (lSubScript) SubScript(false);
-    if (on && !lSuperScript) {
-        nSSFontSize = nFontSize;
-        rise_ = 0.25 * nFontSize;
-        nFontSize *= 0.75;
-        lSuperScript = true;
-    } else if (!on && lSuperScript) {
-        rise_ = 0;
-        nFontSize = nSSFontSize;
-        lSuperScript = false;
-    } else {
-        return old;
-    }
-    if (doc_ && doc_->page) {
-        begin_text();
-        HPDFExec(HPDF_Page_SetTextRise(doc_->page, static_cast<HPDF_REAL>(rise_)), "HPDF_Page_SetTextRise");
-    }
-    return old;
-}
+bool TPDFDrvr::SuperScript(bool on) { return script(on, lSuperScript, lSubScript, 0.25); }
 
-bool TPDFDrvr::SubScript(bool on) {
-    const bool old = lSubScript;
-    if (lSuperScript) SuperScript(false);
-    if (on && !lSubScript) {
+bool TPDFDrvr::SubScript(bool on) { return script(on, lSubScript, lSuperScript, -0.25); }
+
+// Super- and subscript: a quarter of the size above or below the base line at three quarters of the size; switching
+// one on switches the other off first.
+bool TPDFDrvr::script(bool on, bool& mine, bool& other, double rise) {
+    const bool old = mine;
+    if (other) script(false, other, mine, 0);
+    if (on && !mine) {
         nSSFontSize = nFontSize;
-        rise_ = -0.25 * nFontSize;
+        rise_ = rise * nFontSize;
         nFontSize *= 0.75;
-        lSubScript = true;
-    } else if (!on && lSubScript) {
+        mine = true;
+    } else if (!on && mine) {
         rise_ = 0;
         nFontSize = nSSFontSize;
-        lSubScript = false;
+        mine = false;
     } else {
         return old;
     }

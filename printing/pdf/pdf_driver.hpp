@@ -140,6 +140,8 @@ private:
     void begin_text();
     void end_text();
     double cell_width() const { return nFontWidth * nFactorX; }
+    // SuperScript/SubScript: `mine` switched, `other` switched off first, the text raised by `rise` of the size.
+    bool script(bool on, bool& mine, bool& other, double rise);
 
     std::unique_ptr<Doc> doc_;
     std::string file_;

@@ -7,6 +7,7 @@
 #include "archive/archive.hpp"
 #include "archive/archive_internal.hpp"
 #include "archive/chunk_codec.hpp"
+#include "catalog/catalog.hpp"
 #include "catalog/setclasses.hpp"
 #include "common/arraytext.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -28,6 +29,28 @@ namespace {
 std::string trim(std::string_view s) { return std::string(fmt::alltrim(s)); }
 
 bool has_status(const FileRecord& f) { return f.status.has_value(); }
+
+bool is_mask(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// A table of the class that another module of the suite creates (this module knows no fields for it, or leaves its
+// making to its owner): where that module is not installed the file is simply not there.
+bool made_elsewhere(const std::string& class_code, std::string_view name) {
+    const std::optional<SetClass> c = KELPSETFILES(class_code);
+    if (!c) return false;
+    const std::string wanted = rt::upper(trim(name));
+    for (const SetMember& m : c->members) {
+        const int* id = std::get_if<int>(&m.what);
+        if (id == nullptr) continue;
+        std::vector<std::string> files = KELPNTX(*id).value_or(std::vector<std::string>{});
+        if (std::optional<std::string> dbf = KELPDBF(*id)) files.push_back(*dbf);
+        if (std::optional<std::string> dbt = KELPDBT(*id)) files.push_back(*dbt);
+        if (std::none_of(files.begin(), files.end(), [&](const std::string& f) { return rt::upper(f) == wanted; }))
+            continue;
+        const std::optional<Descriptor> d = KELPFILE(*id);
+        return d && (d->fields.empty() || d->owner_creates);
+    }
+    return false;
+}
 bool pending(const FileRecord& f) { return f.status && *f.status <= 0; }  // neither empty nor an error
 
 std::string critical_text(const RunState& s) {
@@ -107,8 +130,14 @@ Backup::Step Backup::measure(GroupRecord& g, std::size_t i) {
         list = rt::fs::list_dir(mask, {}, ec);
         const int code = ec ? rt::fs::dos_code(ec) : 0;
         if (list.empty() && (code == 0 || code == rt::fs::dos::file_not_found)) {
-            if (f.flag == 2) {
+            // A mask that matches nothing names no file: there is nothing to miss.
+            if (f.flag == 2 || is_mask(f.name)) {
                 f.status.reset();
+                return Step::Go;
+            }
+            // Another module's table is not asked about one by one; the report lists it as missing.
+            if (made_elsewhere(g.class_code, f.name)) {
+                f.status = rt::fs::dos::file_not_found;
                 return Step::Go;
             }
             if (ui_.ask("Brak zbioru: "_cp + path + ";Zbiór nie zostanie zaarchiwowany!"_cp,

@@ -168,6 +168,38 @@ TEST_F(Backup, MasksMissingFilesAndTheReport) {
     EXPECT_NE(text.find("RA.TXT"), std::string::npos);
 }
 
+// Files this module never makes are not asked about one by one: a mask matching nothing names no file, and a table
+// another module creates is missing wherever that module is not installed (the report still lists it).
+TEST_F(Backup, FilesThisModuleNeverMakesAreNotAskedFor) {
+    put_bytes(in_folder("RA.TXT"), "a");
+    Catalogue c = ARCCREATE(6, std::string(" 1"));
+    ARCADD_GROUP(c, "ODDZ", 1);
+    ARCADD_SET(c, 1, "Zestaw 10", 10);
+    ARCADD_CLASS(c, 10, "00_ZA2", 7);
+    ARCADDGROUP(c, "Zatrudnienie", kFolder, 7, "00_ZA2");
+    ARCADDFILE(c, "RA.TXT", 1);
+    ARCADDFILE(c, "{AN*.FRM", 1);
+    ARCADDFILE(c, "PLASUM.DBF", 1);
+    ARCADDFILE(c, "REQ.TXT", 1);
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.once = {{"Archiwum wykonane!"_cp, 1}};
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    const GroupRecord& g = c.groups[0];
+    ASSERT_EQ(names(g), (std::vector<std::string>{"RA.TXT", "{AN*.FRM", "PLASUM.DBF", "REQ.TXT"}));
+    EXPECT_EQ(g.files[0].status, 0);
+    EXPECT_FALSE(g.files[1].status.has_value());
+    EXPECT_EQ(g.files[2].status, 2);
+    EXPECT_EQ(g.files[3].status, 2);
+    EXPECT_EQ(ui.count("Brak zbioru: "_cp), 1);
+    EXPECT_EQ(ui.count("Brak zbioru: C:\\DANE\\KAL\\REQ.TXT;Zbiór nie zostanie zaarchiwowany!"_cp), 1);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    std::string text;
+    for (const std::string& l : ui.reports[0].lines) text += l + "\n";
+    EXPECT_NE(text.find("PLASUM.DBF"), std::string::npos);
+    EXPECT_EQ(text.find("{AN"), std::string::npos);
+}
+
 TEST_F(Backup, ATableAnotherHolderHasOpenIsAskedFor) {
     put_bytes(in_folder(calendar), pattern(10, 4));
     put_bytes(in_folder(days), pattern(10, 5));

@@ -8,12 +8,14 @@
 #include "common/alert_hook.hpp"
 #include "common/cpxchange.hpp"
 #include "common/textfiles.hpp"
+#include "printing/print_file.hpp"
 #include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/platform/print_system.hpp"
 #include "runtime/text/codepage.hpp"
@@ -126,6 +128,73 @@ bool PRINTFILE(std::string_view file) {
     printer->end_doc();
     printer->destroy();
     return ok;
+}
+
+namespace {
+
+std::string item1_name() {
+    const Value v = PRNCONFGET(prn::kDevice);
+    return v.is_text() ? rt::fmt::trim_blanks(v.text()) : std::string();
+}
+
+}  // namespace
+
+int OPENPRNFILE(std::string_view prefix) {
+    RT_PROC("OPENPRNFILE");
+    if (!rt::has_console()) return -1;
+    rt::Console& c = rt::console();
+    for (;;) {
+        const std::string name = item1_name();
+        auto disposition = rt::fs::Disposition::open_always;
+        if (!name.empty() && rt::fs::file_exists(name)) {
+            const int k = alert(c, std::string(prefix) + "Zbiór "_cp + name + " istnieje."_cp,
+                                {"Skasować"_cp, "Dopisać"_cp, "Inny"_cp, "Zaniechać"_cp});
+            if (k == 3) {
+                if (!PRNSETOUTFILE()) return -1;
+                continue;
+            }
+            if (k != 1 && k != 2) return -1;
+            if (k == 1) disposition = rt::fs::Disposition::create_always;
+        }
+        std::error_code ec;
+        rt::fs::Fd fd = rt::fs::open_file(name, rt::fs::Access::write, disposition, ec);
+        if (!ec && ::lseek(fd.get(), 0, SEEK_END) >= 0) return fd.release();
+        if (!ec) ec = std::error_code(errno, std::generic_category());
+        const int k = alert(c, std::string(prefix) + "Brak dostępu do: "_cp + name + ";" +
+                                   dos_error_text(rt::fs::dos_code(ec)),
+                            {"Powtórzyć"_cp, "Inny"_cp, "Zaniechać"_cp});
+        if (k == 2 && !PRNSETOUTFILE()) return -1;
+        if (k != 1 && k != 2) return -1;
+    }
+}
+
+bool write_print_file(int& handle, std::string_view text, std::string_view prefix) {
+    RT_PROC("WRITETO");
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(handle, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        const int code = n < 0 ? rt::fs::dos_code(std::error_code(errno, std::generic_category()))
+                               : rt::fs::dos::disk_full;
+        if (!rt::has_console()) return false;
+        const int k = alert(rt::console(), std::string(prefix) + "Błąd zapisu do: "_cp + item1_name() + ";" +
+                                               dos_error_text(code),
+                            {"Powtórzyć"_cp, "Inny"_cp, "Zaniechać"_cp});
+        if (k == 2) {
+            if (!PRNSETOUTFILE()) return false;
+            const int other = OPENPRNFILE(prefix);
+            if (other < 0) return false;
+            ::close(handle);
+            handle = other;
+            done = 0;  // the new file gets the whole text
+            continue;
+        }
+        if (k != 1) return false;
+    }
+    return true;
 }
 
 }  // namespace hr

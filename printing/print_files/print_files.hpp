@@ -63,5 +63,13 @@ int SZERWIER(int handle);
 bool PRNPAGESP1(int handle, std::optional<int> from, std::optional<int> to, std::string_view code_page, bool all_lines);
 // PRINTFILE: a whole text file on a printer of the print system chosen in "Wybór drukarki".
 bool PRINTFILE(std::string_view file);
+// OPENPRNFILE: the file of configuration item 1 opened for appending (a descriptor), asking what to do when it
+// exists or cannot be opened ("Inny" asks for another name); -1 when the user gives up. The messages begin with
+// `prefix`.
+int OPENPRNFILE(std::string_view prefix);
+// Writes the whole text to a file OPENPRNFILE opened, asking prefix + "Błąd zapisu do: " on a failure: "Powtórzyć"
+// writes the rest again, "Inny" moves the output to another file (the descriptor is replaced), "Zaniechać" gives up
+// (false).
+bool write_print_file(int& handle, std::string_view text, std::string_view prefix);
 
 }  // namespace hr

@@ -61,6 +61,7 @@ void register_print_file_functions(rt::FunctionRegistry& r) {
             PRNPAGESP1(int_or(a, 0, -1), int_opt(a, 1), int_opt(a, 2), text_or(a, 3), logical_or(a, 4, false)));
     });
     r.add("PRINTFILE", [](Args a) { return Value(PRINTFILE(text_or(a, 0))); });
+    r.add("OPENPRNFILE", [](Args a) { return Value::integer(OPENPRNFILE(text_or(a, 0))); });
     r.add("FILEDEVOUT", [](Args a) {
         FILEDEVOUT(text_or(a, 0));
         return Value();

@@ -361,4 +361,42 @@ TEST_F(PagePrinter, OlderPagePrinterConvertsAndLeavesOutEmptyLines) {
     ::close(fd);
 }
 
+// The older routine that appends to the print file: what the user answers about an existing file decides whether
+// it is emptied, appended to or left alone.
+TEST_F(PrintFiles, OlderPrintFileOpenAsksAboutAnExistingFile) {
+    struct Case {
+        std::vector<int> keys;
+        bool opened;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {{key::F10, key::Enter}, true, "nowe"},                                  // "Skasować"
+        {{key::Right, key::Enter}, true, "stare\r\nnowe"},                       // "Dopisać"
+        {{key::Right, key::Right, key::Right, key::Enter}, false, "stare\r\n"},  // "Zaniechać"
+        {{key::Esc}, false, "stare\r\n"},
+    };
+    for (const Case& t : cases) {
+        write("OUT.PRN", "stare\r\n");
+        hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+        for (int k : t.keys) input().push_key(k);
+        int fd = hr::OPENPRNFILE("");
+        EXPECT_EQ(fd >= 0, t.opened);
+        if (fd >= 0) {
+            EXPECT_TRUE(hr::write_print_file(fd, "nowe", ""));
+            ::close(fd);
+        }
+        EXPECT_EQ(testsupport::read_bytes(dir() / "OUT.PRN"), t.after);
+    }
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Zbiór OUT.PRN istnieje."), std::string::npos);
+
+    // A file that is not there yet is created without a question.
+    hr::PRNCONFGET(hr::prn::kDevice, Value("NOWY.PRN"));
+    int fd = hr::OPENPRNFILE("");
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(hr::write_print_file(fd, "a", ""));
+    ::close(fd);
+    EXPECT_EQ(testsupport::read_bytes(dir() / "NOWY.PRN"), "a");
+}
+
 }  // namespace

@@ -160,9 +160,9 @@ int OPENPRNFILE(std::string_view prefix) {
         rt::fs::Fd fd = rt::fs::open_file(name, rt::fs::Access::write, disposition, ec);
         if (!ec && ::lseek(fd.get(), 0, SEEK_END) >= 0) return fd.release();
         if (!ec) ec = std::error_code(errno, std::generic_category());
-        const int k = alert(c, std::string(prefix) + "Brak dostępu do: "_cp + name + ";" +
-                                   dos_error_text(rt::fs::dos_code(ec)),
-                            {"Powtórzyć"_cp, "Inny"_cp, "Zaniechać"_cp});
+        const int k =
+            alert(c, std::string(prefix) + "Brak dostępu do: "_cp + name + ";" + dos_error_text(rt::fs::dos_code(ec)),
+                  {"Powtórzyć"_cp, "Inny"_cp, "Zaniechać"_cp});
         if (k == 2 && !PRNSETOUTFILE()) return -1;
         if (k != 1 && k != 2) return -1;
     }
@@ -177,11 +177,11 @@ bool write_print_file(int& handle, std::string_view text, std::string_view prefi
             done += static_cast<std::size_t>(n);
             continue;
         }
-        const int code = n < 0 ? rt::fs::dos_code(std::error_code(errno, std::generic_category()))
-                               : rt::fs::dos::disk_full;
+        const int code =
+            n < 0 ? rt::fs::dos_code(std::error_code(errno, std::generic_category())) : rt::fs::dos::disk_full;
         if (!rt::has_console()) return false;
-        const int k = alert(rt::console(), std::string(prefix) + "Błąd zapisu do: "_cp + item1_name() + ";" +
-                                               dos_error_text(code),
+        const int k = alert(rt::console(),
+                            std::string(prefix) + "Błąd zapisu do: "_cp + item1_name() + ";" + dos_error_text(code),
                             {"Powtórzyć"_cp, "Inny"_cp, "Zaniechać"_cp});
         if (k == 2) {
             if (!PRNSETOUTFILE()) return false;

@@ -43,6 +43,8 @@ case "$kind" in
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac
 build="$root/build/$kind"
+# HR_UNITY=1 compiles in batches (CI); set each time for the same reason as the flags above.
+flags+=("-DHR_UNITY=${HR_UNITY:-0}")
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
 args=(--build "$build" -j"${HR_JOBS:-$(nproc)}")
 (($# > 1)) && args+=(--target "${@:2}")

@@ -17,12 +17,11 @@
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "support/dates.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;
-
-inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 
 class DispatchFixture : public InstallationFixture {
 protected:

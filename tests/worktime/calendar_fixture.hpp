@@ -10,6 +10,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "support/dates.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_tables.hpp"
@@ -18,7 +19,6 @@
 
 using rt::operator""_cp;
 
-inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 inline rt::Value N(double v) { return rt::Value::number(v, 2); }
 
 class CalendarFixture : public InstallationFixture {

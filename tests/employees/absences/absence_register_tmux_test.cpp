@@ -10,6 +10,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/value.hpp"
+#include "support/dates.hpp"
 #include "support/demo_program.hpp"
 #include "worktime/calendar_tables.hpp"
 
@@ -18,8 +19,6 @@ namespace {
 using rt::operator""_cp;
 using rt::Value;
 using testsupport::Tmux;
-
-rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 
 class AbsenceRegisterInProgram : public testsupport::DemoProgramTest {
 protected:

@@ -14,12 +14,11 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/stores/stores.hpp"
+#include "support/dates.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;
-
-inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 
 using Row = std::vector<std::pair<const char*, rt::Value>>;
 

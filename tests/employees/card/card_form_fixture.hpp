@@ -19,6 +19,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/stores/stores.hpp"
+#include "support/dates.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
@@ -26,7 +27,7 @@ using rt::operator""_cp;
 
 namespace cardtest {
 
-inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
+using ::D;
 using Row = std::vector<std::pair<const char*, rt::Value>>;
 
 // The HR year of the tests and "today".

@@ -13,14 +13,13 @@
 #include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "support/dates.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
 
 using rt::operator""_cp;
-
-inline rt::Date D(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 
 class LeaveFixture : public InstallationFixture {
 protected:

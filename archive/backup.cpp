@@ -32,11 +32,13 @@ bool has_status(const FileRecord& f) { return f.status.has_value(); }
 
 bool is_mask(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-// A table of the class that another module of the suite creates (this module knows no fields for it, or leaves its
-// making to its owner): where that module is not installed the file is simply not there.
+// A file this module never makes: a form of a forms folder (made by the forms editor or shipped with the forms) or a
+// table another module of the suite creates (this module knows no fields for it, or leaves its making to its
+// owner). Where the forms or that module are not installed the file is simply not there.
 bool made_elsewhere(const std::string& class_code, std::string_view name) {
     const std::optional<SetClass> c = KELPSETFILES(class_code);
     if (!c) return false;
+    if (c->kind == 1) return true;
     const std::string wanted = rt::upper(trim(name));
     for (const SetMember& m : c->members) {
         const int* id = std::get_if<int>(&m.what);
@@ -130,14 +132,16 @@ Backup::Step Backup::measure(GroupRecord& g, std::size_t i) {
         list = rt::fs::list_dir(mask, {}, ec);
         const int code = ec ? rt::fs::dos_code(ec) : 0;
         if (list.empty() && (code == 0 || code == rt::fs::dos::file_not_found)) {
-            // A mask that matches nothing names no file: there is nothing to miss.
-            if (f.flag == 2 || is_mask(f.name)) {
+            if (f.flag == 2) {
                 f.status.reset();
                 return Step::Go;
             }
-            // Another module's table is not asked about one by one; the report lists it as missing.
-            if (made_elsewhere(g.class_code, f.name)) {
-                f.status = rt::fs::dos::file_not_found;
+            // A mask that matches nothing names no file, and a file this module never makes is missing wherever its
+            // maker is not installed: neither is a fault of this installation's data, so the archive records it as
+            // optional and the restore does not call the archive incomplete for it.
+            if (is_mask(f.name) || made_elsewhere(g.class_code, f.name)) {
+                f.flag = 2;
+                f.status.reset();
                 return Step::Go;
             }
             if (ui_.ask("Brak zbioru: "_cp + path + ";Zbiór nie zostanie zaarchiwowany!"_cp,

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "archive/archive_ui.hpp"
 #include "printing/lists/tmp_report.hpp"
 #include "runtime/console/console.hpp"
@@ -85,6 +87,11 @@ bool ConsoleArchiveUi::backup_dialog(RunState& s, std::string_view title, const 
     DropList drive_list;
     for (const std::string& d : drives)
         if (d.find(':') == 1 && d.size() == 2) DDARADD(drive_list, d, Value(d.substr(0, 1)));
+    // A drive that is not ready is not offered: the first ready one is shown instead of an empty choice.
+    const bool offered = std::any_of(drives.begin(), drives.end(), [&](const std::string& d) {
+        return d.size() == 2 && !s.drive.empty() && d[0] == s.drive.front();
+    });
+    if (!offered && !drive_list.values.empty()) drive = drive_list.values.front();
     f.push_back(label_at("Napęd docelowy "_cp, 2, 0));
     f.push_back(dropdown_button(drive_list, rt::GetSetBlock::of(drive), 2, 15, "__ARCDRIVE"));
     DropList packing;

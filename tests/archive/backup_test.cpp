@@ -168,8 +168,9 @@ TEST_F(Backup, MasksMissingFilesAndTheReport) {
     EXPECT_NE(text.find("RA.TXT"), std::string::npos);
 }
 
-// Files this module never makes are not asked about one by one: a mask matching nothing names no file, and a table
-// another module creates is missing wherever that module is not installed (the report still lists it).
+// Files this module never makes are not asked about: a mask matching nothing names no file; a table another module
+// creates, or a form of a forms folder, is missing wherever that module or those forms are not installed. Neither
+// is an error of the backup.
 TEST_F(Backup, FilesThisModuleNeverMakesAreNotAskedFor) {
     put_bytes(in_folder("RA.TXT"), "a");
     Catalogue c = ARCCREATE(6, std::string(" 1"));
@@ -189,15 +190,35 @@ TEST_F(Backup, FilesThisModuleNeverMakesAreNotAskedFor) {
     ASSERT_EQ(names(g), (std::vector<std::string>{"RA.TXT", "{AN*.FRM", "PLASUM.DBF", "REQ.TXT"}));
     EXPECT_EQ(g.files[0].status, 0);
     EXPECT_FALSE(g.files[1].status.has_value());
-    EXPECT_EQ(g.files[2].status, 2);
+    EXPECT_FALSE(g.files[2].status.has_value());
     EXPECT_EQ(g.files[3].status, 2);
+    EXPECT_EQ(g.files[1].flag, 2) << "recorded as optional, so a restore does not call the archive incomplete";
+    EXPECT_EQ(g.files[2].flag, 2);
+    EXPECT_EQ(g.files[3].flag, 1);
     EXPECT_EQ(ui.count("Brak zbioru: "_cp), 1);
     EXPECT_EQ(ui.count("Brak zbioru: C:\\DANE\\KAL\\REQ.TXT;Zbiór nie zostanie zaarchiwowany!"_cp), 1);
     ASSERT_EQ(ui.reports.size(), 1u);
     std::string text;
     for (const std::string& l : ui.reports[0].lines) text += l + "\n";
-    EXPECT_NE(text.find("PLASUM.DBF"), std::string::npos);
+    EXPECT_EQ(text.find("PLASUM.DBF"), std::string::npos);
     EXPECT_EQ(text.find("{AN"), std::string::npos);
+    EXPECT_NE(text.find("REQ.TXT"), std::string::npos);
+
+    // A form of a forms folder that is not there.
+    Catalogue forms = ARCCREATE(6, std::string(" 1"));
+    ARCADD_GROUP(forms, "ODDZ", 1);
+    ARCADD_SET(forms, 1, "Zestaw 10", 10);
+    ARCADD_CLASS(forms, 10, "ZR_FKA", 8);
+    ARCADDGROUP(forms, "Formularze", kFolder, 8, "ZR_FKA");
+    ARCADDFILE(forms, "RA.TXT", 1);
+    ARCADDFILE(forms, "{SWFORM.DBF", 1);
+    RunState s2 = ARCCONTROL(rt::Value("ARC_DOV2"));
+    TestUi ui2;
+    ui2.once = {{"Archiwum wykonane!"_cp, 1}};
+    ASSERT_TRUE(ARCHIVE(ui2, forms, s2));
+    EXPECT_FALSE(forms.groups[0].files[1].status.has_value());
+    EXPECT_EQ(ui2.count("Brak zbioru: "_cp), 0);
+    EXPECT_EQ(ui2.count("wystąpiły błędy"_cp), 0);
 }
 
 TEST_F(Backup, ATableAnotherHolderHasOpenIsAskedFor) {

@@ -1,0 +1,581 @@
+#include "declarations/hr_prints.hpp"
+
+#include "declarations/print_support.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "catalog/locks.hpp"
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "employees/container.hpp"
+#include "employees/history.hpp"
+#include "employees/seniority.hpp"
+#include "employees/today.hpp"
+#include "employees/utilities.hpp"
+#include "printing/lists/list_print.hpp"
+#include "printing/lists/outline.hpp"
+#include "printing/print_files/print_call.hpp"
+#include "printing/printer_module.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "startup/program/program.hpp"
+#include "worktime/absence_days.hpp"
+
+namespace hr {
+
+using rt::operator""_cp;
+using rt::Value;
+using namespace prints;
+
+namespace {
+
+using rt::fmt::padl;
+using rt::fmt::padr;
+
+// A print of items (each some lines) through the print-call wrapper; the items printed.
+struct ItemsPrint {
+    std::vector<std::vector<std::string>> items;
+    std::vector<std::string> titles;
+    Value headers;                                    // heading lines, or the line width
+    std::optional<std::vector<std::string>> closing;  // none: the list print's own closing line
+};
+
+int run_items(bool preview, const ItemsPrint& p) {
+    return run_print(preview, [&p] {
+        auto at = std::make_shared<std::size_t>(0);
+        const std::size_t n = p.items.size();
+        MyPrintArgs a;
+        a.fetch = Value(rt::make_native_block([at, n](std::span<Value> args) {
+            const bool first = !args.empty() && args[0].is_logical() && args[0].logical();
+            *at = first ? 0 : *at + 1;
+            return Value(*at < n);
+        }));
+        a.detail = Value(rt::make_native_block([at, &p](std::span<Value>) { return texts(p.items[*at]); }));
+        a.titles = texts(p.titles);
+        a.headers = p.headers;
+        if (p.closing) {
+            std::vector<std::string> closing = *p.closing;
+            closing.push_back(list_print_end_line());
+            a.closing = texts(closing);
+        }
+        const int printed = MYPRINT(a);
+        return printed < 0 ? 0 : printed;
+    });
+}
+
+// A list with a running number: the columns (negative width right-aligned) and the rows' cells after "LP".
+struct Column {
+    const char* heading;
+    int width;
+};
+std::string cells_line(const std::vector<Column>& cols, const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int w = cols[i].width;
+        const std::string c = i < cells.size() ? cells[i] : std::string();
+        if (i > 0) line += ' ';
+        line += w < 0 ? padl(c, -w) : padr(c, w);
+    }
+    return line;
+}
+int run_list(bool preview, std::vector<std::string> titles, const std::vector<Column>& cols,
+             const std::vector<std::vector<std::string>>& rows) {
+    ItemsPrint p;
+    p.titles = std::move(titles);
+    std::vector<std::string> heads;
+    for (const Column& c : cols) heads.emplace_back(rt::utf8_to_cp852(c.heading));
+    p.headers = texts({cells_line(cols, heads)});
+    int lp = 0;
+    for (const auto& r : rows) {
+        std::vector<std::string> cells{std::to_string(++lp) + "."};
+        cells.insert(cells.end(), r.begin(), r.end());
+        p.items.push_back({cells_line(cols, cells)});
+    }
+    return run_items(preview, p);
+}
+
+std::string postcode(const std::string& code) {
+    std::string t(rt::fmt::alltrim(code));
+    if (t.empty()) return {};
+    return pictured(Value(code), "@R 99-999");
+}
+
+std::string address(rt::dbf::WorkArea* pr, const char* street, const char* house, const char* flat, const char* code,
+                    const char* town) {
+    std::string s = trimmed(pr, street);
+    const std::string h = trimmed(pr, house), f = trimmed(pr, flat);
+    if (!h.empty()) s += (s.empty() ? "" : " ") + h;
+    if (!f.empty()) s += "/" + f;
+    const std::string pc = postcode(text(pr, code));
+    const std::string t = trimmed(pr, town);
+    std::string place = pc;
+    if (!t.empty()) place += (place.empty() ? "" : " ") + t;
+    if (!place.empty()) s += (s.empty() ? "" : ", ") + place;
+    return s;
+}
+
+std::string name_of(rt::dbf::WorkArea* pr) { return trimmed(pr, "NAZWISKO") + " " + trimmed(pr, "IMIE"); }
+
+// The result of a print called by name: a count, or nothing when the print is missing.
+std::optional<int> count_of(const Value& r) {
+    if (r.is_number()) return static_cast<int>(r.number());
+    return std::nullopt;
+}
+
+std::optional<int> by_name(std::string_view name, std::vector<Value> args) {
+    return count_of(call_or_unavailable(name, std::move(args)));
+}
+
+// A code's description without its trailing blanks.
+std::string code_text(int type, const std::string& code) { return std::string(rt::fmt::rtrim(CZYTAJKOD(type, code))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the hook of "Wydrukuj"
+
+bool STARTFUN(const Value& letter) {
+    if (!letter.is_text() || letter.text() != "W") return true;
+    Value* zbs = rt::memvars().find("ZBS");
+    const std::string code = zbs && zbs->is_text() ? std::string(rt::fmt::alltrim(zbs->text())) : std::string();
+    if (code == "CZYN" || code == "BA" || code == "KR") return true;
+    for (bool preview : {false, true}) {
+        const char* name = preview ? "CZYM_PRZEG" : "CZYM_DRUK";
+        if (!rt::memvars().find(name)) continue;
+        rt::memvars().assign(name, Value(rt::make_native_block([code, preview](std::span<Value>) {
+                                 GOPRINT(code, preview);
+                                 return Value();
+                             })));
+    }
+    rt::dbf::WorkArea& cur = ws().current();
+    CONTAINER(1, Value(cur.used() ? cur.alias() : std::string()));
+    CONTAINER(2, Value::integer(cur.used() ? cur.recno() : 0));
+    return true;
+}
+
+// ---------------------------------------------------------------- the employee card
+
+std::vector<std::string> card_titles(std::string_view status) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    const bool man = text(pr, "PLEC") == "M";
+    std::string kind;
+    if (status == " ")
+        kind = man ? "pracownika" : "pracownicy";
+    else if (status == "T")
+        kind = man ? "pracownika zwolnionego" : "pracownicy zwolnionej"_cp;
+    else
+        kind = "zleceniobiorcy";
+    return {"Karta " + kind, trimmed(pr, "NREWID"), name_of(pr)};
+}
+
+std::vector<std::string> KARTA(std::string_view status) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    const bool contractor = status != " " && status != "T";
+    std::vector<std::string> out;
+    auto line = [&out](const char* label, const std::string& value) {
+        out.push_back(rt::utf8_to_cp852(label) + value);
+    };
+    const rt::Date end = date(pr, "D_ZW");
+    if (status == "T")
+        line("Zwolnienie............... ", dtoc(end) + " " + CZYTAJKOD(8, text(pr, "KODZWOLN"), 50));
+    else if (contractor && !end.empty())
+        line("Koniec współpracy........ ", dtoc(end) + " " + CZYTAJKOD(8, text(pr, "KODZWOLN"), 50));
+    line("Imiona rodziców.......... ", trimmed(pr, "IMIEO") + " " + trimmed(pr, "IMIEM"));
+    line("Data i miejsce urodzenia: ", dtoc(date(pr, "D_UR")) + " - " + trimmed(pr, "MIEJUR"));
+    line("Poprzednie nazwisko...... ", trimmed(pr, "NAZW_POPR"));
+    line("Zamieszkanie............. ", address(pr, "ULICA", "NRDOM", "NRMIE", "KOD", "MIASTO"));
+    line("Adres zameldowania....... ", address(pr, "ZULICA", "ZNRDOM", "ZNRMIE", "ZKOD", "ZMIASTO"));
+    line("Adres do korespondencji.. ", address(pr, "KULICA", "KNRDOM", "KNRMIE", "KKOD", "KMIASTO"));
+    line("Telefon.................. ", trimmed(pr, "TELEFON"));
+    line("Dowód osobisty........... ", trimmed(pr, "DO_NR") + " wydany w dniu: "_cp + dtoc(date(pr, "DO_DWYD")) +
+                                           " przez: " + trimmed(pr, "DO_WYD") + " ważny: "_cp +
+                                           dtoc(date(pr, "DO_WA")));
+    line("Paszport................. ", trimmed(pr, "PASP_NR") + " ważny: "_cp + dtoc(date(pr, "PASP_WA")));
+    line("Numer PESEL.............. ", trimmed(pr, "PESEL"));
+    line("Numer NIP................ ", trimmed(pr, "NIP"));
+    if (!contractor) {
+        line("Stan cywilny............. ", code_text(2, text(pr, "STANCYW")));
+        line("Wykształcenie............ ", code_text(3, text(pr, "WYKSZT")));
+        const double year = number(pr, "UCZRO");
+        line("Szkoła................... ", trimmed(pr, "UCZEL") + " ukończenie: "_cp +
+                                               (year > 0 ? std::to_string(static_cast<int>(year)) : std::string()));
+        line("Zawód wyuczony........... ", code_text(13, text(pr, "ZAWODUCZ")));
+        line("      wykonywany......... ", code_text(13, text(pr, "ZAWODWYK")));
+    }
+    rt::dbf::WorkArea* hist = table("POPS");
+    const std::string dept = text(pr, "DZIAL");
+    line(contractor ? "Rozpoczęcie współpracy... " : "Zatrudnienie od.......... ",
+         dtoc(date(pr, "D_DEZA")) + " na stanowisku: " + code_text(11, text(hist, "STANO")));
+    out.push_back("Dział "_cp + dept + " ............ " + code_text(12, dept));
+    if (!contractor) {
+        out.push_back("Etat....................." + num(number(hist, "ETAT"), 5, 3, "9.999"));
+        out.push_back(std::string("Stawka ") + (text(hist, "SGM") == "G" ? "Godz." : "Mies.") + "............ " +
+                      num(number(hist, "WYNZAS"), 13, 2, "99,999,999.99") + " zł"_cp);
+        const rt::Date until = status == "T" ? end : today();
+        out.push_back("Staż....................."_cp + PODAJSTAZ(date(pr, "D_ST"), until));
+    }
+    return out;
+}
+
+int PRINTKARTA(bool preview) {
+    const std::string status = slot_text(3);
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    if (!pr) return 0;
+    TablesKept kept{"PRACOW", "POPS"};
+    const Value rec = CONTAINER(2);
+    if (rec.is_number() && rec.number() > 0) pr->go_to(static_cast<std::uint32_t>(rec.number()));
+    if (pr->eof() || text(pr, "ZWOLN") != status) return 0;
+    POPSSZUK(text(pr, "NREWID"), status == "T" ? date(pr, "D_ZW") : today());
+    ItemsPrint p;
+    p.titles = card_titles(status);
+    p.headers = Value::integer(116);
+    p.items.push_back(KARTA(status));
+    p.closing = std::vector<std::string>{};
+    return run_items(preview, p);
+}
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+
+std::vector<std::string> employee_cells(rt::dbf::WorkArea* pr, bool with_end) {
+    std::vector<std::string> r{trimmed(pr, "NREWID"), text(pr, "NAZWISKO"), text(pr, "IMIE"),
+                               CZYTAJKOD(12, text(pr, "DZIAL"), 20), dtoc(date(pr, "D_DEZA"))};
+    if (with_end) r.push_back(dtoc(date(pr, "D_ZW")));
+    return r;
+}
+
+const std::vector<Column> kEmployeeColumns{{"LP", -4},   {"Nr ewid", -7}, {"Nazwisko", 20},
+                                           {"Imię", 15}, {"Dział", 20},   {"Data deza.", 10}};
+
+}  // namespace
+
+int PRLISTA(bool preview) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    if (!pr) return 0;
+    const std::string status = slot_text(3);
+    TablesKept kept{"PRACOW"};
+    std::vector<std::vector<std::string>> rows;
+    for (pr->go_top(); !pr->eof(); pr->skip())
+        if (text(pr, "ZWOLN") == status) rows.push_back(employee_cells(pr, false));
+    return run_list(preview, {"Lista pracowników"_cp}, kEmployeeColumns, rows);
+}
+
+int PRLISTAZW(bool preview) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    if (!pr) return 0;
+    const std::string status = slot_text(3);
+    TablesKept kept{"PRACOW"};
+    std::vector<std::vector<std::string>> rows;
+    for (pr->seek(Value(status), true); !pr->eof() && text(pr, "ZWOLN") == status; pr->skip())
+        rows.push_back(employee_cells(pr, true));
+    std::vector<Column> cols = kEmployeeColumns;
+    cols.push_back({"Data zwoln", 10});
+    return run_list(preview, {status == "T" ? "Lista pracowników zwolnionych"_cp : "Lista zleceniobiorców"_cp}, cols,
+                    rows);
+}
+
+int PRINTPOPZ(bool preview) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* popz = table("POPZ");
+    if (!pr || !popz) return 0;
+    const std::string nr = text(pr, "NREWID");
+    TablesKept kept{"POPZ"};
+    std::vector<std::vector<std::string>> rows;
+    for (popz->seek(Value(nr), true); !popz->eof() && text(popz, "NREWID") == nr; popz->skip()) {
+        const std::string s = text(popz, "STAZ");
+        rows.push_back({text(popz, "NAZWA"), dtoc(date(popz, "DATAP")), dtoc(date(popz, "DATAZ")),
+                        CZYTAJKOD(8, text(popz, "PRZYCZYNA"), 50),
+                        s == "F"   ? "Firma"
+                        : s == "O" ? "Ogólny"_cp
+                        : s == "N" ? "Nie"
+                                   : ""});
+    }
+    return run_list(preview, {"Poprzednie zatrudnienie pracownika ", trimmed(pr, "NREWID"), name_of(pr)},
+                    {{"LP", -4},
+                     {"Nazwa zakładu pracy", 20},
+                     {"Data od", 10},
+                     {"Data do", 10},
+                     {"Przyczyna zwolnienia", 50},
+                     {"Staż", 7}},
+                    rows);
+}
+
+int PRINTAB(bool preview) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = table("ABSENC");
+    if (!pr || !ab) return 0;
+    const std::string nr = text(pr, "NREWID");
+    TablesKept kept{"ABSENC"};
+    ab->set_order(1);
+    std::vector<std::vector<std::string>> rows;
+    for (ab->seek(Value(nr), true); !ab->eof() && text(ab, "NREWID") == nr; ab->skip())
+        rows.push_back({dtoc(date(ab, "DATA1")), dtoc(date(ab, "DATA2")), CZYTAJKOD(9, text(ab, "TYP_ABSEN"), 20),
+                        text(ab, "KODCH"), std::to_string(static_cast<int>(number(ab, "DNI"))),
+                        num(number(ab, "ARBG"), 7, 2, "9999.99"),
+                        std::to_string(static_cast<int>(number(ab, "DNI") - number(ab, "ROZLICZ")))});
+    return run_list(preview, {"Absencje pracownika ", trimmed(pr, "NREWID"), name_of(pr)},
+                    {{"LP", -4},
+                     {"Data od", 11},
+                     {"Data do", 11},
+                     {"Rodzaj zwolnienia", 20},
+                     {"Kod", 3},
+                     {"Dni", 3},
+                     {"Godziny", 7},
+                     {"Rozl", 4}},
+                    rows);
+}
+
+int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, std::string_view province) {
+    rt::dbf::WorkArea* us = table("USKARB");
+    if (!us) return 0;
+    TablesKept kept{"USKARB"};
+    us->set_order(1);
+    auto starts = [](const std::string& value, std::string_view prefix) { return value.starts_with(prefix); };
+    const std::vector<Column> first{{"Lp", -4},          {"Symbol", 6},       {"Nazwa", 30}, {"Kod", 6},
+                                    {"Miejscowość", 20}, {"Województwo", 20}, {"Ulica", 25}, {"Nr Domu", 7}};
+    const std::vector<Column> second{{"", 4}, {"Nazwa banku", 40}, {"Rachunek Bankowy", 40}, {"Konto księg.", 13}};
+    ItemsPrint p;
+    p.titles = {"ZESTAWIENIE URZĘDÓW SKARBOWYCH"_cp};
+    if (!symbol.empty() || !town.empty())
+        p.titles.push_back("Symbol: " + std::string(symbol) + "  Miejscowość: "_cp + std::string(town));
+    if (!province.empty()) p.titles.push_back("Województwo: "_cp + std::string(province));
+    auto heads = [](const std::vector<Column>& cols) {
+        std::vector<std::string> h;
+        for (const Column& c : cols) h.emplace_back(rt::utf8_to_cp852(c.heading));
+        return cells_line(cols, h);
+    };
+    p.headers = texts({padr(heads(first), 124), padr(heads(second), 124)});
+    int lp = 0;
+    for (us->seek(Value(std::string(symbol)), true); !us->eof() && starts(text(us, "KODUS"), symbol); us->skip()) {
+        if (!starts(text(us, "MIASTO"), town) || !starts(text(us, "WOJEWOD"), province)) continue;
+        p.items.push_back({cells_line(first, {std::to_string(++lp) + ".", text(us, "KODUS"), text(us, "NAZWAUS"),
+                                              postcode(text(us, "KOD")), text(us, "MIASTO"), text(us, "WOJEWOD"),
+                                              text(us, "ULICA"), text(us, "NRDOM")}),
+                           cells_line(second, {"", text(us, "BANK"), text(us, "NRRACH"), text(us, "KONTOKS")})});
+    }
+    return run_items(preview, p);
+}
+
+// ---------------------------------------------------------------- non-contributory periods
+
+NonContributory non_contributory_periods(rt::Date from, rt::Date to) {
+    static const char* const kinds[] = {"CD", "CS", "RH", "RK", "RW", "OP", "UY", "MW", "WP", "WD", "UB", "CW", "CZ"};
+    NonContributory out;
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = table("ABSENC");
+    if (!pr || !ab) return out;
+    const std::string nr = text(pr, "NREWID");
+    const std::string group = text(pr, "KALEN");
+    TablesKept kept{"ABSENC"};
+    ab->set_order(1);
+    for (ab->seek(Value(nr), true); !ab->eof() && text(ab, "NREWID") == nr; ab->skip()) {
+        const std::string kind = text(ab, "TYP_ABSEN");
+        if (std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return kind == k; })) continue;
+        const rt::Date a = date(ab, "DATA1"), b = date(ab, "DATA2");
+        if ((!to.empty() && a > to) || (!from.empty() && b < from)) continue;
+        const rt::Date o1 = !from.empty() && a < from ? from : a;
+        const rt::Date o2 = !to.empty() && b > to ? to : b;
+        const int days = DAYSI(group, o1, o2, kind);
+        out.total += days;
+        out.lines.push_back("| " + dtoc(a) + " | " + dtoc(b) + " | " + CZYTAJKOD(9, kind, 20) + " |   " +
+                            padl(std::to_string(days), 3) + "   |");
+    }
+    return out;
+}
+
+int PRINTABNIES(bool preview, rt::Date from, rt::Date to) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    if (!pr) return 0;
+    NonContributory n = non_contributory_periods(from, to);
+    const std::string rule = std::string(60, '-');
+    ItemsPrint p;
+    p.titles = {"Specyfikacja okresów nieskładkowych"_cp,
+                "od " + dtoc(from) + " do " + dtoc(to) + " dla pracownika:", trimmed(pr, "NREWID") + " " + name_of(pr)};
+    p.headers = texts({"|        Absencja         |                      |  Ilość  |"_cp,
+                       "|-------------------------|    Nazwa absencji    |   dni   |",
+                       "|     od     |     do     |                      | absencji|", rule});
+    for (std::string& l : n.lines) p.items.push_back({std::move(l)});
+    std::vector<std::string> closing{rule};
+    if (n.total != 0) {
+        closing.push_back("Razem: |" + padl(std::to_string(n.total), 48) + "   |");
+        closing.push_back(rule);
+    }
+    p.closing = closing;
+    if (p.items.empty()) return 0;
+    return run_items(preview, p);
+}
+
+// ---------------------------------------------------------------- the column layout with borders
+
+Value ZXOUTLINE(const Value& values, std::string_view separator, std::string_view border) {
+    const std::string sep = separator.empty() ? std::string(" ") : std::string(separator.substr(0, 1));
+    Value row = YOUTLINE(stored_outline(), values, sep, current_cell_form());
+    if (!row.is_text()) return row;
+    if (active_spreadsheet()) return row;
+    return Value(std::string(border) + row.text() + std::string(border));
+}
+
+// ---------------------------------------------------------------- the dispatcher
+
+namespace {
+
+std::optional<int> employee_menu(bool preview) {
+    const std::string status = slot_text(3);
+    const int pick = alert_list(rt::console(), "Wybór wydruku:"_cp,
+                                {"Karta pracownika", "Lista pracowników"_cp, status == "T" ? "" : "Lista obecności"_cp,
+                                 "Ewidencja czasu pracy"});
+    switch (pick) {
+        case 1: return PRINTKARTA(preview);
+        case 2:
+            if (status == " ") return PRLISTA(preview);
+            if (status == "T") return PRLISTAZW(preview);
+            return std::nullopt;
+        case 3: return by_name("OBPRDRUK", {Value(preview)});
+        case 4: return by_name("CZPRDRUK", {Value(preview), Value(status)});
+        default: return std::nullopt;
+    }
+}
+
+std::optional<int> contractor_menu(bool preview) {
+    const int pick =
+        alert_list(rt::console(), "Wybór wydruku:"_cp, {"Karta zleceniobiorcy", "Lista zleceniobiorców"_cp});
+    if (pick == 1) return PRINTKARTA(preview);
+    if (pick == 2) return PRLISTAZW(preview);
+    return std::nullopt;
+}
+
+// "Specyfikacja okresów nieskładkowych": the period, from the hiring to the dismissal (today when none).
+std::optional<int> non_contributory_dialog(bool preview) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    Value from(date(pr, "D_DEZA"));
+    const rt::Date end = date(pr, "D_ZW");
+    Value to(end.empty() ? today() : end);
+    std::optional<int> printed;
+    {
+        FunctionKeysCleared keys;
+        AlertArgs a;
+        a.message = "Specyfikacja okresów nieskładkowych"_cp;
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(from), "ODDNIA", "", {}, {}, "od: ", "", "", {}, 1, 0));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(to), "DODNIA", "", {}, {}, "do: ", "", "", {}, 2, 0));
+        a.fields.push_back(BUTTONOK({}, "", 4, 0));
+        a.fields.push_back(BUTTONCANCEL({}, "", 4, 8));
+        if (MYALERT(rt::console(), a) != 1) return std::nullopt;
+    }
+    printed = PRINTABNIES(preview, from.is_date() ? from.date() : rt::Date{}, to.is_date() ? to.date() : rt::Date{});
+    return printed;
+}
+
+// "Podaj warunki ograniczające wydruk:" of the tax-office list.
+std::optional<int> tax_office_dialog(bool preview) {
+    Value symbol(std::string(6, ' ')), town(std::string(20, ' ')), province(std::string(20, ' '));
+    {
+        FunctionKeysCleared keys;
+        AlertArgs a;
+        a.message = "Podaj warunki ograniczające wydruk:"_cp;
+        a.fields.push_back(
+            ALERTGET(rt::GetSetBlock::of(symbol), "KODUS", "@!", {}, {}, "Symbol:      ", "", "", {}, 1, 0));
+        a.fields.push_back(
+            ALERTGET(rt::GetSetBlock::of(town), "MIASTO", "", {}, {}, "Miejscowość: "_cp, "", "", {}, 2, 0));
+        a.fields.push_back(
+            ALERTGET(rt::GetSetBlock::of(province), "WOJEWOD", "", {}, {}, "Województwo: "_cp, "", "", {}, 3, 0));
+        a.fields.push_back(BUTTONOK({}, "", 5, 0));
+        a.fields.push_back(BUTTONCANCEL({}, "", 5, 8));
+        if (MYALERT(rt::console(), a) != 1) return std::nullopt;
+    }
+    auto t = [](const Value& v) { return std::string(rt::fmt::alltrim(v.is_text() ? v.text() : std::string())); };
+    return PRINTUSKARB(preview, t(symbol), t(town), t(province));
+}
+
+bool contains_form(const std::string& code) {
+    std::string up = code;
+    std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return std::toupper(c); });
+    return up.find("FORM") != std::string::npos;
+}
+
+// The print of a code; nullopt when nothing ran that could have printed (Esc, a missing print).
+std::optional<int> dispatch(const std::string& code, bool preview, const Value& document) {
+    const Value p(preview);
+    if (code == "PRACOW") return employee_menu(preview);
+    if (code == "KP") return contractor_menu(preview);
+    if (code == "ANG") return by_name("PRINTANG", {p});
+    if (code == "ZASWZAS") return by_name("PRINTZAS", {p});
+    if (code == "STATYS") return by_name("PRINTSTAT", {p});
+    if (code == "WYDDEF") return by_name("PRINTWYDDF", {p});
+    if (code == "RODZ") return by_name("PRINTRODZ", {p});
+    if (code == "KAPAR") return by_name("PRINTKAPAR", {p});
+    if (code == "POPS") return by_name("PRINTPOPS", {p});
+    if (code == "POPI") return by_name("PRINTPOPI", {p});
+    if (code == "KZP") return by_name("PRINTKZP", {p});
+    if (code == "URLOP") return by_name("PRINTURLOP", {p});
+    if (code == "KALEN") return by_name("PRINTKA", {p});
+    if (code == "KODY") return by_name("PRINTKODY", {p});
+    if (code == "KODYZUS") return by_name("PRINTKODYZUS", {p});
+    if (code == "DEFES") return by_name("PRINTDEFES", {p});
+    if (code == "FORMUL") return by_name("PRINTFORMUL", {p});
+    if (code == "EDEF") return by_name("PRINTEDEF", {p});
+    if (code == "ABSENC") return PRINTAB(preview);
+    if (code == "ABNIES") return non_contributory_dialog(preview);
+    if (code == "ABSWYDR") return by_name("PRINTABSWYDR", {p});
+    if (code == "ABSKURL") return by_name("PRINTABKURL", {p});
+    if (code == "POPZ") return PRINTPOPZ(preview);
+    if (code == "USKARB") return tax_office_dialog(preview);
+    if (code.find('$') != std::string::npos) return by_name("PRDOLARFORM", {Value(code), p});
+    if (code.starts_with("&")) return by_name("PREWIDEF", {Value(code.substr(1)), p});
+    if (document.is_array() && document.array_items().size() >= 2 && document.array_items()[1].is_text() &&
+        document.array_items()[1].text() == "PR")
+        return by_name("PRZASWFORM", {Value(code), p});
+    if (contains_form(code)) return by_name("PRFORM", {Value(code), p});
+    show_alert("Drukowanie jeszcze nie zaimplementowane.");
+    return std::nullopt;
+}
+
+// Configuration items 5 (automatic paper feed) and 8 set for a screen preview, and put back.
+class PreviewSettings {
+public:
+    explicit PreviewSettings(bool preview) : on_(preview) {
+        if (!on_) return;
+        feed_ = PRNCONFGET(5);
+        item8_ = PRNCONFGET(8);
+        PRNCONFGET(5, Value(true));
+        PRNCONFGET(8, Value::integer(2));
+    }
+    ~PreviewSettings() {
+        if (!on_) return;
+        try {
+            PRNCONFGET(5, feed_);
+            PRNCONFGET(8, item8_);
+        } catch (...) {
+            // The print's own error is the one to report.
+        }
+    }
+    PreviewSettings(const PreviewSettings&) = delete;
+    PreviewSettings& operator=(const PreviewSettings&) = delete;
+
+private:
+    bool on_;
+    Value feed_, item8_;
+};
+
+}  // namespace
+
+void GOPRINT(const std::string& code, bool preview, const Value& document) {
+    std::optional<int> printed;
+    {
+        PreviewSettings settings(preview);
+        printed = dispatch(code, preview, document);
+    }
+    if (printed && *printed == 0) show_alert("Brak danych do wydruku!");
+}
+
+}  // namespace hr

@@ -1,0 +1,56 @@
+// The personnel module's print dispatcher and its standard prints: "Wydrukuj" in a register points the register's
+// print and preview hooks at GOPRINT with the register's code (STARTFUN), and GOPRINT chooses the print by the
+// code. Every print runs through the print-call wrapper CALLPRINT and returns the number of items it printed (0:
+// nothing, which GOPRINT reports). Prints that other parts build are called by name; while one is missing the choice
+// says "Ta funkcja nie jest jeszcze dostępna" and prints nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace rt {
+class FunctionRegistry;
+}
+
+namespace hr {
+
+// STARTFUN(letter): for "W", unless the register code ZBS is "CZYN", "BA" or "KR", the register's CZYM_DRUK and
+// CZYM_PRZEG call GOPRINT(ZBS, .F./.T.) and CONTAINER slots 1 and 2 get the current alias and record. Always true.
+bool STARTFUN(const rt::Value& letter);
+
+// GOPRINT(code, preview[, document]): the print of the code; "Brak danych do wydruku!" when it printed nothing.
+// With preview, configuration items 5 and 8 are set for the screen and put back on every way out.
+void GOPRINT(const std::string& code, bool preview, const rt::Value& document = {});
+
+// The employee card's lines for the status letter of CONTAINER slot 3 (" " employed, "T" dismissed, other:
+// contractors), from the current PRACOW record and its current history row.
+std::vector<std::string> KARTA(std::string_view status);
+// Title lines of the card: "Karta " + the kind, the number, surname and first name.
+std::vector<std::string> card_titles(std::string_view status);
+
+int PRINTKARTA(bool preview);
+int PRLISTA(bool preview);
+int PRLISTAZW(bool preview);
+int PRINTPOPZ(bool preview);
+int PRINTAB(bool preview);
+int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, std::string_view province);
+int PRINTABNIES(bool preview, rt::Date from, rt::Date to);
+
+// The lines of the non-contributory periods of the current employee between the dates and their total days.
+struct NonContributory {
+    std::vector<std::string> lines;
+    int total = 0;
+};
+NonContributory non_contributory_periods(rt::Date from, rt::Date to);
+
+// ZXOUTLINE(values, , separator, border): the values in the stored column layout joined by the separator's first
+// character (a blank when empty), the border before and after; for a spreadsheet driver the bare row of cells.
+rt::Value ZXOUTLINE(const rt::Value& values, std::string_view separator, std::string_view border);
+
+void register_hr_print_functions(rt::FunctionRegistry& r);
+
+}  // namespace hr

@@ -1,0 +1,121 @@
+#include "declarations/print_support.hpp"
+
+#include "employees/container.hpp"
+#include "printing/print_files/print_call.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/search/temp_index.hpp"
+
+namespace hr::prints {
+
+using rt::Value;
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+rt::dbf::WorkArea* table(std::string_view alias) {
+    const int n = ws().area_of(alias);
+    if (n == 0 || !ws().area(n).used()) return nullptr;
+    return &ws().area(n);
+}
+
+Value field(rt::dbf::WorkArea* wa, std::string_view name) {
+    if (!wa || wa->eof() || wa->field_index(name) < 0) return {};
+    return wa->get(name);
+}
+std::string text(rt::dbf::WorkArea* wa, std::string_view name) {
+    Value v = field(wa, name);
+    return v.is_text() ? v.text() : std::string();
+}
+std::string trimmed(rt::dbf::WorkArea* wa, std::string_view name) {
+    return std::string(rt::fmt::alltrim(text(wa, name)));
+}
+rt::Date date(rt::dbf::WorkArea* wa, std::string_view name) {
+    Value v = field(wa, name);
+    return v.is_date() ? v.date() : rt::Date{};
+}
+double number(rt::dbf::WorkArea* wa, std::string_view name) {
+    Value v = field(wa, name);
+    return v.is_number() ? v.number() : 0.0;
+}
+
+std::string dtoc(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
+std::string pictured(const Value& v, std::string_view picture) {
+    return rt::functions().call("TRANSFORM", {v, Value(std::string(picture))}).text();
+}
+std::string num(double v, int width, int dec, std::string_view picture) {
+    return pictured(Value::number(v, width, dec), picture);
+}
+std::string slot_text(int slot) {
+    Value v = CONTAINER(slot);
+    return v.is_text() ? v.text() : std::string();
+}
+Value texts(const std::vector<std::string>& lines) {
+    Value a = Value::array(0);
+    for (const std::string& l : lines) a.array_items().emplace_back(l);
+    return a;
+}
+
+TablesKept::TablesKept(std::initializer_list<std::string_view> aliases) : selected_(SS_AREA()) {
+    for (std::string_view a : aliases)
+        if (rt::dbf::WorkArea* wa = table(a)) kept_.push_back({ws().area_of(a), wa->recno(), wa->order()});
+}
+
+TablesKept::~TablesKept() {
+    try {
+        for (const AreaState& s : kept_) {
+            rt::dbf::WorkArea& wa = ws().area(s.area);
+            if (!wa.used()) continue;
+            wa.set_order(s.order);
+            if (s.record > 0) wa.go_to(s.record);
+        }
+        SR_AREA(selected_);
+    } catch (...) {
+        // The print's own error is the one to report.
+    }
+}
+
+namespace {
+constexpr int kMacroKeys[] = {rt::key::F2, rt::key::F3, rt::key::F4,  rt::key::F5,  rt::key::F6, rt::key::F7,
+                              rt::key::F8, rt::key::F9, rt::key::F10, rt::key::F11, rt::key::F12};
+}
+
+FunctionKeysCleared::FunctionKeysCleared() {
+    if (!rt::has_console()) return;
+    for (int k : kMacroKeys) saved_.push_back(rt::console().set_key(k, {}));
+}
+
+FunctionKeysCleared::~FunctionKeysCleared() {
+    if (saved_.empty() || !rt::has_console()) return;
+    for (std::size_t i = 0; i < saved_.size(); ++i) rt::console().set_key(kMacroKeys[i], std::move(saved_[i]));
+}
+
+PrintIndex::PrintIndex(const std::string& key, std::function<bool()> condition) : area_(ws().current_number()) {
+    rt::dbf::IndexSpec spec;
+    spec.key = key;
+    spec.for_check = std::move(condition);
+    file_ = search::CRTTMPIND(spec);
+}
+
+PrintIndex::~PrintIndex() {
+    if (file_.empty()) return;
+    try {
+        const int prev = ws().current_number();
+        if (ws().area(area_).used()) ws().select(area_);
+        search::drop_index(file_);
+        ws().select(prev);
+    } catch (...) {
+        // The print's own error is the one to report.
+    }
+}
+
+int run_print(bool preview, const std::function<int()>& routine) {
+    const double r =
+        CALLPRINT(Value(rt::make_native_block([&routine](std::span<Value>) { return Value::integer(routine()); })),
+                  preview, Value());
+    return r > 0 ? static_cast<int>(r) : 0;
+}
+
+}  // namespace hr::prints

@@ -1,0 +1,438 @@
+// The print dispatcher and the standard prints on small tables: STARTFUN's hooks, GOPRINT's choice by code with
+// stand-in prints, the employee card's lines, the bordered column layout, the lists and the non-contributory
+// periods, printed on a recording printer output.
+#include <gtest/gtest.h>
+
+#include "../employees/card/card_form_fixture.hpp"
+#include "../printing/list_output.hpp"
+#include "declarations/hr_prints.hpp"
+#include "employees/container.hpp"
+#include "employees/history.hpp"
+#include "employees/seniority.hpp"
+#include "employees/utilities.hpp"
+#include "printing/lists/outline.hpp"
+#include "printing/printer_module.hpp"
+#include "runtime/console/device.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "screen/output/output_routing.hpp"
+#include "screen/registers/engine_hooks.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using cardtest::D;
+using cardtest::Row;
+using printtest::RecordingPrinter;
+using printtest::split_lines;
+using rt::Value;
+
+class HrPrints : public CardFormFixture {
+protected:
+    HrPrints() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        CardFormFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(155, std::nullopt, "AE"));  // ABSENC
+        ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId, std::nullopt, "AE"));
+        hr::WINCHNG2FILE();
+        hr::output_routing().set_local_printer(printer);
+    }
+    void TearDown() override {
+        hr::output_routing().set_local_printer(nullptr);
+        CardFormFixture::TearDown();
+    }
+    static void code(int type, const std::string& kod, const std::string& opis) {
+        add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(opis)}});
+    }
+    // A stand-in print by name that records its name and arguments and returns `result`.
+    void stand_in(const char* name, Value result = Value::integer(1)) {
+        provide(name, [this, name, result](std::span<Value> a) {
+            std::string call = name;
+            for (const Value& v : a)
+                call += " " + (v.is_text()      ? v.text()
+                               : v.is_logical() ? std::string(v.logical() ? ".T." : ".F.")
+                                                : std::string("?"));
+            calls.push_back(call);
+            return result;
+        });
+    }
+    std::vector<std::string> printed() const { return split_lines(printer->text); }
+    bool printed_line(const std::string& cp852) const {
+        for (const std::string& l : printed())
+            if (l.find(cp852) != std::string::npos) return true;
+        return false;
+    }
+
+    rt::HeadlessBackend& in() { return hc_.input(); }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
+    std::vector<std::string> calls;
+};
+
+// ---------------------------------------------------------------- STARTFUN
+
+TEST_F(HrPrints, StartfunPointsThePrintHooksAtGoprintOnlyForWAndNotForTheExcludedCodes) {
+    struct Case {
+        const char* code;
+        const char* letter;
+        bool hooked;
+    } cases[] = {
+        {"PRACOW", "W", true}, {"RODZ", "W", true}, {"PRACOW", "D", false},
+        {"CZYN", "W", false},  {"BA", "W", false},  {"KR", "W", false},
+    };
+    employee("5", " ", "KOWALSKI", "JAN");
+    auto& pr = area("PRACOW");
+    for (const Case& k : cases) {
+        rt::PrivateScope scope;
+        scope.declare("ZBS", Value(k.code));
+        scope.declare("CZYM_DRUK");
+        scope.declare("CZYM_PRZEG");
+        hr::CONTAINER(1, Value("-"));
+        hr::CONTAINER(2, Value::integer(-1));
+        rt::dbf::Workspace::instance().select(pr.number());
+        EXPECT_TRUE(hr::STARTFUN(Value(k.letter))) << k.code << k.letter;
+        EXPECT_EQ(rt::memvars().find("CZYM_DRUK")->is_block(), k.hooked) << k.code << k.letter;
+        EXPECT_EQ(rt::memvars().find("CZYM_PRZEG")->is_block(), k.hooked) << k.code << k.letter;
+        EXPECT_EQ(hr::CONTAINER(1).text(), k.hooked ? "PRACOW" : "-") << k.code << k.letter;
+        EXPECT_EQ(hr::CONTAINER(2).number(), k.hooked ? static_cast<double>(pr.recno()) : -1.0) << k.code << k.letter;
+    }
+}
+
+TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
+    stand_in("PRINTRODZ");
+    rt::PrivateScope scope;
+    scope.declare("ZBS", Value("RODZ"));
+    scope.declare("CZYM_DRUK");
+    scope.declare("CZYM_PRZEG");
+    hr::register_hooks().start_fun(Value("W"));
+    rt::eval_block(*rt::memvars().find("CZYM_DRUK"), std::vector<Value>{});
+    rt::eval_block(*rt::memvars().find("CZYM_PRZEG"), std::vector<Value>{});
+    EXPECT_EQ(calls, (std::vector<std::string>{"PRINTRODZ .F.", "PRINTRODZ .T."}));
+}
+
+// ---------------------------------------------------------------- GOPRINT
+
+TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
+    for (const char* name : {"PRINTANG",     "PRINTZAS",   "PRINTSTAT",   "PRINTWYDDF", "PRINTRODZ",    "PRINTKAPAR",
+                             "PRINTPOPS",    "PRINTPOPI",  "PRINTKZP",    "PRINTURLOP", "PRINTKA",      "PRINTKODY",
+                             "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL", "PRINTEDEF",  "PRINTABSWYDR", "PRINTABKURL",
+                             "PRDOLARFORM",  "PREWIDEF",   "PRZASWFORM",  "PRFORM"})
+        stand_in(name);
+    const Value pr_doc = Value::array({Value::integer(1), Value("PR")});
+    const Value other_doc = Value::array({Value::integer(1), Value("UM")});
+    struct Case {
+        std::string code;
+        Value document;
+        std::string call;
+    } cases[] = {
+        {"ANG", {}, "PRINTANG .F."},
+        {"ZASWZAS", {}, "PRINTZAS .F."},
+        {"STATYS", {}, "PRINTSTAT .F."},
+        {"WYDDEF", {}, "PRINTWYDDF .F."},
+        {"RODZ", {}, "PRINTRODZ .F."},
+        {"KAPAR", {}, "PRINTKAPAR .F."},
+        {"POPS", {}, "PRINTPOPS .F."},
+        {"POPI", {}, "PRINTPOPI .F."},
+        {"KZP", {}, "PRINTKZP .F."},
+        {"URLOP", {}, "PRINTURLOP .F."},
+        {"KALEN", {}, "PRINTKA .F."},
+        {"KODY", {}, "PRINTKODY .F."},
+        {"KODYZUS", {}, "PRINTKODYZUS .F."},
+        {"DEFES", {}, "PRINTDEFES .F."},
+        {"FORMUL", {}, "PRINTFORMUL .F."},  // a register's code before the form codes
+        {"EDEF", {}, "PRINTEDEF .F."},
+        {"ABSWYDR", {}, "PRINTABSWYDR .F."},
+        {"ABSKURL", {}, "PRINTABKURL .F."},
+        {"KADRY$FORM.TXT", {}, "PRDOLARFORM KADRY$FORM.TXT .F."},  // "$" before "FORM"
+        {"&12FORM", {}, "PREWIDEF 12FORM .F."},                    // "&" before "FORM"
+        {"C:\\DOK\\UMOWA.TXT", pr_doc, "PRZASWFORM C:\\DOK\\UMOWA.TXT .F."},
+        {"C:\\DOK\\xFormy.txt", other_doc, "PRFORM C:\\DOK\\xFormy.txt .F."},
+        {"xFormy", {}, "PRFORM xFormy .F."},
+    };
+    for (const Case& k : cases) {
+        calls.clear();
+        hr::GOPRINT(k.code, false, k.document);
+        EXPECT_EQ(calls, (std::vector<std::string>{k.call})) << k.code;
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(HrPrints, AnUnknownCodeIsNotImplementedAndAnEmptyPrintSaysSo) {
+    hr::GOPRINT("NIEZNANY", false);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Drukowanie jeszcze nie zaimplementowane."}));
+    alerts.clear();
+    stand_in("PRINTRODZ", Value::integer(0));
+    hr::GOPRINT("RODZ", false);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"}));
+}
+
+TEST_F(HrPrints, AMissingPrintSaysItIsNotAvailableAndNothingMore) {
+    rt::functions().remove("PRINTANG");
+    hr::GOPRINT("ANG", false);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp}));
+}
+
+TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterAnError) {
+    hr::PRNCONFGET(5, Value(false));
+    hr::PRNCONFGET(8, Value::integer(0));
+    std::vector<std::string> seen;
+    bool fail = false;
+    provide("PRINTRODZ", [&](std::span<Value>) {
+        const Value feed = hr::PRNCONFGET(5), item8 = hr::PRNCONFGET(8);
+        seen.push_back(std::string(feed.is_logical() && feed.logical() ? "T" : "F") +
+                       std::to_string(static_cast<int>(item8.number())));
+        if (fail) {
+            rt::ErrorInfo e;
+            e.description = "test";
+            throw rt::Error(e);
+        }
+        return Value::integer(1);
+    });
+    hr::GOPRINT("RODZ", true);
+    hr::GOPRINT("RODZ", false);
+    fail = true;
+    EXPECT_ANY_THROW(hr::GOPRINT("RODZ", true));
+    EXPECT_EQ(seen, (std::vector<std::string>{"T2", "F0", "T2"}));
+    EXPECT_FALSE(hr::PRNCONFGET(5).logical());
+    EXPECT_EQ(hr::PRNCONFGET(8).number(), 0);
+}
+
+// ---------------------------------------------------------------- the employee register's menu
+
+TEST_F(HrPrints, TheDismissedViewHidesTheAttendanceListButTheFourthItemIsStillTheTimeSheet) {
+    stand_in("CZPRDRUK");
+    stand_in("OBPRDRUK");
+    hr::CONTAINER(3, Value("T"));
+    in().push_keys({key::End, key::Enter});
+    hr::GOPRINT("PRACOW", false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"CZPRDRUK .F. T"}));
+    calls.clear();
+    hr::CONTAINER(3, Value(" "));
+    in().push_keys({key::Down, key::Down, key::Enter});
+    hr::GOPRINT("PRACOW", false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"OBPRDRUK .F."}));
+}
+
+TEST_F(HrPrints, TheEmployeeListOfTheDismissedViewListsTheDismissedWithTheirDates) {
+    code(12, "D1", "Produkcja");
+    employee("1", " ", "NOWAK", "ADAM", {{"DZIAL", Value("D1")}, {"D_DEZA", Value(D(2020, 1, 2))}});
+    employee("2", "T", "ZIELINSKA", "EWA",
+             {{"DZIAL", Value("D1")}, {"D_DEZA", Value(D(2019, 3, 1))}, {"D_ZW", Value(D(2023, 5, 31))}});
+    employee("3", "T", "ABACKI", "JAN", {{"D_DEZA", Value(D(2018, 1, 1))}, {"D_ZW", Value(D(2022, 1, 31))}});
+    hr::CONTAINER(3, Value("T"));
+    in().push_keys({key::Down, key::Enter});
+    hr::GOPRINT("PRACOW", false);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(printed_line("Lista pracowników zwolnionych"_cp));
+    EXPECT_TRUE(printed_line("Data zwoln"));
+    EXPECT_TRUE(printed_line("  1.       2 " + rt::fmt::padr("ZIELINSKA", 20) + " " + rt::fmt::padr("EWA", 15) + " " +
+                             rt::fmt::padr("Produkcja", 20) + " 2019.03.01 2023.05.31"));
+    EXPECT_TRUE(printed_line("  2.       3 ABACKI"));
+    EXPECT_FALSE(printed_line("NOWAK"));
+}
+
+TEST_F(HrPrints, TheEmployedListHasNoDismissalColumnAndTheContractorsPrintUnderKp) {
+    employee("1", " ", "NOWAK", "ADAM", {{"D_DEZA", Value(D(2020, 1, 2))}});
+    employee("2", "T", "ZIELINSKA", "EWA");
+    employee("4", "Z", "WOLNY", "PIOTR");
+    hr::CONTAINER(3, Value(" "));
+    in().push_keys({key::Down, key::Enter});
+    hr::GOPRINT("PRACOW", false);
+    EXPECT_TRUE(printed_line("Lista pracowników"_cp));
+    EXPECT_FALSE(printed_line("Data zwoln"));
+    EXPECT_TRUE(printed_line("NOWAK"));
+    EXPECT_FALSE(printed_line("ZIELINSKA"));
+    printer->text.clear();
+    hr::CONTAINER(3, Value("Z"));
+    in().push_keys({key::Down, key::Enter});
+    hr::GOPRINT("KP", false);
+    EXPECT_TRUE(printed_line("Lista zleceniobiorców"_cp));
+    EXPECT_TRUE(printed_line("WOLNY"));
+    EXPECT_FALSE(printed_line("NOWAK"));
+}
+
+// ---------------------------------------------------------------- the card
+
+TEST_F(HrPrints, TheCardsLinesForAnEmployedManADismissedWomanAndAContractorWithAnEndDate) {
+    code(8, "01", "Wypowiedzenie");
+    code(2, "Z", "Żonaty"_cp);
+    code(11, "ST1", "Księgowy"_cp);
+    code(12, "D1", "Biuro");
+    const Row common{{"IMIEO", Value("JAN")},
+                     {"IMIEM", Value("ANNA")},
+                     {"D_UR", Value(D(1980, 2, 3))},
+                     {"MIEJUR", Value("RADOM")},
+                     {"ULICA", Value("POLNA")},
+                     {"NRDOM", Value("3")},
+                     {"NRMIE", Value("4")},
+                     {"KOD", Value("26600")},
+                     {"MIASTO", Value("RADOM")},
+                     {"PESEL", Value("80020312345")},
+                     {"DZIAL", Value("D1")},
+                     {"D_DEZA", Value(D(2020, 1, 1))},
+                     {"D_ST", Value(D(2020, 1, 1))},
+                     {"KODZWOLN", Value("01")},
+                     {"STANCYW", Value("Z")},
+                     {"KALEN", Value("S")},
+                     {"DO_NR", Value("ABC123")},
+                     {"DO_WYD", Value("UM RADOM")},
+                     {"DO_DWYD", Value(D(2015, 5, 6))},
+                     {"DO_WA", Value(D(2025, 5, 6))},
+                     {"PASP_NR", Value("P1")},
+                     {"PASP_WA", Value(D(2026, 1, 2))}};
+    auto person = [&](const char* nr, const char* zwoln, const char* sex, rt::Date end) {
+        Row r = common;
+        r.push_back({"PLEC", Value(sex)});
+        r.push_back({"D_ZW", Value(end)});
+        employee(nr, zwoln, "KOWAL", "ALA", r);
+        add("POPS", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
+                     {"D_WYNZAS", Value(D(2020, 1, 1))},
+                     {"STANO", Value("ST1")},
+                     {"ETAT", Value::number(1, 5, 3)},
+                     {"SGM", Value("M")},
+                     {"WYNZAS", Value::number(4500.5, 13, 2)}});
+    };
+    person("1", " ", "M", {});
+    person("2", "T", "K", D(2023, 12, 31));
+    person("3", "Z", "M", D(2024, 9, 30));
+    const std::string reason = rt::fmt::padr("Wypowiedzenie", 50);
+    const std::string kRate = "Stawka Mies." + std::string("............ ") + "     4,500.50" + " zł"_cp;
+    const std::vector<std::string> head{
+        "Imiona rodziców.......... JAN ANNA"_cp,
+        "Data i miejsce urodzenia: 1980.02.03 - RADOM",
+        "Poprzednie nazwisko...... ",
+        "Zamieszkanie............. POLNA 3/4, 26-600 RADOM",
+        "Adres zameldowania....... ",
+        "Adres do korespondencji.. ",
+        "Telefon.................. ",
+        "Dowód osobisty........... ABC123 wydany w dniu: 2015.05.06 przez: UM RADOM ważny: 2025.05.06"_cp,
+        "Paszport................. P1 ważny: 2026.01.02"_cp,
+        "Numer PESEL.............. 80020312345",
+        "Numer NIP................ ",
+    };
+    const std::vector<std::string> schooling{"Stan cywilny............. Żonaty"_cp, "Wykształcenie............ ?"_cp,
+                                             "Szkoła...................  ukończenie: "_cp,
+                                             "Zawód wyuczony........... ?"_cp, "      wykonywany......... ?"};
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* nr;
+        const char* status;
+        std::vector<std::string> titles, lines;
+    } cases[] = {
+        {"1",
+         " ",
+         {"Karta pracownika", "1", "KOWAL ALA"},
+         join({head,
+               schooling,
+               {"Zatrudnienie od.......... 2020.01.01 na stanowisku: Księgowy"_cp, "Dział D1     ............ Biuro"_cp,
+                "Etat.....................1.000", kRate,
+                "Staż....................."_cp + hr::PODAJSTAZ(D(2020, 1, 1), D(2024, 6, 14))}})},
+        {"2",
+         "T",
+         {"Karta pracownicy zwolnionej", "2", "KOWAL ALA"},
+         join({{"Zwolnienie............... 2023.12.31 " + reason},
+               head,
+               schooling,
+               {"Zatrudnienie od.......... 2020.01.01 na stanowisku: Księgowy"_cp, "Dział D1     ............ Biuro"_cp,
+                "Etat.....................1.000", kRate,
+                "Staż....................."_cp + hr::PODAJSTAZ(D(2020, 1, 1), D(2023, 12, 31))}})},
+        {"3",
+         "Z",
+         {"Karta zleceniobiorcy", "3", "KOWAL ALA"},
+         join({{"Koniec współpracy........ 2024.09.30 "_cp + reason},
+               head,
+               {"Rozpoczęcie współpracy... 2020.01.01 na stanowisku: Księgowy"_cp,
+                "Dział D1     ............ Biuro"_cp}})},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(go_employee(k.nr));
+        ASSERT_TRUE(hr::POPSSZUK(rt::fmt::padl(k.nr, 6), D(2024, 6, 14)));
+        EXPECT_EQ(hr::card_titles(k.status), k.titles) << k.nr;
+        EXPECT_EQ(hr::KARTA(k.status), k.lines) << k.nr;
+    }
+}
+
+TEST_F(HrPrints, TheCardPrintsOnlyTheEmployeeOfTheSlotInItsView) {
+    employee("1", " ", "NOWAK", "ADAM", {{"PLEC", Value("M")}});
+    employee("2", "T", "LIS", "EWA", {{"PLEC", Value("K")}});
+    auto& pr = area("PRACOW");
+    go_employee("1");
+    const std::uint32_t first = pr.recno();
+    go_employee("2");
+    hr::CONTAINER(2, Value::integer(first));
+    hr::CONTAINER(3, Value(" "));
+    EXPECT_EQ(hr::PRINTKARTA(false), 1);
+    EXPECT_TRUE(printed_line("Karta pracownika"));
+    EXPECT_TRUE(printed_line("NOWAK ADAM"));
+    EXPECT_NE(pr.recno(), first);  // the register's record comes back
+    hr::CONTAINER(3, Value("T"));
+    EXPECT_EQ(hr::PRINTKARTA(false), 0);  // the slot's employee is not in the dismissed view
+}
+
+// ---------------------------------------------------------------- ZXOUTLINE
+
+TEST_F(HrPrints, ZxoutlineBordersAndSeparatesTheLayoutButGivesASpreadsheetTheBareRow) {
+    Value widths = Value::array({Value::integer(3), Value::integer(-4)});
+    hr::OUTLINE_SET(widths);
+    const Value values = Value::array({Value("ab"), Value("7")});
+    struct Case {
+        const char* separator;
+        const char* border;
+        std::string line;
+    } cases[] = {
+        {"|", "|", "|ab |   7|"},
+        {"", "", "ab     7"},
+        {"*#", "[]", "[]ab *   7[]"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(hr::ZXOUTLINE(values, k.separator, k.border).text(), k.line) << k.separator;
+    rt::output_device().set_device(rt::DeviceKind::Printer);
+    hr::output_routing().set_spreadsheet(std::make_shared<printtest::RecordingSheet>(true));
+    const Value cells = hr::ZXOUTLINE(values, "|", "|");
+    hr::output_routing().set_spreadsheet(nullptr);
+    ASSERT_TRUE(cells.is_array());
+    ASSERT_EQ(cells.array_items().size(), 2u);
+    EXPECT_EQ(cells.array_items()[0].text(), "ab");
+    EXPECT_EQ(cells.array_items()[1].text(), "7");
+}
+
+// ---------------------------------------------------------------- non-contributory periods
+
+TEST_F(HrPrints, NonContributoryPeriodsCountOnlyTheOverlapAndTheTotalOnlyWhenNotZero) {
+    code(9, "CD", "Choroba");
+    code(9, "UW", "Urlop wypoczynkowy");
+    employee("5", " ", "KOWALSKI", "JAN", {{"KALEN", Value("ZZ")}});
+    go_employee("5");
+    auto absence = [](const char* kind, rt::Date a, rt::Date b) {
+        add("ABSENC",
+            {{"NREWID", Value("     5")}, {"DATA1", Value(a)}, {"DATA2", Value(b)}, {"TYP_ABSEN", Value(kind)}});
+    };
+    absence("CD", D(2024, 1, 28), D(2024, 2, 3));  // crosses the start: 3 days inside
+    absence("UW", D(2024, 2, 5), D(2024, 2, 9));   // not a non-contributory kind
+    absence("CD", D(2024, 3, 1), D(2024, 3, 2));   // after the period
+    auto& ab = area("ABSENC");
+    ab.set_order(2);
+    ab.go_top();
+    const std::uint32_t at = ab.recno();
+    const hr::NonContributory n = hr::non_contributory_periods(D(2024, 2, 1), D(2024, 2, 29));
+    EXPECT_EQ(n.lines, (std::vector<std::string>{"| 2024.01.28 | 2024.02.03 | " + rt::fmt::padr("Choroba", 20) +
+                                                 " |     3   |"}));
+    EXPECT_EQ(n.total, 3);
+    EXPECT_EQ(ab.order(), 2);
+    EXPECT_EQ(ab.recno(), at);
+
+    EXPECT_EQ(hr::PRINTABNIES(false, D(2024, 2, 1), D(2024, 2, 29)), 1);
+    EXPECT_TRUE(printed_line("Razem: |" + std::string(47, ' ') + "3   |"));
+    printer->text.clear();
+    EXPECT_EQ(hr::PRINTABNIES(false, D(2024, 4, 1), D(2024, 4, 30)), 0);
+    EXPECT_FALSE(printed_line("Razem"));
+}
+
+}  // namespace

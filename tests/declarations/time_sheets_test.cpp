@@ -1,0 +1,222 @@
+// The working-time sheet and the attendance list on a generated calendar (group "S", 7.00-15.00 on working days,
+// 2024): which absences a day shows, the employment's edges, hourly childcare, further periods, the attendance
+// cells and the lines of a block.
+#include <gtest/gtest.h>
+
+#include "../employees/card/card_form_fixture.hpp"
+#include "declarations/time_sheets.hpp"
+#include "employees/utilities.hpp"
+#include "runtime/format/strings.hpp"
+#include "worktime/calendar_tables.hpp"
+#include "worktime/generation.hpp"
+
+namespace {
+
+using cardtest::D;
+using cardtest::Row;
+using rt::Value;
+
+class TimeSheets : public CardFormFixture {
+protected:
+    void SetUp() override {
+        CardFormFixture::SetUp();
+        for (int id : {hr::kAbsencId, hr::kKodyId, hr::kKalenId, hr::kKalengrId})
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
+        add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("Biuro")}, {"DOBRBG", Value::number(8, 5, 2)}});
+        hr::YearSettings s;
+        s.hours = {7, 15, 0, 0, 0, 0, 0, 0};
+        ASSERT_GT(hr::generate_year("S", 2024, s), 0);
+        code(9, "UW", "Urlop wypoczynkowy");
+        code(9, "CD", "Choroba");
+        code(9, "OZ", "Opieka nad dzieckiem");
+    }
+    static void code(int type, const std::string& kod, const std::string& opis) {
+        add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(opis)}});
+    }
+    static void worker(const std::string& nr, const std::string& surname, rt::Date hired, const Row& more = {}) {
+        Row r{{"D_DEZA", Value(hired)}, {"KALEN", Value("S")}, {"DZIAL", Value("D1")}};
+        r.insert(r.end(), more.begin(), more.end());
+        employee(nr, " ", surname, "JAN", r);
+    }
+    static void absence(const std::string& nr, const char* kind, rt::Date a, rt::Date b, double hours = 0) {
+        add("ABSENC", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
+                       {"DATA1", Value(a)},
+                       {"DATA2", Value(b)},
+                       {"TYP_ABSEN", Value(kind)},
+                       {"ARBG", Value::number(hours, 7, 2)}});
+    }
+    // The cells of the sheet's row of a day (the first row that begins with it), without the borders.
+    static std::vector<std::string> day_cells(const std::vector<std::string>& sheet, int day) {
+        const std::string lead = "| " + rt::fmt::padl(std::to_string(day), 2, '0') + "  |";
+        for (const std::string& l : sheet)
+            if (l.starts_with(lead)) return cells(l);
+        return {};
+    }
+    static std::vector<std::string> cells(const std::string& line) {
+        std::vector<std::string> out;
+        std::size_t at = 1;
+        for (std::size_t bar = line.find('|', at); bar != std::string::npos; bar = line.find('|', at)) {
+            out.push_back(line.substr(at, bar - at));
+            at = bar + 1;
+        }
+        return out;
+    }
+    static const std::string* line_starting(const std::vector<std::string>& lines, const std::string& lead) {
+        for (const std::string& l : lines)
+            if (l.starts_with(lead)) return &l;
+        return nullptr;
+    }
+};
+
+// Columns: 0 day, 1 type, 2 from, 3 to, 4 hours, 5 signature, 6 annual leave ... 9 sickness ... 13 other.
+TEST_F(TimeSheets, ASheetShowsTheDayAbsencesItShouldAndTheEmploymentsEdges) {
+    worker("1", "KOWALSKI", D(2024, 6, 12));
+    absence("1", "UW", D(2024, 6, 14), D(2024, 6, 15));  // Friday and a free Saturday
+    absence("1", "CD", D(2024, 6, 22), D(2024, 6, 22));  // a free Saturday
+    go_employee("1");
+    const std::vector<std::string> sheet = hr::CZPRMCAB("2406");
+    struct Case {
+        int day;
+        std::vector<std::string> want;  // cells 1 to 4, then the absence columns that are asked for
+        std::size_t column;
+        std::string absence;
+    } cases[] = {
+        {10, {" R ", "   0.00", "   0.00", "   0,00"}, 6, "   0,00"},  // before the hiring
+        {12, {" R ", "   7.00", "  15.00", "   8,00"}, 6, "   0,00"},
+        {14, {" R ", "   0.00", "   0.00", "   0,00"}, 6, "   8,00"},  // leave on a working day
+        {15, {" W ", "   0.00", "   0.00", "   0,00"}, 6, "   0,00"},  // leave on a free day: not shown
+        {16, {" S ", "   0.00", "   0.00", "   0,00"}, 9, "   0,00"},
+    };
+    for (const Case& k : cases) {
+        const std::vector<std::string> c = day_cells(sheet, k.day);
+        ASSERT_EQ(c.size(), 14u) << k.day;
+        EXPECT_EQ(std::vector<std::string>(c.begin() + 1, c.begin() + 5), k.want) << k.day;
+        EXPECT_EQ(c[k.column], k.absence) << k.day;
+    }
+    // The counts: the sickness on the free Saturday is a day of its column, the leave on the free day is not.
+    const std::string* days = line_starting(sheet, "|Razem|");
+    ASSERT_NE(days, nullptr);
+    const std::vector<std::string> d = cells(*days);
+    EXPECT_EQ(rt::fmt::alltrim(d[6]), "1");
+    EXPECT_EQ(rt::fmt::alltrim(d[9]), "1");
+    EXPECT_EQ(rt::fmt::alltrim(d[4]), "12");  // 12 June .. 28 June less the leave: 12 working days
+    EXPECT_EQ(sheet.front(), "        1 " + rt::fmt::padr("JAN KOWALSKI", 79) + "ROK   2024");
+    EXPECT_EQ(sheet.back().substr(75), "podpis dyrektora działu"_cp);
+}
+
+TEST_F(TimeSheets, HourlyChildcareShortensTheDayAndShowsItsHoursInTheLastColumn) {
+    worker("2", "NOWAK", D(2020, 1, 1));
+    add("DANEROKU", {{"NREWID", Value("     2")}, {"ROK", Value::integer(2024)}, {"ROPIEKADZ", Value("G")}});
+    absence("2", "OZ", D(2024, 6, 18), D(2024, 6, 19), 2);
+    go_employee("2");
+    const std::vector<std::string> sheet = hr::CZPRMCAB("2406");
+    const std::vector<std::string> first = day_cells(sheet, 18);
+    ASSERT_EQ(first.size(), 14u);
+    EXPECT_EQ(first[2], "   7.00");
+    EXPECT_EQ(first[3], "  13.00");
+    EXPECT_EQ(first[4], "   6,00");
+    EXPECT_EQ(first[13], "OZ-  2,00");
+    EXPECT_EQ(first[5], std::string(20, ' '));
+    const std::vector<std::string> second = day_cells(sheet, 19);  // its hours are on its first day
+    EXPECT_EQ(second[3], "  15.00");
+    EXPECT_EQ(second[4], "   8,00");
+    // Without the yearly mark the release is a day of absence.
+    auto& d = area("DANEROKU");
+    d.go_top();
+    ASSERT_TRUE(d.lock_record(0));
+    d.put("ROPIEKADZ", Value("D"));
+    d.commit();
+    d.unlock_all();
+    const std::vector<std::string> daily = day_cells(hr::CZPRMCAB("2406"), 18);
+    EXPECT_EQ(daily[2], "   0.00");
+    EXPECT_EQ(daily[13], "OZ-  8,00");
+}
+
+TEST_F(TimeSheets, FurtherPeriodsOfADayGetRowsOfTheirOwn) {
+    worker("3", "LIS", D(2020, 1, 1));
+    auto& k = area("KALEN");
+    ASSERT_TRUE(hr::seek_day(k, "S", D(2024, 6, 20)));
+    ASSERT_TRUE(k.lock_record(0));
+    k.put("GODZDO", Value::number(11, 5, 2));
+    k.put("GODZOD1", Value::number(12, 5, 2));
+    k.put("GODZDO1", Value::number(16, 5, 2));
+    k.commit();
+    k.unlock_all();
+    go_employee("3");
+    const std::vector<std::string> sheet = hr::CZPRMCAB("2406");
+    std::size_t at = 0;
+    while (at < sheet.size() && !sheet[at].starts_with("| 20  |")) ++at;
+    ASSERT_LT(at + 1, sheet.size());
+    EXPECT_EQ(cells(sheet[at])[4], "   8,00");
+    const std::vector<std::string> more = cells(sheet[at + 1]);
+    EXPECT_EQ(more[0], "     ");
+    EXPECT_EQ(more[2], "  12.00");
+    EXPECT_EQ(more[3], "  16.00");
+    EXPECT_TRUE(sheet[at + 2].starts_with("| 21  |"));
+}
+
+TEST_F(TimeSheets, AttendanceCellsKeepHolidaysFromLeaveButNotFromSickness) {
+    worker("4", "ADAMSKI", D(2020, 1, 1));
+    absence("4", "UW", D(2024, 5, 1), D(2024, 5, 2));  // 1 May is a holiday
+    absence("4", "CD", D(2024, 5, 3), D(2024, 5, 3));  // and so is 3 May
+    go_employee("4");
+    Value columns = Value::array(0);
+    hr::WYPOBPR(columns, "202405", false);
+    ASSERT_EQ(columns.array_items().size(), 1u);
+    const Value& col = columns.array_items()[0];
+    EXPECT_EQ(col.array_items()[0].text(), "ADAMSKI JAN");
+    const auto& c = col.array_items()[1].array_items();
+    ASSERT_EQ(c.size(), 31u);
+    EXPECT_EQ(c[0].text(), "x");
+    EXPECT_EQ(c[1].text(), rt::fmt::padr("Urlop wypoczynkowy", 20));
+    EXPECT_EQ(c[2].text(), rt::fmt::padr("Choroba", 20));
+    EXPECT_EQ(c[5].text(), "");   // a working Monday
+    EXPECT_EQ(c[4].text(), "x");  // a Sunday
+    // A month the calendar has no rows for, and an employee whose group does not exist.
+    hr::WYPOBPR(columns, "202501", false);
+    EXPECT_EQ(columns.array_items()[1].array_items()[1].array_items()[0].text(), "brak danych");
+    worker("5", "BEZGRUPY", D(2020, 1, 1), {{"KALEN", Value("ZZ")}});
+    go_employee("5");
+    hr::WYPOBPR(columns, "202405", false);
+    EXPECT_EQ(columns.array_items().size(), 2u);
+}
+
+TEST_F(TimeSheets, TwoPeriodsAgainstOneGiveFourLinesForTheDay) {
+    worker("6", "DWA", D(2020, 1, 1), {{"KALEN", Value("S")}});
+    worker("7", "JEDEN", D(2020, 1, 1));
+    auto& k = area("KALEN");
+    ASSERT_TRUE(hr::seek_day(k, "S", D(2024, 6, 3)));
+    const std::uint32_t row = k.recno();
+    Value columns = Value::array(0);
+    // The first employee sees a day of two periods: the row changed for the call and put back.
+    ASSERT_TRUE(k.lock_record(0));
+    k.put("GODZDO", Value::number(11, 5, 2));
+    k.put("GODZOD1", Value::number(12, 5, 2));
+    k.put("GODZDO1", Value::number(16.3, 5, 2));
+    k.commit();
+    go_employee("6");
+    hr::WYPOBPR(columns, "202406", true);
+    k.go_to(row);
+    k.put("GODZDO", Value::number(15, 5, 2));
+    k.put("GODZOD1", Value::number(0, 5, 2));
+    k.put("GODZDO1", Value::number(0, 5, 2));
+    k.commit();
+    k.unlock_all();
+    go_employee("7");
+    hr::WYPOBPR(columns, "202406", true);
+    const std::vector<std::string> lines = hr::LINEOBPR(columns, "202406");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].size(), 7u + 37u * 2u);
+    std::size_t at = 0;
+    while (at < lines.size() && !lines[at].starts_with("|03.06|")) ++at;
+    ASSERT_LT(at + 4, lines.size());
+    const std::string blank(36, ' ');
+    EXPECT_EQ(lines[at], "|03.06|" + rt::fmt::padr("We 7:00", 36) + "|" + rt::fmt::padr("We 7:00", 36) + "|");
+    EXPECT_EQ(lines[at + 1], "|     |" + rt::fmt::padr("Wy 11:00", 36) + "|" + rt::fmt::padr("Wy 15:00", 36) + "|");
+    EXPECT_EQ(lines[at + 2], "|     |" + rt::fmt::padr("We 12:00", 36) + "|" + blank + "|");
+    EXPECT_EQ(lines[at + 3], "|     |" + rt::fmt::padr("Wy 16:30", 36) + "|" + blank + "|");
+    EXPECT_EQ(lines[at + 4], std::string(7 + 37 * 2, '-'));
+    EXPECT_TRUE(lines[at + 5].starts_with("|04.06|"));
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "common/date_periods.hpp"
+#include "employees/absences/absence_register.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
 #include "employees/seniority.hpp"
@@ -416,6 +418,86 @@ int PRINTABNIES(bool preview, rt::Date from, rt::Date to) {
     return run_items(preview, p);
 }
 
+// ---------------------------------------------------------------- absences across employees
+
+std::vector<std::string> absence_print_titles(const AbsenceFilter& f) {
+    std::vector<std::string> t{"Absencje pracowników"_cp};
+    if (!f.from.empty() || !f.to.empty())
+        t.push_back(" za okres:" + (f.from.empty() ? std::string() : " od " + dtoc(f.from)) +
+                    (f.to.empty() ? std::string() : " do " + dtoc(f.to)));
+    const std::string a(rt::fmt::alltrim(f.from_no)), b(rt::fmt::alltrim(f.to_no));
+    if (a.empty() && b.empty())
+        t.push_back("Pracownicy: wszyscy "_cp + (f.status == " " ? "pracujący"_cp : "zwolnieni"));
+    else
+        t.push_back("Pracownicy:" + (a.empty() ? std::string() : " od nr " + a) +
+                    (b.empty() ? std::string() : " do nr " + b));
+    t.push_back("Dział: "_cp + (f.department.empty() ? std::string("wszystkie")
+                                                     : std::string(rt::fmt::rtrim(CZYTAJKOD(12, f.department)))));
+    if (f.kinds.empty()) t.push_back("Rodzaj absencji: wszystkie");
+    return t;
+}
+
+std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& f) {
+    std::vector<std::vector<std::string>> out;
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = table("ABSENC");
+    if (!pr || !ab) return out;
+    TablesKept kept{"PRACOW", "ABSENC"};
+    pr->set_order(1);
+    ab->set_order(1);
+    const std::vector<Column> cols{{"Data od", 10},    {"Data do", 10},     {"Rodzaj absencji", 20},
+                                   {"Ilość dni", -10}, {"Rozliczono", -10}, {"Dni w okresie", -13}};
+    std::vector<std::string> heads;
+    for (const Column& c : cols) heads.emplace_back(rt::utf8_to_cp852(c.heading));
+    const std::string rule(78, '-');
+    const std::string to_no = f.to_no.empty() ? std::string() : padl(std::string(rt::fmt::alltrim(f.to_no)), 6);
+    const std::string from_no = f.from_no.empty() ? std::string() : padl(std::string(rt::fmt::alltrim(f.from_no)), 6);
+    auto chosen = [&f](const std::string& kind) {
+        return f.kinds.empty() ||
+               std::find(f.kinds.begin(), f.kinds.end(), std::string(rt::fmt::rtrim(kind))) != f.kinds.end();
+    };
+    for (pr->seek(Value(f.status + from_no), true); !pr->eof() && text(pr, "ZWOLN") == f.status; pr->skip()) {
+        const std::string nr = text(pr, "NREWID");
+        if (!to_no.empty() && nr > to_no) break;
+        if (!text(pr, "DZIAL").starts_with(f.department)) continue;
+        const std::string group = text(pr, "KALEN");
+        std::vector<std::string> lines;
+        int total = 0;
+        for (ab->seek(Value(nr), true); !ab->eof() && text(ab, "NREWID") == nr; ab->skip()) {
+            const rt::Date a = date(ab, "DATA1"), b = date(ab, "DATA2");
+            if ((!f.from.empty() && b < f.from) || (!f.to.empty() && f.to < a)) continue;
+            const std::string kind = text(ab, "TYP_ABSEN");
+            if (!chosen(kind)) continue;
+            const int in_period =
+                DAYSI(group, !f.from.empty() && a < f.from ? f.from : a, !f.to.empty() && f.to < b ? f.to : b, kind);
+            total += in_period;
+            const double days = number(ab, "DNI");
+            lines.push_back(cells_line(
+                cols, {dtoc(a), dtoc(b), CZYTAJKOD(9, kind, 20), std::to_string(static_cast<int>(days)),
+                       std::to_string(static_cast<int>(days - number(ab, "ROZLICZ"))), std::to_string(in_period)}));
+        }
+        if (lines.empty()) continue;
+        std::vector<std::string> group_lines{
+            "Pracownik: " + trimmed(pr, "NREWID") + " " + trimmed(pr, "NAZWISKO") + " " + trimmed(pr, "IMIE"), rule,
+            cells_line(cols, heads), rule};
+        group_lines.insert(group_lines.end(), lines.begin(), lines.end());
+        group_lines.push_back(rule);
+        group_lines.push_back("Razem:" + padl(std::to_string(total), 72));
+        group_lines.push_back(rule);
+        out.push_back(std::move(group_lines));
+    }
+    return out;
+}
+
+int PRINTABSWYDR(bool preview, const AbsenceFilter& f) {
+    ItemsPrint p;
+    p.items = absence_print_groups(f);
+    if (p.items.empty()) return 0;
+    p.titles = absence_print_titles(f);
+    p.headers = Value::integer(78);
+    return run_items(preview, p);
+}
+
 // ---------------------------------------------------------------- the column layout with borders
 
 Value ZXOUTLINE(const Value& values, std::string_view separator, std::string_view border) {
@@ -476,6 +558,64 @@ std::optional<int> non_contributory_dialog(bool preview) {
     return printed;
 }
 
+// "Wydruk absencji": numbers, dates, department and the kinds.
+std::optional<int> absence_dialog(bool preview) {
+    rt::Console& c = rt::console();
+    const rt::Date now = today();
+    Value from_no(std::string(6, ' ')), to_no(std::string(6, ' ')), from{rt::Date{}}, to{rt::Date{}};
+    Value dept(std::string(6, ' '));
+    DropList depts = DDARNEW(1);
+    DDARADD(depts, "wszystkie", Value(std::string(6, ' ')));
+    for (const CodeChoice& d : active_codes(12, 6, 20)) DDARADD(depts, d.code + " " + d.label, Value(d.code));
+    {
+        FunctionKeysCleared keys;
+        auto first_day = [now](BGet& g, bool) { g.var_put(Value(BEGINMONTH(now))); };
+        auto last_day = [now](BGet& g, bool) { g.var_put(Value(ENDMONTH(now))); };
+        FormFields f{
+            ALERTGET(rt::GetSetBlock::of(from_no), "ODNR", "@K XXXXXX", {}, {}, "Od nr ewid: ", "", "", {}, 0, 0),
+            ALERTGET(rt::GetSetBlock::of(to_no), "DONR", "@K XXXXXX", {}, {}, "Do nr ewid: ", "", "", {}, 1, 0),
+            ALERTGET(rt::GetSetBlock::of(from), "ODDNIA", "@D", {}, {}, "Od dnia: ", "", "", {}, 2, 0),
+            ALERTGET(rt::GetSetBlock::of(to), "DODNIA", "@D", {}, {}, "Do dnia: ", "", "", {}, 3, 0),
+            dropdown_button(depts, rt::GetSetBlock::of(dept), 4, 0, "DZIAL"),
+            BUTTONOK({}, "", 6, 0),
+            BUTTONCANCEL({}, "", 6, 8)};
+        f[0]->ext.value = employee_number_lookup();
+        f[1]->ext.value = employee_number_lookup();
+        f[2]->ext.value = first_day;
+        f[3]->ext.value = last_day;
+        f[4]->ext.prompt = "  Dział: "_cp;
+        AlertArgs a;
+        a.message = "Wydruk absencji";
+        a.fields.assign(f.begin(), f.end());
+        if (MYALERT(c, a) != 1) return std::nullopt;
+    }
+    const std::vector<AbsenceKind> kinds = absence_kinds();
+    AlertArgs pick;
+    pick.message = "Rodzaj absencji:";
+    pick.everything = "Wszystkie";
+    for (const AbsenceKind& k : kinds) pick.items.push_back({k.code + " " + k.description, k.code});
+    pick.selection = everything_marker();
+    if (MYALERT(c, pick) == 0) return std::nullopt;
+    const std::string picked = pick.selection.value_or(std::string());
+    AbsenceFilter filter;
+    auto pad_no = [](const Value& v) {
+        const std::string t(rt::fmt::alltrim(v.is_text() ? v.text() : std::string()));
+        return t.empty() ? t : padl(t, 6);
+    };
+    filter.from_no = pad_no(from_no);
+    filter.to_no = pad_no(to_no);
+    filter.from = from.is_date() ? from.date() : rt::Date{};
+    filter.to = to.is_date() ? to.date() : rt::Date{};
+    filter.department = std::string(rt::fmt::rtrim(dept.is_text() ? dept.text() : std::string()));
+    filter.status = slot_text(3).empty() ? std::string(" ") : slot_text(3);
+    std::vector<std::string> chosen;
+    for (const AbsenceKind& k : kinds)
+        if (MYALCHSED(picked, Value(k.code))) chosen.push_back(std::string(rt::fmt::rtrim(k.code)));
+    if (chosen.empty()) return std::nullopt;
+    if (chosen.size() < kinds.size()) filter.kinds = std::move(chosen);
+    return PRINTABSWYDR(preview, filter);
+}
+
 // "Podaj warunki ograniczające wydruk:" of the tax-office list.
 std::optional<int> tax_office_dialog(bool preview) {
     Value symbol(std::string(6, ' ')), town(std::string(20, ' ')), province(std::string(20, ' '));
@@ -526,7 +666,7 @@ std::optional<int> dispatch(const std::string& code, bool preview, const Value& 
     if (code == "EDEF") return by_name("PRINTEDEF", {p});
     if (code == "ABSENC") return PRINTAB(preview);
     if (code == "ABNIES") return non_contributory_dialog(preview);
-    if (code == "ABSWYDR") return by_name("PRINTABSWYDR", {p});
+    if (code == "ABSWYDR") return absence_dialog(preview);
     if (code == "ABSKURL") return by_name("PRINTABKURL", {p});
     if (code == "POPZ") return PRINTPOPZ(preview);
     if (code == "USKARB") return tax_office_dialog(preview);

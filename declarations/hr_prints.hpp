@@ -40,6 +40,20 @@ int PRINTAB(bool preview);
 int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, std::string_view province);
 int PRINTABNIES(bool preview, rt::Date from, rt::Date to);
 
+// The filters of the absence print across employees: numbers and dates ("" / empty: open), the department (a
+// prefix of the employee's code), the kinds chosen (empty: all) and the employees' status letter.
+struct AbsenceFilter {
+    std::string from_no, to_no;
+    rt::Date from, to;
+    std::string department;
+    std::vector<std::string> kinds;
+    std::string status = " ";
+};
+int PRINTABSWYDR(bool preview, const AbsenceFilter& f);
+// The title lines and the groups (one an employee) of that print.
+std::vector<std::string> absence_print_titles(const AbsenceFilter& f);
+std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& f);
+
 // The lines of the non-contributory periods of the current employee between the dates and their total days.
 struct NonContributory {
     std::vector<std::string> lines;

@@ -53,6 +53,20 @@ void register_hr_print_functions(rt::FunctionRegistry& r) {
           [](Args a) { return Value::integer(PRINTUSKARB(flag(a, 0), text_at(a, 1), text_at(a, 2), text_at(a, 3))); });
     r.add("PRINTABNIES", [](Args a) { return Value::integer(PRINTABNIES(flag(a, 0), date_at(a, 1), date_at(a, 2))); });
 
+    r.add("PRINTABSWYDR", [](Args a) {
+        AbsenceFilter f;
+        f.from_no = text_at(a, 1);
+        f.to_no = text_at(a, 2);
+        f.from = date_at(a, 3);
+        f.to = date_at(a, 4);
+        f.department = std::string(rt::fmt::rtrim(text_at(a, 5)));
+        if (const Value& k = arg(a, 6); k.is_array())
+            for (const Value& v : k.array_items())
+                if (v.is_text()) f.kinds.push_back(std::string(rt::fmt::rtrim(v.text())));
+        if (const std::string s = text_at(a, 7); !s.empty()) f.status = s;
+        return Value::integer(PRINTABSWYDR(flag(a, 0), f));
+    });
+
     auto h = register_hooks();
     h.start_fun = [](const Value& letter) { STARTFUN(letter); };
     set_register_hooks(std::move(h));

@@ -36,6 +36,7 @@ protected:
         CardFormFixture::SetUp();
         ASSERT_TRUE(hr::KELPOPEN(155, std::nullopt, "AE"));  // ABSENC
         ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId, std::nullopt, "AE"));
+        ASSERT_TRUE(hr::KELPOPEN(165, std::nullopt, "AE"));  // KALEN
         hr::WINCHNG2FILE();
         hr::output_routing().set_local_printer(printer);
     }
@@ -145,7 +146,6 @@ TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
         {"DEFES", {}, "PRINTDEFES .F."},
         {"FORMUL", {}, "PRINTFORMUL .F."},  // a register's code before the form codes
         {"EDEF", {}, "PRINTEDEF .F."},
-        {"ABSWYDR", {}, "PRINTABSWYDR .F."},
         {"ABSKURL", {}, "PRINTABKURL .F."},
         {"KADRY$FORM.TXT", {}, "PRDOLARFORM KADRY$FORM.TXT .F."},  // "$" before "FORM"
         {"&12FORM", {}, "PREWIDEF 12FORM .F."},                    // "&" before "FORM"
@@ -168,6 +168,15 @@ TEST_F(HrPrints, AnUnknownCodeIsNotImplementedAndAnEmptyPrintSaysSo) {
     stand_in("PRINTRODZ", Value::integer(0));
     hr::GOPRINT("RODZ", false);
     EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"}));
+}
+
+TEST_F(HrPrints, ADialogLeftWithEscPrintsNothingAndSaysNothing) {
+    for (const char* code : {"ABSWYDR", "ABNIES", "USKARB"}) {
+        in().push_keys({key::Esc});
+        hr::GOPRINT(code, false);
+        EXPECT_TRUE(alerts.empty()) << code;
+        EXPECT_EQ(printer->text, "") << code;
+    }
 }
 
 TEST_F(HrPrints, AMissingPrintSaysItIsNotAvailableAndNothingMore) {
@@ -433,6 +442,70 @@ TEST_F(HrPrints, NonContributoryPeriodsCountOnlyTheOverlapAndTheTotalOnlyWhenNot
     printer->text.clear();
     EXPECT_EQ(hr::PRINTABNIES(false, D(2024, 4, 1), D(2024, 4, 30)), 0);
     EXPECT_FALSE(printed_line("Razem"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- absences across employees
+
+TEST_F(HrPrints, TheAbsencePrintKeepsTheEmployeesAndAbsencesEveryFilterLetThrough) {
+    code(9, "CD", "Choroba");
+    code(9, "UW", "Urlop");
+    code(12, "D1", "Biuro");
+    employee("1", " ", "ADAM", "A", {{"DZIAL", Value("D1")}, {"KALEN", Value("ZZ")}});
+    employee("2", " ", "BARAN", "B", {{"DZIAL", Value("D2")}, {"KALEN", Value("ZZ")}});
+    employee("3", " ", "CEGLA", "C", {{"DZIAL", Value("D1\"+")}, {"KALEN", Value("ZZ")}});
+    employee("4", "T", "DUDA", "D", {{"DZIAL", Value("D1")}, {"KALEN", Value("ZZ")}});
+    auto absence = [](const char* nr, const char* kind, rt::Date a, rt::Date b) {
+        add("ABSENC", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
+                       {"DATA1", Value(a)},
+                       {"DATA2", Value(b)},
+                       {"TYP_ABSEN", Value(kind)},
+                       {"DNI", Value::integer(5)},
+                       {"ROZLICZ", Value::integer(2)}});
+    };
+    for (const char* nr : {"1", "2", "3", "4"}) absence(nr, "CD", D(2024, 3, 1), D(2024, 3, 5));
+    absence("1", "UW", D(2024, 5, 6), D(2024, 5, 10));
+    auto with = [](auto set) {
+        hr::AbsenceFilter f;
+        set(f);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        hr::AbsenceFilter filter;
+        std::vector<std::string> groups;  // the employees' header lines
+    } cases[] = {
+        {"everything", {}, {"Pracownik: 1 ADAM A", "Pracownik: 2 BARAN B", "Pracownik: 3 CEGLA C"}},
+        {"numbers",
+         with([](auto& f) { f.from_no = "     2", f.to_no = "     3"; }),
+         {"Pracownik: 2 BARAN B", "Pracownik: 3 CEGLA C"}},
+        {"department prefix",
+         with([](auto& f) { f.department = "D1"; }),
+         {"Pracownik: 1 ADAM A", "Pracownik: 3 CEGLA C"}},
+        {"department with a quote", with([](auto& f) { f.department = "D1\"+"; }), {"Pracownik: 3 CEGLA C"}},
+        {"period", with([](auto& f) { f.from = D(2024, 5, 1), f.to = D(2024, 5, 31); }), {"Pracownik: 1 ADAM A"}},
+        {"kinds", with([](auto& f) { f.kinds = {"UW"}; }), {"Pracownik: 1 ADAM A"}},
+        {"dismissed", with([](auto& f) { f.status = "T"; }), {"Pracownik: 4 DUDA D"}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> heads;
+        for (const auto& g : hr::absence_print_groups(k.filter)) heads.push_back(g.front());
+        EXPECT_EQ(heads, k.groups) << k.what;
+    }
+    // A group: the rows of its absences and the days in the period counted over the overlap.
+    const auto groups = hr::absence_print_groups(with([](auto& f) { f.from = D(2024, 3, 4), f.department = "D2"; }));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0][4],
+              "2024.03.01 2024.03.05 " + rt::fmt::padr("Choroba", 20) + "          5          3" + "             2");
+    EXPECT_EQ(groups[0][6], "Razem:" + rt::fmt::padl("2", 72));
+    EXPECT_EQ(hr::absence_print_titles(with([](auto& f) { f.from = D(2024, 3, 4), f.department = "D1"; })),
+              (std::vector<std::string>{"Absencje pracowników"_cp, " za okres: od 2024.03.04",
+                                        "Pracownicy: wszyscy pracujący"_cp, "Dział: Biuro"_cp,
+                                        "Rodzaj absencji: wszystkie"}));
+    EXPECT_EQ(hr::PRINTABSWYDR(false, with([](auto& f) { f.status = "Z"; })), 0);
 }
 
 }  // namespace

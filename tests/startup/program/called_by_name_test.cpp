@@ -51,7 +51,6 @@ const std::set<std::string> kNotBuiltYet = {
     "PRINTDEFES",
     "PRINTEDEF",
     "PRINTFORMUL",
-    "PRINTABSWYDR",
     "PRINTABKURL",
     "PRDOLARFORM",
     "PREWIDEF",

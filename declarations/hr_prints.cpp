@@ -20,6 +20,7 @@
 #include "employees/utilities.hpp"
 #include "printing/lists/list_print.hpp"
 #include "printing/lists/outline.hpp"
+#include "printing/lists/report_object.hpp"
 #include "printing/print_files/print_call.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -498,6 +499,48 @@ int PRINTABSWYDR(bool preview, const AbsenceFilter& f) {
     return run_items(preview, p);
 }
 
+// ---------------------------------------------------------------- report tables
+
+namespace {
+
+int print_report_table(bool preview, bool statistics) {
+    rt::dbf::WorkArea* tmp = table("TMP");
+    if (!tmp) return 0;
+    TablesKept kept{"TMP"};
+    tmp->set_order(0);
+    std::vector<std::string> head;
+    Value lines = Value::array(0);
+    for (tmp->go_top(); !tmp->eof(); tmp->skip()) {
+        if (head.size() < 3)
+            head.push_back(std::string(rt::fmt::rtrim(text(tmp, "LINIA"))));
+        else
+            lines.array_items().push_back(Value::integer(tmp->recno()));
+    }
+    if (lines.array_items().empty()) return 0;
+    return run_print(preview, [&] {
+        int printed = 0;
+        auto report = NPRINTNEW([tmp, statistics, &printed](NPrint& o, const Value& item) {
+            if (!item.is_number()) return;  // the closing call
+            tmp->go_to(static_cast<std::uint32_t>(item.number()));
+            // Statistics lines are trimmed but keep the width of the header box; benefits lines go as stored.
+            std::string line = text(tmp, "LINIA");
+            if (statistics) line = padr(rt::fmt::rtrim(line), std::max<std::int64_t>(78, rt::fmt::rtrim(line).size()));
+            o.ADDLINE(Value(line));
+            if (!statistics && text(tmp, "WSK") == "T") o.PAGEAFTER();
+            ++printed;
+        });
+        report->NAME(head.empty() ? std::string() : head.front());
+        for (std::size_t i = 0; i < head.size(); ++i) report->RHEADER(head[i], static_cast<int>(i) + 1);
+        report->AREXECUTE(lines);
+        return printed;
+    });
+}
+
+}  // namespace
+
+int PRINTSTAT(bool preview) { return print_report_table(preview, true); }
+int PRINTZAS(bool preview) { return print_report_table(preview, false); }
+
 // ---------------------------------------------------------------- the column layout with borders
 
 Value ZXOUTLINE(const Value& values, std::string_view separator, std::string_view border) {
@@ -649,8 +692,8 @@ std::optional<int> dispatch(const std::string& code, bool preview, const Value& 
     if (code == "PRACOW") return employee_menu(preview);
     if (code == "KP") return contractor_menu(preview);
     if (code == "ANG") return by_name("PRINTANG", {p});
-    if (code == "ZASWZAS") return by_name("PRINTZAS", {p});
-    if (code == "STATYS") return by_name("PRINTSTAT", {p});
+    if (code == "ZASWZAS") return PRINTZAS(preview);
+    if (code == "STATYS") return PRINTSTAT(preview);
     if (code == "WYDDEF") return by_name("PRINTWYDDF", {p});
     if (code == "RODZ") return by_name("PRINTRODZ", {p});
     if (code == "KAPAR") return by_name("PRINTKAPAR", {p});

@@ -50,6 +50,11 @@ struct AbsenceFilter {
     std::string status = " ";
 };
 int PRINTABSWYDR(bool preview, const AbsenceFilter& f);
+
+// The report tables of the statistics and of the benefits report (alias TMP): records 1 to 3 are the report's
+// header lines, each further record a line; the benefits' lines marked WSK "T" end their page.
+int PRINTSTAT(bool preview);
+int PRINTZAS(bool preview);
 // The title lines and the groups (one an employee) of that print.
 std::vector<std::string> absence_print_titles(const AbsenceFilter& f);
 std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& f);

@@ -67,6 +67,9 @@ void register_hr_print_functions(rt::FunctionRegistry& r) {
         return Value::integer(PRINTABSWYDR(flag(a, 0), f));
     });
 
+    r.add("PRINTSTAT", [](Args a) { return Value::integer(PRINTSTAT(flag(a, 0))); });
+    r.add("PRINTZAS", [](Args a) { return Value::integer(PRINTZAS(flag(a, 0))); });
+
     auto h = register_hooks();
     h.start_fun = [](const Value& letter) { STARTFUN(letter); };
     set_register_hooks(std::move(h));

@@ -467,6 +467,7 @@ int run_report(bool preview, const std::string& name, const Value& items,
     return run_print(preview, [&] {
         auto counted = std::make_shared<int>(0);
         auto report = NPRINTNEW([line, counted](NPrint& o, const Value& item) {
+            if (item.is_nil()) return;  // the closing call
             line(o, item);
             ++*counted;
         });

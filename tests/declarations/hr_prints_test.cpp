@@ -131,8 +131,6 @@ TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
         std::string call;
     } cases[] = {
         {"ANG", {}, "PRINTANG .F."},
-        {"ZASWZAS", {}, "PRINTZAS .F."},
-        {"STATYS", {}, "PRINTSTAT .F."},
         {"WYDDEF", {}, "PRINTWYDDF .F."},
         {"RODZ", {}, "PRINTRODZ .F."},
         {"KAPAR", {}, "PRINTKAPAR .F."},
@@ -506,6 +504,43 @@ TEST_F(HrPrints, TheAbsencePrintKeepsTheEmployeesAndAbsencesEveryFilterLetThroug
                                         "Pracownicy: wszyscy pracujący"_cp, "Dział: Biuro"_cp,
                                         "Rodzaj absencji: wszystkie"}));
     EXPECT_EQ(hr::PRINTABSWYDR(false, with([](auto& f) { f.status = "Z"; })), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- report tables
+
+TEST_F(HrPrints, TheBenefitsReportTableBreaksThePageAfterALineMarkedT) {
+    hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    auto& ws = rt::dbf::Workspace::instance();
+    rt::dbf::Workspace::create("KD_ZAS.DBF", {{"LINIA", 'C', 100, 0}, {"WSK", 'C', 1, 0}});
+    ws.use(502, "KD_ZAS.DBF", "TMP", {});
+    auto& tmp = ws.area(502);
+    for (const auto& [line, mark] :
+         std::vector<std::pair<std::string, std::string>>{{"Informacja o pobranych zasiłkach"_cp, "N"},
+                                                          {"Za okres od 2024/01 do 2024/02", "N"},
+                                                          {"Wszyscy pracownicy", "N"},
+                                                          {"pierwszy", "T"},
+                                                          {"drugi", "N"}}) {
+        tmp.append_blank();
+        tmp.put("LINIA", Value(line));
+        tmp.put("WSK", Value(mark));
+    }
+    tmp.commit();
+    tmp.unlock_all();
+    tmp.go_to(2);
+    EXPECT_EQ(hr::PRINTZAS(false), 2);
+    EXPECT_EQ(tmp.recno(), 2u);
+    const std::string out = testsupport::read_bytes("OUT.PRN");
+    const std::size_t first = out.find("pierwszy"), ff = out.find('\f', first), second = out.find("drugi");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(ff, second);  // a page break between them
+    EXPECT_NE(out.find("Informacja o pobranych zasiłkach"_cp), std::string::npos);
+    EXPECT_EQ(out.find("Wszyscy pracownicy"), out.rfind("Wszyscy pracownicy"));
 }
 
 }  // namespace

@@ -43,8 +43,6 @@ const std::set<std::string> kNotBuiltYet = {
     "WINPRNSSCAN",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
     "PRINTANG",
-    "PRINTZAS",
-    "PRINTSTAT",
     "PRINTWYDDF",
     "PRINTKAPAR",
     "PRINTKZP",

@@ -541,6 +541,61 @@ int print_report_table(bool preview, bool statistics) {
 int PRINTSTAT(bool preview) { return print_report_table(preview, true); }
 int PRINTZAS(bool preview) { return print_report_table(preview, false); }
 
+// ---------------------------------------------------------------- printable forms
+
+namespace {
+
+// The employee of slot 2 as the current PRACOW record; false when there is none.
+bool slot_employee(rt::dbf::WorkArea* pr) {
+    const Value rec = CONTAINER(2);
+    if (!pr || !rec.is_number() || rec.number() < 1) return false;
+    pr->go_to(static_cast<std::uint32_t>(rec.number()));
+    return !pr->eof();
+}
+
+int print_form_once(const std::string& path, bool preview) {
+    return run_print(preview, [&path] {
+        call_named("W_FORM", {Value(path)});
+        return 1;
+    });
+}
+
+bool form_printer_missing() {
+    if (rt::functions().contains("W_FORM")) return false;
+    say_unavailable();
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> PRFORM(const std::string& path, bool preview) {
+    if (form_printer_missing()) return std::nullopt;
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    TablesKept kept{"PRACOW"};
+    if (!slot_employee(pr)) return 0;
+    return print_form_once(path, preview);
+}
+
+std::optional<int> PRDOLARFORM(const std::string& path, bool preview) { return PRFORM(path, preview); }
+
+std::optional<int> PRZASWFORM(const std::string& path, bool preview) {
+    if (form_printer_missing()) return std::nullopt;
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* hist = table("POPS");
+    if (!hist) return 0;
+    TablesKept kept{"PRACOW", "POPS"};
+    if (!slot_employee(pr)) return 0;
+    const Value key = CONTAINER(9);
+    if (!POPSSZUK(text(pr, "NREWID"), key.is_date() ? key.date() : rt::Date{})) return 0;
+    if (rt::fmt::alltrim(text(hist, "TYPUMOWY")).empty() && hist->lock_record(hist->recno(), true)) {
+        hist->put("TYPUMOWY", Value(text(pr, "TYPUMOWY")));
+        hist->put("D_UM", Value(date(pr, "D_UM")));
+        hist->commit();
+        hist->unlock_record(hist->recno());
+    }
+    return print_form_once(path, preview);
+}
+
 // ---------------------------------------------------------------- the column layout with borders
 
 Value ZXOUTLINE(const Value& values, std::string_view separator, std::string_view border) {
@@ -713,12 +768,12 @@ std::optional<int> dispatch(const std::string& code, bool preview, const Value& 
     if (code == "ABSKURL") return by_name("PRINTABKURL", {p});
     if (code == "POPZ") return PRINTPOPZ(preview);
     if (code == "USKARB") return tax_office_dialog(preview);
-    if (code.find('$') != std::string::npos) return by_name("PRDOLARFORM", {Value(code), p});
+    if (code.find('$') != std::string::npos) return PRDOLARFORM(code, preview);
     if (code.starts_with("&")) return by_name("PREWIDEF", {Value(code.substr(1)), p});
     if (document.is_array() && document.array_items().size() >= 2 && document.array_items()[1].is_text() &&
         document.array_items()[1].text() == "PR")
-        return by_name("PRZASWFORM", {Value(code), p});
-    if (contains_form(code)) return by_name("PRFORM", {Value(code), p});
+        return PRZASWFORM(code, preview);
+    if (contains_form(code)) return PRFORM(code, preview);
     show_alert("Drukowanie jeszcze nie zaimplementowane.");
     return std::nullopt;
 }

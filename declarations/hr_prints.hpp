@@ -5,6 +5,7 @@
 // says "Ta funkcja nie jest jeszcze dostępna" and prints nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,14 @@ struct NonContributory {
     int total = 0;
 };
 NonContributory non_contributory_periods(rt::Date from, rt::Date to);
+
+// The printable forms of the employee of CONTAINER slot 2, printed once by the form printer W_FORM (nullopt, and
+// "Ta funkcja nie jest jeszcze dostępna", while it is missing). PRZASWFORM first takes the employment-history row
+// of the certificate's date (slot 9): none prints nothing (0); a row without a contract type gets the employee's
+// type and date, written under its record lock.
+std::optional<int> PRFORM(const std::string& path, bool preview);
+std::optional<int> PRDOLARFORM(const std::string& path, bool preview);
+std::optional<int> PRZASWFORM(const std::string& path, bool preview);
 
 // ZXOUTLINE(values, , separator, border): the values in the stored column layout joined by the separator's first
 // character (a blank when empty), the border before and after; for a spreadsheet driver the bare row of cells.

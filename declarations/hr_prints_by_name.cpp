@@ -70,6 +70,16 @@ void register_hr_print_functions(rt::FunctionRegistry& r) {
     r.add("PRINTSTAT", [](Args a) { return Value::integer(PRINTSTAT(flag(a, 0))); });
     r.add("PRINTZAS", [](Args a) { return Value::integer(PRINTZAS(flag(a, 0))); });
 
+    for (const char* name : {"PRFORM", "PRDOLARFORM", "PRZASWFORM"})
+        r.add(name, [name = std::string(name)](Args a) {
+            const std::string path = text_at(a, 0);
+            const bool preview = flag(a, 1);
+            const std::optional<int> n = name == "PRFORM"        ? PRFORM(path, preview)
+                                         : name == "PRDOLARFORM" ? PRDOLARFORM(path, preview)
+                                                                 : PRZASWFORM(path, preview);
+            return n ? Value::integer(*n) : Value();
+        });
+
     auto h = register_hooks();
     h.start_fun = [](const Value& letter) { STARTFUN(letter); };
     set_register_hooks(std::move(h));

@@ -118,11 +118,16 @@ TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
 // ---------------------------------------------------------------- GOPRINT
 
 TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
-    for (const char* name : {"PRINTANG",     "PRINTZAS",   "PRINTSTAT",   "PRINTWYDDF", "PRINTRODZ",    "PRINTKAPAR",
-                             "PRINTPOPS",    "PRINTPOPI",  "PRINTKZP",    "PRINTURLOP", "PRINTKA",      "PRINTKODY",
-                             "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL", "PRINTEDEF",  "PRINTABSWYDR", "PRINTABKURL",
-                             "PRDOLARFORM",  "PREWIDEF",   "PRZASWFORM",  "PRFORM"})
+    for (const char* name : {"PRINTANG", "PRINTWYDDF", "PRINTRODZ", "PRINTKAPAR", "PRINTPOPS", "PRINTPOPI", "PRINTKZP",
+                             "PRINTURLOP", "PRINTKA", "PRINTKODY", "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL",
+                             "PRINTEDEF", "PRINTABKURL", "PREWIDEF", "W_FORM"})
         stand_in(name);
+    // The forms print for the employee of slot 2, the certificate's on its history row of slot 9.
+    employee("5", " ", "KOWALSKI", "JAN");
+    add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
+    go_employee("5");
+    hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
+    hr::CONTAINER(9, Value(D(2024, 1, 1)));
     const Value pr_doc = Value::array({Value::integer(1), Value("PR")});
     const Value other_doc = Value::array({Value::integer(1), Value("UM")});
     struct Case {
@@ -145,11 +150,11 @@ TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
         {"FORMUL", {}, "PRINTFORMUL .F."},  // a register's code before the form codes
         {"EDEF", {}, "PRINTEDEF .F."},
         {"ABSKURL", {}, "PRINTABKURL .F."},
-        {"KADRY$FORM.TXT", {}, "PRDOLARFORM KADRY$FORM.TXT .F."},  // "$" before "FORM"
-        {"&12FORM", {}, "PREWIDEF 12FORM .F."},                    // "&" before "FORM"
-        {"C:\\DOK\\UMOWA.TXT", pr_doc, "PRZASWFORM C:\\DOK\\UMOWA.TXT .F."},
-        {"C:\\DOK\\xFormy.txt", other_doc, "PRFORM C:\\DOK\\xFormy.txt .F."},
-        {"xFormy", {}, "PRFORM xFormy .F."},
+        {"KADRY$FORM.TXT", {}, "W_FORM KADRY$FORM.TXT"},  // "$" before "FORM"
+        {"&12FORM", {}, "PREWIDEF 12FORM .F."},           // "&" before "FORM"
+        {"C:\\DOK\\UMOWA.TXT", pr_doc, "W_FORM C:\\DOK\\UMOWA.TXT"},
+        {"C:\\DOK\\xFormy.txt", other_doc, "W_FORM C:\\DOK\\xFormy.txt"},
+        {"xFormy", {}, "W_FORM xFormy"},
     };
     for (const Case& k : cases) {
         calls.clear();
@@ -178,9 +183,50 @@ TEST_F(HrPrints, ADialogLeftWithEscPrintsNothingAndSaysNothing) {
 }
 
 TEST_F(HrPrints, AMissingPrintSaysItIsNotAvailableAndNothingMore) {
+    employee("5", " ", "KOWALSKI", "JAN", {{"TYPUMOWY", Value("01")}});
+    add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
+    go_employee("5");
+    hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
+    hr::CONTAINER(9, Value(D(2024, 1, 1)));
     rt::functions().remove("PRINTANG");
-    hr::GOPRINT("ANG", false);
+    rt::functions().remove("W_FORM");
+    for (const char* code : {"ANG", "UMOWA.FORM", "A$B"}) {
+        alerts.clear();
+        hr::GOPRINT(code, false);
+        EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp})) << code;
+    }
+    alerts.clear();
+    hr::GOPRINT("UMOWA.TXT", false, Value::array({Value::integer(1), Value("PR")}));
     EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp}));
+    EXPECT_EQ(field("POPS", 1, "TYPUMOWY").text(), "  ");  // nothing written for a print that cannot run
+}
+
+TEST_F(HrPrints, TheCertificateFormFillsAnEmptyContractTypeOfItsHistoryRowOnly) {
+    stand_in("W_FORM");
+    employee("5", " ", "KOWALSKI", "JAN", {{"TYPUMOWY", Value("01")}, {"D_UM", Value(D(2019, 12, 1))}});
+    add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
+    add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2023, 1, 1))}, {"TYPUMOWY", Value("02")}});
+    go_employee("5");
+    hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
+    auto& hist = area("POPS");
+    hist.go_to(2);
+    struct Case {
+        rt::Date key;
+        std::optional<int> printed;
+    } cases[] = {
+        {D(2019, 6, 1), 0},  // no history row on the date: nothing printed
+        {D(2021, 6, 1), 1},  // the first row: its empty type is filled
+        {D(2024, 6, 1), 1},  // the second keeps its own
+    };
+    for (const Case& k : cases) {
+        hr::CONTAINER(9, Value(k.key));
+        EXPECT_EQ(hr::PRZASWFORM("SWIAD.TXT", false), k.printed);
+        EXPECT_EQ(hist.recno(), 2u);
+    }
+    EXPECT_EQ(field("POPS", 1, "TYPUMOWY").text(), "01");
+    EXPECT_EQ(field("POPS", 1, "D_UM").date(), D(2019, 12, 1));
+    EXPECT_EQ(field("POPS", 2, "TYPUMOWY").text(), "02");
+    EXPECT_EQ(calls, (std::vector<std::string>{"W_FORM SWIAD.TXT", "W_FORM SWIAD.TXT"}));
 }
 
 TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterAnError) {

@@ -455,7 +455,7 @@ std::vector<std::uint32_t> employees_taken(rt::dbf::WorkArea& pr, bool chosen, c
     return out;
 }
 
-Value records(const std::vector<std::uint32_t>& recs) {
+Value records_value(const std::vector<std::uint32_t>& recs) {
     Value a = Value::array(0);
     for (std::uint32_t r : recs) a.array_items().push_back(Value::integer(r));
     return a;
@@ -493,19 +493,27 @@ int CZPRDRUK(bool preview, std::string_view status) {
     const std::vector<std::uint32_t> recs =
         employees_taken(*pr, r->chosen, "WYDRUK EWIDENCJI CZASU PRACY DLA GRUPY PRACOWNIKÓW"_cp);
     if (recs.empty()) return 0;
-    const std::string yymm = r->yyyymm.substr(2);
+    return print_time_sheets(preview, recs, r->yyyymm.substr(2));
+}
+
+int print_time_sheets(bool preview, const std::vector<std::uint32_t>& records, std::string_view yymm) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
     const rt::Date first = yymm_first_day(yymm);
+    if (!pr || first.empty()) return 0;
+    TablesKept kept{"PRACOW"};
     std::vector<std::uint32_t> sheets;
-    for (std::uint32_t rec : recs) {
+    for (std::uint32_t rec : records) {
         pr->go_to(rec);
         if (has_day(text(pr, "KALEN"), first)) sheets.push_back(rec);
     }
     if (sheets.empty()) return 0;
-    return run_report(preview, "Ewidencja czasu pracy", records(sheets), [pr, yymm](NPrint& o, const Value& item) {
-        pr->go_to(static_cast<std::uint32_t>(item.number()));
-        for (const std::string& l : CZPRMCAB(yymm)) o.ADDLINE(Value(l));
-        o.PAGEAFTER();
-    });
+    const std::string month(yymm);
+    return run_report(preview, "Ewidencja czasu pracy", records_value(sheets),
+                      [pr, month](NPrint& o, const Value& item) {
+                          pr->go_to(static_cast<std::uint32_t>(item.number()));
+                          for (const std::string& l : CZPRMCAB(month)) o.ADDLINE(Value(l));
+                          o.PAGEAFTER();
+                      });
 }
 
 int OBPRDRUK(bool preview) {

@@ -3,6 +3,7 @@
 // one cell a day). Both read the employee's working-time calendar and the absence register.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ namespace hr {
 
 // CZPRMCAB: the lines of the current employee's sheet for the month "YYMM" (width 120 inside the borders).
 std::vector<std::string> CZPRMCAB(std::string_view yymm, int width = 120);
+// The sheets of the PRACOW records given (those whose calendar has the month's first day), each followed by a page
+// break, through the print-call wrapper; the number printed.
+int print_time_sheets(bool preview, const std::vector<std::uint32_t>& records, std::string_view yymm);
 // CZPRDRUK: the dialog, the employees of the status letter and the sheets; the number printed (0: Esc, none).
 int CZPRDRUK(bool preview, std::string_view status);
 

@@ -528,25 +528,32 @@ int OBPRDRUK(bool preview) {
     if (!index.built()) return 0;
     const std::vector<std::uint32_t> recs = employees_taken(*pr, r->chosen, "LISTA OBECNOŚCI DLA GRUPY PRACOWNIKÓW"_cp);
     if (recs.empty()) return 0;
+    return print_attendance(preview, recs, r->yyyymm, r->with_hours);
+}
+
+int print_attendance(bool preview, const std::vector<std::uint32_t>& records, std::string_view yyyymm,
+                     bool with_hours) {
+    rt::dbf::WorkArea* pr = table("PRACOW");
+    if (!pr || records.empty()) return 0;
+    TablesKept kept{"PRACOW"};
     Value blocks = Value::array(0);
-    for (std::size_t i = 0; i < recs.size(); i += 4) {
+    for (std::size_t i = 0; i < records.size(); i += 4) {
         Value block = Value::array(0);
-        for (std::size_t k = i; k < std::min(recs.size(), i + 4); ++k)
-            block.array_items().push_back(Value::integer(recs[k]));
+        for (std::size_t k = i; k < std::min(records.size(), i + 4); ++k)
+            block.array_items().push_back(Value::integer(records[k]));
         blocks.array_items().push_back(block);
     }
-    const std::string yyyymm = r->yyyymm;
-    const bool with_hours = r->with_hours;
+    const std::string month(yyyymm);
     int printed = 0;
     run_report(preview, "Lista obecności"_cp, blocks, [&](NPrint& o, const Value& block) {
         Value columns = Value::array(0);
         for (const Value& rec : block.array_items()) {
             pr->go_to(static_cast<std::uint32_t>(rec.number()));
             const std::size_t before = columns.array_items().size();
-            WYPOBPR(columns, yyyymm, with_hours);
+            WYPOBPR(columns, month, with_hours);
             printed += static_cast<int>(columns.array_items().size() - before);
         }
-        for (const std::string& l : LINEOBPR(columns, yyyymm)) o.ADDLINE(Value(l));
+        for (const std::string& l : LINEOBPR(columns, month)) o.ADDLINE(Value(l));
     });
     return printed;
 }

@@ -31,6 +31,9 @@ int CZPRDRUK(bool preview, std::string_view status);
 void WYPOBPR(rt::Value& columns, std::string_view yyyymm, bool with_hours);
 // LINEOBPR: the lines of one block of columns.
 std::vector<std::string> LINEOBPR(const rt::Value& columns, std::string_view yyyymm);
+// The attendance list of the PRACOW records given, four a block, each block kept whole on a page; the number of
+// employees printed.
+int print_attendance(bool preview, const std::vector<std::uint32_t>& records, std::string_view yyyymm, bool with_hours);
 // OBPRDRUK: the dialog and the attendance list in blocks of four; the number of employees printed.
 int OBPRDRUK(bool preview);
 

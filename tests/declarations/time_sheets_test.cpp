@@ -1,11 +1,16 @@
 // The working-time sheet and the attendance list on a generated calendar (group "S", 7.00-15.00 on working days,
 // 2024): which absences a day shows, the employment's edges, hourly childcare, further periods, the attendance
-// cells and the lines of a block.
+// cells and the lines of a block, the blocks of a run and the run's own index file.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "../employees/card/card_form_fixture.hpp"
+#include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
 #include "employees/utilities.hpp"
+#include "printing/printer_module.hpp"
 #include "runtime/format/strings.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
@@ -217,6 +222,56 @@ TEST_F(TimeSheets, TwoPeriodsAgainstOneGiveFourLinesForTheDay) {
     EXPECT_EQ(lines[at + 3], "|     |" + rt::fmt::padr("Wy 16:30", 36) + "|" + blank + "|");
     EXPECT_EQ(lines[at + 4], std::string(7 + 37 * 2, '-'));
     EXPECT_TRUE(lines[at + 5].starts_with("|04.06|"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the runs
+
+TEST_F(TimeSheets, FiveEmployeesGoOutAsABlockOfFourAndABlockOfOne) {
+    hr::WINCHNG2FILE();
+    hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    std::vector<std::uint32_t> recs;
+    for (const char* nr : {"1", "2", "3", "4", "5"}) {
+        worker(nr, std::string("PRAC") + nr, D(2020, 1, 1));
+        recs.push_back(area("PRACOW").recno());
+    }
+    EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 5);
+    const std::string out = testsupport::read_bytes("OUT.PRN");
+    std::vector<std::string> heads;
+    for (std::size_t at = out.find("|Dzie"); at != std::string::npos; at = out.find("|Dzie", at + 1))
+        heads.push_back(out.substr(at, out.find('\r', at) - at));
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].size(), 7u + 37u * 4u);
+    EXPECT_EQ(heads[1].size(), 7u + 37u);
+    EXPECT_NE(heads[1].find("PRAC5 JAN"), std::string::npos);
+}
+
+TEST_F(TimeSheets, APrintsIndexIsItsOwnFileAndGoesWhateverWayThePrintEnds) {
+    worker("1", "A", D(2020, 1, 1));
+    auto& pr = area("PRACOW");
+    rt::dbf::Workspace::instance().select(pr.number());
+    const int order = pr.order();
+    std::string first, second;
+    try {
+        hr::prints::PrintIndex a("NREWID", [] { return true; });
+        hr::prints::PrintIndex b("NREWID", [] { return false; });
+        ASSERT_TRUE(a.built());
+        ASSERT_TRUE(b.built());
+        first = a.file();
+        second = b.file();
+        EXPECT_NE(first, second);  // two prints at once in one folder keep their own files
+        EXPECT_NE(first.find(std::to_string(getpid())), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(first));
+        EXPECT_TRUE(std::filesystem::exists(second));
+        throw std::runtime_error("a print that fails");
+    } catch (const std::runtime_error&) {}
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(pr.order(), order);
 }
 
 }  // namespace

@@ -59,7 +59,11 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoTheFileAndOnTheScreen) {
     ASSERT_TRUE(t.wait_for("Ekran")) << t.pane();
     t.keys("Down Down Enter", 400);  // "Zbiór"
     ASSERT_TRUE(t.wait_for("chcesz skierować wydruk:")) << t.pane();
-    t.keys("Enter", 600);
+    // The name offered, taken (again while the prompt has not yet taken the key).
+    for (int i = 0; i < 3 && t.pane().find("Wybór wydruku:") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (t.pane().find("chcesz skierować wydruk:") != std::string::npos) t.keys("Enter", 800);
+    }
     ASSERT_TRUE(t.wait_for("Wybór wydruku:")) << t.pane();
     t.keys("Down Enter", 1000);  // "Lista pracowników"
     for (int i = 0; i < 40 && !std::filesystem::exists(work() / "WYDRUK.PRN"); ++i)
@@ -71,9 +75,12 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoTheFileAndOnTheScreen) {
     EXPECT_LT(title, first) << out;
     EXPECT_LT(first, second) << out;
     EXPECT_EQ(out.find("ZWOLNIONY"), std::string::npos) << out;
-    EXPECT_NE(out.find("ADMIN"), std::string::npos) << "the closing line names the user\n" << out;
+    EXPECT_NE(out.find("WYKONAŁ: Administrator"), std::string::npos) << out;
 
-    for (int i = 0; i < 6 && t.pane().find("KARTOTEKA PRACOWNIKÓW") == std::string::npos; ++i) t.keys("Escape", 400);
+    // Back to the register from whatever the print file's destination leaves open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (int i = 0; i < 4 && t.pane().find("Obsługa zbiorów wydrukowych") != std::string::npos; ++i)
+        t.keys("Escape", 600);
     t.keys("W", 600);
     ASSERT_TRUE(t.wait_for("Ekran")) << t.pane();
     t.keys("Enter", 600);  // "Ekran"

@@ -12,7 +12,9 @@
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "common/date_periods.hpp"
+#include "common/provinces.hpp"
 #include "employees/absences/absence_register.hpp"
+#include "employees/card/card_form.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
 #include "employees/seniority.hpp"
@@ -611,6 +613,7 @@ Value ZXOUTLINE(const Value& values, std::string_view separator, std::string_vie
 namespace {
 
 std::optional<int> employee_menu(bool preview) {
+    if (!rt::has_console()) return std::nullopt;
     const std::string status = slot_text(3);
     const int pick = alert_list(rt::console(), "Wybór wydruku:"_cp,
                                 {"Karta pracownika", "Lista pracowników"_cp, status == "T" ? "" : "Lista obecności"_cp,
@@ -628,6 +631,7 @@ std::optional<int> employee_menu(bool preview) {
 }
 
 std::optional<int> contractor_menu(bool preview) {
+    if (!rt::has_console()) return std::nullopt;
     const int pick =
         alert_list(rt::console(), "Wybór wydruku:"_cp, {"Karta zleceniobiorcy", "Lista zleceniobiorców"_cp});
     if (pick == 1) return PRINTKARTA(preview);
@@ -637,6 +641,7 @@ std::optional<int> contractor_menu(bool preview) {
 
 // "Specyfikacja okresów nieskładkowych": the period, from the hiring to the dismissal (today when none).
 std::optional<int> non_contributory_dialog(bool preview) {
+    if (!rt::has_console()) return std::nullopt;
     rt::dbf::WorkArea* pr = table("PRACOW");
     Value from(date(pr, "D_DEZA"));
     const rt::Date end = date(pr, "D_ZW");
@@ -658,6 +663,7 @@ std::optional<int> non_contributory_dialog(bool preview) {
 
 // "Wydruk absencji": numbers, dates, department and the kinds.
 std::optional<int> absence_dialog(bool preview) {
+    if (!rt::has_console()) return std::nullopt;
     rt::Console& c = rt::console();
     const rt::Date now = today();
     Value from_no(std::string(6, ' ')), to_no(std::string(6, ' ')), from{rt::Date{}}, to{rt::Date{}};
@@ -716,19 +722,24 @@ std::optional<int> absence_dialog(bool preview) {
 
 // "Podaj warunki ograniczające wydruk:" of the tax-office list.
 std::optional<int> tax_office_dialog(bool preview) {
+    if (!rt::has_console()) return std::nullopt;
     Value symbol(std::string(6, ' ')), town(std::string(20, ' ')), province(std::string(20, ' '));
     {
         FunctionKeysCleared keys;
         AlertArgs a;
         a.message = "Podaj warunki ograniczające wydruk:"_cp;
-        a.fields.push_back(
-            ALERTGET(rt::GetSetBlock::of(symbol), "KODUS", "@!", {}, {}, "Symbol:      ", "", "", {}, 1, 0));
-        a.fields.push_back(
-            ALERTGET(rt::GetSetBlock::of(town), "MIASTO", "", {}, {}, "Miejscowość: "_cp, "", "", {}, 2, 0));
-        a.fields.push_back(
-            ALERTGET(rt::GetSetBlock::of(province), "WOJEWOD", "", {}, {}, "Województwo: "_cp, "", "", {}, 3, 0));
-        a.fields.push_back(BUTTONOK({}, "", 5, 0));
-        a.fields.push_back(BUTTONCANCEL({}, "", 5, 8));
+        FormFields f{
+            ALERTGET(rt::GetSetBlock::of(symbol), "KODUS", "@!", {}, {}, "Symbol:      ", "", "", {}, 1, 0),
+            ALERTGET(rt::GetSetBlock::of(town), "MIASTO", "", {}, {}, "Miejscowość: "_cp, "", "", {}, 2, 0),
+            ALERTGET(rt::GetSetBlock::of(province), "WOJEWOD", "", {}, {}, "Województwo: "_cp, "", "", {}, 3, 0),
+            BUTTONOK({}, "", 5, 0), BUTTONCANCEL({}, "", 5, 8)};
+        f[0]->ext.value = [](BGet& g, bool is_default) {
+            if (!is_default) PODPUS(rt::console(), g);
+        };
+        f[2]->ext.value = [](BGet& g, bool is_default) {
+            if (!is_default) PODAJWOJEW(g);
+        };
+        a.fields.assign(f.begin(), f.end());
         if (MYALERT(rt::console(), a) != 1) return std::nullopt;
     }
     auto t = [](const Value& v) { return std::string(rt::fmt::alltrim(v.is_text() ? v.text() : std::string())); };

@@ -5,6 +5,7 @@
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
 #include "integration/mail/mail.hpp"
+#include "printing/forms/forms_by_name.hpp"
 #include "printing/pdf/pdf_by_name.hpp"
 #include "printing/printing_by_name.hpp"
 #include "printing/spreadsheet/spreadsheet_by_name.hpp"
@@ -87,6 +88,7 @@ void register_system_functions() {
     register_worktime_functions(r);
     register_printing_functions(r);
     register_pdf_functions(r);
+    register_form_print_functions(r);
     register_spreadsheet_functions(r);
     register_mail_functions(r);
     register_archive_functions(r);

@@ -38,6 +38,7 @@ bool HeadlessBackend::wait_input(std::int64_t timeout_ms, std::vector<InputEvent
         got = true;
     }
     if (got) return true;
+    if (idle_hook_ && timeout_ms != 0) idle_hook_(timeout_ms < 0);
     if (timeout_ms < 0) throw InputExhausted();
     clock_.advance(timeout_ms);
     return false;

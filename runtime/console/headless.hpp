@@ -5,6 +5,7 @@
 #include "runtime/console/console.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,6 +38,9 @@ public:
     // The device changes size: the console then sees key::Resize.
     void push_resize(int rows, int cols);
     std::size_t pending() const { return script_.size(); }
+    // Called when a wait finds nothing scripted, before the wait ends (a timed one) or InputExhausted is thrown
+    // (`forever`); a poll that does not wait is not reported.
+    void on_idle_wait(std::function<void(bool forever)> hook) { idle_hook_ = std::move(hook); }
 
     const std::vector<std::pair<double, double>>& tones() const { return tones_; }
     void clear_tones() { tones_.clear(); }
@@ -58,6 +62,7 @@ private:
     std::string title_;
     int presents_ = 0;
     CursorState cursor_;
+    std::function<void(bool)> idle_hook_;
 };
 
 // A console on the headless backend with its clock, ready for a test.

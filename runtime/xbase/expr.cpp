@@ -432,11 +432,12 @@ struct Iif final : Node {
 
 // &name and &(expr): the text is compiled (through the cache) and evaluated.
 struct Macro final : Node {
-    NodePtr source;  // gives the text
+    NodePtr source;                        // gives the text
+    CompileMode mode = CompileMode::Full;  // a macro inside a restricted text stays restricted
     ExprRef compiled() {
         Value t = source->eval();
         if (!t.is_text()) throw_arg_error(base_sub::kSyntax, "&", {t});
-        return compile(t.text());
+        return compile(t.text(), mode);
     }
     Value eval() override {
         CallDepth d;
@@ -518,7 +519,7 @@ bool is_ident_char(unsigned char c) { return is_ident_start(c) || (c >= '0' && c
 
 class Parser {
 public:
-    Parser(std::string_view text, bool pure) : s_(text), pure_(pure) {}
+    Parser(std::string_view text, CompileMode mode) : s_(text), mode_(mode) {}
 
     NodePtr parse_all() {
         NodePtr n = list();
@@ -529,7 +530,7 @@ public:
 
 private:
     std::string_view s_;
-    bool pure_ = false;
+    CompileMode mode_ = CompileMode::Full;
     std::size_t p_ = 0;
     std::vector<std::vector<std::string>> scopes_;  // block parameters, innermost last
     std::vector<BlockBody*> blocks_;
@@ -560,7 +561,10 @@ private:
 
     // A text from a file reached something with an effect (or a way to run further texts).
     void refuse_if_pure(std::string what, std::size_t at) {
-        if (!pure_) return;
+        if (mode_ == CompileMode::Full) return;
+        refuse(std::move(what), at);
+    }
+    [[noreturn]] void refuse(std::string what, std::size_t at) {
         ErrorInfo e;
         e.gen_code = EG_NOFUNC;
         e.sub_code = base_sub::kNotPure;
@@ -862,7 +866,7 @@ private:
     }
 
     NodePtr macro() {
-        refuse_if_pure("&", p_);
+        if (mode_ == CompileMode::Pure) refuse("&", p_);
         std::size_t at = p_++;
         NodePtr src;
         if (p_ < s_.size() && s_[p_] == '(') {
@@ -881,6 +885,7 @@ private:
         }
         auto m = std::make_unique<Macro>();
         m->source = std::move(src);
+        m->mode = mode_;
         return m;
     }
 
@@ -969,7 +974,7 @@ private:
             info.operation = n;
             throw CompileError(std::move(info), std::string(s_), at);
         }
-        if (!e->pure) refuse_if_pure(e->name, at);
+        if (!e->pure && !(mode_ == CompileMode::Report && e->report)) refuse_if_pure(e->name, at);
         auto c = std::make_unique<Call>();
         c->entry = e;
         c->args = std::move(args);
@@ -1047,19 +1052,18 @@ void CompiledExpr::assign_to(Value v) const {
 
 namespace {
 constexpr std::size_t kCacheLimit = 8192;
-// A text the full compiler accepted is no proof for the restricted one: one cache per mode.
-std::unordered_map<std::string, ExprRef>& cache(bool pure = false) {
-    static std::unordered_map<std::string, ExprRef> full, restricted;
-    return pure ? restricted : full;
+// A text the full compiler accepted is no proof for a restricted one: one cache per mode.
+std::unordered_map<std::string, ExprRef>& cache(CompileMode mode = CompileMode::Full) {
+    static std::unordered_map<std::string, ExprRef> full, restricted, report;
+    return mode == CompileMode::Pure ? restricted : mode == CompileMode::Report ? report : full;
 }
 }  // namespace
 
 ExprRef compile(std::string_view text, CompileMode mode) {
-    const bool pure = mode == CompileMode::Pure;
-    auto& c = cache(pure);
+    auto& c = cache(mode);
     std::string key(text);
     if (auto it = c.find(key); it != c.end()) return it->second;
-    expr_detail::Parser p(text, pure);
+    expr_detail::Parser p(text, mode);
     auto root = p.parse_all();
     auto e = std::make_shared<const CompiledExpr>(key, std::move(root));
     if (c.size() >= kCacheLimit) c.clear();  // macros with ever-changing text must not grow it without end
@@ -1093,10 +1097,11 @@ Value eval_block(const Value& b, std::span<Value> args) {
 Value eval_block(const Value& b, std::vector<Value> args) { return eval_block(b, std::span<Value>(args)); }
 
 void clear_expr_cache() {
-    cache(false).clear();
-    cache(true).clear();
+    for (CompileMode m : {CompileMode::Full, CompileMode::Pure, CompileMode::Report}) cache(m).clear();
 }
-std::size_t expr_cache_size() { return cache(false).size() + cache(true).size(); }
+std::size_t expr_cache_size() {
+    return cache(CompileMode::Full).size() + cache(CompileMode::Pure).size() + cache(CompileMode::Report).size();
+}
 
 std::string expr_type(std::string_view text) {
     ProtectedSection guard;  // TYPE() answers "U..." for what fails; nothing reaches the error handler

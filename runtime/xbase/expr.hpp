@@ -45,8 +45,11 @@ using ExprRef = std::shared_ptr<const CompiledExpr>;
 
 // Full: the program's own texts and the catalogue's. Pure: texts read from files (index headers, expressions stored
 // in shared tables or settings): only pure functions (FunctionRegistry::Entry::pure), no assignment, ++/--, @
-// argument or & macro. A refusal is CompileError BASE/1450 whose operation names the function or operator.
-enum class CompileMode { Full, Pure };
+// argument or & macro. Report: texts of report and form templates from a shared folder: the pure functions and the
+// report look-ups (FunctionRegistry::Entry::report), no assignment, ++/-- or @ argument; a & macro is allowed and its
+// text compiles in the same mode when it runs. A refusal is CompileError BASE/1450 whose operation names the
+// function or operator.
+enum class CompileMode { Full, Pure, Report };
 
 // Compiles (or takes from the cache) an expression. A syntax error or an unknown function raises CompileError
 // (BASE/1449 "Syntax error" or BASE/1001 "Undefined function", with the text and the byte offset).

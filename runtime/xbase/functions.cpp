@@ -31,6 +31,7 @@ void FunctionRegistry::add(std::string_view name, Function fn) {
     e->name = k;
     e->fn = std::move(fn);
     e->pure = is_pure_function(k);
+    e->report = is_report_function(k);
     map_.emplace(std::move(k), std::move(e));
 }
 

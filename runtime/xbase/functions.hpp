@@ -28,6 +28,9 @@ public:
         // Reads its arguments and gives a value, nothing else: no assignment, field write, record movement, file,
         // registry, screen or process effect. Only such functions may run in texts that come from files.
         bool pure = false;
+        // A report look-up: may read tables and the parameter stores, leaves every work area on the record, order
+        // and end of table where it found them, and writes nothing. Texts of report and form templates may call it.
+        bool report = false;
     };
 
     // Adds a function. A name that is already registered is a programming error (two subsystems claiming one
@@ -58,6 +61,8 @@ void register_standard_functions(FunctionRegistry& r);
 
 // Whether `name` (upper case) is one of the pure functions: the one list of them, in pure_functions.cpp.
 bool is_pure_function(std::string_view name);
+// Whether `name` (upper case) is one of the report look-ups: the one list of them, in pure_functions.cpp.
+bool is_report_function(std::string_view name);
 
 // EMPTY(): NIL, a blank text (blanks, tabs, CR, LF), 0, the empty date, .F., an empty array or hash, no object.
 bool is_empty(const Value& v);

@@ -2,7 +2,8 @@
 // settings file) may call. Whoever wrote such a file controls the text, so it may only compute a value: text,
 // number, date, type and collation functions, and reads of the current record. Anything that assigns, writes a
 // field, moves a record pointer, touches a file, the registry, the screen or the process stays out, and so do
-// EVAL and TYPE (they run further texts or blocks of unknown origin).
+// EVAL and TYPE (they run further texts or blocks of unknown origin). Texts of report and form templates may also
+// call the report look-ups listed below.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -26,5 +27,20 @@ static_assert(std::is_sorted(kPure.begin(), kPure.end()));
 }  // namespace
 
 bool is_pure_function(std::string_view name) { return std::binary_search(kPure.begin(), kPure.end(), name); }
+
+namespace {
+// Report look-ups: what a template printing a document may read besides the pure functions. Each was checked to
+// write nothing and to leave every work area where it found it: the parameter stores (KADPLA, KADRYUP, ZUSMEM), the
+// data-set record (SETDRVRPAR), the code descriptions (CZYTAJKOD, CZYTAJKODZUS), the form printer's hook LSPEC,
+// amounts in words and the date and amount helpers. Sorted.
+constexpr std::array<std::string_view, 24> kReport = {
+    "BEGINKWART", "BEGINMONTH", "BEGINWEEK", "BEZ",     "BOD", "CZYTAJKOD",    "CZYTAJKODZUS", "DATALL",
+    "DEKLIZLGR",  "ENDKWART",   "ENDMONTH",  "ENDWEEK", "EOD", "FORM_SLOWNIE", "GE",           "GT",
+    "KADPLA",     "KADRYUP",    "KOLDNIROB", "LSPEC",   "N",   "SETDRVRPAR",   "SLOWNIE",      "ZUSMEM",
+};
+static_assert(std::is_sorted(kReport.begin(), kReport.end()));
+}  // namespace
+
+bool is_report_function(std::string_view name) { return std::binary_search(kReport.begin(), kReport.end(), name); }
 
 }  // namespace rt

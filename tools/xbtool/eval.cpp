@@ -1,9 +1,17 @@
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -69,11 +77,58 @@ void register_system_functions() { hr::register_system_functions(); }
 namespace {
 int usage() {
     std::fputs(
-        "usage: xbtool eval [--errorsys] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] "
-        "EXPR...\n",
+        "usage: xbtool eval [--errorsys] [--console [--keys LIST] [--screen FILE]] [--set NAME=VALUE]... "
+        "[--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
         stderr);
     return 2;
 }
+
+// The key of a name of --keys; nullopt for anything else (typed character by character).
+std::optional<int> named_key(const std::string& name) {
+    namespace k = rt::key;
+    static const std::map<std::string, int> keys = {
+        {"Enter", k::Enter}, {"Esc", k::Esc},   {"Tab", k::Tab},     {"ShiftTab", k::ShiftTab},
+        {"Up", k::Up},       {"Down", k::Down}, {"Left", k::Left},   {"Right", k::Right},
+        {"PgUp", k::PgUp},   {"PgDn", k::PgDn}, {"Home", k::Home},   {"End", k::End},
+        {"Del", k::Del},     {"Ins", k::Ins},   {"Space", k::Space}, {"Backspace", k::Backspace}};
+    if (auto it = keys.find(name); it != keys.end()) return it->second;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const int n = std::stoi(name.substr(1));
+        if (n >= 1 && n <= 12) return k::fkey(n);
+    }
+    return std::nullopt;
+}
+
+// The headless console of --console: the keys of --keys scripted, the screen appended to the --screen file at
+// every wait that finds no key.
+class EvalConsole {
+public:
+    EvalConsole(const std::string& keys, std::string screen_file)
+        : console_(25, 80), install_(console_.console()), screen_file_(std::move(screen_file)) {
+        std::istringstream in(keys);
+        for (std::string item; in >> item;) {
+            if (std::optional<int> code = named_key(item)) {
+                console_.input().push_key(*code);
+            } else {
+                console_.input().push_text(item);
+            }
+        }
+        console_.input().on_idle_wait([this](bool) { dump_screen(); });
+    }
+    void dump_screen() {
+        if (screen_file_.empty()) return;
+        std::ofstream out(screen_file_, std::ios::app | std::ios::binary);
+        rt::Console& c = console_.console();
+        for (int r = 0; r < c.screen_rows(); ++r)
+            out << std::string(rt::fmt::rtrim(rt::cp852_to_utf8(c.screen_text(r)))) << "\n";
+    }
+
+private:
+    rt::HeadlessConsole console_;
+    rt::ConsoleInstall install_;
+    std::string screen_file_;
+};
 
 }  // namespace
 
@@ -83,11 +138,21 @@ int cmd_eval(const Args& args) {
     EvalTables tables;
     bool use = false;
     bool errorsys = false;
+    bool console = false;
+    std::string keys, screen_file;
+    bool keys_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (a == "--errorsys") {
             errorsys = true;
+        } else if (a == "--console") {
+            console = true;
+        } else if (a == "--keys" || a == "--screen") {
+            const std::string* v = value();
+            if (!v) return usage();
+            (a == "--keys" ? keys : screen_file) = *v;
+            keys_given = true;
         } else if (a == "--set") {
             const std::string* v = value();
             if (!v || v->find('=') == std::string::npos) return usage();
@@ -116,7 +181,7 @@ int cmd_eval(const Args& args) {
             exprs.push_back(a);
         }
     }
-    if (exprs.empty()) return usage();
+    if (exprs.empty() || (keys_given && !console)) return usage();
 
     // The system's defaults first, then what --set asks.
     rt::settings() = rt::fmt::Settings::system_defaults();
@@ -127,6 +192,9 @@ int cmd_eval(const Args& args) {
             return 2;
         }
     }
+    // The console before the system's functions: their dialogs draw on it as in the program.
+    std::unique_ptr<EvalConsole> screen;
+    if (console) screen = std::make_unique<EvalConsole>(keys, screen_file);
     register_system_functions();
     // The program's error handler, without a screen: what it answers takes effect, what it would deem fatal is
     // printed as an E line as without it (nothing is logged).
@@ -159,8 +227,12 @@ int cmd_eval(const Args& args) {
         } catch (const rt::Error& ex) {
             std::printf("E\t%s\n", output_text(ex.what()).c_str());
             ++failures;
+        } catch (const rt::InputExhausted&) {
+            std::printf("E\tbrak klawisza do odczytu\n");
+            ++failures;
         }
     }
+    if (screen) screen->dump_screen();
     std::fflush(stdout);
     return failures ? 1 : 0;
 }

@@ -17,7 +17,8 @@ struct Entry {
 };
 const Entry kCommands[] = {
     {"eval", xbtool::cmd_eval,
-     "eval [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR..."},
+     "eval [--console [--keys LIST] [--screen FILE]] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... "
+     "[--order N]] EXPR..."},
     {"mem", xbtool::cmd_mem, "mem FILE.MEM"},
     {"dump", xbtool::cmd_dump, "dump TABLE.DBF"},
     {"verify", xbtool::cmd_verify, "verify TABLE.DBF FILE.NTX..."},

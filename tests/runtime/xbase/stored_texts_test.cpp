@@ -75,6 +75,52 @@ TEST_F(StoredTexts, RestrictedModeKeepsWhatIndexKeysUse) {
     EXPECT_FALSE(rt::functions().find("TOUCHES")->pure);
 }
 
+// Texts of report and form templates: the pure functions and the marked report look-ups, a macro whose text is
+// held to the same rule when it runs, and nothing that assigns or runs anything else.
+TEST_F(StoredTexts, ReportModeAddsTheLookUpsAndNothingElse) {
+    // A look-up of the system's list, as a test double (the system's own is registered by its subsystem).
+    rt::functions().add("SLOWNIE", [](std::span<Value>) { return Value("jeden"); });
+    struct Case {
+        const char* text;
+        const char* refused;  // "" when it compiles
+    };
+    const Case cases[] = {
+        {"UPPER(SLOWNIE(1)) + STR(N, 2)", ""},
+        {"&T", ""},  // compiles; its text is checked when it runs
+        {"TOUCHES()", "TOUCHES"},
+        {"X := SLOWNIE(1)", ":="},
+        {"++N", "++"},
+        {"LEN(@X)", "@"},
+        {"EVAL({|| 1})", "EVAL"},
+        {"{|| TOUCHES()}", "TOUCHES"},
+    };
+    for (const Case& c : cases) {
+        try {
+            rt::compile(c.text, rt::CompileMode::Report);
+            EXPECT_STREQ(c.refused, "") << c.text << " compiled";
+        } catch (const rt::CompileError& e) {
+            EXPECT_EQ(e.info().sub_code, rt::base_sub::kNotPure) << c.text;
+            EXPECT_EQ(e.info().operation, c.refused) << c.text;
+        }
+    }
+    EXPECT_THROW(rt::compile("SLOWNIE(1)", rt::CompileMode::Pure), rt::CompileError) << "no look-up in index keys";
+    rt::memvars().assign("N", Value::integer(7));
+    rt::memvars().assign("T", Value("SLOWNIE(2)"));
+    EXPECT_EQ(rt::compile("&T", rt::CompileMode::Report)->eval().text(), "jeden");
+    rt::memvars().assign("T", Value("TOUCHES()"));
+    try {
+        rt::compile("&T", rt::CompileMode::Report)->eval();
+        ADD_FAILURE() << "a macro ran an unmarked function";
+    } catch (const rt::CompileError& e) {
+        EXPECT_EQ(e.info().operation, "TOUCHES");
+    }
+    EXPECT_EQ(rt::compile("&T")->eval().logical(), true) << "the program's own macro is not restricted";
+    EXPECT_EQ(touched, 1);
+    EXPECT_TRUE(rt::functions().find("SLOWNIE")->report);
+    EXPECT_FALSE(rt::functions().find("TOUCHES")->report);
+    rt::functions().remove("SLOWNIE");
+}
+
 TEST_F(StoredTexts, NestingPastTheLimitSaysSo) {
     std::string deep(300, '(');
     deep += "1" + std::string(300, ')');

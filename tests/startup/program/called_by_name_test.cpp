@@ -51,7 +51,6 @@ const std::set<std::string> kNotBuiltYet = {
     "PRINTFORMUL",
     "PRINTABKURL",
     "PREWIDEF",
-    "W_FORM",
     "SWIADPR",
     "SWPRARCH",
     "CZYWIELESW",

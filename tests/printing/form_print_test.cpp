@@ -228,6 +228,19 @@ TEST_F(FormPrint, ControlCodeTable) {
     EXPECT_TRUE(page) << "the new-page code is reported, not inserted";
 }
 
+TEST_F(FormPrint, EscInterruptsAndTellsTheWrapper) {
+    Template t;
+    t.lines = {"Jeden", "Dwa"};
+    write(t);
+    declare("UCIECZKA", Value(false));
+    input().push_keys({rt::key::Esc, rt::key::Enter});  // "Nie": the print goes on
+    EXPECT_EQ(print(), lines({"Jeden", "Dwa"}));
+    EXPECT_FALSE(rt::memvars().find("UCIECZKA")->logical());
+    input().push_keys({rt::key::Esc, rt::key::Right, rt::key::Enter});  // "Tak"
+    EXPECT_EQ(print(), "\r\n") << "nothing but the end of the form";
+    EXPECT_TRUE(rt::memvars().find("UCIECZKA")->logical());
+}
+
 TEST_F(FormPrint, MissingSettingsFilePrintsNothingAndGivesEverythingBack) {
     Template t;
     t.lines = {"x"};
@@ -311,6 +324,16 @@ TEST_F(FormOwnData, RecordFoundOrFirstAndTheRelationFollowed) {
         EXPECT_EQ(print("UMOWA", cs.key), cs.out) << cs.key.text();
         EXPECT_FALSE(any_area_open({10, 50, 51})) << "every table the form opened is closed";
     }
+}
+
+TEST_F(FormOwnData, WithoutTablesTheFormIsEmpty) {
+    Template t;
+    t.name = "PUSTY";
+    t.lines = {"Klient: ...."};
+    t.fields = {{"NAZWA", "", 1, 9}};
+    t.settings = {formtest::text_setting("P_USE", "T"), formtest::text_setting("SEL1", "50")};
+    write(t);
+    EXPECT_EQ(print("PUSTY"), lines({"Klient: ...."}));
 }
 
 TEST_F(FormOwnData, MissingIndexGivesItsMessageAndNoPrint) {

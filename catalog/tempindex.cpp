@@ -121,6 +121,8 @@ bool CRTINDEX(const std::string& file, const IndexBuild& spec) {
     is.key = spec.key;
     is.for_cond = spec.for_cond;
     is.while_cond = spec.while_cond;
+    is.for_check = spec.for_check;
+    is.while_check = spec.while_check;
     is.next = spec.next;
     is.rest = spec.rest;
     is.descending = spec.descending;

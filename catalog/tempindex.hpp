@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct IndexBuild {
     bool rest = false;
     bool descending = false;
     bool unique = false;
+    // Conditions made in code, with the record loaded (the values they compare stay values; the file's header
+    // carries no text for them).
+    std::function<bool()> while_check;
+    std::function<bool()> for_check;
 };
 // Builds the index file over the current work area and adds it as the controlling order, with a progress box. All
 // records unless WHILE, NEXT or REST is given; only those start at the current record. Failures are shown; false.

@@ -14,11 +14,13 @@
 #include "employees/dispatch/dispatch_by_name.hpp"
 #include "employees/family/family.hpp"
 #include "employees/field_checks.hpp"
+#include "employees/group_pay/group_pay.hpp"
 #include "employees/hiring/hiring_by_name.hpp"
 #include "employees/history.hpp"
 #include "employees/history/history_registers.hpp"
 #include "employees/leave/leave_by_name.hpp"
 #include "employees/leave/leave_driver.hpp"
+#include "employees/parameters/parameters.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
@@ -69,6 +71,8 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_dictionary_functions(r);
     register_family_functions(r);
     register_disability_functions(r);
+    register_parameter_functions(r);
+    register_group_pay_functions(r);
     r.add("CONTAINER", [](Args a) {
         if (!arg(a, 0).is_number()) bad_args("CONTAINER", a);
         return CONTAINER(static_cast<int>(arg(a, 0).number()), arg(a, 1));

@@ -45,7 +45,7 @@ void place_at(std::string& line, int first, int col, std::string_view text) {
 }
 
 std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
-                                            const std::string& scope) {
+                                            const std::string& scope, bool hire_date) {
     using rt::operator""_cp;
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
@@ -58,6 +58,12 @@ std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& e
         BrowserColumn col;
         col.heading = heading;
         col.expr = expr;
+        b.columns.push_back(col);
+    }
+    if (hire_date) {
+        BrowserColumn col;
+        col.heading = "Data zatrudnienia";
+        col.expr = "D_DEZA";
         b.columns.push_back(col);
     }
     b.titles.title = title;

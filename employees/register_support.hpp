@@ -25,11 +25,11 @@ rt::Value& value_slot(rt::Value& values, std::size_t n);
 // A form field's variable over slot n of the value array (the array itself, shared by reference).
 rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
 
-// The multi-select list of employees (number, surname, first name, department) over `employees` in its current
-// order, limited to the scope `scope`, under `title`: the records chosen. The table's record and the selected work
-// area come back.
+// The multi-select list of employees (number, surname, first name, department and, with `hire_date`, the hire
+// date) over `employees` in its current order, limited to the scope `scope`, under `title`: the records chosen. The
+// table's record and the selected work area come back.
 std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
-                                            const std::string& scope);
+                                            const std::string& scope, bool hire_date = false);
 
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);

@@ -7,6 +7,9 @@
 #include "employees/dictionaries/code_types.hpp"
 #include "employees/dictionaries/code_upgrades.hpp"
 #include "employees/dictionaries/countries.hpp"
+#include "employees/dictionaries/country_register.hpp"
+#include "employees/dictionaries/form_catalogue.hpp"
+#include "employees/dictionaries/tax_offices.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -71,6 +74,9 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     register_code_register_functions(r);
+    register_form_catalogue_functions(r);
+    register_country_register_functions(r);
+    register_tax_office_functions(r);
 }
 
 }  // namespace hr

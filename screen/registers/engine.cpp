@@ -401,6 +401,9 @@ struct TabKeysTaken {
     ~TabKeysTaken() { SETTABKLAW(saved); }
 };
 
+// No table has a record of this number: a lock on it is held only while the whole table is locked.
+constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
+
 // The record, its index entries and whatever the write callback changed elsewhere reach the files before the
 // record lock goes, so that the next holder of the lock reads the new values.
 void commit_then_unlock(rt::dbf::WorkArea& wa) {
@@ -489,9 +492,12 @@ void Engine::update() {
     esc_legend(c, menu_row(), "- rezygnacja z aktualizacji"_cp);
     clear_bottom(c);
     var(Var::Refused) = Value::integer(0);
-    if (!LOCKREC(true, true)) return;
     auto& wa = area();
-    bool locked = true;
+    // A register whose owner holds its whole table locked edits under that lock: a record lock would drop it, and
+    // the unlock after the write would free the table for the other stations.
+    const bool table_locked = wa.used() && wa.is_locked(kNoRecord);
+    if (!table_locked && !LOCKREC(true, true)) return;
+    bool locked = !table_locked;
     try {
         cb_fill('A');
         TabKeysTaken keys;
@@ -504,7 +510,10 @@ void Engine::update() {
             cb_write('A');
             std::vector<Change> changes;
             REJZMIA_END(snapshot, changes);
-            commit_then_unlock(wa);
+            if (table_locked)
+                rt::dbf::Workspace::instance().commit_all();
+            else
+                commit_then_unlock(wa);
             locked = false;
             REJZMIA_ZAP(std::move(changes), "A");
             var(Var::Wrote) = Value(true);

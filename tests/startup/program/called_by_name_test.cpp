@@ -31,8 +31,6 @@ const std::set<std::string> kNotBuiltYet = {
     // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
     "ZASOPMEM",
     "PLA_MEM",
-    // group pay change
-    "ANGAZ_GR",
     // user-defined registers
     "EWIDEFES",
     "WYBIERZKED",

@@ -1,0 +1,290 @@
+#include "employees/dictionaries/country_register.hpp"
+
+#include <functional>
+#include <optional>
+
+#include "catalog/catalog.hpp"
+#include "catalog/opener.hpp"
+#include "common/alert_hook.hpp"
+#include "common/values.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/groups.hpp"
+#include "screen/registers/register.hpp"
+#include "startup/program/program.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+namespace {
+
+using rt::Value;
+namespace key = rt::key;
+
+constexpr int kKrajpId = 225;
+
+std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+
+rt::dbf::WorkArea* krajp() {
+    auto& ws = rt::dbf::Workspace::instance();
+    const int a = ws.area_of("KRAJP");
+    return a == 0 ? nullptr : &ws.area(a);
+}
+
+// The values of the last search, kept for the next one.
+struct CountrySearch {
+    std::string code = "  ", name = std::string(30, ' '), citizenship = std::string(25, ' ');
+};
+CountrySearch& kept_search() {
+    static CountrySearch s;
+    return s;
+}
+const rt::StateReset search_reset("employees: country search", [] { kept_search() = CountrySearch{}; });
+
+std::uint32_t editing_record(char mode) {
+    rt::dbf::WorkArea* wa = krajp();
+    return mode == 'A' && wa != nullptr && !wa->eof() ? wa->recno() : 0;
+}
+
+void draw_header(rt::Console& c) {
+    RAMA("EWIDENCJA KRAJÓW"_cp);
+    c.write_at(4, 2, "  Kod     Nazwa                                 Obywatelstwo                ");
+    c.write_at(5, 1, std::string(78, '\xC4'));
+}
+
+void draw_row(rt::Console& c, int row) {
+    rt::dbf::WorkArea* wa = krajp();
+    if (wa == nullptr || wa->eof()) return;
+    std::string line(77, ' ');
+    auto place = [&line](int col, std::string_view text) {
+        const std::size_t at = static_cast<std::size_t>(col - 2);
+        line.replace(at, std::min(text.size(), line.size() - at), text.substr(0, line.size() - at));
+    };
+    place(5, wa->get_text(wa->field_index("KODKRAJU")));
+    place(12, wa->get_text(wa->field_index("OPIS")));
+    place(50, wa->get_text(wa->field_index("OBYW")));
+    c.write_at(row, 2, line, c.color_attr());
+}
+
+bool refuse(const std::string& why) {
+    if (why.empty()) return true;
+    rt::refuse_value(why);
+    return false;
+}
+
+void form(rt::Console& c, int row, char mode, CountryEntry& e) {
+    const std::uint32_t editing = editing_record(mode);
+    FormFields f{ALERTGET(
+                     field_block(e.code), "KODKRAJU", "!!", {},
+                     [editing](BGet& g, bool) { return refuse(country_code_refusal(text_of(g.var_get()), editing)); },
+                     "", "", "kkod", {}, row, 5),
+                 ALERTGET(
+                     field_block(e.name), "OPIS", "@!", {},
+                     [](BGet& g, bool) { return refuse(country_name_refusal(text_of(g.var_get()))); }, "", "", "kopis",
+                     {}, row, 12),
+                 ALERTGET(field_block(e.citizenship), "OBYW", "@!", {}, {}, "", "", "kobyw", {}, row, 50)};
+    ReadModalOptions o;
+    o.check_all = true;
+    READMODAL(f, o);
+    c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
+}
+
+// The search: the first country whose code begins with the code typed, whose name and citizenship begin with what
+// was typed for them.
+void search(rt::Console& c) {
+    rt::dbf::WorkArea* wa = krajp();
+    if (wa == nullptr) return;
+    CountrySearch& s = kept_search();
+    Value code(s.code), name(s.name), citizenship(s.citizenship);
+    FormFields f{
+        ALERTGET(rt::GetSetBlock::of(code), "KODKRAJU", "!!", {}, {}, "Kod kraju: ", "", "szkodkraju", {}, 0, 0),
+        ALERTGET(rt::GetSetBlock::of(name), "OPIS", "@!", {}, {}, "Opis:      ", "", "szopiskraj", {}, 1, 0),
+        ALERTGET(rt::GetSetBlock::of(citizenship), "OBYW", "@!", {}, {}, "Obywatelstwo:   ", "", "szobywkraj", {}, 2,
+                 0),
+        BUTTONOK({}, "", 4, 0), BUTTONCANCEL({}, "", 4, 8)};
+    AlertArgs a;
+    a.message = "Szukaj";
+    a.fields.assign(f.begin(), f.end());
+    if (MYALERT(c, a) != 1) return;
+    s.code = rt::fmt::padr(text_of(code), 2);
+    s.name = rt::fmt::padr(text_of(name), 30);
+    s.citizenship = rt::fmt::padr(text_of(citizenship), 25);
+    const std::string want_code = trimmed(s.code), want_name = trimmed(s.name), want_cit = trimmed(s.citizenship);
+    const std::uint32_t was = wa->recno();
+    for (wa->go_top(); !wa->eof(); wa->skip()) {
+        auto begins = [wa](const char* field, const std::string& want) {
+            return want.empty() || rt::upper(wa->get_text(wa->field_index(field))).rfind(want, 0) == 0;
+        };
+        if (begins("KODKRAJU", want_code) && begins("OPIS", want_name) && begins("OBYW", want_cit)) return;
+    }
+    wa->go_to(was);
+    alert(c, "Brak rekordów spełniających warunki."_cp);
+}
+
+RowCallbacks<CountryEntry> callbacks() {
+    return {
+        .row = [](int row, char, bool) { draw_row(rt::console(), row); },
+        .search = [](int) { search(rt::console()); },
+        .group = {},
+        .header = [] { draw_header(rt::console()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode != 'M') return;
+                if (Value* items = rt::memvars().find("AM_K");
+                    items && items->is_array() && items->array_items().size() > 6)
+                    items->array_items()[6] = Value::integer(0);
+                rt::call_if_registered("PODPKFUN", {Value("KRAJ")});
+            },
+        .write =
+            [](char, const CountryEntry& e) {
+                rt::dbf::WorkArea* wa = krajp();
+                if (wa == nullptr || wa->eof()) return;
+                wa->put("KODKRAJU", Value(e.code));
+                wa->put("OPIS", Value(e.name));
+                wa->put("OBYW", Value(e.citizenship));
+                wa->commit();
+            },
+        .fill =
+            [](char mode) {
+                CountryEntry e;
+                rt::dbf::WorkArea* wa = krajp();
+                if (mode == 'A' && wa != nullptr && !wa->eof()) {
+                    e.code = wa->get_text(wa->field_index("KODKRAJU"));
+                    e.name = wa->get_text(wa->field_index("OPIS"));
+                    e.citizenship = wa->get_text(wa->field_index("OBYW"));
+                }
+                return e;
+            },
+        .form = [](int row, char mode, CountryEntry& e) { form(rt::console(), row, mode, e); },
+        .check = [](char, const CountryEntry&) { return true; },
+        .may_delete = [](int) { return true; },
+    };
+}
+
+}  // namespace
+
+std::string country_code_refusal(std::string_view code, std::uint32_t editing) {
+    if (trimmed(code).empty()) return "Pole musi być wypełnione!"_cp;
+    rt::dbf::WorkArea* wa = krajp();
+    if (wa == nullptr) return {};
+    const std::uint32_t before = wa->recno();
+    const std::string key = rt::fmt::padr(code, 2);
+    bool used = false;
+    if (wa->seek(Value(key)))
+        for (; !wa->eof() && wa->get_text(wa->field_index("KODKRAJU")) == key; wa->skip())
+            if (wa->recno() != editing) {
+                used = true;
+                break;
+            }
+    if (before > 0) wa->go_to(before);
+    return used ? "Powtórzenie wartości pola!"_cp : std::string();
+}
+
+std::string country_name_refusal(std::string_view name) {
+    return trimmed(name).empty() ? "Pole musi być wypełnione!"_cp : std::string();
+}
+
+std::shared_ptr<RegisterCallbacks> country_register() {
+    static const auto r = typed_register(callbacks());
+    return r;
+}
+
+bool EWIKRAJE() {
+    rt::Console& c = rt::console();
+    if (!rt::functions().contains("EWIDENGR")) {
+        say_unavailable();
+        return true;
+    }
+    auto& ws = rt::dbf::Workspace::instance();
+    const int before = ws.current_number();
+    const bool open = ws.area_of("KRAJP") != 0;
+    const std::string folder = class_directory("00_ZA2");
+    if (!open && !KELPOPEN(kKrajpId, std::nullopt, "AP", std::nullopt,
+                           folder.empty() ? std::nullopt : std::optional<std::string>(folder)))
+        return true;
+    struct Close {
+        bool opened;
+        int before;
+        ~Close() {
+            if (opened) KELPCLOSE(kKrajpId);
+            rt::dbf::Workspace::instance().select(before);
+        }
+    } close{!open, before};
+    const int area = ws.area_of("KRAJP");
+    ws.select(area);
+    ws.area(area).set_order(1);
+    ws.area(area).go_top();
+    rt::PrivateScope priv;
+    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("KR"));
+    priv.declare("GO_TOP", Value(false));
+    auto block = [](std::function<Value()> fn) {
+        return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
+    };
+    priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
+    for (bool preview : {false, true})
+        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
+                         PRINTKRAJE(preview);
+                         return Value();
+                     }));
+    const HotKeysKept keep_keys;
+    if (!find_register("KR")) add_register("KR", country_register());
+    rt::Array help;
+    for (const char* h : {"EKR_SZUKAJ", "EKR_NASTEP", "EKR_POPRZE", "EKR_DOPISZ", "EKR_AKTUAL", "EKR_KASUJ", "",
+                          "EKR_WYDRUK", "EKR_F-SPEC", "EKR_ZAKONC"})
+        help.emplace_back(std::string(h));
+    rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(20), Value::integer(78),
+                                      Value::integer(area), Value(), Value(""), Value("KR"), Value(true), Value(),
+                                      Value::integer(1), Value::array(std::move(help))});
+    return true;
+}
+
+ListPrintJob country_print_job() {
+    ListPrintJob job;
+    job.code = "KR";
+    job.titles = {"Ewidencja krajów"_cp};
+    job.columns = {{"LP", "", -5}, {"Kod", "", 4}, {"Opis", "", 30}, {"Obywatelstwo", "", 25}};
+    job.header_lines = {std::string(static_cast<std::size_t>(list_print_width(job.columns)), '-')};
+    rt::dbf::WorkArea* wa = krajp();
+    if (wa == nullptr) return job;
+    const std::uint32_t before = wa->recno();
+    int n = 0;
+    for (wa->go_top(); !wa->eof(); wa->skip())
+        job.lines.push_back({{std::to_string(++n), wa->get_text(wa->field_index("KODKRAJU")),
+                              wa->get_text(wa->field_index("OPIS")), wa->get_text(wa->field_index("OBYW"))},
+                             {}});
+    if (before > 0) wa->go_to(before);
+    return job;
+}
+
+void PRINTKRAJE(bool preview) {
+    ListPrintJob job = country_print_job();
+    job.preview = preview;
+    if (job.lines.empty()) {
+        show_alert("Brak danych do wydruku!");
+        return;
+    }
+    run_list_print(job);
+}
+
+void register_country_register_functions(rt::FunctionRegistry& r) {
+    r.add("EWIKRAJE", [](std::span<Value>) { return Value(EWIKRAJE()); });
+    r.add("PRINTKRAJE", [](std::span<Value> a) {
+        PRINTKRAJE(!a.empty() && a[0].is_logical() && a[0].logical());
+        return Value();
+    });
+    add_callback_functions(r, "KR", country_register());
+}
+
+}  // namespace hr

@@ -1,0 +1,332 @@
+#include "employees/dictionaries/tax_offices.hpp"
+
+#include <functional>
+
+#include "catalog/locks.hpp"
+#include "catalog/opener.hpp"
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
+#include "common/provinces.hpp"
+#include "common/values.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/picture.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/registers/groups.hpp"
+#include "screen/registers/register.hpp"
+#include "startup/program/program.hpp"
+#include "startup/stores/stores.hpp"
+
+using rt::operator""_cp;
+
+namespace hr {
+
+namespace {
+
+using rt::Value;
+namespace key = rt::key;
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+
+std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+
+rt::dbf::WorkArea* area_of(std::string_view alias) {
+    const int a = ws().area_of(alias);
+    return a == 0 ? nullptr : &ws().area(a);
+}
+rt::dbf::WorkArea* uskarb() { return area_of("USKARB"); }
+
+// The panel's places of the ten values (row, column) and their pictures.
+struct PanelField {
+    const char* field;
+    int row, col;
+    const char* picture;
+    const char* help;
+};
+constexpr PanelField kPanel[10] = {
+    {"KODUS", 6, 35, "@!K", "uskodus"},      {"NAZWAUS", 8, 35, "@!K", "usnazwa"},
+    {"KOD", 10, 35, "@KR 99-999", "uskod"},  {"MIASTO", 12, 35, "@!K", "usmiasto"},
+    {"WOJEWOD", 14, 35, "@!K", "uswojewod"}, {"ULICA", 16, 35, "@!K", "usulica"},
+    {"NRDOM", 16, 65, "@!K", "usnrdom"},     {"BANK", 18, 35, "@!K", "usbank"},
+    {"NRRACH", 20, 35, "@!K", "usrach"},     {"KONTOKS", 22, 35, "@!K", "uskontoks"},
+};
+
+std::string* office_field(TaxOffice& o, int i) {
+    std::string* fields[] = {&o.symbol, &o.name,  &o.post_code, &o.town,    &o.province,
+                             &o.street, &o.house, &o.bank,      &o.account, &o.ledger};
+    return fields[i];
+}
+
+TaxOffice read_office(rt::dbf::WorkArea& wa) {
+    TaxOffice o;
+    for (int i = 0; i < 10; ++i) *office_field(o, i) = wa.get_text(wa.field_index(kPanel[i].field));
+    return o;
+}
+
+void draw_panel(rt::Console& c, const TaxOffice& shown, bool highlight) {
+    TaxOffice o = shown;
+    const rt::Attr attr = color_slot(color_var(highlight ? "C_1" : "C_S"));
+    for (int i = 0; i < 10; ++i) {
+        const std::string text =
+            i == 2 ? rt::fmt::transform(*office_field(o, i), std::string_view("@R 99-999")) : *office_field(o, i);
+        c.write_at(kPanel[i].row, kPanel[i].col, text, attr);
+    }
+}
+
+void draw_header(rt::Console& c) {
+    RAMA("KODY URZĘDÓW SKARBOWYCH"_cp);
+    c.write_at(4, 1, "KOD URZĘDU"_cp);
+    c.write_at(3, 11, "\xC2");
+    c.write_at(23, 11, "\xC1");
+    for (int r = 4; r <= 22; ++r) c.write_at(r, 11, "\xB3");
+    c.write_at(4, 30, " U R Z Ą D    S K A R B O W Y "_cp);
+    const struct {
+        int row;
+        const char* label;
+    } labels[] = {{6, "SYMBOL:"},       {8, "NAZWA:"},        {10, "KOD:"},
+                  {12, "MIEJSCOWOŚĆ:"}, {14, "WOJEWÓDZTWO:"}, {16, "ADRES:      Ul."},
+                  {18, "BANK:"},        {20, "Nr RACHUNKU:"}, {22, "KONTO KSIĘGOWE:"}};
+    for (const auto& l : labels) c.write_at(l.row, 19, rt::utf8_to_cp852(l.label));
+    c.write_at(16, 62, "Nr");
+}
+
+bool refuse(const std::string& why) {
+    if (why.empty()) return true;
+    rt::refuse_value(why);
+    return false;
+}
+
+void office_form(rt::Console& c, char mode, TaxOffice& o) {
+    FormFields f;
+    for (int i = mode == 'D' ? 0 : 1; i < 10; ++i) {
+        FieldCheck valid;
+        if (i == 0) valid = [](BGet& g, bool) { return refuse(office_symbol_refusal(text_of(g.var_get()), 0)); };
+        auto g = ALERTGET(field_block(*office_field(o, i)), kPanel[i].field, kPanel[i].picture, {}, std::move(valid),
+                          "", "", kPanel[i].help, {}, kPanel[i].row, kPanel[i].col);
+        if (i == 4)
+            g->ext.value = [](BGet& b, bool is_default) {
+                if (!is_default) PODAJWOJEW(b);
+            };
+        f.push_back(g);
+    }
+    READMODAL(f);
+    c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
+}
+
+RowCallbacks<TaxOffice> callbacks() {
+    return {
+        .row =
+            [](int row, char, bool highlight) {
+                rt::dbf::WorkArea* wa = uskarb();
+                if (wa == nullptr || wa->eof()) return;
+                rt::Console& c = rt::console();
+                c.write_at(row, 3, wa->get_text(wa->field_index("KODUS")), c.color_attr());
+                if (highlight) draw_panel(c, read_office(*wa), true);
+            },
+        .search = {},
+        .group = {},
+        .header = [] { draw_header(rt::console()); },
+        .bar_setup =
+            [](char mode) {
+                if (mode != 'M') return;
+                if (Value* items = rt::memvars().find("AM_K");
+                    items && items->is_array() && items->array_items().size() > 6) {
+                    items->array_items()[0] = Value::integer(0);
+                    items->array_items()[6] = Value::integer(0);
+                }
+                rt::call_if_registered("PODPKFUN", {Value("USKARB")});
+            },
+        .write =
+            [](char mode, const TaxOffice& o) {
+                rt::dbf::WorkArea* wa = uskarb();
+                if (wa == nullptr || wa->eof()) return;
+                TaxOffice v = o;
+                for (int i = mode == 'D' ? 0 : 1; i < 10; ++i)
+                    wa->put(std::string_view(kPanel[i].field), Value(*office_field(v, i)));
+                wa->commit();
+            },
+        .fill =
+            [](char mode) {
+                rt::dbf::WorkArea* wa = uskarb();
+                return mode == 'A' && wa != nullptr && !wa->eof() ? read_office(*wa) : TaxOffice{};
+            },
+        .form = [](int, char mode, TaxOffice& o) { office_form(rt::console(), mode, o); },
+        .check = [](char, const TaxOffice&) { return true; },
+        .may_delete =
+            [](int) {
+                return alert(rt::console(),
+                             "Uwaga! Wykasowanie urzędu może spowodować, że będzie;odwołanie do nieistniejącego "
+                             "Urzędu Skarbowego."_cp,
+                             {"Kasowanie", "Rezygnacja"}, 1) == 1;
+            },
+    };
+}
+
+}  // namespace
+
+std::string office_symbol_refusal(std::string_view symbol, std::uint32_t editing) {
+    if (trimmed(symbol).empty()) return "Pole musi być wypełnione!"_cp;
+    rt::dbf::WorkArea* wa = uskarb();
+    if (wa == nullptr) return {};
+    const std::uint32_t before = wa->recno();
+    const int order = wa->order();
+    wa->set_order(1);
+    const std::string key = rt::fmt::padr(symbol, 6);
+    bool used = false;
+    if (wa->seek(Value(key)))
+        for (; !wa->eof() && wa->get_text(wa->field_index("KODUS")) == key; wa->skip())
+            if (wa->recno() != editing) {
+                used = true;
+                break;
+            }
+    wa->set_order(order);
+    if (before > 0) wa->go_to(before);
+    return used ? "Powtórzenie wartości pola!"_cp : std::string();
+}
+
+SymbolChange change_office_symbol(std::string_view symbol) {
+    rt::dbf::WorkArea* office = uskarb();
+    rt::dbf::WorkArea* emp = area_of("PRACOW");
+    if (office == nullptr || emp == nullptr || office->eof()) return SymbolChange::Refused;
+    const std::string fresh = rt::fmt::padr(symbol, 6);
+    const AreaState caller = SS_AREA();
+    const std::uint32_t record = office->recno();
+    const std::string failed = "Nie udało się zaktualizować symbolu Urzędu Skarbowego !;Spróbuj jeszcze raz."_cp;
+    ws().select(office->number());
+    if (!LOCKREC()) {
+        show_alert(failed);
+        SR_AREA(caller);
+        return SymbolChange::NotLocked;
+    }
+    const std::string old = office->get_text(office->field_index("KODUS"));
+    // Another station may have taken the symbol since it was typed.
+    const std::string why = office_symbol_refusal(fresh, record);
+    office->go_to(record);
+    if (!why.empty() || old == fresh) {
+        if (!why.empty()) show_alert(why);
+        office->unlock_record(record);
+        SR_AREA(caller);
+        return SymbolChange::Refused;
+    }
+    ws().select(emp->number());
+    if (!LOCKFILE()) {
+        show_alert(failed);
+        office->unlock_record(record);
+        SR_AREA(caller);
+        return SymbolChange::NotLocked;
+    }
+    const std::uint32_t emp_record = emp->recno();
+    const int kodus = emp->field_index("KODUS");
+    for (emp->go_top(); !emp->eof(); emp->skip())
+        if (emp->get_text(kodus) == old) emp->put("KODUS", Value(fresh));
+    emp->commit();
+    office->put("KODUS", Value(fresh));
+    office->commit();
+    emp->unlock_all();
+    if (emp_record > 0) emp->go_to(emp_record);
+    Items employer = INICKADPLA();
+    if (employer.size() >= 24 && employer[23].is_text() && rt::fmt::padr(employer[23].text(), 6) == old) {
+        employer[23] = Value(fresh);
+        if (ZAPKADPLA(employer)) KADPLA(1, true);
+    }
+    office->go_to(record);
+    office->unlock_record(record);
+    SR_AREA(caller);
+    return SymbolChange::Changed;
+}
+
+void ZMIANASYMB() {
+    rt::Console& c = rt::console();
+    rt::dbf::WorkArea* wa = uskarb();
+    if (wa == nullptr || wa->eof()) return;
+    const std::uint32_t record = wa->recno();
+    std::string symbol = wa->get_text(wa->field_index("KODUS"));
+    FormFields f{ALERTGET(
+        field_block(symbol), "KODUS", "@!K", {},
+        [record](BGet& g, bool) { return refuse(office_symbol_refusal(text_of(g.var_get()), record)); }, "", "",
+        "uskodus", {}, 6, 35)};
+    READMODAL(f);
+    if (last_form_exit() != rt::ExitState::Escape) change_office_symbol(symbol);
+    wa->go_to(record);
+    ZAPL_REK();
+    c.write_at(6, 35, wa->get_text(wa->field_index("KODUS")), color_slot(color_var("C_1")));
+}
+
+std::shared_ptr<RegisterCallbacks> office_register() {
+    static const auto r = typed_register(callbacks());
+    return r;
+}
+
+bool EWIUSKARB() {
+    rt::Console& c = rt::console();
+    if (!rt::functions().contains("EWIDENGR")) {
+        say_unavailable();
+        return true;
+    }
+    const int before = ws().current_number();
+    const bool office_open = ws().area_of("USKARB") != 0, emp_open = ws().area_of("PRACOW") != 0;
+    if (!office_open && !KELPOPEN(kUskarbTableId, std::nullopt, "O")) return false;
+    if (!emp_open && !KELPOPEN(150, std::nullopt, "O")) {
+        if (!office_open) KELPCLOSE(kUskarbTableId);
+        return false;
+    }
+    struct Close {
+        bool office, emp;
+        int before;
+        ~Close() {
+            if (office) KELPCLOSE(kUskarbTableId);
+            if (emp) KELPCLOSE(150);
+            rt::dbf::Workspace::instance().select(before);
+        }
+    } close{!office_open, !emp_open, before};
+    const int area = ws().area_of("USKARB");
+    ws().select(area);
+    ws().area(area).set_order(1);
+    ws().area(area).go_top();
+    rt::PrivateScope priv;
+    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("USKARB"));
+    priv.declare("GO_TOP", Value(false));
+    auto block = [](std::function<Value()> fn) {
+        return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
+    };
+    priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
+    for (bool preview : {false, true})
+        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
+                         return call_or_unavailable("GOPRINT", {Value("USKARB"), Value(preview)});
+                     }));
+    const HotKeysKept keep_keys;
+    HKEYADD(key::fkey(2, rt::ModCtrl), {.action = rt::make_native_block([](std::span<Value>) {
+                                            ZMIANASYMB();
+                                            return Value();
+                                        }),
+                                        .label = "Globalna zmiana symbolu urzędu "_cp,
+                                        .level = 4});
+    if (!find_register("USKARB")) add_register("USKARB", office_register());
+    rt::Array help;
+    for (const char* h : {"KOD_SZUKAJ", "KOD_NASTEPN", "KOD_POPRZED", "KOD_DOPISZ", "KOD_AKTUALI", "KOD_KASUJ", "",
+                          "KOD_WYDRUK", "KOD_F-SPEC", "KOD_ZAKONCZ"})
+        help.emplace_back(std::string(h));
+    rt::functions().call("EWIDENGR", {Value::integer(5), Value::integer(1), Value::integer(22), Value::integer(10),
+                                      Value::integer(area), Value(), Value(""), Value("USKARB"), Value(true), Value(),
+                                      Value::integer(1), Value::array(std::move(help))});
+    return true;
+}
+
+void register_tax_office_functions(rt::FunctionRegistry& r) {
+    r.add("EWIUSKARB", [](std::span<Value>) { return Value(EWIUSKARB()); });
+    r.add("ZMIANASYMB", [](std::span<Value>) {
+        ZMIANASYMB();
+        return Value();
+    });
+    add_callback_functions(r, "USKARB", office_register());
+}
+
+}  // namespace hr

@@ -1,0 +1,56 @@
+// The country register's checks (a code filled and not repeated, a name filled) and its print.
+#include <gtest/gtest.h>
+
+#include "dictionary_fixture.hpp"
+#include "employees/dictionaries/country_register.hpp"
+
+namespace {
+
+using rt::Value;
+
+class CountryRegister : public DictionaryFixture {
+protected:
+    void SetUp() override {
+        DictionaryFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(225, std::nullopt, "ACE"));
+        ASSERT_TRUE(hr::KELPOPEN(225));
+        auto& wa = ws().area(ws().area_of("KRAJP"));
+        for (auto [code, name, cit] :
+             {std::tuple{"PL", "POLSKA", "POLSKIE"}, std::tuple{"DE", "NIEMCY", "NIEMIECKIE"}}) {
+            ASSERT_TRUE(wa.append_blank());
+            wa.put("KODKRAJU", Value(code));
+            wa.put("OPIS", Value(name));
+            wa.put("OBYW", Value(cit));
+            wa.commit();
+            wa.unlock_all();
+            rows.push_back(wa.recno());
+        }
+    }
+    static rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+    std::vector<std::uint32_t> rows;
+};
+
+TEST_F(CountryRegister, TheCodeMustBeFilledAndNotRepeated) {
+    const std::string repeated = "Powtórzenie wartości pola!"_cp, empty = "Pole musi być wypełnione!"_cp;
+    const struct {
+        const char* code;
+        int editing;  // index into rows, -1 adding
+        std::string refusal;
+    } cases[] = {{"PL", -1, repeated}, {"PL", 0, ""}, {"PL", 1, repeated}, {"CZ", -1, ""}, {"  ", -1, empty}};
+    for (const auto& k : cases)
+        EXPECT_EQ(hr::country_code_refusal(k.code, k.editing < 0 ? 0 : rows[static_cast<std::size_t>(k.editing)]),
+                  k.refusal)
+            << k.code << k.editing;
+    EXPECT_EQ(hr::country_name_refusal("   "), empty);
+    EXPECT_EQ(hr::country_name_refusal("CZECHY"), "");
+}
+
+TEST_F(CountryRegister, ThePrintListsEveryCountry) {
+    const hr::ListPrintJob job = hr::country_print_job();
+    EXPECT_EQ(job.titles, std::vector<std::string>{"Ewidencja krajów"_cp});
+    ASSERT_EQ(job.lines.size(), 2u);
+    EXPECT_EQ(job.lines[0].cells[0], "1");
+    EXPECT_EQ(job.lines[0].cells[1], "DE");  // in code order
+}
+
+}  // namespace

@@ -326,7 +326,7 @@ void draw_row(int row, char mode, bool highlight) {
 }
 
 // The field of the current cell over a copy the check may change.
-bool read_cell(int row, PayCells& cells, int& last) {
+bool read_cell(int row, PayCells& cells, int first, int& last) {
     rt::Console& c = rt::console();
     GroupPayState& s = group_pay_state();
     const int i = s.cell - 1;
@@ -340,6 +340,10 @@ bool read_cell(int row, PayCells& cells, int& last) {
                                 : field_block(*number_cell(cells, i), percent_cell(i) ? 1 : 2);
     auto g = BGet::make(row + kCells[i].line, kCells[i].col, block, kCells[i].name, cell_picture(i, year));
     GETCARGOPREPARE(*g, kCells[i].help);
+    // The key that started the edit is the cell's first character, typed before whatever the user typed after
+    // it (the keys waiting in the type-ahead stay in their order).
+    if (first > 0 && first < 256 && first != key::Enter)
+        g->on_focus = [first](BGet& get) { get.paste(rt::console(), std::string(1, static_cast<char>(first))); };
     g->valid_check = [&cells, i](BGet& get, bool) {
         if (text_cell(cells, i) != nullptr) return true;
         const std::string why = SPRANGGET(kCells[i].name, number_of(get.var_get()), cells);
@@ -370,12 +374,10 @@ bool read_cell(int row, PayCells& cells, int& last) {
 
 // WCZYTREK: edits the current cell and saves the employee's cells; `k` comes back as the key that ended the read.
 void WCZYTREK(int row, int& k) {
-    rt::Console& c = rt::console();
     GroupPayState& s = group_pay_state();
-    if (k != key::Enter && k > 0 && k < 256) c.keyboard(std::string(1, static_cast<char>(k)));
     PayCells cells = s.cells;
     int last = 0;
-    const bool read = read_cell(row, cells, last);
+    const bool read = read_cell(row, cells, k, last);
     k = last;
     if (!read) return;
     rt::dbf::WorkArea* emp = table("PRACOW");

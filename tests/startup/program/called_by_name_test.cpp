@@ -40,13 +40,10 @@ const std::set<std::string> kNotBuiltYet = {
     "PRNGETDOTDRIVER",
     "WINPRNSSCAN",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
-    "PRINTANG",
     "PRINTWYDDF",
-    "PRINTKAPAR",
     "PRINTKZP",
     "PRINTDEFES",
     "PRINTEDEF",
-    "PRINTFORMUL",
     "PRINTABKURL",
     "PREWIDEF",
     "SWIADPR",

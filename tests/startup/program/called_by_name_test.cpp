@@ -66,13 +66,7 @@ const std::set<std::string> kNotBuiltYet = {
     "WNIOSEKURL",
     "ZLECUMFORM",
     // bank standards, settlement documents and currency rates
-    "ABANKINIT",
-    "GETDRDWNLIST",
-    "GETDRDMALIST",
-    "KONWERTID",
     "SETRKKURS",
-    "KURS_KURS",
-    "SEEKACCOUNT",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

@@ -1,0 +1,116 @@
+#include "transfers/currency.hpp"
+
+#include "catalog/table_use.hpp"
+#include "common/amount_in_words.hpp"
+#include "common/money.hpp"
+#include "common/values.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
+
+namespace hr {
+
+namespace {
+
+constexpr int kCurrencies = 15;
+constexpr int kRates = 16;
+
+std::string code_of(std::string_view currency) { return rt::fmt::padr(rt::fmt::alltrim(currency), 3); }
+
+// The rates table stands on the newest row of the currency dated on or before the date; false when none.
+bool seek_rate(rt::dbf::WorkArea& wa, std::string_view currency, rt::Date date) {
+    const std::string code = code_of(currency);
+    wa.seek(rt::Value(code + rt::fmt::descend(rt::fmt::dtos(date))), true);
+    return !wa.eof() && text_of(wa.get("WALUTA")) == code && date_of(wa.get("DATA")) <= date;
+}
+
+double rate_of(rt::dbf::WorkArea& wa, RateKind kind) {
+    const char* field = kind == RateKind::selling  ? "KURS_SPRZE"
+                        : kind == RateKind::buying ? "KURS_ZAKUP"
+                                                   : "KURS_SRED";
+    return number_of(wa.get(field));
+}
+
+}  // namespace
+
+RateKind rate_kind(const rt::Value& kind) {
+    if (!kind.is_logical()) return RateKind::average;
+    return kind.logical() ? RateKind::selling : RateKind::buying;
+}
+
+bool KURSPOBIERZ(double& rate, std::string_view currency, rt::Date date, RateKind kind) {
+    const std::string code(rt::fmt::alltrim(currency));
+    if (code.empty() || code == "ZLN") {
+        rate = 1;
+        return true;
+    }
+    if (code == "ZLS") {
+        rate = 0.0001;
+        return true;
+    }
+    rate = 1;
+    TableUse rates(kRates, "WKR", 1, "OHP");
+    if (!rates.ok()) return false;
+    rt::dbf::WorkArea& wa = rates.wa();
+    if (!seek_rate(wa, code, date.empty() ? rt::Date::today() : date)) return false;
+    double r = rate_of(wa, kind);
+    const double unit = number_of(wa.get("JEDNOSTKA"));
+    if (unit != 0 && unit != 1) r = XROUND(r / unit, 8);
+    rate = r;
+    return true;
+}
+
+double FRMKURS(std::string_view currency, rt::Date date, RateKind kind) {
+    double rate = 0;
+    return KURSPOBIERZ(rate, currency, date, kind) ? rate : 0;
+}
+
+double VALKURSKURS(double amount, std::optional<double> rate1, std::optional<double> rate2, std::optional<double> unit1,
+                   std::optional<double> unit2) {
+    const double r1 = rate1.value_or(1) / unit1.value_or(1);
+    const double r2 = rate2.value_or(1) / unit2.value_or(1);
+    return amount * r1 / r2;
+}
+
+double KURS_KURS(double amount, std::optional<double> rate1, std::optional<double> rate2, std::optional<double> unit1,
+                 std::optional<double> unit2) {
+    return XROUND(VALKURSKURS(amount, rate1, rate2, unit1, unit2), 2);
+}
+
+bool WALPOLICZ(std::string_view currency1, double amount, std::string_view currency2, double& result, rt::Date date,
+               RateKind kind) {
+    result = 0;
+    if (code_of(currency1) == code_of(currency2)) {
+        result = amount;
+        return true;
+    }
+    double r1 = 1, r2 = 1;
+    if (!KURSPOBIERZ(r1, currency1, date, kind) || !KURSPOBIERZ(r2, currency2, date, kind)) return false;
+    result = KURS_KURS(amount, r1, r2);
+    return true;
+}
+
+std::string WALDOKUMENTU(rt::Date date) {
+    if (date.empty()) date = rt::Date::today();
+    return date < rt::Date::from_ymd(1995, 1, 1) ? "ZLS" : "ZLN";
+}
+
+std::string NAZWAWALUTY(std::string_view currency, std::string_view mode) {
+    TableUse currencies(kCurrencies, "WKD", 1, mode);
+    if (currencies.ok() && currencies.wa().seek(rt::Value(code_of(currency))))
+        return std::string(rt::fmt::alltrim(text_of(currencies.wa().get("SKROT"))));
+    return std::string(currency);
+}
+
+double GETEUROP(std::string_view currency) {
+    TableUse currencies(kCurrencies, "WKD", 1, "OHP");
+    if (currencies.ok() && currencies.wa().seek(rt::Value(code_of(currency))))
+        return number_of(currencies.wa().get("P_EURO"));
+    return 0;
+}
+
+void install_currency_names() {
+    // Amounts in words are printed in data sets without the currency table too: no box about it then.
+    set_currency_name_provider([](std::string_view code) { return NAZWAWALUTY(code, "OHPE"); });
+}
+
+}  // namespace hr

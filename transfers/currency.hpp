@@ -1,0 +1,43 @@
+// Currency rates: the rate of a currency on a date from the rates table, conversions between currencies, and the
+// currency names. The two Polish currencies of the 1995 redenomination need no table: ZLN is 1, ZLS 0.0001.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/format/date.hpp"
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// The kind of rate: selling (true), buying (false) or average (anything else).
+enum class RateKind { selling, buying, average };
+RateKind rate_kind(const rt::Value& kind);
+
+// KURSPOBIERZ: the rate of the newest row of the currency dated on or before the date, divided by its unit;
+// an empty currency and "ZLN" give 1, "ZLS" 0.0001. Without a rate: 1 and false.
+bool KURSPOBIERZ(double& rate, std::string_view currency, rt::Date date, RateKind kind);
+// FRMKURS: the rate, or 0.
+double FRMKURS(std::string_view currency, rt::Date date, RateKind kind);
+
+// amount * (rate1 / unit1) / (rate2 / unit2); missing rates and units count as 1.
+double VALKURSKURS(double amount, std::optional<double> rate1, std::optional<double> rate2,
+                   std::optional<double> unit1 = {}, std::optional<double> unit2 = {});
+// The same rounded to 2 decimals.
+double KURS_KURS(double amount, std::optional<double> rate1, std::optional<double> rate2,
+                 std::optional<double> unit1 = {}, std::optional<double> unit2 = {});
+// WALPOLICZ: the amount in currency 2; false (result 0) when a rate is missing.
+bool WALPOLICZ(std::string_view currency1, double amount, std::string_view currency2, double& result, rt::Date date,
+               RateKind kind);
+// "ZLS" before 1995-01-01, else "ZLN".
+std::string WALDOKUMENTU(rt::Date date);
+// The short name of the currency, or the code when it is not in the table.
+std::string NAZWAWALUTY(std::string_view currency, std::string_view open_mode = "OHP");
+// The euro parity, 0 when not found.
+double GETEUROP(std::string_view currency);
+
+// Installs NAZWAWALUTY as the currency name of amounts in words.
+void install_currency_names();
+
+}  // namespace hr

@@ -108,6 +108,33 @@ double GETEUROP(std::string_view currency) {
     return 0;
 }
 
+bool WALUTAKASY(std::string_view code, rt::Date date, std::string& currency, double& rate) {
+    TableUse desks(58, "KA", 1, "OHP");
+    if (!desks.ok()) return false;
+    rt::dbf::WorkArea& wa = desks.wa();
+    const std::string c = code_of(code);
+    if (!wa.seek(rt::Value("K" + c)) && !wa.seek(rt::Value("B" + c))) return false;
+    currency = std::string(rt::fmt::alltrim(text_of(wa.get("WALUTA"))));
+    KURSPOBIERZ(rate, currency, date, RateKind::average);
+    return true;
+}
+
+double SETRKKURS() {
+    rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+    auto n = [&wa](const char* field) { return number_of(wa.get(field)); };
+    const double in_currency = XROUND(n("BILANS") + n("WINIEN") - n("MA"), 2);
+    const double in_pln = XROUND(n("BILANSS") + n("WINIENS") - n("MAS"), 2);
+    if (in_currency != 0) {
+        const double rate = XROUND(in_pln / in_currency, 8);
+        if (rate > 0 && rate <= 9999999.99999999) return rate;
+    }
+    std::string currency;
+    double rate = 0;
+    const std::string code = rt::fmt::left(text_of(wa.get("IDENT")), 3);
+    if (!WALUTAKASY(code, date_of(wa.get("ODDATY")), currency, rate)) return 0;
+    return currency == "ZLN" || currency.empty() ? 1 : rate;
+}
+
 void install_currency_names() {
     // Amounts in words are printed in data sets without the currency table too: no box about it then.
     set_currency_name_provider([](std::string_view code) { return NAZWAWALUTY(code, "OHPE"); });

@@ -37,6 +37,14 @@ std::string NAZWAWALUTY(std::string_view currency, std::string_view open_mode = 
 // The euro parity, 0 when not found.
 double GETEUROP(std::string_view currency);
 
+// WALUTAKASY: the currency of the cash desk or bank account `code` and its rate on the date; false when the desk
+// is not in the table.
+bool WALUTAKASY(std::string_view code, rt::Date date, std::string& currency, double& rate);
+// SETRKKURS: the average rate of the current cash report (the current work area): its closing balance in PLN over
+// its closing balance in the currency, to 8 decimals; without a usable quotient the cash desk's rate on the
+// report's first day (1 for "ZLN", 0 when none).
+double SETRKKURS();
+
 // Installs NAZWAWALUTY as the currency name of amounts in words.
 void install_currency_names();
 

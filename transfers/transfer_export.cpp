@@ -105,6 +105,21 @@ std::pair<std::string, std::string> SEEKACCOUNT(std::string_view text) {
             std::string(text.substr(0, best)) + " " + std::string(text.substr(best + best_len))};
 }
 
+std::string split_payment_message(const rt::Value& vat, std::string_view nip, std::string_view invoice,
+                                  std::string_view title) {
+    if (!vat.is_number()) return {};
+    const std::string v(
+        rt::fmt::alltrim(rt::fmt::transform(rt::fmt::Num{vat.number(), {0, 2}}, "9999999999.99", rt::settings())));
+    return "/VAT/" + v + "/IDC/" + rt::fmt::left(rt::fmt::alltrim(nip), 14) + "/INV/" +
+           rt::fmt::left(rt::fmt::alltrim(invoice), 35) + "/TXT/" + std::string(title);
+}
+
+std::string tax_payment_message(std::string_view id, std::string_view period, std::string_view form,
+                                std::string_view title) {
+    return "/TI/" + rt::fmt::left(id, 14) + "/OKR/" + rt::fmt::left(period, 7) + "/SFP/" + rt::fmt::left(form, 6) +
+           "/TXT/" + std::string(title);
+}
+
 std::string LONG2SHORT(std::string_view text, int width, int n) {
     std::string out;
     for (int i = 1; i <= n; ++i) out += text_line(text, width, i);

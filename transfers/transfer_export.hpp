@@ -28,6 +28,15 @@ std::string TRANSFDEC(double amount, std::string_view picture, bool swap);
 // before it, a blank, what was after it); both empty for a text without digits.
 std::pair<std::string, std::string> SEEKACCOUNT(std::string_view text);
 
+// FRMMSGMPP kind 1: "/VAT/" + the VAT (picture "9999999999.99", trimmed) + "/IDC/" + the NIP (trimmed, at most 14)
+// + "/INV/" + the invoice number (trimmed, at most 35) + "/TXT/" + the title; empty when the VAT is not a number.
+std::string split_payment_message(const rt::Value& vat, std::string_view nip, std::string_view invoice,
+                                  std::string_view title);
+// FRMMSGMPP kind 3: "/TI/" + the payer's identifier (at most 14) + "/OKR/" + the period (at most 7) + "/SFP/" + the
+// form symbol (at most 6) + "/TXT/" + the title.
+std::string tax_payment_message(std::string_view id, std::string_view period, std::string_view form,
+                                std::string_view title);
+
 // LONG2SHORT: the first n lines of the text at the width, each padded to the width, one after another.
 std::string LONG2SHORT(std::string_view text, int width, int n);
 

@@ -145,6 +145,11 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
     r.add("CONV", [](Args a) { return Value::integer(CONV(arg(a, 0), arg(a, 1), arg(a, 2))); });
     for (const char* name : {"PRZTOFILE", "PRZEKSPORT"})
         r.add(name, [](Args a) { return Value::integer(PRZTOFILE(arg(a, 0), arg(a, 1), arg(a, 2))); });
+    r.add("FRMMSGMPP", [](Args a) {
+        if (int_or(a, 0, 1) == 3)
+            return Value(tax_payment_message(text_or(a, 1), text_or(a, 2), text_or(a, 3), text_or(a, 4)));
+        return Value(split_payment_message(arg(a, 1), text_or(a, 2), text_or(a, 3), text_or(a, 4)));
+    });
     r.add("PRZODCZYT", [](Args) { return Value::array(); });
     r.add("TRANSFDEC",
           [](Args a) { return Value(TRANSFDEC(num_or(a, 0, 0), text_or(a, 1), logical_or(a, 2, false))); });
@@ -182,6 +187,25 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
     r.add("WALDOKUMENTU", [](Args a) { return Value(WALDOKUMENTU(date_or_today(a, 0))); });
     r.add("NAZWAWALUTY", [](Args a) { return Value(NAZWAWALUTY(text_or(a, 0))); });
     r.add("GETEUROP", [](Args a) { return Value::number(GETEUROP(text_or(a, 0)), 8); });
+    r.add("WALUTAKASY", [](Args a) {
+        std::string currency;
+        double rate = 0;
+        const bool ok = WALUTAKASY(text_or(a, 0), date_or_today(a, 1), currency, rate);
+        if (a.size() > 2) a[2] = Value(currency);
+        if (a.size() > 3) a[3] = Value::number(rate, 8);
+        return Value(ok);
+    });
+    for (const char* name : {"SETRKKURS", "SETKURSWYPL"}) {
+        r.add(name, [name](Args) {
+            const double rate = SETRKKURS();
+            // SETKURSWYPL stores it in the current report.
+            if (std::string_view(name) == "SETKURSWYPL") {
+                rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+                wa.put("KURS_WYPL", Value::number(rate, 8));
+            }
+            return Value::number(rate, 8);
+        });
+    }
     install_currency_names();
 
     // Settlement documents.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "catalog/opener.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "support/installation.hpp"
 #include "transfers/currency.hpp"
 #include "transfers/settlement.hpp"
 
@@ -83,6 +86,110 @@ TEST(CurrencyRates, PolishCurrenciesNeedNoTableAndConversionsRound) {
     double result = -1;
     EXPECT_TRUE(hr::WALPOLICZ("ZLS", 10000, "ZLN", result, rt::Date::from_ymd(2026, 1, 1), hr::RateKind::average));
     EXPECT_EQ(result, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ReportRate : public InstallationFixture {
+protected:
+    void report(double bilans, double winien, double ma, double bilanss, double winiens, double mas) {
+        auto& ws = rt::dbf::Workspace::instance();
+        rt::dbf::Workspace::create("RAPORT.DBF", {{"IDENT", 'C', 6, 0},
+                                                  {"ODDATY", 'D', 8, 0},
+                                                  {"BILANS", 'N', 17, 2},
+                                                  {"WINIEN", 'N', 17, 2},
+                                                  {"MA", 'N', 17, 2},
+                                                  {"BILANSS", 'N', 17, 2},
+                                                  {"WINIENS", 'N', 17, 2},
+                                                  {"MAS", 'N', 17, 2}});
+        ws.use(1, "RAPORT.DBF", "RAPORT", {rt::dbf::OpenMode::Exclusive});
+        ws.select(1);
+        rt::dbf::WorkArea& wa = ws.current();
+        wa.append_blank();
+        wa.put("IDENT", rt::Value("EUR001"));
+        wa.put("ODDATY", rt::Value(rt::Date::from_ymd(2026, 1, 5)));
+        const std::pair<const char*, double> values[] = {{"BILANS", bilans},   {"WINIEN", winien},   {"MA", ma},
+                                                         {"BILANSS", bilanss}, {"WINIENS", winiens}, {"MAS", mas}};
+        for (const auto& [field, v] : values) wa.put(field, rt::Value::number(v, 2));
+    }
+};
+
+TEST_F(ReportRate, AverageRateIsThePlnBalanceOverTheCurrencyBalance) {
+    report(100, 50, 30, 430, 215, 130);
+    EXPECT_EQ(hr::SETRKKURS(), 4.25);
+    rt::dbf::Workspace::instance().close_all();
+    // 1000 / 3 to eight decimals.
+    report(0, 3, 0, 0, 1000, 0);
+    EXPECT_EQ(hr::SETRKKURS(), 333.33333333);
+    rt::dbf::Workspace::instance().close_all();
+    // No currency balance and no cash-desk table to fall back on.
+    report(10, 0, 10, 5, 0, 0);
+    EXPECT_EQ(hr::SETRKKURS(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RatesTable : public InstallationFixture {
+protected:
+    void SetUp() override {
+        InstallationFixture::SetUp();
+        rt::dbf::install_workareas();
+        ASSERT_TRUE(hr::KELPOPEN(16, std::nullopt, "AX")) << (alerts.empty() ? "" : alerts.back());
+        rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+        const struct {
+            const char* currency;
+            rt::Date date;
+            double buying, selling, average, unit;
+        } rows[] = {{"USD", rt::Date::from_ymd(2026, 1, 10), 15.1, 15.3, 15.2345, 100},
+                    {"USD", rt::Date::from_ymd(2026, 2, 1), 16, 16, 16, 100},
+                    {"EUR", rt::Date::from_ymd(2026, 1, 2), 4.2, 4.3, 4.25, 1}};
+        for (const auto& r : rows) {
+            wa.append_blank();
+            wa.put("WALUTA", rt::Value(r.currency));
+            wa.put("DATA", rt::Value(r.date));
+            wa.put("KURS_ZAKUP", rt::Value::number(r.buying, 4));
+            wa.put("KURS_SPRZE", rt::Value::number(r.selling, 4));
+            wa.put("KURS_SRED", rt::Value::number(r.average, 4));
+            wa.put("JEDNOSTKA", rt::Value::number(r.unit, 0));
+        }
+        wa.commit();
+        hr::KELPCLOSE(16);
+    }
+};
+
+TEST_F(RatesTable, TheNewestRateOnOrBeforeTheDateDividedByItsUnit) {
+    const struct {
+        const char* currency;
+        rt::Date date;
+        hr::RateKind kind;
+        bool found;
+        double rate;
+    } cases[] = {
+        {"USD", rt::Date::from_ymd(2026, 1, 20), hr::RateKind::average, true, 0.152345},
+        {"USD", rt::Date::from_ymd(2026, 1, 20), hr::RateKind::selling, true, 0.153},
+        {"USD", rt::Date::from_ymd(2026, 1, 20), hr::RateKind::buying, true, 0.151},
+        {"USD", rt::Date::from_ymd(2026, 2, 1), hr::RateKind::average, true, 0.16},
+        // A later row is not used; none before: rate 1 and false.
+        {"USD", rt::Date::from_ymd(2026, 1, 9), hr::RateKind::average, false, 1},
+        {"EUR", rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average, true, 4.25},
+        {"GBP", rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average, false, 1},
+    };
+    for (const auto& c : cases) {
+        double rate = -1;
+        EXPECT_EQ(hr::KURSPOBIERZ(rate, c.currency, c.date, c.kind), c.found) << c.currency;
+        EXPECT_DOUBLE_EQ(rate, c.rate) << c.currency;
+    }
+    // The table was opened for the look-up and closed again.
+    EXPECT_EQ(rt::dbf::Workspace::instance().area_of("WKR"), 0);
+    double result = -1;
+    EXPECT_FALSE(hr::WALPOLICZ("GBP", 10, "ZLN", result, rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(hr::WALPOLICZ("EUR", 10, "ZLN", result, rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average));
+    EXPECT_EQ(result, 42.5);
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ TEST(TransferHelpers, TransfdecSwapsTheSeparators) {
     EXPECT_EQ(hr::LONG2SHORT("ala ma kota", 5, 2), "ala  ma   ");
 }
 
+TEST(TransferHelpers, BankMessagesOfSplitAndTaxPayments) {
+    EXPECT_EQ(hr::split_payment_message(rt::Value::number(23, 2), " 5260250274 ", " FV/1 ", "Zapłata"),
+              "/VAT/23.00/IDC/5260250274/INV/FV/1/TXT/Zapłata");
+    EXPECT_EQ(hr::split_payment_message(rt::Value("23"), "1", "2", "x"), "");
+    EXPECT_EQ(hr::split_payment_message(rt::Value::number(1, 2), std::string(20, '9'), std::string(40, 'F'), "t"),
+              "/VAT/1.00/IDC/" + std::string(14, '9') + "/INV/" + std::string(35, 'F') + "/TXT/t");
+    EXPECT_EQ(hr::tax_payment_message("N1234567890123456", "26M12", "VAT-7KWARTAL", "Podatek"),
+              "/TI/N1234567890123/OKR/26M12/SFP/VAT-7K/TXT/Podatek");
+}
+
 TEST(TransferHelpers, PrepprzCollapsesBlanksInTheCallersRecords) {
     const rt::Value list = transfertest::list_of({{"  Jan   Kowalski ", "ul.  Polna  1", "1", 1, " a  b "}});
     hr::PREPPRZ(list);

@@ -65,8 +65,6 @@ const std::set<std::string> kNotBuiltYet = {
     "FORM_WLASNE",
     "WNIOSEKURL",
     "ZLECUMFORM",
-    // bank standards, settlement documents and currency rates
-    "SETRKKURS",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

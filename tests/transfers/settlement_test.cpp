@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(ReportRate, AverageRateIsThePlnBalanceOverTheCurrencyBalance) {
-    report(100, 50, 30, 430, 215, 130);
+    report(100, 50, 30, 425, 215, 130);
     EXPECT_EQ(hr::SETRKKURS(), 4.25);
     rt::dbf::Workspace::instance().close_all();
     // 1000 / 3 to eight decimals.
@@ -138,7 +138,7 @@ protected:
     void SetUp() override {
         InstallationFixture::SetUp();
         rt::dbf::install_workareas();
-        ASSERT_TRUE(hr::KELPOPEN(16, std::nullopt, "AX")) << (alerts.empty() ? "" : alerts.back());
+        ASSERT_TRUE(hr::KELPOPEN(16, std::nullopt, "APX")) << (alerts.empty() ? "" : alerts.back());
         rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
         const struct {
             const char* currency;

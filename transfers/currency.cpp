@@ -1,13 +1,25 @@
 #include "transfers/currency.hpp"
 
+#include <map>
+#include <vector>
+
+#include "catalog/locks.hpp"
 #include "catalog/table_use.hpp"
 #include "common/amount_in_words.hpp"
 #include "common/money.hpp"
 #include "common/values.hpp"
+#include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_controls.hpp"
 
 namespace hr {
+
+using rt::operator""_cp;
 
 namespace {
 
@@ -30,6 +42,37 @@ double rate_of(rt::dbf::WorkArea& wa, RateKind kind) {
     return number_of(wa.get(field));
 }
 
+bool& rate_questions() {
+    static bool ask = true;
+    return ask;
+}
+
+void reset_rate_questions() { rate_questions() = true; }
+
+const rt::StateReset rate_questions_reset("transfers: questions about missing rates", reset_rate_questions);
+
+// The keys put aside while the rate is asked for: 1, 3, 5, 6, 9, 18, 24, 28 and the function keys -1 to -39.
+class KeysAside {
+public:
+    explicit KeysAside(rt::Console& c) : c_(c) {
+        for (int k : kKeys) saved_.emplace_back(k, c.set_key(k, {}));
+        functions_ = c.save_keys(-39, -1);
+        for (int k = -39; k <= -1; ++k) c.set_key(k, {});
+    }
+    ~KeysAside() {
+        for (auto& [k, block] : saved_) c_.set_key(k, std::move(block));
+        c_.restore_keys(-39, -1, std::move(functions_));
+    }
+    KeysAside(const KeysAside&) = delete;
+    KeysAside& operator=(const KeysAside&) = delete;
+
+private:
+    static constexpr int kKeys[] = {1, 3, 5, 6, 9, 18, 24, 28};
+    rt::Console& c_;
+    std::vector<std::pair<int, rt::KeyBlock>> saved_;
+    std::map<int, rt::KeyBlock> functions_;
+};
+
 }  // namespace
 
 RateKind rate_kind(const rt::Value& kind) {
@@ -51,11 +94,84 @@ bool KURSPOBIERZ(double& rate, std::string_view currency, rt::Date date, RateKin
     TableUse rates(kRates, "WKR", 1, "OHP");
     if (!rates.ok()) return false;
     rt::dbf::WorkArea& wa = rates.wa();
-    if (!seek_rate(wa, code, date.empty() ? rt::Date::today() : date)) return false;
+    const rt::Date on = date.empty() ? rt::Date::today() : date;
+    if (!seek_rate(wa, code, on)) {
+        if (!rate_questions() || !rt::has_console() || !ADDKURS(code, on) || !seek_rate(wa, code, on)) return false;
+    }
     double r = rate_of(wa, kind);
     const double unit = number_of(wa.get("JEDNOSTKA"));
     if (unit != 0 && unit != 1) r = XROUND(r / unit, 8);
     rate = r;
+    return true;
+}
+
+void set_rate_questions(bool ask) { rate_questions() = ask; }
+
+bool ADDKURS(std::string_view currency, rt::Date date) {
+    rt::Console& c = rt::console();
+    KeysAside keys(c);
+    TableUse rates(kRates, "WKR", 1, "OHP");
+    if (!rates.ok()) return false;
+    rt::dbf::WorkArea& wa = rates.wa();
+    const std::string code = code_of(currency);
+    rt::Value on(date), buying = rt::Value::number(0, 4), selling = rt::Value::number(0, 4),
+                        average = rt::Value::number(0, 4), unit = rt::Value::integer(1);
+    std::string message = "UWAGA - brak kursu waluty: "_cp + std::string(rt::fmt::alltrim(currency)) +
+                          ";na dzień: "_cp + rt::fmt::dtoc(date, rt::settings()) +
+                          ";;Podaj kursy tej waluty;w stosunku do nowego złotego!"_cp;
+    // The newest row of the currency dated before the asked day gives the defaults.
+    if (seek_rate(wa, code, date - 1)) {
+        buying = rt::Value::number(number_of(wa.get("KURS_ZAKUP")), 4);
+        selling = rt::Value::number(number_of(wa.get("KURS_SPRZE")), 4);
+        average = rt::Value::number(number_of(wa.get("KURS_SRED")), 4);
+        unit = rt::Value::integer(static_cast<long long>(number_of(wa.get("JEDNOSTKA"))));
+        message += ";(podpowiedz kursów z dnia: "_cp + rt::fmt::dtoc(date_of(wa.get("DATA")), rt::settings()) + ")";
+    }
+    auto positive = [](BGet& g, bool) {
+        const rt::Value v = g.var_get();
+        return v.is_number() && v.number() > 0;
+    };
+    auto not_before = [date](BGet& g, bool) {
+        const rt::Value v = g.var_get();
+        return v.is_date() && !v.date().empty() && v.date() >= date;
+    };
+    auto unit_check = [&c](BGet& g, bool) {
+        const rt::Value v = g.var_get();
+        const double u = v.is_number() ? v.number() : 0;
+        if (u == 1 || u == 10 || u == 100 || u == 1000 || u == 10000) return true;
+        alert(c, "Wprowadzono złą jednostkę! Jednostka może mieć wartość 1,10,100,1000,10000."_cp);
+        return false;
+    };
+    while (true) {
+        AlertArgs a;
+        a.message = message;
+        a.fields = {
+            ALERTGET(rt::GetSetBlock::of(on), "KURSDATA", "", {}, not_before, "kursy na dzień: "_cp, {}, {}, {}, 0, 0),
+            ALERTGET(rt::GetSetBlock::of(buying), "KURSZAK", "999999.9999", {}, positive, "   kurs zakupu: ", {}, {},
+                     {}, 1, 0),
+            ALERTGET(rt::GetSetBlock::of(selling), "KURSSPR", "999999.9999", {}, positive, "kurs sprzedaży: "_cp, {},
+                     {}, {}, 2, 0),
+            ALERTGET(rt::GetSetBlock::of(average), "KURSSRE", "999999.9999", {}, positive, "   kurs średni: "_cp, {},
+                     {}, {}, 3, 0),
+            ALERTGET(rt::GetSetBlock::of(unit), "KURSJED", "99999", {}, unit_check, "     jednostka: ", {}, {}, {}, 4,
+                     0)};
+        if (MYALERT(c, a) == 1) break;
+        if (alert(c,
+                  "UWAGA - brak kursu spowoduje;przeliczenie na nowe złote;może spowodować to niepoprawność "
+                  "obliczeń!;;Zaleca się powtórzenie dopisywania!"_cp,
+                  {"Powtórz"_cp, "Zaniechaj"}, 1) != 1)
+            return false;
+    }
+    rates.select();
+    if (!ADDRECALL(false)) return false;
+    wa.put("WALUTA", rt::Value(code));
+    wa.put("DATA", on);
+    wa.put("KURS_ZAKUP", buying);
+    wa.put("KURS_SPRZE", selling);
+    wa.put("KURS_SRED", average);
+    wa.put("JEDNOSTKA", unit);
+    wa.commit();
+    wa.unlock_record(wa.recno());
     return true;
 }
 

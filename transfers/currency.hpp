@@ -18,6 +18,12 @@ RateKind rate_kind(const rt::Value& kind);
 // KURSPOBIERZ: the rate of the newest row of the currency dated on or before the date, divided by its unit;
 // an empty currency and "ZLN" give 1, "ZLS" 0.0001. Without a rate: 1 and false.
 bool KURSPOBIERZ(double& rate, std::string_view currency, rt::Date date, RateKind kind);
+// ADDKURS: asks for the missing rates of the currency on the date and appends a rate row; true when appended. The
+// newest earlier row of the currency gives the defaults. The keys' assignments are put aside meanwhile.
+bool ADDKURS(std::string_view currency, rt::Date date);
+// KURSPOBIERZ asks for a missing rate (ADDKURS) only when this is on; on for the program (the console dialogs).
+void set_rate_questions(bool ask);
+
 // FRMKURS: the rate, or 0.
 double FRMKURS(std::string_view currency, rt::Date date, RateKind kind);
 

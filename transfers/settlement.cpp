@@ -1,11 +1,19 @@
 #include "transfers/settlement.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "catalog/locks.hpp"
 #include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
+#include "common/money.hpp"
 #include "common/values.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
+#include "runtime/text/codepage.hpp"
+#include "screen/registers/user_right.hpp"
+#include "startup/datasets/seams.hpp"
 
 namespace hr {
 
@@ -85,6 +93,111 @@ double KONWERTID(std::string_view id) {
     double n = 0;
     for (unsigned char ch : id) n = n * 128 + ch;
     return n;
+}
+
+bool ADDIDOBR(std::string_view id) {
+    TableUse ids(64, "IDOBR", 1, "OHP");
+    if (!ids.ok()) return false;
+    ids.select();
+    if (!ADDRECALL(false, true)) return false;
+    rt::dbf::WorkArea& wa = ids.wa();
+    wa.put("DOKID", rt::Value(std::string(id)));
+    wa.commit();
+    wa.unlock_record(wa.recno());
+    return true;
+}
+
+bool DO_NEW(bool no_commit) {
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    const int documents_area = ws.area_of("DOBR");
+    if (documents_area == 0) return false;
+    rt::dbf::WorkArea& documents = ws.area(documents_area);
+    const std::uint32_t documents_record = documents.recno();
+
+    std::string id;
+    {
+        TableUse ids(64, "IDOBR", 1, "OHP");
+        if (!ids.ok()) return false;
+        ids.select();
+        rt::dbf::WorkArea& wa = ids.wa();
+        // A placeholder of the empty id, kept locked, takes the new id at the end.
+        if (!ADDRECALL(false, true)) return false;
+        const std::uint32_t placeholder = wa.recno();
+        wa.put("DOKID", rt::Value(empty_document_id()));
+        wa.commit();
+        std::vector<std::uint32_t> locked;
+        auto release = [&] {
+            for (std::uint32_t r : locked) wa.unlock_record(r);
+            wa.unlock_record(placeholder);
+        };
+        while (true) {
+            wa.go_bottom();
+            const std::uint32_t last = wa.recno();
+            if (wa.eof() || last == placeholder) {
+                id = next_document_id(empty_document_id());
+                break;
+            }
+            if (std::find(locked.begin(), locked.end(), last) != locked.end()) {
+                id = next_document_id(rt::fmt::padr(text_of(wa.get("DOKID")), 5, '\0'));
+                break;
+            }
+            // Someone may add a later id meanwhile: the last row is looked at again once this one is held.
+            if (!LOCKREC(false, false, true)) {
+                wa.go_to(placeholder);
+                wa.put("DOKID", rt::Value(empty_document_id()));
+                wa.delete_record();
+                wa.commit();
+                release();
+                return false;
+            }
+            locked.push_back(last);
+        }
+        wa.go_to(placeholder);
+        wa.put("DOKID", rt::Value(id));
+        wa.commit();
+        release();
+    }
+
+    ws.select(documents_area);
+    if (!ADDREC(false)) {
+        if (documents_record > 0) documents.go_to(documents_record);
+        return false;
+    }
+    documents.put("DOKID", rt::Value(id));
+    documents.put("NDOKID", rt::Value::number(KONWERTID(id), 0));
+    if (!no_commit) documents.commit();
+    return true;
+}
+
+bool OK_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, double amount2) {
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    const int area = ws.area_of("DOBR");
+    bool fits = area != 0;
+    if (fits) {
+        rt::dbf::WorkArea& wa = ws.area(area);
+        const std::uint32_t record = wa.recno();
+        for (const auto& [document, amount] : {std::pair{document1, amount1}, std::pair{document2, amount2}}) {
+            wa.go_to(document);
+            if (wa.eof()) {
+                fits = false;
+                break;
+            }
+            const double settled = XROUND(number_of(wa.get("ROZLICZONE")) + amount, 2);
+            if (GT(std::fabs(settled), std::fabs(number_of(wa.get("WARTOSC"))))) fits = false;
+        }
+        wa.go_to(record);
+    }
+    if (fits) return true;
+    // The administrator may take a payment back to nothing.
+    const int payments = ws.area_of("DZAP");
+    if (payments != 0 && logged_user_ident() == "ADMIN" && user_right(0)) {
+        rt::dbf::WorkArea& p = ws.area(payments);
+        if (EQ(number_of(p.get("WARTOSC")) + amount1, 0) || EQ(number_of(p.get("WARTOSCDO")) + amount2, 0)) return true;
+    }
+    show_alert(
+        rt::utf8_to_cp852("Zapłata przekracza wartość dokumentu.;Prawdopodobnie dokument został już "
+                          "rozliczony."));
+    return false;
 }
 
 void EMPTYDRDLIST() { reset_user_kinds(); }

@@ -35,6 +35,18 @@ double KONWERTID(std::string_view id);
 // The empty id: five characters of code 0.
 inline std::string empty_document_id() { return std::string(5, '\0'); }
 
+// DO_NEW: a new document row with a new unique id (committed unless `no_commit`); true on success. The id is made
+// unique by locking the last row of the id table while the next id is computed.
+bool DO_NEW(bool no_commit = false);
+// The id a new placeholder row gets in the id table (ADDIDOBR); false when no row could be added.
+bool ADDIDOBR(std::string_view id);
+
+// OK_ZAPL: whether a payment of amount 1 to document 1 and amount 2 to document 2 (record numbers of the
+// documents table DOBR) fits both: |settled + amount| <= |value| at 2 decimals. The level-0 user "ADMIN" may
+// always record a payment that brings the current payment row's value or its second value back to 0. Otherwise
+// the refusal is shown and false returned.
+bool OK_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, double amount2);
+
 // The user-defined kinds (each kind + "."): all of them, the debit-side and the credit-side ones.
 void EMPTYDRDLIST();
 // Fills the lists from DEROD (opened from `folder` when it is not open); false when it cannot be read.

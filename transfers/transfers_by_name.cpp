@@ -165,6 +165,7 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
         if (!a.empty()) a[0] = Value::number(rate, 8);
         return Value(ok);
     });
+    r.add("ADDKURS", [](Args a) { return Value(ADDKURS(text_or(a, 0), date_or_today(a, 1))); });
     r.add("FRMKURS",
           [](Args a) { return Value::number(FRMKURS(text_or(a, 0), date_or_today(a, 1), rate_kind(arg(a, 2))), 8); });
     r.add("VALKURSKURS", [](Args a) {
@@ -221,6 +222,12 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
             return Value();
         }
         return Value(next_document_id(text_or(a, 0)));
+    });
+    r.add("DO_NEW", [](Args a) { return Value(DO_NEW(logical_or(a, 0, false))); });
+    r.add("ADDIDOBR", [](Args a) { return Value(ADDIDOBR(text_or(a, 0))); });
+    r.add("OK_ZAPL", [](Args a) {
+        return Value(OK_ZAPL(static_cast<std::uint32_t>(num_or(a, 0, 0)), static_cast<std::uint32_t>(num_or(a, 1, 0)),
+                             num_or(a, 2, 0), num_or(a, 3, 0)));
     });
     r.add("KONWERTID", [](Args a) { return Value::number(KONWERTID(text_or(a, 0)), 0); });
     r.add("EMPTYDRDLIST", [](Args) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "catalog/opener.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/text/codepage.hpp"
 #include "support/installation.hpp"
 #include "transfers/currency.hpp"
 #include "transfers/settlement.hpp"
@@ -190,6 +193,69 @@ TEST_F(RatesTable, TheNewestRateOnOrBeforeTheDateDividedByItsUnit) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(hr::WALPOLICZ("EUR", 10, "ZLN", result, rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average));
     EXPECT_EQ(result, 42.5);
+}
+
+}  // namespace
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kSnap = 2;  // Ctrl+B: kept while the rate is asked for
+
+class MissingRate : public RatesTable {
+protected:
+    MissingRate() : install_console_(hc_.console()) {
+        c().set_key(kSnap, [this](const rt::KeyCallContext&) { shots.push_back(screen()); });
+        c().set_key(key::F10, [](const rt::KeyCallContext&) {});
+    }
+    ~MissingRate() override {
+        c().set_key(kSnap, {});
+        c().set_key(key::F10, {});
+    }
+    rt::Console& c() { return hc_.console(); }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    std::string screen() {
+        std::string s;
+        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+        return s;
+    }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(MissingRate, TheEarlierRateIsOfferedAndAWrongUnitRefused) {
+    // EUR has a rate of 2 January: asking for 20 January offers it.
+    in().push_keys({kSnap, key::Enter, key::Enter, key::Enter, key::Enter, key::CtrlY});
+    in().push_text("7");
+    in().push_keys({key::Enter, kSnap, key::Enter, key::CtrlY});
+    in().push_text("10");
+    in().push_keys({key::Enter});
+    ASSERT_TRUE(hr::ADDKURS("EUR", rt::Date::from_ymd(2026, 1, 20)));
+    ASSERT_GE(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "UWAGA - brak kursu waluty: EUR")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "(podpowiedz kursów z dnia: 2026.01.02)")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Wprowadzono złą jednostkę!")) << shots[1];
+    // The keys are back.
+    EXPECT_NE(c().key_block(key::F10), nullptr);
+    double rate = 0;
+    ASSERT_TRUE(hr::KURSPOBIERZ(rate, "EUR", rt::Date::from_ymd(2026, 1, 25), hr::RateKind::average));
+    EXPECT_DOUBLE_EQ(rate, 0.425);
+}
+
+TEST_F(MissingRate, GivingUpIsAskedAgainAndAMissingRateStaysMissing) {
+    in().push_keys({key::Esc, kSnap, key::Enter, key::Esc, key::Right, key::Enter});
+    double rate = 0;
+    EXPECT_FALSE(hr::KURSPOBIERZ(rate, "GBP", rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average));
+    EXPECT_EQ(rate, 1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shot_has(0, "Zaleca się powtórzenie dopisywania!")) << shots[0];
+    EXPECT_EQ(in().pending(), 0u);
+    EXPECT_NE(c().key_block(key::F10), nullptr);
 }
 
 }  // namespace

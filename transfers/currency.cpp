@@ -1,5 +1,6 @@
 #include "transfers/currency.hpp"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "startup/datasets/datasets.hpp"
 
 namespace hr {
 
@@ -42,12 +44,20 @@ double rate_of(rt::dbf::WorkArea& wa, RateKind kind) {
     return number_of(wa.get(field));
 }
 
+std::string& print_currency() {
+    static std::string currency;
+    return currency;
+}
+
 bool& rate_questions() {
     static bool ask = true;
     return ask;
 }
 
-void reset_rate_questions() { rate_questions() = true; }
+void reset_rate_questions() {
+    rate_questions() = true;
+    print_currency().clear();
+}
 
 const rt::StateReset rate_questions_reset("transfers: questions about missing rates", reset_rate_questions);
 
@@ -249,6 +259,61 @@ double SETRKKURS() {
     const std::string code = rt::fmt::left(text_of(wa.get("IDENT")), 3);
     if (!WALUTAKASY(code, date_of(wa.get("ODDATY")), currency, rate)) return 0;
     return currency == "ZLN" || currency.empty() ? 1 : rate;
+}
+
+std::string WALDOMYSLNA() {
+    const rt::Value v = SETDRVRPAR(21);
+    const std::string set_currency = v.is_text() ? std::string(rt::fmt::alltrim(v.text())) : std::string();
+    return set_currency.empty() ? WALDOKUMENTU(rt::Date::today()) : set_currency;
+}
+
+std::string WALWYDRUKU(std::optional<std::string> new_currency) {
+    if (print_currency().empty()) print_currency() = WALDOMYSLNA();
+    std::string old = print_currency();
+    if (new_currency && !rt::fmt::alltrim(*new_currency).empty())
+        print_currency() = std::string(rt::fmt::alltrim(*new_currency));
+    return old;
+}
+
+double WARTDOKUMENTU(double amount, double rate, rt::Date date, bool& ok) {
+    double print_rate = 1;
+    ok = KURSPOBIERZ(print_rate, WALWYDRUKU(), date, RateKind::average);
+    return VALKURSKURS(amount, rate, print_rate);
+}
+
+CurrencyList WALUTYLISTA(std::string_view currency, bool without_table) {
+    CurrencyList list;
+    if (!without_table) {
+        TableUse currencies(kCurrencies, "WKD", 1, "OHP");
+        if (currencies.ok()) {
+            rt::dbf::WorkArea& wa = currencies.wa();
+            for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+                if (wa.deleted()) continue;
+                const std::string code(rt::fmt::alltrim(text_of(wa.get("WALUTA"))));
+                list.codes.push_back(code);
+                list.labels.push_back(rt::fmt::padr(code, 3) + " " +
+                                      std::string(rt::fmt::alltrim(text_of(wa.get("NAZWA")))));
+            }
+        }
+    }
+    if (list.codes.empty()) {
+        list.codes = {"ZLS", "ZLN"};
+        list.labels = {"ZLS Stary złoty"_cp, "ZLN Nowy złoty"_cp};
+    }
+    const std::string given(rt::fmt::alltrim(currency));
+    if (!given.empty() && std::find(list.codes.begin(), list.codes.end(), given) == list.codes.end()) {
+        list.codes.push_back(given);
+        list.labels.push_back(given + " ?");
+    }
+    const auto it = std::find(list.codes.begin(), list.codes.end(), WALDOMYSLNA());
+    list.default_position = it == list.codes.end() ? 1 : static_cast<int>(it - list.codes.begin()) + 1;
+    return list;
+}
+
+rt::Value GETINFOTBL(std::string_view currency, rt::Date date, int what) {
+    TableUse rates(kRates, "WKR", 1, "OHP");
+    if (!rates.ok() || !seek_rate(rates.wa(), currency, date.empty() ? rt::Date::today() : date)) return rt::Value();
+    return what == 2 ? rates.wa().get("TABELA_KUR") : rates.wa().get("DATA");
 }
 
 void install_currency_names() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
@@ -50,6 +51,25 @@ bool WALUTAKASY(std::string_view code, rt::Date date, std::string& currency, dou
 // its closing balance in the currency, to 8 decimals; without a usable quotient the cash desk's rate on the
 // report's first day (1 for "ZLN", 0 when none).
 double SETRKKURS();
+
+// WALDOMYSLNA: the data set's currency (item 21 of the data-set record), else WALDOKUMENTU of today.
+std::string WALDOMYSLNA();
+// WALWYDRUKU: the print currency (the default one until set); a given currency becomes the new one and the old
+// one is returned.
+std::string WALWYDRUKU(std::optional<std::string> new_currency = {});
+// WARTDOKUMENTU: the amount converted from its rate to the print currency's rate on the date (rate 1 when that is
+// missing, `ok` false then).
+double WARTDOKUMENTU(double amount, double rate, rt::Date date, bool& ok);
+// WALUTYLISTA: labels ("code name") and codes of the currencies of the table (unless `without_table`), else
+// "ZLS Stary złoty" and "ZLN Nowy złoty"; a given currency missing from them is added as code + " ?"; the
+// default position is the default currency's, else 1.
+struct CurrencyList {
+    std::vector<std::string> labels, codes;
+    int default_position = 1;
+};
+CurrencyList WALUTYLISTA(std::string_view currency = {}, bool without_table = false);
+// GETINFOTBL: of the rate row in force on the date, the rate table's number (what 2) or the rate's date (what 1).
+rt::Value GETINFOTBL(std::string_view currency, rt::Date date, int what);
 
 // Installs NAZWAWALUTY as the currency name of amounts in words.
 void install_currency_names();

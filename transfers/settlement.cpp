@@ -57,6 +57,13 @@ std::optional<bool> DO_RSTRONA(std::string_view kind) {
     return std::nullopt;
 }
 
+std::optional<bool> DO_AKTSTRONA(std::string_view kind, bool with_bw_bm) {
+    if (with_bw_bm && (kind == "BW" || kind == "BM")) return true;
+    if (in_list("FA.KF.KW.IW.PP.NW.FW.RD." + user_kinds().credit, kind)) return true;
+    if (in_list("FU.FO.DO.KD.KP.IP.PO.NO.FP.RF." + user_kinds().debit, kind)) return false;
+    return std::nullopt;
+}
+
 int DZ_SIGN(std::string_view kind1, double value1, std::string_view kind2, double value2) {
     const bool same_side = DO_RSTRONA(kind1) == DO_RSTRONA(kind2);
     const bool same_sign = (value1 < 0) == (value2 < 0);

@@ -21,6 +21,10 @@ inline constexpr const char* kNoteKinds = "NW.NO";
 std::optional<bool> DO_STRONA(std::string_view kind, double value);
 // True for credit-side kinds (and "BW"), false for debit-side kinds (and "BM").
 std::optional<bool> DO_RSTRONA(std::string_view kind);
+// True for the kinds that raise the credit side ("FA.KF.KW.IW.PP.NW.FW.RD" and the user's credit kinds), false for
+// those of the debit side ("FU.FO.DO.KD.KP.IP.PO.NO.FP.RF" and the user's debit kinds); with `with_bw_bm` "BW"
+// and "BM" count on both lists, so they give true.
+std::optional<bool> DO_AKTSTRONA(std::string_view kind, bool with_bw_bm = false);
 // 1 when the sides differ and the signs agree, or the sides agree and the signs differ; else -1.
 int DZ_SIGN(std::string_view kind1, double value1, std::string_view kind2, double value2);
 // "N" when one is a cash or bank kind and the other an invoice kind or an interest note; else "K".

@@ -2,6 +2,7 @@
 #include "common/alert_hook.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -207,11 +208,30 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
             return Value::number(rate, 8);
         });
     }
+    r.add("WALDOMYSLNA", [](Args) { return Value(WALDOMYSLNA()); });
+    r.add("WALWYDRUKU", [](Args a) {
+        return Value(WALWYDRUKU(arg(a, 0).is_text() ? std::optional<std::string>(arg(a, 0).text()) : std::nullopt));
+    });
+    r.add("WARTDOKUMENTU", [](Args a) {
+        bool ok = false;
+        const double v = WARTDOKUMENTU(num_or(a, 0, 0), num_or(a, 1, 1), date_or_today(a, 2), ok);
+        if (a.size() > 3) a[3] = Value(ok);
+        return Value::number(v, 2);
+    });
+    r.add("WALUTYLISTA", [](Args a) {
+        const CurrencyList l = WALUTYLISTA(text_or(a, 0), logical_or(a, 1, false));
+        return Value::array(rt::Array{text_array(l.labels), text_array(l.codes), Value::integer(l.default_position)});
+    });
+    r.add("GETINFOTBL", [](Args a) { return GETINFOTBL(text_or(a, 0), date_or_today(a, 1), int_or(a, 2, 2)); });
+    r.add("FRMNRTBL", [](Args a) { return GETINFOTBL(text_or(a, 0), date_or_today(a, 1), 2); });
+    r.add("FRMDATETBL", [](Args a) { return GETINFOTBL(text_or(a, 0), date_or_today(a, 1), 1); });
     install_currency_names();
 
     // Settlement documents.
     r.add("DO_STRONA", [](Args a) { return optional_logical(DO_STRONA(text_or(a, 0), num_or(a, 1, 0))); });
     r.add("DO_RSTRONA", [](Args a) { return optional_logical(DO_RSTRONA(text_or(a, 0))); });
+    r.add("DO_AKTSTRONA",
+          [](Args a) { return optional_logical(DO_AKTSTRONA(text_or(a, 0), logical_or(a, 2, false))); });
     r.add("DZ_SIGN", [](Args a) {
         return Value::integer(DZ_SIGN(text_or(a, 0), num_or(a, 1, 0), text_or(a, 2), num_or(a, 3, 0)));
     });
@@ -229,6 +249,7 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
         return Value(OK_ZAPL(static_cast<std::uint32_t>(num_or(a, 0, 0)), static_cast<std::uint32_t>(num_or(a, 1, 0)),
                              num_or(a, 2, 0), num_or(a, 3, 0)));
     });
+    r.add("ISARC", [](Args) { return Value(rt::fs::file_exists("\\TQ\\INSTAL\\ARCDEF.DBF")); });
     r.add("KONWERTID", [](Args a) { return Value::number(KONWERTID(text_or(a, 0)), 0); });
     r.add("EMPTYDRDLIST", [](Args) {
         EMPTYDRDLIST();

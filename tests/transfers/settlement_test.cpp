@@ -62,12 +62,20 @@ TEST(DocumentKinds, SidesFollowTheListsAndTheUsersKinds) {
     EXPECT_EQ(hr::UST_RODZ("NW", "KW"), "N");
     EXPECT_EQ(hr::UST_RODZ("FA", "FU"), "K");
 
+    EXPECT_EQ(hr::DO_AKTSTRONA("KW"), true);
+    EXPECT_EQ(hr::DO_AKTSTRONA("KP"), false);
+    EXPECT_EQ(hr::DO_AKTSTRONA("BW"), std::nullopt);
+    EXPECT_EQ(hr::DO_AKTSTRONA("BM", true), true);
+    EXPECT_EQ(hr::DO_AKTSTRONA("BW", true), true);
+
     EXPECT_EQ(hr::DO_STRONA("ZZ", 1), std::nullopt);
     hr::set_user_kinds("ZZ.YY.", "ZZ.", "YY.");
     EXPECT_EQ(hr::DO_STRONA("ZZ", 1), true);
     EXPECT_EQ(hr::DO_RSTRONA("YY"), true);
     EXPECT_EQ(hr::UST_RODZ("KP", "ZZ"), "N");
     EXPECT_EQ(hr::GETDRDMALIST(), "YY.");
+    EXPECT_EQ(hr::DO_AKTSTRONA("YY"), true);
+    EXPECT_EQ(hr::DO_AKTSTRONA("ZZ"), false);
     hr::EMPTYDRDLIST();
     EXPECT_EQ(hr::GETDRDLIST(), "");
 }
@@ -193,6 +201,26 @@ TEST_F(RatesTable, TheNewestRateOnOrBeforeTheDateDividedByItsUnit) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(hr::WALPOLICZ("EUR", 10, "ZLN", result, rt::Date::from_ymd(2026, 3, 1), hr::RateKind::average));
     EXPECT_EQ(result, 42.5);
+}
+
+TEST_F(RatesTable, CurrencyListPrintCurrencyAndRateRowInfo) {
+    const hr::CurrencyList none = hr::WALUTYLISTA("USD", true);
+    EXPECT_EQ(none.labels, (std::vector<std::string>{rt::utf8_to_cp852("ZLS Stary złoty"),
+                                                     rt::utf8_to_cp852("ZLN Nowy złoty"), "USD ?"}));
+    EXPECT_EQ(none.codes, (std::vector<std::string>{"ZLS", "ZLN", "USD"}));
+    EXPECT_EQ(none.default_position, 2);
+
+    const rt::Value when = hr::GETINFOTBL("USD", rt::Date::from_ymd(2026, 1, 20), 1);
+    ASSERT_TRUE(when.is_date());
+    EXPECT_EQ(when.date(), rt::Date::from_ymd(2026, 1, 10));
+    EXPECT_TRUE(hr::GETINFOTBL("USD", rt::Date::from_ymd(2026, 1, 1), 1).is_nil());
+
+    EXPECT_EQ(hr::WALWYDRUKU(), "ZLN");
+    EXPECT_EQ(hr::WALWYDRUKU("EUR"), "ZLN");
+    EXPECT_EQ(hr::WALWYDRUKU(), "EUR");
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(hr::WARTDOKUMENTU(425, 1, rt::Date::from_ymd(2026, 3, 1), ok), 100);
+    EXPECT_TRUE(ok);
 }
 
 }  // namespace

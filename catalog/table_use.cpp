@@ -8,10 +8,10 @@ namespace {
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 }  // namespace
 
-TableUse::TableUse(int id, std::string_view alias, int order) : id_(id), caller_(SS_AREA()) {
+TableUse::TableUse(int id, std::string_view alias, int order, std::string_view mode) : id_(id), caller_(SS_AREA()) {
     int a = ws().area_of(alias);
     if (a == 0) {
-        if (!KELPOPEN(id)) {
+        if (!KELPOPEN(id, std::nullopt, mode)) {
             SR_AREA(caller_);
             return;
         }

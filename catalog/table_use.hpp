@@ -12,8 +12,8 @@ namespace hr {
 
 class TableUse {
 public:
-    // `order` is made the controlling one while the table is used.
-    TableUse(int id, std::string_view alias, int order = 1);
+    // `order` is made the controlling one while the table is used; `mode` holds KELPOPEN's letters.
+    TableUse(int id, std::string_view alias, int order = 1, std::string_view mode = "");
     // The table only when it is open already (never opened here): ok() is false otherwise.
     struct IfOpen {};
     TableUse(IfOpen, std::string_view alias, int order = 1);

@@ -35,6 +35,7 @@
 #include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
+#include "transfers/bank_standards.hpp"
 #include "worktime/worktime_by_name.hpp"
 
 namespace hr {
@@ -92,6 +93,7 @@ void register_system_functions() {
     register_spreadsheet_functions(r);
     register_mail_functions(r);
     register_archive_functions(r);
+    register_transfer_functions(r);
     install_screen_services();
 }
 

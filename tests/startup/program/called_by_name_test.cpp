@@ -60,14 +60,6 @@ const std::set<std::string> kNotBuiltYet = {
     "FORM_WLASNE",
     "WNIOSEKURL",
     "ZLECUMFORM",
-    // bank standards, settlement documents and currency rates
-    "ABANKINIT",
-    "GETDRDWNLIST",
-    "GETDRDMALIST",
-    "KONWERTID",
-    "SETRKKURS",
-    "KURS_KURS",
-    "SEEKACCOUNT",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

@@ -7,6 +7,7 @@
 #include "printing/print_files/print_files_by_name.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
+#include "printing/printers/printers_by_name.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
 #include "printing/report_run.hpp"
@@ -55,6 +56,7 @@ Value lines_value(const std::vector<std::string>& lines) {
 void register_printing_functions(rt::FunctionRegistry& r) {
     register_list_functions(r);
     register_print_file_functions(r);
+    register_printers_functions(r);
     install_list_prints();
     r.add("WYDRUK", [](Args a) {
         WydrukArgs w;

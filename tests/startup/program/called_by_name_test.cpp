@@ -37,10 +37,6 @@ const std::set<std::string> kNotBuiltYet = {
     "EWIDEFES",
     "WYBIERZKED",
     // printers, print files and the spreadsheet drivers
-    "CZYT_PAR_DRUK",
-    "PRNGETCONFIG",
-    "PRNGETDOTDRIVER",
-    "WINPRNSSCAN",
     // the HR print dispatcher, certificates, statistics, user-defined reports, documents
     "GOPRINT",
     "SWIADPR",

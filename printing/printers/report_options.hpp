@@ -1,0 +1,65 @@
+// The report options library: the record filter built from condition rows (the text of an xBase expression), its
+// checks and its description for the report head, and the small routines the printer module carries beside it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/xbase/value.hpp"
+
+namespace hr {
+
+// One condition row of the filter editor.
+struct FilterRow {
+    int column = 0;        // into the columns (1-based); 0 ends the rows
+    std::string relation;  // two characters: "= ", "# ", "> ", "< ", ">=", "<=", "$ "
+    rt::Value value;       // text, number or date ("$ " on a date: the month number)
+    char join = ' ';       // '&' and, 'U' or, ' ' none
+    std::string left, right;  // "", "(" or "(("; "", ")" or "))"
+};
+
+// The report's columns: descriptions shown (TNAE), fields or expressions (TNAZ), pictures (TPIK).
+struct FilterColumns {
+    std::vector<std::string> names, fields, pictures;
+};
+
+// SPRNAW: parentheses balanced over the rows; false after "Błędne ustawienie nawiasów !!".
+bool SPRNAW(const std::vector<FilterRow>& rows);
+// SPRLUB: every row has a relation ("Błędnie zdefiniowane relacje !" otherwise); empty joins become "&", the last
+// row's join is cleared.
+bool SPRLUB(std::vector<FilterRow>& rows);
+// The value as one literal of the expression language, whatever quotes it holds.
+std::string filter_literal(const rt::Value& value);
+// SYNFILTR: the filter expression of the rows.
+std::string SYNFILTR(const std::vector<FilterRow>& rows, const FilterColumns& columns, bool case_sensitive);
+// FLT2NPOCZ: one description line per row for the report head.
+std::vector<std::string> FLT2NPOCZ(const std::vector<FilterRow>& rows, const FilterColumns& columns);
+
+// PRNGETCODE: the control-code chooser over the current labels; the code (5 on), 0 for Esc or with no labels.
+int PRNGETCODE(int code = 0);
+// PRNPARINTER: 1 the code table, 2 the labels, 3 the code numbers of the labels.
+rt::Value PRNPARINTER(int n);
+// PRNCONFSG: the current configuration; an array sets it (the previous one returned).
+rt::Value PRNCONFSG(const rt::Value& config = {});
+// SETONEDOCUMENT: the previous mode; a logical flag sets it for a page printer configuration, anything else
+// sets it off.
+bool SETONEDOCUMENT(const rt::Value& flag);
+// WYDLIBSUM, SETFONT: module values, each returning the previous one.
+bool WYDLIBSUM(const rt::Value& flag = {});
+rt::Value SETFONT(const rt::Value& value = {});
+// The margin converters: millimetres to device pixels of the current page printer; 0 without a value or printer.
+double RECALCLEFTMARGIN(const rt::Value& present, double mm);
+double RECALCTOPMARGIN(const rt::Value& present, double mm);
+double RECALCRIGHTMARGIN(const rt::Value& present, double mm);
+double RECALCBOTTOMMARGIN(const rt::Value& present, double mm);
+// WINSUPERSCRIPT/WINSUBSCRIPT on the current page printer.
+void WINSUPERSCRIPT(bool on);
+void WINSUBSCRIPT(bool on);
+// WINCHKOPRN: a page printer of that name can be opened.
+bool WINCHKOPRN(std::string_view name);
+// ISLPT: "LPT1" in any case.
+bool ISLPT(std::string_view port);
+
+}  // namespace hr

@@ -11,6 +11,7 @@
 #include "printing/paper_forms.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
+#include "printing/printers/printer_dialogs.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
@@ -392,11 +393,7 @@ int PRNSSETDEFAULT(int position) {
 namespace {
 
 // The settings dialog of a configuration opened after a pick; false when it was cancelled.
-bool edit_after_pick(int position) {
-    const std::optional<Value> r = rt::call_if_registered(
-        "WINPRNSETPARAM", {Value::integer(position), Value(printer_module().printer_name()), Value::integer(4)});
-    return !r || !r->is_logical() || r->logical();
-}
+bool edit_after_pick(int position) { return WINPRNSETPARAM(position, printer_module().printer_name(), 4); }
 
 }  // namespace
 
@@ -444,7 +441,7 @@ int WINCHOICEPRNPROPERTY() {
     if (!has_console()) return 0;
     const int choice = alert(rt::console(), "", {"Wybór drukarki"_cp, "Zmiana właściwości"_cp});
     if (choice == 1) return PRNSLIST(true, false, false);
-    if (choice == 2) call_or_unavailable("PRNSETCONFIG");
+    if (choice == 2) PRNSETCONFIG();
     return 0;
 }
 
@@ -565,7 +562,7 @@ void WINPRNSCHECKDEF() {
         rt::memvars().declare_public("FLAGPRNDFLT") = Value(false);
         SAVEDODPAR();
     } else if (choice == 3) {
-        call_or_unavailable("PRNSETCONFIG", {Value::integer(2)});
+        WINPRNSSET(2);
     } else if (choice == 4) {
         PrinterConfig c = PrinterModule::default_config();
         if (WINPRNINITCONFIG(s.system_default, c)) {

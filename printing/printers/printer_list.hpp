@@ -20,6 +20,8 @@ struct PrinterListState {
     // The system's devices in their order and the system's default printer ("" when none).
     std::vector<std::string> devices;
     std::string system_default;
+    // The position the printer list dialog edits (0: none yet).
+    int edit_position = 0;
     // The menu module's flags, set at loading (nothing reads them).
     bool change_prn = false, choice_scrn = false;
 };

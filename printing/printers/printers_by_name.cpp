@@ -1,8 +1,10 @@
 #include "printing/printers/printers_by_name.hpp"
 
+#include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/printer_list.hpp"
 #include "printing/printers/printers_cfg.hpp"
 #include "printing/printers/report_options.hpp"
+#include "printing/printer_module.hpp"
 #include "printing/printer_text.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/args.hpp"
@@ -97,6 +99,91 @@ void register_printers_functions(rt::FunctionRegistry& r) {
     r.add("PRNGETDOTDRIVER", [](Args a) { return Value(PRNGETDOTDRIVER(text_or(a, 0))); });
     r.add("WINDOTDRVRSLIST", [](Args) { return WINDOTDRVRSLIST(); });
     r.add("HTMLCONVERT", [](Args a) { return Value(HTMLCONVERT(text_or(a, 0))); });
+
+    // The dialogs.
+    r.add("WINPRNSET", [](Args a) { return Value::integer(WINPRNSET(int_or(a, 0, 1))); });
+    r.add("WINPRNSSET", [](Args a) {
+        WINPRNSSET(int_or(a, 0, 1));
+        return Value();
+    });
+    for (const char* name : {"PRNSETCONFIG", "SETUP"})
+        r.add(name, [](Args) {
+            PRNSETCONFIG();
+            return Value();
+        });
+    r.add("WINPRNSETPARAM", [](Args a) {
+        const bool ok = WINPRNSETPARAM(int_or(a, 0, 0), text_or(a, 1), int_or(a, 2, 0));
+        if (a.size() > 3) a[3] = Value(ok);
+        return Value(ok);
+    });
+    r.add("WINTSTRPT", [](Args) {
+        WINTSTRPT();
+        return Value();
+    });
+    r.add("WINTSTFRM", [](Args) {
+        WINTSTFRM();
+        return Value();
+    });
+    r.add("WINASSISTRPT", [](Args) { return Value(WINASSISTRPT()); });
+    r.add("WINTSTPRNWIDTH", [](Args a) {
+        Value lines = Value::array(0);
+        for (const std::string& l : WINTSTPRNWIDTH(int_or(a, 0, 80))) lines.array_items().push_back(Value(l));
+        return lines;
+    });
+    r.add("WINPRNFROMWIN", [](Args) {
+        WINPRNFROMWIN();
+        return Value();
+    });
+    r.add("WINADDPRN", [](Args) {
+        WINADDPRN();
+        return Value();
+    });
+    r.add("WINDELPRN", [](Args) {
+        WINDELPRN();
+        return Value();
+    });
+    r.add("WINUPDATEPRN", [](Args) {
+        update_current();
+        return Value();
+    });
+    r.add("WINPRNCHNG", [](Args a) {
+        switch_to(int_or(a, 0, 1));
+        return Value();
+    });
+    r.add("WINCLEARDEF", [](Args) {
+        clear_other_defaults();
+        return Value();
+    });
+    r.add("WINCHNGSTD", [](Args a) {
+        change_kind(int_or(a, 0, 0));
+        return Value();
+    });
+    r.add("WINNEWPRNS", [](Args) {
+        Value out = Value::array(0);
+        for (const std::string& d : new_devices()) out.array_items().push_back(Value(d));
+        return out;
+    });
+    r.add("TSTDEVOUT", [](Args) { return Value(TSTDEVOUT()); });
+    r.add("WINFONTSLIST", [](Args a) {
+        Value out = Value::array(0);
+        for (const std::string& f : WINFONTSLIST(text_or(a, 0), int_or(a, 1, 238))) out.array_items().push_back(Value(f));
+        return out;
+    });
+    r.add("WINOEMFONTSLIST", [](Args a) {
+        Value out = Value::array(0);
+        for (const std::string& f : WINOEMFONTSLIST(text_or(a, 0))) out.array_items().push_back(Value(f));
+        return out;
+    });
+    r.add("OKFONT", [](Args a) { return Value(OKFONT(text_or(a, 0), text_or(a, 1))); });
+    r.add("WINREFRESHFONT", [](Args) {
+        const auto [rows, cols] = WINREFRESHFONT(printer_module().config());
+        return Value::array({Value::integer(rows), Value::integer(cols)});
+    });
+    r.add("CHKMARGINS", [](Args a) {
+        PrinterConfig& c = printer_module().config();
+        const PrinterConfig before = c;
+        return Value(CHKMARGINS(c, text_or(a, 0, "LRTB"), logical_or(a, 1, true), before));
+    });
 
     // Hooks a report module may supply; empty here.
     for (const char* hook : {"PROGSUMA", "JESTESC", "TST", "TEST"}) r.add(hook, [](Args) { return Value(); });

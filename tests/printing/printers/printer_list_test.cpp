@@ -171,9 +171,9 @@ TEST_F(PrinterList, NoDefaultAsksAndContinueClearsThePrinter) {
 TEST_F(PrinterList, PerReportConfigurationIsAppliedAndCleared) {
     store({config_named("Kadry", "Kadry", 0, true), config_named("Biuro", "Biuro", 0, false)});
     hr::PRNGETCONFIG();
-    // "Dostosowanie...": the pick list marks the default; the second printer is picked.
+    // "Dostosowanie...": the pick list marks the default; the second printer is picked and its settings confirmed.
     shoot_on_f10();
-    input().push_keys({key::F10, key::Down, key::Enter});
+    input().push_keys({key::F10, key::Down, key::Enter, key::PgDn});
     EXPECT_TRUE(hr::WINPRNSETTORAP("LISTA"));
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_NE(shots[0].find("■ Kadry"), std::string::npos) << shots[0];

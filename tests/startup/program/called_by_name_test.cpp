@@ -25,9 +25,8 @@ namespace {
 
 // Functions of the parts not built yet, each called by name from the code that is.
 const std::set<std::string> kNotBuiltYet = {
-    // the printer configuration dialog
-    "SETUP",
-    "PRNSETCONFIG",
+    // form templates
+    "W_FORM",
     // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
     "ZASOPMEM",
     "PLA_MEM",

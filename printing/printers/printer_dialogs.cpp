@@ -476,28 +476,13 @@ void WINDELPRN() {
 
 // ---- the list dialog
 
-int WINPRNSET(int mode) {
-    if (!rt::has_console()) return 2;
+namespace {
+
+// One showing of the list dialog: 1 saved, 2 dropped, 0 after an action that leaves it, -1 to show it again.
+int printer_list_form(int mode) {
     rt::Console& c = rt::console();
     PrinterListState& s = printer_list_state();
-    if (s.devices.empty()) read_system_devices();
-    if (s.list.empty()) {
-        if (alert(c, "Brak zdefiniowanych drukarek."_cp, {"Przepisz z Windows", "Rezygnacja"}) == 1) {
-            WINPRNSREAD();
-            reload_list();
-        }
-        if (s.list.empty()) {
-            show_alert("Brak zainstalowanych drukarek"_cp);
-            return 2;
-        }
-    }
-    // The configuration being edited: the one last edited, else the current printer's, else the first.
-    int pos = edit_position();
-    if (pos < 1 || pos > static_cast<int>(s.list.size())) {
-        pos = WINPRNSSCAN(text_at(printer_module().config(), prn::kName));
-        switch_to(pos > 0 ? pos : 1);
-    }
-    pos = edit_position();
+    const int pos = edit_position();
     PrinterConfig& cfg = printer_module().config();
 
     Value chosen = Value::integer(pos);
@@ -510,7 +495,7 @@ int WINPRNSET(int mode) {
     enum { kNone, kSwitch, kKind, kConfigure, kTestReport, kTestForm, kFromSystem, kAdd, kDelete, kSave };
     int action = kNone;
     const std::string name = text_at(cfg, prn::kName);
-    const bool testable = ISPRNDEVICE(name) > 0 || ISPRNPDF(name);
+    const bool testable = !s.list.empty() && (ISPRNDEVICE(name) > 0 || ISPRNPDF(name));
     AlertArgs a;
     a.message = "Parametry wydruków"_cp;
     a.fields = {
@@ -530,45 +515,47 @@ int WINPRNSET(int mode) {
         button("Konfiguracja", kConfigure, testable);
         button("Test raportu", kTestReport, testable);
         button("Test formularza", kTestForm, testable);
-        col = 0;
         a.fields.push_back(action_button("Zastąp systemowymi"_cp, kFromSystem, action, 8, 0));
         a.fields.push_back(action_button("Dopisz", kAdd, action, 8, 22));
-        a.fields.push_back(action_button("Usuń"_cp, kDelete, action, 8, 31));
+        a.fields.push_back(action_button("Usuń"_cp, kDelete, action, 8, 31, !s.list.empty()));
         a.fields.push_back(action_button("Zapisz", kSave, action, 8, 38));
     } else {
         a.fields.push_back(action_button("Zapisz", kSave, action, 7, 0));
     }
     const int result = MYALERT(c, a);
-    set_at(cfg, 12, is_default);
-    if (logical_at(cfg, 12)) clear_other_defaults();
-    if (result != 1 || action == kNone) {
-        if (result == 1 && action == kNone) action = kSave;
-        if (result != 1) {
-            // Esc: every change dropped.
-            reload_list();
-            edit_position() = 0;
-            PRNSGETDEFAULT();
-            return 2;
-        }
+    if (result != 1) {
+        // Esc: every change dropped.
+        reload_list();
+        edit_position() = 0;
+        PRNSGETDEFAULT();
+        return 2;
+    }
+    if (!s.list.empty()) {
+        set_at(cfg, 12, is_default);
+        if (logical_at(cfg, 12)) clear_other_defaults();
     }
     switch (action) {
         case kSwitch:
             update_current();
             switch_to(static_cast<int>(chosen.number()));
-            return 0;
+            return -1;
         case kKind:
             change_kind(static_cast<int>(kind.number()));
             update_current();
-            return 0;
+            return -1;
+        case kAdd:
+            WINADDPRN();
+            return -1;
+        case kDelete:
+            WINDELPRN();
+            return -1;
         case kConfigure: WINPRNSETPARAM(pos, name, 9); break;
         case kTestReport: WINTSTRPT(); break;
         case kTestForm: WINTSTFRM(); break;
         case kFromSystem: WINPRNFROMWIN(); break;
-        case kAdd: WINADDPRN(); break;
-        case kDelete: WINDELPRN(); break;
         default: break;
     }
-    if (action != kSave) {
+    if (action != kSave && action != kNone) {
         update_current();
         return 0;
     }
@@ -583,6 +570,35 @@ int WINPRNSET(int mode) {
     PRNSSAVECONFIG();
     edit_position() = 0;
     return 1;
+}
+
+}  // namespace
+
+int WINPRNSET(int mode) {
+    if (!rt::has_console()) return 2;
+    rt::Console& c = rt::console();
+    PrinterListState& s = printer_list_state();
+    if (s.devices.empty()) read_system_devices();
+    if (s.list.empty()) {
+        if (alert(c, "Brak zdefiniowanych drukarek."_cp, {"Przepisz z Windows", "Rezygnacja"}) == 1) {
+            WINPRNSREAD();
+            reload_list();
+        }
+        if (s.list.empty()) {
+            show_alert("Brak zainstalowanych drukarek"_cp);
+            return 2;
+        }
+    }
+    for (;;) {
+        // The configuration being edited: the one last edited, else the current printer's, else the first.
+        int pos = edit_position();
+        if (!s.list.empty() && (pos < 1 || pos > static_cast<int>(s.list.size()))) {
+            pos = WINPRNSSCAN(text_at(printer_module().config(), prn::kName));
+            switch_to(pos > 0 ? pos : 1);
+        }
+        const int r = printer_list_form(mode);
+        if (r >= 0) return r;
+    }
 }
 
 void WINPRNSSET(int mode) {

@@ -1,6 +1,8 @@
 #include "printing/printers/report_options.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
@@ -13,7 +15,12 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 
@@ -123,6 +130,108 @@ std::vector<std::string> FLT2NPOCZ(const std::vector<FilterRow>& rows, const Fil
         if (r.join == '&') line += " i ";
         if (r.join == 'U') line += " lub ";
         out.push_back(std::move(line));
+    }
+    return out;
+}
+
+// ---- standards
+
+std::string dew_row_text(const FilterRow& r) {
+    std::string out = rt::fmt::padr(r.left, 2) + rt::fmt::padr(r.right, 2) + rt::fmt::padl(std::to_string(r.column), 2);
+    out += r.join;
+    out += rt::fmt::padr(r.relation, 2);
+    if (r.value.is_number()) {
+        out += "N" + trim(text_of(r.value));
+    } else if (r.value.is_date()) {
+        out += "D" + rt::fmt::dtoc(r.value.date(), rt::settings());
+    } else {
+        out += "C" + (r.value.is_text() ? r.value.text() : std::string());
+    }
+    return out;
+}
+
+std::optional<FilterRow> dew_row_from_text(std::string_view t) {
+    if (t.size() < 10 || t.substr(0, 1) == "!") return std::nullopt;
+    FilterRow r;
+    r.left = trim(t.substr(0, 2));
+    r.right = trim(t.substr(2, 2));
+    r.column = std::atoi(std::string(t.substr(4, 2)).c_str());
+    r.join = t[6];
+    r.relation = std::string(t.substr(7, 2));
+    const std::string value(t.substr(10));
+    switch (t[9]) {
+        case 'N': r.value = Value::number(std::atof(value.c_str()), value.find('.') == std::string::npos ? 0 : static_cast<int>(value.size() - value.find('.') - 1)); break;
+        case 'D': r.value = Value(rt::fmt::ctod(value, rt::settings())); break;
+        default: r.value = Value(value); break;
+    }
+    if (r.column <= 0) return std::nullopt;
+    return r;
+}
+
+bool save_report_standard(const std::string& path, const ReportOptionsSet& set) {
+    std::vector<rt::MemEntry> entries = {{"DEW_WERS", Value(set.type)},
+                                         {"DEW_SORT", Value(set.sort)},
+                                         {"DEW_FILTR", Value(set.filter)},
+                                         {"DEW_SUM", Value(set.sum)},
+                                         {"DEW_FCASE", Value(set.case_sensitive)}};
+    int n = 0;
+    for (const FilterRow& r : set.rows) {
+        if (r.column == 0 || n == 20) break;
+        entries.push_back({"DEW_FIL" + std::to_string(++n), Value(dew_row_text(r))});
+    }
+    if (n < 20) entries.push_back({"DEW_FIL" + std::to_string(n + 1), Value("!")});
+    try {
+        rt::ProtectedSection guard;
+        std::error_code ec;
+        rt::fs::erase_file(path, ec);
+        rt::write_mem_file(rt::fs::native_path(path), entries);
+        return true;
+    } catch (const rt::Error&) {
+        return false;
+    }
+}
+
+std::optional<LoadedStandard> load_report_standard(const std::string& path, const std::vector<std::string>& types) {
+    std::vector<rt::MemEntry> entries;
+    try {
+        rt::ProtectedSection guard;
+        entries = rt::read_mem_file(rt::fs::native_path(path));
+    } catch (const rt::Error&) {
+        return std::nullopt;
+    }
+    auto find = [&](const std::string& name) -> const Value* {
+        for (const rt::MemEntry& e : entries)
+            if (e.name == name) return &e.value;
+        return nullptr;
+    };
+    auto text = [&](const char* name, std::string deflt) {
+        const Value* v = find(name);
+        return v && v->is_text() ? v->text() : deflt;
+    };
+    LoadedStandard out;
+    ReportOptionsSet& s = out.set;
+    s.type = text("DEW_WERS", "");
+    s.sort = text("DEW_SORT", "1");
+    s.filter = text("DEW_FILTR", "");
+    s.sum = text("DEW_SUM", "NIE");
+    const Value* fcase = find("DEW_FCASE");
+    s.case_sensitive = fcase && fcase->is_logical() && fcase->logical();
+    for (int n = 1; n <= 20; ++n) {
+        const Value* v = find("DEW_FIL" + std::to_string(n));
+        if (!v || !v->is_text()) break;
+        std::optional<FilterRow> r = dew_row_from_text(v->text());
+        if (!r) break;
+        s.rows.push_back(std::move(*r));
+    }
+    if (!types.empty() && std::find(types.begin(), types.end(), s.type) == types.end()) out.valid = false;
+    if (!trim(s.filter).empty()) {
+        // Read from a file: only the restricted expressions.
+        try {
+            rt::ProtectedSection guard;
+            rt::compile(s.filter, rt::CompileMode::Pure)->eval();
+        } catch (const rt::Error&) {
+            out.valid = false;
+        }
     }
     return out;
 }

@@ -37,6 +37,30 @@ std::string SYNFILTR(const std::vector<FilterRow>& rows, const FilterColumns& co
 // FLT2NPOCZ: one description line per row for the report head.
 std::vector<std::string> FLT2NPOCZ(const std::vector<FilterRow>& rows, const FilterColumns& columns);
 
+// An options set: what a standard file ("dew_*" variables of a .DEW file) keeps.
+struct ReportOptionsSet {
+    std::string type;  // DEW_WERS
+    std::string sort = "1";  // DEW_SORT
+    std::string filter;      // DEW_FILTR
+    std::string sum = "NIE";  // DEW_SUM
+    bool case_sensitive = false;  // DEW_FCASE
+    std::vector<FilterRow> rows;  // DEW_FIL1 ... and "!" after the last
+};
+// A row as a standard stores it: parentheses, column, join, relation, type letter and value.
+std::string dew_row_text(const FilterRow& row);
+// The row of a stored text; nullopt for "!" and anything shorter than a row.
+std::optional<FilterRow> dew_row_from_text(std::string_view text);
+// Writes a standard file (a Windows path); false when it could not be written.
+bool save_report_standard(const std::string& path, const ReportOptionsSet& set);
+// Reads a standard file. nullopt when it is missing or damaged. `valid` is false when its filter does not compile
+// and evaluate (read from a file, it compiles in the restricted mode) or its type is not one of `types`: the caller
+// then resets the options.
+struct LoadedStandard {
+    ReportOptionsSet set;
+    bool valid = true;
+};
+std::optional<LoadedStandard> load_report_standard(const std::string& path, const std::vector<std::string>& types);
+
 // PRNGETCODE: the control-code chooser over the current labels; the code (5 on), 0 for Esc or with no labels.
 int PRNGETCODE(int code = 0);
 // PRNPARINTER: 1 the code table, 2 the labels, 3 the code numbers of the labels.

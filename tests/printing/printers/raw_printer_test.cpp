@@ -12,6 +12,7 @@
 #include "printing/printer_text.hpp"
 #include "printing/printers/dot_printer.hpp"
 #include "printing/printers/printers_cfg.hpp"
+#include "printing/report_run.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
@@ -220,6 +221,23 @@ TEST_F(RawPrinter, Lpt1IsTheDeviceFileOfTheEnvironment) {
     hr::printer_services().WINENDPRN();
     unsetenv("DOVUR_LPT1");
     EXPECT_EQ(testsupport::read_bytes(dev), "Iabc" + bytes_of({27, 80}) + "R");
+}
+
+TEST_F(RawPrinter, Lpt1ReadyWhenItsDeviceFileOpens) {
+    const std::filesystem::path dev = inst.dir() / "lp0";
+    setenv("DOVUR_LPT1", dev.c_str(), 1);
+    EXPECT_TRUE(hr::PRNREADY("lpt2"));
+    // Missing: the question; "Rezygnacja" gives up.
+    std::string asked;
+    c().set_key(rt::key::F10, [&](const rt::KeyCallContext&) {
+        for (int r = 0; r < c().screen_rows(); ++r) asked += c().screen_text(r) + "\n";
+    });
+    input().push_keys({rt::key::F10, rt::key::Right, rt::key::Enter});
+    EXPECT_FALSE(hr::PRNREADY(" lpt1 "));
+    EXPECT_NE(asked.find("Proszę przygotować drukarkę"), std::string::npos) << asked;
+    testsupport::write_bytes(dev, "");
+    EXPECT_TRUE(hr::PRNREADY("LPT1"));
+    unsetenv("DOVUR_LPT1");
 }
 
 }  // namespace

@@ -104,6 +104,58 @@ TEST_F(ReportOptions, DescriptionLinesForTheReportHead) {
     EXPECT_EQ(lines[2], " Kwota<   9.00 ");
 }
 
+TEST_F(ReportOptions, AStandardSavedAndLoadedBackWithItsRows) {
+    rt::settings().date_format = "yyyy.mm.dd";
+    rt::settings().century = true;
+    make_table(3);
+    hr::ReportOptionsSet set;
+    set.type = "2";
+    set.sort = "1";
+    set.sum = "TAK";
+    set.case_sensitive = true;
+    set.rows = {row(1, "$ ", Value("Poz"), '&', "(("), row(2, "> ", Value::number(12.5, 1), 'U', "", ")"),
+                row(3, "<=", Value(rt::Date::from_ymd(2024, 5, 31)), ' ', "", ")")};
+    set.filter = "NR>1";
+    ASSERT_TRUE(hr::save_report_standard("RAPA.DEW", set));
+    EXPECT_EQ(hr::dew_row_text(set.rows[0]), "((   1&$ CPoz");
+    EXPECT_EQ(hr::dew_row_text(set.rows[2]), "  )  3 <=D2024.05.31");
+
+    const auto loaded = hr::load_report_standard("RAPA.DEW", {"1", "2"});
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->valid);
+    EXPECT_EQ(loaded->set.type, "2");
+    EXPECT_EQ(loaded->set.sum, "TAK");
+    EXPECT_TRUE(loaded->set.case_sensitive);
+    ASSERT_EQ(loaded->set.rows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(hr::dew_row_text(loaded->set.rows[i]), hr::dew_row_text(set.rows[i]));
+}
+
+TEST_F(ReportOptions, AStandardWhoseFilterFailsOrTypeIsUnknownIsNotTaken) {
+    make_table(1);
+    struct Case {
+        const char* what;
+        std::string filter, type;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a plain filter", "NR>0 .and. \"Poz\"$NAZWA", "1", true},
+        {"a field that is not there", "BRAK>1", "1", false},
+        {"a function the restricted mode refuses", "FERASE(\"RAPDEMO.DBF\")=0", "1", false},
+        {"a type the report does not have", "", "9", false},
+    };
+    for (const Case& c : cases) {
+        hr::ReportOptionsSet set;
+        set.type = c.type;
+        set.filter = c.filter;
+        ASSERT_TRUE(hr::save_report_standard("RAPB.DEW", set)) << c.what;
+        const auto loaded = hr::load_report_standard("RAPB.DEW", {"1", "2"});
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(loaded->valid, c.valid) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir() / "RAPDEMO.DBF"));
+    EXPECT_FALSE(hr::load_report_standard("BRAK.DEW", {}));
+}
+
 TEST_F(ReportOptions, CodeChooserOffersTheTokenLabels) {
     hr::WINCHNG2PRN();
     EXPECT_EQ(hr::printer_module().code_labels().size(), 26u);

@@ -7,7 +7,6 @@
 
 #include "catalog/tempindex.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printers/dot_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -381,7 +380,7 @@ bool PRNREADY(std::string_view port) {
     if (rt::upper(rt::fmt::alltrim(port)) != "LPT1") return true;
     // LPT1 is the device file of DOVUR_LPT1: ready when it can be opened for writing.
     for (;;) {
-        const int fd = ::open(lpt1_device_file().c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(rt::lpt1_device_file().c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             ::close(fd);
             return true;

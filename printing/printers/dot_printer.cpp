@@ -13,6 +13,7 @@
 #include "printing/printers/printers_cfg.hpp"
 #include "printing/printer_text.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/device.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -39,11 +40,6 @@ std::string program_file_name() {
 }
 
 }  // namespace
-
-std::string lpt1_device_file() {
-    const char* env = std::getenv("DOVUR_LPT1");
-    return env && *env ? env : "/dev/lp0";
-}
 
 Win_DOTPrn::Win_DOTPrn(std::string printer_name) : name_(std::move(printer_name)) {
     if (name_.empty()) {
@@ -73,7 +69,7 @@ bool Win_DOTPrn::create() {
         return true;
     }
     if (is_lpt1(name_)) {
-        fd_ = ::open(lpt1_device_file().c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = ::open(rt::lpt1_device_file().c_str(), O_WRONLY | O_CLOEXEC);
         return fd_ >= 0;
     }
     const std::optional<rt::platform::PrintDestination> d =

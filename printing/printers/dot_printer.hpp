@@ -13,9 +13,6 @@
 
 namespace hr {
 
-// The device file of the port LPT1: DOVUR_LPT1, else /dev/lp0.
-std::string lpt1_device_file();
-
 class Win_DOTPrn : public PrinterObject {
 public:
     // An empty name: the system's default printer.

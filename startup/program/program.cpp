@@ -359,9 +359,10 @@ void SAMBA(const Value& mode_arg) {
     draw_title_frame(module_identity().nsss);
     call_named("SUKS", {Value::integer(0)});
     call_named("CMT", {Value("")});
+    // Printer output without a print file goes to the port LPT1.
+    rt::output_device().set_port_file(rt::lpt1_device_file());
     if (mode.find('P') == std::string::npos) {
         call_named("CZYT_PAR_DRUK");
-        // No current printer until the printer module is there.
         const Value printer = call_named("GETDEFPRINTERNAME").value_or(Value());
         if (printer.is_text() && !rt::fmt::empty_text(printer.text()) && !USTAW_SETPRN(printer)) QUITPROGRAM(2);
     }

@@ -1,5 +1,8 @@
 #include "printing/printers/printers_by_name.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/printer_list.hpp"
 #include "printing/printers/printers_cfg.hpp"
@@ -26,6 +29,17 @@ template <bool (*Set)(bool), bool (*Get)()>
 Value flag_setter(Args a) {
     const Value& v = arg(a, 0);
     return Value(v.is_logical() ? Set(v.logical()) : Get());
+}
+
+template <void (*F)()>
+Value action(Args) {
+    F();
+    return Value();
+}
+
+std::string text_of_var(const char* name) {
+    const Value* v = rt::memvars().find(name);
+    return v && v->is_text() ? v->text() : std::string();
 }
 
 }  // namespace
@@ -183,6 +197,51 @@ void register_printers_functions(rt::FunctionRegistry& r) {
         PrinterConfig& c = printer_module().config();
         const PrinterConfig before = c;
         return Value(CHKMARGINS(c, text_or(a, 0, "LRTB"), logical_or(a, 1, true), before));
+    });
+
+    // The report options screen; the filter routines work on its rows.
+    r.add("OBWYDR", [](Args) { return Value(OBWYDR()); });
+    r.add("DEFWYD", [](Args a) { return Value(DEFWYD(text_or(a, 0, text_of_var("ZBIOR")))); });
+    r.add("DEFWYDZ", [](Args a) {
+        return Value(DEFWYDZ(arg(a, 0).is_text() ? std::optional<std::string>(arg(a, 0).text()) : std::nullopt));
+    });
+    r.add("DEFWYDS", action<DEFWYDS>);
+    r.add("DEFWYDF", action<DEFWYDF>);
+    r.add("DEFWYDF1", [](Args a) { return Value(DEFWYDF1(static_cast<std::size_t>(std::max(1, int_or(a, 0, 1)) - 1))); });
+    r.add("DEFWYDF2", [](Args a) {
+        DEFWYDF2(static_cast<std::size_t>(std::max(1, int_or(a, 0, 1)) - 1));
+        return Value();
+    });
+    r.add("DEFWYDT", action<DEFWYDT>);
+    r.add("DEFWYDU", action<DEFWYDU>);
+    r.add("DEFWYDP", action<DEFWYDP>);
+    r.add("DEFWYDWL", action<DEFWYDWL>);
+    r.add("ZEROSTAND", action<ZEROSTAND>);
+    r.add("ZERODEF", action<ZERODEF>);
+    r.add("ZEROTAB", action<ZEROTAB>);
+    r.add("PINFORM", [](Args a) {
+        PINFORM(int_or(a, 0, 0));
+        return Value();
+    });
+    r.add("SPRNAW", [](Args) {
+        ReportOptionsSet* s = active_options();
+        return Value(!s || SPRNAW(s->rows));
+    });
+    r.add("SPRLUB", [](Args) {
+        ReportOptionsSet* s = active_options();
+        return Value(!s || SPRLUB(s->rows));
+    });
+    r.add("SYNFILTR", [](Args) {
+        ReportOptionsSet* s = active_options();
+        if (!s) return Value("");
+        s->filter = SYNFILTR(s->rows, *active_columns(), s->case_sensitive);
+        return Value(s->filter);
+    });
+    r.add("FLT2NPOCZ", [](Args) {
+        Value lines = Value::array(0);
+        if (ReportOptionsSet* s = active_options())
+            for (const std::string& l : FLT2NPOCZ(s->rows, *active_columns())) lines.array_items().push_back(Value(l));
+        return lines;
     });
 
     // Hooks a report module may supply; empty here.

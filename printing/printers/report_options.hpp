@@ -61,6 +61,29 @@ struct LoadedStandard {
 };
 std::optional<LoadedStandard> load_report_standard(const std::string& path, const std::vector<std::string>& types);
 
+// The options screen (no caller in this module): true when "Wykonaj" ran. Its parts, on the screen OBWYDR keeps:
+// the standards (DEFWYD loads one, DEFWYDZ saves, asking a name when none is given; DEFWYDS lists them), the filter
+// editor (DEFWYDF, a row DEFWYDF1, joins and parentheses DEFWYDF2), type, order, summary or printer settings,
+// currency, the resets and the panels.
+bool OBWYDR();
+bool DEFWYD(const std::string& name);
+bool DEFWYDZ(std::optional<std::string> name);
+void DEFWYDS();
+void DEFWYDF();
+bool DEFWYDF1(std::size_t index);
+void DEFWYDF2(std::size_t index);
+void DEFWYDT();
+void DEFWYDU();
+void DEFWYDP();
+void DEFWYDWL();
+void ZEROSTAND();
+void ZERODEF();
+void ZEROTAB();
+void PINFORM(int n);
+// The options set and the columns of the screen that runs (nullptr outside it).
+ReportOptionsSet* active_options();
+const FilterColumns* active_columns();
+
 // PRNGETCODE: the control-code chooser over the current labels; the code (5 on), 0 for Esc or with no labels.
 int PRNGETCODE(int code = 0);
 // PRNPARINTER: 1 the code table, 2 the labels, 3 the code numbers of the labels.

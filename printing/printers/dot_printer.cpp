@@ -10,16 +10,16 @@
 
 #include "common/alert_hook.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printers/printers_cfg.hpp"
 #include "printing/printer_text.hpp"
+#include "printing/printers/printers_cfg.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/xbase/sets.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/file_dialog.hpp"
 #include "startup/datasets/seams.hpp"
 
@@ -58,8 +58,8 @@ bool Win_DOTPrn::create() {
         if (!rt::has_console()) return false;
         const std::vector<FileFilter> filters = {ext_ == "HTML" ? FileFilter{"Pliki html", "*.HTML"}
                                                                 : FileFilter{"Pliki tekstowe", "*.TXT"}};
-        const std::string chosen = WIN_GETSAVEFILENAME(rt::console(), module_short_name() + "_raport",
-                                                       "Wybór pliku"_cp, filters, 524290, {}, ext_);
+        const std::string chosen = WIN_GETSAVEFILENAME(rt::console(), module_short_name() + "_raport", "Wybór pliku"_cp,
+                                                       filters, 524290, {}, ext_);
         if (chosen.empty()) return false;
         std::error_code ec;
         rt::fs::Fd fd = rt::fs::open_file(chosen, rt::fs::Access::read_write, rt::fs::Disposition::create_always, ec);

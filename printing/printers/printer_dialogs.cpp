@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "common/alert_hook.hpp"
+#include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
-#include "printing/pdf/pdf_driver.hpp"
 #include "printing/printers/printers_cfg.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
@@ -97,8 +97,8 @@ BGetRef action_button(std::string caption, int id, int& action, int row, int col
 }
 
 // A drop-down whose change ends the form with `id` in `action`.
-BGetRef switching_dropdown(DropList list, Value& var, int row, int col, std::string help, std::string prompt,
-                           int id, int& action) {
+BGetRef switching_dropdown(DropList list, Value& var, int row, int col, std::string help, std::string prompt, int id,
+                           int& action) {
     auto shared = std::make_shared<DropList>(std::move(list));
     const rt::GetSetBlock block = rt::GetSetBlock::of(var);
     ButtonSpec s;
@@ -158,21 +158,72 @@ std::string computer_name() {
 // ---- value lists
 
 DropList paper_form_list() {
-    static const char* const names[] = {
-        "LETTER",        "LETTERSMALL",    "TABLOID",          "LEDGER",          "LEGAL",
-        "STATEMENT",     "EXECUTIVE",      "A3",               "A4",              "A4SMALL",
-        "A5",            "B4",             "B5",               "FOLIO",           "QUARTO",
-        "10X14",         "11X17",          "NOTE",             "ENV_9",           "ENV_10",
-        "ENV_11",        "ENV_12",         "ENV_14",           "CSHEET",          "DSHEET",
-        "ESHEET",        "ENV_DL",         "ENV_C5",           "ENV_C3",          "ENV_C4",
-        "ENV_C6",        "ENV_C65",        "ENV_B4",           "ENV_B5",          "ENV_B6",
-        "ENV_ITALY",     "ENV_MONARCH",    "ENV_PERSONAL",     "FANFOLD_US",      "FANFOLD_STD_GER",
-        "FANFOLD_LGL_GER", "ISO_B4",       "JAPANESE_POSTCARD", "9X11",           "10X11",
-        "15X11",         "ENV_INVITE",     "LETTER_EXTRA",     "LEGAL_EXTRA",     "TABLOID_EXTRA",
-        "A4_EXTRA",      "LETTER_TRANS",   "A4_TRANS",         "LETTER_EXT_TRANS", "A_PLUS",
-        "B_PLUS",        "LETTER_PLUS",    "A4_PLUS",          "A5_TRANS",        "B5_TRANS",
-        "A3_EXTRA",      "A5_EXTRA",       "B5_EXTRA",         "A2",              "A3_TRANS",
-        "A3_EXTRA_TRANS"};
+    static const char* const names[] = {"LETTER",
+                                        "LETTERSMALL",
+                                        "TABLOID",
+                                        "LEDGER",
+                                        "LEGAL",
+                                        "STATEMENT",
+                                        "EXECUTIVE",
+                                        "A3",
+                                        "A4",
+                                        "A4SMALL",
+                                        "A5",
+                                        "B4",
+                                        "B5",
+                                        "FOLIO",
+                                        "QUARTO",
+                                        "10X14",
+                                        "11X17",
+                                        "NOTE",
+                                        "ENV_9",
+                                        "ENV_10",
+                                        "ENV_11",
+                                        "ENV_12",
+                                        "ENV_14",
+                                        "CSHEET",
+                                        "DSHEET",
+                                        "ESHEET",
+                                        "ENV_DL",
+                                        "ENV_C5",
+                                        "ENV_C3",
+                                        "ENV_C4",
+                                        "ENV_C6",
+                                        "ENV_C65",
+                                        "ENV_B4",
+                                        "ENV_B5",
+                                        "ENV_B6",
+                                        "ENV_ITALY",
+                                        "ENV_MONARCH",
+                                        "ENV_PERSONAL",
+                                        "FANFOLD_US",
+                                        "FANFOLD_STD_GER",
+                                        "FANFOLD_LGL_GER",
+                                        "ISO_B4",
+                                        "JAPANESE_POSTCARD",
+                                        "9X11",
+                                        "10X11",
+                                        "15X11",
+                                        "ENV_INVITE",
+                                        "LETTER_EXTRA",
+                                        "LEGAL_EXTRA",
+                                        "TABLOID_EXTRA",
+                                        "A4_EXTRA",
+                                        "LETTER_TRANS",
+                                        "A4_TRANS",
+                                        "LETTER_EXT_TRANS",
+                                        "A_PLUS",
+                                        "B_PLUS",
+                                        "LETTER_PLUS",
+                                        "A4_PLUS",
+                                        "A5_TRANS",
+                                        "B5_TRANS",
+                                        "A3_EXTRA",
+                                        "A5_EXTRA",
+                                        "B5_EXTRA",
+                                        "A2",
+                                        "A3_TRANS",
+                                        "A3_EXTRA_TRANS"};
     std::vector<std::pair<std::string, Value>> items;
     int number = 1;
     for (const char* n : names) {
@@ -195,11 +246,13 @@ namespace {
 
 const std::vector<std::pair<std::string, int>>& windows_charsets() {
     static const std::vector<std::pair<std::string, int>> sets = {
-        {"ANSI_CHARSET", 0},        {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},      {"MAC_CHARSET", 77},
-        {"SHIFTJIS_CHARSET", 128},  {"HANGEUL_CHARSET", 129},  {"HANGUL_CHARSET", 129},    {"JOHAB_CHARSET", 130},
-        {"GB2312_CHARSET", 134},    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},  {"TURKISH_CHARSET", 162},
-        {"VIETNAMESE_CHARSET", 163}, {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},    {"BALTIC_CHARSET", 186},
-        {"RUSSIAN_CHARSET", 204},   {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
+        {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+        {"MAC_CHARSET", 77},          {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+        {"HANGUL_CHARSET", 129},      {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},
+        {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},    {"TURKISH_CHARSET", 162},
+        {"VIETNAMESE_CHARSET", 163},  {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},
+        {"BALTIC_CHARSET", 186},      {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},
+        {"EASTEUROPE_CHARSET", 238},  {"OEM_CHARSET", 255}};
     return sets;
 }
 
@@ -328,9 +381,9 @@ bool CHKMARGINS(PrinterConfig& config, std::string_view sides, bool ask, const P
     if (outside.empty() || !ask || !rt::has_console()) return true;
     std::string list;
     for (const std::string& s : outside) list += (list.empty() ? "" : ", ") + s;
-    const std::string message = (outside.size() == 1 ? "Margines "_cp + list + " może"_cp
-                                                      : "Marginesy "_cp + list + " mogą"_cp) +
-                                " leżeć poza obszarem drukowania."_cp;
+    const std::string message =
+        (outside.size() == 1 ? "Margines "_cp + list + " może"_cp : "Marginesy "_cp + list + " mogą"_cp) +
+        " leżeć poza obszarem drukowania."_cp;
     const int answer = alert(rt::console(), message, {"Powrót"_cp, "Domyślny"_cp, "Zatwierdź"_cp}, 3);
     if (answer == 1) {
         for (const auto& c : checks) set_at(config, c.item, before[static_cast<std::size_t>(c.item - 1)]);
@@ -543,12 +596,8 @@ int printer_list_form(int mode) {
             change_kind(static_cast<int>(kind.number()));
             update_current();
             return -1;
-        case kAdd:
-            WINADDPRN();
-            return -1;
-        case kDelete:
-            WINDELPRN();
-            return -1;
+        case kAdd: WINADDPRN(); return -1;
+        case kDelete: WINDELPRN(); return -1;
         case kConfigure: WINPRNSETPARAM(pos, name, 9); break;
         case kTestReport: WINTSTRPT(); break;
         case kTestForm: WINTSTFRM(); break;
@@ -660,13 +709,12 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
             " znaków trybu podstawowego"_cp));
         f.push_back(number_field(
             var(prn::kLines), "DLUG", "99999", "                Długość strony: "_cp, 4, 0,
-            [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 5; }, "_PRNLENGTH",
-            " linii"));
-        f.push_back(check_box_field(var(prn::kAutoFeed), 5, 0, "Automatyczne podawanie papieru: ",
-                                    CheckBoxText::Before, [installed](BGet&, bool) { return !installed; },
-                                    "_PRNFANFOL"));
-        f.push_back(check_box_field(var(prn::kEject), 6, 0, "  Wysunięcie strony po wydruku: "_cp,
-                                    CheckBoxText::Before, {}, "_PRNEJECT"));
+            [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 5; }, "_PRNLENGTH", " linii"));
+        f.push_back(check_box_field(
+            var(prn::kAutoFeed), 5, 0, "Automatyczne podawanie papieru: ", CheckBoxText::Before,
+            [installed](BGet&, bool) { return !installed; }, "_PRNFANFOL"));
+        f.push_back(check_box_field(var(prn::kEject), 6, 0, "  Wysunięcie strony po wydruku: "_cp, CheckBoxText::Before,
+                                    {}, "_PRNEJECT"));
         f.push_back(action_button("Test raportu", kTest, action, 8, 0));
         f.push_back(action_button("Test formularza", kForm, action, 8, 16));
         f.push_back(BUTTONOK({}, {}, 8, 35));
@@ -676,14 +724,18 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
                                 text_at(cfg, prn::kFont).find(".TTF") != std::string::npos);
         Value folder(rt::fmt::padr(text_at(cfg, 29), 64));
         ButtonSpec builtin;
-        builtin.display = [&from_file] { return std::string(from_file.logical() ? "( )" : "(■)"_cp) + " Czcionki wbudowane"; };
+        builtin.display = [&from_file] {
+            return std::string(from_file.logical() ? "( )" : "(■)"_cp) + " Czcionki wbudowane";
+        };
         builtin.kind = ButtonKind::Radio;
         builtin.action = [&from_file](BGet&) {
             from_file = Value(false);
             return Value(true);
         };
         ButtonSpec ttf = builtin;
-        ttf.display = [&from_file] { return std::string(from_file.logical() ? "(■)"_cp : "( )") + " Czcionki z pliku ttf"; };
+        ttf.display = [&from_file] {
+            return std::string(from_file.logical() ? "(■)"_cp : "( )") + " Czcionki z pliku ttf";
+        };
         ttf.col = 30;
         ttf.action = [&from_file](BGet&) {
             from_file = Value(true);
@@ -693,7 +745,8 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         f.push_back(BUTTONNEW(ttf));
         f.push_back(display([] { return std::string(80, '-'); }, 1));
         f.push_back(display([] { return std::string("Czcionki wbudowane"); }, 2));
-        const std::pair<int, const char*> builtins[] = {{prn::kFont, "Podstawowa: "}, {27, "Pogrubiona: "}, {28, " Pochylona: "}};
+        const std::pair<int, const char*> builtins[] = {
+            {prn::kFont, "Podstawowa: "}, {27, "Pogrubiona: "}, {28, " Pochylona: "}};
         int r = 3;
         for (const auto& [item, label] : builtins) {
             BGetRef d = dropdown_button(pdf_font_list(), rt::GetSetBlock::of(var(item)), r++, 0);
@@ -703,7 +756,8 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         }
         f.push_back(display([] { return std::string(80, '-'); }, 6));
         f.push_back(display([] { return std::string("Czcionki z pliku"); }, 7));
-        const std::pair<int, const char*> files[] = {{prn::kFont, "Podstawowa"}, {27, "Pogrubiona"}, {28, " Pochylona"}};
+        const std::pair<int, const char*> files[] = {
+            {prn::kFont, "Podstawowa"}, {27, "Pogrubiona"}, {28, " Pochylona"}};
         r = 8;
         for (const auto& [item, label] : files) {
             ButtonSpec b;
@@ -727,11 +781,13 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 12, 0);
         o->ext.prompt = "                    Orientacja: ";
         f.push_back(o);
-        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, {}, "    Domyślny folder plików PDF: "_cp,
-                             "", "", {}, 13, 0));
+        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, {},
+                             "    Domyślny folder plików PDF: "_cp, "", "", {}, 13, 0));
         f.push_back(display([] { return std::string("Marginesy (w punktach)"); }, 14));
-        const std::pair<int, const char*> margins[] = {
-            {prn::kLeftMargin, " Lewy: "}, {prn::kRightMargin, "Prawy: "}, {prn::kTopMargin, "Górny: "}, {prn::kBottomMargin, "Dolny: "}};
+        const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
+                                                       {prn::kRightMargin, "Prawy: "},
+                                                       {prn::kTopMargin, "Górny: "},
+                                                       {prn::kBottomMargin, "Dolny: "}};
         int mc = 0;
         for (const auto& [item, label] : margins) {
             f.push_back(number_field(var(item), "MARG", "9999", rt::utf8_to_cp852(label), 15, mc));
@@ -852,7 +908,8 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
     add("Początek testu"_cp);
     add("Data i godzina: " + rt::fmt::dtoc(rt::Date::today(), rt::settings()) + " " +
         rt::fmt::time_text(std::floor(rt::fmt::seconds_now())));
-    add("Drukarka: " + text_at(c, prn::kName) + ", użytkownik: "_cp + USER_IDENT() + ", stanowisko: " + computer_name());
+    add("Drukarka: " + text_at(c, prn::kName) + ", użytkownik: "_cp + USER_IDENT() +
+        ", stanowisko: " + computer_name());
     add("Zestaw znaków: "_cp + (kind == prn::kKindPdf ? std::string(20, '*') : charset_name(int_at(c, prn::kCharSet))));
     if (kind == prn::kKindRaw) {
         add("Sterownik: " + printer_module().code(1));
@@ -860,14 +917,16 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
             add(printer_module().code(code) + "wydruk w trybie " + std::to_string(cpi) + " CPI");
         lines.back() += printer_module().code(7);
     } else {
-        add("     Czcionka: " + text_at(c, prn::kFont) + "         Margines lewy: " + right(int_at(c, prn::kLeftMargin), 4));
-        add("     Wielkość: "_cp + right(int_at(c, prn::kPoints), 3) + "          Margines prawy: " +
-            right(int_at(c, prn::kRightMargin), 4));
+        add("     Czcionka: " + text_at(c, prn::kFont) +
+            "         Margines lewy: " + right(int_at(c, prn::kLeftMargin), 4));
+        add("     Wielkość: "_cp + right(int_at(c, prn::kPoints), 3) +
+            "          Margines prawy: " + right(int_at(c, prn::kRightMargin), 4));
         add("    Szerokość: "_cp + right(int_at(c, prn::kCpi), 3) + "          Margines górny: "_cp +
             right(int_at(c, prn::kTopMargin), 4));
         add("                             Margines dolny: " + right(int_at(c, prn::kBottomMargin), 4));
         for (const char* density : {"~~W10   ", "~~W12   ", "~~W17   ", "~~W20   "})
-            add(std::string(density) + "symulacja wydruku w ~~BON    pogrubionym ~~ION   oraz pochylonym~~IOFF   trybie 10 CPI~~BOFF  ");
+            add(std::string(density) +
+                "symulacja wydruku w ~~BON    pogrubionym ~~ION   oraz pochylonym~~IOFF   trybie 10 CPI~~BOFF  ");
         add("~~W" + rt::fmt::padr(std::to_string(int_at(c, prn::kCpi, 10)), 5));
     }
     add("Wyliczona maksymalna szerokość strony: "_cp + right(page_cols, 3));
@@ -941,10 +1000,12 @@ bool WINASSISTRPT() {
     p.set_line_height(p.font_char_height());
     WINTSTRPT();
     const int cols = p.max_col() + 1, rows = p.max_row() + 1;
-    Value left = Value::integer(1), rightc = Value::integer(cols), top = Value::integer(1), bottom = Value::integer(rows);
+    Value left = Value::integer(1), rightc = Value::integer(cols), top = Value::integer(1),
+          bottom = Value::integer(rows);
     AlertArgs a;
-    a.message = "Proszę spojrzeć na wydruk strony testowej i podać numery kolumn,;oraz wierszy, które są wyraźnie "
-                "wydrukowane na stronie."_cp;
+    a.message =
+        "Proszę spojrzeć na wydruk strony testowej i podać numery kolumn,;oraz wierszy, które są wyraźnie "
+        "wydrukowane na stronie."_cp;
     a.fields = {number_field(left, "LK", "999", " Lewa kolumna: ", 0, 0),
                 number_field(rightc, "PK", "999", "Prawa kolumna: ", 1, 0),
                 number_field(top, "GW", "999", " Górny wiersz: "_cp, 2, 0),
@@ -965,10 +1026,11 @@ bool WINASSISTRPT() {
                 number_field(mb, "MB", "9999", "Dolny margines: ", 3, 0),
                 BUTTONNEW(ButtonSpec{.caption = "Zatwierdź"_cp,
                                      .display = {},
-                                     .action = [](BGet& g) {
-                                         g.exit_state = rt::ExitState::Write;
-                                         return Value();
-                                     },
+                                     .action =
+                                         [](BGet& g) {
+                                             g.exit_state = rt::ExitState::Write;
+                                             return Value();
+                                         },
                                      .help_name = {},
                                      .row = 5,
                                      .col = 0,

@@ -244,8 +244,7 @@ int WINPRNSREAD() {
     s.list.clear();
     int done = 0;
     for (const std::string& d : devices) {
-        if (has_console())
-            ODOMETERYY(rt::console(), 8, static_cast<double>(devices.size()), done, d);
+        if (has_console()) ODOMETERYY(rt::console(), 8, static_cast<double>(devices.size()), done, d);
         ++done;
         PrinterConfig cfg = PrinterModule::default_config();
         if (WINPRNINITCONFIG(d, cfg)) s.list.push_back(std::move(cfg));
@@ -266,9 +265,10 @@ namespace hr {
 
 const std::vector<std::string>& pdf_builtin_fonts() {
     static const std::vector<std::string> fonts = {
-        "Courier",     "Courier-Bold",          "Courier-Oblique", "Courier-BoldOblique", "Helvetica",
-        "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman", "Times-Bold",
-        "Times-Italic", "Times-BoldItalic",    "Symbol",          "ZapfDingbats"};
+        "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+        "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+        "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+        "Symbol",      "ZapfDingbats"};
     return fonts;
 }
 
@@ -646,8 +646,7 @@ void SYSTEMPRNRESTORE() {
 
 namespace {
 
-const rt::StateReset printer_list_reset("printing: printer list",
-                                        [] { printer_list_state() = PrinterListState{}; });
+const rt::StateReset printer_list_reset("printing: printer list", [] { printer_list_state() = PrinterListState{}; });
 
 }  // namespace
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "printing/printer_module.hpp"
+#include "printing/printer_text.hpp"
 #include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/printer_list.hpp"
 #include "printing/printers/printers_cfg.hpp"
 #include "printing/printers/report_options.hpp"
-#include "printing/printer_module.hpp"
-#include "printing/printer_text.hpp"
-#include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/args.hpp"
+#include "runtime/xbase/memvar.hpp"
 
 namespace hr {
 
@@ -180,7 +180,8 @@ void register_printers_functions(rt::FunctionRegistry& r) {
     r.add("TSTDEVOUT", [](Args) { return Value(TSTDEVOUT()); });
     r.add("WINFONTSLIST", [](Args a) {
         Value out = Value::array(0);
-        for (const std::string& f : WINFONTSLIST(text_or(a, 0), int_or(a, 1, 238))) out.array_items().push_back(Value(f));
+        for (const std::string& f : WINFONTSLIST(text_or(a, 0), int_or(a, 1, 238)))
+            out.array_items().push_back(Value(f));
         return out;
     });
     r.add("WINOEMFONTSLIST", [](Args a) {
@@ -207,7 +208,8 @@ void register_printers_functions(rt::FunctionRegistry& r) {
     });
     r.add("DEFWYDS", action<DEFWYDS>);
     r.add("DEFWYDF", action<DEFWYDF>);
-    r.add("DEFWYDF1", [](Args a) { return Value(DEFWYDF1(static_cast<std::size_t>(std::max(1, int_or(a, 0, 1)) - 1))); });
+    r.add("DEFWYDF1",
+          [](Args a) { return Value(DEFWYDF1(static_cast<std::size_t>(std::max(1, int_or(a, 0, 1)) - 1))); });
     r.add("DEFWYDF2", [](Args a) {
         DEFWYDF2(static_cast<std::size_t>(std::max(1, int_or(a, 0, 1)) - 1));
         return Value();
@@ -252,13 +254,10 @@ void register_printers_functions(rt::FunctionRegistry& r) {
     r.add("SETONEDOCUMENT", [](Args a) { return Value(SETONEDOCUMENT(arg(a, 0))); });
     r.add("WYDLIBSUM", [](Args a) { return Value(WYDLIBSUM(arg(a, 0))); });
     r.add("SETFONT", [](Args a) { return SETFONT(arg(a, 0)); });
-    r.add("RECALCLEFTMARGIN",
-          [](Args a) { return Value::number(RECALCLEFTMARGIN(arg(a, 0), num_or(a, 1, 0))); });
+    r.add("RECALCLEFTMARGIN", [](Args a) { return Value::number(RECALCLEFTMARGIN(arg(a, 0), num_or(a, 1, 0))); });
     r.add("RECALCTOPMARGIN", [](Args a) { return Value::number(RECALCTOPMARGIN(arg(a, 0), num_or(a, 1, 0))); });
-    r.add("RECALCRIGHTMARGIN",
-          [](Args a) { return Value::number(RECALCRIGHTMARGIN(arg(a, 0), num_or(a, 1, 0))); });
-    r.add("RECALCBOTTOMMARGIN",
-          [](Args a) { return Value::number(RECALCBOTTOMMARGIN(arg(a, 0), num_or(a, 1, 0))); });
+    r.add("RECALCRIGHTMARGIN", [](Args a) { return Value::number(RECALCRIGHTMARGIN(arg(a, 0), num_or(a, 1, 0))); });
+    r.add("RECALCBOTTOMMARGIN", [](Args a) { return Value::number(RECALCBOTTOMMARGIN(arg(a, 0), num_or(a, 1, 0))); });
     r.add("WINSUPERSCRIPT", [](Args a) {
         WINSUPERSCRIPT(flag_of(a, 1));
         return Value();

@@ -14,8 +14,8 @@
 namespace hr {
 
 struct DotDriverFile {
-    std::vector<int> label_numbers;  // line 1
-    std::vector<std::string> labels;  // line 2
+    std::vector<int> label_numbers;                 // line 1
+    std::vector<std::string> labels;                // line 2
     std::vector<std::vector<std::string>> drivers;  // fields of each driver line, trimmed
 };
 

@@ -13,10 +13,10 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/settings.hpp"
 #include "runtime/format/strings.hpp"
-#include "runtime/state/state_reset.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/state/state_reset.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -160,7 +160,11 @@ std::optional<FilterRow> dew_row_from_text(std::string_view t) {
     r.relation = std::string(t.substr(7, 2));
     const std::string value(t.substr(10));
     switch (t[9]) {
-        case 'N': r.value = Value::number(std::atof(value.c_str()), value.find('.') == std::string::npos ? 0 : static_cast<int>(value.size() - value.find('.') - 1)); break;
+        case 'N':
+            r.value = Value::number(
+                std::atof(value.c_str()),
+                value.find('.') == std::string::npos ? 0 : static_cast<int>(value.size() - value.find('.') - 1));
+            break;
         case 'D': r.value = Value(rt::fmt::ctod(value, rt::settings())); break;
         default: r.value = Value(value); break;
     }

@@ -13,10 +13,10 @@ namespace hr {
 
 // One condition row of the filter editor.
 struct FilterRow {
-    int column = 0;        // into the columns (1-based); 0 ends the rows
-    std::string relation;  // two characters: "= ", "# ", "> ", "< ", ">=", "<=", "$ "
-    rt::Value value;       // text, number or date ("$ " on a date: the month number)
-    char join = ' ';       // '&' and, 'U' or, ' ' none
+    int column = 0;           // into the columns (1-based); 0 ends the rows
+    std::string relation;     // two characters: "= ", "# ", "> ", "< ", ">=", "<=", "$ "
+    rt::Value value;          // text, number or date ("$ " on a date: the month number)
+    char join = ' ';          // '&' and, 'U' or, ' ' none
     std::string left, right;  // "", "(" or "(("; "", ")" or "))"
 };
 
@@ -39,10 +39,10 @@ std::vector<std::string> FLT2NPOCZ(const std::vector<FilterRow>& rows, const Fil
 
 // An options set: what a standard file ("dew_*" variables of a .DEW file) keeps.
 struct ReportOptionsSet {
-    std::string type;  // DEW_WERS
-    std::string sort = "1";  // DEW_SORT
-    std::string filter;      // DEW_FILTR
-    std::string sum = "NIE";  // DEW_SUM
+    std::string type;             // DEW_WERS
+    std::string sort = "1";       // DEW_SORT
+    std::string filter;           // DEW_FILTR
+    std::string sum = "NIE";      // DEW_SUM
     bool case_sensitive = false;  // DEW_FCASE
     std::vector<FilterRow> rows;  // DEW_FIL1 ... and "!" after the last
 };

@@ -6,19 +6,19 @@
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
 #include "printing/printer_module.hpp"
+#include "printing/printer_services.hpp"
 #include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/report_options.hpp"
-#include "printing/printer_services.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -81,8 +81,8 @@ Value column_value(const OptionsScreen& s, int column) {
 
 const std::vector<std::pair<std::string, std::string>>& relations() {
     static const std::vector<std::pair<std::string, std::string>> r = {
-        {"= ", "=  równe  "},          {"# ", "#  nierówne      "},        {"> ", ">  większe    "},
-        {"< ", "<  mniejsze   "},      {">=", ">= większe równe         "}, {"<=", "<= mniejsze równe        "}};
+        {"= ", "=  równe  "},     {"# ", "#  nierówne      "},         {"> ", ">  większe    "},
+        {"< ", "<  mniejsze   "}, {">=", ">= większe równe         "}, {"<=", "<= mniejsze równe        "}};
     return r;
 }
 
@@ -132,8 +132,7 @@ void PINFORM(int /*n*/) {
     box(5, "Standard: " + s->standard);
     box(7, "Typ: " + type_name);
     box(9, "Uporządk.wg.: "_cp + sort_name);
-    box(11, s->screen ? "Podsumowanie: " + s->set.sum
-                      : "Zbiór: "_cp + text_of(printer_module().item(prn::kDevice)));
+    box(11, s->screen ? "Podsumowanie: " + s->set.sum : "Zbiór: "_cp + text_of(printer_module().item(prn::kDevice)));
     box(13, "Waluta: ");
     // The filter box on the left.
     say(3, 1, rt::fmt::padr("F I L T R", 40));
@@ -260,7 +259,9 @@ bool DEFWYDF1(std::size_t index) {
         if (picture.empty()) picture = width > 40 ? "@XS40" : "";
     }
     AlertArgs a;
-    a.fields = {ALERTGET(rt::GetSetBlock::of(edited), "WARUNEK", picture, {}, {}, s->columns.names[static_cast<std::size_t>(r.column - 1)] + " " + r.relation, "", "_WO_WARUNE")};
+    a.fields = {ALERTGET(rt::GetSetBlock::of(edited), "WARUNEK", picture, {}, {},
+                         s->columns.names[static_cast<std::size_t>(r.column - 1)] + " " + r.relation, "",
+                         "_WO_WARUNE")};
     CMT(c, "Wprowadź zawartość pola i zatwierdź klawiszem Enter."_cp);
     if (MYALERT(c, a) != 1) return false;
     r.value = edited.is_text() ? Value(trim(edited.text())) : edited;
@@ -416,11 +417,24 @@ bool OBWYDR() {
     PINFORM(0);
     KeyBarArgs bar;
     bar.row = 1;
-    bar.labels = {Value("Wykonaj"), Value("Standard"), Value("Filtr"), Value("Uporządkowanie"_cp), Value("Typ"),
-                  Value("Zapis"), Value(s.screen ? "Podsumowanie" : "Parametry"), Value("Waluta"),
+    bar.labels = {Value("Wykonaj"),
+                  Value("Standard"),
+                  Value("Filtr"),
+                  Value("Uporządkowanie"_cp),
+                  Value("Typ"),
+                  Value("Zapis"),
+                  Value(s.screen ? "Podsumowanie" : "Parametry"),
+                  Value("Waluta"),
                   Value("Rezygnacja")};
-    bar.help = {"_WO_WYKONA", "_WO_STANDA", "_WO_FILTR", "_WO_PORZĄD"_cp, "_WO_TYP", "_WO_ZAPIS",
-                s.screen ? "_WO_PODSUM" : "_WO_PARAME", "_WO_WALUTA", "_WO_REZYGN"};
+    bar.help = {"_WO_WYKONA",
+                "_WO_STANDA",
+                "_WO_FILTR",
+                "_WO_PORZĄD"_cp,
+                "_WO_TYP",
+                "_WO_ZAPIS",
+                s.screen ? "_WO_PODSUM" : "_WO_PARAME",
+                "_WO_WALUTA",
+                "_WO_REZYGN"};
     bool run = false;
     for (;;) {
         const int choice = HACHOICE(c, bar);
@@ -446,7 +460,8 @@ bool OBWYDR() {
         DEFWYDZ("");
         rt::memvars().declare_private("NZ") = Value(s.set.type);
         const int sort = std::atoi(s.set.sort.c_str());
-        if (sort >= 1 && sort <= static_cast<int>(s.sorts.size()) && !trim(s.sorts[static_cast<std::size_t>(sort - 1)]).empty())
+        if (sort >= 1 && sort <= static_cast<int>(s.sorts.size()) &&
+            !trim(s.sorts[static_cast<std::size_t>(sort - 1)]).empty())
             table().set_order(sort);
         CMT(c, "Zakładanie filtra..."_cp);
         const std::string master = trim(text_var("MASTER_FILTR"));

@@ -110,7 +110,8 @@ void OutputDevice::print(std::string_view bytes, const char* operation) {
     // printer to a file), and the bytes not yet written go out again.
     while (!bytes.empty() && !sink_) {
         ErrorInfo e;
-        if (!fd_ && !port_name_.empty() && !port_fd_) port_fd_ = fs::Fd(::open(port_name_.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!fd_ && !port_name_.empty() && !port_fd_)
+            port_fd_ = fs::Fd(::open(port_name_.c_str(), O_WRONLY | O_CLOEXEC));
         const int out = fd_ ? fd_.get() : port_fd_.get();
         if (out < 0) {
             // No print file and no printer port that opens.

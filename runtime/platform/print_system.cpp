@@ -220,7 +220,8 @@ public:
         if (!info.info) return std::nullopt;
         DocumentDefaults out;
         if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.d, info.info, CUPS_ORIENTATION))
-            out.landscape = ippGetInteger(a, 0) == IPP_ORIENT_LANDSCAPE || ippGetInteger(a, 0) == IPP_ORIENT_REVERSE_LANDSCAPE;
+            out.landscape =
+                ippGetInteger(a, 0) == IPP_ORIENT_LANDSCAPE || ippGetInteger(a, 0) == IPP_ORIENT_REVERSE_LANDSCAPE;
         if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.d, info.info, "printer-resolution")) {
             int y = 0;
             ipp_res_t units = IPP_RES_PER_INCH;

@@ -129,7 +129,8 @@ TEST_F(ReportMenu, EscAtOnceIsFalse) {
 
 TEST_F(ReportMenu, PrinterChoiceAndAnEmptyPrinterListDoNotCount) {
     // "Drukarki..." (its question left with Esc), then "Drukarka" with an empty printer list.
-    input().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10, key::Esc});
+    input().push_keys(
+        {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10, key::Esc});
     input().push_keys({key::Up, key::Up, key::Up, key::Up, key::Up, key::Enter, key::F10, key::Enter, key::Esc});
     EXPECT_FALSE(hr::WYDRUK());
     ASSERT_EQ(shots.size(), 2u);

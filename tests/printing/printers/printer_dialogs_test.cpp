@@ -32,14 +32,13 @@ protected:
     void SetUp() override {
         hr::INITDEFPRMS();
         hr::session().user = "JAN";
-        queues = printtest::install_fake_queue(
-            "Biuro", rt::platform::PrintMedia{.name = "iso_a4_210x297mm",
-                                              .width_mm = 210,
-                                              .length_mm = 297,
-                                              .left_mm = 4.2,
-                                              .right_mm = 4.2,
-                                              .top_mm = 4.2,
-                                              .bottom_mm = 4.2});
+        queues = printtest::install_fake_queue("Biuro", rt::platform::PrintMedia{.name = "iso_a4_210x297mm",
+                                                                                 .width_mm = 210,
+                                                                                 .length_mm = 297,
+                                                                                 .left_mm = 4.2,
+                                                                                 .right_mm = 4.2,
+                                                                                 .top_mm = 4.2,
+                                                                                 .bottom_mm = 4.2});
         c().set_key(key::F10, [this](const rt::KeyCallContext&) {
             std::string s;
             for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
@@ -126,10 +125,22 @@ TEST_F(PrinterDialogs, MarginQuestion) {
         int left_after, right_after;
     };
     const Case cases[] = {
-        {"one side, back", 0, 10, {key::F10, key::Left, key::Left, key::Enter},
-         "Margines lewy może leżeć poza obszarem drukowania.", false, 7, 10},
-        {"two sides, default", 0, 0, {key::F10, key::Left, key::Enter},
-         "Marginesy lewy, prawy mogą leżeć poza obszarem drukowania.", true, 5, 5},
+        {"one side, back",
+         0,
+         10,
+         {key::F10, key::Left, key::Left, key::Enter},
+         "Margines lewy może leżeć poza obszarem drukowania.",
+         false,
+         7,
+         10},
+        {"two sides, default",
+         0,
+         0,
+         {key::F10, key::Left, key::Enter},
+         "Marginesy lewy, prawy mogą leżeć poza obszarem drukowania.",
+         true,
+         5,
+         5},
         {"confirmed as they are", 0, 10, {key::F10, key::Enter}, "Margines lewy może", true, 0, 10},
     };
     for (const Case& c : cases) {

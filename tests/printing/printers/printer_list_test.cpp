@@ -138,18 +138,18 @@ TEST_F(PrinterList, ConnectionRule) {
     const Case cases[] = {
         {"HP LaserJet 1020 (z 12)", "HP LaserJet 1020 (z 7)", true},
         {"HP LaserJet sesja1", "HP LaserJet sesja2", true},
-        {"HP LaserJet sesja1", "HP LaserJet sesja1", false},   // the same name
-        {"HP LaserJet sesja1", "HP Deskjet sesja2", false},    // an earlier word differs
+        {"HP LaserJet sesja1", "HP LaserJet sesja1", false},    // the same name
+        {"HP LaserJet sesja1", "HP Deskjet sesja2", false},     // an earlier word differs
         {"HP LaserJet sesja1", "HP LaserJet x sesja2", false},  // other number of words
-        {"Kadry", "Biuro", false},                             // one word each
+        {"Kadry", "Biuro", false},                              // one word each
     };
     for (const Case& c : cases)
         EXPECT_EQ(hr::same_printer_other_connection(c.stored, c.system), c.match) << c.stored << " / " << c.system;
 }
 
 TEST_F(PrinterList, MatchingReplacesTheNameWhenTheFlagIsOn) {
-    queues->dests["HP LaserJet sesja7"] = {.name = "HP LaserJet sesja7", .accepting = true, .is_default = false,
-                                           .reason = {}};
+    queues->dests["HP LaserJet sesja7"] = {
+        .name = "HP LaserJet sesja7", .accepting = true, .is_default = false, .reason = {}};
     store({config_named("HP LaserJet sesja1", "HP LaserJet sesja1", 0, true)});
     rt::memvars().declare_public("FLAGPRNSNCHR") = Value(true);
     hr::PRNGETCONFIG();
@@ -209,8 +209,8 @@ TEST_F(PrinterList, PageFittingAndQuality) {
     auto tiny = [](int points, int cpi) { return std::pair<int, int>{10 + points, 2 * cpi}; };
     EXPECT_EQ(hr::fit_page(14, 10, tiny), (std::pair<int, int>{3, 20}));
 
-    for (const auto& [dpi, q] : std::vector<std::pair<int, int>>{{300, 300}, {600, 600}, {720, 720}, {1200, 1200},
-                                                                  {0, 600}, {150, 600}, {2400, 600}})
+    for (const auto& [dpi, q] : std::vector<std::pair<int, int>>{
+             {300, 300}, {600, 600}, {720, 720}, {1200, 1200}, {0, 600}, {150, 600}, {2400, 600}})
         EXPECT_EQ(hr::print_quality_of(dpi), q) << dpi;
 }
 

@@ -20,9 +20,9 @@ TEST_F(PrintersProgram, TheAdministratorsPrinterList) {
     t.keys("2", 600);
     ASSERT_TRUE(t.wait_for("Parametry wydruków")) << t.pane();
     const std::string dialog = t.pane();
-    for (const char* text : {"                         Drukarka: [Drukarka wirtualna",
-                             "         Zainstalowana w systemie: [X]", "                  Drukarka igłowa: (■)",
-                             "Zastąp systemowymi", "Dopisz", "Zapisz"})
+    for (const char* text :
+         {"                         Drukarka: [Drukarka wirtualna", "         Zainstalowana w systemie: [X]",
+          "                  Drukarka igłowa: (■)", "Zastąp systemowymi", "Dopisz", "Zapisz"})
         EXPECT_NE(dialog.find(text), std::string::npos) << text << "\n" << dialog;
 
     // "Dopisz" (the tenth control): the PDF emulator, its identifier; then "Zapisz" (PgDn).

@@ -6,7 +6,6 @@
 
 #include "../print_system_fake.hpp"
 #include "../printing_fixture.hpp"
-#include "support/installation.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
@@ -17,6 +16,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "support/installation.hpp"
 
 namespace {
 
@@ -79,8 +79,9 @@ TEST_F(RawPrinter, DriverFileCases) {
         std::size_t columns;
         std::string code3, code5;
     };
-    const std::string head = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\n"
-                             "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z\n";
+    const std::string head =
+        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26\n"
+        "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z\n";
     const Case cases[] = {
         {"a ten-field line gets empty codes up to 26", head + "D,d,1,2,3,4,5,6,7,8\n", "D", true, 26, "\x01", "\x03"},
         {"a prefix of two names finds the first", head + "AB1,x,65\nAB2,y,66\n", "AB", true, 26, "A", ""},

@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(ReportOptions, ParenthesesMustBalance) {
-    std::vector<hr::FilterRow> rows = {row(1, "= ", Value("A"), '&', "(("), row(2, "> ", Value::integer(1), ' ', "", "))")};
+    std::vector<hr::FilterRow> rows = {row(1, "= ", Value("A"), '&', "(("),
+                                       row(2, "> ", Value::integer(1), ' ', "", "))")};
     EXPECT_TRUE(hr::SPRNAW(rows));
     rows[1].right = ")";
     const std::string shot = alert_text([&] { EXPECT_FALSE(hr::SPRNAW(rows)); });
@@ -80,7 +81,8 @@ TEST_F(ReportOptions, ExpressionOfEachRelationAndType) {
     rt::settings().century = true;
     for (const Case& c : cases) EXPECT_EQ(hr::SYNFILTR({c.r}, kColumns, c.case_sensitive), c.expected);
 
-    const std::vector<hr::FilterRow> rows = {row(1, "= ", Value("A"), '&', "("), row(2, "> ", Value::integer(1), 'U', "", ")"),
+    const std::vector<hr::FilterRow> rows = {row(1, "= ", Value("A"), '&', "("),
+                                             row(2, "> ", Value::integer(1), 'U', "", ")"),
                                              row(2, "< ", Value::integer(9))};
     EXPECT_EQ(hr::SYNFILTR(rows, kColumns, true), "(NAZWISKO= \"A\".and.KWOTA>1).or.KWOTA<9");
 }
@@ -95,7 +97,8 @@ TEST_F(ReportOptions, AValueWithBothQuotesStaysOneLiteral) {
 }
 
 TEST_F(ReportOptions, DescriptionLinesForTheReportHead) {
-    const std::vector<hr::FilterRow> rows = {row(1, "= ", Value("kow"), '&', "("), row(2, "> ", Value::integer(5), 'U', "", ")"),
+    const std::vector<hr::FilterRow> rows = {row(1, "= ", Value("kow"), '&', "("),
+                                             row(2, "> ", Value::integer(5), 'U', "", ")"),
                                              row(2, "< ", Value::integer(9))};
     const std::vector<std::string> lines = hr::FLT2NPOCZ(rows, kColumns);
     ASSERT_EQ(lines.size(), 3u);

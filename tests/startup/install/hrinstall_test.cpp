@@ -164,7 +164,9 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
         EXPECT_EQ(d->labels.size(), 22u) << name;
     }
     EXPECT_EQ(hr::find_dot_driver(cfg, "")->codes[4].text(), "\r\n");
-    EXPECT_EQ(hr::find_dot_driver(cfg, "ESCP")->codes[10].text(), "\x1b" "E");
+    EXPECT_EQ(hr::find_dot_driver(cfg, "ESCP")->codes[10].text(),
+              "\x1b"
+              "E");
     EXPECT_EQ(hr::find_dot_driver(cfg, "HTML")->codes[2].text(),
               "<html><head><meta charset=windows-1250></head><body><pre>");
 

@@ -461,8 +461,14 @@ bool OBWYDR() {
         rt::memvars().declare_private("NZ") = Value(s.set.type);
         const int sort = std::atoi(s.set.sort.c_str());
         if (sort >= 1 && sort <= static_cast<int>(s.sorts.size()) &&
-            !trim(s.sorts[static_cast<std::size_t>(sort - 1)]).empty())
-            table().set_order(sort);
+            !trim(s.sorts[static_cast<std::size_t>(sort - 1)]).empty()) {
+            try {
+                rt::ProtectedSection guard;
+                table().set_order(sort);
+            } catch (const rt::Error&) {
+                // The report has no index of that number: its order stays.
+            }
+        }
         CMT(c, "Zakładanie filtra..."_cp);
         const std::string master = trim(text_var("MASTER_FILTR"));
         const std::string own = trim(s.set.filter);

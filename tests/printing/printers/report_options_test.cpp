@@ -5,10 +5,12 @@
 #include "../printing_fixture.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printers/report_options.hpp"
+#include "printing/report_run.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memvar.hpp"
 
 namespace {
 
@@ -157,6 +159,38 @@ TEST_F(ReportOptions, AStandardWhoseFilterFailsOrTypeIsUnknownIsNotTaken) {
     }
     EXPECT_TRUE(std::filesystem::exists(dir() / "RAPDEMO.DBF"));
     EXPECT_FALSE(hr::load_report_standard("BRAK.DEW", {}));
+}
+
+TEST_F(ReportOptions, TheScreenBuildsAFilterAndRunsWithIt) {
+    make_table(5);
+    rt::Memvars& mv = rt::memvars();
+    auto texts = [](std::initializer_list<const char*> items) {
+        Value a = Value::array(0);
+        for (const char* i : items) a.array_items().push_back(Value(i));
+        return a;
+    };
+    mv.declare_private("TNAE") = texts({"Numer", "Nazwa"});
+    mv.declare_private("TNAZ") = texts({"NR", "NAZWA"});
+    mv.declare_private("TPIK") = texts({"999", "@!"});
+    mv.declare_private("TTYP") = texts({"A", "B"});
+    mv.declare_private("TOPTYP") = texts({"Pelny", "Skrocony"});
+    mv.declare_private("TINF") = texts({"", ""});
+    mv.declare_private("TSORT") = texts({"Numer"});
+    mv.declare_private("ZBD") = Value("RAP");
+    mv.declare_private("T") = Value("D");
+    // "Filtr": a new row, column "Numer", relation ">", value 3; End builds the filter. "Typ": the second.
+    // "Wykonaj" saves the default standard and sets the filter.
+    input().push_keys({key::Right, key::Right, key::Enter, key::Enter, key::Down, key::Down, key::Enter});
+    input().push_text("3");
+    input().push_keys({key::Enter, key::End});
+    input().push_keys({key::Right, key::Right, key::Enter, key::Down, key::Enter});
+    input().push_keys({key::Home, key::Enter});
+    EXPECT_TRUE(hr::OBWYDR());
+    EXPECT_EQ(table().filter(), "NR> 3");
+    EXPECT_EQ(mv.find("NZ")->text(), "B");
+    EXPECT_TRUE(std::filesystem::exists(dir() / "RAP.DEW"));
+    ASSERT_EQ(hr::JAKIFILTR().size(), 1u);
+    EXPECT_EQ(hr::JAKIFILTR()[0], " Numer>   3 ");
 }
 
 TEST_F(ReportOptions, CodeChooserOffersTheTokenLabels) {

@@ -554,7 +554,7 @@ int printer_list_form(int mode) {
     a.fields = {
         switching_dropdown(names, chosen, 0, 0, "TEST", "                         Drukarka: ", kSwitch, action),
         display([name] { return "         Zainstalowana w systemie: " + ISPRNINWIN(name); }, 1),
-        check_box_field(is_default, 2, 0, "              Domyślna w Win KELP: "),
+        check_box_field(is_default, 2, 0, "              Domyślna w Win KELP: "_cp),
         radio("             Drukarka standardowa: ", kind, prn::kKindStd, 3, action, kKind),
         radio("                  Drukarka igłowa: "_cp, kind, prn::kKindRaw, 4, action, kKind),
         radio("           Wirtualna drukarka PDF: ", kind, prn::kKindPdf, 5, action, kKind),
@@ -934,7 +934,7 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
     add(" Poniżej widoczna jest szerokość strony dla zdefiniowanych parametrów"_cp);
     for (const std::string& r : WINTSTPRNWIDTH(page_cols)) lines.push_back(r);
     lines.push_back(std::string(static_cast<std::size_t>(std::max(page_cols, 1)), '='));
-    add(" Polskie czcionki, tabulacja i wyrównanie");
+    add(" Polskie czcionki, tabulacja i wyrównanie"_cp);
     add(std::string(40, '='));
     add("|ąćęłńóśżź   |ĄĆĘŁŃÓŚŻŹ   |01234567890 |"_cp);
     add("| 123.123,123|     123,123|       0,123|");

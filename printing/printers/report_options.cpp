@@ -12,6 +12,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/settings.hpp"
+#include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -71,7 +72,7 @@ bool SPRLUB(std::vector<FilterRow>& rows) {
 
 std::string filter_literal(const Value& value) {
     if (value.is_date()) return "ctod(\"" + rt::fmt::dtoc(value.date(), rt::settings()) + "\")";
-    if (value.is_number()) return trim(text_of(value));
+    if (value.is_number()) return rt::fmt::str_trimmed(value.num(), rt::settings());
     const std::string t = value.is_text() ? value.text() : text_of(value);
     if (t.find('"') == std::string::npos) return "\"" + t + "\"";
     if (t.find('\'') == std::string::npos) return "'" + t + "'";
@@ -141,7 +142,7 @@ std::string dew_row_text(const FilterRow& r) {
     out += r.join;
     out += rt::fmt::padr(r.relation, 2);
     if (r.value.is_number()) {
-        out += "N" + trim(text_of(r.value));
+        out += "N" + rt::fmt::str_trimmed(r.value.num(), rt::settings());
     } else if (r.value.is_date()) {
         out += "D" + rt::fmt::dtoc(r.value.date(), rt::settings());
     } else {

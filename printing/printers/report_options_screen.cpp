@@ -305,7 +305,7 @@ void DEFWYDF() {
     if (!s || !rt::has_console()) return;
     rt::Console& c = rt::console();
     const ReportOptionsSet undo = s->set;
-    say(c.screen_rows() - 2, 0, rt::fmt::padr("F2 Strzałki ( ) 9 0 & + F6 End  Esc ", c.screen_cols()));
+    say(c.screen_rows() - 2, 0, rt::fmt::padr("F2 Strzałki ( ) 9 0 & + F6 End  Esc "_cp, c.screen_cols()));
     CMT(c, "Strzałki pionowe-wybór pozycji. Strzałka w prawo-aktualizacja. F2-rozróżnianie"_cp);
     std::size_t at = 0;
     if (row_count(*s) == 0) DEFWYDF1(0);

@@ -86,7 +86,7 @@ TEST_F(PrinterDialogs, KindSwitchSetsTheCharacterSet) {
 TEST_F(PrinterDialogs, DeletingTheOnlyPrinterAndRefusingDropsEveryChange) {
     store({config_named("Biuro", 0, true)});
     // To "Usuń" and press it; the two messages; "Zapisz" (PgDn) asks, "Rezygnacja" reads the list again.
-    for (int i = 0; i < 10; ++i) input().push_key(key::Tab);
+    for (int i = 0; i < 10; ++i) input().push_key(key::Down);
     input().push_keys({key::Enter, key::Enter, key::Enter, key::PgDn, key::F10, key::Right, key::Enter});
     EXPECT_EQ(hr::WINPRNSET(1), 2);
     ASSERT_EQ(shots.size(), 1u);

@@ -26,7 +26,7 @@ TEST_F(PrintersProgram, TheAdministratorsPrinterList) {
         EXPECT_NE(dialog.find(text), std::string::npos) << text << "\n" << dialog;
 
     // "Dopisz" (the tenth control): the PDF emulator, its identifier; then "Zapisz" (PgDn).
-    for (int i = 0; i < 9; ++i) t.keys("Tab", 100);
+    for (int i = 0; i < 9; ++i) t.keys("Down", 100);
     t.keys("Enter", 400);
     ASSERT_TRUE(t.wait_for("Nowa drukarka")) << t.pane();
     t.keys("PgDn", 400);

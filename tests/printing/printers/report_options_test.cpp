@@ -86,7 +86,7 @@ TEST_F(ReportOptions, ExpressionOfEachRelationAndType) {
     const std::vector<hr::FilterRow> rows = {row(1, "= ", Value("A"), '&', "("),
                                              row(2, "> ", Value::integer(1), 'U', "", ")"),
                                              row(2, "< ", Value::integer(9))};
-    EXPECT_EQ(hr::SYNFILTR(rows, kColumns, true), "(NAZWISKO= \"A\".and.KWOTA>1).or.KWOTA<9");
+    EXPECT_EQ(hr::SYNFILTR(rows, kColumns, true), "(NAZWISKO= \"A\".and.KWOTA> 1).or.KWOTA< 9");
 }
 
 TEST_F(ReportOptions, AValueWithBothQuotesStaysOneLiteral) {

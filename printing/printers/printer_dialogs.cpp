@@ -950,7 +950,7 @@ void WINTSTRPT() {
     const std::string name_before = m.printer_name();
     m.set_printer_name(text_at(c, prn::kName));
     WINCHNG2PRN();
-    if (!printer_services().WININITPRN("")) {
+    if (!printer_services().WININITPRN("Strona testowa")) {
         m.set_printer_name(name_before);
         return;
     }

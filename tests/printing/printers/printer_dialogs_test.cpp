@@ -169,6 +169,21 @@ TEST_F(PrinterDialogs, AssistantArithmeticAndRulers) {
     EXPECT_EQ(hr::WINTSTPRNWIDTH(12), (std::vector<std::string>{"         1  ", "123456789012"}));
 }
 
+TEST_F(PrinterDialogs, TestReportOnThePdfEmulator) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    hr::PrinterConfig c = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, true);
+    c[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
+    hr::fit_pdf_fonts(c);
+    hr::printer_module().config() = c;
+    hr::WINTSTRPT();
+    const std::filesystem::path pdf = std::filesystem::current_path() / "Strona testowa.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(pdf));
+    for (const char* line : {"001) Początek testu", "Drukarka: Emulator drukarki PDF-T", "|ąćęłńóśżź", "|ĄĆĘŁŃÓŚŻŹ",
+                             "1234567890123456789", "Koniec testu"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST_F(PrinterDialogs, TestFormWithoutTheTemplateSaysSo) {
     input().push_keys({key::F10, key::Enter});
     hr::WINTSTFRM();

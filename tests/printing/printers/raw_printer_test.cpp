@@ -210,6 +210,32 @@ TEST_F(RawJob, ARefusedJobIsSaidOnceAndNothingPrints) {
     EXPECT_TRUE(queues->jobs.empty());
 }
 
+TEST_F(RawPrinter, TheVirtualPrinterWritesTextOrHtmlFiles) {
+    struct Case {
+        const char* driver;
+        int char_set;
+        const char* file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"EPSON", 255, "DEZA_raport.TXT", "I" + "│a"_cp + "\r\n" + bytes_of({27, 80}) + "R"},
+        {"HTML", 2, "DEZA_raport.HTML", "<pre>&#9474;a<br>\r\n</pre>"},
+    };
+    for (const Case& c : cases) {
+        use_raw("Drukarka wirtualna", c.driver);
+        hr::PRNCONFGET(hr::prn::kCharSet, Value::integer(c.char_set));
+        input().push_keys({rt::key::Enter});  // the save dialog's proposed name
+        ASSERT_TRUE(hr::printer_services().WININITPRN("R")) << c.driver;
+        hr::STARTPRINTDOC("X");
+        hr::PRNDEVOUT(Value("│a"_cp));
+        hr::printer_module().printer()->new_line();
+        hr::ENDPRINTDOC();
+        hr::printer_services().WINENDPRN();
+        const std::string got = testsupport::read_bytes(rt::fs::native_path(c.file));
+        EXPECT_EQ(got, c.expected) << c.driver;
+    }
+}
+
 TEST_F(RawPrinter, Lpt1IsTheDeviceFileOfTheEnvironment) {
     const std::filesystem::path dev = inst.dir() / "lp0";
     testsupport::write_bytes(dev, "");

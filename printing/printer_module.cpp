@@ -5,12 +5,13 @@
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
+#include "runtime/text/codepage.hpp"
 
 namespace hr {
 
 using rt::Value;
 
-PrinterModule::PrinterModule() : config_(default_config()), codes_(token_table()) {}
+PrinterModule::PrinterModule() : config_(default_config()), codes_(token_table()), labels_(token_labels()) {}
 
 std::vector<Value> PrinterModule::default_config() {
     return {Value(""),
@@ -59,6 +60,36 @@ std::vector<Value> PrinterModule::token_table() {
     std::vector<Value> t;
     for (const char* s : tokens) t.emplace_back(s);
     return t;
+}
+
+std::vector<std::string> PrinterModule::token_labels() {
+    using rt::operator""_cp;
+    return {"Zmiana wiersza"_cp,
+            "Zmiana strony"_cp,
+            "Gęstość 10 CPI"_cp,
+            "Gęstość 12 CPI"_cp,
+            "Gęstość 17 CPI"_cp,
+            "Gęstość 20 CPI"_cp,
+            "Pogrubienie - początek"_cp,
+            "Pogrubienie - koniec"_cp,
+            "Poszerzenie - początek"_cp,
+            "Poszerzenie - koniec"_cp,
+            "Podkreślenie - początek"_cp,
+            "Podkreślenie - koniec"_cp,
+            "Kursywa - początek"_cp,
+            "Kursywa - koniec"_cp,
+            "Indeks górny - początek"_cp,
+            "Indeks górny - koniec"_cp,
+            "Indeks dolny - początek"_cp,
+            "Indeks dolny - koniec"_cp,
+            "Czcionka Courier"_cp,
+            "Czcionka Sanserif"_cp,
+            "Czcionka Orator"_cp,
+            "Jakość Draft"_cp,
+            "Wielkość czcionki"_cp,
+            "Kolor czcionki"_cp,
+            "Domyślna wielkość czcionki"_cp,
+            "Domyślny kolor czcionki"_cp};
 }
 
 std::vector<Value> PrinterModule::file_table() {
@@ -111,6 +142,7 @@ void PrinterModule::use_file_codes() {
 
 void PrinterModule::use_token_codes() {
     codes_ = token_table();
+    labels_ = token_labels();
     file_codes_ = false;
 }
 

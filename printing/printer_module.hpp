@@ -38,10 +38,14 @@ public:
     static std::vector<rt::Value> extend_config(std::vector<rt::Value> record);
     static std::vector<rt::Value> token_table();
     static std::vector<rt::Value> file_table();
+    // The labels of codes 5 to 30 of the token table ("Zmiana wiersza" ...), for the code chooser.
+    static std::vector<std::string> token_labels();
 
     std::vector<rt::Value>& config() { return config_; }
     std::vector<rt::Value>& codes() { return codes_; }
     bool file_codes() const { return file_codes_; }
+    // The labels of the current code table's codes from 5 on (a raw printer's driver has its own).
+    std::vector<std::string>& code_labels() { return labels_; }
 
     // Item n (1-based); NIL beyond the record.
     const rt::Value& item(int n) const;
@@ -77,6 +81,7 @@ public:
 private:
     std::vector<rt::Value> config_;
     std::vector<rt::Value> codes_;
+    std::vector<std::string> labels_;
     bool file_codes_ = false;
     std::shared_ptr<PrinterObject> printer_;
     std::string printer_name_;

@@ -2,6 +2,8 @@
 
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
+#include "printing/printers/dot_printer.hpp"
+#include "printing/printers/printers_cfg.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -82,26 +84,23 @@ bool open_std(const std::string& name) {
     return true;
 }
 
-// Kind 1: the raw printer with the driver of item 2.
+// Kind 1: the raw printer with the driver of item 2 and the character set of item 14 (the virtual printer's file
+// type follows it, so both come before the device is opened).
 bool open_raw(const std::string& name) {
     PrinterModule& m = printer_module();
     m.set_one_document(false);
-    if (!raw_maker()) {
-        show_not_available();
-        return false;
-    }
-    std::shared_ptr<PrinterObject> prn = raw_maker()(name);
-    if (!prn || !prn->create()) {
+    std::shared_ptr<PrinterObject> prn = raw_maker() ? raw_maker()(name) : std::make_shared<Win_DOTPrn>(name);
+    if (!prn) {
         cannot_open(name);
         return false;
     }
-    const std::optional<Value> loaded = rt::call_if_registered("PRNGETDOTDRIVER", {Value(text_item(prn::kDriver, ""))});
-    if (!loaded) {
-        show_not_available();
-        prn->destroy();
+    PRNGETDOTDRIVER(text_item(prn::kDriver, ""));
+    if (auto* dot = dynamic_cast<Win_DOTPrn*>(prn.get())) dot->set_driver(m.codes());
+    prn->char_set(static_cast<int>(number_item(prn::kCharSet, 238)));
+    if (!prn->create()) {
+        cannot_open(name);
         return false;
     }
-    prn->char_set(static_cast<int>(number_item(prn::kCharSet, 238)));
     m.swap_printer(prn);
     return true;
 }

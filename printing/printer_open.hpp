@@ -1,6 +1,5 @@
 // Opening and closing the printer object of the current configuration (WININITPRN, WINENDPRN): the page printer
-// for kind 0, the raw dot-matrix printer for kind 1 and the PDF driver for kind 2. The raw printer and the PDF
-// driver are reached through seams their own parts fill.
+// for kind 0, the raw dot-matrix printer for kind 1 and the PDF driver for kind 2 (reached by name).
 #pragma once
 
 #include <functional>
@@ -12,7 +11,7 @@
 
 namespace hr {
 
-// Makes the raw printer object for a printer name (not opened yet); unset: no raw printer is built.
+// Makes the raw printer object for a printer name (not opened yet); unset: the raw printer of printers/.
 using RawPrinterMaker = std::function<std::shared_ptr<PrinterObject>(const std::string& printer_name)>;
 void set_raw_printer_maker(RawPrinterMaker maker);
 

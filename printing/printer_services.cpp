@@ -3,6 +3,7 @@
 #include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
+#include "printing/printers/printer_list.hpp"
 #include "printing/spreadsheet/spreadsheet_output.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -37,6 +38,9 @@ bool PrinterServices::offers(int code) const {
         case 9:
         case 10:
         case 12: return true;
+        // The user's printer list and the per-report printers.
+        case 8:
+        case 11: return true;
         default: return false;
     }
 }
@@ -45,22 +49,14 @@ bool PrinterServices::WININITPRN(std::string_view report) { return open_printer(
 
 void PrinterServices::WINENDPRN() { close_printer(); }
 
-bool PrinterServices::PRNSGETDEFAULT() { return false; }
-int PrinterServices::PRNSCHOICE() { return 0; }
-bool PrinterServices::PRNSSETPRN(const rt::Value&) { return false; }
-bool PrinterServices::WINCHKPRINTER(std::string_view) { return false; }
-int PrinterServices::WINPRNSSCAN(std::string_view) { return 0; }
-bool PrinterServices::WINPRNGETFROMRAP(std::string_view) { return false; }
-
-bool PrinterServices::WINPRNSETTORAP(std::string_view) {
-    show_not_available();
-    return false;
-}
-
-int PrinterServices::WINCHOICEPRNPROPERTY() {
-    show_not_available();
-    return 0;
-}
+bool PrinterServices::PRNSGETDEFAULT() { return hr::PRNSGETDEFAULT() > 0; }
+int PrinterServices::PRNSCHOICE() { return hr::PRNSCHOICE(); }
+bool PrinterServices::PRNSSETPRN(const rt::Value& printer) { return hr::PRNSSETPRN(printer); }
+bool PrinterServices::WINCHKPRINTER(std::string_view name) { return hr::WINCHKPRINTER(name); }
+int PrinterServices::WINPRNSSCAN(std::string_view name) { return hr::WINPRNSSCAN(name); }
+bool PrinterServices::WINPRNGETFROMRAP(std::string_view key) { return hr::WINPRNGETFROMRAP(key); }
+bool PrinterServices::WINPRNSETTORAP(std::string_view key) { return hr::WINPRNSETTORAP(key); }
+int PrinterServices::WINCHOICEPRNPROPERTY() { return hr::WINCHOICEPRNPROPERTY(); }
 
 bool PrinterServices::PRNTOXML(std::string_view report) { return hr::PRNTOXML(report); }
 

@@ -1,7 +1,7 @@
 // What the destination menu needs from the parts of printing that come later: opening and closing printer objects
 // (GDI, raw and PDF printers), the user's printer list and the per-report printer store, the spreadsheet
-// destinations and the print-file manager. Those parts install their own services; until then the defaults answer
-// as for an empty printer list, and a destination that is not there says so and runs nothing.
+// destinations and the print-file manager. The defaults are the real services (printer_list.hpp, the spreadsheet
+// drivers, the print-file manager); tests install their own in their place.
 #pragma once
 
 #include <memory>

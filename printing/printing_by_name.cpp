@@ -9,6 +9,7 @@
 #include "printing/printer_open.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
+#include "printing/printers/printers_by_name.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -55,6 +56,7 @@ Value lines_value(const std::vector<std::string>& lines) {
 void register_printing_functions(rt::FunctionRegistry& r) {
     register_list_functions(r);
     register_print_file_functions(r);
+    register_printers_functions(r);
     install_list_prints();
     r.add("WYDRUK", [](Args a) {
         WydrukArgs w;

@@ -1,5 +1,8 @@
 #include "printing/report_run.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "catalog/tempindex.hpp"
@@ -375,8 +378,17 @@ bool PAPIER() {
 
 bool PRNREADY(std::string_view port) {
     if (rt::upper(rt::fmt::alltrim(port)) != "LPT1") return true;
-    // No device file is configured for LPT1 yet, so nothing reports it not ready.
-    return true;
+    // LPT1 is the device file of DOVUR_LPT1: ready when it can be opened for writing.
+    for (;;) {
+        const int fd = ::open(rt::lpt1_device_file().c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (!rt::has_console() ||
+            alert(rt::console(), "Proszę przygotować drukarkę"_cp, {"Kontynuacja", "Rezygnacja"}, 1) == 2)
+            return false;
+    }
 }
 
 void KOMESC() {

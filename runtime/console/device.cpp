@@ -1,7 +1,9 @@
 #include "runtime/console/device.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <optional>
@@ -108,9 +110,21 @@ void OutputDevice::print(std::string_view bytes, const char* operation) {
     // printer to a file), and the bytes not yet written go out again.
     while (!bytes.empty() && !sink_) {
         ErrorInfo e;
-        if (!fd_) {
-            // No print file: there is no printer port to send raw bytes to.
-            e = print_info(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, "", true);
+        if (!fd_ && !port_name_.empty() && !port_fd_)
+            port_fd_ = fs::Fd(::open(port_name_.c_str(), O_WRONLY | O_CLOEXEC));
+        const int out = fd_ ? fd_.get() : port_fd_.get();
+        if (out < 0) {
+            // No print file and no printer port that opens.
+            e = print_info(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, port_name_, true);
+        } else if (!fd_) {
+            ssize_t n = ::write(out, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            port_fd_ = fs::Fd();
+            e = print_info(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, port_name_, true);
         } else {
             ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
             if (n > 0) {
@@ -186,6 +200,16 @@ void OutputDevice::eject() {
     pcol_ = 0;
 }
 
+void OutputDevice::set_port_file(std::string path) {
+    port_fd_ = fs::Fd();
+    port_name_ = std::move(path);
+}
+
+std::string lpt1_device_file() {
+    const char* env = std::getenv("DOVUR_LPT1");
+    return env && *env ? env : "/dev/lp0";
+}
+
 OutputDevice& output_device() {
     static OutputDevice device;
     return device;
@@ -219,6 +243,7 @@ const StateReset device_reset(
     [] {
         OutputDevice& device = output_device();
         device.close_printer_file();
+        device.set_port_file({});
         device.set_device(DeviceKind::Screen);
         device.setprc(0, 0);
     },

@@ -50,6 +50,11 @@ public:
     // SET PRINTER TO with no name: closes the print file. Throws rt::Error (EG_CLOSE) when closing reports a delayed
     // write failure.
     void close_printer_file();
+    // The printer port: the device file printer output goes to while no print file is set ("" for none: output
+    // without a print file is then the printer-not-ready error). Opened at the first write.
+    void set_port_file(std::string path);
+    const std::string& port_file() const { return port_name_; }
+
     // The print file as given ("" when none).
     const std::string& printer_file() const { return file_name_; }
     bool has_printer_file() const { return !file_name_.empty(); }
@@ -78,9 +83,14 @@ private:
     std::string file_name_;
     fs::Fd fd_;
     bool sink_ = false;  // the print file is NUL
+    std::string port_name_;
+    fs::Fd port_fd_;
     int prow_ = 0;
     int pcol_ = 0;
 };
+
+// The device file of the port LPT1: the environment's DOVUR_LPT1, else /dev/lp0.
+std::string lpt1_device_file();
 
 // The process-wide output device (the runtime has one, like its SET values).
 OutputDevice& output_device();

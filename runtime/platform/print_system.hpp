@@ -30,6 +30,28 @@ struct PrintJobResult {
     std::string reason;  // the scheduler's reason when not ok
 };
 
+// A destination's document defaults.
+struct DocumentDefaults {
+    bool landscape = false;
+    int dpi = 0;  // 0: not said
+};
+
+// A job whose document is sent piece by piece (a raw printer's bytes as they come).
+class PrintJob {
+public:
+    virtual ~PrintJob() = default;
+    // Sends bytes; false when they did not reach the scheduler (reason() says why).
+    virtual bool write(std::string_view bytes) = 0;
+    // Ends the document: the job prints.
+    virtual PrintJobResult finish() = 0;
+    // Drops the job: nothing of it prints.
+    virtual void cancel() = 0;
+    const std::string& reason() const { return reason_; }
+
+protected:
+    std::string reason_;
+};
+
 class PrintSystem {
 public:
     virtual ~PrintSystem() = default;
@@ -42,6 +64,14 @@ public:
     // Submits one document as one job; `title` is UTF-8, `format` a MIME type ("application/pdf").
     virtual PrintJobResult submit(std::string_view destination, std::string_view title, std::string_view format,
                                   std::string_view document) = 0;
+    // The document defaults of a destination; nullopt when it says none.
+    virtual std::optional<DocumentDefaults> document_defaults(std::string_view /*name*/) { return std::nullopt; }
+    // Makes the destination the user's default; false when that failed.
+    virtual bool set_user_default(std::string_view /*name*/) { return false; }
+    // Starts a job whose document comes in pieces; nullptr (the reason in `reason`) when the scheduler refused it.
+    // By default the pieces are kept and submitted as one document at finish().
+    virtual std::unique_ptr<PrintJob> start_job(std::string_view destination, std::string_view title,
+                                                std::string_view format, std::string& reason);
 };
 
 // The CUPS client (the scheduler named by CUPS_SERVER and the client configuration, as every CUPS program).

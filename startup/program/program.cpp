@@ -359,9 +359,10 @@ void SAMBA(const Value& mode_arg) {
     draw_title_frame(module_identity().nsss);
     call_named("SUKS", {Value::integer(0)});
     call_named("CMT", {Value("")});
+    // Printer output without a print file goes to the port LPT1.
+    rt::output_device().set_port_file(rt::lpt1_device_file());
     if (mode.find('P') == std::string::npos) {
         call_named("CZYT_PAR_DRUK");
-        // No current printer until the printer module is there.
         const Value printer = call_named("GETDEFPRINTERNAME").value_or(Value());
         if (printer.is_text() && !rt::fmt::empty_text(printer.text()) && !USTAW_SETPRN(printer)) QUITPROGRAM(2);
     }
@@ -567,12 +568,11 @@ void ENDREJMOD() {
 PrintDestination classify_print_destination(std::string_view name) {
     const std::string trimmed(rt::fmt::alltrim(name));
     bool printer = trimmed == "LPT1" || trimmed == "Emulator drukarki PDF";
-    if (!printer) {
-        const Value list = call_named("WINPRNSSCAN").value_or(Value());
-        if (list.is_array())
-            for (const Value& p : list.array_items())
-                if (p.is_text() && rt::fmt::alltrim(p.text()) == trimmed) printer = true;
-    }
+    // A configuration of the user's list, or a device of the system's list.
+    auto positive = [](const std::optional<Value>& v) { return v && v->is_number() && v->number() > 0; };
+    if (!printer && !trimmed.empty())
+        printer = positive(call_named("WINPRNSSCAN", {Value(trimmed)})) ||
+                  positive(call_named("ISPRNDEVICE", {Value(trimmed)}));
     if (printer) return {true, trimmed};
     std::string file = upper(trimmed);
     if (!file.empty() && file.find('.') == std::string::npos) file += ".prn";

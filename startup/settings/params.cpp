@@ -534,14 +534,16 @@ bool READPRNTORAP(std::string_view report, rt::Value& settings) {
     }
 }
 
-bool CLEARPRNTORAP(std::string_view report) {
+bool CLEARPRNTORAP(std::string_view report, bool everywhere) {
     if (report.empty()) return false;
-    if (registry_clear(prnrap_key(report))) return true;
-    if (registry_clear(prnrap_key(report, false))) return true;
+    const bool with_suffix = registry_clear(prnrap_key(report));
+    if (with_suffix && !everywhere) return true;
+    const bool plain = registry_clear(prnrap_key(report, false));
+    if (plain && !everywhere) return true;
     std::optional<TExtIniFile> ini = TExtIniFile::New(wprnrap_path());
-    if (!ini) return false;
+    if (!ini) return with_suffix || plain;
     ini->DeleteKey(kPrnRapSection, report);
-    return ini->UpdateFile();
+    return ini->UpdateFile() || with_suffix || plain;
 }
 
 }  // namespace hr

@@ -152,6 +152,8 @@ std::string prnrap_key(std::string_view report, bool with_suffix = true);
 bool WRITEPRNTORAP(std::string_view report, const rt::Value& settings);
 // The settings, or an empty array; false when none were found. A damaged value is shown through the alert hook.
 bool READPRNTORAP(std::string_view report, rt::Value& settings);
-bool CLEARPRNTORAP(std::string_view report);
+// Clears the stored settings: the first place that held them, or with `everywhere` the key with and without the
+// data-set suffix and the settings file, all of them.
+bool CLEARPRNTORAP(std::string_view report, bool everywhere = false);
 
 }  // namespace hr

@@ -62,6 +62,35 @@ Value printer_list() {
     return Value::array({Value::array(std::move(cfg))});
 }
 
+// The raw printers' drivers: plain text (new lines and form feeds only), HTML for the virtual printer's HTML files
+// and one ESC/P dot-matrix printer. Columns: name, description, codes 3 to 26.
+std::string printers_cfg() {
+    const char* lines[] = {
+        "; Sterowniki drukarek: nazwa, opis, kody 3-26 (liczba: bajt o tym kodzie, inny element: tekst)",
+        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26",
+        "Nazwa,Opis,Inicjalizacja,Reset,Zmiana wiersza,Zmiana strony,Gęstość 10 CPI,Gęstość 12 CPI,Gęstość 17 CPI,"
+        "Gęstość 20 CPI,Pogrubienie - początek,Pogrubienie - koniec,Poszerzenie - początek,Poszerzenie - koniec,"
+        "Podkreślenie - początek,Podkreślenie - koniec,Kursywa - początek,Kursywa - koniec,Indeks górny - początek,"
+        "Indeks górny - koniec,Indeks dolny - początek,Indeks dolny - koniec,Czcionka Courier,Czcionka Sanserif,"
+        "Czcionka Orator,Jakość Draft",
+        "TEKST,Czysty tekst,,,13 10,12 13,,,,,,,,,,,,,,,,,,,,",
+        "HTML,Plik HTML,<html><head><meta 32 charset=windows-1250></head><body><pre>,</pre></body></html>,13 10,"
+        "<hr>,,,,,<b>,</b>,<big>,</big>,<u>,</u>,<i>,</i>,<sup>,</sup>,<sub>,</sub>,,,,",
+        "ESCP,Drukarka ESC/P,27 64,27 64,13 10,12,27 80 18,27 77 18,27 80 15,27 77 15,27 69,27 70,27 87 1,27 87 0,"
+        "27 45 1,27 45 0,27 52,27 53,27 83 0,27 84,27 83 1,27 84,27 107 2,27 107 1,27 107 7,27 120 0",
+    };
+    std::string out;
+    for (const char* l : lines) out += rt::utf8_to_cp852(l) + "\r\n";
+    return out;
+}
+
+void write_printers_cfg(const std::string& folder) {
+    const std::string path = folder + "PRINTERS.CFG";
+    if (rt::fs::file_exists(path)) return;
+    rt::fs::Fd fd = rt::fs::open_file(path, rt::fs::Access::read_write, rt::fs::Disposition::create_always);
+    if (!rt::fs::write_all(fd.get(), printers_cfg())) throw Failure{1, "nie można zapisać PRINTERS.CFG"};
+}
+
 // The users table open exclusively in its identifier order.
 rt::dbf::WorkArea& users_table() {
     rt::dbf::WorkArea& wa = open_new(kUsersTable);
@@ -162,6 +191,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
     // The printer list, so the first login asks for no printer.
     if (!hr::GETPARLEVEL("PRINTERS")) hr::INITDEFPRMS();
     if (!hr::UPDATEVALPRM("PRINTERS", "", printer_list())) throw Failure{1, "nie można zapisać listy drukarek"};
+    write_printers_cfg(hr::install_dir());
 
     if (!bare) {
         seed_code_lists();

@@ -127,14 +127,15 @@ TEST_F(ReportMenu, EscAtOnceIsFalse) {
     EXPECT_FALSE(hr::WYDRUK());
 }
 
-TEST_F(ReportMenu, DestinationsNotThereYetSayItAndDoNotCount) {
-    // "Drukarki...", then "Drukarka" with an empty printer list.
+TEST_F(ReportMenu, PrinterChoiceAndAnEmptyPrinterListDoNotCount) {
+    // "Drukarki..." (its question left with Esc), then "Drukarka" with an empty printer list.
     input().push_keys(
-        {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10, key::Enter});
+        {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter, key::F10, key::Esc});
     input().push_keys({key::Up, key::Up, key::Up, key::Up, key::Up, key::Enter, key::F10, key::Enter, key::Esc});
     EXPECT_FALSE(hr::WYDRUK());
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_NE(shots[0].find("Ta funkcja nie jest jeszcze dostępna"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Wybór drukarki"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Zmiana właściwości"), std::string::npos) << shots[0];
     EXPECT_NE(shots[1].find("Brak drukarki."), std::string::npos) << shots[1];
 }
 

@@ -233,10 +233,12 @@ TEST_F(StdPrinterTest, WhatCannotBeOpenedSaysWhy) {
         {"", 0, true, "Brak drukarki."},
         {"NIEMA", 0, true, "Błąd podczas próby przygotowania do wydruku drukarki:"},
         {"Q", 0, false, "Błąd podczas próby przygotowania do wydruku drukarki:"},
-        {"Q", 1, true, "Ta funkcja nie jest jeszcze dostępna"},
+        {"Q", 1, false, "Błąd podczas próby przygotowania do wydruku drukarki:"},
         // The PDF driver knows no report font of that name.
         {"Q", 2, true, "Brak lub błąd odczytu plików z fontami."},
     };
+    // No driver file here: the raw printer's warning about it is not wanted.
+    rt::memvars().declare_public("bezpardruk") = Value(true);
     for (const Case& c : cases) {
         queues->dests["Q"].accepting = c.accepting;
         use_queue(c.name);

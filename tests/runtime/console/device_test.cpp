@@ -130,6 +130,27 @@ TEST_F(PrintDevice, PrintingWithoutAFileIsAPrinterErrorAndTheOutputDoesNotCount)
     EXPECT_EQ(file(), "\r\ntext");
 }
 
+TEST_F(PrintDevice, WithoutAFileOutputGoesToThePortWhileItOpens) {
+    const std::filesystem::path port = dir / "lp0";
+    dev.set_port_file(port.string());
+    // The port's device file is not there: the printer is not ready.
+    EXPECT_THROW(dev.devout(Value("x")), rt::Error);
+    testsupport::write_bytes(port, "");
+    dev.devout(Value("abc"));
+    dev.devpos(1, 1);
+    EXPECT_EQ(testsupport::read_bytes(port), "abc\r\n ");
+    // A print file takes the output from the port.
+    dev.set_printer_file("C:\\OUT.PRN");
+    dev.devout(Value("d"));
+    dev.close_printer_file();
+    EXPECT_EQ(file(), "d");
+    EXPECT_EQ(testsupport::read_bytes(port), "abc\r\n ");
+    setenv("DOVUR_LPT1", port.c_str(), 1);
+    EXPECT_EQ(rt::lpt1_device_file(), port.string());
+    unsetenv("DOVUR_LPT1");
+    EXPECT_EQ(rt::lpt1_device_file(), "/dev/lp0");
+}
+
 TEST_F(PrintDevice, AFileThatCannotBeCreatedIsACreateErrorWithTheDosCode) {
     try {
         dev.set_printer_file("C:\\NO\\SUCH\\OUT.PRN");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "employees/utilities.hpp"
+#include "printing/printers/printers_cfg.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
@@ -153,6 +154,21 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     const std::string reg = testsupport::read_bytes(registry());
     EXPECT_NE(reg.find("[HKCU\\Software\\WINKELP\\PRINTERS]"), std::string::npos);
     EXPECT_NE(reg.find("=sz:A1 A29 C18 Drukarka wirtualna"), std::string::npos);
+    // The raw printers' drivers: plain text first (the virtual printer names none), HTML, ESC/P; 26 columns each.
+    const hr::DotDriverFile cfg = hr::parse_printers_cfg(testsupport::read_bytes(root() / "C/TQ/INSTAL/PRINTERS.CFG"));
+    ASSERT_EQ(cfg.drivers.size(), 3u);
+    for (const char* name : {"", "TEKST", "HTML", "ESCP"}) {
+        const std::optional<hr::DotDriver> d = hr::find_dot_driver(cfg, name);
+        ASSERT_TRUE(d) << name;
+        EXPECT_EQ(d->codes.size(), 26u) << name;
+        EXPECT_EQ(d->labels.size(), 22u) << name;
+    }
+    EXPECT_EQ(hr::find_dot_driver(cfg, "")->codes[4].text(), "\r\n");
+    EXPECT_EQ(hr::find_dot_driver(cfg, "ESCP")->codes[10].text(),
+              "\x1b"
+              "E");
+    EXPECT_EQ(hr::find_dot_driver(cfg, "HTML")->codes[2].text(),
+              "<html><head><meta charset=windows-1250></head><body><pre>");
 
     // The password's text is in no file but the one it came from.
     for (const auto& [path, bytes] : snapshot(dir.path()))

@@ -25,20 +25,12 @@ namespace {
 
 // Functions of the parts not built yet, each called by name from the code that is.
 const std::set<std::string> kNotBuiltYet = {
-    // the printer configuration dialog
-    "SETUP",
-    "PRNSETCONFIG",
     // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
     "ZASOPMEM",
     "PLA_MEM",
     // user-defined registers
     "EWIDEFES",
     "WYBIERZKED",
-    // printers, print files and the spreadsheet drivers
-    "CZYT_PAR_DRUK",
-    "PRNGETCONFIG",
-    "PRNGETDOTDRIVER",
-    "WINPRNSSCAN",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
     "PRINTWYDDF",
     "PRINTKZP",

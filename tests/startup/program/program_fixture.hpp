@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "common/arraytext.hpp"
+#include "printing/printer_module.hpp"
 #include "runtime/console/headless.hpp"
+#include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "startup/users/user.hpp"
@@ -23,6 +26,13 @@ protected:
         // The dialogs took over the message seam; the tests collect the messages again.
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         rt::set_program_end([](int s) { throw rt::ProgramEnd{s}; });
+        // The user's printer list an installation has: the virtual printer, the default.
+        std::vector<rt::Value> printer = hr::PrinterModule::default_config();
+        printer[hr::prn::kDevice - 1] = printer[hr::prn::kName - 1] = rt::Value("Drukarka wirtualna");
+        printer[hr::prn::kKind - 1] = rt::Value::integer(hr::prn::kKindRaw);
+        rt::platform::registry().write(
+            "HKCU\\Software\\WINKELP\\PRINTERS", "",
+            rt::platform::RegValue::string(hr::A2S(rt::Value::array({rt::Value::array(printer)}))));
     }
 
     // A logged user of module 6 with the given rights digit for it.

@@ -1,0 +1,211 @@
+// The printer list and settings dialogs: what they show, what their buttons change, and what Esc gives back.
+#include <gtest/gtest.h>
+
+#include "../print_system_fake.hpp"
+#include "../printing_fixture.hpp"
+#include "printing/printer_module.hpp"
+#include "printing/printers/printer_dialogs.hpp"
+#include "printing/printers/printer_list.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/fs/paths.hpp"
+#include "startup/settings/params.hpp"
+#include "startup/state.hpp"
+#include "support/installation.hpp"
+
+namespace {
+
+using printtest::PrintingTest;
+using rt::Value;
+namespace key = rt::key;
+
+hr::PrinterConfig config_named(const std::string& name, int kind, bool deflt) {
+    hr::PrinterConfig c = hr::PrinterModule::default_config();
+    c[hr::prn::kDevice - 1] = Value(name);
+    c[hr::prn::kName - 1] = Value(name);
+    c[hr::prn::kKind - 1] = Value::integer(kind);
+    c[11] = Value(deflt);
+    return c;
+}
+
+class PrinterDialogs : public PrintingTest {
+protected:
+    void SetUp() override {
+        hr::INITDEFPRMS();
+        hr::session().user = "JAN";
+        queues = printtest::install_fake_queue("Biuro", rt::platform::PrintMedia{.name = "iso_a4_210x297mm",
+                                                                                 .width_mm = 210,
+                                                                                 .length_mm = 297,
+                                                                                 .left_mm = 4.2,
+                                                                                 .right_mm = 4.2,
+                                                                                 .top_mm = 4.2,
+                                                                                 .bottom_mm = 4.2});
+        c().set_key(key::F10, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+    }
+    static void store(const std::vector<hr::PrinterConfig>& list) {
+        Value v = Value::array(0);
+        for (const auto& c : list) v.array_items().push_back(Value::array(c));
+        ASSERT_TRUE(hr::UPDATEVALPRM("PRINTERS", "", v));
+        hr::PRNGETCONFIG();
+    }
+    static std::size_t stored_count() { return hr::GETPARVAL("PRINTERS").array_items().size(); }
+    testsupport::Installation inst;
+    std::shared_ptr<printtest::FakeQueues> queues;
+    std::vector<std::string> shots;
+};
+
+TEST_F(PrinterDialogs, TheListShowsItsLabelsAndTheVirtualPrinterInstalled) {
+    store({config_named("Drukarka wirtualna", 1, true)});
+    input().push_keys({key::F10, key::Esc});
+    EXPECT_EQ(hr::WINPRNSET(1), 2);
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string& s = shots[0];
+    for (const char* text : {"Parametry wydruków", "                         Drukarka: [Drukarka wirtualna",
+                             "         Zainstalowana w systemie: [X]", "              Domyślna w Win KELP: [X]",
+                             "                  Drukarka igłowa: (■)", "Konfiguracja", "Test formularza",
+                             "Zastąp systemowymi", "Dopisz", "Usuń", "Zapisz"})
+        EXPECT_NE(s.find(text), std::string::npos) << text << "\n" << s;
+}
+
+TEST_F(PrinterDialogs, KindSwitchSetsTheCharacterSet) {
+    store({config_named("Biuro", 0, true)});
+    hr::switch_to(1);
+    hr::change_kind(hr::prn::kKindRaw);
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kCharSet).number(), 255);
+    hr::change_kind(hr::prn::kKindStd);
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kCharSet).number(), 238);
+    hr::change_kind(hr::prn::kKindPdf);
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kFont).text(), "Courier");
+    EXPECT_EQ(hr::PRNCONFGET(27).text(), "Courier-Bold");
+    EXPECT_EQ(hr::PRNCONFGET(28).text(), "Courier-Oblique");
+}
+
+TEST_F(PrinterDialogs, DeletingTheOnlyPrinterAndRefusingDropsEveryChange) {
+    store({config_named("Biuro", 0, true)});
+    // To "Usuń" and press it; the two messages; "Zapisz" (PgDn) asks, "Rezygnacja" reads the list again.
+    for (int i = 0; i < 10; ++i) input().push_key(key::Down);
+    input().push_keys({key::Enter, key::Enter, key::Enter, key::PgDn, key::F10, key::Right, key::Enter});
+    EXPECT_EQ(hr::WINPRNSET(1), 2);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Usunięto wszystkie drukarki. Zatwierdzić zmiany ?"), std::string::npos) << shots[0];
+    EXPECT_EQ(hr::printer_list_state().list.size(), 1u);
+    EXPECT_EQ(stored_count(), 1u);
+    EXPECT_EQ(hr::GETDEFPRINTERNAME(), "Biuro");
+}
+
+TEST_F(PrinterDialogs, RawSettingsCheckTheirLimitsAndEscGivesEverythingBack) {
+    store({config_named("Biuro", 1, true)});
+    hr::switch_to(1);
+    hr::PRNCONFGET(hr::prn::kWidth, Value::integer(80));
+    // The width field: 20 is refused (must be over 30), 136 is taken; then Esc gives 80 back.
+    input().push_keys({key::F10});
+    input().push_text("020");
+    input().push_keys({key::Enter, key::F10});
+    input().push_text("136");
+    input().push_keys({key::Enter, key::Esc});
+    EXPECT_FALSE(hr::WINPRNSETPARAM(1, "Biuro", 4));
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), 80);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("              Szerokość strony: "), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find(" znaków trybu podstawowego"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("                Długość strony: "), std::string::npos) << shots[0];
+}
+
+TEST_F(PrinterDialogs, MarginQuestion) {
+    store({config_named("Biuro", 0, true)});
+    struct Case {
+        const char* what;
+        int left, right;
+        std::vector<int> keys;
+        const char* message;
+        bool accepted;
+        int left_after, right_after;
+    };
+    const Case cases[] = {
+        {"one side, back",
+         0,
+         10,
+         {key::F10, key::Left, key::Left, key::Enter},
+         "Margines lewy może leżeć poza obszarem drukowania.",
+         false,
+         7,
+         10},
+        {"two sides, default",
+         0,
+         0,
+         {key::F10, key::Left, key::Enter},
+         "Marginesy lewy, prawy mogą leżeć poza obszarem drukowania.",
+         true,
+         5,
+         5},
+        {"confirmed as they are", 0, 10, {key::F10, key::Enter}, "Margines lewy może", true, 0, 10},
+    };
+    for (const Case& c : cases) {
+        shots.clear();
+        hr::PrinterConfig before = hr::printer_module().config();
+        before[hr::prn::kLeftMargin - 1] = Value::integer(7);
+        before[hr::prn::kRightMargin - 1] = Value::integer(10);
+        before[hr::prn::kTopMargin - 1] = Value::integer(10);
+        before[hr::prn::kBottomMargin - 1] = Value::integer(10);
+        hr::PrinterConfig cfg = before;
+        cfg[hr::prn::kLeftMargin - 1] = Value::integer(c.left);
+        cfg[hr::prn::kRightMargin - 1] = Value::integer(c.right);
+        for (int k : c.keys) input().push_key(k);
+        EXPECT_EQ(hr::CHKMARGINS(cfg, "LRTB", true, before), c.accepted) << c.what;
+        ASSERT_EQ(shots.size(), 1u) << c.what;
+        EXPECT_NE(shots[0].find(c.message), std::string::npos) << c.what << "\n" << shots[0];
+        EXPECT_EQ(cfg[hr::prn::kLeftMargin - 1].number(), c.left_after) << c.what;
+        EXPECT_EQ(cfg[hr::prn::kRightMargin - 1].number(), c.right_after) << c.what;
+    }
+}
+
+TEST_F(PrinterDialogs, AssistantArithmeticAndRulers) {
+    // Left column 3, a character 50 pixels wide at 600 pixels per inch: CEILING(100 / 600 * 25.4) = 5 mm.
+    EXPECT_EQ(hr::assistant_margin_mm(2, 50, 600), 5);
+    EXPECT_EQ(hr::assistant_margin_mm(0, 50, 600), 0);
+    EXPECT_EQ(hr::WINTSTPRNWIDTH(12), (std::vector<std::string>{"         1  ", "123456789012"}));
+}
+
+TEST_F(PrinterDialogs, TestReportOnThePdfEmulator) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    hr::PrinterConfig c = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, true);
+    c[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
+    hr::fit_pdf_fonts(c);
+    hr::printer_module().config() = c;
+    hr::WINTSTRPT();
+    const std::filesystem::path pdf = std::filesystem::current_path() / "Strona testowa.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(pdf));
+    for (const char* line : {"001) Początek testu", "Drukarka: Emulator drukarki PDF-T", "|ąćęłńóśżź", "|ĄĆĘŁŃÓŚŻŹ",
+                             "1234567890123456789", "Koniec testu"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(PrinterDialogs, TestFormWithoutTheTemplateSaysSo) {
+    input().push_keys({key::F10, key::Enter});
+    hr::WINTSTFRM();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Brak testowego formularza \\TQ\\INSTAL\\{frmtest.DBF"), std::string::npos) << shots[0];
+}
+
+TEST_F(PrinterDialogs, AddingThePdfEmulatorAndSaving) {
+    store({config_named("Biuro", 0, true)});
+    hr::switch_to(1);
+    // "Dopisz": the devices not listed are the PDF emulator; its identifier "R1".
+    EXPECT_EQ(hr::new_devices(), (std::vector<std::string>{"Emulator drukarki PDF"}));
+    input().push_keys({key::PgDn});
+    input().push_text("R1");
+    input().push_keys({key::Enter});
+    hr::WINADDPRN();
+    const auto& list = hr::printer_list_state().list;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0][hr::prn::kName - 1].text(), "Emulator drukarki PDF-R1");
+    EXPECT_EQ(list[1][hr::prn::kName - 1].text(), "Biuro");
+    hr::PRNSSAVECONFIG();
+    EXPECT_EQ(stored_count(), 2u);
+}
+
+}  // namespace

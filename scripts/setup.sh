@@ -38,7 +38,8 @@ case "$kind" in
   werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=$gcc_werror") ;;
   # Clang's warnings do not depend on the optimisation level, so an unoptimised build checks them as well as a
   # Release one, in less time.
-  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror) ;;
+  # Without debug information: this build checks the warnings, and CI runs its tests in the sanitizer build.
+  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-O0) ;;
   fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac

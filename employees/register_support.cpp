@@ -4,9 +4,19 @@
 
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/call_if_registered.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
 
 namespace hr::regsupport {
+
+void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::string_view keys) {
+    if (mode != 'M') return;
+    if (rt::Value* items = rt::memvars().find("AM_K"); items && items->is_array())
+        for (std::size_t i : hidden)
+            if (i < items->array_items().size()) items->array_items()[i] = rt::Value::integer(0);
+    if (!keys.empty()) rt::call_if_registered("PODPKFUN", {rt::Value(std::string(keys))});
+}
 
 rt::dbf::WorkArea* open_table(std::string_view alias) {
     auto& ws = rt::dbf::Workspace::instance();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
 // table's record and the selected work area come back.
 std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
                                             const std::string& scope, bool hire_date = false);
+
+// The register menu's bar set up for the menu mode 'M': the items at the given 0-based positions of AM_K switched
+// off, then the key help of `keys` shown (PODPKFUN) when one is given.
+void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::string_view keys = {});
 
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);

@@ -5,6 +5,7 @@
 #include "printing/print_file.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
+#include "printing/printers/printer_list.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
@@ -143,8 +144,10 @@ bool run_to_file(const Value& report, const std::string& output_before) {
     }
     const Value device = PRNCONFGET(prn::kDevice);
     bool opened = false;
-    // An existing printer lends the print file its page size.
-    if (device.is_text() && !device.text().empty() && s.WINCHKPRINTER(device.text()))
+    // An existing printer lends the print file its page size; the virtual printer is not opened for that, because
+    // opening it asks for the file it prints into.
+    const bool virtual_printer = device.is_text() && device.text().rfind(virtual_printer_name(), 0) == 0;
+    if (device.is_text() && !device.text().empty() && !virtual_printer && s.WINCHKPRINTER(device.text()))
         opened = s.WININITPRN(report.is_text() ? report.text() : std::string());
     const bool named = PRNSETOUTFILE();
     if (opened) s.WINENDPRN();

@@ -9,6 +9,7 @@
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_types.hpp"
+#include "employees/register_support.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -603,13 +604,7 @@ RowCallbacks<CodeEntry> code_callbacks(CodeList list) {
         .search = [list](int) { SZUKKODY(rt::console(), list); },
         .group = {},
         .header = [list] { draw_code_header(rt::console(), list, register_type()); },
-        .bar_setup =
-            [](char mode) {
-                if (mode != 'M') return;
-                if (Value* items = rt::memvars().find("AM_K");
-                    items && items->is_array() && items->array_items().size() > 6)
-                    items->array_items()[6] = Value::integer(0);
-            },
+        .bar_setup = [](char mode) { regsupport::menu_bar_setup(mode, {6}); },
         .write =
             [list](char, const CodeEntry& e) {
                 if (rt::dbf::WorkArea* wa = kody_area(); wa != nullptr && !wa->eof())

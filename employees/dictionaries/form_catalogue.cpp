@@ -5,6 +5,7 @@
 #include "catalog/opener.hpp"
 #include "catalog/table_use.hpp"
 #include "common/values.hpp"
+#include "employees/register_support.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
@@ -311,14 +312,7 @@ RowCallbacks<FormEntry> callbacks() {
         .search = [](int) { search(rt::console()); },
         .group = {},
         .header = [] { draw_header(rt::console()); },
-        .bar_setup =
-            [](char mode) {
-                if (mode != 'M') return;
-                if (Value* items = rt::memvars().find("AM_K");
-                    items && items->is_array() && items->array_items().size() > 6)
-                    items->array_items()[6] = Value::integer(0);
-                rt::call_if_registered("PODPKFUN", {Value("FORMUL")});
-            },
+        .bar_setup = [](char mode) { regsupport::menu_bar_setup(mode, {6}, "FORMUL"); },
         .write = [](char, const FormEntry& e) { write_form_entry(e); },
         .fill =
             [](char mode) {

@@ -8,6 +8,7 @@
 #include "common/area_state.hpp"
 #include "common/provinces.hpp"
 #include "common/values.hpp"
+#include "employees/register_support.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/picture.hpp"
@@ -136,13 +137,7 @@ RowCallbacks<TaxOffice> callbacks() {
         .header = [] { draw_header(rt::console()); },
         .bar_setup =
             [](char mode) {
-                if (mode != 'M') return;
-                if (Value* items = rt::memvars().find("AM_K");
-                    items && items->is_array() && items->array_items().size() > 6) {
-                    items->array_items()[0] = Value::integer(0);
-                    items->array_items()[6] = Value::integer(0);
-                }
-                rt::call_if_registered("PODPKFUN", {Value("USKARB")});
+                regsupport::menu_bar_setup(mode, {0, 6}, "USKARB");
             },
         .write =
             [](char mode, const TaxOffice& o) {

@@ -458,11 +458,13 @@ TEST_F(CalendarRegister, AFreshDataSetGetsAGroupAndItsYearThenTheMonthOfTheHrYea
     EXPECT_EQ(day("S", D(2024, 1, 8))->type, 'W');
 }
 
-// The register's print and preview hooks: the print dispatcher is not there yet, which the user is told (they did
-// nothing).
-TEST_F(CalendarRegister, PrintWithoutTheDispatcherSaysSo) {
+// The register's print and preview hooks go through the print dispatcher to the calendar print, which first asks
+// for its range (left here with Esc: nothing printed, which the dispatcher says).
+TEST_F(CalendarRegister, PrintGoesThroughTheDispatcher) {
     group("S");
     put_day("S", D(2024, 4, 1), {{}, 'R'});
+    int printed = 0;
+    hr::set_calendar_print_sink([&](const hr::CalendarPrintJob&) { return ++printed; });
     int engine_runs = 0;
     ASSERT_TRUE(hr::run_calendar_register(c(), [&] {
         ++engine_runs;
@@ -471,11 +473,14 @@ TEST_F(CalendarRegister, PrintWithoutTheDispatcherSaysSo) {
             alerts.clear();
             const rt::Value* block = rt::memvars().find(hook);
             ASSERT_TRUE(block != nullptr && block->is_block());
+            in().push_keys({key::Esc});
             rt::eval_block(*block);
-            EXPECT_EQ(alerts, std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp});
+            EXPECT_EQ(in().pending(), 0u) << "the range was asked";
+            EXPECT_EQ(alerts, std::vector<std::string>{"Brak danych do wydruku!"});
         }
     }));
     EXPECT_EQ(engine_runs, 1);
+    EXPECT_EQ(printed, 0);
 }
 
 TEST_F(CalendarRegister, NoWordToGenerateNoRegister) {

@@ -261,16 +261,25 @@ TEST_F(CodeRegisters, SpecialFunctionsOfferTheGroupsMenu) {
     }
 }
 
-// "Wydrukuj" and a destination: the print dispatcher is not there yet, which the user is told (it did nothing).
-TEST_F(CodeRegisters, PrintWithoutTheDispatcherSaysSo) {
+// "Wydrukuj" and a destination: the print dispatcher runs the register's own list print.
+TEST_F(CodeRegisters, PrintGoesThroughTheDispatcher) {
     put(11, "KIER  ", "Kierowca");
+    std::vector<hr::ListPrintJob> got;
+    hr::set_list_print([&](const hr::ListPrintJob& j) {
+        got.push_back(j);
+        return static_cast<int>(j.lines.size());
+    });
     for (const hr::CodeList list : {hr::CodeList::Own, hr::CodeList::Insurer}) {
         SCOPED_TRACE(list == hr::CodeList::Own ? "EWIKODY" : "EWIZUS");
         alerts.clear();
+        got.clear();
         keys({'W', key::Enter, key::Esc, key::Esc});  // "Ekran", then the menu and the register left
         EXPECT_TRUE(run(list == hr::CodeList::Own ? "EWIKODY" : "EWIZUS", "11"));
-        EXPECT_EQ(alerts, std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp});
+        EXPECT_TRUE(alerts.empty()) << alerts.front();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].code, list == hr::CodeList::Own ? "KODY" : "KODYZUS");
     }
+    hr::reset_list_print();
 }
 
 TEST_F(CodeRegisters, PrintRowsAsTheListPrintReceivesThem) {

@@ -10,6 +10,20 @@
 
 namespace hr::regsupport {
 
+void VariablesSetForNow::put(const char* name, rt::Value v) {
+    if (rt::Value* old = rt::memvars().find(name)) {
+        saved_.emplace_back(name, *old);
+        *old = std::move(v);
+    } else {
+        scope_.declare(name, std::move(v));
+    }
+}
+
+VariablesSetForNow::~VariablesSetForNow() {
+    for (auto& [name, v] : saved_)
+        if (rt::Value* now = rt::memvars().find(name)) *now = std::move(v);
+}
+
 void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::string_view keys) {
     if (mode != 'M') return;
     if (rt::Value* items = rt::memvars().find("AM_K"); items && items->is_array())

@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/get.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine.hpp"
 
 namespace hr::regsupport {
@@ -35,6 +37,21 @@ std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& e
 // The register menu's bar set up for the menu mode 'M': the items at the given 0-based positions of AM_K switched
 // off, then the key help of `keys` shown (PODPKFUN) when one is given.
 void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::string_view keys = {});
+
+// Variables set for as long as the object lives: a visible one gets its value back afterwards, one that is not
+// visible is declared PRIVATE for that time (the print hooks a register's own print puts in place).
+class VariablesSetForNow {
+public:
+    VariablesSetForNow() = default;
+    VariablesSetForNow(const VariablesSetForNow&) = delete;
+    VariablesSetForNow& operator=(const VariablesSetForNow&) = delete;
+    ~VariablesSetForNow();
+    void put(const char* name, rt::Value v);
+
+private:
+    rt::PrivateScope scope_;
+    std::vector<std::pair<std::string, rt::Value>> saved_;
+};
 
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);

@@ -359,22 +359,7 @@ void ZESTURLOP(rt::Console& c) {
             [chosen, year, preview](std::span<Value>) { return Value::integer(PRINTURWROK(chosen, year, preview)); }));
     };
     // The register's own print hooks come back when the destination menu is done.
-    struct Hooks {
-        rt::PrivateScope scope;
-        std::vector<std::pair<std::string, Value>> saved;
-        void put(const char* name, Value v) {
-            if (Value* old = rt::memvars().find(name)) {
-                saved.emplace_back(name, *old);
-                *old = std::move(v);
-            } else {
-                scope.declare(name, std::move(v));
-            }
-        }
-        ~Hooks() {
-            for (auto& [name, v] : saved)
-                if (Value* now = rt::memvars().find(name)) *now = std::move(v);
-        }
-    } hooks;
+    regsupport::VariablesSetForNow hooks;
     hooks.put("CZYM_DRUK", print(false));
     hooks.put("CZYM_PRZEG", print(true));
     register_services().wydruk();

@@ -773,22 +773,7 @@ void GOKAPAR(bool preview) {
 }
 
 bool WYDRUKKAPAR() {
-    struct Hooks {
-        rt::PrivateScope scope;
-        std::vector<std::pair<std::string, Value>> saved;
-        void put(const char* name, Value v) {
-            if (Value* old = rt::memvars().find(name)) {
-                saved.emplace_back(name, *old);
-                *old = std::move(v);
-            } else {
-                scope.declare(name, std::move(v));
-            }
-        }
-        ~Hooks() {
-            for (auto& [name, v] : saved)
-                if (Value* now = rt::memvars().find(name)) *now = std::move(v);
-        }
-    } hooks;
+    regsupport::VariablesSetForNow hooks;
     if (rt::dbf::WorkArea* wa = open_table("KAPAR"))
         CONTAINER(2, Value::integer(static_cast<std::int64_t>(wa->recno())));
     for (bool preview : {false, true})

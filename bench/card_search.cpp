@@ -31,7 +31,7 @@ namespace {
 constexpr long kEmployees = 100000;
 constexpr int kEmployeeTable = 150;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 struct Data {
     std::filesystem::path root;

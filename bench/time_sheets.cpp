@@ -25,7 +25,7 @@ namespace {
 
 constexpr long kEmployees = 1000;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 struct Data {
     std::filesystem::path root;

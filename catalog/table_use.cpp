@@ -5,7 +5,7 @@
 namespace hr {
 
 namespace {
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 }  // namespace
 
 TableUse::TableUse(int id, std::string_view alias, int order, std::string_view mode) : id_(id), caller_(SS_AREA()) {

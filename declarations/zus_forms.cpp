@@ -54,7 +54,7 @@ rt::Date emp_date(std::string_view name) { return date_field(employee_table(), n
 
 // Cut or padded to the width.
 std::string fit(std::string_view s, int width) { return rt::fmt::padr(rt::fmt::left(s, width), width); }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string store_text(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 rt::Date store_date(const Value& v) { return v.is_date() ? v.date() : rt::Date(); }
 

@@ -9,7 +9,7 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string current_employee() {
     int area = ws().area_of("PRACOW");

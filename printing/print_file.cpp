@@ -26,7 +26,7 @@ using rt::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 // The extension after the last dot, or nullopt without a dot.
 std::optional<std::string_view> extension(std::string_view name) {

@@ -34,12 +34,16 @@ case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
   test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
         # set each time: the build folder's cache would keep the last run's flags
-        if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi ;;
+        if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi
+        # CI's stack traces need file and line only: the line tables (-g1) compile a fifth faster than full
+        # debug information, and link faster.
+        if [ "${HR_CI:-0}" = 1 ]; then flags+=(-DCMAKE_CXX_FLAGS_DEBUG=-g1); else flags+=(-DCMAKE_CXX_FLAGS_DEBUG=-g); fi ;;
   werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=$gcc_werror") ;;
-  # Clang's warnings do not depend on the optimisation level, so an unoptimised build checks them as well as a
-  # Release one, in less time.
-  # Without debug information: this build checks the warnings, and CI runs its tests in the sanitizer build.
-  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-O0) ;;
+  # Clang's warnings come from its front end: this build only parses and analyses every source (no code, no
+  # linking), which checks them as well as a Release build in a fraction of the time. CI runs the tests in the
+  # sanitizer build.
+  clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-O0
+                -DHR_SYNTAX_ONLY=ON) ;;
   fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac

@@ -22,7 +22,7 @@ using rt::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 bool refuse(std::string reason) { return refuse_with(std::move(reason)); }
 bool is_true(const Value& v) { return v.is_logical() && v.logical(); }
 

@@ -28,7 +28,7 @@ namespace key = rt::key;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 rt::dbf::WorkArea* kalen_area() {
     auto& ws = rt::dbf::Workspace::instance();

@@ -33,7 +33,7 @@ std::string ym(int y, int m) {
     std::snprintf(buf, sizeof buf, "%04d/%02d", y, m);
     return buf;
 }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 }  // namespace
 
 CalendarPrintSink set_calendar_print_sink(CalendarPrintSink sink) {

@@ -41,7 +41,7 @@ void take_calendar_colours() {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::string colour_of(char type) {
     auto& s = calendar_screen_state();

@@ -58,7 +58,7 @@ void scan_rows(TableUse& use, std::string_view group, rt::Date from, rt::Date to
     }
 }
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 // The table lock of KALEN for the length of a bulk change; the table's changes are committed before it goes.
 class KalenLock {

@@ -9,6 +9,11 @@
 
 namespace hr::catalog {
 
+// Folders and data classes more than one table file names.
+inline constexpr const char* kKadpla = "\\TQ\\KADPLA\\";
+inline constexpr const char* kInst = "\\TQ\\INSTAL\\";
+inline constexpr const char* kZa2 = "00_ZA2";
+
 // A length or decimals: a number, or the name of a field whose size the existing file supplies.
 struct SizeRow {
     int n = 0;

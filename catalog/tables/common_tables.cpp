@@ -6,7 +6,6 @@ namespace hr::catalog {
 
 namespace {
 
-constexpr const char* kInst = "\\TQ\\INSTAL\\";
 
 // Help.
 constexpr FieldRow kHelpFields[] = {
@@ -158,7 +157,7 @@ constexpr IndexRow kLocksIdx[] = {
     {"LOCKPRTB.NTX", "STR(FIELD->PROC_ID,12,0)+FIELD->TABLE+STR(FIELD->RECORD,12,0)+FIELD->USER_ID"},
     {"LOCKUS.NTX", "FIELD->USER_ID+STR(FIELD->PROC_ID,12,0)+FIELD->TABLE+STR(FIELD->RECORD,12,0)"}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kCommonTablesRows[] = {
     {1, "KELPHELP", "DIRINST", kInst, "KELPHELP.DBF", nullptr, nullptr, kHelp1, kHelpFields},
     {2, "KELPHELP", "DIRINST", kInst, "KELPHELP.DBF", nullptr, nullptr, kHelp4, kHelpFields, 1},
     {3, "UZ", "DIRINST", kInst, "UZYTK.DBF", nullptr, nullptr, kUzytkIdx, kUzytkFields},
@@ -185,6 +184,6 @@ constexpr TableRow kRows[] = {
 
 }  // namespace
 
-std::span<const TableRow> common_rows() { return kRows; }
+std::span<const TableRow> common_rows() { return kCommonTablesRows; }
 
 }  // namespace hr::catalog

@@ -7,8 +7,6 @@ namespace hr::catalog {
 
 namespace {
 
-constexpr const char* kKadpla = "\\TQ\\KADPLA\\";
-constexpr const char* kZa2 = "00_ZA2";
 
 // The employee register relies on these order numbers.
 constexpr IndexRow kPracowIdx[] = {{"PRNREK.NTX", "FIELD->ZWOLN+FIELD->NREWID"},
@@ -237,7 +235,7 @@ constexpr IndexRow kKaparIdx[] = {{"KAPAR.NTX", "_FIELD->NREWID+_FIELD->TYP+Str(
 constexpr FieldRow kKaparFields[] = {{"NREWID", 'C', 6, 0}, {"TYP", 'C', 2, 0},      {"DATAOD", 'D', 8, 0},
                                      {"DATADO", 'D', 8, 0}, {"WARTOSC", 'C', 10, 0}, {"WARTN", 'N', 13, 2}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKadplaEmployeesRows[] = {
     {150, "PRACOW", "DIRSYS", kKadpla, "PERSONEL.DBF", "PERSONEL.DBT", kZa2, kPracowIdx, kPracowFields},
     {151, "DANEROKU", "DIRSYS", kKadpla, "DANEROKU.DBF", nullptr, kZa2, kDanerokuIdx, kDanerokuFields},
     {157, "POPS", "DIRPS", kKadpla, "POPS.DBF", nullptr, kZa2, kPopsIdx, kPopsFields},
@@ -250,6 +248,6 @@ constexpr TableRow kRows[] = {
 
 }  // namespace
 
-std::span<const TableRow> kadpla_employee_rows() { return kRows; }
+std::span<const TableRow> kadpla_employee_rows() { return kKadplaEmployeesRows; }
 
 }  // namespace hr::catalog

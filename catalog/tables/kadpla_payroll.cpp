@@ -9,8 +9,6 @@ namespace hr::catalog {
 
 namespace {
 
-constexpr const char* kKadpla = "\\TQ\\KADPLA\\";
-constexpr const char* kZa2 = "00_ZA2";
 
 // The component flags a later version added, filled from the component's kind: P_ST (subject to contributions),
 // P_ZDR (health insurance), P_CHOR (sickness base) and P_PIT (tax form). The last two ask the payroll's own
@@ -93,7 +91,7 @@ constexpr IndexRow kZleceniaIdx[] = {
     {"ZLEC2.NTX", "_FIELD->NREWID+_FIELD->RodzUm+DToS(DataZak)+_FIELD->NrUmowy"},
     {"ZLEC3.NTX", "_FIELD->RodzUm+_FIELD->NrUmowy"}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKadplaPayrollRows[] = {
     {160, "TY", "DIRTY", kKadpla, "TYPY.DBF", nullptr, kZa2, kTyIdx, kTyFields, 0, true},
     {162, "MP", "DIRMP", kKadpla, "Lrrmmss.DBF", nullptr, kZa2, kMpIdx, {}},
     {159, "MT", "DIRMP", kKadpla, "Lrrmmss_.DBF", nullptr, kZa2, kMtIdx, kMtFields, 0, true},
@@ -107,6 +105,6 @@ constexpr TableRow kRows[] = {
 
 }  // namespace
 
-std::span<const TableRow> kadpla_payroll_rows() { return kRows; }
+std::span<const TableRow> kadpla_payroll_rows() { return kKadplaPayrollRows; }
 
 }  // namespace hr::catalog

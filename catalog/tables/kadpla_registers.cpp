@@ -7,9 +7,6 @@ namespace hr::catalog {
 
 namespace {
 
-constexpr const char* kKadpla = "\\TQ\\KADPLA\\";
-constexpr const char* kInst = "\\TQ\\INSTAL\\";
-constexpr const char* kZa2 = "00_ZA2";
 constexpr const char* kKal = "00_KAL";
 constexpr const char* kZa3 = "00_ZA3";
 
@@ -106,7 +103,7 @@ constexpr IndexRow kPlasumIdx[] = {{"PLASUMI.NTX", "_FIELD->NREWID+_FIELD->STU+_
 constexpr IndexRow kNagllpIdx[] = {{"NAG1LP.NTX", "FIELD->STU+FIELD->RRMM+FIELD->SLP"},
                                    {"NAG2LP.NTX", "FIELD->STAN+FIELD->STU+FIELD->RRMM+FIELD->SLP"}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKadplaRegistersRows[] = {
     {155, "ABSENC", "DIRSYS", kKadpla, "ABSENC.DBF", nullptr, kZa2, kAbsencIdx, kAbsencFields},
     {179, "URLOP", "DIRSYS", kKadpla, "URLOP.DBF", nullptr, kZa2, kUrlopIdx, kUrlopFields},
     {171, "KALENGR", "DIRSYS", kKadpla, "KALENGR.DBF", nullptr, kKal, kKalengrIdx, kKalengrFields},
@@ -124,6 +121,6 @@ constexpr TableRow kRows[] = {
 
 }  // namespace
 
-std::span<const TableRow> kadpla_register_rows() { return kRows; }
+std::span<const TableRow> kadpla_register_rows() { return kKadplaRegistersRows; }
 
 }  // namespace hr::catalog

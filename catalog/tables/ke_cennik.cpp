@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeCennikRows[] = {
     bare_row(170, "CE", "CE.DBF", "00_CEN"),
     bare_row(172, "GC", "GRUPYCEN.DBF", "00_CEN"),
     bare_row(173, "POL", "WYBPOLCE.DBF", "00_CEN"),
@@ -16,7 +16,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_cennik() {
-    static const CatalogModule m{"KE_CENNIK", kRows, false};
+    static const CatalogModule m{"KE_CENNIK", kKeCennikRows, false};
     return m;
 }
 

@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeFakturyRows[] = {
     bare_row(36, "FA", "FAKTURY.DBF", "03_BA1"),    bare_row(37, "FP", "FAKTURYP.DBF", "03_BA1"),
     bare_row(103, "FX", "FADOPAR.DBF", "03_BA1"),   bare_row(104, "FXP", "FADOPARP.DBF", "03_BA1"),
     bare_row(40, "FA", "DOSTAWY.DBF", "03_BA2"),    bare_row(41, "FP", "DOSTAWYP.DBF", "03_BA2"),
@@ -26,7 +26,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_faktury() {
-    static const CatalogModule m{"KE_FAKTURY", kRows, true};
+    static const CatalogModule m{"KE_FAKTURY", kKeFakturyRows, true};
     return m;
 }
 

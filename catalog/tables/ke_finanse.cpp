@@ -12,7 +12,7 @@ void complete_rif(Descriptor& d) { d.dbf = catalog_private_text("NAZWADBF") + ".
 void complete_edy(Descriptor& d) { d.dbf = catalog_private_text("NAZWADBF") + ".EDY"; }
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeFinanseRows[] = {
     bare_row(125, "WZOR", "FKWZOR.DBF", "00_FIN"),
     bare_row(120, "ATRYB", "ATRYB.DBF", "01_RA1"),
     bare_row(122, "DEFPLK", "DEFPLK.DBF", "01_BA1"),
@@ -54,7 +54,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_finanse() {
-    static const CatalogModule m{"KE_FINANSE", kRows, false};
+    static const CatalogModule m{"KE_FINANSE", kKeFinanseRows, false};
     return m;
 }
 

@@ -8,7 +8,6 @@ namespace {
 constexpr const char* kBa0 = "04_BA0";
 constexpr const char* kBa1 = "04_BA1";
 constexpr const char* kDo1 = "06_DO1";
-constexpr const char* kInst = "\\TQ\\INSTAL\\";
 
 // Countries: always opened with an explicit folder (the personnel module keeps its copy in its own data folder).
 constexpr IndexRow kKrajpIdx[] = {{"KRAJP.NTX", "FIELD->KODKRAJU"}};
@@ -122,7 +121,7 @@ constexpr IndexRow kImpklIdx[] = {{"IMPKLR.NTX", "FIELD->RACHUNEK+FIELD->KLIENT"
 constexpr FieldRow kImpklFields[] = {
     {"KLIENT", 'C', 15, 0}, {"RACHUNEK", 'C', 80, 0}, {"OPER_WPL", 'C', 2, 0}, {"OPER_WYPL", 'C', 2, 0}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeKlienciRows[] = {
     {33, "KL", nullptr, nullptr, "KLIENCI.DBF", nullptr, kBa0, kKlIdx, kKlFields, 0, true},
     bare_row(63, "KLR", "KLRODZAJ.DBF", kBa0),
     bare_row(34, "RO", "ROZMOW1.DBF", kBa1),
@@ -150,7 +149,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_klienci() {
-    static const CatalogModule m{"KE_KLIENCI", kRows, false};
+    static const CatalogModule m{"KE_KLIENCI", kKeKlienciRows, false};
     return m;
 }
 

@@ -90,7 +90,7 @@ constexpr FieldRow kKcnazwyFields[] = {
 // The product code takes the width the installed product table has.
 void complete_kcnazwy(Descriptor& d) { d.fields[0].len.value = DLIND(); }
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeMagazynRows[] = {
     bare_row(75, "KODYPR", "KODYPR.DBF", "08_KPR"),
     {71, "KC", nullptr, nullptr, "KC.DBF", nullptr, "05_BA1", kKcIdx, kKcFields, 0, true},
     {18, "KCNAZWY", nullptr, nullptr, "KCNAZWY.DBF", nullptr, kBa2, kKcnazwyIdx, kKcnazwyFields, 0, false,
@@ -117,7 +117,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_magazyn() {
-    static const CatalogModule m{"KE_MAGAZYN", kRows, false};
+    static const CatalogModule m{"KE_MAGAZYN", kKeMagazynRows, false};
     return m;
 }
 

@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeObrotyRows[] = {
     bare_row(80, "NR", "DOKNR.DBF", "05_DO1"), bare_row(78, "DO", "DOKN.DBF", "05_DO1"),
     bare_row(79, "DOP", "DOKP.DBF", "05_DO1"), bare_row(76, "OB", "OBRN.DBF", "05_DO1"),
     bare_row(77, "OBP", "OBRP.DBF", "05_DO1"), bare_row(81, "AR", "OBRN.DBF", "09_MAG"),
@@ -16,7 +16,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_obroty() {
-    static const CatalogModule m{"KE_OBROTY", kRows, false};
+    static const CatalogModule m{"KE_OBROTY", kKeObrotyRows, false};
     return m;
 }
 

@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeProdukcjaRows[] = {
     bare_row(180, "ZP", "ZP.DBF", "13_BA1"),           bare_row(181, "ZPP", "ZPP.DBF", "13_BA1"),
     bare_row(182, "KW", "KWYR.DBF", "13_BA1"),         bare_row(27, "KWYRCZ", "KWYRCZ.DBF", "13_BA1"),
     bare_row(183, "EL", "EL.DBF", "13_BA1"),           bare_row(184, "GW", "GWAR.DBF", "13_BA1"),
@@ -31,7 +31,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_produkcja() {
-    static const CatalogModule m{"KE_PRODUKCJA", kRows, false};
+    static const CatalogModule m{"KE_PRODUKCJA", kKeProdukcjaRows, false};
     return m;
 }
 

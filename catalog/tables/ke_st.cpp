@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeStRows[] = {
     bare_row(104, "KRST", "KRST.DBF", "ST_DAT"),      bare_row(98, "DZIAL", "DZIALY.DBF", "ST_DAT"),
     bare_row(97, "OSOBY", "OSOBY.DBF", "ST_DAT"),     bare_row(102, "FUNDUSZ", "FUNDUSZ.DBF", "ST_DAT"),
     bare_row(99, "TYPYDOK", "TYPYDOK.DBF", "ST_DAT"), bare_row(103, "KST", "KST.DBF", "ST_DAT"),
@@ -21,7 +21,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_st() {
-    static const CatalogModule m{"KE_ST", kRows, false};
+    static const CatalogModule m{"KE_ST", kKeStRows, false};
     return m;
 }
 

@@ -6,7 +6,7 @@ namespace hr::catalog {
 namespace {
 
 // The tables by id, alias, DBF and class only: their indexes and fields are the owning module's.
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeUmowyRows[] = {
     bare_row(38, "UMOWY", "UMOWY.DBF", "03_BA4"),     bare_row(39, "UMOWYP", "UMOWYP.DBF", "03_BA4"),
     bare_row(212, "UMOWYN", "UMOWYN.DBF", "03_BA4"),  bare_row(91, "OFERTY", "OFERTY.DBF", "03_BA6"),
     bare_row(92, "OFERTYP", "OFERTYP.DBF", "03_BA6"), bare_row(93, "OFERTYN", "OFERTYN.DBF", "03_BA6"),
@@ -19,7 +19,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_umowy() {
-    static const CatalogModule m{"KE_UMOWY", kRows, true};
+    static const CatalogModule m{"KE_UMOWY", kKeUmowyRows, true};
     return m;
 }
 

@@ -174,7 +174,7 @@ constexpr FieldRow kDzapFields[] = {
     {"NDOKIDZAPL", 'N', 13, 0, fill_const("0")},
     {"DAT_ZMIANA", 'D', 8, 0}};
 
-constexpr TableRow kRows[] = {
+constexpr TableRow kKeZaplatyRows[] = {
     bare_row(60, "ZA", "FAKTURYZ.DBF", kBa6),
     {58, "KA", nullptr, nullptr, "KASY.DBF", nullptr, "06_KAS", kKasyIdx, kKasyFields},
     bare_row(59, "OD", "ODSETKI.DBF", kBa6),
@@ -192,7 +192,7 @@ constexpr TableRow kRows[] = {
 }  // namespace
 
 const CatalogModule& ke_zaplaty() {
-    static const CatalogModule m{"KE_ZAPLATY", kRows, false};
+    static const CatalogModule m{"KE_ZAPLATY", kKeZaplatyRows, false};
     return m;
 }
 

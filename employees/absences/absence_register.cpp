@@ -51,7 +51,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 
 // The open table of an alias (nullptr when not open).

@@ -26,7 +26,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 int year_of(rt::Date d) { return d.ymd().year; }
 bool is_kind(std::string_view kind, std::string_view k) { return trim(kind) == k; }

@@ -37,7 +37,7 @@ namespace hr {
 namespace {
 
 using rt::Value;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 bool blank(const Value& v) { return !v.is_text() || trim(v.text()).empty(); }

@@ -25,7 +25,7 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 

@@ -24,7 +24,7 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 using rt::Value;
 
 TakenNumberQuestion& taken_question() {

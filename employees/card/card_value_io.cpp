@@ -14,7 +14,7 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string text_param(int n, std::string def) {
     rt::Value v = KADRYUP(n);

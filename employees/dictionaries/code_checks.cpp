@@ -21,7 +21,7 @@ using rt::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 bool refuse(rt::Console& c, std::string reason) {
     c.tone(100, 1);

@@ -39,7 +39,7 @@ namespace {
 constexpr int kWidth = 79;  // columns 0..78 of a list row
 constexpr char kRule = '\xC4';
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 

@@ -65,7 +65,7 @@ std::optional<std::string> scan(const char* key_field, std::string_view wanted, 
     return found;
 }
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 }  // namespace
 

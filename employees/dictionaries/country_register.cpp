@@ -36,7 +36,7 @@ namespace key = rt::key;
 
 constexpr int kKrajpId = 225;
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 rt::dbf::WorkArea* krajp() {
     auto& ws = rt::dbf::Workspace::instance();
@@ -134,7 +134,7 @@ void search(rt::Console& c) {
     alert(c, "Brak rekordów spełniających warunki."_cp);
 }
 
-RowCallbacks<CountryEntry> callbacks() {
+RowCallbacks<CountryEntry> country_callbacks() {
     return {
         .row = [](int row, char, bool) { draw_row(rt::console(), row); },
         .search = [](int) { search(rt::console()); },
@@ -191,7 +191,7 @@ std::string country_name_refusal(std::string_view name) {
 }
 
 std::shared_ptr<RegisterCallbacks> country_register() {
-    static const auto r = typed_register(callbacks());
+    static const auto r = typed_register(country_callbacks());
     return r;
 }
 

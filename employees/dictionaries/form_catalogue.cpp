@@ -34,7 +34,7 @@ using rt::Value;
 namespace key = rt::key;
 
 std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 // What one opening of the register keeps: the group letter, the kinds and the values of the last search.
 struct CatalogueState {
@@ -306,7 +306,7 @@ void search(rt::Console& c) {
     wa->go_to(confirmed && out.chosen != 0 ? out.chosen : was);
 }
 
-RowCallbacks<FormEntry> callbacks() {
+RowCallbacks<FormEntry> form_callbacks() {
     return {
         .row = [](int row, char, bool) { draw_row(rt::console(), row); },
         .search = [](int) { search(rt::console()); },
@@ -344,7 +344,7 @@ RowCallbacks<FormEntry> callbacks() {
 }  // namespace
 
 std::shared_ptr<RegisterCallbacks> form_register() {
-    static const auto r = typed_register(callbacks());
+    static const auto r = typed_register(form_callbacks());
     return r;
 }
 

@@ -35,9 +35,9 @@ namespace {
 
 using rt::Value;
 namespace key = rt::key;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 rt::dbf::WorkArea* area_of(std::string_view alias) {
     const int a = ws().area_of(alias);
@@ -122,7 +122,7 @@ void office_form(rt::Console& c, char mode, TaxOffice& o) {
     c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
 }
 
-RowCallbacks<TaxOffice> callbacks() {
+RowCallbacks<TaxOffice> tax_office_callbacks() {
     return {
         .row =
             [](int row, char, bool highlight) {
@@ -256,7 +256,7 @@ void ZMIANASYMB() {
 }
 
 std::shared_ptr<RegisterCallbacks> office_register() {
-    static const auto r = typed_register(callbacks());
+    static const auto r = typed_register(tax_office_callbacks());
     return r;
 }
 

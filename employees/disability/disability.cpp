@@ -34,7 +34,7 @@ using namespace regsupport;
 namespace {
 
 using rt::Value;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }

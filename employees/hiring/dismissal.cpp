@@ -22,7 +22,7 @@ using namespace hiring;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // What is owed on the employee's newest loan: value with its interest less what was repaid. Nothing while the
 // loan fund's rows cannot be read.

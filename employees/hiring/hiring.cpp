@@ -33,7 +33,7 @@ using namespace hiring;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 constexpr int kHiringTables[] = {150, 167, 151, 171, 165, 157, 52, 158, 179, 155, 156, 164};
 

@@ -10,7 +10,7 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 bool same_alias(std::string_view a, std::string_view b) { return rt::upper(a) == rt::upper(b); }
 

@@ -33,7 +33,7 @@ using namespace hiring;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // What stands after the position field: a blank and the active code's description, blanks when there is none.
 std::string position_description(const std::string& code) {

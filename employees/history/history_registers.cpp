@@ -43,7 +43,7 @@ namespace {
 
 constexpr char kRule = '\xC4';
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 rt::dbf::WorkArea* area_named(std::string_view alias) {
     const int n = ws().area_of(alias);

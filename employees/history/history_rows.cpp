@@ -18,7 +18,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string text_field(rt::dbf::WorkArea& wa, std::string_view name) {
     if (wa.field_index(name) < 0) return {};

@@ -36,7 +36,7 @@ LeaveRules& installed_rules() {
 constexpr std::size_t kEmployeeWidth = 6;
 constexpr std::size_t kLeaveCodeWidth = 3;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string employee_key(std::string_view employee) { return rt::fmt::padr(employee, kEmployeeWidth); }
 std::string code_key(std::string_view code) { return rt::fmt::padr(code, kLeaveCodeWidth); }

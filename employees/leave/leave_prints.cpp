@@ -18,7 +18,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 std::string number(double v, int width, int decimals) {
     char buf[64];

@@ -32,7 +32,7 @@ namespace key = rt::key;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 rt::dbf::WorkArea* area_named(std::string_view alias) {
     const int n = ws().area_of(alias);

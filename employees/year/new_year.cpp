@@ -32,8 +32,8 @@ namespace {
 
 using rt::Value;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::dbf::ws;
+using rt::fmt::trimmed;
 int year_of(rt::Date d) { return rt::fmt::year(d); }
 
 constexpr int kPracow = 150, kDaneroku = 151;

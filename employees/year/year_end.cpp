@@ -32,14 +32,14 @@ namespace hr {
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 rt::Date jan1(int y) { return rt::Date::from_ymd(y, 1, 1); }
 rt::Date dec31(int y) { return rt::Date::from_ymd(y, 12, 31); }
 int year_of(rt::Date d) { return rt::fmt::year(d); }
 std::string key6(std::string_view s) { return rt::fmt::padr(s, 6); }
 std::string code3(std::string_view s) { return rt::fmt::padr(s, 3); }
 std::string descend_key(rt::Date d) { return rt::fmt::str(rt::fmt::descend(d), rt::settings()); }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::int64_t cents(double v) { return std::llround(v * 100); }
 
 // The first years are kept in days, from 2004 in hours.

@@ -44,7 +44,7 @@ namespace {
 constexpr int kFormArea = 10;
 constexpr int kPicturesId = 248;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // ---- variables by name
 

@@ -235,6 +235,9 @@ private:
     bool softseek_ = false;
 };
 
+// The process's workspace.
+inline Workspace& ws() { return Workspace::instance(); }
+
 // Installs the work areas as the expression runtime's table access and registers the work-area functions (RECNO,
 // EOF, BOF, DELETED, FOUND, ALIAS, SELECT, USED, RECCOUNT, LASTREC, INDEXKEY, INDEXORD, DBFILTER, FIELDGET, FIELDPUT,
 // DBSEEK, DBSKIP, DBGOTOP, DBGOBOTTOM, DBGOTO, ...). Idempotent.

@@ -41,7 +41,7 @@ HelpState& state() {
     return s;
 }
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 int help_area() { return GETOPENMODE() ? SELDICTSCAN(kHelpId).value_or(0) : kHelpId; }
 

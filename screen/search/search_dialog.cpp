@@ -21,7 +21,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 void not_available(rt::Console& c) { alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp); }
 

@@ -33,9 +33,9 @@ namespace {
 
 constexpr int kUsers = 3, kHeads = 20, kItems = 21, kClasses = 22, kGroups = 23, kDepts = 24;
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // The work area of an open install table, found by its alias (static and dynamic open modes alike).
 rt::dbf::WorkArea* area(std::string_view alias) {

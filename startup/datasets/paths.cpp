@@ -21,7 +21,7 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::vector<std::string> parts_of(std::string_view path) {
     std::vector<std::string> parts;

@@ -33,7 +33,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }

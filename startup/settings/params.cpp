@@ -53,7 +53,7 @@ bool has_letter(std::string_view level, char c) {
     return false;
 }
 std::string trim_left(std::string_view s) { return std::string(rt::fmt::ltrim(s)); }
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::string number_digits(const rt::fmt::Num& n) {
     return std::string(rt::fmt::ltrim(rt::fmt::str(n, rt::settings())));

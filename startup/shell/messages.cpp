@@ -28,7 +28,7 @@ constexpr std::string_view kPrefix = "$$$-";
 // Bytes a Linux file name may take.
 constexpr std::size_t kNameLimit = 254;
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::string own_prefix(std::string_view ident) { return std::string(kPrefix) + trimmed(ident) + "-"; }
 

@@ -26,7 +26,7 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 std::vector<std::string> texts(const Value& a) {
     std::vector<std::string> out;

@@ -24,7 +24,7 @@ using rt::operator""_cp;
 
 namespace {
 
-Workspace& ws() { return Workspace::instance(); }
+using rt::dbf::ws;
 
 using testsupport::spawn;
 using testsupport::wait_for;

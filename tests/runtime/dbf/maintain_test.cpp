@@ -17,7 +17,7 @@ using namespace rt::dbf;
 
 namespace {
 
-Workspace& ws() { return Workspace::instance(); }
+using rt::dbf::ws;
 
 class OwnIndexes : public ::testing::Test {
 protected:

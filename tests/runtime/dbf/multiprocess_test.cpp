@@ -20,7 +20,7 @@ using namespace rt::dbf;
 
 namespace {
 
-Workspace& ws() { return Workspace::instance(); }
+using rt::dbf::ws;
 
 using testsupport::spawn;
 using testsupport::wait_for;

@@ -14,7 +14,7 @@ using namespace rt::dbf;
 
 namespace {
 
-Workspace& ws() { return Workspace::instance(); }
+using rt::dbf::ws;
 
 class FixtureIndex : public ::testing::TestWithParam<const char*> {
 protected:

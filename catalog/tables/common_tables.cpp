@@ -6,7 +6,6 @@ namespace hr::catalog {
 
 namespace {
 
-
 // Help.
 constexpr FieldRow kHelpFields[] = {
     {"POLE", 'C', 10, 0}, {"SYSTEM", 'N', 2, 0}, {"LINIA", 'C', 80, 0}, {"TEKST", 'M', 10, 0}};

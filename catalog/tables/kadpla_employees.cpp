@@ -7,7 +7,6 @@ namespace hr::catalog {
 
 namespace {
 
-
 // The employee register relies on these order numbers.
 constexpr IndexRow kPracowIdx[] = {{"PRNREK.NTX", "FIELD->ZWOLN+FIELD->NREWID"},
                                    {"PRNAZK.NTX", "FIELD->ZWOLN+FIELD->NAZWISKO+FIELD->IMIE"},

@@ -9,7 +9,6 @@ namespace hr::catalog {
 
 namespace {
 
-
 // The component flags a later version added, filled from the component's kind: P_ST (subject to contributions),
 // P_ZDR (health insurance), P_CHOR (sickness base) and P_PIT (tax form). The last two ask the payroll's own
 // settings, only for the rows that need them (row_functions.hpp).

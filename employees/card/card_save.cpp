@@ -24,8 +24,8 @@ namespace hr {
 
 namespace {
 
-using rt::dbf::ws;
 using rt::Value;
+using rt::dbf::ws;
 
 TakenNumberQuestion& taken_question() {
     static TakenNumberQuestion q;

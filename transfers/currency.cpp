@@ -21,6 +21,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
 #include "startup/datasets/datasets.hpp"
 
 namespace hr {
@@ -249,16 +250,24 @@ bool READKURS(rt::Console& c, double& value, std::string_view currency, rt::Date
         return "Po przeliczeniu: " +
                rt::fmt::transform(rt::fmt::Num{RECALC(u, r), {0, 8}}, "9999999.99999999", rt::settings());
     };
-    BGetRef rate_field =
-        ALERTGET(rt::GetSetBlock::of(rate), "KURSKURS", "9999999.9999", {}, {}, "           Kurs: ", {}, {}, {}, 1, 0);
+    ButtonSpec spec;
+    spec.kind = ButtonKind::Display;
+    spec.display = converted;
+    spec.row = 2;
+    spec.col = 0;
+    BGetRef shown = BUTTONNEW(std::move(spec));
+    // The converted rate drawn again once the unit or the rate was left.
+    auto refresh = [shown](BGet&, bool) {
+        set_field_hidden(*shown, true);
+        set_field_hidden(*shown, false);
+        return true;
+    };
+    BGetRef rate_field = ALERTGET(rt::GetSetBlock::of(rate), "KURSKURS", "9999999.9999", {}, refresh,
+                                  "           Kurs: ", {}, {}, {}, 1, 0);
     rate_field->ext.value = fetch;
-    ButtonSpec shown;
-    shown.kind = ButtonKind::Display;
-    shown.display = converted;
-    shown.row = 2;
-    shown.col = 0;
-    a.fields = {ALERTGET(rt::GetSetBlock::of(unit), "KURSJEDN", "99999", {}, {}, "      Jednostka: ", {}, {}, {}, 0, 0),
-                rate_field, BUTTONNEW(std::move(shown))};
+    a.fields = {
+        ALERTGET(rt::GetSetBlock::of(unit), "KURSJEDN", "99999", {}, refresh, "      Jednostka: ", {}, {}, {}, 0, 0),
+        rate_field, shown};
     if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return false;
     value = RECALC(number_of(unit), number_of(rate));
     return true;

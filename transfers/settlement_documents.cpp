@@ -524,12 +524,21 @@ bool DZ_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, d
     rt::dbf::WorkArea& p = ws().area(payments_area);
     rt::dbf::WorkArea& d = ws().area(documents_area);
     const AreaState caller = SS_AREA();
+    // The payment row stays locked when the caller holds it already.
+    const std::uint32_t payment = p.recno();
+    const bool lock_here = !p.is_locked(payment);
+    ws().select(payments_area);
+    if (lock_here && !LOCKREC(false, false, true)) {
+        SR_AREA(caller);
+        return false;
+    }
     put_number(p, "WARTOSC", field_number(p, "WARTOSC") + amount1);
     put_number(p, "WARTOSCDO", field_number(p, "WARTOSCDO") + amount2);
     put_number(p, "ROZNICAKUR", field_number(p, "ROZNICAKUR") + rate_difference);
     p.put("UZ_ZMIANA", rt::Value(USER_STR()));
     p.put("DAT_ZMIANA", rt::Value(rt::Date::today()));
     p.commit();
+    if (lock_here) p.unlock_record(payment);
 
     ws().select(documents_area);
     d.go_to(document1);

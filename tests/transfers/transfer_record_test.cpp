@@ -8,6 +8,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "support/installation.hpp"
+#include "transfers/currency.hpp"
 #include "transfers/transfer_record.hpp"
 #include "transfers/transfer_text.hpp"
 
@@ -206,6 +207,41 @@ TEST_F(TransferDialog, AnIncomingTransferOffersNoTaxTypeAndEscKeepsTheRecord) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].find("Przelew podatkowy"), std::string::npos) << shots[0];
     EXPECT_EQ(item(record, hr::kPayerName), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, TheRateDialogGivesTheRateOfOneUnit) {
+    double value = 4;
+    in().push_keys({kSnap, key::CtrlY});
+    in().push_text("100");
+    in().push_keys({key::Enter, kSnap, key::CtrlY});
+    // The rate's last decimal fills the field and ends the form.
+    in().push_text("15.2345");
+    ASSERT_TRUE(hr::READKURS(c(), value));
+    EXPECT_DOUBLE_EQ(value, 0.152345);
+    EXPECT_EQ(in().pending(), 0u);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("Kurs"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("      Jednostka: "), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Po przeliczeniu:       4.00000000"), std::string::npos) << shots[0];
+    // Shown again as the unit changes.
+    EXPECT_NE(shots[1].find("Po przeliczeniu:       0.04000000"), std::string::npos) << shots[1];
+    EXPECT_EQ(hr::RECALC(100, 15.2345), 0.152345);
+    // Esc keeps the value.
+    in().push_keys({key::CtrlY});
+    in().push_text("7");
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(hr::READKURS(c(), value));
+    EXPECT_DOUBLE_EQ(value, 0.152345);
+}
+
+TEST_F(TransferDialog, ThePrintCurrencyShowsUnderTheMenuLine) {
+    hr::WALWYDRUKU("EUR");
+    hr::DISPWALWYDRUKU(c());
+    EXPECT_EQ(c().screen_text(3).substr(c().screen_cols() - 11), "Waluta: EUR");
 }
 
 }  // namespace

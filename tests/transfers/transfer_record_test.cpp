@@ -5,10 +5,12 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "support/installation.hpp"
 #include "transfers/currency.hpp"
+#include "transfers/transfer_file.hpp"
 #include "transfers/transfer_record.hpp"
 #include "transfers/transfer_text.hpp"
 
@@ -242,6 +244,28 @@ TEST_F(TransferDialog, ThePrintCurrencyShowsUnderTheMenuLine) {
     hr::WALWYDRUKU("EUR");
     hr::DISPWALWYDRUKU(c());
     EXPECT_EQ(c().screen_text(3).substr(c().screen_cols() - 11), "Waluta: EUR");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, TheExportFilesLookUpOffersTheDtaFilesOfTheFolder) {
+    rt::fs::make_dirs("C:\\OUT");
+    put_bytes("C:\\OUT\\STARY.DTA", "[formularze]\r\n");
+    hr::set_transfer_ui(nullptr);
+    std::string file = "C:\\OUT\\BP143045.DTA";
+    in().push_keys({key::Tab, kSnap, key::CtrlY});
+    in().push_text("STARY");
+    // Back in the form: confirmed; the existing file is erased only after "Kasowanie".
+    in().push_keys({key::Enter, key::Enter, kSnap, key::Left, key::Enter});
+    ASSERT_TRUE(hr::transfer_ui().ask_export_file(file));
+    EXPECT_EQ(file, "C:\\OUT\\STARY.DTA");
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\STARY.DTA"));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("Pliki DTA"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("istnieje."), std::string::npos) << shots[1];
+    EXPECT_EQ(in().pending(), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ std::string expected_file(const std::string& name, int code_page) {
     EXPECT_TRUE(in) << name;
     std::string out, line;
     while (std::getline(in, line)) {
+        // The end-of-file mark some formats close with, no line end after it.
+        if (line == "{EOF1A}") {
+            out += '\x1a';
+            continue;
+        }
         line = rt::fmt::strtran(line, "{ver}", hr::module_identity().ver);
         const std::string cp852 = rt::utf8_to_cp852(line);
         std::string bytes = code_page == 0 ? cp852 : hr::CPXCHANGE(cp852, hr::kCp852, code_page);
@@ -59,6 +64,15 @@ TEST_F(WriterGolden, FilesMatchTheHandWrittenLayouts) {
         {"SoloCorporate", false, "PRZELEWY.txt", "solocorporate.txt", 0},
         {"MTMS-CITIBANK", false, "PRZELEWY.imp", "mtms_citibank.txt", 0},
         {"HEUTHES-BASET", true, "PRZELEWY.imp", "heuthes_baset_dashed.txt", 0},
+        {"Minibank-WBK", true, "PRZELEWY.unl", "minibank_wbk_dashed.txt", 0},
+        {"Minibank-IBAN", false, "PRZELEWY.unl", "minibank_iban.txt", hr::kCpWin1250},
+        {"Minibank-UNI", false, "PRZELEWY.uni", "minibank_uni.txt", hr::kCpWin1250},
+        {"BASET-POBORY", true, "PRZELEWY.txt", "baset_pobory_dashed.txt", 0},
+        {"VideoTel iPKO", false, "PRZELEWY.imp", "videotel_ipko.txt", 0},
+        {"NOVUM-Bank", true, "PRZELEWY.imp", "novum_dashed.txt", 0},
+        {"TERMIT", false, "PRZELEWY.TXT", "termit.txt", hr::kCpWin1250},
+        {"GONIEC", false, "PRZELEWY.txt", "goniec.txt", hr::kCpWin1250},
+        {"Zorba", true, "PRZELEWY.001", "zorba_dashed.txt", 0},
         {"BGŻ zagraniczny", false, "PRZELEWY.PLA", "bgz_zagraniczny.txt", 0},
         {"VideoTEL", false, "PRZELEWY.imp", "videotel.txt", hr::kCpWin1250},
     };

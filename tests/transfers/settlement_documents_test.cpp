@@ -94,6 +94,15 @@ TEST_F(SettlementDocuments, CashDocumentsGoIntoTheirReportInTurnAndIntoTheChange
     ASSERT_TRUE(hr::KELPOPEN(67, std::nullopt, "H"));
     EXPECT_EQ(hr::number_of(ws().current().get("WINIEN")), 100);
     EXPECT_EQ(hr::number_of(ws().current().get("MA")), 30);
+    // The turnover and the dates counted again from the report's documents.
+    rt::Date last;
+    const hr::Turnover t = hr::LICZOBROTY(false, last);
+    EXPECT_EQ(std::vector<double>({t.debit, t.credit, t.debit_pln, t.credit_pln}),
+              std::vector<double>({100, 30, 100, 30}));
+    EXPECT_EQ(last, day(2026, 1, 5));
+    std::uint32_t latest = 0;
+    EXPECT_EQ(hr::MAXMINDOKDATE(latest), std::make_pair(day(2026, 1, 5), day(2026, 1, 5)));
+    EXPECT_EQ(latest, 2u);
     hr::KELPCLOSE(67);
     // One row of an addition for each document.
     std::vector<std::string> rows;

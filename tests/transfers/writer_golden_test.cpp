@@ -70,6 +70,7 @@ TEST_F(WriterGolden, FilesMatchTheHandWrittenLayouts) {
         {"BASET-POBORY", true, "PRZELEWY.txt", "baset_pobory_dashed.txt", 0},
         {"VideoTel iPKO", false, "PRZELEWY.imp", "videotel_ipko.txt", 0},
         {"NOVUM-Bank", true, "PRZELEWY.imp", "novum_dashed.txt", 0},
+        {"NetBank", false, "PRZELEWY.txt", "netbank.txt", hr::kCpWin1250},
         {"TERMIT", false, "PRZELEWY.TXT", "termit.txt", hr::kCpWin1250},
         {"GONIEC", false, "PRZELEWY.txt", "goniec.txt", hr::kCpWin1250},
         {"Zorba", true, "PRZELEWY.001", "zorba_dashed.txt", 0},

@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "catalog/locks.hpp"
 #include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
 #include "common/amount_in_words.hpp"
 #include "common/money.hpp"
 #include "common/values.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
+#include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_reader.hpp"
 #include "startup/datasets/datasets.hpp"
 
 namespace hr {
@@ -54,13 +59,6 @@ bool& rate_questions() {
     return ask;
 }
 
-void reset_rate_questions() {
-    rate_questions() = true;
-    print_currency().clear();
-}
-
-const rt::StateReset rate_questions_reset("transfers: questions about missing rates", reset_rate_questions);
-
 // The keys put aside while the rate is asked for: 1, 3, 5, 6, 9, 18, 24, 28 and the function keys -1 to -39.
 class KeysAside {
 public:
@@ -82,6 +80,21 @@ private:
     std::vector<std::pair<int, rt::KeyBlock>> saved_;
     std::map<int, rt::KeyBlock> functions_;
 };
+
+std::vector<std::unique_ptr<KeysAside>>& keys_put_aside() {
+    static std::vector<std::unique_ptr<KeysAside>> stack;
+    return stack;
+}
+
+void reset_rate_questions() {
+    rate_questions() = true;
+    print_currency().clear();
+    keys_put_aside().clear();
+}
+
+const rt::StateReset rate_questions_reset("transfers: questions about missing rates", reset_rate_questions);
+
+bool unit_allowed(double u) { return u == 1 || u == 10 || u == 100 || u == 1000 || u == 10000; }
 
 }  // namespace
 
@@ -145,12 +158,9 @@ bool ADDKURS(std::string_view currency, rt::Date date) {
         const rt::Value v = g.var_get();
         return v.is_date() && !v.date().empty() && v.date() >= date;
     };
-    auto unit_check = [&c](BGet& g, bool) {
+    auto unit_check = [](BGet& g, bool) {
         const rt::Value v = g.var_get();
-        const double u = v.is_number() ? v.number() : 0;
-        if (u == 1 || u == 10 || u == 100 || u == 1000 || u == 10000) return true;
-        alert(c, "Wprowadzono złą jednostkę! Jednostka może mieć wartość 1,10,100,1000,10000."_cp);
-        return false;
+        return SPRAWDZJ(v.is_number() ? v.number() : 0);
     };
     while (true) {
         AlertArgs a;
@@ -183,6 +193,89 @@ bool ADDKURS(std::string_view currency, rt::Date date) {
     wa.commit();
     wa.unlock_record(wa.recno());
     return true;
+}
+
+bool SPRAWDZJ(double unit) {
+    if (unit_allowed(unit)) return true;
+    const std::string message = "Wprowadzono złą jednostkę! Jednostka może mieć wartość 1,10,100,1000,10000."_cp;
+    if (rt::has_console()) {
+        alert(rt::console(), message);
+    } else {
+        show_alert(message);
+    }
+    return false;
+}
+
+void CLEAR_SET() {
+    if (rt::has_console()) keys_put_aside().push_back(std::make_unique<KeysAside>(rt::console()));
+}
+
+void PUT_SET_FROM() {
+    if (!keys_put_aside().empty()) keys_put_aside().pop_back();
+}
+
+bool SEEKWAL(std::string_view currency, rt::Date date) {
+    TableUse rates(TableUse::IfOpen{}, "WKR", 1);
+    if (!rates.ok()) return false;
+    rates.keep_position();
+    return seek_rate(rates.wa(), currency, date.empty() ? rt::Date::today() : date);
+}
+
+double KURSTYP(RateKind kind) {
+    TableUse rates(TableUse::IfOpen{}, "WKR", 1);
+    if (!rates.ok() || rates.wa().eof()) return 0;
+    rates.keep_position();
+    return rate_of(rates.wa(), kind);
+}
+
+double RECALC(double unit, double rate) { return unit == 0 ? 0 : XROUND(rate / unit, 8); }
+
+bool READKURS(rt::Console& c, double& value, std::string_view currency, rt::Date date) {
+    const bool dated = !rt::fmt::alltrim(currency).empty() && !date.empty();
+    rt::Value unit = rt::Value::integer(1), rate = rt::Value::number(value, 4);
+    AlertArgs a;
+    a.message = "Kurs";
+    if (dated) a.message += " na dzień: "_cp + rt::fmt::dtoc(date, rt::settings());
+    const std::string code(rt::fmt::alltrim(currency));
+    auto fetch = [&rate, code, date, dated](BGet& g, bool) {
+        if (!dated) return;
+        double r = 0;
+        if (KURSPOBIERZ(r, code, date, RateKind::average)) {
+            rate = rt::Value::number(r, 4);
+            g.var_put(rate);
+        }
+    };
+    auto converted = [&unit, &rate] {
+        const double u = number_of(unit), r = number_of(rate);
+        return "Po przeliczeniu: " +
+               rt::fmt::transform(rt::fmt::Num{RECALC(u, r), {0, 8}}, "9999999.99999999", rt::settings());
+    };
+    ButtonSpec spec;
+    spec.kind = ButtonKind::Display;
+    spec.display = converted;
+    spec.row = 2;
+    spec.col = 0;
+    BGetRef shown = BUTTONNEW(std::move(spec));
+    // The converted rate drawn again once the unit or the rate was left.
+    auto refresh = [shown](BGet&, bool) {
+        set_field_hidden(*shown, true);
+        set_field_hidden(*shown, false);
+        return true;
+    };
+    BGetRef rate_field = ALERTGET(rt::GetSetBlock::of(rate), "KURSKURS", "9999999.9999", {}, refresh,
+                                  "           Kurs: ", {}, {}, {}, 1, 0);
+    rate_field->ext.value = fetch;
+    a.fields = {
+        ALERTGET(rt::GetSetBlock::of(unit), "KURSJEDN", "99999", {}, refresh, "      Jednostka: ", {}, {}, {}, 0, 0),
+        rate_field, shown};
+    if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return false;
+    value = RECALC(number_of(unit), number_of(rate));
+    return true;
+}
+
+void DISPWALWYDRUKU(rt::Console& c) {
+    const std::string text = "Waluta: " + WALWYDRUKU();
+    c.write_at(3, std::max(0, c.screen_cols() - static_cast<int>(text.size())), text);
 }
 
 double FRMKURS(std::string_view currency, rt::Date date, RateKind kind) {

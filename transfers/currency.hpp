@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/console/console.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
 
@@ -24,6 +25,26 @@ bool KURSPOBIERZ(double& rate, std::string_view currency, rt::Date date, RateKin
 bool ADDKURS(std::string_view currency, rt::Date date);
 // KURSPOBIERZ asks for a missing rate (ADDKURS) only when this is on; on for the program (the console dialogs).
 void set_rate_questions(bool ask);
+
+// SEEKWAL: the rates table (when open) on the newest row of the currency dated on or before the date; true when
+// there is one.
+bool SEEKWAL(std::string_view currency, rt::Date date);
+// KURSTYP: the rate of the kind on the rates table's current row (0 when it is not open).
+double KURSTYP(RateKind kind);
+// SPRAWDZJ: the unit is 1, 10, 100, 1000 or 10000; else "Wprowadzono złą jednostkę! ..." is shown and false returned.
+bool SPRAWDZJ(double unit);
+// CLEAR_SET: the keys' assignments that the rate dialogs release put aside and cleared; PUT_SET_FROM: the latest
+// ones put aside given back.
+void CLEAR_SET();
+void PUT_SET_FROM();
+// RECALC: the rate of one unit, to 8 decimals.
+double RECALC(double unit, double rate);
+// READKURS: the dialog "Kurs" over `value` (the rate of one unit): the unit, the rate (with a currency and a date
+// its look-up fetches the rate of that day) and the rate of one unit shown as they change; true (the value
+// replaced) on OK, false (the value as it was) otherwise.
+bool READKURS(rt::Console& c, double& value, std::string_view currency = {}, rt::Date date = {});
+// DISPWALWYDRUKU: "Waluta: " + the print currency right-aligned on the line below the register's menu line.
+void DISPWALWYDRUKU(rt::Console& c);
 
 // FRMKURS: the rate, or 0.
 double FRMKURS(std::string_view currency, rt::Date date, RateKind kind);

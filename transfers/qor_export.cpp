@@ -14,6 +14,7 @@
 #include "startup/settings/inifile.hpp"
 #include "transfers/bank_standards.hpp"
 #include "transfers/transfer_file.hpp"
+#include "transfers/transfer_print.hpp"
 #include "transfers/transfer_text.hpp"
 
 namespace hr {
@@ -156,8 +157,8 @@ bool QOREKSPORT(const rt::Value& transfers, int& count, const rt::Value& mode) {
         return false;
     }
     count = forms;
-    // The attachment list of a collective order is printed by the report object, not built yet.
-    if (mode.is_number() && mode.number() == 1) transfer_ui().tell("Ta funkcja nie jest jeszcze dostępna"_cp);
+    // The collective order's attachment list goes where the user says.
+    if (mode.is_number() && mode.number() == 1) print_attachment_list(transfers);
     return true;
 }
 

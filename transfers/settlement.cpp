@@ -12,6 +12,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
+#include "screen/dialogs/dialog.hpp"
 #include "screen/registers/user_right.hpp"
 #include "startup/datasets/seams.hpp"
 
@@ -205,6 +206,41 @@ bool OK_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, d
         rt::utf8_to_cp852("Zapłata przekracza wartość dokumentu.;Prawdopodobnie dokument został już "
                           "rozliczony."));
     return false;
+}
+
+bool GETNRRACH(std::string_view customer, std::vector<std::string>& accounts) {
+    accounts.clear();
+    TableUse impkl(259, "IMPKL", 2, "OHPE");
+    if (!impkl.ok()) {
+        show_alert(rt::utf8_to_cp852("Błąd otwarcia słownika rachunków kontrahentów."));
+        return false;
+    }
+    rt::dbf::WorkArea& wa = impkl.wa();
+    const std::string key = rt::fmt::padr(rt::fmt::alltrim(customer), 15);
+    for (wa.seek(rt::Value(key)); !wa.eof() && text_of(wa.get("KLIENT")) == key; wa.skip(1)) {
+        const std::string account(rt::fmt::alltrim(text_of(wa.get("RACHUNEK"))));
+        if (!account.empty()) accounts.push_back(account);
+    }
+    return true;
+}
+
+std::string DISPNRRACH(rt::Console& c, std::string_view customer) {
+    std::vector<std::string> accounts;
+    if (!GETNRRACH(customer, accounts)) return {};
+    const std::string who(rt::fmt::alltrim(customer));
+    if (accounts.empty()) {
+        alert(c, rt::utf8_to_cp852("Brak rachunków dla ") + who);
+        return {};
+    }
+    const int chosen = alert_list(c, "Rachunki " + who, accounts, 1);
+    return chosen >= 1 && static_cast<std::size_t>(chosen) <= accounts.size()
+               ? accounts[static_cast<std::size_t>(chosen - 1)]
+               : std::string();
+}
+
+bool SEEKINKL(std::string_view customer) {
+    TableUse customers(33, "KL", 1, "OHP");
+    return customers.ok() && customers.wa().seek(rt::Value(rt::fmt::padr(rt::fmt::alltrim(customer), 15)));
 }
 
 void EMPTYDRDLIST() { reset_user_kinds(); }

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/console/console.hpp"
 
 namespace hr {
 
@@ -50,6 +53,15 @@ bool ADDIDOBR(std::string_view id);
 // always record a payment that brings the current payment row's value or its second value back to 0. Otherwise
 // the refusal is shown and false returned.
 bool OK_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, double amount2);
+
+// GETNRRACH: the customer's bank accounts (trimmed) from the customers' account table; false (with "Błąd otwarcia
+// słownika rachunków kontrahentów.") when the table cannot be opened.
+bool GETNRRACH(std::string_view customer, std::vector<std::string>& accounts);
+// DISPNRRACH: the choice "Rachunki " + customer among them; the chosen one trimmed, "" when none was chosen ("Brak
+// rachunków dla " + customer when he has none).
+std::string DISPNRRACH(rt::Console& c, std::string_view customer);
+// SEEKINKL: whether the customer is in the customer table (opened when needed).
+bool SEEKINKL(std::string_view customer);
 
 // The user-defined kinds (each kind + "."): all of them, the debit-side and the credit-side ones.
 void EMPTYDRDLIST();

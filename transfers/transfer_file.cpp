@@ -18,6 +18,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/file_dialog.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "startup/datasets/paths.hpp"
@@ -114,6 +115,27 @@ bool TransferUi::ask_export_file(std::string& file) {
     rt::Value name(rt::fmt::padr(rt::upper(file), std::max<std::int64_t>(64, static_cast<std::int64_t>(file.size()))));
     while (true) {
         FormFields fields{ALERTGET(rt::GetSetBlock::of(name), "QORPLIK", "@!S48", {}, {}, "Nazwa zbioru: "_cp)};
+        // Tab: the .DTA files of the folders, through the file dialog.
+        fields.front()->ext.value = [&name](BGet& g, bool) {
+            const std::string typed(rt::fmt::alltrim(name.text()));
+            FileDialogArgs f;
+            f.title = "Plik eksportu";
+            f.filters = {{"Pliki DTA", "*.DTA"}};
+            f.extension = "DTA";
+            const std::size_t slash = typed.find_last_of('\\');
+            if (slash != std::string::npos) {
+                f.folder = typed.substr(0, slash + 1);
+                f.name = typed.substr(slash + 1);
+            } else {
+                f.name = typed;
+            }
+            const std::vector<std::string> chosen = file_dialog(rt::console(), f);
+            if (chosen.empty()) return;
+            name =
+                rt::Value(rt::fmt::padr(rt::upper(chosen.front()),
+                                        std::max<std::int64_t>(64, static_cast<std::int64_t>(chosen.front().size()))));
+            g.var_put(name);
+        };
         AlertArgs a;
         a.message = "Plik eksportu";
         a.fields.assign(fields.begin(), fields.end());

@@ -3,6 +3,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -11,8 +12,11 @@
 #include "transfers/currency.hpp"
 #include "transfers/qor_export.hpp"
 #include "transfers/settlement.hpp"
+#include "transfers/settlement_documents.hpp"
 #include "transfers/transfer_export.hpp"
 #include "transfers/transfer_file.hpp"
+#include "transfers/transfer_print.hpp"
+#include "transfers/transfer_record.hpp"
 #include "transfers/transfer_text.hpp"
 #include "transfers/writers.hpp"
 
@@ -75,10 +79,302 @@ Value text_array(const std::vector<std::string>& items) {
     return Value::array(std::move(out));
 }
 
+// The lines of an array argument into a fixed set of lines (missing ones empty).
+template <std::size_t N>
+void lines_from(const Value& v, std::array<std::string, N>& out) {
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = v.is_array() && i < v.array_items().size() && v.array_items()[i].is_text() ? v.array_items()[i].text()
+                                                                                            : std::string();
+}
+
+template <std::size_t N>
+Value lines_value(const std::array<std::string, N>& lines) {
+    rt::Array out;
+    for (const std::string& l : lines) out.emplace_back(l);
+    return Value::array(std::move(out));
+}
+
+template <std::size_t N>
+void lines_back(Args a, std::size_t i, const std::array<std::string, N>& lines) {
+    if (a.size() > i) a[i] = lines_value(lines);
+}
+
+void register_record_functions(rt::FunctionRegistry& r) {
+    using namespace rt::args;
+    r.add("ARRTOPRZ", [](Args a) {
+        TransferForm f;
+        lines_from(arg(a, 0), f.payer_bank);
+        lines_from(arg(a, 1), f.payer_name);
+        lines_from(arg(a, 2), f.payer_account);
+        lines_from(arg(a, 3), f.payee_bank);
+        lines_from(arg(a, 4), f.payee_name);
+        lines_from(arg(a, 5), f.payee_account);
+        f.amount = num_or(a, 6, 0);
+        lines_from(arg(a, 7), f.title);
+        f.date = arg(a, 8).is_date() ? arg(a, 8).date() : rt::Date();
+        f.passed = arg(a, 9);
+        f.vat = arg(a, 10);
+        f.invoice = text_or(a, 11);
+        f.nip = text_or(a, 12);
+        f.split = logical_or(a, 13, false);
+        f.foreign_amount = arg(a, 14);
+        f.currency = text_or(a, 15);
+        f.kept = arg(a, 16);
+        f.document_vat = arg(a, 17);
+        f.tax_id = text_or(a, 18);
+        f.tax_period = text_or(a, 19);
+        f.tax_form = text_or(a, 20);
+        f.message = text_or(a, 21);
+        return ARRTOPRZ(f);
+    });
+    r.add("FRMMPP", [](Args a) { return text_array(FRMMPP(arg(a, 0), text_or(a, 1), text_or(a, 2), text_or(a, 3))); });
+    r.add("SPRSLOWNIE", [](Args a) { return lines_value(SPRSLOWNIE(num_or(a, 0, 0))); });
+    r.add("ALLOWKAMOD", [](Args a) {
+        std::string why;
+        const bool ok = ALLOWKAMOD(text_or(a, 0), why);
+        if (a.size() > 1) a[1] = Value(why);
+        return Value(ok);
+    });
+    r.add("LISTARACHB", [](Args) {
+        const std::optional<std::string> code = LISTARACHB(rt::console());
+        return code ? Value(*code) : Value();
+    });
+    r.add("RACHUNEK", [](Args a) {
+        std::array<std::string, 2> bank, account;
+        lines_from(arg(a, 0), bank);
+        lines_from(arg(a, 1), account);
+        const bool ok = RACHUNEK(rt::console(), bank, account);
+        if (ok) {
+            lines_back(a, 0, bank);
+            lines_back(a, 1, account);
+        }
+        return Value(ok);
+    });
+    r.add("PODPNAZWA", [](Args a) {
+        std::array<std::string, 6> name;
+        std::array<std::string, 2> account;
+        lines_from(arg(a, 1), name);
+        lines_from(arg(a, 2), account);
+        const bool ok = PODPNAZWA(text_or(a, 0), name, account);
+        if (ok) {
+            lines_back(a, 1, name);
+            lines_back(a, 2, account);
+        }
+        return Value(ok);
+    });
+    r.add("TRESCMODIFY", [](Args a) {
+        std::array<std::string, 8> title;
+        lines_from(arg(a, 0), title);
+        const bool ok = TRESCMODIFY(rt::console(), title);
+        if (ok) lines_back(a, 0, title);
+        return Value(ok);
+    });
+    // PPMODIFY(@record, edit, addresses, in words, split-payment options, outgoing).
+    r.add("PPMODIFY", [](Args a) {
+        Value record = arg(a, 0);
+        TransferEdit how;
+        how.edit = logical_or(a, 1, true);
+        how.addresses = logical_or(a, 2, false);
+        how.in_words = logical_or(a, 3, false);
+        how.split_options = logical_or(a, 4, false);
+        how.outgoing = logical_or(a, 5, true);
+        const bool ok = PPMODIFY(rt::console(), record, how);
+        if (!a.empty()) a[0] = record;
+        return Value(ok);
+    });
+    r.add("GETNRRACH", [](Args a) {
+        std::vector<std::string> accounts;
+        const bool ok = GETNRRACH(text_or(a, 0), accounts);
+        if (a.size() > 1) a[1] = text_array(accounts);
+        return Value(ok);
+    });
+    r.add("DISPNRRACH", [](Args a) { return Value(DISPNRRACH(rt::console(), text_or(a, 0))); });
+    r.add("SEEKINKL", [](Args a) { return Value(SEEKINKL(text_or(a, 0))); });
+}
+
+// A value put into a GET object passed by a caller by name, and shown there.
+void put_into_get(const Value& g, const Value& v) {
+    if (!g.is_object()) return;
+    if (auto* get = dynamic_cast<rt::Get*>(g.object().get())) {
+        get->var_put(v);
+        get->update_buffer();
+    }
+}
+
+rt::Date date_arg(Args a, std::size_t i) {
+    const Value& v = rt::args::arg(a, i);
+    return v.is_date() ? v.date() : rt::Date();
+}
+
+void register_print_functions(rt::FunctionRegistry& r) {
+    using namespace rt::args;
+    auto options = [](Args a, std::size_t from) {
+        return TransferPrintOptions{logical_or(a, from, false), logical_or(a, from + 1, false)};
+    };
+    // (transfers, mode, addresses, amount in words)
+    r.add("PRZDRUK", [options](Args a) { return Value::integer(PRZDRUK(arg(a, 0), arg(a, 1), options(a, 2))); });
+    r.add("PRZDRUKINT", [options](Args a) { return Value::integer(PRZDRUKINT(arg(a, 0), arg(a, 1), options(a, 2))); });
+    // (transfers, mode, addresses, amount in words, extra)
+    r.add("PRZWHERE", [options](Args a) { return Value(PRZWHERE(arg(a, 0), arg(a, 1), options(a, 2), arg(a, 4))); });
+    // (transfers, mode, addresses, amount in words, order block, extra)
+    r.add("PRZZAPIS",
+          [options](Args a) { return Value(PRZZAPIS(arg(a, 0), arg(a, 1), options(a, 2), arg(a, 4), arg(a, 5))); });
+}
+
+Value turnover_value(const Turnover& t) {
+    return Value::array(rt::Array{Value::number(t.debit, 2), Value::number(t.credit, 2), Value::number(t.debit_pln, 2),
+                                  Value::number(t.credit_pln, 2)});
+}
+
+void register_document_functions(rt::FunctionRegistry& r) {
+    using namespace rt::args;
+    r.add("RK1FIND", [](Args a) {
+        std::string report;
+        const bool ok = RK1FIND(text_or(a, 0), date_or_today(a, 1), report, logical_or(a, 3, true), num_or(a, 4, 0),
+                                logical_or(a, 5, false));
+        if (ok && a.size() > 2) a[2] = Value(report);
+        return Value(ok);
+    });
+    r.add("WYRAMODIFY", [](Args a) {
+        std::string message;
+        const bool ok = WYRAMODIFY(logical_or(a, 0, false), arg(a, 1), date_or_today(a, 2), num_or(a, 3, 0),
+                                   num_or(a, 4, 0), num_or(a, 5, 1), num_or(a, 6, 1), message, logical_or(a, 8, false));
+        if (a.size() > 7) a[7] = Value(message);
+        return Value(ok);
+    });
+    r.add("MAXMINDOKDATE", [](Args a) {
+        std::uint32_t latest = 0;
+        const auto [earliest, last] = MAXMINDOKDATE(latest);
+        if (!a.empty()) a[0] = Value::integer(latest);
+        return Value::array(rt::Array{Value(earliest), Value(last)});
+    });
+    for (const char* name : {"LICZOBROTY", "OBROTY"}) {
+        r.add(name, [](Args a) {
+            rt::Date last;
+            const Turnover t = LICZOBROTY(logical_or(a, 1, false), last);
+            if (a.size() > 2) a[2] = Value(last);
+            return turnover_value(t);
+        });
+    }
+    r.add("DOFADD", [](Args a) {
+        InvoiceDocument d;
+        d.report = text_or(a, 0);
+        d.number = text_or(a, 1);
+        d.customer = text_or(a, 2);
+        d.second_customer = text_or(a, 3);
+        d.kind = text_or(a, 4);
+        d.date = date_arg(a, 5);
+        d.due = date_arg(a, 6);
+        d.value = num_or(a, 7, 0);
+        d.currency = text_or(a, 8);
+        d.rate = num_or(a, 9, 1);
+        d.issuer_number = text_or(a, 10);
+        d.issuer_date = date_arg(a, 11);
+        d.text = text_or(a, 12);
+        d.operation = text_or(a, 13);
+        d.account = text_or(a, 14);
+        d.account4 = text_or(a, 15);
+        d.advance_id = text_or(a, 16);
+        d.contract = text_or(a, 17);
+        d.order_number = text_or(a, 18);
+        d.interest = logical_or(a, 19, false);
+        d.nip = text_or(a, 20);
+        d.vat = num_or(a, 21, 0);
+        d.split_vat = num_or(a, 22, 0);
+        return Value(DOFADD(d));
+    });
+    r.add("DOKADD", [](Args a) {
+        CashDocument d;
+        d.number = text_or(a, 0);
+        d.customer = text_or(a, 1);
+        d.kind = text_or(a, 2);
+        d.date = date_arg(a, 3);
+        d.cash_code = text_or(a, 4);
+        d.text = text_or(a, 5);
+        d.name = text_or(a, 6);
+        d.value = num_or(a, 7, 0);
+        d.currency = text_or(a, 8);
+        d.rate = num_or(a, 9, 1);
+        d.position = int_or(a, 10, 0);
+        d.bank = logical_or(a, 11, false);
+        d.report = text_or(a, 12);
+        d.operation = text_or(a, 13);
+        d.account = text_or(a, 14);
+        d.account4 = text_or(a, 15);
+        d.payment_date = date_arg(a, 16);
+        d.vat = num_or(a, 17, 0);
+        return Value(DOKADD(d));
+    });
+    r.add("DONADD", [](Args a) {
+        NoteDocument d;
+        d.report = text_or(a, 0);
+        d.number = text_or(a, 1);
+        d.kind = text_or(a, 2);
+        d.customer = text_or(a, 3);
+        d.date = date_arg(a, 4);
+        d.due = date_arg(a, 5);
+        d.text = text_or(a, 6);
+        d.name = text_or(a, 7);
+        d.value = num_or(a, 8, 0);
+        d.currency = text_or(a, 9);
+        d.rate = num_or(a, 10, 1);
+        d.issuer_number = text_or(a, 11);
+        d.issuer_date = date_arg(a, 12);
+        return Value(DONADD(d));
+    });
+    r.add("DONMODI",
+          [](Args a) { return Value(DONMODI(static_cast<std::uint32_t>(num_or(a, 0, 0)), num_or(a, 1, 0))); });
+    r.add("DZ_ZAPL", [](Args a) {
+        PaymentBooking b;
+        const Value& accounts = arg(a, 5);
+        auto item = [&accounts](std::size_t i) -> std::optional<std::string> {
+            if (!accounts.is_array() || i >= accounts.array_items().size() || !accounts.array_items()[i].is_text())
+                return std::nullopt;
+            return accounts.array_items()[i].text();
+        };
+        b.operation = item(0);
+        b.account = item(1);
+        b.account4 = item(2);
+        b.text = text_or(a, 6);
+        b.text_mode = int_or(a, 7, 1);
+        if (arg(a, 8).is_text()) b.cargo = arg(a, 8).text();
+        return Value(DZ_ZAPL(static_cast<std::uint32_t>(num_or(a, 0, 0)), static_cast<std::uint32_t>(num_or(a, 1, 0)),
+                             num_or(a, 2, 0), num_or(a, 3, 0), num_or(a, 4, 0), b));
+    });
+    r.add("OK_DO_RAP", [](Args) { return Value(OK_DO_RAP()); });
+    r.add("ALLOWKOBR", [](Args a) {
+        return Value::integer(
+            ALLOWKOBR(arg(a, 0).is_text() ? std::optional<std::string>(arg(a, 0).text()) : std::nullopt));
+    });
+    r.add("IDDOKUM", [](Args a) { return Value(IDDOKUM(logical_or(a, 0, false))); });
+    r.add("UST_FILTR", [](Args) {
+        const std::optional<std::string> key = UST_FILTR();
+        return key ? Value(*key) : Value(false);
+    });
+    r.add("USERTAB", [](Args a) {
+        rt::Array rows;
+        for (const auto& [number, ident] : USERTAB())
+            rows.push_back(Value::array(rt::Array{Value(number), Value(ident)}));
+        Value table = Value::array(std::move(rows));
+        if (!a.empty()) a[0] = table;
+        return table;
+    });
+    r.add("USERID", [](Args a) { return Value(USERID(text_or(a, 0))); });
+    r.add("RKB_USER_LEVEL", [](Args) { return Value::integer(RKB_USER_LEVEL()); });
+    r.add("DELIDOBR", [](Args a) { return Value(DELIDOBR(text_or(a, 0))); });
+    r.add("REBUILDID", [](Args a) { return Value::integer(REBUILDID(logical_or(a, 0, false))); });
+    r.add("OBSPRCHECKID", [](Args) { return Value(OBSPRCHECKID()); });
+    r.add("PRZELICZ", [](Args) { return Value::number(PRZELICZ(), 2); });
+    r.add("UPGR440", [](Args) { return Value(UPGR440()); });
+}
+
 }  // namespace
 
 void register_transfer_functions(rt::FunctionRegistry& r) {
     using namespace rt::args;
+    register_record_functions(r);
+    register_print_functions(r);
+    register_document_functions(r);
     r.add("ABANKINIT", [](Args) {
         ABANKINIT();
         return Value();
@@ -167,6 +463,39 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
         return Value(ok);
     });
     r.add("ADDKURS", [](Args a) { return Value(ADDKURS(text_or(a, 0), date_or_today(a, 1))); });
+    r.add("SEEKWAL", [](Args a) { return Value(SEEKWAL(text_or(a, 0), date_or_today(a, 1))); });
+    r.add("KURSTYP", [](Args a) { return Value::number(KURSTYP(rate_kind(arg(a, 0))), 8); });
+    r.add("SPRAWDZJ", [](Args a) { return Value(SPRAWDZJ(num_or(a, 0, 0))); });
+    r.add("CLEAR_SET", [](Args) {
+        CLEAR_SET();
+        return Value();
+    });
+    r.add("PUT_SET_FROM", [](Args) {
+        PUT_SET_FROM();
+        return Value();
+    });
+    // RECALC(get, unit, rate): the rate of one unit, put into the GET when one is given.
+    r.add("RECALC", [](Args a) {
+        const Value v = Value::number(RECALC(num_or(a, 1, 1), num_or(a, 2, 0)), 8);
+        if (!a.empty()) put_into_get(a[0], v);
+        return v;
+    });
+    // READKURS(get, @value, currency, date)
+    r.add("READKURS", [](Args a) {
+        double value = num_or(a, 1, 0);
+        const bool ok =
+            READKURS(rt::console(), value, text_or(a, 2), arg(a, 3).is_date() ? arg(a, 3).date() : rt::Date());
+        if (ok) {
+            const Value v = Value::number(value, 8);
+            if (a.size() > 1) a[1] = v;
+            if (!a.empty()) put_into_get(a[0], v);
+        }
+        return Value(ok);
+    });
+    r.add("DISPWALWYDRUKU", [](Args) {
+        DISPWALWYDRUKU(rt::console());
+        return Value();
+    });
     r.add("FRMKURS",
           [](Args a) { return Value::number(FRMKURS(text_or(a, 0), date_or_today(a, 1), rate_kind(arg(a, 2))), 8); });
     r.add("VALKURSKURS", [](Args a) {
@@ -197,17 +526,11 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
         if (a.size() > 3) a[3] = Value::number(rate, 8);
         return Value(ok);
     });
-    for (const char* name : {"SETRKKURS", "SETKURSWYPL"}) {
-        r.add(name, [name](Args) {
-            const double rate = SETRKKURS();
-            // SETKURSWYPL stores it in the current report.
-            if (std::string_view(name) == "SETKURSWYPL") {
-                rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
-                wa.put("KURS_WYPL", Value::number(rate, 8));
-            }
-            return Value::number(rate, 8);
-        });
-    }
+    r.add("SETRKKURS", [](Args) { return Value::number(SETRKKURS(), 8); });
+    r.add("SETKURSWYPL", [](Args) {
+        SETKURSWYPL();
+        return Value();
+    });
     r.add("WALDOMYSLNA", [](Args) { return Value(WALDOMYSLNA()); });
     r.add("WALWYDRUKU", [](Args a) {
         return Value(WALWYDRUKU(arg(a, 0).is_text() ? std::optional<std::string>(arg(a, 0).text()) : std::nullopt));

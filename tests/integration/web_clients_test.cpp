@@ -11,6 +11,7 @@
 #include "integration/web/flat_file.hpp"
 #include "integration/web/requests.hpp"
 #include "integration/web/web_text.hpp"
+#include "runtime/console/headless.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
@@ -985,4 +986,21 @@ TEST_F(WebClients, XbtoolShowsTheClientsMessagesOnItsConsole) {
     EXPECT_NE(screen.find("Brak loginu do sklepu internetowego."), std::string::npos) << screen;
     ASSERT_EQ(stub.requests().size(), 1u);
     EXPECT_NE(stub.requests()[0].body.find("<urn:vatNumber>123</urn:vatNumber>"), std::string::npos);
+}
+
+TEST(FlatFileProgress, TheProgressBoxShowsOnceTheTotalIsKnown) {
+    rt::HeadlessConsole h;
+    rt::ConsoleInstall install{h.console()};
+    const auto screen = [&] {
+        std::string all;
+        for (int r = 0; r < h.console().screen_rows(); ++r) all += h.console().screen_text(r) + "\n";
+        return all;
+    };
+    hr::CURL_PROGRESSBAR(10, 0);
+    EXPECT_EQ(screen().find("Pobieranie"), std::string::npos);
+    hr::CURL_PROGRESSBAR(50, 100);
+    const std::string s = screen();
+    EXPECT_NE(s.find("Proszę czekać"), std::string::npos) << s;
+    EXPECT_NE(s.find("Pobieranie pliku płaskiego"), std::string::npos) << s;
+    EXPECT_NE(s.find("50"), std::string::npos) << s;
 }

@@ -145,7 +145,8 @@ std::string kelpcurl::CurlExecute(std::string_view body) {
     if (hCurl == nullptr) return {};
     CURL* c = curl_of(hCurl);
     const std::string data(body);
-    if (!data.empty()) {
+    // A POST always has its data set, even empty: without it libcurl would read the body from standard input.
+    if (!data.empty() || Method == 1) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, data.c_str());
     }

@@ -745,11 +745,7 @@ TEST(WebText, IsNotEmptyChar) {
         EXPECT_FALSE(hr::ISNOTEMPTYCHAR(v));
 }
 
-}  // namespace
-
 // ---- the flat file ----------------------------------------------------------------------------------------------
-
-namespace {
 
 // The hash of the flat file as an independent loop in Python's hashlib computes it.
 std::string python_hash(const std::string& text) {
@@ -798,8 +794,6 @@ protected:
         put_bytes("C:\\TQ\\INSTAL\\BL_PP\\" + name, "x");
     }
 };
-
-}  // namespace
 
 TEST_F(FlatFile, DownloadedUnpackedPreparedAndLookedUp) {
     serve(payers());
@@ -1004,3 +998,5 @@ TEST(FlatFileProgress, TheProgressBoxShowsOnceTheTotalIsKnown) {
     EXPECT_NE(s.find("Pobieranie pliku płaskiego"), std::string::npos) << s;
     EXPECT_NE(s.find("50"), std::string::npos) << s;
 }
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include "catalog/catalog_by_name.hpp"
 #include "declarations/declarations_by_name.hpp"
 #include "employees/employees_by_name.hpp"
+#include "integration/json/json.hpp"
 #include "integration/mail/mail.hpp"
+#include "integration/web/web_clients.hpp"
 #include "printing/forms/forms_by_name.hpp"
 #include "printing/pdf/pdf_by_name.hpp"
 #include "printing/printing_by_name.hpp"
@@ -92,6 +94,8 @@ void register_system_functions() {
     register_form_print_functions(r);
     register_spreadsheet_functions(r);
     register_mail_functions(r);
+    register_json_functions(r);
+    register_web_functions(r);
     register_archive_functions(r);
     register_transfer_functions(r);
     install_screen_services();

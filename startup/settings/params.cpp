@@ -25,7 +25,7 @@ namespace hr {
 
 namespace {
 
-constexpr std::array<BuiltinParam, 14> kBuiltins{{
+constexpr std::array<BuiltinParam, 29> kBuiltins{{
     {"CARD", "U", "5", ParamType::Array},
     {"MENU", "U", "5", ParamType::Array},
     {"PARAMS", "U", "5", ParamType::Array},
@@ -41,6 +41,23 @@ constexpr std::array<BuiltinParam, 14> kBuiltins{{
     {"LOGLOCKS", "S", "0", ParamType::Text},
     // Extra trusted certificates of the TLS clients (a file name; empty: the system's trust store only).
     {"CAFILE", "S", "0", ParamType::Text},
+    // The web-service clients: addresses and namespaces of the services (empty: the published ones), the
+    // company register's test key, the business register's token, the shop's address and the unpacker.
+    {"WLADRES", "S", "0", ParamType::Text},
+    {"MFADRES", "S", "0", ParamType::Text},
+    {"MFNS", "S", "0", ParamType::Text},
+    {"VIESADRES", "S", "0", ParamType::Text},
+    {"VIESNS", "S", "0", ParamType::Text},
+    {"BIRADRES", "S", "0", ParamType::Text},
+    {"BIRTESTADR", "S", "0", ParamType::Text},
+    {"BIRNS", "S", "0", ParamType::Text},
+    {"BIRTESTKEY", "S", "0", ParamType::Text},
+    {"CEIDGADRES", "S", "0", ParamType::Text},
+    {"CEIDGNS", "S", "0", ParamType::Text},
+    {"CEIDGTOKEN", "S", "0", ParamType::Text},
+    {"PPADRES", "S", "0", ParamType::Text},
+    {"IDOADRES", "S", "0", ParamType::Text},
+    {"UNPACKER", "S", "0", ParamType::Text},
 }};
 
 constexpr std::string_view kRegRoot = "HKCU\\Software\\WINKELP\\";

@@ -57,7 +57,7 @@ struct BuiltinParam {
     std::string_view group, level, right;
     ParamType type;
 };
-// The 14 groups every installation has, in the order they are written to a new WPARDEF.INI.
+// The groups every installation has, in the order they are written to a new WPARDEF.INI.
 std::span<const BuiltinParam> builtin_params();
 // The built-in definition of a group (value: an empty text), or nullopt.
 std::optional<ParamEntry> builtin_param(std::string_view group);

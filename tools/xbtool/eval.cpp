@@ -120,8 +120,7 @@ public:
         if (screen_file_.empty()) return;
         std::ofstream out(screen_file_, std::ios::app | std::ios::binary);
         rt::Console& c = console_.console();
-        for (int r = 0; r < c.screen_rows(); ++r)
-            out << std::string(rt::fmt::rtrim(rt::cp852_to_utf8(c.screen_text(r)))) << "\n";
+        for (int r = 0; r < c.screen_rows(); ++r) out << std::string(rt::fmt::rtrim(c.screen_text(r))) << "\n";
     }
 
 private:

@@ -47,10 +47,13 @@ TEST_F(Params, MissingDefinitionsFileIsCreatedWithTheBuiltInGroups) {
     const std::string start =
         "[CARD]\r\nPOZIOM=U\r\nUPRAWNIENIA=5\r\nTYP_DANYCH=A\r\nWARTOSC=\r\n\r\n[MENU]\r\nPOZIOM=U\r\n";
     EXPECT_EQ(bytes_of(kDef).substr(0, start.size()), start);
-    EXPECT_EQ(bytes_of(kDef).substr(bytes_of(kDef).size() - 126),
-              "\r\n[LOGLOCKS]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n"
-              "[CAFILE]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n");
-    ASSERT_EQ(hr::startup_state().params.size(), 14u);
+    EXPECT_NE(bytes_of(kDef).find("\r\n[LOGLOCKS]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n"
+                                  "[CAFILE]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n"
+                                  "[WLADRES]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(bytes_of(kDef).substr(bytes_of(kDef).size() - 63),
+              "[UNPACKER]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n");
+    ASSERT_EQ(hr::startup_state().params.size(), 29u);
     EXPECT_EQ(hr::GETPARVAL("CAFILE").text(), "");
     EXPECT_EQ(hr::GETPARLEVEL("PRNRAP"), "UH");
     EXPECT_EQ(hr::GETPARRIGHT("PASSWORDS"), 0);

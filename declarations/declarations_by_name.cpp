@@ -6,6 +6,7 @@
 #include "declarations/hr_prints.hpp"
 #include "declarations/kedu13.hpp"
 #include "declarations/kedu_xml.hpp"
+#include "declarations/leave_cards.hpp"
 #include "declarations/time_sheets.hpp"
 #include "declarations/zus_by_name.hpp"
 #include "runtime/xbase/args.hpp"
@@ -75,6 +76,7 @@ Value number_field(Args a, const char* fn, std::string (*f)(double, int, int, bo
 void register_declaration_functions(rt::FunctionRegistry& r) {
     register_hr_print_functions(r);
     register_time_sheet_functions(r);
+    register_leave_card_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });
     r.add("DDATAXML", [](Args a) { return Value(DDATAXML(date(a, 0, "DDATAXML"))); });
     r.add("C2DATA", [](Args a) { return Value(C2DATA(text(a, 0, "C2DATA"))); });

@@ -1,5 +1,6 @@
 #include "declarations/hr_prints.hpp"
 
+#include "declarations/leave_cards.hpp"
 #include "declarations/print_support.hpp"
 
 #include <algorithm>
@@ -734,7 +735,7 @@ std::optional<int> tax_office_dialog(bool preview) {
             ALERTGET(rt::GetSetBlock::of(province), "WOJEWOD", "", {}, {}, "Województwo: "_cp, "", "", {}, 3, 0),
             BUTTONOK({}, "", 5, 0), BUTTONCANCEL({}, "", 5, 8)};
         f[0]->ext.value = [](BGet& g, bool is_default) {
-            if (!is_default) PODPUS(rt::console(), g);
+            if (!is_default) PODPUS(rt::console(), g, "Podpowiedź dla pola Kod Urzędu skarbowego:"_cp);
         };
         f[2]->ext.value = [](BGet& g, bool is_default) {
             if (!is_default) PODAJWOJEW(g);
@@ -776,7 +777,7 @@ std::optional<int> dispatch(const std::string& code, bool preview, const Value& 
     if (code == "ABSENC") return PRINTAB(preview);
     if (code == "ABNIES") return non_contributory_dialog(preview);
     if (code == "ABSWYDR") return absence_dialog(preview);
-    if (code == "ABSKURL") return by_name("PRINTABKURL", {p});
+    if (code == "ABSKURL") return leave_cards_dialog(preview);
     if (code == "POPZ") return PRINTPOPZ(preview);
     if (code == "USKARB") return tax_office_dialog(preview);
     if (code.find('$') != std::string::npos) return PRDOLARFORM(code, preview);

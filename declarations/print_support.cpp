@@ -111,6 +111,22 @@ PrintIndex::~PrintIndex() {
     }
 }
 
+BGetRef radio_field(int& var, int value, int row, int col, std::string label, const FormFields& fields) {
+    ButtonSpec s;
+    s.kind = ButtonKind::Radio;
+    s.row = row;
+    s.col = col;
+    s.display = [&var, value] { return std::string(var == value ? "(\x07)" : "( )"); };
+    s.action = [&var, value, &fields](BGet&) {
+        var = value;
+        for (const BGetRef& g : fields) g->show(rt::console());
+        return Value();
+    };
+    BGetRef b = BUTTONNEW(std::move(s));
+    b->ext.description = std::move(label);
+    return b;
+}
+
 int run_print(bool preview, const std::function<int()>& routine) {
     const double r =
         CALLPRINT(Value(rt::make_native_block([&routine](std::span<Value>) { return Value::integer(routine()); })),

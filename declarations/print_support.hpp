@@ -15,6 +15,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
+#include "screen/forms/form_controls.hpp"
 
 namespace hr::prints {
 
@@ -76,6 +77,9 @@ private:
     int area_ = 0;
     std::string file_;
 };
+
+// One radio button of a dialog's group held in `var`: chosen when it is `value`; choosing it redraws `fields`.
+BGetRef radio_field(int& var, int value, int row, int col, std::string label, const FormFields& fields);
 
 // The routine run through the print-call wrapper CALLPRINT with the preview flag; what it printed (0 when nothing or
 // when the wrapper could not run it).

@@ -358,7 +358,8 @@ struct PrintRange {
 std::optional<PrintRange> ask_range(bool attendance) {
     rt::Console& c = rt::console();
     const rt::Date now = today();
-    Value month(padl(std::to_string(now.ymd().year), 4, '0') + padl(std::to_string(now.ymd().month), 2, '0'));
+    // "YYYY/MM": a text field keeps its picture's literal in its place.
+    Value month(padl(std::to_string(now.ymd().year), 4, '0') + "/" + padl(std::to_string(now.ymd().month), 2, '0'));
     Value group(std::string(3, ' '));
     Value with_hours(false);
     int who = attendance ? 2 : 1;
@@ -368,8 +369,8 @@ std::optional<PrintRange> ask_range(bool attendance) {
         rt::GetSetBlock::of(month), "ROKMIES", "9999/99", {},
         [](BGet& g, bool) {
             const std::string t = g.var_get().is_text() ? g.var_get().text() : std::string();
-            const int y = t.size() >= 6 ? std::atoi(t.substr(0, 4).c_str()) : 0;
-            const int m = t.size() >= 6 ? std::atoi(t.substr(4, 2).c_str()) : 0;
+            const int y = t.size() >= 7 ? std::atoi(t.substr(0, 4).c_str()) : 0;
+            const int m = t.size() >= 7 ? std::atoi(t.substr(5, 2).c_str()) : 0;
             if (y <= 1980) {
                 rt::refuse_value("Rok musi być większy od 1980"_cp);
                 return false;
@@ -395,24 +396,9 @@ std::optional<PrintRange> ask_range(bool attendance) {
         if (pick > 0) field.var_put(Value(all[static_cast<std::size_t>(pick - 1)].code));
     };
     f.push_back(g);
-    auto radio = [&](int value, int col, const char* label) {
-        ButtonSpec s;
-        s.kind = ButtonKind::Radio;
-        s.row = row;
-        s.col = col;
-        s.display = [&who, value] { return std::string(who == value ? "(*)" : "( )"); };
-        s.action = [&who, value, &f](BGet&) {
-            who = value;
-            for (auto& x : f) x->show(rt::console());
-            return Value();
-        };
-        BGetRef b = BUTTONNEW(std::move(s));
-        b->ext.description = label;
-        return b;
-    };
-    f.push_back(radio(1, 16, " wszyscy"));
+    f.push_back(radio_field(who, 1, row, 0, " wszyscy", f));
     f.back()->ext.prompt = "Pracownicy     ";
-    f.push_back(radio(2, 30, " wybrani"));
+    f.push_back(radio_field(who, 2, row, 30, " wybrani", f));
     f.push_back(BUTTONOK({}, "", row + 2, 0));
     f.push_back(BUTTONCANCEL({}, "", row + 2, 8));
     AlertArgs a;
@@ -420,7 +406,7 @@ std::optional<PrintRange> ask_range(bool attendance) {
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1) return std::nullopt;
     PrintRange r;
-    r.yyyymm = month.text();
+    r.yyyymm = month.text().substr(0, 4) + month.text().substr(5, 2);
     r.group = std::string(rt::fmt::alltrim(group.text()));
     r.chosen = who == 2;
     r.with_hours = with_hours.is_logical() && with_hours.logical();

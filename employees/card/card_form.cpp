@@ -873,7 +873,7 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
     return true;
 }
 
-void PODPUS(rt::Console& c, BGet& g) {
+void PODPUS(rt::Console& c, BGet& g, std::string_view title) {
     const int area = ws().area_of("USKARB");
     if (area == 0) return;
     auto& u = ws().area(area);
@@ -898,9 +898,11 @@ void PODPUS(rt::Console& c, BGet& g) {
         l.order = by_town ? 2 : 1;
         l.search_length = by_town ? 20 : 6;
         l.search_column = by_town ? 47 : 9;
-        l.title = rt::fmt::padc("Podpowiedź dla pola Kod Urzędu skarbowego wg "_cp + (by_town ? "miasta" : "kodu") +
-                                    " (TAB-wg " + (by_town ? "kodu" : "miasta") + "):",
-                                67);
+        l.title = !title.empty() ? std::string(title)
+                                 : rt::fmt::padc("Podpowiedź dla pola Kod Urzędu skarbowego wg "_cp +
+                                                     (by_town ? "miasta" : "kodu") + " (TAB-wg " +
+                                                     (by_town ? "kodu" : "miasta") + "):",
+                                                 67);
         r = MYDBLIST(c, l);
         if (switched) by_town = !by_town;
     } while (switched);

@@ -38,8 +38,9 @@ void ODSWGET(rt::Console& c, FormFields& gets, const std::vector<std::string>& n
 // SPRKODUS: a tax-office code found in USKARB shows its details; otherwise the person may add the office
 // ("Dopisz nowy kod do tabeli Dane Urzędu Skarbowego"). True when the office existed or was added.
 bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& show);
-// PODPUS: the tax-office picker; the chosen code goes into the field.
-void PODPUS(rt::Console& c, BGet& g);
+// PODPUS: the tax-office picker; the chosen code goes into the field. A title given replaces the list's own one
+// (which names the order Tab switches to).
+void PODPUS(rt::Console& c, BGet& g, std::string_view title = {});
 // The other look-ups of page 4: an insurer's code of list 21 (insurance titles) or 22 (health fund branches), and
 // the calendar group; what is chosen goes into the field.
 void pick_insurance_code(rt::Console& c, BGet& g, int list);

@@ -420,7 +420,9 @@ void W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
     rt::restore_memvars(rt::memvars(), rt::fs::native_path(settings));
 
     r.form_area = free_area(kFormArea);
-    ws().use(r.form_area, tp.folder + "{" + tp.name + ".dbf", "FORM_IN", {rt::dbf::OpenMode::Shared, true});
+    // Through the path layer, as its settings: the template may lie in a folder of the installation.
+    ws().use(r.form_area, rt::fs::native_path(tp.folder + "{" + tp.name + ".dbf").string(), "FORM_IN",
+             {rt::dbf::OpenMode::Shared, true});
     cleanup.opened_area(r.form_area);
     {
         rt::dbf::WorkArea& form = ws().area(r.form_area);
@@ -668,7 +670,8 @@ Value GETDEFHEADER(const Value& path) {
     r.data_area = ws().current_number();
     compile_fields(r);
     const int area = ws().first_free();
-    ws().use(area, tp.folder + "{" + tp.name + ".dbf", "", {rt::dbf::OpenMode::Shared, true});
+    ws().use(area, rt::fs::native_path(tp.folder + "{" + tp.name + ".dbf").string(), "",
+             {rt::dbf::OpenMode::Shared, true});
     struct Close {
         int area;
         int caller;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "common/alert_hook.hpp"
 #include "printing/pdf/pdf_driver.hpp"
@@ -16,10 +17,13 @@
 #include "printing/printers/printers_cfg.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -145,6 +149,32 @@ BGetRef number_field(Value& var, const std::string& name, const std::string& pic
                      int row, int col, FieldCheck valid = {}, std::string help = {}, std::string description = {}) {
     return ALERTGET(rt::GetSetBlock::of(var), name, picture, {}, std::move(valid), prompt, std::move(description),
                     std::move(help), {}, row, col);
+}
+
+// A drop-down over a list the dialog fills again while it is open (the fonts of another character set).
+BGetRef refillable_dropdown(std::shared_ptr<DropList> list, rt::GetSetBlock var, int row, int col) {
+    ButtonSpec s;
+    s.kind = ButtonKind::DropDown;
+    s.row = row;
+    s.col = col;
+    s.display = [list, var] { return DDARDISPLAY(*list, var); };
+    s.action = [list, var](BGet& g) {
+        DDAREDIT(g, *list, var);
+        return Value();
+    };
+    s.value = var.get();
+    return BUTTONNEW(std::move(s));
+}
+
+// A field's check that runs `changed` only when the field leaves with another value than it had the last time.
+FieldCheck when_changed(const Value& start, std::function<bool(const Value&)> changed) {
+    return [last = start, changed = std::move(changed)](BGet& g, bool) mutable {
+        const Value v = g.var_get();
+        if (v == last) return true;
+        if (!changed(v)) return false;
+        last = v;
+        return true;
+    };
 }
 
 std::string computer_name() {
@@ -804,25 +834,55 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         var(29) = Value(trim(folder.text()));
     } else {
         a.message = "Drukarka standardowa: " + std::string(name);
-        const std::vector<std::string> fonts = WINFONTSLIST(name, int_at(cfg, prn::kCharSet, 238));
-        DropList fl = DDARNEW();
-        for (const std::string& font : fonts) DDARADD(fl, font, Value(font));
+        auto font_list = [](const std::vector<std::string>& fonts) {
+            DropList l = DDARNEW();
+            for (const std::string& font : fonts) DDARADD(l, font, Value(font));
+            return l;
+        };
+        const std::string device(name);
+        auto fonts = std::make_shared<DropList>(font_list(WINFONTSLIST(device, int_at(cfg, prn::kCharSet, 238))));
+        auto oem_fonts = std::make_shared<DropList>(font_list(WINOEMFONTSLIST(device)));
+        // The margins of the sides given checked against the printable area of the configuration as edited, with
+        // `item` taking the field's value; the margin question may change all four.
+        auto margins_fit = [&var, &before](const std::string& sides, int item, const Value& value) {
+            PrinterConfig probe = printer_module().config();
+            for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = var(n);
+            probe[static_cast<std::size_t>(item - 1)] = value;
+            const bool ok = CHKMARGINS(probe, sides, true, before);
+            for (int n : {prn::kLeftMargin, prn::kRightMargin, prn::kTopMargin, prn::kBottomMargin})
+                var(n) = probe[static_cast<std::size_t>(n - 1)];
+            return ok;
+        };
         f.push_back(display([] { return std::string(70, '-'); }, 0));
-        BGetRef cs = dropdown_button(windows_charset_list(), rt::GetSetBlock::of(var(prn::kCharSet)), 1, 0);
+        // Another character set gives other fonts.
+        BGetRef cs = dropdown_button(
+            windows_charset_list(), rt::GetSetBlock::of(var(prn::kCharSet)), 1, 0, {},
+            when_changed(var(prn::kCharSet), [device, fonts, font_list, &f](const Value& v) {
+                *fonts = font_list(WINFONTSLIST(device, v.is_number() ? static_cast<int>(v.number()) : 238));
+                for (const BGetRef& x : f) x->show(rt::console());
+                return true;
+            }));
         cs->ext.prompt = "                    Zestaw znaków: "_cp;
         f.push_back(cs);
-        BGetRef fo = dropdown_button(fl, rt::GetSetBlock::of(var(prn::kFont)), 2, 0);
+        BGetRef fo = refillable_dropdown(fonts, rt::GetSetBlock::of(var(prn::kFont)), 2, 0);
         fo->ext.prompt = "                         Czcionka: ";
         f.push_back(fo);
-        BGetRef ff = dropdown_button(fl, rt::GetSetBlock::of(var(prn::kFormFont)), 3, 0);
+        BGetRef ff = refillable_dropdown(oem_fonts, rt::GetSetBlock::of(var(prn::kFormFont)), 3, 0);
         ff->ext.prompt = "  Czcionka dla wydruku formularzy: ";
         f.push_back(ff);
         f.push_back(number_field(var(prn::kPoints), "WIELK", "99", "   Wielkość czcionki (w punktach): "_cp, 4, 0));
         f.push_back(number_field(var(prn::kCpi), "SZER", "99", "Szerokość czcionki (znaki na cal): "_cp, 5, 0));
-        BGetRef pa = dropdown_button(paper_form_list(), rt::GetSetBlock::of(var(prn::kPaper)), 6, 0);
+        // Another paper or orientation moves the printable area: every margin is checked again.
+        BGetRef pa = dropdown_button(paper_form_list(), rt::GetSetBlock::of(var(prn::kPaper)), 6, 0, {},
+                                     when_changed(var(prn::kPaper), [margins_fit](const Value& v) {
+                                         return margins_fit("LRTB", prn::kPaper, v);
+                                     }));
         pa->ext.prompt = "                   Rodzaj papieru: ";
         f.push_back(pa);
-        BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 7, 0);
+        BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 7, 0, {},
+                                    when_changed(var(prn::kLandscape), [margins_fit](const Value& v) {
+                                        return margins_fit("LRTB", prn::kLandscape, v);
+                                    }));
         o->ext.prompt = "                       Orientacja: ";
         f.push_back(o);
         BGetRef q = dropdown_button(quality_list(), rt::GetSetBlock::of(var(prn::kQuality)), 8, 0);
@@ -839,17 +899,10 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         for (int i = 0; i < 4; ++i) {
             const int item = margins[i].first;
             const char side = sides[i];
-            f.push_back(number_field(
-                var(item), "MARG", "9999", rt::utf8_to_cp852(margins[i].second), 11, mc,
-                [&var, &before, side, item](BGet& g, bool) {
-                    PrinterConfig probe = printer_module().config();
-                    for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = var(n);
-                    probe[static_cast<std::size_t>(item - 1)] = g.var_get();
-                    const bool ok = CHKMARGINS(probe, std::string(1, side), true, before);
-                    for (int n : {prn::kLeftMargin, prn::kRightMargin, prn::kTopMargin, prn::kBottomMargin})
-                        var(n) = probe[static_cast<std::size_t>(n - 1)];
-                    return ok;
-                }));
+            f.push_back(number_field(var(item), "MARG", "9999", rt::utf8_to_cp852(margins[i].second), 11, mc,
+                                     [margins_fit, side, item](BGet& g, bool) {
+                                         return margins_fit(std::string(1, side), item, g.var_get());
+                                     }));
             mc += 14;
         }
         f.push_back(display(
@@ -902,9 +955,8 @@ namespace {
 std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, int page_cols) {
     const int kind = int_at(c, prn::kKind);
     std::vector<std::string> lines;
-    auto add = [&](const std::string& text) {
-        lines.push_back(digits(static_cast<int>(lines.size() + 1), 3) + ") " + text);
-    };
+    int number = 0;
+    auto add = [&](const std::string& text) { lines.push_back(digits(++number, 3) + ") " + text); };
     add("Początek testu"_cp);
     add("Data i godzina: " + rt::fmt::dtoc(rt::Date::today(), rt::settings()) + " " +
         rt::fmt::time_text(std::floor(rt::fmt::seconds_now())));
@@ -932,8 +984,26 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
     add("Wyliczona maksymalna szerokość strony: "_cp + right(page_cols, 3));
     add(" Wyliczona maksymalna wysokość strony: "_cp + right(page_rows, 3));
     add(" Poniżej widoczna jest szerokość strony dla zdefiniowanych parametrów"_cp);
-    for (const std::string& r : WINTSTPRNWIDTH(page_cols)) lines.push_back(r);
-    lines.push_back(std::string(static_cast<std::size_t>(std::max(page_cols, 1)), '='));
+    // The rulers start at the first column, so they carry no number.
+    auto ruler = [&lines](const std::string& density, int width) {
+        const std::vector<std::string> r = WINTSTPRNWIDTH(width);
+        lines.push_back(density + r[0]);
+        lines.push_back(r[1]);
+        lines.push_back(std::string(static_cast<std::size_t>(std::max(width, 1)), '='));
+    };
+    ruler("", page_cols);
+    // The same page at each density: the columns grow with the characters per inch of the configured font (of the
+    // driver's basic mode for a raw printer).
+    const int base_cpi = kind == prn::kKindRaw ? 10 : std::max(1, int_at(c, prn::kCpi, 10));
+    const int base_cols = kind == prn::kKindRaw ? int_at(c, prn::kWidth, page_cols) : page_cols;
+    for (const auto& [code, cpi] : {std::pair{7, 10}, {8, 12}, {9, 17}, {10, 20}}) {
+        add(" Szerokość strony dla trybu "_cp + std::to_string(cpi) + " CPI");
+        const std::string density =
+            kind == prn::kKindRaw ? printer_module().code(code) : "~~W" + rt::fmt::padr(std::to_string(cpi), 5);
+        ruler(density, base_cols * cpi / base_cpi);
+    }
+    lines.back() += kind == prn::kKindRaw ? printer_module().code(7)
+                                          : "~~W" + rt::fmt::padr(std::to_string(int_at(c, prn::kCpi, 10)), 5);
     add(" Polskie czcionki, tabulacja i wyrównanie"_cp);
     add(std::string(40, '='));
     add("|ąćęłńóśżź   |ĄĆĘŁŃÓŚŻŹ   |01234567890 |"_cp);
@@ -959,22 +1029,100 @@ void WINTSTRPT() {
     const int rows = p ? p->max_row() + 1 : int_at(c, prn::kLines, 66);
     const int cols = p ? p->max_col() + 1 : int_at(c, prn::kWidth, 80);
     STARTPRINTDOC("Strona testowa");
+    const int kind = int_at(c, prn::kKind);
+    const bool paged = kind != prn::kKindRaw;
+    // A page printer prints the page from its top edge, so the mark of the top margin shows where that is.
+    auto* std_prn = dynamic_cast<Win_StdPrn*>(p.get());
+    const int top_mm = std_prn ? std_prn->set_top_margin_mm() : 0;
+    if (std_prn && top_mm > 0) std_prn->set_top_margin_mm(0);
+    const int page_rows = std_prn ? std_prn->max_row() + 1 : rows;
     const std::vector<std::string> lines = test_page_lines(c, rows, cols);
     int row = 0;
+    auto put = [&](const std::string& text) {
+        if (p) p->set_prc(row, 0);
+        ++row;
+        PRNDEVOUT(Value(text));
+    };
+    const int last = page_rows - 1;
+    int n = 1;  // the next line number
     for (const std::string& l : lines) {
-        if (row >= rows - 1) break;
-        if (p) p->set_prc(row++, 0);
-        PRNDEVOUT(Value(l));
+        if (row >= last) break;
+        put(l);
+        if (l.size() > 3 && l[3] == ')') ++n;
     }
-    for (int n = static_cast<int>(lines.size()) + 1; row < rows - 1; ++n) {
-        if (p) p->set_prc(row++, 0);
-        PRNDEVOUT(Value(digits(n, 3) + ") "));
+    if (paged && row < last - 3) {
+        put(digits(n++, 3) + ") Poniżej znajduje się fragment wydrukowany bez marginesów (prawy=lewy=0)."_cp);
+        const int left_mm = std_prn ? std_prn->set_left_margin_mm() : 0;
+        const int right_mm = std_prn ? std_prn->set_right_margin_mm() : 0;
+        if (std_prn) {
+            std_prn->set_left_margin_mm(0);
+            std_prn->set_right_margin_mm(0);
+        }
+        for (const std::string& r : WINTSTPRNWIDTH(p ? p->max_col() + 1 : cols)) put(r);
+        if (std_prn) {
+            std_prn->set_left_margin_mm(left_mm);
+            std_prn->set_right_margin_mm(right_mm);
+        }
     }
-    if (p) p->set_prc(rows - 1, 0);
-    PRNDEVOUT(Value("Koniec testu"));
+    const bool bottom_mark = paged && int_at(c, prn::kBottomMargin) > 0;
+    while (row < last - (bottom_mark ? 1 : 0)) put(digits(n++, 3) + ") ");
+    const bool mark_own_row = bottom_mark && row < last;
+    if (mark_own_row) put(">>>Ustawiony dolny margines");
+    if (p) p->set_prc(std::max(row, last), 0);
+    PRNDEVOUT(Value(bottom_mark && !mark_own_row ? "Koniec testu >>> Ustawiony dolny margines" : "Koniec testu"));
+    if (std_prn && top_mm > 0) {
+        std_prn->set_top_margin_mm(top_mm);
+        std_prn->set_prc(1, 40);
+        PRNDEVOUT(Value(">>>Ustawiony górny margines"_cp));
+    }
     ENDPRINTDOC();
     printer_services().WINENDPRN();
     m.set_printer_name(name_before);
+}
+
+// The test form of the printer dialogs' "Test formularza": a few lines with fields and control codes (bold, underline)
+// as the form printer reads them: the lines "{frmtest.DBF" and the fields in "{frmtest.MEM".
+bool write_test_form(const std::string& folder) {
+    const std::string table = folder + "{frmtest.DBF";
+    if (rt::fs::file_exists(table)) return true;
+    struct Line {
+        const char* text;
+        std::string codes;  // column (3 digits) and the code (4 characters) after column
+    };
+    const Line lines[] = {
+        {"TEST FORMULARZA", std::string("001\x0B   016\x0C   ", 14)},
+        {"==================================================", ""},
+        {"Data wydruku:", ""},
+        {"Polskie litery: ąćęłńóśżź ĄĆĘŁŃÓŚŻŹ", ""},
+        {"Podkreślenie: tekst podkreślony", std::string("015\x0F   032\x10   ", 14)},
+        {"Koniec formularza", ""},
+    };
+    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
+    const std::string file = rt::fs::native_path(table).string();
+    rt::dbf::Workspace::create(file, {{"LINIA", 'C', 60, 0}, {"NRLINII", 'N', 3, 0}, {"ZNAKI", 'C', 42, 0}});
+    const int area = ws.first_free();
+    ws.use(area, file, "FRMTEST", {});
+    rt::dbf::WorkArea& wa = ws.area(area);
+    int n = 0;
+    for (const Line& l : lines) {
+        if (!wa.append_blank()) {
+            ws.close(area);
+            return false;
+        }
+        wa.put("LINIA", Value(rt::utf8_to_cp852(l.text)));
+        wa.put("NRLINII", Value::integer(++n));
+        wa.put("ZNAKI", Value(l.codes));
+    }
+    wa.commit();
+    ws.close(area);
+    // One field: the date of the print on line 3, column 15.
+    rt::write_mem_file(rt::fs::native_path(folder + "{frmtest.MEM"), {{"F_ZMMAX", Value("1")},
+                                                                      {"F_ZM", Value("DATE()\x01")},
+                                                                      {"F_PI", Value("\x01")},
+                                                                      {"F_WI", Value("003")},
+                                                                      {"F_KO", Value("015")},
+                                                                      {"F_DR", Value("   ")}});
+    return true;
 }
 
 void WINTSTFRM() {
@@ -984,7 +1132,18 @@ void WINTSTFRM() {
         show_alert("Brak testowego formularza \\TQ\\INSTAL\\{frmtest.DBF");
         return;
     }
-    call_or_unavailable("W_FORM", {Value(form), Value(true)});
+    // On the configuration the dialog shows, as the test page, whichever printer was current before.
+    PrinterModule& m = printer_module();
+    const std::string name_before = m.printer_name();
+    m.set_printer_name(text_at(m.config(), prn::kName));
+    try {
+        // The printer kept (the third argument): the form printer would otherwise make the default one current.
+        call_or_unavailable("W_FORM", {Value(form), Value(), Value(true), Value("Test formularza")});
+    } catch (...) {
+        m.set_printer_name(name_before);
+        throw;
+    }
+    m.set_printer_name(name_before);
 }
 
 bool WINASSISTRPT() {

@@ -48,6 +48,9 @@ bool WINPRNSETPARAM(int position, std::string_view name, int row);
 // WINTSTRPT: the test page on the current configuration; WINTSTFRM: the test form.
 void WINTSTRPT();
 void WINTSTFRM();
+// The test form "{frmtest" (a few lines with a field and control codes) written into the folder unless it has one;
+// false when it could not be written.
+bool write_test_form(const std::string& folder);
 // WINTSTPRNWIDTH: the two ruler lines for `width` columns.
 std::vector<std::string> WINTSTPRNWIDTH(int width);
 // WINASSISTRPT: the margin assistant on the current configuration; true when the margins were taken.

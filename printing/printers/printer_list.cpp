@@ -605,6 +605,7 @@ struct StoredPagePrinter {
     int paper = 9;
     bool landscape = false;
     int quality = 300;
+    int margins[4] = {0, 0, 0, 0};  // left, right, top, bottom in millimetres
 };
 
 StoredPagePrinter& stored_page_printer() {
@@ -629,6 +630,10 @@ void SYSTEMPRNSTORE() {
     s.paper = prn->form_type();
     s.landscape = prn->landscape();
     s.quality = prn->print_quality();
+    s.margins[0] = prn->set_left_margin_mm();
+    s.margins[1] = prn->set_right_margin_mm();
+    s.margins[2] = prn->set_top_margin_mm();
+    s.margins[3] = prn->set_bottom_margin_mm();
     s.filled = true;
 }
 
@@ -641,6 +646,10 @@ void SYSTEMPRNRESTORE() {
     prn->print_quality(s.quality);
     prn->set_font(FontRequest{s.font, s.points, s.cpi, s.char_set});
     prn->set_line_height(s.height);
+    prn->set_left_margin_mm(s.margins[0]);
+    prn->set_right_margin_mm(s.margins[1]);
+    prn->set_top_margin_mm(s.margins[2]);
+    prn->set_bottom_margin_mm(s.margins[3]);
     s.filled = false;
 }
 

@@ -110,7 +110,7 @@ void WINPRNSCHECKDEF();
 bool SETDEFPRINTER(std::string_view name);
 // WINPRNADDWIN: a configuration for every system printer not yet listed.
 void WINPRNADDWIN();
-// SYSTEMPRNSTORE/SYSTEMPRNRESTORE: the page printer's font and page kept while another one is used.
+// SYSTEMPRNSTORE/SYSTEMPRNRESTORE: the page printer's font, page and margins kept while another one is used.
 void SYSTEMPRNSTORE();
 void SYSTEMPRNRESTORE();
 

@@ -225,6 +225,32 @@ void register_printers_functions(rt::FunctionRegistry& r) {
         PINFORM(int_or(a, 0, 0));
         return Value();
     });
+    r.add("PINFDISP", [](Args a) {
+        PINFDISP(int_or(a, 0, 0), text_or(a, 1, ""));
+        return Value();
+    });
+    r.add("FILC", [](Args a) {
+        FILC(int_or(a, 0, 1));
+        return Value();
+    });
+    r.add("RAMFIL", action<RAMFIL>);
+    r.add("RAMFIL1", action<RAMFIL1>);
+    r.add("KOMCHOICE1", action<KOMCHOICE1>);
+    r.add("KOMGET", action<KOMGET>);
+    r.add("PROGINFO", [](Args a) {
+        PROGINFO(text_or(a, 0, ""));
+        return Value();
+    });
+    r.add("RAMWYDZ", [](Args) {
+        const std::optional<std::string> name = RAMWYDZ();
+        return name ? Value(*name) : Value();
+    });
+    r.add("NWYBUZ1", [](Args) {
+        Value items = Value::array(0);
+        for (const std::string& n : NWYBUZ1()) items.array_items().push_back(Value(n));
+        return items;
+    });
+    r.add("TKASOW", [](Args) { return Value(TKASOW()); });
     r.add("SPRNAW", [](Args) {
         ReportOptionsSet* s = active_options();
         return Value(!s || SPRNAW(s->rows));

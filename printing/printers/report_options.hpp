@@ -80,6 +80,20 @@ void ZEROSTAND();
 void ZERODEF();
 void ZEROTAB();
 void PINFORM(int n);
+// The screen's pieces: a line of the panels at the right (PINFDISP), line n of the filter box (FILC), the box with
+// its rows (RAMFIL) and its case line (RAMFIL1), the key help and status of the filter editor (KOMCHOICE1) and of
+// a value's entry (KOMGET), a status text (PROGINFO), the name of a new standard (RAMWYDZ; nullopt for Esc), the
+// standards list's items (NWYBUZ1) and the question before one is deleted (TKASOW).
+void PINFDISP(int row, const std::string& text);
+void FILC(int n);
+void RAMFIL();
+void RAMFIL1();
+void KOMCHOICE1();
+void KOMGET();
+void PROGINFO(const std::string& text);
+std::optional<std::string> RAMWYDZ();
+std::vector<std::string> NWYBUZ1();
+bool TKASOW();
 // The options set and the columns of the screen that runs (nullptr outside it).
 ReportOptionsSet* active_options();
 const FilterColumns* active_columns();

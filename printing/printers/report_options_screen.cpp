@@ -94,6 +94,9 @@ std::size_t row_count(const OptionsScreen& s) {
 
 void say(int row, int col, const std::string& text) { rt::console().write_at(row, col, text); }
 
+constexpr int kFilterRows = 14;       // shown in the filter box
+constexpr std::size_t kInfoRows = 6;  // of a type's description
+
 }  // namespace
 
 ReportOptionsSet* active_options() { return active() ? &active()->set : nullptr; }
@@ -116,36 +119,101 @@ void ZEROSTAND() {
     ZEROTAB();
 }
 
+void PINFDISP(int row, const std::string& text) {
+    if (!rt::has_console()) return;
+    rt::Console& c = rt::console();
+    say(row, c.screen_cols() - 32, rt::fmt::padr(text, 31));
+}
+
+void FILC(int n) {
+    OptionsScreen* s = active();
+    if (!s || !rt::has_console() || n < 1 || n > kFilterRows) return;
+    const std::vector<std::string> lines = FLT2NPOCZ(s->set.rows, s->columns);
+    const std::size_t at = static_cast<std::size_t>(n - 1);
+    say(3 + n, 1, rt::fmt::padr(at < lines.size() ? lines[at] : std::string(), 40));
+}
+
+void RAMFIL() {
+    if (!active() || !rt::has_console()) return;
+    say(3, 1, rt::fmt::padr("F I L T R", 40));
+    for (int n = 1; n <= kFilterRows; ++n) FILC(n);
+    RAMFIL1();
+}
+
+void RAMFIL1() {
+    OptionsScreen* s = active();
+    if (!s || !rt::has_console()) return;
+    say(18, 1, std::string(s->set.case_sensitive ? "[X]" : "[ ]") + " rozróżnianie wielkich i małych liter"_cp);
+}
+
+void KOMCHOICE1() {
+    if (!rt::has_console()) return;
+    rt::Console& c = rt::console();
+    say(c.screen_rows() - 2, 0, rt::fmt::padr("F2 Strzałki ( ) 9 0 & + F6 End  Esc "_cp, c.screen_cols()));
+    PROGINFO("Strzałki pionowe-wybór pozycji. Strzałka w prawo-aktualizacja. F2-rozróżnianie"_cp);
+}
+
+void KOMGET() {
+    if (!rt::has_console()) return;
+    rt::Console& c = rt::console();
+    say(c.screen_rows() - 2, 0,
+        rt::fmt::padr("Strzałki Home End Del Backsp Ins ^Y ^U PgUp PgDn Enter Esc"_cp, c.screen_cols()));
+    PROGINFO("Wprowadź zawartość pola i zatwierdź klawiszem Enter."_cp);
+}
+
+void PROGINFO(const std::string& text) {
+    if (rt::has_console()) CMT(rt::console(), text);
+}
+
+std::optional<std::string> RAMWYDZ() {
+    if (!rt::has_console()) return std::nullopt;
+    Value typed(std::string(6, ' '));
+    AlertArgs a;
+    a.message = "Wprowadź nową nazwę zbioru"_cp;
+    a.fields = {ALERTGET(rt::GetSetBlock::of(typed), "ZBIOR", "@! NNNNNN", {}, {}, "", "", "_WO_ZBIOR")};
+    if (MYALERT(rt::console(), a) != 1) return std::nullopt;
+    return trim(typed.text());
+}
+
+std::vector<std::string> NWYBUZ1() {
+    OptionsScreen* s = active();
+    std::vector<std::string> names;
+    if (!s) return names;
+    for (const rt::fs::DirEntry& e : rt::fs::list_dir(s->prefix + "*.DEW")) {
+        std::string n = rt::upper(e.name);
+        n = n.substr(s->prefix.size(), n.size() - s->prefix.size() - 4);
+        if (!n.empty()) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    names.insert(names.begin(), "Zerowanie warunków"_cp);
+    return names;
+}
+
+bool TKASOW() { return rt::has_console() && alert(rt::console(), "Kasować?"_cp, {"TAK", "NIE"}) == 1; }
+
 void PINFORM(int /*n*/) {
     OptionsScreen* s = active();
     if (!s || !rt::has_console()) return;
-    rt::Console& c = rt::console();
-    const int left = c.screen_cols() - 32;
-    auto box = [&](int row, const std::string& text) { say(row, left, rt::fmt::padr(text, 31)); };
     std::string type_name;
     for (std::size_t i = 0; i < s->types.size(); ++i)
         if (s->types[i] == s->set.type && i < s->type_names.size()) type_name = rt::upper(s->type_names[i]);
     const int sort = std::atoi(s->set.sort.c_str());
     const std::string sort_name =
         sort >= 1 && sort <= static_cast<int>(s->sorts.size()) ? s->sorts[static_cast<std::size_t>(sort - 1)] : "";
-    box(3, "Skierowanie: " + std::string(s->screen ? "EKRAN" : "DRUKARKA"));
-    box(5, "Standard: " + s->standard);
-    box(7, "Typ: " + type_name);
-    box(9, "Uporządk.wg.: "_cp + sort_name);
-    box(11, s->screen ? "Podsumowanie: " + s->set.sum : "Zbiór: "_cp + text_of(printer_module().item(prn::kDevice)));
-    box(13, "Waluta: ");
-    // The filter box on the left.
-    say(3, 1, rt::fmt::padr("F I L T R", 40));
-    const std::vector<std::string> lines = FLT2NPOCZ(s->set.rows, s->columns);
-    for (int i = 0; i < 14; ++i)
-        say(4 + i, 1, rt::fmt::padr(i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : "", 40));
-    say(18, 1, std::string(s->set.case_sensitive ? "[X]" : "[ ]") + " rozróżnianie wielkich i małych liter"_cp);
+    PINFDISP(3, "Skierowanie: " + std::string(s->screen ? "EKRAN" : "DRUKARKA"));
+    PINFDISP(5, "Standard: " + s->standard);
+    PINFDISP(7, "Typ: " + type_name);
+    PINFDISP(9, "Uporządk.wg.: "_cp + sort_name);
+    PINFDISP(11,
+             s->screen ? "Podsumowanie: " + s->set.sum : "Zbiór: "_cp + text_of(printer_module().item(prn::kDevice)));
+    PINFDISP(13, "Waluta: ");
+    RAMFIL();
 }
 
 bool DEFWYD(const std::string& name) {
     OptionsScreen* s = active();
     if (!s) return false;
-    if (rt::has_console()) CMT(rt::console(), "Wczytywanie zbioru "_cp + name + "...");
+    PROGINFO("Wczytywanie zbioru "_cp + name + "...");
     const std::optional<LoadedStandard> loaded = load_report_standard(s->prefix + name + ".DEW", s->types);
     if (!loaded) return false;
     if (!loaded->valid) {
@@ -162,17 +230,12 @@ bool DEFWYDZ(std::optional<std::string> given) {
     if (!s) return false;
     std::string name = given.value_or("");
     if (!given) {
-        if (!rt::has_console()) return false;
-        Value typed(std::string(6, ' '));
-        AlertArgs a;
-        a.message = "Wprowadź nową nazwę zbioru"_cp;
-        a.fields = {ALERTGET(rt::GetSetBlock::of(typed), "ZBIOR", "@! NNNNNN", {}, {}, "", "", "_WO_ZBIOR")};
-        if (MYALERT(rt::console(), a) != 1) return false;
-        name = trim(typed.text());
-        if (name.empty()) return false;
+        const std::optional<std::string> typed = RAMWYDZ();
+        if (!typed || typed->empty()) return false;
+        name = *typed;
         s->standard = name;
     }
-    if (rt::has_console()) CMT(rt::console(), "Zapisywanie zbioru..."_cp);
+    PROGINFO("Zapisywanie zbioru..."_cp);
     return save_report_standard(s->prefix + name + ".DEW", s->set);
 }
 
@@ -180,17 +243,9 @@ void DEFWYDS() {
     OptionsScreen* s = active();
     if (!s || !rt::has_console()) return;
     rt::Console& c = rt::console();
-    CMT(c, "Wczytywanie zdefiniowanych standardów..."_cp);
+    PROGINFO("Wczytywanie zdefiniowanych standardów..."_cp);
     for (;;) {
-        std::vector<std::string> names;
-        for (const rt::fs::DirEntry& e : rt::fs::list_dir(s->prefix + "*.DEW")) {
-            std::string n = rt::upper(e.name);
-            n = n.substr(s->prefix.size(), n.size() - s->prefix.size() - 4);
-            if (!n.empty()) names.push_back(n);
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> items = {"Zerowanie warunków"_cp};
-        items.insert(items.end(), names.begin(), names.end());
+        const std::vector<std::string> items = NWYBUZ1();
         // Del on a standard chooses it to be deleted.
         bool del = false;
         const rt::KeyBlock before = c.set_key(key::Del, [&](const rt::KeyCallContext&) {
@@ -200,7 +255,7 @@ void DEFWYDS() {
         const int choice = alert_list(c, "", items);
         c.set_key(key::Del, before);
         if (del && choice > 1) {
-            if (alert(c, "Kasować?"_cp, {"TAK", "NIE"}) == 1) {
+            if (TKASOW()) {
                 std::error_code ec;
                 rt::fs::erase_file(s->prefix + items[static_cast<std::size_t>(choice - 1)] + ".DEW", ec);
             }
@@ -262,7 +317,7 @@ bool DEFWYDF1(std::size_t index) {
     a.fields = {ALERTGET(rt::GetSetBlock::of(edited), "WARUNEK", picture, {}, {},
                          s->columns.names[static_cast<std::size_t>(r.column - 1)] + " " + r.relation, "",
                          "_WO_WARUNE")};
-    CMT(c, "Wprowadź zawartość pola i zatwierdź klawiszem Enter."_cp);
+    KOMGET();
     if (MYALERT(c, a) != 1) return false;
     r.value = edited.is_text() ? Value(trim(edited.text())) : edited;
     if (fresh) {
@@ -305,10 +360,9 @@ void DEFWYDF() {
     if (!s || !rt::has_console()) return;
     rt::Console& c = rt::console();
     const ReportOptionsSet undo = s->set;
-    say(c.screen_rows() - 2, 0, rt::fmt::padr("F2 Strzałki ( ) 9 0 & + F6 End  Esc "_cp, c.screen_cols()));
-    CMT(c, "Strzałki pionowe-wybór pozycji. Strzałka w prawo-aktualizacja. F2-rozróżnianie"_cp);
     std::size_t at = 0;
     if (row_count(*s) == 0) DEFWYDF1(0);
+    KOMCHOICE1();
     for (;;) {
         PINFORM(0);
         say(4 + static_cast<int>(at), 0, ">");
@@ -345,7 +399,10 @@ void DEFWYDF() {
             case key::Del:
                 if (r) s->set.rows.erase(s->set.rows.begin() + static_cast<std::ptrdiff_t>(at));
                 break;
-            case key::Right: DEFWYDF1(at); break;
+            case key::Right:
+                DEFWYDF1(at);
+                KOMCHOICE1();
+                break;
             case key::F6: DEFWYDF2(at); break;
             case key::Esc: s->set = undo; return;
             case key::End:
@@ -368,8 +425,17 @@ void DEFWYDT() {
     OptionsScreen* s = active();
     if (!s || s->type_names.empty() || !rt::has_console()) return;
     const auto at = std::find(s->types.begin(), s->types.end(), s->set.type);
-    const int choice = alert_list(rt::console(), "", s->type_names,
-                                  at == s->types.end() ? 1 : static_cast<int>(at - s->types.begin() + 1));
+    // The chosen type's longer description beside the list, 23 characters a line.
+    const std::size_t type_at = static_cast<std::size_t>(at - s->types.begin());
+    const std::string info = type_at < s->infos.size() ? trim(s->infos[type_at]) : std::string();
+    std::vector<std::string> info_lines;
+    for (std::size_t i = 0; i < info.size() && info_lines.size() < kInfoRows; i += 23)
+        info_lines.push_back(info.substr(i, 23));
+    for (std::size_t i = 0; i < kInfoRows; ++i)
+        PINFDISP(15 + static_cast<int>(i), i < info_lines.size() ? " " + info_lines[i] : std::string());
+    const int choice =
+        alert_list(rt::console(), "", s->type_names, at == s->types.end() ? 1 : static_cast<int>(type_at + 1));
+    for (std::size_t i = 0; i < kInfoRows; ++i) PINFDISP(15 + static_cast<int>(i), "");
     if (choice >= 1 && choice <= static_cast<int>(s->types.size()))
         s->set.type = s->types[static_cast<std::size_t>(choice - 1)];
 }
@@ -469,7 +535,7 @@ bool OBWYDR() {
                 // The report has no index of that number: its order stays.
             }
         }
-        CMT(c, "Zakładanie filtra..."_cp);
+        PROGINFO("Zakładanie filtra..."_cp);
         const std::string master = trim(text_var("MASTER_FILTR"));
         const std::string own = trim(s.set.filter);
         const std::string filter = master.empty() ? own : own.empty() ? master : "(" + master + ").and.(" + own + ")";
@@ -483,7 +549,7 @@ bool OBWYDR() {
         table().go_top();
         if (s.screen && s.set.sum == "TAK") {
             WYDLIBSUM(Value(true));
-            CMT(c, "Sumowanie..."_cp);
+            PROGINFO("Sumowanie..."_cp);
             rt::call_if_registered("PROGSUMA");
             table().go_top();
         } else {

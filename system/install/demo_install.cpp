@@ -12,6 +12,7 @@
 #include "catalog/opener.hpp"
 #include "catalog/setclasses.hpp"
 #include "printing/printer_module.hpp"
+#include "printing/printers/printer_dialogs.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
@@ -192,6 +193,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
     if (!hr::GETPARLEVEL("PRINTERS")) hr::INITDEFPRMS();
     if (!hr::UPDATEVALPRM("PRINTERS", "", printer_list())) throw Failure{1, "nie można zapisać listy drukarek"};
     write_printers_cfg(hr::install_dir());
+    if (!hr::write_test_form(hr::install_dir())) throw Failure{1, "nie można zapisać testowego formularza"};
 
     if (!bare) {
         seed_code_lists();

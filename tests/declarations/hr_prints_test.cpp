@@ -3,20 +3,27 @@
 // periods, printed on a recording printer output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../employees/card/card_form_fixture.hpp"
 #include "../printing/list_output.hpp"
 #include "declarations/hr_prints.hpp"
+#include "declarations/leave_cards.hpp"
 #include "employees/container.hpp"
 #include "employees/history.hpp"
 #include "employees/seniority.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/outline.hpp"
+#include "printing/lists/report_object.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/get/get.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memvar.hpp"
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/engine_hooks.hpp"
 
@@ -118,9 +125,9 @@ TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
 // ---------------------------------------------------------------- GOPRINT
 
 TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
-    for (const char* name : {"PRINTANG", "PRINTWYDDF", "PRINTRODZ", "PRINTKAPAR", "PRINTPOPS", "PRINTPOPI", "PRINTKZP",
-                             "PRINTURLOP", "PRINTKA", "PRINTKODY", "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL",
-                             "PRINTEDEF", "PRINTABKURL", "PREWIDEF", "W_FORM"})
+    for (const char* name :
+         {"PRINTANG", "PRINTWYDDF", "PRINTRODZ", "PRINTKAPAR", "PRINTPOPS", "PRINTPOPI", "PRINTKZP", "PRINTURLOP",
+          "PRINTKA", "PRINTKODY", "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL", "PRINTEDEF", "PREWIDEF", "W_FORM"})
         stand_in(name);
     // The forms print for the employee of slot 2, the certificate's on its history row of slot 9.
     employee("5", " ", "KOWALSKI", "JAN");
@@ -149,7 +156,6 @@ TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
         {"DEFES", {}, "PRINTDEFES .F."},
         {"FORMUL", {}, "PRINTFORMUL .F."},  // a register's code before the form codes
         {"EDEF", {}, "PRINTEDEF .F."},
-        {"ABSKURL", {}, "PRINTABKURL .F."},
         {"KADRY$FORM.TXT", {}, "W_FORM KADRY$FORM.TXT"},  // "$" before "FORM"
         {"&12FORM", {}, "PREWIDEF 12FORM .F."},           // "&" before "FORM"
         {"C:\\DOK\\UMOWA.TXT", pr_doc, "W_FORM C:\\DOK\\UMOWA.TXT"},
@@ -587,6 +593,186 @@ TEST_F(HrPrints, TheBenefitsReportTableBreaksThePageAfterALineMarkedT) {
     EXPECT_LT(ff, second);  // a page break between them
     EXPECT_NE(out.find("Informacja o pobranych zasiłkach"_cp), std::string::npos);
     EXPECT_EQ(out.find("Wszyscy pracownicy"), out.rfind("Wszyscy pracownicy"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- leave cards
+
+// A key no print dialog unbinds: a snapshot of the screen while a dialog or a list is open.
+constexpr int kCardSnap = key::AltF1 - 9;  // Alt+F10
+
+class LeaveCards : public HrPrints {
+protected:
+    void SetUp() override {
+        HrPrints::SetUp();
+        rt::read_settings().confirm = true;  // as the program reads fields
+        hc_.console().set_key(kCardSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+        code(12, "D1", "Biuro");
+        code(12, "D2\"+", "Magazyn");
+        employee("1", " ", "ADAM", "ANNA", {{"DZIAL", Value("D1")}, {"PLEC", Value("K")}});
+        employee("2", " ", "BARAN", "BOLEK", {{"DZIAL", Value("D2\"+")}, {"PLEC", Value("M")}});
+        absence("1", "UW", D(2024, 3, 4), D(2024, 3, 8));    // 1
+        absence("1", "UZ", D(2024, 4, 2), D(2024, 4, 2));    // 2
+        absence("2", "UO", D(2024, 3, 11), D(2024, 3, 11));  // 3
+        absence("1", "CD", D(2024, 3, 20), D(2024, 3, 22));  // 4: no leave
+        absence("7", "UW", D(2024, 3, 1), D(2024, 3, 1));    // 5: no such employee
+        // The form printer's stand-in: the absence and the employee positioned, and the emission mode.
+        provide("W_FORM", [this](std::span<Value> a) {
+            const Value* mode = rt::memvars().find("S_PCH1");
+            cards.push_back(a[0].text() + " " + std::to_string(area("ABSENC").recno()) + " " +
+                            std::string(rt::fmt::rtrim(field("PRACOW", area("PRACOW").recno(), "NAZWISKO").text())) +
+                            " " + (mode ? mode->text() : "-"));
+            if (fail) {
+                rt::ErrorInfo e;
+                e.description = "test";
+                throw rt::Error(e);
+            }
+            return Value();
+        });
+    }
+    static void absence(const char* nr, const char* kind, rt::Date a, rt::Date b) {
+        add("ABSENC", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
+                       {"DATA1", Value(a)},
+                       {"DATA2", Value(b)},
+                       {"TYP_ABSEN", Value(kind)},
+                       {"DNI", Value::integer(5)},
+                       {"ARBG", Value::number(40, 7, 2)}});
+    }
+    // The print from the absence register on the absence record given.
+    void print_from(std::uint32_t rec) {
+        auto& ab = area("ABSENC");
+        ab.set_order(2);
+        ab.go_to(rec);
+        rt::dbf::Workspace::instance().select(ab.number());
+        hr::CONTAINER(2, Value::integer(rec));
+        hr::GOPRINT("ABSKURL", false);
+        EXPECT_EQ(ab.order(), 2);
+        EXPECT_EQ(ab.recno(), rec);
+    }
+    static int temp_indexes() {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            n += e.path().extension() == ".ntx" && e.path().filename().string().starts_with("$");
+        return n;
+    }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
+
+    std::vector<std::string> shots, cards;
+    bool fail = false;
+};
+
+TEST_F(LeaveCards, TheCurrentLeaveIsTheDefaultAndPrintsInTheModeChosen) {
+    // The dialog offers the current one; OK; "1 Pełny dokument".
+    in().push_keys({kCardSnap, key::PgDn, kCardSnap, key::Down, key::Enter});
+    print_from(1);
+    EXPECT_TRUE(shot_has(0, "Wydruk kart urlopowych"));
+    EXPECT_TRUE(shot_has(0, "Absencja: ")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "bieżąca"));
+    EXPECT_TRUE(shot_has(1, "KARTA URLOPOWA")) << (shots.size() > 1 ? shots[1] : "");
+    EXPECT_TRUE(shot_has(1, "3 Pusty formularz"));
+    EXPECT_EQ(cards, (std::vector<std::string>{"KUForm 1 ADAM 1"}));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(rt::memvars().find("S_PCH1"), nullptr);  // private to the print
+}
+
+TEST_F(LeaveCards, AnAbsenceThatIsNoLeaveOffersOnlyTheChosenOnesAndNothingToPickSaysSo) {
+    // From the sickness: no "Absencja:" choice; a period without leave.
+    in().push_keys({kCardSnap});
+    in().push_text("20250101");
+    in().push_keys({key::PgDn});
+    print_from(4);
+    EXPECT_FALSE(shot_has(0, "Absencja: ")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "Od dnia: "));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Brak absencji do wydruku"}));
+    EXPECT_TRUE(cards.empty());
+    EXPECT_EQ(temp_indexes(), 0);
+}
+
+TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks) {
+    struct Case {
+        const char* what;
+        const char* department;  // "" every department; else the drop-down's position
+        std::vector<const char*> listed, left_out;
+    } cases[] = {
+        {"every department", "", {"ADAM", "BARAN"}, {}},
+        {"a department holding a quote", "D2\"+", {"BARAN"}, {"ADAM"}},
+    };
+    for (const Case& k : cases) {
+        shots.clear();
+        cards.clear();
+        // "wybrane", the period, the department; the list: a snapshot, the first row marked, Enter; "2 Dane".
+        in().push_keys({key::Down, key::Space, key::Down});
+        in().push_text("20240301");
+        in().push_keys({key::Enter});
+        in().push_text("20240430");
+        in().push_keys({key::Enter});
+        if (*k.department) in().push_keys({key::Space, key::Down, key::Down, key::Enter});
+        in().push_keys({key::PgDn, kCardSnap, key::Space, key::Enter, key::Down, key::Down, key::Enter});
+        print_from(1);
+        ASSERT_EQ(shots.size(), 1u) << k.what << " " << (alerts.empty() ? std::string() : alerts[0]);
+        EXPECT_TRUE(shot_has(0, "WYBÓR URLOPÓW DO DRUKOWANIA KART URLOPOWYCH")) << shots[0];
+        for (const char* name : k.listed) EXPECT_TRUE(shot_has(0, name)) << k.what << name << shots[0];
+        for (const char* name : k.left_out) EXPECT_FALSE(shot_has(0, name)) << k.what << name;
+        if (!*k.department) {
+            EXPECT_TRUE(shot_has(0, "Ż")) << shots[0];                          // on demand
+            EXPECT_TRUE(shot_has(0, "O\n") || shot_has(0, " O ")) << shots[0];  // occasional
+        }
+        EXPECT_FALSE(shot_has(0, "2024.03.20")) << k.what;  // the sickness
+        EXPECT_FALSE(shot_has(0, "2024.03.01")) << k.what;  // the absence of no employee
+        ASSERT_EQ(cards.size(), 1u) << k.what;
+        EXPECT_TRUE(cards[0].starts_with("KUForm ")) << cards[0];
+        EXPECT_TRUE(cards[0].ends_with(" 2")) << cards[0];
+        EXPECT_EQ(temp_indexes(), 0) << k.what;
+    }
+}
+
+TEST_F(LeaveCards, TheIndexAndTheModeGoWhenTheFormFails) {
+    fail = true;
+    in().push_keys({key::Down, key::Space, key::PgDn, key::Space, key::Enter, key::Down, key::Enter});
+    auto& ab = area("ABSENC");
+    ab.set_order(2);
+    ab.go_to(1);
+    rt::dbf::Workspace::instance().select(ab.number());
+    hr::CONTAINER(2, Value::integer(1));
+    EXPECT_ANY_THROW(hr::GOPRINT("ABSKURL", false));
+    EXPECT_EQ(cards.size(), 1u);
+    EXPECT_EQ(temp_indexes(), 0);
+    EXPECT_EQ(rt::memvars().find("S_PCH1"), nullptr);
+    EXPECT_EQ(ab.order(), 2);
+    EXPECT_EQ(ab.recno(), 1u);
+}
+
+TEST_F(LeaveCards, TheCardsLinesAndItsCounter) {
+    hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    hr::output_routing().set_local_printer(nullptr);
+    int last_count = -1;
+    auto report = hr::NPRINTNEW([&last_count](hr::NPrint& o, const Value& item) {
+        if (!item.is_number()) return;
+        hr::WYDRKURLOP(o, static_cast<std::uint32_t>(item.number()), 70);
+        last_count = static_cast<int>(o.CARGO().number());
+    });
+    report->ISHEAD(0);
+    report->AREXECUTE(Value::array({Value::integer(2), Value::integer(3)}));
+    EXPECT_EQ(last_count, 2);
+    const std::string out = rt::cp852_to_utf8(testsupport::read_bytes("OUT.PRN"));
+    for (const char* line :
+         {"                            KARTA URLOPOWA", "Pani ANNA ADAM korzysta z urlopu wypoczynkowego na żądanie",
+          "w dniach od 2024.04.02 do 2024.04.02 włącznie,", "w ilości   5 dni (  40,00 godzin)",
+          "Pan BOLEK BARAN korzysta z urlopu okolicznościowego\r",
+          "          ....................                    ....................",
+          "           Podpis pracownika                  Pieczęć i podpis pracodawcy"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_NE(out.find(std::string(70, '-')), std::string::npos);
 }
 
 }  // namespace

@@ -9,9 +9,14 @@
 #include "../employees/card/card_form_fixture.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
+#include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/get/get.hpp"
+#include "runtime/text/codepage.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
 
@@ -272,6 +277,103 @@ TEST_F(TimeSheets, APrintsIndexIsItsOwnFileAndGoesWhateverWayThePrintEnds) {
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_FALSE(std::filesystem::exists(second));
     EXPECT_EQ(pr.order(), order);
+}
+
+}  // namespace
+
+namespace {
+
+namespace key = rt::key;
+
+// A key the dialogs leave bound: a snapshot of the screen while a dialog or a list is open.
+constexpr int kSheetSnap = key::AltF1 - 9;  // Alt+F10
+
+// The two prints as the user runs them: the range dialog, the group picker and the pick list of "wybrani".
+class TimeSheetDialogs : public TimeSheets {
+protected:
+    TimeSheetDialogs() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        TimeSheets::SetUp();
+        rt::read_settings().confirm = true;  // as the program reads fields
+        hr::set_today_source([] { return D(2024, 6, 20); });
+        hc_.console().set_key(kSheetSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+        hr::WINCHNG2FILE();
+        hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+        add("KALENGR", {{"GRUPA", Value("N  ")}, {"NAZWA", Value("Noc")}, {"DOBRBG", Value::number(8, 5, 2)}});
+        worker("1", "ALFA", D(2020, 1, 1));
+        worker("2", "BETA", D(2020, 1, 1));
+        worker("3", "GAMMA", D(2020, 1, 1), {{"KALEN", Value("N")}});
+        worker("4", "DELTA", D(2020, 1, 1), {{"ZWOLN", Value("T")}, {"D_ZW", Value(D(2023, 1, 31))}});
+        area("PRACOW").set_order(1);
+    }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
+    std::string out() const { return rt::cp852_to_utf8(testsupport::read_bytes("OUT.PRN")); }
+    static int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(TimeSheetDialogs, TheSheetsRangeRefusesAnEarlyYearAndTheChosenOnesPrintInTheOrderPicked) {
+    // A year not after 1980 stays in the field; the month; the group from its picker; "wybrani"; OK; in the list
+    // the second employee then the first.
+    in().push_keys({kSheetSnap});
+    in().push_text("197506");
+    in().push_keys({key::Enter, kSheetSnap, key::Home});
+    in().push_text("202406");
+    in().push_keys({key::Enter, key::Tab, kSheetSnap, key::Down, key::Enter, key::Enter, key::Down, key::Space,
+                    key::PgDn, kSheetSnap, key::Down, key::Space, key::Up, key::Space, key::Enter});
+    EXPECT_EQ(hr::CZPRDRUK(false, " "), 2);
+    ASSERT_EQ(shots.size(), 4u);
+    for (const char* label :
+         {"Podaj zakres wydruku:", "Za rok/miesiąc: ", "Grupa kalendarza:     ", "wszyscy", "wybrani"})
+        EXPECT_TRUE(shot_has(0, label)) << label << shots[0];
+    EXPECT_FALSE(shot_has(0, "z godzinami we/wy"));
+    EXPECT_TRUE(shot_has(1, "Rok musi być większy od 1980")) << shots[1];
+    EXPECT_TRUE(shot_has(2, "Wybór grupy kalendarza:")) << shots[2];
+    EXPECT_TRUE(shot_has(2, "Noc")) << shots[2];
+    EXPECT_TRUE(shot_has(3, "WYDRUK EWIDENCJI CZASU PRACY DLA GRUPY PRACOWNIKÓW")) << shots[3];
+    EXPECT_TRUE(shot_has(3, "ALFA"));
+    EXPECT_FALSE(shot_has(3, "GAMMA")) << shots[3];  // another group
+    EXPECT_FALSE(shot_has(3, "DELTA"));              // dismissed
+    const std::string o = out();
+    EXPECT_LT(o.find("BETA"), o.find("ALFA")) << o;
+    EXPECT_EQ(o.find("GAMMA"), std::string::npos);
+}
+
+TEST_F(TimeSheetDialogs, TheAttendanceListOfEveryoneAndEscLeavingTheDialog) {
+    in().push_keys({key::Esc});
+    EXPECT_EQ(hr::OBPRDRUK(false), 0);
+    EXPECT_FALSE(std::filesystem::exists("OUT.PRN"));
+    // The month of today, every group, everyone.
+    in().push_keys({kSheetSnap, key::Down, key::Down, key::Down, key::Space, key::PgDn});
+    EXPECT_EQ(hr::OBPRDRUK(false), 3);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shot_has(0, " z godzinami we/wy")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "2024/06")) << shots[0];
+    const std::string o = out();
+    EXPECT_EQ(count(o, "Lista obecności za miesiąc 2024/06"), 1) << o;
+    for (const char* name : {"ALFA", "BETA", "GAMMA"}) EXPECT_NE(o.find(name), std::string::npos) << name;
+    EXPECT_EQ(o.find("DELTA"), std::string::npos);
+    // "wybrani", the attendance print's default: its list; Esc there prints nothing.
+    in().push_keys({key::PgDn, kSheetSnap, key::Esc});
+    EXPECT_EQ(hr::OBPRDRUK(false), 0);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(1, "LISTA OBECNOŚCI DLA GRUPY PRACOWNIKÓW")) << shots[1];
+    EXPECT_EQ(out(), o);
 }
 
 }  // namespace

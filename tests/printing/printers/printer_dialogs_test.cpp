@@ -1,13 +1,18 @@
 // The printer list and settings dialogs: what they show, what their buttons change, and what Esc gives back.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "../print_system_fake.hpp"
 #include "../printing_fixture.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/printer_list.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
 #include "support/installation.hpp"
@@ -162,6 +167,21 @@ TEST_F(PrinterDialogs, MarginQuestion) {
     }
 }
 
+TEST_F(PrinterDialogs, AnotherPaperChecksEveryMarginAgain) {
+    hr::PrinterConfig c = config_named("Biuro", hr::prn::kKindStd, true);
+    for (int item : {hr::prn::kLeftMargin, hr::prn::kRightMargin, hr::prn::kTopMargin, hr::prn::kBottomMargin})
+        c[static_cast<std::size_t>(item - 1)] = Value::integer(0);
+    hr::printer_module().config() = c;
+    // To "Rodzaj papieru", the next paper; the question, "Zatwierdź"; Esc gives everything back.
+    input().push_keys({key::Down, key::Down, key::Down, key::Down, key::Down, key::Space, key::Down, key::Enter,
+                       key::F10, key::Enter, key::Esc});
+    EXPECT_FALSE(hr::WINPRNSETPARAM(1, "Biuro", 4));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Marginesy lewy, prawy, górny, dolny mogą leżeć poza obszarem"), std::string::npos)
+        << shots[0];
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kPaper).number(), c[hr::prn::kPaper - 1].number());
+}
+
 TEST_F(PrinterDialogs, AssistantArithmeticAndRulers) {
     // Left column 3, a character 50 pixels wide at 600 pixels per inch: CEILING(100 / 600 * 25.4) = 5 mm.
     EXPECT_EQ(hr::assistant_margin_mm(2, 50, 600), 5);
@@ -179,9 +199,37 @@ TEST_F(PrinterDialogs, TestReportOnThePdfEmulator) {
     const std::filesystem::path pdf = std::filesystem::current_path() / "Strona testowa.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(pdf));
-    for (const char* line : {"001) Początek testu", "Drukarka: Emulator drukarki PDF-T", "|ąćęłńóśżź", "|ĄĆĘŁŃÓŚŻŹ",
-                             "1234567890123456789", "Koniec testu"})
+    for (const char* line :
+         {"001) Początek testu", "Drukarka: Emulator drukarki PDF-T", "|ąćęłńóśżź", "|ĄĆĘŁŃÓŚŻŹ", "1234567890123456789",
+          ") Szerokość strony dla trybu 10 CPI", ") Szerokość strony dla trybu 20 CPI",
+          ") Poniżej znajduje się fragment wydrukowany bez marginesów (prawy=lewy=0).", "Koniec testu"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(PrinterDialogs, TestReportOnAPagePrinterMarksItsMarginsAndNumbersItsLines) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    hr::PrinterConfig c = config_named("Biuro", hr::prn::kKindStd, true);
+    c[hr::prn::kTopMargin - 1] = Value::integer(20);
+    c[hr::prn::kBottomMargin - 1] = Value::integer(20);
+    hr::printer_module().config() = c;
+    hr::WINTSTRPT();
+    ASSERT_EQ(queues->jobs.size(), 1u);
+    const std::string text = printtest::pdf_tool("pdftotext -layout", queues->jobs[0].document);
+    // The top margin's mark lies over the text of its row; only its words are sure to be read back.
+    for (const char* line :
+         {"001) Początek testu", "górny margines", ">>>Ustawiony dolny margines", ") Szerokość strony dla trybu 12 CPI",
+          ") Szerokość strony dla trybu 17 CPI", "fragment wydrukowany bez marginesów", "Koniec testu"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Every line but the rulers is numbered, without a gap, up to the mark above the end.
+    int expected = 1;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        const std::size_t at = l.find_first_not_of(" \f");
+        if (at == std::string::npos || l.size() < at + 4 || l[at + 3] != ')') continue;
+        EXPECT_EQ(std::stoi(l.substr(at, 3)), expected) << l;
+        expected = std::stoi(l.substr(at, 3)) + 1;
+    }
+    EXPECT_GT(expected, 25);
 }
 
 TEST_F(PrinterDialogs, TestFormWithoutTheTemplateSaysSo) {
@@ -189,6 +237,35 @@ TEST_F(PrinterDialogs, TestFormWithoutTheTemplateSaysSo) {
     hr::WINTSTFRM();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_NE(shots[0].find("Brak testowego formularza \\TQ\\INSTAL\\{frmtest.DBF"), std::string::npos) << shots[0];
+}
+
+TEST_F(PrinterDialogs, TheDemosTestFormPrintsItsLinesFieldAndPolishLetters) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    ASSERT_TRUE(hr::write_test_form(hr::install_dir()));
+    ASSERT_TRUE(hr::write_test_form(hr::install_dir()));  // a second call keeps the one there
+    hr::PrinterConfig c = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, true);
+    c[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
+    hr::fit_pdf_fonts(c);
+    hr::printer_module().config() = c;
+    const auto pdfs = [] {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
+            if (e.path().extension() == ".pdf") out.push_back(e.path());
+        return out;
+    };
+    ASSERT_TRUE(pdfs().empty());
+    hr::printer_module().set_printer_name("Kadry");
+    hr::WINTSTFRM();
+    EXPECT_EQ(hr::printer_module().printer_name(), "Kadry");  // the printer current before comes back
+    const auto made = pdfs();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].filename(), "Test formularza.pdf");
+    const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(made[0]));
+    for (const std::string& line :
+         {std::string("TEST FORMULARZA"), std::string("Polskie litery: ąćęłńóśżź ĄĆĘŁŃÓŚŻŹ"),
+          "Data wydruku: " + rt::cp852_to_utf8(rt::fmt::dtoc(rt::Date::today(), rt::settings())),
+          std::string("tekst podkreślony"), std::string("Koniec formularza")})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(PrinterDialogs, AddingThePdfEmulatorAndSaving) {

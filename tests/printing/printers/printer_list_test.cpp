@@ -8,6 +8,7 @@
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printers/printer_list.hpp"
+#include "printing/std_printer.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/settings/params.hpp"
@@ -227,6 +228,33 @@ TEST_F(PrinterList, ServicesAnswerFromTheList) {
     EXPECT_TRUE(s.offers(9));
     EXPECT_TRUE(s.offers(12));
     EXPECT_TRUE(s.offers(5));
+}
+
+TEST_F(PrinterList, ThePagePrintersFontPageAndMarginsComeBackAfterAnotherWasUsed) {
+    hr::PrinterConfig c = config_named("Biuro", "Biuro", 0, true);
+    c[hr::prn::kLeftMargin - 1] = Value::integer(15);
+    c[hr::prn::kTopMargin - 1] = Value::integer(12);
+    hr::printer_module().config() = c;
+    hr::printer_module().set_printer_name("Biuro");
+    ASSERT_TRUE(hr::printer_services().WININITPRN("R"));
+    auto* p = dynamic_cast<hr::Win_StdPrn*>(hr::printer_module().printer().get());
+    ASSERT_NE(p, nullptr);
+    const std::string font = p->font_name();
+    const double points = p->point_size();
+    const int left = p->set_left_margin_mm(), top = p->set_top_margin_mm(), rows = p->max_row();
+    hr::SYSTEMPRNSTORE();
+    p->landscape(true);
+    p->set_left_margin_mm(30);
+    p->set_top_margin_mm(40);
+    p->set_font(hr::FontRequest{font, points * 2, 5, 238});
+    hr::SYSTEMPRNRESTORE();
+    EXPECT_FALSE(p->landscape());
+    EXPECT_EQ(p->font_name(), font);
+    EXPECT_EQ(p->point_size(), points);
+    EXPECT_EQ(p->set_left_margin_mm(), left);
+    EXPECT_EQ(p->set_top_margin_mm(), top);
+    EXPECT_EQ(p->max_row(), rows);
+    hr::printer_services().WINENDPRN();
 }
 
 }  // namespace

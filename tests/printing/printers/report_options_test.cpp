@@ -174,16 +174,22 @@ TEST_F(ReportOptions, TheScreenBuildsAFilterAndRunsWithIt) {
     mv.declare_private("TPIK") = texts({"999", "@!"});
     mv.declare_private("TTYP") = texts({"A", "B"});
     mv.declare_private("TOPTYP") = texts({"Pelny", "Skrocony"});
-    mv.declare_private("TINF") = texts({"", ""});
+    mv.declare_private("TINF") = texts({"Wszystkie kolumny raportu z sumami na koncu strony", ""});
     mv.declare_private("TSORT") = texts({"Numer"});
     mv.declare_private("ZBD") = Value("RAP");
     mv.declare_private("T") = Value("D");
+    std::vector<std::string> shots;
+    c().set_key(key::F10, [&](const rt::KeyCallContext&) {
+        std::string shot;
+        for (int r = 0; r < c().screen_rows(); ++r) shot += c().screen_text(r) + "\n";
+        shots.push_back(shot);
+    });
     // "Filtr": a new row, column "Numer", relation ">", value 3; End builds the filter. "Typ": the second.
     // "Wykonaj" saves the default standard and sets the filter.
-    input().push_keys({key::Right, key::Right, key::Enter, key::Enter, key::Down, key::Down, key::Enter});
+    input().push_keys({key::Right, key::Right, key::Enter, key::Enter, key::Down, key::Down, key::Enter, key::F10});
     input().push_text("3");
     input().push_keys({key::Enter, key::End});
-    input().push_keys({key::Right, key::Right, key::Enter, key::Down, key::Enter});
+    input().push_keys({key::Right, key::Right, key::Enter, key::F10, key::Down, key::Enter});
     input().push_keys({key::Home, key::Enter});
     EXPECT_TRUE(hr::OBWYDR());
     EXPECT_EQ(table().filter(), "NR> 3");
@@ -191,6 +197,13 @@ TEST_F(ReportOptions, TheScreenBuildsAFilterAndRunsWithIt) {
     EXPECT_TRUE(std::filesystem::exists(dir() / "RAP.DEW"));
     ASSERT_EQ(hr::JAKIFILTR().size(), 1u);
     EXPECT_EQ(hr::JAKIFILTR()[0], " Numer>   3 ");
+    ASSERT_EQ(shots.size(), 2u);
+    // The value's entry with its key help.
+    EXPECT_NE(shots[0].find("Strzałki Home End Del Backsp Ins ^Y ^U PgUp PgDn Enter Esc"), std::string::npos)
+        << shots[0];
+    // The type list with the chosen type's description beside it, 23 characters a line, and the filter's row.
+    for (const char* line : {" Wszystkie kolumny rapor", " tu z sumami na koncu st", " rony", " Numer>   3"})
+        EXPECT_NE(shots[1].find(line), std::string::npos) << line << "\n" << shots[1];
 }
 
 TEST_F(ReportOptions, CodeChooserOffersTheTokenLabels) {

@@ -170,6 +170,10 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     EXPECT_EQ(hr::find_dot_driver(cfg, "HTML")->codes[2].text(),
               "<html><head><meta charset=windows-1250></head><body><pre>");
 
+    // The test form of "Test formularza": its lines and its settings.
+    EXPECT_EQ(rows(inst("{frmtest.DBF")).size(), 6u);
+    EXPECT_TRUE(fs::exists(root() / "C/TQ/INSTAL/{frmtest.MEM"));
+
     // The password's text is in no file but the one it came from.
     for (const auto& [path, bytes] : snapshot(dir.path()))
         if (path != (dir / "pw").string()) {

@@ -36,7 +36,6 @@ const std::set<std::string> kNotBuiltYet = {
     "PRINTKZP",
     "PRINTDEFES",
     "PRINTEDEF",
-    "PRINTABKURL",
     "PREWIDEF",
     "SWIADPR",
     "SWPRARCH",

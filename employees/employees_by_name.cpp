@@ -20,10 +20,12 @@
 #include "employees/history/history_registers.hpp"
 #include "employees/leave/leave_by_name.hpp"
 #include "employees/leave/leave_driver.hpp"
+#include "employees/loan_fund/loan_fund.hpp"
 #include "employees/parameters/parameters.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
+#include "employees/user_registers/user_registers.hpp"
 #include "employees/utilities.hpp"
 #include "employees/year/year_by_name.hpp"
 #include "runtime/xbase/args.hpp"
@@ -183,6 +185,8 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     register_leave_functions(r);
     register_year_functions(r);
     register_absence_functions(r);
+    register_user_register_functions(r);
+    register_loan_fund_functions(r);
 }
 
 }  // namespace hr

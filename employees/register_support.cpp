@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "catalog/locks.hpp"
+#include "common/alert_hook.hpp"
+#include "common/area_state.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
+#include "screen/memo/notes_screen.hpp"
 
 namespace hr::regsupport {
+
+using rt::operator""_cp;
 
 void VariablesSetForNow::put(const char* name, rt::Value v) {
     if (rt::Value* old = rt::memvars().find(name)) {
@@ -96,6 +102,48 @@ std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& e
     if (record > 0) employees.go_to(record);
     ws.select(selected);
     return chosen;
+}
+
+bool edit_row_memo(rt::Console& c, rt::dbf::WorkArea& wa, std::string_view memo_field, const std::string& title,
+                   const std::string& failure) {
+    if (wa.eof()) return false;
+    const std::string old_text = wa.get_text(wa.field_index(memo_field));
+    auto centred = [](const std::string& s) {
+        const int pad = std::max(0, (80 - static_cast<int>(s.size())) / 2);
+        return std::string(static_cast<std::size_t>(pad), ' ') + s;
+    };
+    std::string position;
+    if (rt::dbf::WorkArea* pops = open_table("POPS");
+        pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) == current_employee())
+        position = pops->get_text(pops->field_index("STANO"));
+    auto describe = [](int type, const std::string& code, int width) {
+        auto d =
+            rt::call_if_registered("CZYTAJKOD", {rt::Value::integer(type), rt::Value(code), rt::Value::integer(width)});
+        return rt::fmt::padr(d && d->is_text() ? d->text() : std::string(), width);
+    };
+    const auto text = edit_notes_screen(c, old_text, [&](rt::Console& con) {
+        con.write_at(0, 0, centred(title));
+        con.write_at(
+            1, 0,
+            centred("PRACOWNIK: " + current_employee() + " " + rt::fmt::trim_blanks(employee_field("NAZWISKO")) + " " +
+                    rt::fmt::trim_blanks(employee_field("IMIE"))));
+        con.write_at(2, 1, "Dział: "_cp + describe(12, employee_field("DZIAL"), 20));
+        con.write_at(2, 41, "Stanowisko:" + describe(11, position, 50));
+    });
+    if (!text) return false;
+    const AreaState saved = SS_AREA();
+    rt::dbf::Workspace::instance().select(wa.number());
+    bool stored = false;
+    if (LOCKREC()) {
+        wa.put(memo_field, rt::Value(*text));
+        wa.commit();
+        wa.unlock_record(wa.recno());
+        stored = true;
+    } else {
+        show_alert(failure);
+    }
+    SR_AREA(saved);
+    return stored;
 }
 
 }  // namespace hr::regsupport

@@ -53,6 +53,12 @@ private:
     std::vector<std::pair<std::string, rt::Value>> saved_;
 };
 
+// The memo field of the current record of `wa` edited on the registers' notes screen under the heading of the
+// current employee (title centred in 80 columns, the employee, department and position) and stored under the
+// record's lock; `failure` is shown when the lock cannot be had. True when a text was stored.
+bool edit_row_memo(rt::Console& c, rt::dbf::WorkArea& wa, std::string_view memo_field, const std::string& title,
+                   const std::string& failure);
+
 // Writes `text` into `line` at screen column `col`, the line starting at screen column `first`.
 void place_at(std::string& line, int first, int col, std::string_view text);
 

@@ -329,43 +329,9 @@ bool EWIPOPI() {
 bool OPISINW(rt::Console& c) {
     rt::dbf::WorkArea* wa = table("POPI");
     if (wa == nullptr || wa->eof()) return false;
-    const int memo = wa->field_index("MEMOINV");
-    const std::string old_text = wa->get_text(memo);
-    auto centred = [](const std::string& s) {
-        const int pad = std::max(0, (80 - static_cast<int>(s.size())) / 2);
-        return std::string(static_cast<std::size_t>(pad), ' ') + s;
-    };
-    std::string position;
-    if (rt::dbf::WorkArea* pops = table("POPS");
-        pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) == current_employee())
-        position = pops->get_text(pops->field_index("STANO"));
-    auto describe = [](int type, const std::string& code, int width) {
-        auto d = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
-        return rt::fmt::padr(d && d->is_text() ? d->text() : std::string(), width);
-    };
-    const auto text = edit_notes_screen(c, old_text, [&](rt::Console& con) {
-        con.write_at(0, 0, centred("*** UWAGI OPISOWE O STOPNIU NIEPEŁNOSPRAWNOŚCI ***"_cp));
-        con.write_at(1, 0,
-                     centred("PRACOWNIK: " + current_employee() + " " + trim(employee_field("NAZWISKO")) + " " +
-                             trim(employee_field("IMIE"))));
-        con.write_at(2, 1, "Dział: "_cp + describe(12, employee_field("DZIAL"), 20));
-        con.write_at(2, 41, "Stanowisko:" + describe(11, position, 50));
-    });
-    if (!text) return false;
-    const AreaState saved = SS_AREA();
-    ws().select(wa->number());
-    bool stored = false;
-    if (LOCKREC()) {
-        wa->put("MEMOINV", Value(*text));
-        wa->commit();
-        wa->unlock_record(wa->recno());
-        stored = true;
-    } else {
-        show_alert(
-            "Nie udało się zaktualizować danych o stopniu niepełnospr. pracownika.;Proszę spróbować jeszcze raz"_cp);
-    }
-    SR_AREA(saved);
-    return stored;
+    return edit_row_memo(
+        c, *wa, "MEMOINV", "*** UWAGI OPISOWE O STOPNIU NIEPEŁNOSPRAWNOŚCI ***"_cp,
+        "Nie udało się zaktualizować danych o stopniu niepełnospr. pracownika.;Proszę spróbować jeszcze raz"_cp);
 }
 
 // ------------------------------------------------------------------------------------------------- print

@@ -45,6 +45,17 @@ std::string employee_number() {
     return pr->get("NREWID").text();
 }
 
+// The running per-employee registers, innermost last (PGDN_UP asks the innermost for its extra redraw).
+std::vector<const PerEmployeeRegister*>& running() {
+    static std::vector<const PerEmployeeRegister*> stack;
+    return stack;
+}
+
+// The key of the current employee's rows in the innermost register's table.
+std::string rows_key() {
+    return (running().empty() ? std::string() : running().back()->key_prefix) + employee_number();
+}
+
 }  // namespace
 
 void redraw_employee_header() {
@@ -59,7 +70,7 @@ void redraw_employee_header() {
     PISZ_NAGL();
     if (!used) return;
     if (was_eof)
-        cur.seek(Value(employee_number()), true);
+        cur.seek(Value(rows_key()), true);
     else
         cur.go_to(rec);
 }
@@ -71,18 +82,13 @@ void per_employee_search() {
     ws().select(pr->number());
     SZUKPRACOW();
     ws().select(register_area);
-    if (register_area > 0 && ws().area(register_area).used())
-        ws().area(register_area).seek(Value(employee_number()), true);
+    if (register_area > 0 && ws().area(register_area).used()) ws().area(register_area).seek(Value(rows_key()), true);
     redraw_employee_header();
+    if (!running().empty() && running().back()->after_step) running().back()->after_step();
+    ws().select(register_area);
 }
 
 namespace {
-
-// The running per-employee registers, innermost last (PGDN_UP asks the innermost for its extra redraw).
-std::vector<const PerEmployeeRegister*>& running() {
-    static std::vector<const PerEmployeeRegister*> stack;
-    return stack;
-}
 
 Value block(std::function<Value()> fn) {
     return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
@@ -156,6 +162,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     priv.declare("PGUP", Value(true));
     priv.declare("PGDNUP");  // an outer register's stepping block must not reach this one
     priv.declare("GO_TOP", Value(false));
+    if (r.add_one) priv.declare("DOPI", Value(false));
     priv.declare("FUNSPECX", block([] { return Value::integer(EWGRMACTIONS(rt::console())); }));
     for (bool preview : {false, true})
         priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([code = r.code, preview] {
@@ -171,7 +178,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     }
 
     ws().select(own->number());
-    own->seek(Value(employee_number()), true);
+    own->seek(Value(r.key_prefix + employee_number()), true);
 
     // The hot keys of this run only.
     HotKeysKept keys_back;
@@ -188,7 +195,8 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     a.bottom = r.bottom;
     a.right = r.right;
     a.area = Value::integer(own->number());
-    a.scope = Value(rt::make_native_block([](std::span<Value>) { return Value(employee_number()); }));
+    a.scope = Value(
+        rt::make_native_block([prefix = r.key_prefix](std::span<Value>) { return Value(prefix + employee_number()); }));
     a.filter = ".t.";
     a.code = r.code;
     a.lines_per_record = r.lines_per_record;
@@ -242,8 +250,7 @@ void PGDN_UP(std::string_view direction) {
     const std::string notice = step_employee(direction);
     if (!notice.empty()) UWAGA(c, notice);
     ws().select(register_area);
-    if (register_area > 0 && ws().area(register_area).used())
-        ws().area(register_area).seek(Value(employee_number()), true);
+    if (register_area > 0 && ws().area(register_area).used()) ws().area(register_area).seek(Value(rows_key()), true);
 
     const Value* nt = rt::memvars().find("NT");
     if (nt && nt->is_text() && rt::fmt::trim_blanks(nt->text()) == "POPS") {

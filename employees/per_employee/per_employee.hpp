@@ -27,6 +27,10 @@ struct PerEmployeeRegister {
     std::shared_ptr<RegisterCallbacks> callbacks;
     int table_id = 0;   // the register's table, opened here only when the group has not opened it
     std::string alias;  // its alias
+    // The key before the employee number in the table's order (a user register's number); "" for none.
+    std::string key_prefix;
+    // "Dopisz" adds one row and goes back to the list (the engine's PRIVATE Dopi declared).
+    bool add_one = false;
     int top = 10, left = 1, bottom = 17, right = 78;  // the list window
     int lines_per_record = 1;
     // The help names of the ten keys outside hiring ("" gives a key no help).

@@ -28,15 +28,8 @@ const std::set<std::string> kNotBuiltYet = {
     // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
     "ZASOPMEM",
     "PLA_MEM",
-    // user-defined registers
-    "EWIDEFES",
-    "WYBIERZKED",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
     "PRINTWYDDF",
-    "PRINTKZP",
-    "PRINTDEFES",
-    "PRINTEDEF",
-    "PREWIDEF",
     "SWIADPR",
     "SWPRARCH",
     "CZYWIELESW",

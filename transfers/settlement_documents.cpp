@@ -44,7 +44,7 @@ constexpr int kById = 1;
 constexpr int kByReportPosition = 4;
 constexpr int kByReportOfCode = 7;
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
 std::string field_text(rt::dbf::WorkArea& wa, const char* f) { return text_of(wa.get(f)); }
 double field_number(rt::dbf::WorkArea& wa, const char* f) { return number_of(wa.get(f)); }

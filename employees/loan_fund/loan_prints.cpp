@@ -29,7 +29,7 @@ using namespace regsupport;
 namespace {
 
 using rt::Value;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // The statement's loan choice, kept for the next print of the run.
 char& kept_choice() {

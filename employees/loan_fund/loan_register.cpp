@@ -43,7 +43,7 @@ namespace {
 
 using rt::Value;
 namespace key = rt::key;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 rt::dbf::WorkArea* kzp() { return open_table("KZP"); }
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }

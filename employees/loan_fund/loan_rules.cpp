@@ -30,7 +30,7 @@ using namespace regsupport;
 namespace {
 
 using rt::Value;
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 
 // An amount as whole hundredths (0 for what does not fit).
 std::int64_t cents(double v) { return to_hundredths(v).value_or(0); }

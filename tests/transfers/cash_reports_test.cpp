@@ -20,7 +20,7 @@
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 rt::Date day(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 
 struct Report {

@@ -14,7 +14,7 @@
 
 namespace {
 
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+using rt::dbf::ws;
 rt::Date day(int y, int m, int d) { return rt::Date::from_ymd(y, m, d); }
 std::string trim(const rt::Value& v) { return std::string(rt::fmt::alltrim(hr::text_of(v))); }
 

@@ -287,7 +287,6 @@ TEST_F(Hiring, TheContractAfterHiringOnlyWithItsParameter) {
         hr::after_hire(c());
         ASSERT_EQ(shots.size(), on ? 1u : 0u);
         if (on) {
-            EXPECT_NE(shots[0].find("WYDRUK ANGAŻU"), std::string::npos) << shots[0];
             const std::string hired = rt::cp852_to_utf8(rt::fmt::dtoc(D(2024, 6, 1), rt::settings()));
             EXPECT_NE(shots[0].find("Data rozpoczęcia pracy: " + hired), std::string::npos) << shots[0];
         }

@@ -17,25 +17,22 @@ namespace hr {
 namespace {
 
 // The payroll-sum fields the formulas read, under the payroll module's names.
-#define HR_PAYROLL_FIELDS(X)                                                                                           \
-    X(WYNZAS)                                                                                                          \
-    X(PREREG) X(PREUZ) X(DODFUN) X(DODSTAZ) X(NADGODZ) X(P_INNEPRZY) X(R_INNEPRZY) X(S_INNEPRZY) X(T_INNEPRZY)         \
-        X(E_INNEPRZY) X(D_INNEPRZY) X(I_INNEPRZY) X(Z_INNEPRZY) X(WYNURLOP) X(WYNOPDZ) X(WYNUROK) X(WYNPOSZP)          \
-            X(DNIURLOPU) X(DNIOPDZ) X(DNIUROK) X(DNIPOSZP) X(POTCHOR) X(POTURBEZ) X(POTINNE) X(POTOPDZ) X(POTUROK)     \
-                X(POTPOSZP) X(POTWYCHNZ) X(POTUSPR) X(DNIURBEZ) X(DNIWYCHNZ) X(DNIUSPR) X(UEMERYTUB) X(URENTAUB)       \
-                    X(UCHORKW) X(ZEMERYTUB) X(ZRENTAUB) X(ZCHORKW) X(U3FPODSTKW) X(U3FDODKW) X(Z3FPODSTKW) X(Z3FDODKW) \
-                        X(ZASCHOR) X(DCHOR) X(SCHOR) X(SCHOR2) X(WCHOR) X(ZASOPIE) X(ZASMACIE) X(ZASMACIE8)            \
-                            X(ZASDMACIE) X(ZASDMACIE8) X(ZASRMACIE) X(ZASRMACIE8) X(ZASRMACIE6) X(ZASOMACIE)           \
-                                X(ZASREHAB) X(ZASPREHAB) X(WREHAB) X(ZASWYROW) X(WWYROW) X(P0ZASMAC) X(DNIZCHOR)       \
-                                    X(DNIDCHOR) X(DNISCHOR) X(DNISCHOR2) X(DNIWCHOR) X(DNIZOPIE) X(DNIZREH)            \
-                                        X(DNIZPREH) X(DNIWREH) X(DNIZWYR) X(DNIWWYR) X(DNIZMAC) X(DNIZMAC8) X(DNIDMAC) \
-                                            X(DNIDMAC8) X(DNIRMAC) X(DNIRMAC8) X(DNIRMAC6) X(DNIOMAC) X(PODWZASMAC)    \
-                                                X(ZASCHORF) X(WCHORF) X(ZASFWYROW) X(P0WARTOSC) X(DNIZCHORF)           \
-                                                    X(DNINZCHORF) X(DNIWCHORF) X(DNIFWYR) X(RODZ) X(RODZ2) X(RODZ3)    \
-                                                        X(RODZP) X(RODZ2P) X(RODZ3P) X(PIEL) X(WYCH) X(WYCHP) X(DREHD) \
-                                                            X(DREHO) X(DWYP) X(DDOJ) X(DDOJD) X(INNYZAS) X(POROD)      \
-                                                                X(POGRZEB) X(WZASPOG) X(WINNE) X(PPK_FIRPPM)           \
-                                                                    X(PPK_FIRDPM)
+// clang-format off
+#define HR_PAYROLL_FIELDS(X) \
+    X(WYNZAS) X(PREREG) X(PREUZ) X(DODFUN) X(DODSTAZ) X(NADGODZ) X(P_INNEPRZY) X(R_INNEPRZY) X(S_INNEPRZY) \
+    X(T_INNEPRZY) X(E_INNEPRZY) X(D_INNEPRZY) X(I_INNEPRZY) X(Z_INNEPRZY) X(WYNURLOP) X(WYNOPDZ) X(WYNUROK) \
+    X(WYNPOSZP) X(DNIURLOPU) X(DNIOPDZ) X(DNIUROK) X(DNIPOSZP) X(POTCHOR) X(POTURBEZ) X(POTINNE) X(POTOPDZ) \
+    X(POTUROK) X(POTPOSZP) X(POTWYCHNZ) X(POTUSPR) X(DNIURBEZ) X(DNIWYCHNZ) X(DNIUSPR) X(UEMERYTUB) \
+    X(URENTAUB) X(UCHORKW) X(ZEMERYTUB) X(ZRENTAUB) X(ZCHORKW) X(U3FPODSTKW) X(U3FDODKW) X(Z3FPODSTKW) \
+    X(Z3FDODKW) X(ZASCHOR) X(DCHOR) X(SCHOR) X(SCHOR2) X(WCHOR) X(ZASOPIE) X(ZASMACIE) X(ZASMACIE8) \
+    X(ZASDMACIE) X(ZASDMACIE8) X(ZASRMACIE) X(ZASRMACIE8) X(ZASRMACIE6) X(ZASOMACIE) X(ZASREHAB) X(ZASPREHAB) \
+    X(WREHAB) X(ZASWYROW) X(WWYROW) X(P0ZASMAC) X(DNIZCHOR) X(DNIDCHOR) X(DNISCHOR) X(DNISCHOR2) X(DNIWCHOR) \
+    X(DNIZOPIE) X(DNIZREH) X(DNIZPREH) X(DNIWREH) X(DNIZWYR) X(DNIWWYR) X(DNIZMAC) X(DNIZMAC8) X(DNIDMAC) \
+    X(DNIDMAC8) X(DNIRMAC) X(DNIRMAC8) X(DNIRMAC6) X(DNIOMAC) X(PODWZASMAC) X(ZASCHORF) X(WCHORF) X(ZASFWYROW) \
+    X(P0WARTOSC) X(DNIZCHORF) X(DNINZCHORF) X(DNIWCHORF) X(DNIFWYR) X(RODZ) X(RODZ2) X(RODZ3) X(RODZP) \
+    X(RODZ2P) X(RODZ3P) X(PIEL) X(WYCH) X(WYCHP) X(DREHD) X(DREHO) X(DWYP) X(DDOJ) X(DDOJD) X(INNYZAS) \
+    X(POROD) X(POGRZEB) X(WZASPOG) X(WINNE) X(PPK_FIRPPM) X(PPK_FIRDPM)
+// clang-format on
 
 enum F : std::size_t {
 #define HR_ENUM(n) n,

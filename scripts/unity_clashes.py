@@ -61,6 +61,8 @@ for l in open(sys.argv[1], errors='replace'):
     m = re.search(r"error: (?:redefinition of|conflicting declaration of|call of overloaded|reference to) ‘([^’]*)’", l)
     if not m: continue
     n = re.sub(r'\(.*', '', m.group(1)).split('::')[-1].split(' ')[-1]
+    g = re.search(r'_GLOBAL__N_1(\d+)(\w+)', m.group(1))  # a lambda's type name inside a file-local function
+    if g: n = g.group(2)[:int(g.group(1))]
     if re.fullmatch(r'[A-Za-z_]\w*', n): names.add(n)
 defs = {}
 for d, _, files in os.walk(root):

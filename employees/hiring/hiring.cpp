@@ -270,7 +270,7 @@ bool hire_employee(rt::Console& c, CardValue& v) {
 
 void after_hire(rt::Console& c) {
     if (hr_flag(19)) supplementary_registers(c);
-    if (hr_flag(12)) call_named("ANGAZYK");
+    if (hr_flag(12)) call_or_unavailable("ANGAZYK");
     if (hr_flag(21)) ZUSZUA(c, true);
 }
 

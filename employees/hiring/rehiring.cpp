@@ -364,7 +364,7 @@ void PONOPRZYJ(rt::Console& c) {
     ws().commit_all();
 
     call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
-    if (hr_flag(12)) call_named("ANGAZYK");
+    if (hr_flag(12)) call_or_unavailable("ANGAZYK");
     if (hr_flag(21)) ZUSZUA(c, true);
     if (contractor) {
         show_alert("Proszę uzupełnić stawki FP, FGŚP w kartotece pracowników w PŁACACH"_cp);

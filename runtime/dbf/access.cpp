@@ -1,6 +1,7 @@
 // The work areas as the expression runtime sees them, and the work-area functions of the function registry.
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/area_positions.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/workarea_access.hpp"
 
@@ -40,6 +41,27 @@ Access& access() {
 
 WorkArea& cur() { return Workspace::instance().current(); }
 
+void save_area_positions(Positions& out) {
+    auto& ws = Workspace::instance();
+    out.selected = ws.current_number();
+    out.areas.clear();
+    for (int n = 1; n <= kMaxAreas; ++n) {
+        WorkArea& wa = ws.area(n);
+        if (wa.used()) out.areas.push_back({n, &wa.table(), wa.order(), wa.recno(), wa.eof()});
+    }
+}
+
+void restore_area_positions(const Positions& saved) {
+    auto& ws = Workspace::instance();
+    for (const AreaPosition& p : saved.areas) {
+        WorkArea& wa = ws.area(p.area);
+        if (!wa.used() || &wa.table() != p.table) continue;
+        if (wa.order() != p.order) wa.set_order(p.order);
+        if (wa.eof() != p.eof || (!p.eof && wa.recno() != p.recno)) wa.go_to(p.eof ? 0 : p.recno);
+    }
+    if (ws.current_number() != saved.selected) ws.select(saved.selected);
+}
+
 Value num(long long n) { return Value::integer(n); }
 
 // A whole-number argument (a record, field, area or order number) held to the range of int; NaN gives `dflt`.
@@ -65,6 +87,7 @@ void Workspace::notify_changed() { access().changed(); }
 
 void install_workareas() {
     set_workarea_access(&access());
+    set_position_routines({save_area_positions, restore_area_positions});
     auto& r = functions();
     r.add("RECNO", [](std::span<Value>) { return cur().used() ? num(cur().recno()) : num(0); });
     r.add("EOF", [](std::span<Value>) { return Value(cur().used() ? cur().eof() : true); });

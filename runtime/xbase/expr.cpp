@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/area_positions.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr_ops.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -384,16 +386,52 @@ struct List final : Node {
     }
 };
 
+// Puts every work area back where a report look-up found it: on the way out, and when it fails (then quietly: the
+// failure in flight is the one to report).
+class PositionKeeper {
+public:
+    PositionKeeper() : restore_(position_routines().restore) {
+        if (restore_ && position_routines().save) {
+            position_routines().save(saved_);
+        } else {
+            restore_ = nullptr;
+        }
+    }
+    ~PositionKeeper() {
+        if (!restore_) return;
+        try {
+            ProtectedSection quiet;
+            restore_(saved_);
+        } catch (...) {
+            // The look-up's own error is the one to report.
+        }
+    }
+    PositionKeeper(const PositionKeeper&) = delete;
+    PositionKeeper& operator=(const PositionKeeper&) = delete;
+    void restore() {
+        if (auto r = std::exchange(restore_, nullptr)) r(saved_);
+    }
+
+private:
+    void (*restore_)(const Positions&);
+    Positions saved_;
+};
+
 struct Call final : Node {
     const FunctionRegistry::Entry* entry;
     std::vector<NodePtr> args;  // null for a skipped argument (F(1,,3))
     std::vector<bool> byref;
+    bool keep_positions = false;  // a report look-up called from a report text
 
     // The system's functions run in a procedure frame of their own name; the runtime's do not.
     Value call(std::span<Value> a) const {
         if (entry->runtime_own) return entry->fn(a);
         ProcFrame frame(entry->name);
-        return entry->fn(a);
+        if (!keep_positions) return entry->fn(a);
+        PositionKeeper keep;
+        Value r = entry->fn(a);
+        keep.restore();
+        return r;
     }
 
     Value eval() override {
@@ -977,6 +1015,7 @@ private:
         if (!e->pure && !(mode_ == CompileMode::Report && e->report)) refuse_if_pure(e->name, at);
         auto c = std::make_unique<Call>();
         c->entry = e;
+        c->keep_positions = mode_ == CompileMode::Report && !e->pure;
         c->args = std::move(args);
         if (any_ref) c->byref = std::move(byref);
         return c;

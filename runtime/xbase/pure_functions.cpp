@@ -32,11 +32,22 @@ namespace {
 // Report look-ups: what a template printing a document may read besides the pure functions. Each was checked to
 // write nothing and to leave every work area where it found it: the parameter stores (KADPLA, KADRYUP, ZUSMEM), the
 // data-set record (SETDRVRPAR), the code descriptions (CZYTAJKOD, CZYTAJKODZUS), the form printer's hook LSPEC,
-// amounts in words and the date and amount helpers. Sorted.
-constexpr std::array<std::string_view, 24> kReport = {
-    "BEGINKWART", "BEGINMONTH", "BEGINWEEK", "BEZ",     "BOD", "CZYTAJKOD",    "CZYTAJKODZUS", "DATALL",
-    "DEKLIZLGR",  "ENDKWART",   "ENDMONTH",  "ENDWEEK", "EOD", "FORM_SLOWNIE", "GE",           "GT",
-    "KADPLA",     "KADRYUP",    "KOLDNIROB", "LSPEC",   "N",   "SETDRVRPAR",   "SLOWNIE",      "ZUSMEM",
+// amounts in words, the date and amount helpers, and the formula functions (payroll sums, leave figures, the
+// disability degree, the bank look-ups). Sorted.
+constexpr std::array<std::string_view, 63> kReport = {
+    "BEGINKWART",   "BEGINMONTH",   "BEGINWEEK",   "BEZ",           "BOD",
+    "CZYTAJKOD",    "CZYTAJKODZUS", "DATALL",      "DEKLIZLGR",     "ENDKWART",
+    "ENDMONTH",     "ENDWEEK",      "EOD",         "FORM_SLOWNIE",  "F_CZUBEZSPOL",
+    "F_DNIPURLOPY", "F_DNIURLOPU",  "F_DNIZASF",   "F_DNIZASP",     "F_DNIZMAC",
+    "F_PDPODST",    "F_PINNE",      "F_PLACA",     "F_PODSTZUS",    "F_POTRAC",
+    "F_POTURLOPY",  "F_UBEZSPBF",   "F_UBEZSPOL",  "F_UBEZSPZF",    "F_UDZIAL",
+    "F_URLOPY",     "F_ZASF",       "F_ZASMAC",    "F_ZASMACBP",    "F_ZASP",
+    "F_ZASR",       "F_ZUBEZSPBF",  "F_ZUBEZSPOL", "F_ZUBEZSPZF",   "GE",
+    "GT",           "KADPLA",       "KADRYUP",     "KODPOCZT",      "KOLDNIROB",
+    "LSPEC",        "LWDLICZUBIEZ", "LWDLICZUNAL", "LWDLICZUZAL",   "N",
+    "SETDRVRPAR",   "SLOWNIE",      "STUROK",      "SWDLICZBIEZ",   "SWDLICZZAL",
+    "WDBANK",       "WDDATAURL",    "WDINWALIDA",  "WDLICZURLBIEZ", "WDLICZURLNAL",
+    "WDLICZURLZAL", "WDNRRACH",     "ZUSMEM",
 };
 static_assert(std::is_sorted(kReport.begin(), kReport.end()));
 }  // namespace

@@ -1,15 +1,20 @@
 #include "runtime/xbase/workarea_access.hpp"
 
+#include "runtime/xbase/area_positions.hpp"
+
 #include "runtime/state/state_reset.hpp"
 
 namespace rt {
 
 namespace {
 WorkAreaAccess* g_access = nullptr;
-}
+PositionRoutines g_positions;
+}  // namespace
 
 WorkAreaAccess* workarea_access() { return g_access; }
 void set_workarea_access(WorkAreaAccess* access) { g_access = access; }
+void set_position_routines(PositionRoutines r) { g_positions = r; }
+const PositionRoutines& position_routines() { return g_positions; }
 
 void WorkAreaAccess::map_alias(std::string from, std::string to) {
     alias_map_.emplace_back(std::move(from), std::move(to));
@@ -52,6 +57,7 @@ const StateReset workarea_access_reset(
     [] {
         if (WorkAreaAccess* a = workarea_access()) a->clear_alias_map();
         set_workarea_access(nullptr);
+        set_position_routines({});
     },
     ResetStage::Runtime);
 

@@ -114,6 +114,7 @@ TEST_F(Dispatch, ContractorFormsHideWhatDoesNotApplyAndKeepTheNumbers) {
 TEST_F(Dispatch, AnActionOfAPartNotThereSaysSoAndChangesNothing) {
     employee("     1", "Z");
     hr::CONTAINER(5, Value("ZL"));
+    rt::functions().remove("FORM_WLASNE");  // a part taken away: its menu item says so
     in().push_keys({key::End, key::Enter});
     hr::POMOC(c(), key::F9);
     ASSERT_EQ(alerts.size(), 1u);

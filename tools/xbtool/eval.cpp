@@ -78,7 +78,7 @@ namespace {
 int usage() {
     std::fputs(
         "usage: xbtool eval [--errorsys] [--console [--keys LIST] [--screen FILE]] [--set NAME=VALUE]... "
-        "[--use TABLE.DBF [--index FILE.NTX]... [--order N]] EXPR...\n",
+        "[--use TABLE.DBF [--index FILE.NTX]... [--order N]] [--report EXPR]... EXPR...\n",
         stderr);
     return 2;
 }
@@ -132,7 +132,8 @@ private:
 }  // namespace
 
 int cmd_eval(const Args& args) {
-    std::vector<std::string> exprs;
+    // Each expression with whether it compiles in the report mode (a text from a shared file).
+    std::vector<std::pair<std::string, bool>> exprs;
     std::vector<std::pair<std::string, std::string>> sets;
     EvalTables tables;
     bool use = false;
@@ -173,11 +174,15 @@ int cmd_eval(const Args& args) {
             } catch (const std::exception&) {
                 return usage();
             }
+        } else if (a == "--report") {
+            const std::string* v = value();
+            if (!v) return usage();
+            exprs.emplace_back(*v, true);
         } else if (a == "--") {
-            exprs.insert(exprs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            for (std::size_t j = i + 1; j < args.size(); ++j) exprs.emplace_back(args[j], false);
             break;
         } else {
-            exprs.push_back(a);
+            exprs.emplace_back(a, false);
         }
     }
     if (exprs.empty() || (keys_given && !console)) return usage();
@@ -208,7 +213,7 @@ int cmd_eval(const Args& args) {
 
     rt::PrivateScope scope;  // a fresh variable scope: what the expressions create goes with it
     int failures = 0;
-    for (const std::string& e : exprs) {
+    for (const auto& [e, report] : exprs) {
         std::string text;
         try {
             text = rt::utf8_to_cp852(e);
@@ -218,7 +223,7 @@ int cmd_eval(const Args& args) {
             continue;
         }
         try {
-            rt::Value v = rt::eval_text(text);
+            rt::Value v = report ? rt::compile(text, rt::CompileMode::Report)->eval() : rt::eval_text(text);
             std::printf("%c\t%s\n", v.type_letter(), output_text(rt::display_text(v)).c_str());
         } catch (const rt::CompileError& ex) {
             std::printf("E\t%s at position %zu\n", output_text(ex.what()).c_str(), ex.position() + 1);

@@ -18,7 +18,7 @@ struct Entry {
 const Entry kCommands[] = {
     {"eval", xbtool::cmd_eval,
      "eval [--console [--keys LIST] [--screen FILE]] [--set NAME=VALUE]... [--use TABLE.DBF [--index FILE.NTX]... "
-     "[--order N]] EXPR..."},
+     "[--order N]] [--report EXPR]... EXPR..."},
     {"mem", xbtool::cmd_mem, "mem FILE.MEM"},
     {"dump", xbtool::cmd_dump, "dump TABLE.DBF"},
     {"verify", xbtool::cmd_verify, "verify TABLE.DBF FILE.NTX..."},

@@ -11,7 +11,9 @@
 #include "employees/container.hpp"
 #include "employees/hiring/hiring.hpp"
 #include "hiring_fixture.hpp"
+#include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "support/child_process.hpp"
 
 namespace {
@@ -263,6 +265,32 @@ TEST_F(Hiring, TheRegistrationFormAfterHiringOnlyWithItsParameter) {
                 << shots[0];
             EXPECT_NE(shots[0].find("NOWAK"), std::string::npos) << "the new employee's form";
         }
+    }
+}
+
+// The contract after hiring (flag 12): its dialog for the new employee, and nothing without the flag.
+TEST_F(Hiring, TheContractAfterHiringOnlyWithItsParameter) {
+    person("     7", " ", D(2024, 6, 1));
+    on_employee("     7");
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(2024);
+        items[11] = Value(on);
+        items[18] = Value(false);
+        items[20] = Value(false);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+        shots.clear();
+        alerts.clear();
+        // The contract's form, left with Esc: nothing emitted.
+        if (on) in().push_keys({kSnap, key::Esc});
+        hr::after_hire(c());
+        ASSERT_EQ(shots.size(), on ? 1u : 0u);
+        if (on) {
+            const std::string hired = rt::cp852_to_utf8(rt::fmt::dtoc(D(2024, 6, 1), rt::settings()));
+            EXPECT_NE(shots[0].find("Data rozpoczęcia pracy: " + hired), std::string::npos) << shots[0];
+        }
+        EXPECT_FALSE(has_alert("Ta funkcja nie jest jeszcze dostępna"_cp));
     }
 }
 

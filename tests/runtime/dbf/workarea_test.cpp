@@ -5,6 +5,8 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include <gtest/gtest.h>
@@ -333,4 +335,51 @@ TEST_F(WorkAreaTest, StructureCopyAndExclusiveHold) {
     EXPECT_THROW(ws().use(1, path, "", {OpenMode::Shared, false}), DbError);
     held.close();
     EXPECT_NO_THROW(ws().use(1, path, "", {OpenMode::Shared, false}));
+}
+
+// A report look-up called from a text of the report mode gives every work area back as it found it (order,
+// record, end of table, the selected area), also when it fails; the program's own texts are not watched.
+TEST_F(WorkAreaTest, AReportLookUpLeavesTheWorkAreasWhereItFoundThem) {
+    auto& a = open(1);
+    auto& b = open(2, OpenMode::Shared, "DRUGA");
+    a.go_to(5);
+    b.go_bottom();
+    b.skip(1);
+    ASSERT_TRUE(b.eof());
+    ws().select(1);
+    bool fail = false;
+    // SLOWNIE is one of the report look-ups; here it stands for one that moves what it reads.
+    rt::functions().remove("SLOWNIE");
+    rt::functions().add("SLOWNIE", [&](std::span<rt::Value>) {
+        ws().area(1).go_to(9);
+        ws().area(2).go_top();
+        ws().select(2);
+        if (fail) rt::throw_error(rt::EG_ARG, 3012, "lost", "SLOWNIE");
+        return rt::Value("x");
+    });
+    const auto check = [&](const char* when) {
+        EXPECT_EQ(ws().current_number(), 1) << when;
+        EXPECT_EQ(a.recno(), 5u) << when;
+        EXPECT_TRUE(b.eof()) << when;
+    };
+    EXPECT_EQ(rt::compile("SLOWNIE()", rt::CompileMode::Report)->eval().text(), "x");
+    check("after the call");
+    fail = true;
+    EXPECT_THROW(rt::compile("'a' + SLOWNIE()", rt::CompileMode::Report)->eval(), rt::Error);
+    check("after the failure");
+    // A table closed meanwhile is left closed; the others come back.
+    rt::functions().remove("SLOWNIE");
+    rt::functions().add("SLOWNIE", [&](std::span<rt::Value>) {
+        ws().close(2);
+        ws().area(1).go_to(9);
+        return rt::Value("x");
+    });
+    rt::clear_expr_cache();
+    rt::compile("SLOWNIE()", rt::CompileMode::Report)->eval();
+    EXPECT_EQ(a.recno(), 5u);
+    EXPECT_FALSE(b.used());
+    // The program's own text: what the function does stays.
+    rt::compile("SLOWNIE()")->eval();
+    EXPECT_EQ(a.recno(), 9u);
+    rt::functions().remove("SLOWNIE");
 }

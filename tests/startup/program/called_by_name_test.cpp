@@ -39,11 +39,6 @@ const std::set<std::string> kNotBuiltYet = {
     "STATYST",
     "WYD_DEF",
     "WYD_WKA",
-    "ANGAZYK",
-    "DRUK_DOK",
-    "FORM_WLASNE",
-    "WNIOSEKURL",
-    "ZLECUMFORM",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

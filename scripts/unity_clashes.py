@@ -73,7 +73,8 @@ for d, _, files in os.walk(root):
         text = open(p, errors='replace').read()
         for n in names:
             if re.search(r'^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?' + n + r'\s*(?:\(|=|\[|\{)', text, re.M) or \
-               re.search(r'^(?:struct|class|enum|using)\s+' + n + r'\b', text, re.M):
+               re.search(r'^(?:struct|class|enum|using)\s+' + n + r'\b', text, re.M) or \
+               re.search(r'^using\s+[\w:]+::' + n + r'\s*;', text, re.M):
                 defs.setdefault(n, []).append(rel(p))
 more = set()
 for n, fs in defs.items():

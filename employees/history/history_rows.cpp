@@ -229,13 +229,13 @@ Value fte_periods_value(const FteList& periods) {
 
 namespace {
 
-struct Span {
+struct ServiceSpan {
     rt::Date start, end;
     int length() const { return end - start + 1; }
 };
 
 // The day `x` days back from the end of the walk's stopping period (x counted from the newest period's end).
-rt::Date walk_back(const std::vector<Span>& spans, int x) {
+rt::Date walk_back(const std::vector<ServiceSpan>& spans, int x) {
     std::size_t i = 0;
     while (i + 1 < spans.size() && x > spans[i].length()) {
         x -= spans[i].length();
@@ -253,7 +253,7 @@ PpkCount PPKSTAZDANE(std::string_view employee, rt::Date ref) {
     // 29 February: the year before has no such day; the window starts on the 28th.
     if (w.empty()) w = rt::Date::from_ymd(r.year - 1, r.month, 28);
     c.window_start = w;
-    std::vector<Span> spans;
+    std::vector<ServiceSpan> spans;
     {
         PopsKept kept;
         if (kept.wa) {

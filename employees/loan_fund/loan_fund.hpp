@@ -60,7 +60,7 @@ double loan_remaining(double amount, double interest, double repaid);
 int instalment_count(rt::Date start, rt::Date end);
 
 // The year of a payroll month YYMM: 19YY when it starts with "9", else 20YY; as "YYYY".
-std::string STUROK(std::string_view yymm);
+std::string full_year(std::string_view yymm);
 // A payroll month YYMM as YYYYMM ("" stays blanks).
 std::string full_month(std::string_view yymm);
 // A month YYYYMM (or YYMM) shown as YYYY/MM.

@@ -41,7 +41,6 @@ void register_loan_fund_functions(rt::FunctionRegistry& r) {
     r.add("POZRATA", [](Args) { return Value::number(POZRATA(), 2); });
     r.add("POZSKLADKA", [](Args) { return Value::number(POZSKLADKA(), 2); });
     r.add("POZWPISOWE", [](Args) { return Value::number(POZWPISOWE(), 2); });
-    r.add("STUROK", [](Args a) { return Value(STUROK(text_of(arg(a, 0)))); });
     r.add("PRINTKZP", [](Args a) { return Value::integer(PRINTKZP(logical_or(a, 0, false))); });
 }
 

@@ -118,13 +118,13 @@ int instalment_count(rt::Date start, rt::Date end) {
     return std::max(1, ILEMIES(start, end));
 }
 
-std::string STUROK(std::string_view yymm) {
+std::string full_year(std::string_view yymm) {
     return (!yymm.empty() && yymm[0] == '9' ? "19" : "20") + std::string(yymm.substr(0, 2));
 }
 
 std::string full_month(std::string_view yymm) {
     if (rt::fmt::trim_blanks(yymm).empty()) return std::string(6, ' ');
-    return STUROK(yymm) + std::string(yymm.substr(2, 2));
+    return full_year(yymm) + std::string(yymm.substr(2, 2));
 }
 
 std::string show_month(std::string_view month) {

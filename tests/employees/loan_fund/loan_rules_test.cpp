@@ -47,8 +47,8 @@ TEST(LoanDates, PayrollMonthsTheFormsAccept) {
 }
 
 TEST(LoanDates, PayrollMonthsAsShown) {
-    EXPECT_EQ(hr::STUROK("9912"), "1999");
-    EXPECT_EQ(hr::STUROK("0401"), "2004");
+    EXPECT_EQ(hr::full_year("9912"), "1999");
+    EXPECT_EQ(hr::full_year("0401"), "2004");
     EXPECT_EQ(hr::full_month("2406"), "202406");
     EXPECT_EQ(hr::show_month("2406"), "2024/06");
     EXPECT_EQ(hr::show_month("199812"), "1998/12");

@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Only the two programs it runs, quietly.
-HR_QUIET=1 "$root/scripts/setup.sh" release dovur hrinstall
+# In batches: a first build on a small machine takes a fraction of the file-by-file time.
+HR_UNITY=1 HR_QUIET=1 "$root/scripts/setup.sh" release dovur hrinstall
 bin="$root/build/release/bin"
 
 # The program's own default root when DOVUR_ROOT is not set.

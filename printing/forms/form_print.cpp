@@ -397,13 +397,11 @@ void W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
     } run_scope{outer};
     current_run() = &r;
 
-    // The printer: the PDF driver for the document, or the printer itself when printing goes to it.
+    // The printer: the PDF driver for the document; when that cannot open (a preview, a print file), the printer
+    // itself only when printing goes to it, else the form goes to the output as text.
     const std::string doc = document_name.is_text() ? document_name.text() : std::string();
-    bool opened = false;
-    if (printer_module().kind() == prn::kKindPdf) {
-        opened = FRMWININITPRN(doc);
-        if (!opened) return;
-    } else if (printing_to_printer()) {
+    bool opened = printer_module().kind() == prn::kKindPdf && FRMWININITPRN(doc);
+    if (!opened && printing_to_printer()) {
         opened = FRMWININITPRN(doc);
         if (!opened) return;
     }

@@ -446,8 +446,10 @@ private:
 class RecordingServices : public hr::PrinterServices {
 public:
     explicit RecordingServices(std::shared_ptr<RecordingPrinter> p) : p_(std::move(p)) {}
+    bool refuse = false;
     bool WININITPRN(std::string_view) override {
         p_->log.push_back("Open " + RecordingPrinter::config());
+        if (refuse) return false;
         hr::printer_module().set_printer(p_);
         return true;
     }
@@ -487,6 +489,21 @@ TEST_F(FormPrint, PrinterObjectGetsTheFormFontAndTheOemSet) {
     EXPECT_EQ(m.item(hr::prn::kCharSet).number(), 238);
     EXPECT_FALSE(m.item(hr::prn::kPrinting).logical());
     EXPECT_FALSE(rt::dbf::Workspace::instance().area(248).used()) << "the pictures table is closed";
+}
+
+// A PDF printer that cannot open (the screen preview, a print file) leaves the form to the output it was given.
+TEST_F(FormPrint, PdfPrinterThatCannotOpenLeavesTheFormToThePrintFile) {
+    Template t;
+    t.lines = {"Karta"};
+    write(t);
+    auto printer = std::make_shared<RecordingPrinter>();
+    auto services = std::make_unique<RecordingServices>(printer);
+    services->refuse = true;
+    hr::set_printer_services(std::move(services));
+    hr::printer_module().set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    EXPECT_EQ(print(), lines({"Karta"}));
+    ASSERT_EQ(printer->log.size(), 1u) << "tried once, never closed";
+    EXPECT_TRUE(printer->log[0].starts_with("Open ")) << printer->log[0];
 }
 
 TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {

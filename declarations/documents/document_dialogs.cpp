@@ -184,26 +184,30 @@ bool ANGAZYK(rt::Console& c) {
     f.field(1, 0, "ED_DATAU", Value(hired), "@D", "Data początkowa umowy: "_cp);
     f.field(1, 36, "ED_DATAWYST", Value(now), "@D", "Data wystawienia umowy: ");
     f.field(2, 0, "ED_OSOBA", Value(padded_text(KADPLA(30), 72)), "@S36", "Osoba reprezentująca Pracodawcę: "_cp);
+    // The rows follow each other and the long lines scroll beside their labels, so that the form with its title
+    // fits a 25-row screen.
+    int row = 3;
     if (type != "S ") {
         scope.declare("ED_ZAST", Value(std::string(46, ' ')));
         scope.declare("ED_POWOD", Value(std::string(46, ' ')));
     } else {
-        f.field(3, 0, "ED_ZAST", Value(std::string(46, ' ')), "", "Zastępstwo p.: "_cp)->ext.value =
+        f.field(row, 0, "ED_ZAST", Value(std::string(46, ' ')), "@S20", "Zastępstwo p.: "_cp)->ext.value =
             substitute_lookup(46);
-        f.field(4, 0, "ED_POWOD", Value(std::string(46, ' ')), "", "z powodu: ");
+        f.field(row++, 36, "ED_POWOD", Value(std::string(46, ' ')), "@S24", "z powodu: ");
     }
-    f.field(5, 0, "ED_MIEJS1", Value(padded_text(KADPLA(17), 42)), "", "Miejsce wykonywania pracy: ");
-    f.field(6, 27, "ED_MIEJS2", Value(std::string(42, ' ')), "");
-    f.label(7, 0, "Inne warunki zatrudnienia:");
-    for (int i = 1; i <= 4; ++i) f.field(7 + i, 0, ("ED_INNE" + std::to_string(i)).c_str(), Value(dot_line(60)), "");
-    f.label(12, 0, "Dodatkowe warunki zatrudnienia:");
-    for (int i = 1; i <= 3; ++i) f.field(12 + i, 0, ("ED_DODINF" + std::to_string(i)).c_str(), Value(dot_line(60)), "");
-    f.field(16, 0, "ED_DOPRBG", Value(std::string(9, ' ')), "",
+    f.field(row++, 0, "ED_MIEJS1", Value(padded_text(KADPLA(17), 42)), "", "Miejsce wykonywania pracy: ");
+    f.field(row++, 27, "ED_MIEJS2", Value(std::string(42, ' ')), "");
+    f.label(row, 0, "Inne warunki zatrudnienia:");
+    for (int i = 1; i <= 4; ++i)
+        f.field(row++, 27, ("ED_INNE" + std::to_string(i)).c_str(), Value(dot_line(60)), "@S43");
+    f.label(row, 0, "Dodatkowe warunki zatrudnienia:");
+    for (int i = 1; i <= 3; ++i)
+        f.field(row++, 32, ("ED_DODINF" + std::to_string(i)).c_str(), Value(dot_line(60)), "@S38");
+    f.field(row++, 0, "ED_DOPRBG", Value(std::string(9, ' ')), "",
             "Dopuszczalna liczba godzin ponad określony w umowie wymiar: "_cp);
-    f.label(17, 0, "Przyczyny uzasadniające zawarcie umowy: "_cp);
-    f.field(18, 0, "ED_PRZYCZYNA", Value(dot_line(60)), "");
+    f.field(row++, 0, "ED_PRZYCZYNA", Value(dot_line(60)), "@S29", "Przyczyny uzasadniające zawarcie umowy: "_cp);
     scope.declare("ED_OK", Value(""));
-    const bool ok = f.run(c, "WYDRUK ANGAŻU"_cp, 20);
+    const bool ok = f.run(c, "WYDRUK ANGAŻU"_cp, row);
     if (ok) {
         const Value start = private_value("ED_DATAU");
         rt::memvars().assign("ED_OK",

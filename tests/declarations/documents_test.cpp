@@ -238,6 +238,28 @@ TEST(DocumentValues, MandateNumberAndMonthBounds) {
     }
 }
 
+// The employment contract's form, the longest of the dialogs, shows its title, every field and its buttons on a
+// 25-row screen, also with the substitute's row.
+TEST_F(Documents, TheContractFormFitsTheScreen) {
+    for (const char* type : {"N ", "S "}) {
+        SCOPED_TRACE(type);
+        const int month = type[0] == 'N' ? 1 : 2;  // the newest row gives the contract type
+        add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2024, month, 1))}, {"TYPUMOWY", Value(type)}});
+        ASSERT_TRUE(go_employee("1"));
+        // Alt+F10, bound to nothing the form uses: a snapshot while the form is open.
+        std::string screen;
+        c().set_key(key::AltF1 - 9, [&](const rt::KeyCallContext&) {
+            for (int r = 0; r < 25; ++r) screen += c().screen_text(r, 0, 80) + "\n";
+        });
+        in().push_keys({key::AltF1 - 9, key::Esc});
+        hr::ANGAZYK(c());
+        EXPECT_NE(screen.find("WYDRUK ANGA"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Przerwij"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Przyczyny uzasadniaj"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Zast") != std::string::npos, std::string(type) == "S ") << screen;
+    }
+}
+
 TEST_F(Documents, TheContractTypeText) {
     ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId, std::nullopt, "AE"));
     add("KODY", {{"TYPKO", Value::integer(6)},

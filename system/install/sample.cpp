@@ -274,6 +274,7 @@ long add_sample(long count, int year) {
         e.put("TYPUMOWY", Value(contract));
         e.put("D_UM", Value(contract_end));
         e.put("TYTUB", Value("011000"));
+        e.put("EMERYT", Value("N"));  // as the card's form starts it; the title code above says "not a pensioner"
         e.put("KALEN", Value("S"));
         e.put("WYKSZT", Value(education));
         e.put("STANCYW", Value(r.pick(kMarital)));

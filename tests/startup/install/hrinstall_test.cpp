@@ -389,6 +389,7 @@ TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
         EXPECT_TRUE(valid_pesel(p["PESEL"].text(), p["D_UR"].date(), p["PLEC"].text() == "K")) << p["PESEL"].text();
         EXPECT_TRUE(numbers.insert(p["NREWID"].text()).second);
         EXPECT_EQ(trimmed(p["KALEN"]), "S");
+        EXPECT_EQ(p["EMERYT"].text(), "N") << "the card's header shows it";
         EXPECT_LT(p["D_UR"].date(), p["D_DEZA"].date());
         if (p["ZWOLN"].text() == "T") {
             ++dismissed;

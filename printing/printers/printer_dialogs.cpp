@@ -722,6 +722,9 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         const Value drivers = WINDOTDRVRSLIST();
         DropList dl = DDARNEW();
         for (const Value& d : drivers.array_items()) DDARADD(dl, d.array_items()[0].text(), d.array_items()[1]);
+        // A printer naming no driver prints with the first one: the list shows that one, not an unknown value.
+        if (!dl.labels.empty() && (!var(prn::kDriver).is_text() || rt::fmt::empty_text(var(prn::kDriver).text())))
+            var(prn::kDriver) = drivers.array_items()[0].array_items()[1];
         const bool installed = ISPRNDEVICE(name) > 0 && !ISVIRTUAL(name);
         if (installed) var(prn::kAutoFeed) = Value(true);
         f.push_back(display([] { return std::string(67, '-'); }, 0));

@@ -119,6 +119,19 @@ TEST_F(PrinterDialogs, RawSettingsCheckTheirLimitsAndEscGivesEverythingBack) {
     EXPECT_NE(shots[0].find("                Długość strony: "), std::string::npos) << shots[0];
 }
 
+// A raw printer that names no driver prints with the first of PRINTERS.CFG, and its settings show that one.
+TEST_F(PrinterDialogs, RawSettingsShowTheDriverAPrinterWithoutOneUses) {
+    testsupport::write_bytes(rt::fs::native_path("C:\\TQ\\INSTAL\\PRINTERS.CFG"),
+                             "1,2,3,4,5,6\r\nn,d,i,r,nl,np\r\nTEKST,Czysty tekst,,,13 10,12\r\nESCP,Epson,27 64,27 64,13 10,12\r\n");
+    store({config_named("Biuro", 1, true)});
+    hr::switch_to(1);
+    input().push_keys({key::F10, key::Esc});
+    EXPECT_FALSE(hr::WINPRNSETPARAM(1, "Biuro", 4));
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(shots[0].find("Sterownik: [Czysty tekst"), std::string::npos) << shots[0];
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kDriver).text(), "") << "Esc keeps the printer as it was";
+}
+
 TEST_F(PrinterDialogs, MarginQuestion) {
     store({config_named("Biuro", 0, true)});
     struct Case {

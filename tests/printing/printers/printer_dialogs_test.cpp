@@ -121,8 +121,9 @@ TEST_F(PrinterDialogs, RawSettingsCheckTheirLimitsAndEscGivesEverythingBack) {
 
 // A raw printer that names no driver prints with the first of PRINTERS.CFG, and its settings show that one.
 TEST_F(PrinterDialogs, RawSettingsShowTheDriverAPrinterWithoutOneUses) {
-    testsupport::write_bytes(rt::fs::native_path("C:\\TQ\\INSTAL\\PRINTERS.CFG"),
-                             "1,2,3,4,5,6\r\nn,d,i,r,nl,np\r\nTEKST,Czysty tekst,,,13 10,12\r\nESCP,Epson,27 64,27 64,13 10,12\r\n");
+    testsupport::write_bytes(
+        rt::fs::native_path("C:\\TQ\\INSTAL\\PRINTERS.CFG"),
+        "1,2,3,4,5,6\r\nn,d,i,r,nl,np\r\nTEKST,Czysty tekst,,,13 10,12\r\nESCP,Epson,27 64,27 64,13 10,12\r\n");
     store({config_named("Biuro", 1, true)});
     hr::switch_to(1);
     input().push_keys({key::F10, key::Esc});

@@ -93,7 +93,9 @@ function(hr_test name)
   endif()
   target_link_libraries(${exe} PRIVATE test_support GTest::gtest GTest::gmock hr_warnings)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_precompile_headers(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/pch.hpp)
+  # The headers every test compiles, precompiled once for all test programs (the support library's copy: the same
+  # flags and definitions), not once per program.
+  target_precompile_headers(${exe} REUSE_FROM test_support)
   # Not position-independent: a sanitizer binary's millions of relative relocations are then made by the linker
   # once, not by the loader at every start.
   target_link_options(${exe} PRIVATE -no-pie)

@@ -1,4 +1,4 @@
-// Headers nearly every test compiles, precompiled once per test program: GoogleTest's header alone costs a test
+// Headers nearly every test compiles, precompiled once for all test programs: GoogleTest's header alone costs a test
 // file about a third of its compile time.
 #pragma once
 

@@ -6,4 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$root/build/test"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Two more test programs than cores: the process and terminal tests spend part of their time waiting.
+ctest --output-on-failure -j"$(($(nproc) + 2))" "$@"

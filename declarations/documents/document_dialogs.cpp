@@ -295,23 +295,25 @@ bool ZLECFORM(rt::Console& c) {
     const rt::Date now = today();
     rt::PrivateScope scope;
     DocumentForm f(scope);
+    // The date beside the number and the buttons right below the last line: every field and the buttons fit a
+    // 25-row screen (the title gives way).
     f.field(0, 0, "UZL_NRZLEC", Value(mandate_number(now)), "", "Numer umowy:         ");
+    f.field(0, 48, "UZL_DATAOD", Value(month_first(now)), "@D", "w dniu: ");
     f.field(1, 0, "UZL_MIEJSCE", Value(padded_text(KADPLA(17), 42)), "", "Umowa zawarta w:     ");
-    f.field(2, 0, "UZL_DATAOD", Value(month_first(now)), "@D", "w dniu: ");
-    f.field(3, 0, "UZL_OSOBA", Value(padded_text(KADPLA(30), 33)), "", "Osoba reprezentująca Pracodawcę: "_cp);
-    f.field(4, 0, "UZL_CO1", Value(std::string(45, ' ')), "", "Rodzaj zobowiązania: "_cp);
+    f.field(2, 0, "UZL_OSOBA", Value(padded_text(KADPLA(30), 33)), "", "Osoba reprezentująca Pracodawcę: "_cp);
+    f.field(3, 0, "UZL_CO1", Value(std::string(45, ' ')), "", "Rodzaj zobowiązania: "_cp);
     for (int i = 2; i <= 4; ++i)
-        f.field(3 + i, 0, ("UZL_CO" + std::to_string(i)).c_str(), Value(std::string(66, ' ')), "");
-    f.field(8, 0, "UZL_TERMIN", Value(std::string(58, ' ')), "", "Termin: ");
-    f.field(9, 0, "UZL_KWOTA", Value::number(0, 2), "9999999.99", "Kwota wynagrodzenia:   ");
-    f.field(10, 0, "UZL_MATER1", Value(std::string(43, ' ')), "", "Materiały i narzędzia: "_cp);
+        f.field(2 + i, 0, ("UZL_CO" + std::to_string(i)).c_str(), Value(std::string(66, ' ')), "");
+    f.field(7, 0, "UZL_TERMIN", Value(std::string(58, ' ')), "", "Termin: ");
+    f.field(8, 0, "UZL_KWOTA", Value::number(0, 2), "9999999.99", "Kwota wynagrodzenia:   ");
+    f.field(9, 0, "UZL_MATER1", Value(std::string(43, ' ')), "", "Materiały i narzędzia: "_cp);
     for (int i = 2; i <= 4; ++i)
-        f.field(9 + i, 0, ("UZL_MATER" + std::to_string(i)).c_str(), Value(std::string(66, ' ')), "");
-    f.field(14, 0, "UZL_UPO", Value(std::string(43, ' ')), "", "Osoba upoważniona:     "_cp);
-    f.field(15, 0, "UZL_POST1", Value(std::string(41, ' ')), "", "Postanowienia dodatkowe: ");
-    f.field(16, 0, "UZL_POST2", Value(std::string(66, ' ')), "");
-    f.field(17, 0, "UZL_POST3", Value(std::string(66, ' ')), "");
-    if (!f.run(c, "Podaj dane do umowy zlecenia", 19)) return true;
+        f.field(8 + i, 0, ("UZL_MATER" + std::to_string(i)).c_str(), Value(std::string(66, ' ')), "");
+    f.field(13, 0, "UZL_UPO", Value(std::string(43, ' ')), "", "Osoba upoważniona:     "_cp);
+    f.field(14, 0, "UZL_POST1", Value(std::string(41, ' ')), "", "Postanowienia dodatkowe: ");
+    f.field(15, 0, "UZL_POST2", Value(std::string(66, ' ')), "");
+    f.field(16, 0, "UZL_POST3", Value(std::string(66, ' ')), "");
+    if (!f.run(c, "Podaj dane do umowy zlecenia", 17)) return true;
     employee_in_slot(*pr);
     emit_document(c, *pr, "ZL", "UMOWA ZLECENIE", true);
     return true;
@@ -338,7 +340,8 @@ bool UMOWAFORM(rt::Console& c) {
             "Kwota kary umownej za niedotrzymanie warunków umowy:   "_cp);
     f.field(13, 0, "UMD_KARAOP", Value(std::string(45, ' ')), "", "Kara za opóźnienie: "_cp);
     f.field(14, 0, "UMD_ZWLOKA", Value::integer(0), "999", "Maksymalny okres zwłoki:  "_cp, " dni");
-    if (!f.run(c, "Podaj dane do umowy o dzieło"_cp, 16)) return true;
+    // The buttons right below the last line: the form with its title fits a 25-row screen.
+    if (!f.run(c, "Podaj dane do umowy o dzieło"_cp, 15)) return true;
     employee_in_slot(*pr);
     emit_document(c, *pr, "UD", "UMOWA O DZIEŁO"_cp, true);
     return true;

@@ -15,6 +15,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "worktime/calendar_tables.hpp"
@@ -238,25 +239,44 @@ TEST(DocumentValues, MandateNumberAndMonthBounds) {
     }
 }
 
-// The employment contract's form, the longest of the dialogs, shows its title, every field and its buttons on a
-// 25-row screen, also with the substitute's row.
-TEST_F(Documents, TheContractFormFitsTheScreen) {
-    for (const char* type : {"N ", "S "}) {
-        SCOPED_TRACE(type);
-        const int month = type[0] == 'N' ? 1 : 2;  // the newest row gives the contract type
-        add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2024, month, 1))}, {"TYPUMOWY", Value(type)}});
+// The document dialogs on a 25-row screen: every field and the buttons shown, and the title where it fits (the
+// mandate contract's eighteen rows leave it no room); the employment contract also with the substitute's row.
+TEST_F(Documents, TheDialogsFitTheScreen) {
+    const struct {
+        const char* name;
+        const char* contract;  // the employee's contract type, from the newest history row
+        bool (*dialog)(rt::Console&);
+        const char* title;  // "" when it gives way
+        const char* last;   // the last field's prompt
+    } cases[] = {
+        {"umowa", "N ", hr::ANGAZYK, "WYDRUK ANGA", "Przyczyny uzasadniaj"},
+        {"zastepstwo", "S ", hr::ANGAZYK, "WYDRUK ANGA", "Przyczyny uzasadniaj"},
+        {"wniosek", "N ", hr::WNIOSEKURL, "WNIOSEK URLOPOWY", "Zast"},
+        {"wlasne", "N ", hr::FORM_WLASNE, "FORMULARZE W", "Liczba:"},
+        {"zlecenie", "N ", hr::ZLECFORM, "", "Postanowienia dodatkowe:"},
+        {"dzielo", "N ", hr::UMOWAFORM, "Podaj dane do umowy o dzie", "Maksymalny okres zw"},
+    };
+    int month = 1;
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        add("POPS",
+            {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2024, month++, 1))}, {"TYPUMOWY", Value(cs.contract)}});
         ASSERT_TRUE(go_employee("1"));
-        // Alt+F10, bound to nothing the form uses: a snapshot while the form is open.
+        // Alt+F10, bound to nothing the forms use: a snapshot while the form is open.
         std::string screen;
         c().set_key(key::AltF1 - 9, [&](const rt::KeyCallContext&) {
             for (int r = 0; r < 25; ++r) screen += c().screen_text(r, 0, 80) + "\n";
         });
         in().push_keys({key::AltF1 - 9, key::Esc});
-        hr::ANGAZYK(c());
-        EXPECT_NE(screen.find("WYDRUK ANGA"), std::string::npos) << screen;
+        cs.dialog(c());
+        if (*cs.title) {
+            EXPECT_NE(screen.find(rt::utf8_to_cp852(cs.title)), std::string::npos) << screen;
+        }
         EXPECT_NE(screen.find("Przerwij"), std::string::npos) << screen;
-        EXPECT_NE(screen.find("Przyczyny uzasadniaj"), std::string::npos) << screen;
-        EXPECT_EQ(screen.find("Zast") != std::string::npos, std::string(type) == "S ") << screen;
+        EXPECT_NE(screen.find(rt::utf8_to_cp852(cs.last)), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Zast") != std::string::npos,
+                  cs.dialog == hr::WNIOSEKURL || std::string(cs.contract) == "S ")
+            << screen;
     }
 }
 

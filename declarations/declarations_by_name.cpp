@@ -10,6 +10,7 @@
 #include "declarations/kedu_xml.hpp"
 #include "declarations/leave_cards.hpp"
 #include "declarations/time_sheets.hpp"
+#include "declarations/user_reports/user_reports_by_name.hpp"
 #include "declarations/zus_by_name.hpp"
 #include "runtime/xbase/args.hpp"
 
@@ -120,6 +121,7 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     r.add("D2DDMM", [](Args a) { return Value(D2DDMM(date(a, 0, "D2DDMM"))); });
 
     register_zus_functions(r);
+    register_user_report_functions(r);
 }
 
 }  // namespace hr

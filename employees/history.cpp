@@ -1,5 +1,7 @@
 #include "employees/history.hpp"
 
+#include "runtime/xbase/expr.hpp"
+
 #include <string>
 
 #include "runtime/dbf/workarea.hpp"
@@ -64,7 +66,9 @@ bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contr
         found = r && r->is_logical() && r->logical();
     } else {
         found = POPSSZUK(employee, date);
-        if (found) call_named("UMOWAWPOPS", {rt::Value(std::string(contract_type)), rt::Value(contract_date)});
+        // From a report text the report's own run has completed the row beforehand: the look-up only reads.
+        if (found && !rt::in_report_lookup())
+            call_named("UMOWAWPOPS", {rt::Value(std::string(contract_type)), rt::Value(contract_date)});
     }
     if (!found) return false;
     if (wa.recno() == current) return true;

@@ -16,7 +16,7 @@ bool POPSSZUK(std::string_view employee, rt::Date date);
 // STANWDNIU: true when the current row of the register named by its date field ("D_WYNZAS" history, "DINVOD"
 // disability, "DPOZOD" loan fund) is the current employee's row valid on the date; for the history, a row found
 // without a contract type gets the employee's contract type and date (UMOWAWPOPS). A register whose look-up is
-// not registered, or another field, gives false.
+// not registered, or another field, gives false. Called from a report text it writes nothing.
 bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date);
 
 }  // namespace hr

@@ -417,6 +417,15 @@ private:
     Positions saved_;
 };
 
+int g_report_lookups = 0;
+// Counts the report look-ups running from a report text (a throw included).
+struct ReportLookupDepth {
+    ReportLookupDepth() { ++g_report_lookups; }
+    ~ReportLookupDepth() { --g_report_lookups; }
+    ReportLookupDepth(const ReportLookupDepth&) = delete;
+    ReportLookupDepth& operator=(const ReportLookupDepth&) = delete;
+};
+
 struct Call final : Node {
     const FunctionRegistry::Entry* entry;
     std::vector<NodePtr> args;  // null for a skipped argument (F(1,,3))
@@ -429,6 +438,7 @@ struct Call final : Node {
         ProcFrame frame(entry->name);
         if (!keep_positions) return entry->fn(a);
         PositionKeeper keep;
+        ReportLookupDepth depth;
         Value r = entry->fn(a);
         keep.restore();
         return r;
@@ -1157,5 +1167,7 @@ std::string expr_type(std::string_view text) {
         return "U";
     }
 }
+
+bool in_report_lookup() { return expr_detail::g_report_lookups > 0; }
 
 }  // namespace rt

@@ -54,6 +54,9 @@ enum class CompileMode { Full, Pure, Report };
 // Compiles (or takes from the cache) an expression. A syntax error or an unknown function raises CompileError
 // (BASE/1449 "Syntax error" or BASE/1001 "Undefined function", with the text and the byte offset).
 ExprRef compile(std::string_view text, CompileMode mode = CompileMode::Full);
+// True while a report look-up called from a report-mode text runs: a look-up that would write on the way (a
+// history row's missing contract type) leaves that to its caller then.
+bool in_report_lookup();
 // Compile and evaluate in one go (the & macro of the runtime).
 Value eval_text(std::string_view text);
 // A code block from text: "{|a,b| ...}" gives that block; any other expression gives a block without parameters

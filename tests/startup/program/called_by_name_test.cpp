@@ -29,7 +29,6 @@ const std::set<std::string> kNotBuiltYet = {
     "ZASOPMEM",
     "PLA_MEM",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
-    "PRINTWYDDF",
     "SWIADPR",
     "SWPRARCH",
     "CZYWIELESW",
@@ -37,8 +36,6 @@ const std::set<std::string> kNotBuiltYet = {
     "ZASPRA",
     "ZASZAS",
     "STATYST",
-    "WYD_DEF",
-    "WYD_WKA",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

@@ -1,0 +1,726 @@
+#include "declarations/user_reports/run.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+
+#include "catalog/opener.hpp"
+#include "common/alert_hook.hpp"
+#include "declarations/hr_prints.hpp"
+#include "declarations/print_support.hpp"
+#include "declarations/user_reports/screens.hpp"
+#include "employees/history.hpp"
+#include "employees/today.hpp"
+#include "employees/utilities.hpp"
+#include "printing/lists/report_object.hpp"
+#include "printing/printer_module.hpp"
+#include "printing/report_run.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error.hpp"
+#include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "runtime/xbase/sets.hpp"
+#include "startup/stores/stores.hpp"
+
+namespace hr::user_reports {
+
+using rt::operator""_cp;
+using rt::Value;
+
+namespace {
+
+rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
+rt::dbf::WorkArea* area_of(std::string_view alias) {
+    const int n = ws().area_of(alias);
+    return n == 0 ? nullptr : &ws().area(n);
+}
+
+// The personnel tables whose fields the working table unites, in that order.
+struct Source {
+    int id;
+    const char* alias;
+};
+constexpr Source kSources[] = {{150, "PRACOW"}, {52, "POPI"},     {157, "POPS"}, {158, "POPZ"}, {179, "URLOP"},
+                               {156, "RODZINA"}, {155, "ABSENC"}, {226, "KZP"},  {237, "EWIDEF"}};
+
+const Source* extra_source(std::string_view extra) {
+    std::string_view alias = extra.starts_with("EWIDEF") ? std::string_view("EWIDEF") : extra;
+    for (const Source& s : kSources)
+        if (alias == s.alias) return &s;
+    return nullptr;
+}
+
+// The code type of a coded field (the code dictionary's TYPKO).
+int code_type(std::string_view field) {
+    static const std::map<std::string, int, std::less<>> types = {
+        {"STANCYW", 2},  {"WYKSZT", 3},   {"TYPPRACY", 5},  {"TYPUMOWY", 6},  {"KODZWOLN", 8},
+        {"PRZYCZYNA", 8}, {"TYP_ABSEN", 9}, {"POKREW", 10}, {"STANO", 11},   {"DZIAL", 12},
+        {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
+    auto it = types.find(field);
+    return it == types.end() ? 0 : it->second;
+}
+
+// The leave formulas whose sums are the numeric leave values.
+std::string leave_sum_formula(const std::string& formula) {
+    const std::string f = rt::upper(formula);
+    if (f.starts_with("WDLICZURLZAL(")) return "LWDLICZUZAL()";
+    if (f.starts_with("WDLICZURLNAL(")) return "LWDLICZUNAL()";
+    if (f.starts_with("WDLICZURLBIEZ(")) return "LWDLICZUBIEZ()";
+    return {};
+}
+
+std::string nines(int width, int decimals) {
+    if (decimals > 0 && width > decimals + 1)
+        return std::string(static_cast<std::size_t>(width - decimals - 1), '9') + "." +
+               std::string(static_cast<std::size_t>(decimals), '9');
+    return std::string(static_cast<std::size_t>(std::max(width, 1)), '9');
+}
+
+// The picture argument of a formula starting with "transform(": the last quoted text, "" when none.
+std::string transform_picture(const std::string& formula) {
+    if (!rt::upper(formula).starts_with("TRANSFORM")) return {};
+    const std::size_t close = formula.find_last_of("\"'");
+    if (close == std::string::npos || close == 0) return {};
+    const std::size_t open = formula.find_last_of(formula[close], close - 1);
+    if (open == std::string::npos) return {};
+    return formula.substr(open + 1, close - open - 1);
+}
+
+std::string value_text(const Value& v, int width) {
+    if (v.is_text()) return rt::fmt::padr(v.text(), width);
+    if (v.is_number()) return rt::fmt::padl(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()), width);
+    if (v.is_date()) return rt::fmt::padr(rt::functions().call("DTOC", {v}).text(), width);
+    if (v.is_logical()) return rt::fmt::padr(v.logical() ? "T" : "N", width);
+    return std::string(static_cast<std::size_t>(width), ' ');
+}
+
+// Compiled in the report mode; a refusal names its function in `refused`.
+rt::ExprRef report_text(const std::string& text, std::vector<std::string>* refused, std::string* why = nullptr) {
+    try {
+        return rt::compile(text, rt::CompileMode::Report);
+    } catch (const rt::CompileError& e) {
+        const std::string& what = e.info().operation;
+        if (refused && e.info().sub_code == rt::base_sub::kNotPure &&
+            std::find(refused->begin(), refused->end(), what) == refused->end())
+            refused->push_back(what);
+        if (why) *why = e.info().sub_code == rt::base_sub::kNotPure ? what : std::string();
+        return nullptr;
+    }
+}
+
+bool yields_true(const rt::ExprRef& e) {
+    if (!e) return true;
+    const Value v = e->eval();
+    return v.is_logical() && v.logical();
+}
+
+// The date format and configuration item 4 given back on every way out.
+class DateFormatKept {
+public:
+    DateFormatKept() : saved_(rt::settings().date_format) { rt::settings().date_format = "yyyy-mm-dd"; }
+    ~DateFormatKept() { rt::settings().date_format = saved_; }
+    DateFormatKept(const DateFormatKept&) = delete;
+    DateFormatKept& operator=(const DateFormatKept&) = delete;
+
+private:
+    std::string saved_;
+};
+
+class WidthKept {
+public:
+    explicit WidthKept(int width) : saved_(PRNCONFGET(prn::kWidth)) { PRNCONFGET(prn::kWidth, Value::integer(width)); }
+    ~WidthKept() {
+        try {
+            PRNCONFGET(prn::kWidth, saved_);
+        } catch (...) {}
+    }
+    WidthKept(const WidthKept&) = delete;
+    WidthKept& operator=(const WidthKept&) = delete;
+
+private:
+    Value saved_;
+};
+
+// The run in progress, for PRINTWYDDF.
+struct ActiveRun {
+    ReportDefinition def;
+    std::vector<CatalogueEntry> catalogue;
+    std::vector<std::uint32_t> records;  // in the chosen order
+};
+ActiveRun* g_run = nullptr;
+
+void erase_working_files(const std::string& name) {
+    for (const std::string& f : {name + ".dbf", name + ".dbt", name + ".ntx", name + "i.ntx"}) {
+        std::error_code ec;
+        const auto r = rt::fs::resolve(f, ec);
+        if (!ec && r.exists) std::filesystem::remove(r.native, ec);
+    }
+}
+
+// Tables opened by the run, closed again on every way out; the working table too.
+class RunTables {
+public:
+    ~RunTables() {
+        try {
+            if (working_ && ws().area(kWorkArea).used()) ws().close(kWorkArea);
+            for (int id : opened_) KELPCLOSE(id);
+        } catch (...) {}
+    }
+    bool open(int id, const char* alias) {
+        if (ws().area_of(alias) != 0) return true;
+        if (!KELPOPEN(id)) return false;
+        opened_.push_back(id);
+        return true;
+    }
+    void working_open() { working_ = true; }
+
+private:
+    std::vector<int> opened_;
+    bool working_ = false;
+};
+
+// Copies the fields of one source record into the staged working record: only names not written yet by an
+// earlier source of this row, of the same type.
+struct FieldMap {
+    std::vector<std::pair<int, int>> pairs;  // source index, working index
+};
+FieldMap map_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, std::string_view skip = {}) {
+    FieldMap m;
+    for (std::size_t i = 0; i < src.field_count(); ++i) {
+        const auto& f = src.field(static_cast<int>(i));
+        if (f.name == skip) continue;
+        const int j = dst.field_index(f.name);
+        if (j >= 0 && dst.field(j).type == f.type) m.pairs.emplace_back(static_cast<int>(i), j);
+    }
+    return m;
+}
+void copy_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, const FieldMap& m, std::vector<char>& written) {
+    for (const auto& [i, j] : m.pairs) {
+        if (written[static_cast<std::size_t>(j)]) continue;
+        written[static_cast<std::size_t>(j)] = 1;
+        try {
+            dst.put(j, src.get(i));
+        } catch (const rt::Error&) {
+            // a number wider than the first table's field of that name stays blank
+        }
+    }
+}
+void blank_fields(rt::dbf::WorkArea& dst, const std::vector<char>& written) {
+    for (std::size_t j = 0; j < written.size(); ++j) {
+        if (written[j]) continue;
+        const auto& f = dst.field(static_cast<int>(j));
+        switch (f.type) {
+            case 'N': dst.put_number(static_cast<int>(j), 0); break;
+            case 'D': dst.put_date(static_cast<int>(j), rt::Date{}); break;
+            case 'L': dst.put_logical(static_cast<int>(j), false); break;
+            case 'M': dst.put(static_cast<int>(j), Value(std::string())); break;
+            default: dst.put_text(static_cast<int>(j), {}); break;
+        }
+    }
+}
+
+std::string status_letter(std::string_view employees) {
+    if (employees == "ZW") return "T";
+    if (employees == "ZL") return "Z";
+    if (employees == "AL") return {};
+    return " ";
+}
+
+// The employee's history row valid today, or on the dismissal date.
+bool find_history(rt::dbf::WorkArea& pr) {
+    const rt::Date dismissed = pr.field_index("D_ZW") >= 0 ? pr.get("D_ZW").date() : rt::Date{};
+    return POPSSZUK(pr.get("NREWID").text(), dismissed.empty() ? today() : dismissed);
+}
+
+// Before anything is copied: the history rows the report will read get their employee's contract type when they
+// have none, each under its record lock (the conditions only read).
+void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const std::string& status) {
+    const int order = pr.order();
+    pr.set_order(1);
+    for (status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
+         !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status); pr.skip()) {
+        if (!find_history(pr)) continue;
+        if (!rt::fmt::alltrim(hist.get("TYPUMOWY").text()).empty()) continue;
+        if (!hist.lock_record(hist.recno(), true)) continue;
+        hist.put("TYPUMOWY", pr.get("TYPUMOWY"));
+        if (hist.field_index("D_UM") >= 0 && pr.field_index("D_UM") >= 0) hist.put("D_UM", pr.get("D_UM"));
+        hist.commit();
+        hist.unlock_record(hist.recno());
+    }
+    pr.set_order(order);
+}
+
+// The records of the working table in the order of a catalogue entry (stable; the employee number order first).
+std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const CatalogueEntry* by) {
+    std::vector<std::uint32_t> recs;
+    for (rd.go_top(); !rd.eof(); rd.skip()) recs.push_back(rd.recno());
+    if (!by) return recs;
+    rt::ExprRef key;
+    std::string key_text;
+    if (by->type == "A" || by->type == "B" || by->type == "S") {
+        key_text = by->formula;
+    } else if (by->type == "D") {
+        key_text = "DTOS(FIELD->" + by->field + ")";
+    } else {
+        key_text = "FIELD->" + by->field;
+    }
+    std::vector<std::string> refused;
+    key = key_text.empty() ? nullptr : report_text(key_text, &refused);
+    if (!key) {
+        if (!refused.empty()) show_alert("Kolejność: niedozwolone w formule: "_cp + refused.front());
+        return recs;
+    }
+    std::vector<Value> keys;
+    keys.reserve(recs.size());
+    for (std::uint32_t r : recs) {
+        rd.go_to(r);
+        try {
+            keys.push_back(key->eval());
+        } catch (const rt::Error&) {
+            keys.emplace_back();
+        }
+    }
+    std::vector<std::size_t> idx(recs.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    auto less = [&](std::size_t a, std::size_t b) {
+        const Value &x = keys[a], &y = keys[b];
+        if (x.is_number() && y.is_number()) return x.number() < y.number();
+        if (x.is_date() && y.is_date()) return x.date() < y.date();
+        const std::string xs = x.is_text() ? x.text() : std::string(), ys = y.is_text() ? y.text() : std::string();
+        return rt::collate_compare(xs, ys) < 0;
+    };
+    std::stable_sort(idx.begin(), idx.end(), less);
+    std::vector<std::uint32_t> out;
+    out.reserve(recs.size());
+    for (std::size_t i : idx) out.push_back(recs[i]);
+    return out;
+}
+
+}  // namespace
+
+std::vector<rt::dbf::FieldDef> working_structure() {
+    std::vector<rt::dbf::FieldDef> out;
+    for (const Source& s : kSources) {
+        rt::dbf::WorkArea* wa = area_of(s.alias);
+        if (!wa) continue;
+        for (const rt::dbf::FieldDef& f : wa->structure()) {
+            const bool present =
+                std::any_of(out.begin(), out.end(), [&](const rt::dbf::FieldDef& o) { return o.name == f.name; });
+            if (!present) out.push_back({f.name, f.type, f.len, f.dec});
+        }
+    }
+    return out;
+}
+
+int FINSUM(const std::string& sums, const std::string& code) {
+    for (std::size_t i = 0; i + 3 <= sums.size(); i += 3)
+        if (sums.compare(i, 3, code) == 0) return static_cast<int>(i / 3) + 1;
+    return 0;
+}
+
+std::string condition_refusal(const StoredDefinition& s, const std::vector<CatalogueEntry>& catalogue) {
+    const std::string text = rt::fmt::trimmed(s.def.wrnk);
+    if (text.empty()) return {};
+    std::string why;
+    rt::ExprRef e = report_text(text, nullptr, &why);
+    bool logical = false;
+    if (e) {
+        try {
+            logical = e->eval().is_logical();
+        } catch (const rt::Error&) {
+            logical = false;
+        }
+    }
+    if (logical) return {};
+    if (!why.empty()) return "Warunek wydruku: niedozwolone "_cp + why;
+    if (!s.older) return "Wydruki ze starej wersji KADR niemożliwe do wykonania !"_cp;
+    if (const CatalogueEntry* removed = find_entry(catalogue, "286");
+        removed && !removed->field.empty() && rt::upper(text).find(removed->field) != std::string::npos)
+        return "WYDRUKI ZE STAREJ WERSJI KADR!;Kolumna \"PRZEDS.WYRÓŻN.\" została usunięta;z warunku ograniczającego "
+               "wydruk na stałe"_cp;
+    return "WYDRUKI ZE STAREJ WERSJI KADR!;Tymczasowo niemożliwe do wykonania"_cp;
+}
+
+// ---------------------------------------------------------------- layout
+
+ReportLayout::ReportLayout(const ReportDefinition& d, const std::vector<CatalogueEntry>& catalogue) : def_(d) {
+    for (const std::string& code : d.columns()) {
+        const CatalogueEntry* e = find_entry(catalogue, code);
+        if (!e) continue;
+        Column c;
+        c.entry = *e;
+        c.width = std::max(e->width, 1);
+        if ((e->type == "A" || e->type == "B" || e->type == "S") && !e->formula.empty())
+            c.formula = report_text(e->formula, &refused_);
+        c.summed = FINSUM(d.sumy, code) > 0 && (e->type == "A" || e->type == "N");
+        if (c.summed) {
+            const std::string leave = leave_sum_formula(e->formula);
+            if (!leave.empty()) {
+                c.sum_expr = report_text(leave, &refused_);
+                c.decimals = 2;
+                c.sum_picture = "@E " + nines(c.width, 2);
+            } else if (e->type == "N") {
+                c.sum_picture = "@E " + nines(c.width, 0);
+            } else {
+                c.sum_picture = transform_picture(e->formula);
+                if (c.sum_picture.empty()) c.sum_picture = nines(c.width, 0);
+            }
+        }
+        cols_.push_back(std::move(c));
+    }
+}
+
+int ReportLayout::width() const {
+    int w = def_.p3 ? 6 : 0;
+    for (const Column& c : cols_) w += c.width + 1;
+    return std::max(w - 1, 0);
+}
+
+bool ReportLayout::has_sums() const {
+    return std::any_of(cols_.begin(), cols_.end(), [](const Column& c) { return c.summed; });
+}
+
+std::vector<std::string> ReportLayout::NAGLWYDR() const {
+    std::string h1, h2, rule;
+    auto add = [&](const std::string& a, const std::string& b, int w, bool last) {
+        h1 += rt::fmt::padr(a, w);
+        h2 += rt::fmt::padr(b, w);
+        rule += std::string(static_cast<std::size_t>(w), '-');
+        if (!last) {
+            h1 += "|";
+            h2 += "|";
+            rule += "+";
+        }
+    };
+    if (def_.p3) add(" L.P.", "", 5, cols_.empty());
+    for (std::size_t i = 0; i < cols_.size(); ++i)
+        add(cols_[i].entry.head1, cols_[i].entry.head2, cols_[i].width, i + 1 == cols_.size());
+    return {std::string(rule.size(), '-'), h1, h2, rule};
+}
+
+std::string ReportLayout::cell(Column& c) {
+    rt::dbf::WorkArea& rd = ws().current();
+    const CatalogueEntry& e = c.entry;
+    const int w = c.width;
+    auto field = [&]() -> Value {
+        const int i = e.field.empty() ? -1 : rd.field_index(e.field);
+        return i < 0 ? Value() : rd.get(i);
+    };
+    Value v;
+    std::string out;
+    if (e.type == "A" || e.type == "B" || e.type == "S") {
+        if (c.formula) {
+            try {
+                v = c.formula->eval();
+            } catch (const rt::Error&) {
+                v = Value();
+            }
+        }
+        out = value_text(v, w);
+    } else if (e.type == "K") {
+        v = field();
+        const std::string code = v.is_text() ? std::string(rt::fmt::alltrim(v.text())) : std::string();
+        const int type = code_type(e.field);
+        if (code.empty() || type == 0) {
+            out = rt::fmt::padr(code, w);
+        } else {
+            std::string label = CZYTAJKOD(type, code);
+            out = label == "?" ? code + "- zły kod"_cp : label;
+        }
+        out = rt::fmt::padr(out, w);
+    } else if (e.type == "N") {
+        v = field();
+        out = v.is_number() ? rt::fmt::padl(rt::functions().call("STR", {v}).text(), w) : value_text(v, w);
+    } else {
+        v = field();
+        out = value_text(v, w);
+    }
+    if (c.summed) {
+        Value s = v;
+        if (c.sum_expr) {
+            try {
+                s = c.sum_expr->eval();
+            } catch (const rt::Error&) {
+                s = Value();
+            }
+        }
+        if (s.is_number())
+            c.sum += s.number();
+        else if (s.is_text())
+            c.sum += std::atof(std::string(rt::fmt::alltrim(s.text())).c_str());
+        if (v.is_number() && !c.sum_expr) c.decimals = std::max(c.decimals, v.num().fmt.decimals);
+    }
+    return out.substr(0, static_cast<std::size_t>(w));
+}
+
+std::string ReportLayout::LINIAWYDR(int n) {
+    std::string line = def_.p3 ? rt::fmt::padl(std::to_string(n), 5) + " " : std::string();
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        line += cell(cols_[i]);
+        if (i + 1 < cols_.size()) line += " ";
+    }
+    return line;
+}
+
+std::string ReportLayout::LINIASUMY() const {
+    std::string line = def_.p3 ? std::string(6, ' ') : std::string();
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        const Column& c = cols_[i];
+        std::string s(static_cast<std::size_t>(c.width), ' ');
+        if (c.summed) {
+            std::string picture = c.sum_picture;
+            if (c.decimals > 0 && picture.find('.') == std::string::npos && !c.sum_expr && c.entry.type == "N")
+                picture = "@E " + nines(c.width, c.decimals);
+            s = rt::fmt::padl(
+                prints::pictured(Value::number(c.sum, c.width, c.decimals), picture), c.width);
+        }
+        line += s.substr(s.size() > static_cast<std::size_t>(c.width) ? s.size() - static_cast<std::size_t>(c.width) : 0);
+        if (i + 1 < cols_.size()) line += " ";
+    }
+    if (rt::fmt::alltrim(line.substr(0, 5)).empty()) line.replace(0, 5, "RAZEM");
+    return line;
+}
+
+// ---------------------------------------------------------------- print
+
+int PRINTWYDDF(bool preview) {
+    if (!g_run) return 0;
+    ActiveRun& run = *g_run;
+    rt::dbf::WorkArea* rd = area_of("RD");
+    if (!rd || run.records.empty()) return 0;
+    prints::TablesKept kept{"RD"};
+    return prints::run_print(preview, [&] {
+        ws().select(rd->number());
+        ReportLayout layout(run.def, run.catalogue);
+        if (!layout.refused().empty() && rt::has_console()) {
+            std::string what;
+            for (const std::string& f : layout.refused()) what += (what.empty() ? "" : ", ") + f;
+            show_alert("Wydruk definiowany: niedozwolone w formułach: "_cp + what + " (kolumny puste)");
+        }
+        int printed = 0;
+        Value items = Value::array(0);
+        for (std::uint32_t r : run.records) items.array_items().push_back(Value::integer(r));
+        auto report = NPRINTNEW([&](NPrint& o, const Value& item) {
+            if (!item.is_number()) {
+                if (layout.has_sums()) {
+                    o.ADDLINE(Value(std::string(static_cast<std::size_t>(layout.width()), '-')));
+                    o.ADDLINE(Value(layout.LINIASUMY()));
+                }
+                return;
+            }
+            rd->go_to(static_cast<std::uint32_t>(item.number()));
+            ws().select(rd->number());
+            o.ADDLINE(Value(layout.LINIAWYDR(++printed)));
+        });
+        report->RHEADER(run.def.tyt1, 1);
+        report->RHEADER(run.def.tyt2, 2);
+        report->RHEADER(run.def.tyt3, 3);
+        for (const std::string& h : layout.NAGLWYDR()) report->ADDPHEADER(Value(h));
+        report->AREXECUTE(items);
+        return printed;
+    });
+}
+
+// ---------------------------------------------------------------- run
+
+RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
+    const std::string name = rt::upper(rt::fmt::alltrim(name_in));
+    if (const std::string why = name_refusal(name); !why.empty()) {
+        show_alert(why);
+        return RunResult::Refused;
+    }
+    const std::string file = definition_file(name);
+    std::optional<StoredDefinition> stored = read_definition(file);
+    if (!stored) {
+        show_alert("Nie można odczytać definicji wydruku "_cp + file);
+        return RunResult::Refused;
+    }
+    for (const std::string& m : POPRAWDEF1(*stored)) show_alert(m);
+    const std::vector<CatalogueEntry> catalogue = read_catalogue();
+    ReportDefinition& d = stored->def;
+
+    DateFormatKept date_format;
+    RunTables tables;
+    for (int id : {150, 171, 164, 157, 52, 179}) {
+        const char* alias = id == 150   ? "PRACOW"
+                            : id == 171 ? "KALENGR"
+                            : id == 164 ? "KODY"
+                            : id == 157 ? "POPS"
+                            : id == 52  ? "POPI"
+                                        : "URLOP";
+        if (!tables.open(id, alias)) return RunResult::Refused;
+    }
+    const Source* extra = extra_source(d.zb1);
+    if (extra && !tables.open(extra->id, extra->alias)) return RunResult::Refused;
+    std::string register_no;
+    if (d.zb1.starts_with("EWIDEF")) {
+        register_no = d.zb1.substr(6, 2);
+        if (!tables.open(kDefesId, "DEFES")) return RunResult::Refused;
+    }
+
+    // The conditions compile before anything is written.
+    std::string why;
+    rt::ExprRef fixed, runtime;
+    if (!rt::fmt::alltrim(d.wrnk).empty()) {
+        fixed = report_text(rt::fmt::trimmed(d.wrnk), nullptr, &why);
+        if (!fixed) {
+            show_alert(why.empty() ? "Wydruki ze starej wersji KADR niemożliwe do wykonania !"_cp
+                                   : "Warunek wydruku: niedozwolone "_cp + why);
+            return RunResult::Refused;
+        }
+    }
+
+    // The working table: made afresh; one another station holds open is never replaced.
+    const std::vector<rt::dbf::FieldDef> fields = working_structure();
+    try {
+        rt::dbf::Workspace::create(name + ".dbf", fields);
+        ws().use(kWorkArea, name + ".dbf", "RD", {rt::dbf::OpenMode::Exclusive, false});
+    } catch (const rt::Error&) {
+        show_alert("Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp);
+        return RunResult::Refused;
+    }
+    tables.working_open();
+    struct Erase {
+        std::string name;
+        bool on;
+        ~Erase() {
+            if (on) erase_working_files(name);
+        }
+    } erase{name, false};
+    rt::dbf::WorkArea& rd = ws().area(kWorkArea);
+    ws().select(kWorkArea);
+
+    // POPRAWDEF2 / POPRAWDEF3 on the working table.
+    if (std::string refusal = condition_refusal(*stored, catalogue); !refusal.empty()) {
+        show_alert(refusal);
+        erase.on = !o.keep_working_table;
+        return RunResult::Refused;
+    }
+    if (stored->older) write_definition(file, d);
+
+    std::string runtime_text = o.runtime_condition;
+    if (o.interactive) {
+        const std::optional<std::string> asked = ask_runtime_condition(d, catalogue);
+        if (asked) runtime_text = *asked;
+    }
+    if (!rt::fmt::alltrim(runtime_text).empty()) {
+        runtime = report_text(rt::fmt::trimmed(runtime_text), nullptr, &why);
+        bool logical = false;
+        if (runtime) try {
+                logical = runtime->eval().is_logical();
+            } catch (const rt::Error&) {
+            }
+        if (!logical) {
+            show_alert(why.empty() ? "Błędny warunek"_cp : "Warunek wydruku: niedozwolone "_cp + why);
+            erase.on = !o.keep_working_table;
+            return RunResult::Refused;
+        }
+    }
+
+    rt::dbf::WorkArea& pr = *area_of("PRACOW");
+    rt::dbf::WorkArea* hist = area_of("POPS");
+    const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
+    const std::string status = extra ? status_letter(d.zb) : status_letter(d.zb);
+    if (hist && !history_extra) complete_history_rows(pr, *hist, status);
+
+    // Copying.
+    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
+    const FieldMap from_scanned = map_fields(scanned, rd);
+    const FieldMap from_employee = map_fields(pr, rd, extra ? "OINV" : "");
+    const FieldMap from_history = hist ? map_fields(*hist, rd) : FieldMap{};
+    std::vector<char> written(rd.field_count());
+    bool staged = false;
+    const int pr_order = pr.order();
+    if (extra) scanned.set_order(0);
+    pr.set_order(extra && status.empty() ? 8 : 1);
+    auto next_row = [&] {
+        scanned.skip();
+        return !scanned.eof() && (extra || status.empty() || pr.get("ZWOLN").text() == status);
+    };
+    bool more;
+    if (extra) {
+        scanned.go_top();
+        more = !scanned.eof();
+    } else {
+        status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
+        more = !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status);
+    }
+    for (; more; more = next_row()) {
+        if (!register_no.empty() && scanned.get("NRES").text() != register_no) continue;
+        if (extra) {
+            const std::string nr = scanned.get("NREWID").text();
+            if (!pr.seek(Value(status + nr))) continue;
+        }
+        const bool with_history = hist && !history_extra && find_history(pr);
+        if (!staged) {
+            if (!rd.append_blank()) break;
+            staged = true;
+        }
+        std::fill(written.begin(), written.end(), 0);
+        copy_fields(scanned, rd, from_scanned, written);
+        if (extra) copy_fields(pr, rd, from_employee, written);
+        if (with_history) copy_fields(*hist, rd, from_history, written);
+        blank_fields(rd, written);
+        ws().select(kWorkArea);
+        bool keep = false;
+        try {
+            keep = yields_true(fixed) && yields_true(runtime);
+        } catch (const rt::Error& e) {
+            show_alert("Błąd w warunku wydruku: "_cp + e.what());
+            erase.on = !o.keep_working_table;
+            pr.set_order(pr_order);
+            return RunResult::Refused;
+        }
+        if (keep) {
+            rd.flush();
+            staged = false;
+        }
+    }
+    pr.set_order(pr_order);
+    if (staged) {
+        // the last staged row failed the conditions
+        rd.delete_record();
+        rd.flush();
+        rd.pack();
+    }
+    rd.commit();
+    rt::dbf::IndexSpec by_number;
+    by_number.key = "FIELD->NREWID";
+    rd.order_create(name + ".ntx", by_number);
+
+    // Sort.
+    const CatalogueEntry* by = nullptr;
+    if (o.interactive) {
+        by = WEZWI(catalogue, d);
+    } else if (o.sort_code) {
+        by = find_entry(catalogue, rt::fmt::padl(rt::fmt::alltrim(*o.sort_code), 3));
+        if (!by) {
+            show_alert("Brak pozycji " + *o.sort_code + " w opisach pól");
+            erase.on = !o.keep_working_table;
+            return RunResult::Refused;
+        }
+    }
+    ActiveRun run{d, catalogue, sorted_records(rd, by)};
+    g_run = &run;
+    struct Clear {
+        ~Clear() { g_run = nullptr; }
+    } clear;
+
+    if (o.print_file) {
+        PRNCONFGET(prn::kDevice, Value(*o.print_file));
+        PRNCONFGET(prn::kPrinting, Value(false));
+        WidthKept width(d.p1 == "S" ? 136 : 80);
+        PRINTWYDDF(false);
+    } else if (o.interactive) {
+        WidthKept width(d.p1 == "S" ? 136 : 80);
+        print_through_menu();
+    }
+    erase.on = !o.keep_working_table && KADRYUP(27).is_logical() && KADRYUP(27).logical();
+    return RunResult::Done;
+}
+
+}  // namespace hr::user_reports

@@ -1,0 +1,77 @@
+// The run of a user-defined report: the definition restored and converted, the personnel tables opened, the working
+// table (<name>.dbf, alias RD, the union of the open personnel tables' fields) filled with the rows that meet the
+// conditions, the order chosen, and the report printed through the report object with the print code "WYDDEF".
+// Every text of the definition and of the catalogue (conditions, formulas, the sort formula) compiles in the
+// report mode.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "declarations/user_reports/definition.hpp"
+#include "runtime/dbf/structure.hpp"
+#include "runtime/xbase/expr.hpp"
+
+namespace hr::user_reports {
+
+inline constexpr int kWorkArea = 503;
+
+struct RunOptions {
+    bool interactive = true;                // the run-time condition and the sort asked on the screen
+    std::string runtime_condition;          // otherwise: the run-time condition ("" none)
+    std::optional<std::string> sort_code;   // and the catalogue entry to sort by (nullopt: employee number)
+    std::optional<std::string> print_file;  // print into this file instead of the destination menu
+    bool keep_working_table = false;        // leave the working files whatever KADRYUP(27) says
+};
+
+enum class RunResult { Done, Refused };
+
+// WYKONAJ: runs the report of `name` (the .wyd file of the current folder).
+RunResult WYKONAJ(const std::string& name, const RunOptions& options = {});
+
+// The union structure of the working table over the open personnel tables (first occurrence of a name wins).
+std::vector<rt::dbf::FieldDef> working_structure();
+
+// POPRAWDEF2 / POPRAWDEF3: the fixed condition checked on the open working table: compiles in the report mode
+// and yields a logical value. The message to show when it does not ("" when it does).
+std::string condition_refusal(const StoredDefinition& s, const std::vector<CatalogueEntry>& catalogue);
+
+// The print of the run in progress (PRINTWYDDF): the number of lines printed.
+int PRINTWYDDF(bool preview);
+
+// The layout of a report over a definition and the catalogue: the heading lines and one line of the current
+// record of the working table (selected). For tests and the print.
+class ReportLayout {
+public:
+    ReportLayout(const ReportDefinition& d, const std::vector<CatalogueEntry>& catalogue);
+    std::vector<std::string> NAGLWYDR() const;
+    std::string LINIAWYDR(int n);
+    std::string LINIASUMY() const;
+    bool has_sums() const;
+    int width() const;
+    // Names of the formula functions the report mode refused (blank columns).
+    const std::vector<std::string>& refused() const { return refused_; }
+
+    struct Column {
+        CatalogueEntry entry;
+        int width = 0;
+        rt::ExprRef formula;   // A, B, S
+        rt::ExprRef sum_expr;  // leave formulas' numeric values
+        bool summed = false;
+        double sum = 0;
+        int decimals = 0;
+        std::string sum_picture;
+    };
+
+private:
+    std::string cell(Column& c);
+    ReportDefinition def_;
+    std::vector<Column> cols_;
+    std::vector<std::string> refused_;
+};
+
+// FINSUM: the position (1-based) of a code in the sums list, 0 when absent.
+int FINSUM(const std::string& sums, const std::string& code);
+
+}  // namespace hr::user_reports

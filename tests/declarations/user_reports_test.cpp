@@ -1,0 +1,494 @@
+// User-defined reports: the definition file, the name rule, the number agreement, the column choice, the condition
+// pieces and the run over a small catalogue and a few employees.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "../employees/card/card_form_fixture.hpp"
+#include "declarations/user_reports/conditions.hpp"
+#include "declarations/user_reports/definition.hpp"
+#include "declarations/user_reports/designer.hpp"
+#include "declarations/user_reports/run.hpp"
+#include "printing/printer_module.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memfile.hpp"
+#include "runtime/xbase/sets.hpp"
+
+namespace {
+
+using rt::Value;
+using namespace hr::user_reports;
+
+// ---------------------------------------------------------------- pure pieces
+
+TEST(UserReportWords, KoncowkaAgreesWithTheNumber) {
+    const std::vector<std::pair<long, std::string>> cases = {
+        {1, "1 znak"},    {2, "2 znaki"},    {4, "4 znaki"},     {5, "5 znaków"},    {11, "11 znaków"},
+        {12, "12 znaków"}, {14, "14 znaków"}, {21, "21 znaków"}, {22, "22 znaki"}, {112, "112 znaków"},
+        {122, "122 znaki"}};
+    for (const auto& [n, want] : cases) EXPECT_EQ(KONCOWKA("znak", "", "i", "ów"_cp, n), rt::utf8_to_cp852(want)) << n;
+    EXPECT_EQ(KONCOWKA("*znak", "", "i", "ów"_cp, 22), "znaki");
+    EXPECT_EQ(KONCOWKA(" pracownik", "", "ów"_cp, "ów"_cp, 5), "5 pracowników"_cp);
+}
+
+TEST(UserReportNames, OnlyLettersDigitsAndUnderscoreAndNoSystemFile) {
+    const std::string bad = "Błędna nazwa zbioru, nie może być odstępów ani kropki"_cp;
+    const std::string taken = "Ta nazwa jest zajęta przez zbiór systemu"_cp;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"LISTA_1", ""},  {"A B", bad},        {"A.B", bad},       {"..\\X", bad},     {"/tmp/x", bad},
+        {"", bad},        {"ABCDEFGHI", bad},  {"PERSONEL", taken}, {"opisy", taken},   {"UZYTK", taken},
+        {"KD_ST1", taken}, {"ROBDD", taken},   {"ROBDRUK", taken},  {"PRNREK", taken}, {"KD_DEFI", taken}};
+    for (const auto& [name, want] : cases) EXPECT_EQ(name_refusal(name), want) << name;
+}
+
+TEST(UserReportLayout, LineWidthsAndTheColumnsThatFit) {
+    EXPECT_EQ(line_width("S", 1), 136);
+    EXPECT_EQ(line_width("S", 5), 272);
+    EXPECT_EQ(line_width("W", 2), 96);
+    EXPECT_EQ(line_width(" ", 4), 136);
+    ReportDefinition d;
+    d.p1 = "W", d.p2 = 2, d.p3 = true;
+    derive(d);
+    ASSERT_EQ(d.dl, 91);
+    auto entry = [](const char* code, int w) {
+        CatalogueEntry e;
+        e.code = code, e.width = w;
+        return e;
+    };
+    ColumnChoice fits(d.dl);
+    std::string why;
+    EXPECT_TRUE(fits.toggle(entry("  1", 40)));
+    EXPECT_TRUE(fits.toggle(entry("  2", 50)));
+    EXPECT_EQ(fits.free(), 0);
+    ColumnChoice wide(d.dl);
+    EXPECT_FALSE(wide.toggle(entry("  3", 92), &why));
+    EXPECT_EQ(why, "Pole zbyt długie - dopisanie niemożliwe"_cp);
+    EXPECT_TRUE(wide.toggle(entry("  3", 91)));
+
+    ColumnChoice three(80);
+    three.toggle(entry("  1", 10));
+    three.toggle(entry("  2", 20));
+    three.toggle(entry("  3", 30));
+    EXPECT_EQ(three.free(), 80 - 62);
+    three.toggle(entry("  2", 20));  // chosen again: removed
+    EXPECT_EQ(three.position("  3"), 2);
+    EXPECT_EQ(three.position("  2"), 0);
+    EXPECT_EQ(three.free(), 80 - 41);
+    EXPECT_EQ(three.list(), "  1  3");
+}
+
+TEST(UserReportSums, FinsumAndTheToggle) {
+    EXPECT_EQ(FINSUM(" 10 20 30", " 20"), 2);
+    EXPECT_EQ(FINSUM(" 10 20 30", " 40"), 0);
+    EXPECT_EQ(toggle_sum(" 10 20", " 30"), " 10 20 30");
+    EXPECT_EQ(toggle_sum(" 10 20 30", " 20"), " 10 30");
+}
+
+// ---------------------------------------------------------------- conditions
+
+CatalogueEntry field_entry(const char* field, const char* type, int width, const char* description = "Pole") {
+    CatalogueEntry e;
+    e.code = "  1", e.field = field, e.type = type, e.width = width, e.description = description;
+    return e;
+}
+
+class UserReportConditions : public ::testing::Test {
+protected:
+    void SetUp() override { hr::register_system_functions(); }
+};
+
+TEST_F(UserReportConditions, GoldenTextsForEachKindOfField) {
+    struct Case {
+        const char* field;
+        const char* type;
+        int width;
+        const char* op;
+        const char* value;
+        const char* expr;
+    };
+    const Case cases[] = {
+        {"NAZWISKO", "C", 31, "=", "KOWALSKI  ", "NAZWISKO='KOWALSKI'"},
+        {"NAZWISKO", "C", 31, "<>", "O'NEIL", "NAZWISKO<>\"O'NEIL\""},
+        {"NAZWISKO", "C", 31, ">=", "A'B\"C", "NAZWISKO>=[A'B\"C]"},
+        {"DZIAL", "K", 4, "=", "01", "DZIAL='01'"},
+        {"ZASRODZ", "K", 1, "=", "1", "(ZASRODZ='1' .or. ZASRODZ='T')"},
+        {"ZASRODZ", "K", 1, "<>", "1", "(ZASRODZ<>'1' .and. ZASRODZ<>'T')"},
+        {"ZASRODZ", "K", 1, "=", "2", "ZASRODZ='2'"},
+        {"RRMM", "K", 4, "=", "2401", "STU+RRMM='22401'"},
+        {"RMWYPL", "K", 4, "<", "9912", "STUW+RMWYPL<'19912'"},
+        {"GINV", "B", 2, "=", "1s", "IIF(EMPTY(DINVOD),WYSWINW(INWALIDA(NREWID,D_ZW)),WYSWINW(GINV))='1s'"},
+        {"INWALIDA", "K", 1, "<>", "0 ", "WYSWINW(INWALIDA)<>'0'"},
+        {"D_URL", "B", 10, ">", "20240301", "DTOS(CTOD(WDDATAURL()))>'20240301'"},
+        {"NREWID", "A", 6, "=", "12", "NREWID='    12'"},
+        {"ETAT", "A", 5, ">", "0,5", "ETAT>0.5"},
+        {"BRUTTO", "A", 12, "<=", "1.234.567,89", "BRUTTO<=1234567.89"},
+        {"URLNAL", "N", 4, ">=", "26", "LWDLICZUNAL()>=26"},
+        {"URLOP", "N", 7, ">", "8", "LWDLICZUBIEZ()>8"},
+        {"POZOSTAJE", "N", 7, "<>", "0", "LWDLICZUZAL()<>0"},
+        {"DNI", "N", 4, "<", "10", "DNI<10"},
+        {"D_DEZA", "D", 8, ">", "2024.01.15", "DTOS(D_DEZA)>'20240115'"},
+        {"D_DEZA", "D", 8, "=", "", "DTOS(D_DEZA)=''"},
+        {"D_WYNZAS", "D", 8, ":", "20240101", "STANWDNIU('D_WYNZAS',STOD('20240101'),TYPUMOWY,D_UM)"},
+        {"D_ST", "S", 8, ">=", "020300",
+         "SUBSTR(PODAJSTAZ(D_ST,D_ZW),1,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),10,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),20,2)>=' 2 3 0'"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto p = condition_piece(field_entry(c.field, c.type, c.width), c.op, c.value, &why);
+        ASSERT_TRUE(p) << c.field << " " << why;
+        EXPECT_EQ(p->expr, c.expr) << c.field;
+        EXPECT_NO_THROW(rt::compile(p->expr, rt::CompileMode::Report)) << p->expr;
+    }
+    const std::string label = "Staż pracy"_cp;
+    const auto s = condition_piece(field_entry("D_ST", "S", 8, label.c_str()), ">=", "020300");
+    EXPECT_EQ(s->readable, rt::fmt::padr("Staż pracy"_cp, 25) + " >= 2 lat, 3 mies., 0 dni");
+}
+
+TEST_F(UserReportConditions, AValueWithEveryQuoteIsRefusedAndTheOperatorsFollowTheField) {
+    std::string why;
+    EXPECT_FALSE(condition_piece(field_entry("NAZWISKO", "C", 31), "=", "a'b\"c]d", &why));
+    EXPECT_EQ(why, "Wartość zawiera niedozwolone znaki"_cp);
+    EXPECT_FALSE(condition_piece(field_entry("D_DEZA", "D", 8), "=", "2024.02.30", &why));
+    EXPECT_EQ(operators_for(field_entry("ZASRODZ", "K", 1)), (std::vector<std::string>{"=", "<>"}));
+    EXPECT_EQ(operators_for(field_entry("DINVOD", "D", 8)).back(), ":");
+    EXPECT_EQ(operators_for(field_entry("D_DEZA", "D", 8)).size(), 6u);
+    EXPECT_EQ(PICER("C", 3, "X"), "@K !!!");
+    EXPECT_EQ(PICER("A", 6, "NREWID"), "999999");
+    EXPECT_EQ(PICER("A", 5, "ETAT"), "@E 9.999");
+    EXPECT_EQ(PICER("A", 12, "DO_WYP"), "@E 9,999,999.99");
+    EXPECT_EQ(PICER("S", 8, "D_ST"), "@R 99/99/99");
+    EXPECT_EQ(PICER("N", 4, "DNI"), "9999");
+}
+
+TEST_F(UserReportConditions, JoinsParenthesesAndTheLimit) {
+    ConditionBuilder b;
+    b.add({"A=1", "a"}, false);
+    b.add({"B=2", "b"}, false);
+    b.parenthesise();
+    b.add({"C=3", "c"}, true);
+    EXPECT_EQ(b.expr(), "(A=1 .and. B=2) .or. C=3");
+    EXPECT_EQ(b.readable(), "(a I b) LUB c");
+    ConditionBuilder many;
+    for (int i = 0; i < kMaxConditions; ++i) ASSERT_TRUE(many.add({"X=1", "x"}, true));
+    const std::string before = many.expr();
+    std::string why;
+    EXPECT_FALSE(many.add({"Y=1", "y"}, true, &why));
+    EXPECT_EQ(why, "Zbyt dużo warunków - dopisanie niemożliwe"_cp);
+    EXPECT_EQ(many.expr(), before);
+    const auto lines = readable_lines(std::string(300, 'x'));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(75), "...");
+}
+
+// ---------------------------------------------------------------- definitions on disk
+
+class UserReports : public CardFormFixture {
+protected:
+    void SetUp() override {
+        CardFormFixture::SetUp();
+        for (int id : {hr::kUrlopId, 155, 164, 171, kOpisyId, kDefesId})
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
+        hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    }
+    // A catalogue row: code, field, type, width, headings, the sets it is offered for.
+    static void entry(const char* code, const char* field, const char* type, int width, const char* head,
+                      const char* sets, const char* formula = "") {
+        cardtest::Row r{{"KOLEJN", Value(code)},  {"OPIS", Value(rt::utf8_to_cp852(head))},
+                        {"POLE", Value(field)},  {"TYP", Value(type)},
+                        {"DLUG", Value::integer(width)}, {"NAGL1", Value(rt::utf8_to_cp852(head))},
+                        {"NAGL2", Value(std::string())}, {"ALGOL", Value(formula)}};
+        for (char s : std::string(sets)) {
+            const int n = s >= 'a' ? s - 'a' + 10 : s - '0';
+            r.push_back({n == 1 ? "ZBIOR1" : n == 2 ? "ZBIOR2" : n == 3 ? "ZBIOR3" : n == 4 ? "ZBIOR4"
+                        : n == 5 ? "ZBIOR5" : n == 6 ? "ZBIOR6" : n == 7 ? "ZBIOR7" : n == 8 ? "ZBIOR8"
+                        : n == 9 ? "ZBIOR9" : n == 10 ? "ZBIOR10" : "ZBIOR11",
+                         Value("X")});
+        }
+        add("OPISY", r);
+    }
+    void catalogue() {
+        entry(" 10", "NREWID", "C", 6, "Nr ew.", "127");
+        entry(" 20", "NAZWISKO", "C", 12, "Nazwisko", "127");
+        entry(" 30", "D_DEZA", "D", 11, "Zatrudniony", "127");
+        entry(" 40", "DZIAL", "K", 14, "Dział", "127");
+        entry(" 50", "ETAT", "N", 5, "Etat", "6");
+        entry(" 60", "TYP_ABSEN", "C", 2, "Absencja", "5");
+        entry(" 70", "DNI", "N", 4, "Dni", "5");
+        entry(" 80", "D_WYNZAS", "D", 10, "Od dnia", "6");
+        entry(" 90", "NAZWISKO", "B", 8, "Duże", "12", "UPPER(LEFT(NAZWISKO,8))");
+    }
+    void people() {
+        employee("1", " ", "NOWAK", "JAN", {{"D_DEZA", Value(D(2020, 3, 1))}, {"DZIAL", Value("01")}});
+        employee("2", " ", "ADAMSKA", "EWA", {{"D_DEZA", Value(D(2019, 5, 2))}, {"DZIAL", Value("99")}});
+        employee("3", "T", "ZWOLNIONY", "PIOTR", {{"D_DEZA", Value(D(2010, 1, 1))}});
+        employee("4", " ", "BORUCKI", "ADAM", {{"D_DEZA", Value(D(2021, 7, 9))}});
+        add("KODY", {{"TYPKO", Value::integer(12)}, {"KOD", Value("01")}, {"OPIS", Value("KSIEGOWOSC")}});
+    }
+    static ReportDefinition definition(const std::string& columns, const std::string& extra = "++") {
+        ReportDefinition d;
+        d.zb1 = extra;
+        d.p3 = true;
+        d.lista = columns;
+        d.tyt1 = "LISTA TESTOWA";
+        derive(d);
+        return d;
+    }
+    static std::string run(const std::string& name, RunOptions o = {}) {
+        o.interactive = false;
+        o.print_file = "OUT.PRN";
+        std::error_code ec;
+        std::filesystem::remove(rt::fs::native_path("OUT.PRN"), ec);
+        const RunResult r = WYKONAJ(name, o);
+        if (r != RunResult::Done) return "<refused>";
+        if (!rt::fs::file_exists("OUT.PRN")) return {};
+        return testsupport::read_bytes(rt::fs::native_path("OUT.PRN"));
+    }
+    // The report's lines that begin with a line number (the print file's margin taken off).
+    static std::vector<std::string> numbered(const std::string& out) {
+        std::vector<std::string> lines;
+        std::string text = out;
+        for (std::size_t at; (at = text.find("~~NL")) != std::string::npos;) text.replace(at, 4, "\n");
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t to = text.find('\n', from);
+            if (to == std::string::npos) to = text.size();
+            std::string l = text.substr(from, to - from);
+            from = to + 1;
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            const std::size_t start = l.find_first_not_of(' ');
+            if (start == std::string::npos) continue;
+            const std::size_t end = l.find(' ', start);
+            if (end == std::string::npos || end == l.size() - 1) continue;
+            if (l.substr(start, end - start).find_first_not_of("0123456789") == std::string::npos)
+                lines.push_back(l.substr(start));
+        }
+        return lines;
+    }
+};
+
+TEST_F(UserReports, TheWydFileHoldsExactlyTheDefVariables) {
+    ReportDefinition d = definition(" 10 20");
+    d.sumy = " 50";
+    d.wrnk = "NAZWISKO='A'";
+    write_definition("TEST.wyd", d);
+    std::set<std::string> names;
+    for (const auto& e : rt::read_mem_file(rt::fs::native_path("TEST.wyd"))) names.insert(e.name);
+    const std::set<std::string> want = {"DEF_ZB",   "DEF_ZB1",  "DEF_XXX",  "DEF_P1",     "DEF_P2",
+                                        "DEF_P3",   "DEF_LR",   "DEF_DL",   "DEF_DLUD",   "DEF_ODST",
+                                        "DEF_LISTA", "DEF_SUMY", "DEF_WRNK", "DEF_LST1",   "DEF_TYT1",
+                                        "DEF_TYT2", "DEF_TYT3", "DEF_TXTDEF", "DEF_TXTPAR"};
+    EXPECT_EQ(names, want);
+    const auto back = read_definition("TEST.wyd");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->older);
+    EXPECT_EQ(back->def.lista, " 10 20");
+    EXPECT_EQ(back->def.wrnk, "NAZWISKO='A'");
+    EXPECT_EQ(back->def.txtpar, "PAPIER WĄSKI, DRUK 10 CPI (PICA), Z NUMERACJĄ ("_cp);
+    EXPECT_EQ(back->def.txtdef, " - PRACOWNICY ");
+}
+
+TEST_F(UserReports, AnOlderDefinitionIsConvertedBothWaysAndSaved) {
+    std::vector<rt::MemEntry> old = {{"DEF_ZB", Value("GL")},
+                                     {"DEF_ZB1", Value("AB")},
+                                     {"DEF_P1", Value("S")},
+                                     {"DEF_P2", Value("2")},
+                                     {"DEF_P3", Value("L")},
+                                     {"DEF_LISTA", Value(" 40 35140286230281")},
+                                     {"DEF_WRNK", Value("")},
+                                     {"DEF_TYT1", Value("STARY")}};
+    rt::write_mem_file(rt::fs::native_path("STARY.wyd"), old);
+    auto s = read_definition("STARY.wyd");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->older);
+    const auto messages = POPRAWDEF1(*s);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "WYDRUKI ZE STAREJ WERSJI KADR!;Kolumna \"PRZEDS.WYRÓŻN.\" została usunięta z wydruku"_cp);
+    EXPECT_EQ(s->def.lista, " 35 40135227310");
+    EXPECT_EQ(s->def.zb, "PR");
+    EXPECT_EQ(s->def.zb1, "ABSENC");
+    EXPECT_TRUE(s->def.p3);
+    EXPECT_EQ(s->def.p2, 2);
+    EXPECT_EQ(s->def.txtdef, " - PRACOWNICY z danymi o ABSENCJI");
+    EXPECT_EQ(map_older_code("282"), "315");
+    EXPECT_EQ(map_older_code("283"), "340");
+    EXPECT_EQ(map_older_code(" 10"), " 10");
+
+    // Run, the conversion is saved: read again, it is no longer an older file.
+    catalogue();
+    people();
+    EXPECT_NE(run("STARY"), "<refused>");
+    auto again = read_definition("STARY.wyd");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->older);
+    EXPECT_EQ(again->def.zb1, "ABSENC");
+}
+
+// ---------------------------------------------------------------- the run
+
+TEST_F(UserReports, TheWorkingTableUnitesTheOpenTablesFirstNameWinning) {
+    const auto fields = working_structure();
+    std::set<std::string> seen;
+    for (const auto& f : fields) EXPECT_TRUE(seen.insert(f.name).second) << f.name;
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.front().name, "NREWID");
+    EXPECT_EQ(fields[1].name, "ZWOLN");  // the employee table's order first
+    for (const char* f : {"D_WYNZAS", "GINV", "DATAP", "TYP_ABSEN", "DURLOD"}) EXPECT_TRUE(seen.count(f)) << f;
+    // TYPUMOWY of the employee table (first) wins over the history's
+    const auto& pr = area("PRACOW");
+    const int i = pr.field_index("TYPUMOWY");
+    ASSERT_GE(i, 0);
+    for (const auto& f : fields) {
+        if (f.name == "TYPUMOWY") {
+            EXPECT_EQ(f.len, pr.field(i).len);
+        }
+    }
+}
+
+TEST_F(UserReports, EmployedOnlyWithCodesSumsAndTheDateFormatGivenBack) {
+    catalogue();
+    people();
+    ReportDefinition d = definition(" 10 20 30 40");
+    write_definition("LISTA.wyd", d);
+    const std::string format = rt::settings().date_format;
+    const Value width = hr::PRNCONFGET(hr::prn::kWidth);
+    RunOptions o;
+    o.sort_code = "30";  // by the date of hiring
+    const std::string out = run("LISTA", o);
+    const auto lines = numbered(out);
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_NE(lines[0].find("ADAMSKA"), std::string::npos);  // 2019
+    EXPECT_NE(lines[1].find("NOWAK"), std::string::npos);    // 2020
+    EXPECT_NE(lines[2].find("BORUCKI"), std::string::npos);  // 2021
+    EXPECT_EQ(out.find("ZWOLNIONY"), std::string::npos);
+    EXPECT_NE(lines[0].find("2019-05-02"), std::string::npos);
+    EXPECT_NE(lines[1].find("KSIEGOWOSC"), std::string::npos);
+    EXPECT_NE(lines[0].find("99- zły kod"_cp), std::string::npos);
+    EXPECT_NE(out.find(" L.P.|Nr ew.|Nazwisko    |Zatrudniony|"), std::string::npos) << out;
+    EXPECT_NE(out.find("-----+------+------------+"), std::string::npos);
+    EXPECT_EQ(rt::settings().date_format, format);
+    EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth), width);
+}
+
+TEST_F(UserReports, AbsencesGiveOneLinePerAbsenceAndTheSumLine) {
+    catalogue();
+    people();
+    add("ABSENC", {{"NREWID", Value("     1")}, {"TYP_ABSEN", Value("UW")}, {"DNI", Value::integer(5)}});
+    add("ABSENC", {{"NREWID", Value("     1")}, {"TYP_ABSEN", Value("CH")}, {"DNI", Value::integer(3)}});
+    add("ABSENC", {{"NREWID", Value("     3")}, {"TYP_ABSEN", Value("UW")}, {"DNI", Value::integer(7)}});
+    add("ABSENC", {{"NREWID", Value("     4")}, {"TYP_ABSEN", Value("UW")}, {"DNI", Value::integer(2)}});
+    ReportDefinition d = definition(" 10 20 60 70", "ABSENC");
+    d.sumy = " 70";
+    d.wrnk = "TYP_ABSEN='UW'";
+    write_definition("ABS.wyd", d);
+    const std::string out = run("ABS");
+    const auto lines = numbered(out);
+    ASSERT_EQ(lines.size(), 2u) << out;  // the dismissed employee's absence is left out
+    EXPECT_NE(lines[0].find("NOWAK"), std::string::npos);
+    EXPECT_NE(lines[1].find("BORUCKI"), std::string::npos);
+    const std::size_t sum = out.find("RAZEM");
+    ASSERT_NE(sum, std::string::npos) << out;
+    EXPECT_NE(out.substr(sum, 60).find("   7"), std::string::npos) << out.substr(sum, 60);
+}
+
+TEST_F(UserReports, TheHistoryGivesOneLinePerRowWithItsOwnValues) {
+    catalogue();
+    people();
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 3, 1))}, {"ETAT", Value::number(0.5, 3)}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2022, 1, 1))}, {"ETAT", Value::number(1, 3)}});
+    add("POPS", {{"NREWID", Value("     2")}, {"D_WYNZAS", Value(D(2019, 5, 2))}, {"ETAT", Value::number(0.75, 3)}});
+    ReportDefinition d = definition(" 10 80 50", "POPS");
+    write_definition("HIST.wyd", d);
+    RunOptions o;
+    o.sort_code = " 80";
+    const auto lines = numbered(run("HIST", o));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("2019-05-02"), std::string::npos);
+    EXPECT_NE(lines[0].find("0.750"), std::string::npos);
+    EXPECT_NE(lines[1].find("0.500"), std::string::npos);
+    EXPECT_NE(lines[2].find("1.000"), std::string::npos);
+}
+
+TEST_F(UserReports, ARunTimeConditionAndAFormulaColumn) {
+    catalogue();
+    people();
+    write_definition("F.wyd", definition(" 10 90"));
+    RunOptions o;
+    o.runtime_condition = "DTOS(D_DEZA)>'20200101'";
+    const auto lines = numbered(run("F", o));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("NOWAK   "), std::string::npos);
+    EXPECT_NE(lines[1].find("BORUCKI "), std::string::npos);
+}
+
+TEST_F(UserReports, AConditionCallingAFileWriterIsRefusedAndNothingIsWritten) {
+    catalogue();
+    people();
+    ReportDefinition d = definition(" 10 20");
+    d.wrnk = "ZAPKADRYUP({}) .or. .T.";
+    write_definition("ZLY.wyd", d);
+    auto files = [&] {
+        std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> m;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(rt::fs::native_path("C:\\")))
+            if (e.is_regular_file()) m[e.path().string()] = {e.file_size(), e.last_write_time()};
+        return m;
+    };
+    const auto before = files();
+    EXPECT_EQ(run("ZLY"), "<refused>");
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(rt::fs::file_exists("ZLY.dbf"));
+    EXPECT_TRUE(alerted("niedozwolone"_cp));
+    // A condition that is not logical stops the run too.
+    d.wrnk = "NAZWISKO";
+    write_definition("NIELOG.wyd", d);
+    EXPECT_EQ(run("NIELOG"), "<refused>");
+    EXPECT_TRUE(alerted("Wydruki ze starej wersji KADR niemożliwe do wykonania !"_cp));
+}
+
+TEST_F(UserReports, ANameOfASystemTableIsNeverRunNorReplaced) {
+    catalogue();
+    people();
+    write_definition("PERSONEL.wyd", definition(" 10"));
+    const auto size = std::filesystem::file_size(area("PRACOW").table().path());
+    EXPECT_EQ(run("PERSONEL"), "<refused>");
+    EXPECT_TRUE(alerted("Ta nazwa jest zajęta przez zbiór systemu"_cp));
+    EXPECT_EQ(std::filesystem::file_size(area("PRACOW").table().path()), size);
+}
+
+TEST_F(UserReports, TheWorkingFilesGoWhenAskedAndStayOtherwise) {
+    catalogue();
+    people();
+    write_definition("ROB.wyd", definition(" 10"));
+    RunOptions keep;
+    keep.keep_working_table = true;
+    run("ROB", keep);
+    EXPECT_TRUE(rt::fs::file_exists("ROB.dbf"));
+    EXPECT_TRUE(rt::fs::file_exists("ROB.ntx"));
+    auto up = hr::INICKADUP();
+    up[26] = Value(true);  // item 27: erase the working files
+    ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    run("ROB");
+    EXPECT_FALSE(rt::fs::file_exists("ROB.dbf"));
+    EXPECT_FALSE(rt::fs::file_exists("ROB.ntx"));
+    EXPECT_FALSE(ws().area(kWorkArea).used());
+}
+
+TEST_F(UserReports, ConditionPiecesWorkOnTheWorkingTable) {
+    catalogue();
+    people();
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"NAZWISKO='NOWAK'", 1},
+        {"DTOS(D_DEZA)>='20200101' .and. DTOS(D_DEZA)<'20210101'", 1},
+        {"DZIAL='01' .or. DZIAL='99'", 2},
+        {"SUBSTR(PODAJSTAZ(D_DEZA,D_ZW),1,2)>=' 4'", 2},  // today is 2024-06-14
+    };
+    for (const auto& [cond, n] : cases) {
+        ReportDefinition d = definition(" 10 20");
+        d.wrnk = cond;
+        write_definition("C.wyd", d);
+        EXPECT_EQ(numbered(run("C")).size(), static_cast<std::size_t>(n)) << cond;
+    }
+}
+
+}  // namespace

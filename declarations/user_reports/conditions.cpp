@@ -26,7 +26,8 @@ std::optional<std::string> dtos_of(std::string_view v) {
     if (t.empty() || digits(t).empty()) return std::string();
     std::string d = digits(t);
     if (d.size() != 8) return std::nullopt;
-    if (t.size() == 10 && (t[2] == '.' || t[2] == '-' || t[2] == '/')) d = d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
+    if (t.size() == 10 && (t[2] == '.' || t[2] == '-' || t[2] == '/'))
+        d = d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
     const int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(4, 2)), dd = std::stoi(d.substr(6, 2));
     if (!rt::is_valid_ymd(y, m, dd)) return std::nullopt;
     return d;
@@ -121,7 +122,9 @@ std::optional<ConditionPiece> condition_piece(const CatalogueEntry& e, std::stri
         // an empty dismissal date counts to today
         const std::string staz = "PODAJSTAZ(" + start + ",D_ZW)";
         const auto part = [&](int pos) { return "SUBSTR(" + staz + "," + std::to_string(pos) + ",2)"; };
-        const auto two = [&](int from) { return rt::fmt::padl(std::to_string(std::stoi(v.substr(static_cast<std::size_t>(from), 2))), 2); };
+        const auto two = [&](int from) {
+            return rt::fmt::padl(std::to_string(std::stoi(v.substr(static_cast<std::size_t>(from), 2))), 2);
+        };
         p.expr = part(1) + "+" + part(10) + "+" + part(20) + o + "'" + two(0) + two(2) + two(4) + "'";
         shown = std::to_string(std::stoi(v.substr(0, 2))) + " lat, " + std::to_string(std::stoi(v.substr(2, 2))) +
                 " mies., " + std::to_string(std::stoi(v.substr(4, 2))) + " dni";

@@ -32,9 +32,8 @@ int employees_set(std::string_view employees) {
 }
 
 int extra_set(std::string_view extra) {
-    static const std::map<std::string, int, std::less<>> sets = {{"ABSENC", 5}, {"RODZINA", 3}, {"POPZ", 4},
-                                                                 {"URLOP", 10}, {"POPS", 6},    {"POPI", 8},
-                                                                 {"KZP", 9}};
+    static const std::map<std::string, int, std::less<>> sets = {
+        {"ABSENC", 5}, {"RODZINA", 3}, {"POPZ", 4}, {"URLOP", 10}, {"POPS", 6}, {"POPI", 8}, {"KZP", 9}};
     if (extra.starts_with("EWIDEF")) return 11;
     auto it = sets.find(extra);
     return it == sets.end() ? 0 : it->second;
@@ -138,7 +137,7 @@ bool reserved_name(std::string_view name) {
         f = f.substr(0, f.find('.'));
         return rt::upper(f) == want || rt::upper(f) + "I" == want;
     };
-    static const char* const scratch[] = {"KD_ST1", "KD_ST2", "KD_ST3", "KD_ST4", "KD_ST5",
+    static const char* const scratch[] = {"KD_ST1", "KD_ST2",  "KD_ST3",  "KD_ST4", "KD_ST5",
                                           "ROBDD",  "ROBDRUK", "KD_DEFI", "TMPPRAC"};
     for (const char* s : scratch)
         if (want == s) return true;

@@ -138,7 +138,8 @@ bool condition_is_logical(const std::string& text) {
     }
     // A scratch table of the working table's structure, made exclusively under a name of its own.
     std::vector<int> opened;
-    for (const auto& [id, alias] : std::vector<std::pair<int, const char*>>{{150, "PRACOW"}, {157, "POPS"}, {52, "POPI"}}) {
+    for (const auto& [id, alias] :
+         std::vector<std::pair<int, const char*>>{{150, "PRACOW"}, {157, "POPS"}, {52, "POPI"}}) {
         if (ws.area_of(alias) == 0 && KELPOPEN(id)) opened.push_back(id);
     }
     const std::vector<rt::dbf::FieldDef> fields = working_structure();
@@ -233,8 +234,7 @@ void DRULL1(const std::string& readable) {
 
 }  // namespace
 
-std::optional<Condition> OGRANICZ(const ReportDefinition& d, const std::vector<CatalogueEntry>& catalogue,
-                                  bool fixed) {
+std::optional<Condition> OGRANICZ(const ReportDefinition& d, const std::vector<CatalogueEntry>& catalogue, bool fixed) {
     rt::Console& c = rt::console();
     std::vector<CatalogueEntry> fields;
     for (const CatalogueEntry& e : offered_entries(catalogue, d.zb, d.zb1))
@@ -289,8 +289,8 @@ std::optional<Condition> OGRANICZ(const ReportDefinition& d, const std::vector<C
         for (bool again = true; again;) {
             again = false;
             DRULL1(b.readable());
-            const int m = alert_list(c, "", {"LUB warunek", "I warunek", "Nawiasy", "Koniec definiowania",
-                                             "Rezygnacja z warunków"_cp});
+            const int m = alert_list(
+                c, "", {"LUB warunek", "I warunek", "Nawiasy", "Koniec definiowania", "Rezygnacja z warunków"_cp});
             if (m == 1 || m == 2) {
                 or_join = m == 1;
             } else if (m == 3) {
@@ -328,10 +328,8 @@ std::optional<std::string> ask_runtime_condition(const ReportDefinition& d,
 namespace {
 
 const std::vector<std::pair<std::string, std::string>>& employee_choices() {
-    static const std::vector<std::pair<std::string, std::string>> v = {{"Aktualnie pracujący"_cp, "PR"},
-                                                                       {"Zwolnieni", "ZW"},
-                                                                       {"Zleceniobiorcy", "ZL"},
-                                                                       {"Wszyscy", "AL"}};
+    static const std::vector<std::pair<std::string, std::string>> v = {
+        {"Aktualnie pracujący"_cp, "PR"}, {"Zwolnieni", "ZW"}, {"Zleceniobiorcy", "ZL"}, {"Wszyscy", "AL"}};
     return v;
 }
 
@@ -390,7 +388,8 @@ bool definition_form(const std::string& mode, std::string& name, ReportDefinitio
     g_paper->valid_check = reset_titles;
     f.push_back(g_paper);
     DropList dens;
-    for (int i = 1; i <= 5; ++i) DDARADD(dens, std::to_string(std::array{10, 12, 15, 17, 20}[i - 1]) + " CPI", Value::integer(i));
+    for (int i = 1; i <= 5; ++i)
+        DDARADD(dens, std::to_string(std::array{10, 12, 15, 17, 20}[i - 1]) + " CPI", Value::integer(i));
     BGetRef g_dens = dropdown_button(dens, rt::GetSetBlock::of(p2), 5, 20);
     g_dens->ext.prompt = "Gęstość druku: "_cp;
     g_dens->when_check = fixed_when;

@@ -44,7 +44,7 @@ struct Source {
     int id;
     const char* alias;
 };
-constexpr Source kSources[] = {{150, "PRACOW"}, {52, "POPI"},     {157, "POPS"}, {158, "POPZ"}, {179, "URLOP"},
+constexpr Source kSources[] = {{150, "PRACOW"},  {52, "POPI"},    {157, "POPS"}, {158, "POPZ"},  {179, "URLOP"},
                                {156, "RODZINA"}, {155, "ABSENC"}, {226, "KZP"},  {237, "EWIDEF"}};
 
 const Source* extra_source(std::string_view extra) {
@@ -57,9 +57,8 @@ const Source* extra_source(std::string_view extra) {
 // The code type of a coded field (the code dictionary's TYPKO).
 int code_type(std::string_view field) {
     static const std::map<std::string, int, std::less<>> types = {
-        {"STANCYW", 2},  {"WYKSZT", 3},   {"TYPPRACY", 5},  {"TYPUMOWY", 6},  {"KODZWOLN", 8},
-        {"PRZYCZYNA", 8}, {"TYP_ABSEN", 9}, {"POKREW", 10}, {"STANO", 11},   {"DZIAL", 12},
-        {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
+        {"STANCYW", 2},   {"WYKSZT", 3},  {"TYPPRACY", 5}, {"TYPUMOWY", 6}, {"KODZWOLN", 8},  {"PRZYCZYNA", 8},
+        {"TYP_ABSEN", 9}, {"POKREW", 10}, {"STANO", 11},   {"DZIAL", 12},   {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
     auto it = types.find(field);
     return it == types.end() ? 0 : it->second;
 }
@@ -475,10 +474,10 @@ std::string ReportLayout::LINIASUMY() const {
             std::string picture = c.sum_picture;
             if (c.decimals > 0 && picture.find('.') == std::string::npos && !c.sum_expr && c.entry.type == "N")
                 picture = "@E " + nines(c.width, c.decimals);
-            s = rt::fmt::padl(
-                prints::pictured(Value::number(c.sum, c.width, c.decimals), picture), c.width);
+            s = rt::fmt::padl(prints::pictured(Value::number(c.sum, c.width, c.decimals), picture), c.width);
         }
-        line += s.substr(s.size() > static_cast<std::size_t>(c.width) ? s.size() - static_cast<std::size_t>(c.width) : 0);
+        line +=
+            s.substr(s.size() > static_cast<std::size_t>(c.width) ? s.size() - static_cast<std::size_t>(c.width) : 0);
         if (i + 1 < cols_.size()) line += " ";
     }
     if (rt::fmt::alltrim(line.substr(0, 5)).empty()) line.replace(0, 5, "RAZEM");
@@ -612,8 +611,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         bool logical = false;
         if (runtime) try {
                 logical = runtime->eval().is_logical();
-            } catch (const rt::Error&) {
-            }
+            } catch (const rt::Error&) {}
         if (!logical) {
             show_alert(why.empty() ? "Błędny warunek"_cp : "Warunek wydruku: niedozwolone "_cp + why);
             erase.on = !o.keep_working_table;

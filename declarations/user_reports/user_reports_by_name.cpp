@@ -66,9 +66,8 @@ void register_user_report_functions(rt::FunctionRegistry& r) {
         if (!why.empty()) show_alert(why);
         return Value(why.empty());
     });
-    r.add("FINSUM", [](Args a) {
-        return Value::integer(user_reports::FINSUM(text_or_empty(a, 0), text_or_empty(a, 1)));
-    });
+    r.add("FINSUM",
+          [](Args a) { return Value::integer(user_reports::FINSUM(text_or_empty(a, 0), text_or_empty(a, 1))); });
 }
 
 }  // namespace hr

@@ -23,10 +23,10 @@ using namespace hr::user_reports;
 // ---------------------------------------------------------------- pure pieces
 
 TEST(UserReportWords, KoncowkaAgreesWithTheNumber) {
-    const std::vector<std::pair<long, std::string>> cases = {
-        {1, "1 znak"},    {2, "2 znaki"},    {4, "4 znaki"},     {5, "5 znaków"},    {11, "11 znaków"},
-        {12, "12 znaków"}, {14, "14 znaków"}, {21, "21 znaków"}, {22, "22 znaki"}, {112, "112 znaków"},
-        {122, "122 znaki"}};
+    const std::vector<std::pair<long, std::string>> cases = {{1, "1 znak"},       {2, "2 znaki"},    {4, "4 znaki"},
+                                                             {5, "5 znaków"},     {11, "11 znaków"}, {12, "12 znaków"},
+                                                             {14, "14 znaków"},   {21, "21 znaków"}, {22, "22 znaki"},
+                                                             {112, "112 znaków"}, {122, "122 znaki"}};
     for (const auto& [n, want] : cases) EXPECT_EQ(KONCOWKA("znak", "", "i", "ów"_cp, n), rt::utf8_to_cp852(want)) << n;
     EXPECT_EQ(KONCOWKA("*znak", "", "i", "ów"_cp, 22), "znaki");
     EXPECT_EQ(KONCOWKA(" pracownik", "", "ów"_cp, "ów"_cp, 5), "5 pracowników"_cp);
@@ -36,8 +36,8 @@ TEST(UserReportNames, OnlyLettersDigitsAndUnderscoreAndNoSystemFile) {
     const std::string bad = "Błędna nazwa zbioru, nie może być odstępów ani kropki"_cp;
     const std::string taken = "Ta nazwa jest zajęta przez zbiór systemu"_cp;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"LISTA_1", ""},  {"A B", bad},        {"A.B", bad},       {"..\\X", bad},     {"/tmp/x", bad},
-        {"", bad},        {"ABCDEFGHI", bad},  {"PERSONEL", taken}, {"opisy", taken},   {"UZYTK", taken},
+        {"LISTA_1", ""},   {"A B", bad},       {"A.B", bad},        {"..\\X", bad},    {"/tmp/x", bad},
+        {"", bad},         {"ABCDEFGHI", bad}, {"PERSONEL", taken}, {"opisy", taken},  {"UZYTK", taken},
         {"KD_ST1", taken}, {"ROBDD", taken},   {"ROBDRUK", taken},  {"PRNREK", taken}, {"KD_DEFI", taken}};
     for (const auto& [name, want] : cases) EXPECT_EQ(name_refusal(name), want) << name;
 }
@@ -131,7 +131,8 @@ TEST_F(UserReportConditions, GoldenTextsForEachKindOfField) {
         {"D_DEZA", "D", 8, "=", "", "DTOS(D_DEZA)=''"},
         {"D_WYNZAS", "D", 8, ":", "20240101", "STANWDNIU('D_WYNZAS',STOD('20240101'),TYPUMOWY,D_UM)"},
         {"D_ST", "S", 8, ">=", "020300",
-         "SUBSTR(PODAJSTAZ(D_ST,D_ZW),1,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),10,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),20,2)>=' 2 3 0'"},
+         "SUBSTR(PODAJSTAZ(D_ST,D_ZW),1,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),10,2)+SUBSTR(PODAJSTAZ(D_ST,D_ZW),20,2)>=' 2 3 "
+         "0'"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -195,15 +196,23 @@ protected:
     // A catalogue row: code, field, type, width, headings, the sets it is offered for.
     static void entry(const char* code, const char* field, const char* type, int width, const char* head,
                       const char* sets, const char* formula = "") {
-        cardtest::Row r{{"KOLEJN", Value(code)},  {"OPIS", Value(rt::utf8_to_cp852(head))},
-                        {"POLE", Value(field)},  {"TYP", Value(type)},
+        cardtest::Row r{{"KOLEJN", Value(code)},         {"OPIS", Value(rt::utf8_to_cp852(head))},
+                        {"POLE", Value(field)},          {"TYP", Value(type)},
                         {"DLUG", Value::integer(width)}, {"NAGL1", Value(rt::utf8_to_cp852(head))},
                         {"NAGL2", Value(std::string())}, {"ALGOL", Value(formula)}};
         for (char s : std::string(sets)) {
             const int n = s >= 'a' ? s - 'a' + 10 : s - '0';
-            r.push_back({n == 1 ? "ZBIOR1" : n == 2 ? "ZBIOR2" : n == 3 ? "ZBIOR3" : n == 4 ? "ZBIOR4"
-                        : n == 5 ? "ZBIOR5" : n == 6 ? "ZBIOR6" : n == 7 ? "ZBIOR7" : n == 8 ? "ZBIOR8"
-                        : n == 9 ? "ZBIOR9" : n == 10 ? "ZBIOR10" : "ZBIOR11",
+            r.push_back({n == 1    ? "ZBIOR1"
+                         : n == 2  ? "ZBIOR2"
+                         : n == 3  ? "ZBIOR3"
+                         : n == 4  ? "ZBIOR4"
+                         : n == 5  ? "ZBIOR5"
+                         : n == 6  ? "ZBIOR6"
+                         : n == 7  ? "ZBIOR7"
+                         : n == 8  ? "ZBIOR8"
+                         : n == 9  ? "ZBIOR9"
+                         : n == 10 ? "ZBIOR10"
+                                   : "ZBIOR11",
                          Value("X")});
         }
         add("OPISY", r);
@@ -275,10 +284,10 @@ TEST_F(UserReports, TheWydFileHoldsExactlyTheDefVariables) {
     write_definition("TEST.wyd", d);
     std::set<std::string> names;
     for (const auto& e : rt::read_mem_file(rt::fs::native_path("TEST.wyd"))) names.insert(e.name);
-    const std::set<std::string> want = {"DEF_ZB",   "DEF_ZB1",  "DEF_XXX",  "DEF_P1",     "DEF_P2",
-                                        "DEF_P3",   "DEF_LR",   "DEF_DL",   "DEF_DLUD",   "DEF_ODST",
-                                        "DEF_LISTA", "DEF_SUMY", "DEF_WRNK", "DEF_LST1",   "DEF_TYT1",
-                                        "DEF_TYT2", "DEF_TYT3", "DEF_TXTDEF", "DEF_TXTPAR"};
+    const std::set<std::string> want = {"DEF_ZB",    "DEF_ZB1",  "DEF_XXX",    "DEF_P1",    "DEF_P2",
+                                        "DEF_P3",    "DEF_LR",   "DEF_DL",     "DEF_DLUD",  "DEF_ODST",
+                                        "DEF_LISTA", "DEF_SUMY", "DEF_WRNK",   "DEF_LST1",  "DEF_TYT1",
+                                        "DEF_TYT2",  "DEF_TYT3", "DEF_TXTDEF", "DEF_TXTPAR"};
     EXPECT_EQ(names, want);
     const auto back = read_definition("TEST.wyd");
     ASSERT_TRUE(back);
@@ -290,14 +299,10 @@ TEST_F(UserReports, TheWydFileHoldsExactlyTheDefVariables) {
 }
 
 TEST_F(UserReports, AnOlderDefinitionIsConvertedBothWaysAndSaved) {
-    std::vector<rt::MemEntry> old = {{"DEF_ZB", Value("GL")},
-                                     {"DEF_ZB1", Value("AB")},
-                                     {"DEF_P1", Value("S")},
-                                     {"DEF_P2", Value("2")},
-                                     {"DEF_P3", Value("L")},
-                                     {"DEF_LISTA", Value(" 40 35140286230281")},
-                                     {"DEF_WRNK", Value("")},
-                                     {"DEF_TYT1", Value("STARY")}};
+    std::vector<rt::MemEntry> old = {{"DEF_ZB", Value("GL")}, {"DEF_ZB1", Value("AB")},
+                                     {"DEF_P1", Value("S")},  {"DEF_P2", Value("2")},
+                                     {"DEF_P3", Value("L")},  {"DEF_LISTA", Value(" 40 35140286230281")},
+                                     {"DEF_WRNK", Value("")}, {"DEF_TYT1", Value("STARY")}};
     rt::write_mem_file(rt::fs::native_path("STARY.wyd"), old);
     auto s = read_definition("STARY.wyd");
     ASSERT_TRUE(s);
@@ -489,6 +494,107 @@ TEST_F(UserReports, ConditionPiecesWorkOnTheWorkingTable) {
         write_definition("C.wyd", d);
         EXPECT_EQ(numbered(run("C")).size(), static_cast<std::size_t>(n)) << cond;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- xbtool wykonaj
+
+class UserReportTool : public UserReports {
+protected:
+    void SetUp() override {
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        UserReports::SetUp();
+        catalogue();
+        people();
+        write_definition("LISTA.wyd", definition(" 10 20 30"));
+        ws().commit_all();
+    }
+    std::string folder() const { return rt::fs::native_path("C:\\WORK").string(); }
+    std::string root() const { return tmp_.path().string(); }
+    std::string line(const std::string& args) const {
+        return "cd '" + folder() + "' && DOVUR_ROOT='" + root() +
+               "' ASAN_OPTIONS=detect_leaks=0 " HR_BIN_DIR "/xbtool wykonaj " + args + " 2>&1";
+    }
+    testsupport::CommandResult tool(const std::string& args) const { return testsupport::run_command(line(args)); }
+    // The files of the working folder.
+    std::set<std::string> files() const {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder())) out.insert(e.path().filename().string());
+        return out;
+    }
+};
+
+TEST_F(UserReportTool, SortedIntoAFileOrLeftForInspection) {
+    auto up = hr::INICKADUP();
+    up[26] = Value(false);  // item 27: keep the working files
+    ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    auto r = tool("--sort 30 --print WYN.PRN LISTA");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto lines = numbered(testsupport::read_bytes(rt::fs::native_path("WYN.PRN")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("ADAMSKA"), std::string::npos);
+    EXPECT_NE(lines[2].find("BORUCKI"), std::string::npos);
+    EXPECT_TRUE(rt::fs::file_exists("LISTA.dbf"));
+
+    up[26] = Value(true);
+    ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    std::filesystem::remove(rt::fs::native_path("LISTA.dbf"));
+    r = tool("LISTA.wyd");  // without a print the working table stays whatever item 27 says
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(rt::fs::file_exists("LISTA.dbf"));
+    EXPECT_TRUE(rt::fs::file_exists("LISTA.ntx"));
+}
+
+TEST_F(UserReportTool, RefusalsAndBadArguments) {
+    ReportDefinition d = definition(" 10");
+    d.wrnk = "ZAPKADRYUP({}) .or. .T.";
+    write_definition("ZLY.wyd", d);
+    auto r = tool("--print Z.PRN ZLY");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("niedozwolone ZAPKADRYUP"), std::string::npos) << r.out;
+    EXPECT_FALSE(rt::fs::file_exists("Z.PRN"));
+    r = tool("PERSONEL");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Ta nazwa jest zajęta przez zbiór systemu"), std::string::npos) << r.out;
+    r = tool("--sort 999 LISTA");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(tool("").status, 2);
+    EXPECT_EQ(tool("--sort").status, 2);
+    EXPECT_EQ(tool("--sort 1234 LISTA").status, 2);
+    EXPECT_EQ(tool("LISTA OTHER").status, 2);
+    EXPECT_EQ(tool("--bad LISTA").status, 2);
+}
+
+TEST_F(UserReportTool, AWorkingTableAnotherHoldsIsNeverReplaced) {
+    ASSERT_EQ(tool("LISTA").status, 0);
+    const auto before = testsupport::read_bytes(rt::fs::native_path("LISTA.dbf"));
+    ws().use(400, "LISTA.dbf", "HELD", {rt::dbf::OpenMode::Shared, false});
+    auto r = tool("--print W.PRN LISTA");
+    ws().close(400);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Nie udało się utworzyć zbioru tymczasowego\nSpróbuj jeszcze raz"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(testsupport::read_bytes(rt::fs::native_path("LISTA.dbf")), before);
+}
+
+TEST_F(UserReportTool, TwoRunsAtOnceLeaveNoScratchFilesBehind) {
+    write_definition("DRUGI.wyd", definition(" 20 10"));
+    auto up = hr::INICKADUP();
+    up[26] = Value(true);
+    ASSERT_TRUE(hr::ZAPKADRYUP(up));
+    const std::set<std::string> before = files();
+    const auto r = testsupport::run_command("(" + line("--print A.PRN LISTA") + " > a.out; echo $? >> a.out) & (" +
+                                            line("--print B.PRN DRUGI") + " > b.out; echo $? >> b.out) & wait; cat '" +
+                                            folder() + "/a.out' '" + folder() + "/b.out'");
+    EXPECT_EQ(r.out.find("1\n"), std::string::npos) << r.out;
+    std::set<std::string> after = files();
+    for (const char* f : {"A.PRN", "B.PRN", "a.out", "b.out"}) after.erase(f);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(numbered(testsupport::read_bytes(rt::fs::native_path("A.PRN"))).size(), 3u);
+    EXPECT_EQ(numbered(testsupport::read_bytes(rt::fs::native_path("B.PRN"))).size(), 3u);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ std::string operator_label(std::string_view op) {
     if (op == ">") return "  >   (większe od)"_cp;
     if (op == "<") return "  <   (mniejsze od)";
     if (op == ">=") return " >=   (większe lub równe)"_cp;
-    if (op == "<=") return " <=   (mniejsze lub równe)";
+    if (op == "<=") return " <=   (mniejsze lub równe)"_cp;
     if (op == "<>") return " <>   (różne od)"_cp;
     return "  :   (dane z dnia)";
 }

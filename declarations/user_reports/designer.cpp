@@ -254,7 +254,7 @@ std::optional<Condition> OGRANICZ(const ReportDefinition& d, const std::vector<C
     int last = 1;
     for (;;) {
         AlertArgs a;
-        a.message = "Proszę podać warunki ograniczające wydruk"_cp + std::string(fixed ? " na stałe" : "") + ": ";
+        a.message = "Proszę podać warunki ograniczające wydruk"_cp + std::string(fixed ? " na stałe"_cp : "") + ": ";
         a.options.emplace();
         for (const std::string& l : labels) a.options->push_back({l, {}});
         a.footer = "(Esc kończy wybór ograniczeń)"_cp;
@@ -355,13 +355,13 @@ bool definition_form(const std::string& mode, std::string& name, ReportDefinitio
     auto fixed_when = [change](BGet&, bool) { return !change; };
     DropList emp;
     for (const auto& [l, v] : employee_choices()) DDARADD(emp, l, Value(v));
-    BGetRef g_emp = dropdown_button(emp, rt::GetSetBlock::of(zb), 2, 15);
+    BGetRef g_emp = dropdown_button(emp, rt::GetSetBlock::of(zb), 2, 0);
     g_emp->ext.prompt = "Pracownicy: ";
     g_emp->when_check = fixed_when;
     f.push_back(g_emp);
     DropList extra;
     for (const auto& [l, v] : AUZUPTAB("PR")) DDARADD(extra, l, Value(v));
-    BGetRef g_extra = dropdown_button(extra, rt::GetSetBlock::of(zb1), 3, 15);
+    BGetRef g_extra = dropdown_button(extra, rt::GetSetBlock::of(zb1), 3, 0);
     g_extra->ext.prompt = "Uzupełnienie o: "_cp;
     g_extra->when_check = fixed_when;
     g_extra->valid_check = [&zb, &zb1](BGet&, bool) {
@@ -382,7 +382,7 @@ bool definition_form(const std::string& mode, std::string& name, ReportDefinitio
     DDARADD(paper, "Szerokim", Value("S"));
     DDARADD(paper, "Wąskim"_cp, Value("W"));
     DDARADD(paper, " ", Value(" "));
-    BGetRef g_paper = dropdown_button(paper, rt::GetSetBlock::of(p1), 4, 20);
+    BGetRef g_paper = dropdown_button(paper, rt::GetSetBlock::of(p1), 4, 0);
     g_paper->ext.prompt = "Wydruk na papierze: ";
     g_paper->when_check = fixed_when;
     g_paper->valid_check = reset_titles;
@@ -390,7 +390,7 @@ bool definition_form(const std::string& mode, std::string& name, ReportDefinitio
     DropList dens;
     for (int i = 1; i <= 5; ++i)
         DDARADD(dens, std::to_string(std::array{10, 12, 15, 17, 20}[i - 1]) + " CPI", Value::integer(i));
-    BGetRef g_dens = dropdown_button(dens, rt::GetSetBlock::of(p2), 5, 20);
+    BGetRef g_dens = dropdown_button(dens, rt::GetSetBlock::of(p2), 5, 0);
     g_dens->ext.prompt = "Gęstość druku: "_cp;
     g_dens->when_check = fixed_when;
     g_dens->valid_check = reset_titles;
@@ -501,7 +501,7 @@ bool WYD_DEF(const std::string& mode, const std::string& name_in) {
         a.options.emplace();
         for (const CatalogueEntry& e : entries) a.options->push_back({column_label(e, choice.position(e.code)), {}});
         a.start = last;
-        a.row = 6;
+        a.trim = false;
         const int n = MYALERT(c, a);
         if (n < 1 || n > static_cast<int>(entries.size())) break;
         last = n;

@@ -16,6 +16,7 @@
 #include "printing/lists/report_object.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
+#include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -24,6 +25,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/dialogs/messages.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr::user_reports {
@@ -398,7 +400,9 @@ std::vector<std::string> ReportLayout::NAGLWYDR() const {
     if (def_.p3) add(" L.P.", "", 5, cols_.empty());
     for (std::size_t i = 0; i < cols_.size(); ++i)
         add(cols_[i].entry.head1, cols_[i].entry.head2, cols_[i].width, i + 1 == cols_.size());
-    return {std::string(rule.size(), '-'), h1, h2, rule};
+    // The top rule spans the paper's line, so the report's title box has the width the titles were given for.
+    const std::size_t top = std::max(rule.size(), static_cast<std::size_t>(std::max(def_.lr, 0)));
+    return {std::string(top, '-'), h1, h2, rule};
 }
 
 std::string ReportLayout::cell(Column& c) {
@@ -626,6 +630,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     if (hist && !history_extra) complete_history_rows(pr, *hist, status);
 
     // Copying.
+    if (o.interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
     rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
     const FieldMap from_scanned = map_fields(scanned, rd);
     const FieldMap from_employee = map_fields(pr, rd, extra ? "OINV" : "");

@@ -122,7 +122,12 @@ int WYSDRUK(const std::string& name, const ReportDefinition& d, const std::vecto
         if (r >= c.maxrow() - 4) break;
         c.write_at(r++, 1, l);
     }
-    const int choice = alert(c, {}, {"Kasowanie", "Zmiana", "Wyjście"_cp}, 2);
+    AlertArgs a;
+    a.options.emplace();
+    for (const char* o : {"Kasowanie", "Zmiana", "Wyjście"}) a.options->push_back({rt::utf8_to_cp852(o), {}});
+    a.deflt = 2;
+    a.row = std::min(r + 1, c.maxrow() - 5);
+    const int choice = MYALERT(c, a);
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     return choice == 0 ? 3 : choice;
 }
@@ -172,6 +177,8 @@ const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const 
     a.options.emplace();
     for (const std::string& l : rows) a.options->push_back({l, {}});
     a.footer = "\x18\x19, PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja"_cp;
+    a.start = 1;
+    a.trim = false;
     const int n = MYALERT(rt::console(), a);
     if (n < 1 || n > static_cast<int>(offered.size())) return nullptr;
     return &offered[static_cast<std::size_t>(n - 1)];

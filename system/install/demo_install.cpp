@@ -197,6 +197,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
 
     if (!bare) {
         seed_code_lists();
+        seed_field_catalogue();
         seed_calendar(year);
         seed_help();
     }

@@ -32,6 +32,9 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
 
 // The parts of make_installation, each on tables already created.
 void seed_code_lists();
+// The field catalogue of user-defined reports (OPISY): the usual employee fields and those of each kind of extra
+// data.
+void seed_field_catalogue();
 void seed_calendar(int year);
 void seed_help();
 

@@ -21,6 +21,7 @@ constexpr int kCodes = 164;
 constexpr int kTaxOffices = 167;
 constexpr int kCountries = 225;
 constexpr int kHelp = 1;
+constexpr int kFieldCatalogue = 166;
 
 std::string cp(const char* utf8) { return rt::utf8_to_cp852(utf8); }
 
@@ -286,6 +287,86 @@ void seed_code_lists() {
         for (const Country& c : kCountryList)
             countries.append(
                 {{"KODKRAJU", Value(std::string(c.code))}, {"OPIS", Value(cp(c.name))}, {"UE", Value(c.eu)}});
+    }
+}
+
+void seed_field_catalogue() {
+    struct Row {
+        const char* code;
+        const char* description;  // UTF-8
+        const char* field;
+        const char* type;
+        int width;
+        const char* head1;
+        const char* head2;
+        const char* table;
+        const char* sets;  // the offered ZBIOR numbers: "1".."9", "a" 10, "b" 11
+        const char* formula;
+    };
+    // Employee fields for the employed (1), dismissed (2) and contractors (7); the history row valid today (6 as
+    // extra data); the fields of each kind of extra data.
+    static const Row rows[] = {
+        {" 10", "Numer ewidencyjny", "NREWID", "C", 6, "Nr", "ewid.", "", "127", ""},
+        {" 20", "Nazwisko", "NAZWISKO", "C", 20, "Nazwisko", "", "", "127", ""},
+        {" 25", "Imię", "IMIE", "C", 15, "Imię", "", "", "127", ""},
+        {" 30", "PESEL", "PESEL", "C", 11, "PESEL", "", "", "127", ""},
+        {" 35", "Data urodzenia", "D_UR", "D", 10, "Data", "urodzenia", "", "127", ""},
+        {" 40", "Płeć", "PLEC", "C", 1, "P", "", "", "127", ""},
+        {" 45", "Miejscowość", "MIASTO", "C", 20, "Miejscowość", "", "", "127", ""},
+        {" 50", "Ulica", "ULICA", "C", 25, "Ulica", "", "", "127", ""},
+        {" 60", "Dział", "DZIAL", "K", 20, "Dział", "", "", "127", ""},
+        {" 65", "Wykształcenie", "WYKSZT", "K", 20, "Wykształcenie", "", "", "127", ""},
+        {" 70", "Rodzaj pracy", "TYPPRACY", "K", 20, "Rodzaj pracy", "", "", "127", ""},
+        {" 75", "Rodzaj umowy", "TYPUMOWY", "K", 20, "Rodzaj umowy", "", "", "127", ""},
+        {" 80", "Data zatrudnienia", "D_DEZA", "D", 10, "Data", "zatrudnienia", "", "127", ""},
+        {" 85", "Data zwolnienia", "D_ZW", "D", 10, "Data", "zwolnienia", "", "2", ""},
+        {" 90", "Staż pracy", "D_ST", "S", 26, "Staż pracy", "", "", "12", "PODAJSTAZ(D_ST,D_ZW)"},
+        {" 95", "Stopień niepełnosprawności", "INWALIDA", "B", 3, "St.", "niep.", "", "12", "WYSWINW(INWALIDA)"},
+        {"100", "Urlop należny (dni)", "URLNAL", "A", 4, "Urlop", "należny", "", "1", "LWDLICZUNAL()"},
+        {"105", "Urlop bieżący (godz.)", "URLOP", "B", 8, "Urlop", "bieżący", "", "1", "WDLICZURLBIEZ()"},
+        {"110", "Urlop zaległy (godz.)", "POZOSTAJE", "B", 8, "Urlop", "zaległy", "", "1", "WDLICZURLZAL()"},
+        {"120", "Stanowisko", "STANO", "K", 20, "Stanowisko", "", "HIST.DEZA.", "1276", ""},
+        {"125", "Wymiar etatu", "ETAT", "A", 5, "Etat", "", "HIST.DEZA.", "1276", "TRANSFORM(ETAT,'9.999')"},
+        {"130", "Wynagrodzenie zasadnicze", "WYNZAS", "N", 12, "Wynagrodzenie", "zasadnicze", "HIST.DEZA.", "126", ""},
+        {"135", "Obowiązuje od", "D_WYNZAS", "D", 10, "Obowiązuje", "od", "HIST.DEZA.", "6", ""},
+        {"200", "Rodzaj absencji", "TYP_ABSEN", "K", 20, "Rodzaj", "absencji", "ABSENCJE", "5", ""},
+        {"205", "Absencja od", "DATA1", "D", 10, "Absencja", "od", "ABSENCJE", "5", ""},
+        {"210", "Absencja do", "DATA2", "D", 10, "Absencja", "do", "ABSENCJE", "5", ""},
+        {"215", "Dni absencji", "DNI", "N", 4, "Dni", "", "ABSENCJE", "5", ""},
+        {"220", "Nazwisko członka rodziny", "NAZWR", "C", 20, "Nazwisko", "członka rodziny", "RODZINA", "3", ""},
+        {"225", "Imię członka rodziny", "IMIER", "C", 15, "Imię", "", "RODZINA", "3", ""},
+        {"230", "Data urodzenia członka rodziny", "D_URR", "D", 10, "Data", "urodzenia", "RODZINA", "3", ""},
+        {"235", "Pokrewieństwo", "POKREW", "K", 15, "Pokrewieństwo", "", "RODZINA", "3", ""},
+        {"240", "Poprzedni pracodawca", "NAZWA", "C", 20, "Pracodawca", "", "POPRZ.ZATR", "4", ""},
+        {"245", "Poprzednie zatrudnienie od", "DATAP", "D", 10, "Zatrudn.", "od", "POPRZ.ZATR", "4", ""},
+        {"250", "Poprzednie zatrudnienie do", "DATAZ", "D", 10, "Zatrudn.", "do", "POPRZ.ZATR", "4", ""},
+        {"260", "Urlop od dnia", "DURLOD", "D", 10, "Urlop", "od dnia", "URLOPY", "a", ""},
+        {"265", "Dni urlopu", "DNIU", "N", 4, "Dni", "urlopu", "URLOPY", "a", ""},
+        {"270", "Orzeczenie od", "DINVOD", "D", 10, "Orzeczenie", "od", "ST.NPSPR.", "8", ""},
+        {"275", "Orzeczenie do", "DINVDO", "D", 10, "Orzeczenie", "do", "ST.NPSPR.", "8", ""},
+        {"280", "Stopień z orzeczenia", "GINV", "B", 3, "St.", "", "ST.NPSPR.", "8", "WYSWINW(GINV)"},
+        {"290", "Pożyczka od", "DPOZOD", "D", 10, "Pożyczka", "od", "KZP", "9", ""},
+        {"295", "Kwota pożyczki", "WARTPOZ", "N", 12, "Kwota", "pożyczki", "KZP", "9", ""},
+        {"300", "Ewidencja: data od", "DATA1ES", "D", 10, "Od", "", "EWID.DEF.", "b", ""},
+        {"305", "Ewidencja: data do", "DATA2ES", "D", 10, "Do", "", "EWID.DEF.", "b", ""},
+        {"310", "Ewidencja: kod", "KODES", "C", 15, "Kod", "", "EWID.DEF.", "b", ""},
+        {"315", "Ewidencja: opis", "OPISES", "C", 30, "Opis", "", "EWID.DEF.", "b", ""},
+    };
+    Exclusive opisy(kFieldCatalogue);
+    for (const Row& r : rows) {
+        std::vector<std::pair<const char*, Value>> f = {
+            {"KOLEJN", Value(std::string(r.code))},  {"OPIS", Value(cp(r.description))},
+            {"POLE", Value(std::string(r.field))},   {"DLUG", Value::integer(r.width)},
+            {"TYP", Value(std::string(r.type))},     {"NAGL1", Value(cp(r.head1))},
+            {"NAGL2", Value(cp(r.head2))},           {"ZBIORR", Value(std::string(r.table))},
+            {"ALGOL", Value(std::string(r.formula))}};
+        static const char* const sets[] = {"ZBIOR1", "ZBIOR2", "ZBIOR3", "ZBIOR4",  "ZBIOR5", "ZBIOR6",
+                                           "ZBIOR7", "ZBIOR8", "ZBIOR9", "ZBIOR10", "ZBIOR11"};
+        for (const char* c = r.sets; *c; ++c) {
+            const int n = *c >= 'a' ? *c - 'a' + 10 : *c - '0';
+            f.push_back({sets[n - 1], Value("X")});
+        }
+        opisy.append(f);
     }
 }
 

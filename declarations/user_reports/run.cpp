@@ -210,9 +210,10 @@ void copy_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, const FieldMap&
         }
     }
 }
-void blank_fields(rt::dbf::WorkArea& dst, const std::vector<char>& written) {
+// Blanks what an earlier row left in the staged record and this row did not write.
+void blank_fields(rt::dbf::WorkArea& dst, const std::vector<char>& written, const std::vector<char>& left) {
     for (std::size_t j = 0; j < written.size(); ++j) {
-        if (written[j]) continue;
+        if (written[j] || !left[j]) continue;
         const auto& f = dst.field(static_cast<int>(j));
         switch (f.type) {
             case 'N': dst.put_number(static_cast<int>(j), 0); break;
@@ -635,7 +636,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     const FieldMap from_scanned = map_fields(scanned, rd);
     const FieldMap from_employee = map_fields(pr, rd, extra ? "OINV" : "");
     const FieldMap from_history = hist ? map_fields(*hist, rd) : FieldMap{};
-    std::vector<char> written(rd.field_count());
+    std::vector<char> written(rd.field_count()), left(rd.field_count());
     bool staged = false;
     const int pr_order = pr.order();
     if (extra) scanned.set_order(0);
@@ -662,12 +663,15 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         if (!staged) {
             if (!rd.append_blank()) break;
             staged = true;
+            std::fill(left.begin(), left.end(), 0);  // a new record is blank
+        } else {
+            left = written;  // the rejected row's values are still there
         }
         std::fill(written.begin(), written.end(), 0);
         copy_fields(scanned, rd, from_scanned, written);
         if (extra) copy_fields(pr, rd, from_employee, written);
         if (with_history) copy_fields(*hist, rd, from_history, written);
-        blank_fields(rd, written);
+        blank_fields(rd, written, left);
         ws().select(kWorkArea);
         bool keep = false;
         try {

@@ -598,3 +598,23 @@ TEST_F(UserReportTool, TwoRunsAtOnceLeaveNoScratchFilesBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReports, ARejectedRowLeavesNothingInTheNextOne) {
+    catalogue();
+    entry("120", "STANO", "C", 6, "Stanowisko", "12");
+    people();
+    // NOWAK (1) has a history row and is left out; ADAMSKA (2) has none and must not show NOWAK's position.
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 3, 1))}, {"STANO", Value("KIER")}});
+    ReportDefinition d = definition(" 10 20120");
+    d.wrnk = "NAZWISKO<>'NOWAK'";
+    write_definition("R.wyd", d);
+    RunOptions o;
+    o.keep_working_table = true;
+    const std::string out = run("R", o);
+    EXPECT_EQ(numbered(out).size(), 2u);
+    EXPECT_EQ(out.find("KIER"), std::string::npos) << out;
+}
+
+}  // namespace

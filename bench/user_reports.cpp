@@ -1,0 +1,104 @@
+// A user-defined report with absences as extra data over 10,000 employees and 100,000 absence rows, into a print
+// file: the working table built from the joined rows that meet a condition, sorted by a date column, and printed
+// with a code column, a date column and a summed column. Meant to stay under 10 seconds in a release build.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "catalog/opener.hpp"
+#include "declarations/user_reports/run.hpp"
+#include "printing/printer_module.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/paths.hpp"
+#include "system/install/demo_install.hpp"
+#include "system/system_by_name.hpp"
+#include "startup/stores/stores.hpp"
+
+using rt::Value;
+
+namespace {
+
+constexpr int kEmployees = 10000;
+constexpr int kAbsencesEach = 10;
+
+using rt::dbf::ws;
+
+struct Data {
+    std::filesystem::path root;
+    Data() {
+        root = std::filesystem::temp_directory_path() / ("bench-user-reports-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        rt::fs::set_root(std::filesystem::absolute(root));
+        hr::register_system_functions();
+        const int year = rt::Date::today().ymd().year;
+        hr::install::make_installation("haslo", year);
+        ws().close_all();
+        for (int id : {150, 155})
+            if (!hr::KELPOPEN(id, std::nullopt, "AE")) throw std::runtime_error("cannot open " + std::to_string(id));
+        auto& pr = ws().area(ws().area_of("PRACOW"));
+        auto& ab = ws().area(ws().area_of("ABSENC"));
+        const rt::Date start = rt::Date::from_ymd(year - 1, 1, 1);
+        const char* kinds[] = {"UW", "CH", "UB", "OP"};
+        for (int i = 1; i <= kEmployees; ++i) {
+            const std::string nr = rt::fmt::padl(std::to_string(i), 6);
+            pr.append_blank();
+            pr.put("NREWID", Value(nr));
+            pr.put("ZWOLN", Value(i % 10 == 0 ? "T" : " "));
+            pr.put("NAZWISKO", Value("PRACOWNIK" + std::to_string(i)));
+            pr.put("D_DEZA", Value(start - i % 3000));
+            pr.put("DZIAL", Value("01"));
+            for (int k = 0; k < kAbsencesEach; ++k) {
+                ab.append_blank();
+                ab.put("NREWID", Value(nr));
+                ab.put("TYP_ABSEN", Value(kinds[(i + k) % 4]));
+                ab.put("DATA1", Value(start + (i * 7 + k * 31) % 360));
+                ab.put("DATA2", Value(start + (i * 7 + k * 31) % 360 + 2));
+                ab.put("DNI", Value::integer(1 + (i + k) % 5));
+            }
+        }
+        ws().commit_all();
+        ws().close_all();
+        std::filesystem::current_path(root / "C");
+        hr::user_reports::ReportDefinition d;
+        d.zb1 = "ABSENC";
+        d.lista = " 10 20200205215";
+        d.sumy = "215";
+        d.wrnk = "DNI>0 .and. DTOS(DATA1)>='" + std::to_string(year - 1) + "0101'";
+        d.tyt1 = "ABSENCJE";
+        hr::user_reports::derive(d);
+        hr::user_reports::write_definition("ABSENCJE.wyd", d);
+        hr::PRNCONFGET(hr::prn::kDevice, Value("ABS.PRN"));
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    }
+    ~Data() {
+        ws().close_all();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+Data& data() {
+    static Data d;
+    return d;
+}
+
+void BM_UserReportAbsences(benchmark::State& state) {
+    Data& d = data();
+    for (auto _ : state) {
+        std::filesystem::remove(d.root / "C" / "ABS.PRN");
+        hr::user_reports::RunOptions o;
+        o.interactive = false;
+        o.sort_code = "205";
+        o.print_file = "ABS.PRN";
+        if (hr::user_reports::WYKONAJ("ABSENCJE", o) != hr::user_reports::RunResult::Done)
+            state.SkipWithError("the report did not run");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.root / "C" / "ABS.PRN"));
+}
+BENCHMARK(BM_UserReportAbsences)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

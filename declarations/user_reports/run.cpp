@@ -500,7 +500,7 @@ int PRINTWYDDF(bool preview) {
     return prints::run_print(preview, [&] {
         ws().select(rd->number());
         ReportLayout layout(run.def, run.catalogue);
-        if (!layout.refused().empty() && rt::has_console()) {
+        if (!layout.refused().empty()) {
             std::string what;
             for (const std::string& f : layout.refused()) what += (what.empty() ? "" : ", ") + f;
             show_alert("Wydruk definiowany: niedozwolone w formułach: "_cp + what + " (kolumny puste)");

@@ -618,3 +618,102 @@ TEST_F(UserReports, ARejectedRowLeavesNothingInTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReports, ARefusedFormulaPrintsBlankAndIsNamedOnce) {
+    catalogue();
+    entry("140", "NAZWISKO", "B", 6, "Zly", "12", "IIF(ZAPKADRYUP({}),'X','Y')");
+    people();
+    write_definition("FZ.wyd", definition(" 10140"));
+    const auto lines = numbered(run("FZ"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(rt::fmt::rtrim(lines[0]).size(), std::string("1      1").size()) << lines[0];
+    int named = 0;
+    for (const auto& a : alerts) named += a.find("ZAPKADRYUP") != std::string::npos;
+    EXPECT_EQ(named, 1);
+}
+
+}  // namespace
+
+#include "declarations/user_reports/screens.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kSnap = key::AltF1 - 9;  // Alt+F10: a snapshot of the screen
+
+// The designer and the lists on the headless console.
+class UserReportScreens : public UserReports {
+protected:
+    UserReportScreens() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        UserReports::SetUp();
+        rt::read_settings().confirm = true;
+        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+    }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(UserReportScreens, WithoutDefinitionsTheListSaysSo) {
+    WYD_WKA("W");
+    EXPECT_TRUE(alerted("Nie ma zbiorów definiujących wydruki"_cp));
+}
+
+TEST_F(UserReportScreens, AnEmptyCatalogueEndsTheDesigner) {
+    in().push_text("PUSTY");
+    for (int i = 0; i < 10; ++i) in().push_keys({key::Enter});
+    EXPECT_FALSE(WYD_DEF("D"));
+    EXPECT_TRUE(alerted("Zbiór opisów pusty - wydruku nie można zdefiniować"_cp));
+    EXPECT_FALSE(rt::fs::file_exists("PUSTY.wyd"));
+}
+
+TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
+    catalogue();
+    write_definition("JEST.wyd", definition(" 10"));
+    // A name with a blank, then one in use, then a good one.
+    in().push_text("A B");
+    in().push_keys({key::Enter, key::Home});
+    for (int i = 0; i < 8; ++i) in().push_keys({key::Del});
+    in().push_text("JEST");
+    in().push_keys({key::Enter, key::Home});
+    for (int i = 0; i < 8; ++i) in().push_keys({key::Del});
+    in().push_text("NOWY");
+    for (int i = 0; i < 6; ++i) in().push_keys({key::Enter});
+    in().push_text("LISTA OSOB");
+    for (int i = 0; i < 4; ++i) in().push_keys({key::Enter});
+    // Columns: the first two, then the first again (removed and the second moves up), then it again.
+    in().push_keys({key::Enter, key::Down, key::Enter, kSnap, key::Up, key::Enter, kSnap, key::Enter, key::Esc});
+    in().push_keys({key::Esc});    // no fixed condition
+    in().push_keys({key::Enter});  // "1 Zapis"
+    EXPECT_TRUE(WYD_DEF("D"));
+    EXPECT_TRUE(alerted("Błędna nazwa zbioru, nie może być odstępów ani kropki"_cp));
+    EXPECT_TRUE(alerted("Wydruk definiowany;o tej nazwie już istnieje"_cp));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Pozostaje wolne 56 znaków")) << shots[0];  // 75 - 6 - 1 - 12
+    EXPECT_TRUE(shot_has(0, "  2 Nazwisko (12 zn.)")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Pozostaje wolne 63 znaki")) << shots[1];  // Nr ew. taken off
+    EXPECT_TRUE(shot_has(1, "  1 Nazwisko (12 zn.)")) << shots[1];
+    const auto s = read_definition("NOWY.wyd");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->def.lista, " 20 10");
+    EXPECT_EQ(s->def.dlud, 19);
+    EXPECT_EQ(rt::fmt::trimmed(s->def.tyt1), "LISTA OSOB");
+    EXPECT_EQ(s->def.tyt1.size(), 42u);  // narrow paper at 10 CPI: 80 - 38
+    EXPECT_EQ(s->def.odst, 1);
+    EXPECT_EQ(s->def.wrnk, "");
+}
+
+}  // namespace

@@ -306,6 +306,15 @@ std::vector<CatalogueEntry> offered_entries(const std::vector<CatalogueEntry>& a
     return out;
 }
 
+// The code type of a coded field (the code dictionary's TYPKO).
+int code_type_of(std::string_view field) {
+    static const std::map<std::string, int, std::less<>> types = {
+        {"STANCYW", 2},   {"WYKSZT", 3},  {"TYPPRACY", 5}, {"TYPUMOWY", 6}, {"KODZWOLN", 8},  {"PRZYCZYNA", 8},
+        {"TYP_ABSEN", 9}, {"POKREW", 10}, {"STANO", 11},   {"DZIAL", 12},   {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
+    auto it = types.find(field);
+    return it == types.end() ? 0 : it->second;
+}
+
 const CatalogueEntry* find_entry(const std::vector<CatalogueEntry>& all, std::string_view code) {
     for (const auto& e : all)
         if (e.code == code) return &e;

@@ -85,5 +85,7 @@ std::vector<CatalogueEntry> read_catalogue();
 std::vector<CatalogueEntry> offered_entries(const std::vector<CatalogueEntry>& all, std::string_view employees,
                                             std::string_view extra);
 const CatalogueEntry* find_entry(const std::vector<CatalogueEntry>& all, std::string_view code);
+// The code type (KODY's TYPKO) of a coded field, 0 for another field.
+int code_type_of(std::string_view field);
 
 }  // namespace hr::user_reports

@@ -11,6 +11,8 @@
 #include "declarations/user_reports/run.hpp"
 #include "declarations/user_reports/screens.hpp"
 #include "employees/field_checks.hpp"
+#include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
@@ -181,6 +183,47 @@ std::vector<std::string> fixed_values(const std::string& field) {
     return {};
 }
 
+// INICPODP / PODPOW: the hint of a field's value (Tab): its codes, the employees, the calendar groups, today's date.
+void INICPODP(BGet& g, const CatalogueEntry& e) {
+    rt::Console& c = rt::console();
+    std::vector<std::string> labels, values;
+    if (const int type = code_type_of(e.field); type != 0) {
+        for (const CodeChoice& k : active_codes(type, static_cast<int>(kCodeWidth), 40)) {
+            labels.push_back(rt::fmt::padr(k.code, 6) + " " + k.label);
+            values.push_back(std::string(rt::fmt::alltrim(k.code)));
+        }
+    } else if (e.field == "NREWID" || e.field == "NAZWISKO") {
+        TableUse pr(150, "PRACOW", 1);
+        if (pr.ok())
+            for (pr.wa().go_top(); !pr.wa().eof(); pr.wa().skip()) {
+                const std::string nr = pr.wa().get("NREWID").text(), name = pr.wa().get("NAZWISKO").text();
+                labels.push_back(nr + " " + rt::fmt::trimmed(name) + " " +
+                                 rt::fmt::trimmed(pr.wa().get("IMIE").text()));
+                values.push_back(e.field == "NREWID" ? std::string(rt::fmt::alltrim(nr)) : rt::fmt::trimmed(name));
+            }
+    } else if (e.field == "KALEN") {
+        const Value t = INICTABKALEN();
+        const auto& names = t.array_items()[0].array_items();
+        const auto& codes = t.array_items()[1].array_items();
+        for (std::size_t i = 1; i < names.size() && i < codes.size(); ++i) {
+            labels.push_back(names[i].text());
+            values.push_back(std::string(rt::fmt::alltrim(codes[i].text())));
+        }
+    } else if (g.var_get().is_date()) {
+        g.var_put(Value(today()));
+        g.reset();
+        return;
+    }
+    if (labels.empty()) return;
+    const int n = alert_list(c, "Podpowiedź dla pola "_cp + rt::fmt::trimmed(e.description) + ":", labels, 1);
+    if (n < 1) return;
+    const Value now = g.var_get();
+    std::string v = values[static_cast<std::size_t>(n - 1)];
+    if (now.is_text()) v = rt::fmt::padr(v, static_cast<std::int64_t>(now.text().size()));
+    g.var_put(Value(v));
+    g.reset();
+}
+
 // The value of a condition on a field: nullopt for Esc.
 std::optional<std::string> ask_value(const CatalogueEntry& e, const std::string& op) {
     rt::Console& c = rt::console();
@@ -205,7 +248,11 @@ std::optional<std::string> ask_value(const CatalogueEntry& e, const std::string&
     for (;;) {
         AlertArgs a;
         a.message = rt::fmt::trimmed(e.description) + " " + op + (e.type == "S" ? " (lat, mies., dni)" : "");
-        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(v), "WARTOSC", picture, {}, {}, "", "", "", {}, 1, 0));
+        BGetRef g = ALERTGET(rt::GetSetBlock::of(v), "WARTOSC", picture, {}, {}, "", "", "", {}, 1, 0);
+        g->ext.value = [e](BGet& b, bool is_default) {
+            if (!is_default) INICPODP(b, e);
+        };
+        a.fields.push_back(g);
         a.fields.push_back(BUTTONOK({}, "", 3, 0));
         a.fields.push_back(BUTTONCANCEL({}, "", 3, 8));
         if (MYALERT(c, a) != 1) return std::nullopt;

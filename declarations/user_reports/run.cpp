@@ -56,15 +56,6 @@ const Source* extra_source(std::string_view extra) {
     return nullptr;
 }
 
-// The code type of a coded field (the code dictionary's TYPKO).
-int code_type(std::string_view field) {
-    static const std::map<std::string, int, std::less<>> types = {
-        {"STANCYW", 2},   {"WYKSZT", 3},  {"TYPPRACY", 5}, {"TYPUMOWY", 6}, {"KODZWOLN", 8},  {"PRZYCZYNA", 8},
-        {"TYP_ABSEN", 9}, {"POKREW", 10}, {"STANO", 11},   {"DZIAL", 12},   {"ZAWODUCZ", 13}, {"ZAWODWYK", 13}};
-    auto it = types.find(field);
-    return it == types.end() ? 0 : it->second;
-}
-
 // The leave formulas whose sums are the numeric leave values.
 std::string leave_sum_formula(const std::string& formula) {
     const std::string f = rt::upper(formula);
@@ -428,7 +419,7 @@ std::string ReportLayout::cell(Column& c) {
     } else if (e.type == "K") {
         v = field();
         const std::string code = v.is_text() ? std::string(rt::fmt::alltrim(v.text())) : std::string();
-        const int type = code_type(e.field);
+        const int type = code_type_of(e.field);
         if (code.empty() || type == 0) {
             out = rt::fmt::padr(code, w);
         } else {

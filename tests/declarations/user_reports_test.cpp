@@ -717,3 +717,33 @@ TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {
+    catalogue();
+    people();
+    ReportDefinition d = definition(" 10 20");
+    // Dział = (its hint: the code 01), I, Nazwisko = NOWAK, Nawiasy, LUB, Nr ew. = 4, Koniec definiowania.
+    in().push_keys(
+        {key::Down, key::Down, key::Down, key::Enter, key::Enter, key::Tab, key::Enter, key::Enter, key::Enter});
+    in().push_keys({key::Down, key::Enter});
+    in().push_keys({key::Up, key::Up, key::Enter, key::Enter});
+    in().push_text("NOWAK");
+    in().push_keys({key::Enter, key::Enter});
+    in().push_keys({key::Down, key::Down, key::Enter, key::Enter});
+    in().push_keys({key::Up, key::Enter, key::Enter});
+    in().push_text("4");
+    in().push_keys({key::Enter, key::Enter, kSnap, key::Down, key::Down, key::Down, key::Enter});
+    const auto c = OGRANICZ(d, read_catalogue(), true);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->expr, "(DZIAL='01' .and. NAZWISKO='NOWAK') .or. NREWID='     4'");
+    EXPECT_NE(c->readable.find(") LUB "), std::string::npos) << c->readable;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shot_has(0, "(Dział")) << shots[0];
+    // Esc at once: no condition.
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(OGRANICZ(d, read_catalogue(), true));
+}
+
+}  // namespace

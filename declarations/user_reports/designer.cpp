@@ -589,12 +589,7 @@ bool WYD_DEF(const std::string& mode, const std::string& name_in) {
     d.odst = 1;
     write_definition(definition_file(name), d);
     const Value up27 = KADRYUP(27);
-    if (up27.is_logical() && up27.logical())
-        for (const std::string& f : {name + ".dbf", name + ".dbt", name + ".ntx", name + "i.ntx"}) {
-            std::error_code ec;
-            const auto r = rt::fs::resolve(f, ec);
-            if (!ec && r.exists) std::filesystem::remove(r.native, ec);
-        }
+    if (up27.is_logical() && up27.logical()) erase_working_files(name);
     return true;
 }
 

@@ -145,14 +145,6 @@ struct ActiveRun {
 };
 ActiveRun* g_run = nullptr;
 
-void erase_working_files(const std::string& name) {
-    for (const std::string& f : {name + ".dbf", name + ".dbt", name + ".ntx", name + "i.ntx"}) {
-        std::error_code ec;
-        const auto r = rt::fs::resolve(f, ec);
-        if (!ec && r.exists) std::filesystem::remove(r.native, ec);
-    }
-}
-
 // Tables opened by the run, closed again on every way out; the working table too.
 class RunTables {
 public:
@@ -294,6 +286,26 @@ std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const Catalogue
 }
 
 }  // namespace
+
+bool erase_working_files(const std::string& name) {
+    // Under the exclusive open-mode lock: a working table another station has open is never erased.
+    const std::string dbf = name + ".dbf";
+    int held = 0;
+    if (rt::fs::file_exists(dbf)) {
+        held = ws().first_free();
+        try {
+            ws().use(held, dbf, "RDERASE", {rt::dbf::OpenMode::Exclusive, false});
+        } catch (const rt::Error&) {
+            return false;
+        }
+    }
+    for (const std::string& f : {dbf, name + ".dbt", name + ".ntx", name + "i.ntx"}) {
+        std::error_code ec;
+        if (rt::fs::file_exists(f)) rt::fs::erase_file(f, ec);
+    }
+    if (held != 0) ws().close(held);
+    return true;
+}
 
 std::vector<rt::dbf::FieldDef> working_structure() {
     std::vector<rt::dbf::FieldDef> out;
@@ -583,7 +595,11 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         std::string name;
         bool on;
         ~Erase() {
-            if (on) erase_working_files(name);
+            if (!on) return;
+            try {
+                if (ws().area(kWorkArea).used()) ws().close(kWorkArea);
+                erase_working_files(name);
+            } catch (...) {}
         }
     } erase{name, false};
     rt::dbf::WorkArea& rd = ws().area(kWorkArea);

@@ -30,6 +30,9 @@ enum class RunResult { Done, Refused };
 // WYKONAJ: runs the report of `name` (the .wyd file of the current folder).
 RunResult WYKONAJ(const std::string& name, const RunOptions& options = {});
 
+// Erases <name>.dbf, .dbt, .ntx and <name>i.ntx of the current folder, unless another holds the table open (false).
+bool erase_working_files(const std::string& name);
+
 // The union structure of the working table over the open personnel tables (first occurrence of a name wins).
 std::vector<rt::dbf::FieldDef> working_structure();
 

@@ -31,14 +31,6 @@ std::string centred(const std::string& s, int width) {
     return rt::fmt::padr(std::string(static_cast<std::size_t>(left), ' ') + s, width);
 }
 
-void erase_working(const std::string& name) {
-    for (const std::string& f : {name + ".dbf", name + ".dbt", name + ".ntx", name + "i.ntx"}) {
-        std::error_code ec;
-        const auto r = rt::fs::resolve(f, ec);
-        if (!ec && r.exists) std::filesystem::remove(r.native, ec);
-    }
-}
-
 bool kadryup27() {
     const Value v = KADRYUP(27);
     return v.is_logical() && v.logical();
@@ -162,7 +154,7 @@ void WYD_WKA(const std::string& mode) {
         WYD_DEF("Z", name);
     }
     // Every report's working files alike, whether it was the first of the list or not.
-    if (kadryup27() && reserved_name(name) == false) erase_working(name);
+    if (kadryup27() && !reserved_name(name)) erase_working_files(name);
 }
 
 const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const ReportDefinition& d) {

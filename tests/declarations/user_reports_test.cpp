@@ -470,6 +470,12 @@ TEST_F(UserReports, TheWorkingFilesGoWhenAskedAndStayOtherwise) {
     run("ROB", keep);
     EXPECT_TRUE(rt::fs::file_exists("ROB.dbf"));
     EXPECT_TRUE(rt::fs::file_exists("ROB.ntx"));
+    // Held open by another: never erased.
+    ws().use(400, "ROB.dbf", "HELD", {rt::dbf::OpenMode::Shared, false});
+    EXPECT_FALSE(erase_working_files("ROB"));
+    ws().close(400);
+    EXPECT_TRUE(rt::fs::file_exists("ROB.dbf"));
+    EXPECT_TRUE(rt::fs::file_exists("ROB.ntx"));
     auto up = hr::INICKADUP();
     up[26] = Value(true);  // item 27: erase the working files
     ASSERT_TRUE(hr::ZAPKADRYUP(up));

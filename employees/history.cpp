@@ -3,6 +3,8 @@
 #include "runtime/xbase/expr.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/dbf/workarea.hpp"
 #include "startup/program/program.hpp"
@@ -21,7 +23,14 @@ std::string current_employee() {
     return f < 0 || wa.eof() ? std::string() : wa.get_text(f);
 }
 
+std::vector<std::uint32_t>& rows_without_contract() {
+    static std::vector<std::uint32_t> rows;
+    return rows;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> take_rows_without_contract() { return std::exchange(rows_without_contract(), {}); }
 
 bool POPSSZUK(std::string_view employee, rt::Date date) {
     int area = ws().area_of("POPS");
@@ -66,9 +75,14 @@ bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contr
         found = r && r->is_logical() && r->logical();
     } else {
         found = POPSSZUK(employee, date);
-        // From a report text the report's own run has completed the row beforehand: the look-up only reads.
-        if (found && !rt::in_report_lookup())
+        // From a report text the look-up only reads: the report's run fills the row it names, under its lock.
+        if (found && !rt::in_report_lookup()) {
             call_named("UMOWAWPOPS", {rt::Value(std::string(contract_type)), rt::Value(contract_date)});
+        } else if (found) {
+            const int type = wa.field_index("TYPUMOWY");
+            if (type >= 0 && wa.get_text(type).find_first_not_of(' ') == std::string::npos)
+                rows_without_contract().push_back(wa.recno());
+        }
     }
     if (!found) return false;
     if (wa.recno() == current) return true;

@@ -1,7 +1,9 @@
 // The employment-history row valid on a date, and the register-row test the report conditions call.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "employees/table_ids.hpp"
 #include "runtime/format/date.hpp"
@@ -18,5 +20,8 @@ bool POPSSZUK(std::string_view employee, rt::Date date);
 // without a contract type gets the employee's contract type and date (UMOWAWPOPS). A register whose look-up is
 // not registered, or another field, gives false. Called from a report text it writes nothing.
 bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date);
+// The history rows STANWDNIU found without a contract type while called from a report text (it writes nothing
+// then), taken by the report's run, which fills them under their record locks.
+std::vector<std::uint32_t> take_rows_without_contract();
 
 }  // namespace hr

@@ -638,6 +638,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     if (hist && !history_extra) complete_history_rows(pr, *hist, status);
 
     // Copying.
+    take_rows_without_contract();
     if (o.interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
     rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
     const FieldMap from_scanned = map_fields(scanned, rd);
@@ -688,6 +689,21 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
             erase.on = !o.keep_working_table;
             pr.set_order(pr_order);
             return RunResult::Refused;
+        }
+        // The history rows a condition's STANWDNIU found without a contract type get the employee's, under lock.
+        for (std::uint32_t row : take_rows_without_contract()) {
+            if (!hist || !hist->lock_record(row, true)) continue;
+            const std::uint32_t at = hist->recno();
+            hist->go_to(row);
+            hist->put("TYPUMOWY", pr.get("TYPUMOWY"));
+            hist->put("D_UM", pr.get("D_UM"));
+            hist->commit();
+            hist->unlock_record(row);
+            if (history_extra && row == at) {
+                rd.put("TYPUMOWY", pr.get("TYPUMOWY"));
+                rd.put("D_UM", pr.get("D_UM"));
+            }
+            hist->go_to(at);
         }
         if (keep) {
             rd.flush();

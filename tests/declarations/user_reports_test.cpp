@@ -10,6 +10,7 @@
 #include "declarations/user_reports/definition.hpp"
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/run.hpp"
+#include "employees/history.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
@@ -750,6 +751,56 @@ TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {
     // Esc at once: no condition.
     in().push_keys({key::Esc});
     EXPECT_FALSE(OGRANICZ(d, read_catalogue(), true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserReports, TheStateOnADayFillsOnlyTheRowItFindsAndTheReportShowsIt) {
+    catalogue();
+    entry("140", "TYPUMOWY", "C", 2, "Um", "6");
+    people();
+    ASSERT_TRUE(go_employee("1"));
+    auto& pr = area("PRACOW");
+    ASSERT_TRUE(pr.lock_record(0));
+    pr.put("TYPUMOWY", Value("UP"));
+    pr.commit();
+    pr.unlock_all();
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 3, 1))}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2022, 1, 1))}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2023, 5, 1))}});
+    ReportDefinition d = definition(" 10 80140", "POPS");
+    d.wrnk = "STANWDNIU('D_WYNZAS',STOD('20220601'),TYPUMOWY,D_UM)";
+    write_definition("NADZIEN.wyd", d);
+    const std::string out = run("NADZIEN");
+    const auto lines = numbered(out);
+    ASSERT_EQ(lines.size(), 1u) << out << (alerts.empty() ? std::string() : alerts.back());
+    EXPECT_NE(lines[0].find("2022-01-01 UP"), std::string::npos) << lines[0];
+    // Only the row valid on that day got the type; the others (the newest is the one valid today, filled by the
+    // run's pass over the employees unless the history is the extra data) stay as they were.
+    std::vector<std::string> types;
+    for (std::uint32_t r : rows_of("POPS", "1")) types.push_back(field("POPS", r, "TYPUMOWY").text());
+    EXPECT_EQ(types, (std::vector<std::string>{"  ", "UP", "  "}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserReports, StanwdniuFromAReportTextOnlyReadsAndNamesTheRow) {
+    employee("1", " ", "NOWAK", "JAN", {{"TYPUMOWY", Value("UP")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 3, 1))}});
+    ASSERT_TRUE(go_employee("1"));
+    auto& pops = area("POPS");
+    pops.go_top();
+    const std::uint32_t row = pops.recno();
+    const Value r =
+        rt::compile("STANWDNIU('D_WYNZAS',STOD('20210101'),'UP',STOD('20200301'))", rt::CompileMode::Report)->eval();
+    EXPECT_TRUE(r.logical());
+    EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "  ");
+    EXPECT_EQ(hr::take_rows_without_contract(), std::vector<std::uint32_t>{row});
+    EXPECT_TRUE(hr::take_rows_without_contract().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/print_support.hpp"
+#include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/screens.hpp"
 #include "employees/history.hpp"
 #include "employees/today.hpp"
@@ -547,7 +548,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         return RunResult::Refused;
     }
     for (const std::string& m : POPRAWDEF1(*stored)) show_alert(m);
-    const std::vector<CatalogueEntry> catalogue = read_catalogue();
+    std::vector<CatalogueEntry> catalogue = read_catalogue();
     ReportDefinition& d = stored->def;
 
     DateFormatKept date_format;
@@ -567,6 +568,10 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     if (d.zb1.starts_with("EWIDEF")) {
         register_no = d.zb1.substr(6, 2);
         if (!tables.open(kDefesId, "DEFES")) return RunResult::Refused;
+        // The register's code column is as wide as its codes.
+        if (const std::optional<RegisterShape> shape = register_shape(register_no))
+            for (CatalogueEntry& e : catalogue)
+                if (e.field == "KODES") e.width = shape->code_width;
     }
 
     // The conditions compile before anything is written.
@@ -634,7 +639,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     rt::dbf::WorkArea& pr = *area_of("PRACOW");
     rt::dbf::WorkArea* hist = area_of("POPS");
     const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
-    const std::string status = extra ? status_letter(d.zb) : status_letter(d.zb);
+    const std::string status = status_letter(d.zb);
     if (hist && !history_extra) complete_history_rows(pr, *hist, status);
 
     // Copying.

@@ -189,7 +189,7 @@ class UserReports : public CardFormFixture {
 protected:
     void SetUp() override {
         CardFormFixture::SetUp();
-        for (int id : {hr::kUrlopId, 155, 164, 171, kOpisyId, kDefesId})
+        for (int id : {hr::kUrlopId, 155, 164, 171, kOpisyId, kDefesId, 237})
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
         hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
         hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
@@ -801,6 +801,32 @@ TEST_F(UserReports, StanwdniuFromAReportTextOnlyReadsAndNamesTheRow) {
     EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "  ");
     EXPECT_EQ(hr::take_rows_without_contract(), std::vector<std::uint32_t>{row});
     EXPECT_TRUE(hr::take_rows_without_contract().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserReports, AUserRegisterGivesItsOwnRowsWithItsCodeWidth) {
+    catalogue();
+    entry("310", "KODES", "C", 15, "Kod", "b");
+    entry("315", "OPISES", "C", 10, "Opis", "b");
+    people();
+    add("DEFES", {{"NRES", Value("01")},
+                  {"NAZWAES", Value("SZKOLENIA")},
+                  {"KODDE", Value(true)},
+                  {"DLKODDE", Value::integer(4)}});
+    add("EWIDEF",
+        {{"NRES", Value("01")}, {"NREWID", Value("     1")}, {"KODES", Value("BHP1")}, {"OPISES", Value("WSTEPNE")}});
+    add("EWIDEF",
+        {{"NRES", Value("02")}, {"NREWID", Value("     1")}, {"KODES", Value("XXXX")}, {"OPISES", Value("INNE")}});
+    add("EWIDEF",
+        {{"NRES", Value("01")}, {"NREWID", Value("     4")}, {"KODES", Value("BHP2")}, {"OPISES", Value("OKRESOWE")}});
+    write_definition("SZK.wyd", definition(" 10310315", "EWIDEF01"));
+    const auto lines = numbered(run("SZK"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("     1 BHP1 WSTEPNE"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("     4 BHP2 OKRESOWE"), std::string::npos) << lines[1];
 }
 
 }  // namespace

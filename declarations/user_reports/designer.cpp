@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "catalog/opener.hpp"
 #include "catalog/table_use.hpp"
@@ -420,8 +421,12 @@ bool definition_form(const std::string& mode, std::string& name, ReportDefinitio
         return true;
     };
     f.push_back(g_extra);
-    auto reset_titles = [&t1, &t2, &t3, title_width](BGet&, bool) {
-        const std::string blank(static_cast<std::size_t>(title_width()), ' ');
+    // A changed paper or density gives a new line width: the titles start again, blank, at the new width.
+    auto shown_width = std::make_shared<int>(title_width());
+    auto reset_titles = [&t1, &t2, &t3, title_width, shown_width](BGet&, bool) {
+        if (title_width() == *shown_width) return true;
+        *shown_width = title_width();
+        const std::string blank(static_cast<std::size_t>(*shown_width), ' ');
         t1 = Value(blank), t2 = Value(blank), t3 = Value(blank);
         return true;
     };

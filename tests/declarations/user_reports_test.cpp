@@ -830,3 +830,32 @@ TEST_F(UserReports, AUserRegisterGivesItsOwnRowsWithItsCodeWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReportScreens, NarrowPaperAt12CpiWithNumberingLeaves91) {
+    entry("500", "NAZWISKO", "C", 40, "Czterdzieści", "1");
+    entry("510", "MIASTO", "C", 50, "Pięćdziesiąt", "1");
+    entry("520", "ULICA", "C", 92, "Za szeroka", "1");
+    in().push_text("W12");
+    for (int i = 0; i < 4; ++i) in().push_keys({key::Enter});
+    in().push_keys({key::Space, key::Down, key::Enter, key::PgDn});  // 12 CPI, then the form accepted
+    in().push_keys({kSnap, key::Enter, key::Down, key::Enter, kSnap, key::Down, key::Enter, key::Esc});
+    in().push_keys({key::Esc, key::Enter});  // no condition; "1 Zapis"
+    EXPECT_TRUE(WYD_DEF("D"));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Pozostaje wolne 91 znaków")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Pozostaje wolne 0 znaków")) << shots[1];
+    EXPECT_TRUE(alerted("Pole zbyt długie - dopisanie niemożliwe"_cp));
+    const auto s = read_definition("W12.wyd");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->def.p2, 2);
+    EXPECT_EQ(s->def.lr, 96);
+    EXPECT_EQ(s->def.dl, 91);
+    EXPECT_EQ(s->def.lista, "500510");
+    EXPECT_EQ(s->def.dlud, 91);
+    EXPECT_EQ(s->def.tyt1.size(), 58u);  // the titles at the new width, 96 - 38
+    EXPECT_EQ(s->def.txtpar, "PAPIER WĄSKI, DRUK 12 CPI (ELITE), Z NUMERACJĄ ("_cp);
+}
+
+}  // namespace

@@ -549,7 +549,9 @@ bool WYD_DEF(const std::string& mode, const std::string& name_in) {
     for (;;) {
         show_columns(choice, entries);
         AlertArgs a;
-        a.message = "POLA:    (Esc kończy wybór)"_cp;
+        // The free width also in the box: a long list covers the rows behind it.
+        a.message = "Pozostaje wolne "_cp + KONCOWKA("znak", "", "i", "ów"_cp, choice.free()) + ";" +
+                    "POLA:    (Esc kończy wybór)"_cp;
         a.options.emplace();
         for (const CatalogueEntry& e : entries) a.options->push_back({column_label(e, choice.position(e.code)), {}});
         a.start = last;

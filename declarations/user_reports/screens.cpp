@@ -163,7 +163,8 @@ const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const 
     if (offered.empty()) return nullptr;
     std::vector<std::string> rows;
     for (const CatalogueEntry& e : offered)
-        rows.push_back(rt::fmt::padr(e.description, 40) + " " + rt::fmt::padr(rt::fmt::trimmed(e.table), 10));
+        // as wide as the key line below them
+        rows.push_back(rt::fmt::padr(rt::fmt::padr(e.description, 40) + " " + rt::fmt::trimmed(e.table), 76));
     AlertArgs a;
     a.message = "Proszę podać kolejność na wydruku: "_cp;
     a.options.emplace();

@@ -859,3 +859,33 @@ TEST_F(UserReportScreens, NarrowPaperAt12CpiWithNumberingLeaves91) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReports, TheDefinitionAsShownForChangeOrDeletion) {
+    catalogue();
+    ReportDefinition d = definition(" 10 20 70");
+    d.zb1 = "ABSENC";
+    d.sumy = " 70";
+    d.lst1 = "Nazwisko                  > K";
+    d.tyt1 = std::string(61, 'T');
+    derive(d);
+    const auto lines = definition_lines("ABS", d, read_catalogue());
+    auto has = [&](const std::string& utf8) {
+        const std::string cp = rt::utf8_to_cp852(utf8);
+        for (const auto& l : lines)
+            if (l.find(cp) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("ZMIANA/KASOWANIE WYDRUKU DEFINIOWANEGO"));
+    EXPECT_TRUE(has("WYDRUK DEFINIOWANY: ABS - PRACOWNICY z danymi o ABSENCJI"));
+    EXPECT_TRUE(has("PAPIER WĄSKI, DRUK 10 CPI (PICA), Z NUMERACJĄ (80 ZNAKÓW W WIERSZU)"));
+    EXPECT_TRUE(has("Tytuł " + std::string(56, 'T') + "..."));
+    EXPECT_TRUE(has("=LP= ==01== =====02===== =03="));
+    EXPECT_TRUE(has(" 1 Nr ew."));
+    EXPECT_TRUE(has("─Kolumny do sumowania:"));
+    EXPECT_TRUE(has("Dni"));
+    EXPECT_TRUE(has("Nazwisko                  > K"));
+}
+
+}  // namespace

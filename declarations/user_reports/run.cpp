@@ -168,12 +168,12 @@ private:
     bool working_ = false;
 };
 
-// Copies the fields of one source record into the staged working record: only names not written yet by an
-// earlier source of this row, of the same type.
+// COPYFIELD: which field of a source goes to which working field (same name and type). COPYLINE: one source
+// record into the staged working record, each name written once per row (the earlier source wins).
 struct FieldMap {
     std::vector<std::pair<int, int>> pairs;  // source index, working index
 };
-FieldMap map_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, std::string_view skip = {}) {
+FieldMap COPYFIELD(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, std::string_view skip = {}) {
     FieldMap m;
     for (std::size_t i = 0; i < src.field_count(); ++i) {
         const auto& f = src.field(static_cast<int>(i));
@@ -183,7 +183,7 @@ FieldMap map_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, std::string_
     }
     return m;
 }
-void copy_fields(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, const FieldMap& m, std::vector<char>& written) {
+void COPYLINE(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, const FieldMap& m, std::vector<char>& written) {
     for (const auto& [i, j] : m.pairs) {
         if (written[static_cast<std::size_t>(j)]) continue;
         written[static_cast<std::size_t>(j)] = 1;
@@ -306,6 +306,17 @@ bool erase_working_files(const std::string& name) {
     }
     if (held != 0) ws().close(held);
     return true;
+}
+
+bool OPENRD(const std::string& name) {
+    // Made afresh; one another station holds open is never replaced (the create refuses it).
+    try {
+        rt::dbf::Workspace::create(name + ".dbf", working_structure());
+        ws().use(kWorkArea, name + ".dbf", "RD", {rt::dbf::OpenMode::Exclusive, false});
+        return true;
+    } catch (const rt::Error&) {
+        return false;
+    }
 }
 
 std::vector<rt::dbf::FieldDef> working_structure() {
@@ -586,12 +597,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         }
     }
 
-    // The working table: made afresh; one another station holds open is never replaced.
-    const std::vector<rt::dbf::FieldDef> fields = working_structure();
-    try {
-        rt::dbf::Workspace::create(name + ".dbf", fields);
-        ws().use(kWorkArea, name + ".dbf", "RD", {rt::dbf::OpenMode::Exclusive, false});
-    } catch (const rt::Error&) {
+    if (!OPENRD(name)) {
         show_alert("Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp);
         return RunResult::Refused;
     }
@@ -646,9 +652,9 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     take_rows_without_contract();
     if (o.interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
     rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
-    const FieldMap from_scanned = map_fields(scanned, rd);
-    const FieldMap from_employee = map_fields(pr, rd, extra ? "OINV" : "");
-    const FieldMap from_history = hist ? map_fields(*hist, rd) : FieldMap{};
+    const FieldMap from_scanned = COPYFIELD(scanned, rd);
+    const FieldMap from_employee = COPYFIELD(pr, rd, extra ? "OINV" : "");
+    const FieldMap from_history = hist ? COPYFIELD(*hist, rd) : FieldMap{};
     std::vector<char> written(rd.field_count()), left(rd.field_count());
     bool staged = false;
     const int pr_order = pr.order();
@@ -681,9 +687,9 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
             left = written;  // the rejected row's values are still there
         }
         std::fill(written.begin(), written.end(), 0);
-        copy_fields(scanned, rd, from_scanned, written);
-        if (extra) copy_fields(pr, rd, from_employee, written);
-        if (with_history) copy_fields(*hist, rd, from_history, written);
+        COPYLINE(scanned, rd, from_scanned, written);
+        if (extra) COPYLINE(pr, rd, from_employee, written);
+        if (with_history) COPYLINE(*hist, rd, from_history, written);
         blank_fields(rd, written, left);
         ws().select(kWorkArea);
         bool keep = false;

@@ -30,6 +30,9 @@ enum class RunResult { Done, Refused };
 // WYKONAJ: runs the report of `name` (the .wyd file of the current folder).
 RunResult WYKONAJ(const std::string& name, const RunOptions& options = {});
 
+// OPENRD: the working table <name>.dbf made afresh over the open personnel tables and opened exclusively as area
+// 503, alias RD; false when it cannot be made (another station holds it open).
+bool OPENRD(const std::string& name);
 // Erases <name>.dbf, .dbt, .ntx and <name>i.ntx of the current folder, unless another holds the table open (false).
 bool erase_working_files(const std::string& name);
 

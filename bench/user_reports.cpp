@@ -13,9 +13,9 @@
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
+#include "startup/stores/stores.hpp"
 #include "system/install/demo_install.hpp"
 #include "system/system_by_name.hpp"
-#include "startup/stores/stores.hpp"
 
 using rt::Value;
 

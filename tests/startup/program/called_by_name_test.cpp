@@ -34,8 +34,6 @@ const std::set<std::string> kNotBuiltYet = {
     "SWPRARCH",
     "CZYWIELESW",
     "KADRYZAS",
-    "ZASPRA",
-    "ZASZAS",
     "STATYST",
     "WYD_DEF",
     "WYD_WKA",

@@ -16,7 +16,6 @@ namespace {
 using rt::Value;
 using namespace rt::args;
 
-
 // An array argument filled in place (a NIL one passed by reference becomes a new array).
 rt::Array& array_arg(Args a, std::size_t i, const char* fn) {
     if (i >= a.size()) bad_args(fn, a);
@@ -55,7 +54,8 @@ BenefitTotals totals_of(const Value& v) {
 }
 void put_totals(rt::Array& to, const BenefitTotals& t) {
     to.resize(t.size());
-    for (std::size_t r = 0; r < t.size(); ++r) to[r] = Value::array(rt::Array{hundredths_value(t[r][0]), hundredths_value(t[r][1])});
+    for (std::size_t r = 0; r < t.size(); ++r)
+        to[r] = Value::array(rt::Array{hundredths_value(t[r][0]), hundredths_value(t[r][1])});
 }
 
 // The report table TMP with the caller's line counter.
@@ -129,8 +129,7 @@ void register_benefit_functions(rt::FunctionRegistry& r) {
     });
     // TWORZRAZEM(totals, @counter, page lines)
     r.add("TWORZRAZEM", [](Args a) {
-        return on_report_table(a, 1, "TWORZRAZEM",
-                               [&](BenefitLines& out) { TWORZRAZEM(out, totals_of(arg(a, 0))); });
+        return on_report_table(a, 1, "TWORZRAZEM", [&](BenefitLines& out) { TWORZRAZEM(out, totals_of(arg(a, 0))); });
     });
 }
 

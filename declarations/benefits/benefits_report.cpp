@@ -19,8 +19,8 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/browse/browse.hpp"
@@ -143,7 +143,7 @@ void WYPAZAS(PayRowReader& row, BenefitSums& sums) { row.add_benefits(sums); }
 
 void TWORZEBAZE(BenefitLines& out, const EmployeeIdentity& who, const BenefitSums& s, BenefitTotals& totals,
                 const std::string& from, const std::string& to) {
-    const bool old_rows = from < kReform, new_rows = to > kReform;
+    const bool old_rows = from<kReform, new_rows = to> kReform;
     if (out.counter + 13 + (old_rows ? 2 : 0) + (new_rows ? 3 : 0) > out.page_lines()) out.page_break();
     identity(out, who);
 

@@ -64,7 +64,7 @@ struct KindBox {
     bool IncomeKinds::*flag;
 };
 const KindBox kKindBoxes[] = {
-    {3, " Wynagrodz. bez skł.ZUS", &IncomeKinds::pay},  {6, " Zasiłki nieopodatkowane", &IncomeKinds::untaxed},
+    {3, " Wynagrodz. bez skł.ZUS", &IncomeKinds::pay},     {6, " Zasiłki nieopodatkowane", &IncomeKinds::untaxed},
     {7, " Umowy bez skł. ZUS  ", &IncomeKinds::contracts}, {8, " RN bez skł. ZUS ", &IncomeKinds::bills},
     {9, " Skł. ZUS od brutto ", &IncomeKinds::zus_gross},  {10, " Skł. ZUS od netto  ", &IncomeKinds::zus_net},
 };
@@ -136,14 +136,14 @@ void ZASPRA() {
     while (true) {
         if (page == 1) {
             FormFields f;
-            BGetRef g = ALERTGET(rt::GetSetBlock::of(date), "R_DATA", "", {}, {}, "Data zaświadczenia: "_cp, "", "",
-                                 {}, 3, 2);
+            BGetRef g =
+                ALERTGET(rt::GetSetBlock::of(date), "R_DATA", "", {}, {}, "Data zaświadczenia: "_cp, "", "", {}, 3, 2);
             g->ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
             f.push_back(g);
-            f.push_back(check_box_field(average, 5, 2, " Przeciętne wynagrodzenie z ostatnich"_cp,
-                                        CheckBoxText::After));
-            BGetRef m = ALERTGET(rt::GetSetBlock::of(months), "R_ILOSCMC", "99", {}, {}, "", " miesięcy"_cp, "", {},
-                                 5, 46);
+            f.push_back(
+                check_box_field(average, 5, 2, " Przeciętne wynagrodzenie z ostatnich"_cp, CheckBoxText::After));
+            BGetRef m =
+                ALERTGET(rt::GetSetBlock::of(months), "R_ILOSCMC", "99", {}, {}, "", " miesięcy"_cp, "", {}, 5, 46);
             m->when_check = [&average](BGet&, bool) { return on(average); };
             m->valid_check = [](BGet& b, bool) {
                 const Value v = b.var_get();
@@ -198,7 +198,8 @@ void ZASPRA() {
         }
         // page 2
         PayResult& r = *result;
-        Value correction_gross(hundredths_value(r.correction_gross)), correction_net(hundredths_value(r.correction_net));
+        Value correction_gross(hundredths_value(r.correction_gross)),
+            correction_net(hundredths_value(r.correction_net));
         auto draw = [&c, &r] {
             c.write_at(17, 2, "Wynagrodzenie: Łączne      Średnie      Korekta      Na zaświadczeniu"_cp);
             c.write_at(19, 2, "Brutto  " + money_text(r.total_gross) + "  " + money_text(r.average_gross));
@@ -209,8 +210,7 @@ void ZASPRA() {
         FormFields f;
         for (std::size_t i = 0; i < 6; ++i) {
             const KindBox& box = kKindBoxes[i];
-            BGetRef g = check_box_field(kind_values[i], 5 + static_cast<int>(i) * 2, 4, box.label,
-                                        CheckBoxText::After);
+            BGetRef g = check_box_field(kind_values[i], 5 + static_cast<int>(i) * 2, 4, box.label, CheckBoxText::After);
             g->valid_check = [&r, &kind_values, i, draw](BGet&, bool) {
                 F_KWOZAS(r, kKindBoxes[i].item, kind_values[i]);
                 draw();
@@ -229,8 +229,8 @@ void ZASPRA() {
             };
             f.push_back(g);
         }
-        const int key = read_page(
-            c, {{{3, 2}, "Do średniego wynagrodzenia liczone są następujące dochody: "_cp}}, f, draw);
+        const int key =
+            read_page(c, {{{3, 2}, "Do średniego wynagrodzenia liczone są następujące dochody: "_cp}}, f, draw);
         if (key == rt::key::Esc) break;
         for (std::size_t i = 0; i < 6; ++i) F_KWOZAS(r, kKindBoxes[i].item, kind_values[i]);
         F_KWOZAS(r, 11, correction_gross);

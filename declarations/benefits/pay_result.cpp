@@ -42,7 +42,6 @@ std::int64_t average(std::int64_t total, int months) {
     return total < 0 ? -q : q;
 }
 
-
 Value pair(const GrossNet& p) { return Value::array(rt::Array{hundredths_value(p.gross), hundredths_value(p.net)}); }
 GrossNet pair_of(const Value& v) {
     GrossNet p;
@@ -98,9 +97,7 @@ std::string ODMIES(rt::Date date, int n) {
     return month_code(y * 12 + m - 1 - n);
 }
 
-int ILOSCMIES(const std::string& start, const std::string& end) {
-    return month_index(end) - month_index(start) + 1;
-}
+int ILOSCMIES(const std::string& start, const std::string& end) { return month_index(end) - month_index(start) + 1; }
 
 std::string century_digit(const std::string& yymm) { return STUROK(yymm) < 2000 ? "1" : "2"; }
 
@@ -131,7 +128,8 @@ Value PayResult::to_array() const {
     a[6] = pair(contracts);
     a[7] = pair(bills);
     for (std::size_t i : {8u, 9u})
-        a[i] = Value::array(rt::Array{hundredths_value(contributions[0]), hundredths_value(contributions[1]), hundredths_value(contributions[2])});
+        a[i] = Value::array(rt::Array{hundredths_value(contributions[0]), hundredths_value(contributions[1]),
+                                      hundredths_value(contributions[2])});
     a[10] = hundredths_value(correction_gross);
     a[11] = hundredths_value(correction_net);
     a[12] = hundredths_value(average_gross);

@@ -75,9 +75,7 @@ PayRowReader::PayRowReader(rt::dbf::WorkArea& wa) : wa_(wa) {
             }
 }
 
-std::int64_t PayRowReader::cents(int slot) {
-    return slot < 0 ? 0 : std::llround(wa_.get_number(slot) * 100.0);
-}
+std::int64_t PayRowReader::cents(int slot) { return slot < 0 ? 0 : std::llround(wa_.get_number(slot) * 100.0); }
 std::string PayRowReader::text(int slot) { return slot < 0 ? std::string() : wa_.get_text(slot); }
 
 std::string PayRowReader::number() { return text(nrewid_); }
@@ -107,8 +105,8 @@ void PayRowReader::add_pay(PayResult& r) {
     r.untaxed.net += untaxed;
     const std::int64_t contributions = F_ZUBEZSPBF();
     const std::int64_t contract_gross = cents(zlec_) - contributions + cents(um_kwota_);
-    const std::int64_t contract_net = cents(zlec_) - contributions - cents(zzdropkw_) - cents(pdzlec_) +
-                                      cents(um_kwota_) - cents(pdum_);
+    const std::int64_t contract_net =
+        cents(zlec_) - contributions - cents(zzdropkw_) - cents(pdzlec_) + cents(um_kwota_) - cents(pdum_);
     const bool bill = !rt::fmt::alltrim(text(rn_)).empty();
     GrossNet& kind = bill ? r.bills : r.contracts;
     kind.gross += contract_gross;

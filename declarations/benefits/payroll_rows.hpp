@@ -36,8 +36,8 @@ private:
     std::string text(int slot);
     rt::dbf::WorkArea& wa_;
     int nrewid_, rrmm_, stu_, rmwypl_;
-    int pdwyn_, pdzasf_, pdzas_, podzao_, uzdropkw_, uzdroppr_, e_inneprzy_, rn_, zlec_, um_kwota_, zzdropkw_,
-        pdzlec_, pdum_;
+    int pdwyn_, pdzasf_, pdzas_, podzao_, uzdropkw_, uzdroppr_, e_inneprzy_, rn_, zlec_, um_kwota_, zzdropkw_, pdzlec_,
+        pdum_;
     // per benefit row and column, the fields summed
     std::array<std::array<std::vector<int>, 4>, 17> benefit_slots_;
 };

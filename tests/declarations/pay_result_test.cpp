@@ -124,11 +124,11 @@ TEST_F(PayResultTest, KindsOfIncomeTurnedOverEqualAFreshComputation) {
         month_row("1", "2005", {{"SLP", Value("2")}, {"RN", Value("R/1")}, {"ZLEC", N(500)}, {"PDZLEC", N(40)}}),
     });
     const hr::PayResult r = compute(D(2020, 6, 15), 1);
-    EXPECT_EQ(r.pay.gross, 345160);                      // 4000 - 548.40
-    EXPECT_EQ(r.pay.net, 345160 - 25000 - 31050);        // tax rounded to whole zloty, health
+    EXPECT_EQ(r.pay.gross, 345160);                // 4000 - 548.40
+    EXPECT_EQ(r.pay.net, 345160 - 25000 - 31050);  // tax rounded to whole zloty, health
     EXPECT_EQ(r.contributions[0], 54840);
     EXPECT_EQ(r.untaxed.gross, 9550);
-    EXPECT_EQ(r.contracts.gross, 90240);                 // 1000 - 97.60
+    EXPECT_EQ(r.contracts.gross, 90240);  // 1000 - 97.60
     EXPECT_EQ(r.contracts.net, 90240 - 7200);
     EXPECT_EQ(r.contributions[1], 9760);
     EXPECT_EQ(r.bills.gross, 50000);
@@ -141,9 +141,8 @@ TEST_F(PayResultTest, KindsOfIncomeTurnedOverEqualAFreshComputation) {
     const struct {
         int item;
         bool hr::IncomeKinds::*flag;
-    } boxes[] = {{3, &hr::IncomeKinds::pay},       {6, &hr::IncomeKinds::untaxed},
-                 {7, &hr::IncomeKinds::contracts}, {8, &hr::IncomeKinds::bills},
-                 {9, &hr::IncomeKinds::zus_gross}, {10, &hr::IncomeKinds::zus_net}};
+    } boxes[] = {{3, &hr::IncomeKinds::pay},   {6, &hr::IncomeKinds::untaxed},   {7, &hr::IncomeKinds::contracts},
+                 {8, &hr::IncomeKinds::bills}, {9, &hr::IncomeKinds::zus_gross}, {10, &hr::IncomeKinds::zus_net}};
     hr::PayResult toggled = r;
     hr::PayRequest q;
     q.months = 1;

@@ -60,14 +60,20 @@ int read_page(rt::Console& c, const std::vector<std::pair<std::pair<int, int>, s
 // Which kind of the result a box of page 2 turns over.
 struct KindBox {
     int item;
-    const char* label;
+    std::string label;
     bool IncomeKinds::*flag;
 };
-const KindBox kKindBoxes[] = {
-    {3, " Wynagrodz. bez skł.ZUS", &IncomeKinds::pay},     {6, " Zasiłki nieopodatkowane", &IncomeKinds::untaxed},
-    {7, " Umowy bez skł. ZUS  ", &IncomeKinds::contracts}, {8, " RN bez skł. ZUS ", &IncomeKinds::bills},
-    {9, " Skł. ZUS od brutto ", &IncomeKinds::zus_gross},  {10, " Skł. ZUS od netto  ", &IncomeKinds::zus_net},
-};
+const std::vector<KindBox>& kind_boxes() {
+    static const std::vector<KindBox> boxes = {
+        {3, " Wynagrodz. bez skł.ZUS"_cp, &IncomeKinds::pay},
+        {6, " Zasiłki nieopodatkowane"_cp, &IncomeKinds::untaxed},
+        {7, " Umowy bez skł. ZUS  "_cp, &IncomeKinds::contracts},
+        {8, " RN bez skł. ZUS "_cp, &IncomeKinds::bills},
+        {9, " Skł. ZUS od brutto "_cp, &IncomeKinds::zus_gross},
+        {10, " Skł. ZUS od netto  "_cp, &IncomeKinds::zus_net},
+    };
+    return boxes;
+}
 
 }  // namespace
 
@@ -155,7 +161,7 @@ void ZASPRA() {
             DropList l;
             DDARADD(l, "wg miesiąca listy płac"_cp, Value("L"));
             DDARADD(l, "wg miesiąca wypłaty"_cp, Value("W"));
-            BGetRef b = dropdown_button(std::move(l), rt::GetSetBlock::of(basis), 7, 50);
+            BGetRef b = dropdown_button(std::move(l), rt::GetSetBlock::of(basis), 7, 2);
             b->ext.prompt = "Dochody liczone do średniego wynagrodzenia:    "_cp;
             b->when_check = [&average](BGet&, bool) { return on(average); };
             f.push_back(b);
@@ -192,7 +198,7 @@ void ZASPRA() {
             PayRequest q = d.request();
             if (result) q.kinds = result->kinds;
             result = F_PRZECWYN(number, d.date, q, result, true);
-            for (std::size_t i = 0; i < 6; ++i) kind_values[i] = Value(result->kinds.*kKindBoxes[i].flag);
+            for (std::size_t i = 0; i < 6; ++i) kind_values[i] = Value(result->kinds.*kind_boxes()[i].flag);
             page = 2;
             continue;
         }
@@ -209,10 +215,10 @@ void ZASPRA() {
         };
         FormFields f;
         for (std::size_t i = 0; i < 6; ++i) {
-            const KindBox& box = kKindBoxes[i];
+            const KindBox& box = kind_boxes()[i];
             BGetRef g = check_box_field(kind_values[i], 5 + static_cast<int>(i) * 2, 4, box.label, CheckBoxText::After);
             g->valid_check = [&r, &kind_values, i, draw](BGet&, bool) {
-                F_KWOZAS(r, kKindBoxes[i].item, kind_values[i]);
+                F_KWOZAS(r, kind_boxes()[i].item, kind_values[i]);
                 draw();
                 return true;
             };
@@ -220,8 +226,8 @@ void ZASPRA() {
         }
         for (int item : {11, 12}) {
             Value& v = item == 11 ? correction_gross : correction_net;
-            BGetRef g = ALERTGET(rt::GetSetBlock::of(v), item == 11 ? "KORBR" : "KORNE", "999,999.99", {}, {}, "", "",
-                                 "", {}, item == 11 ? 19 : 21, 40);
+            BGetRef g = ALERTGET(rt::GetSetBlock::of(v), item == 11 ? "KORBR" : "KORNE", "@E 999,999.99", {}, {}, "",
+                                 "", "", {}, item == 11 ? 19 : 21, 40);
             g->valid_check = [&r, &v, item, draw](BGet&, bool) {
                 F_KWOZAS(r, item, v);
                 draw();
@@ -232,7 +238,7 @@ void ZASPRA() {
         const int key =
             read_page(c, {{{3, 2}, "Do średniego wynagrodzenia liczone są następujące dochody: "_cp}}, f, draw);
         if (key == rt::key::Esc) break;
-        for (std::size_t i = 0; i < 6; ++i) F_KWOZAS(r, kKindBoxes[i].item, kind_values[i]);
+        for (std::size_t i = 0; i < 6; ++i) F_KWOZAS(r, kind_boxes()[i].item, kind_values[i]);
         F_KWOZAS(r, 11, correction_gross);
         F_KWOZAS(r, 12, correction_net);
         d.gross = r.stated_gross;

@@ -31,7 +31,9 @@ protected:
     void SetUp() override {
         CardFormFixture::SetUp();
         employee("1", " ", "KOWALSKA", "ANNA",
-                 {{"PESEL", Value("85010112345")}, {"NIP", Value("1234563218")}, {"DZIAL", Value("PROD01")},
+                 {{"PESEL", Value("85010112345")},
+                  {"NIP", Value("1234563218")},
+                  {"DZIAL", Value("PROD01")},
                   {"AKTYWNY", Value("T")}});
         employee("2", "T", "NOWAK", "PIOTR", {{"DZIAL", Value("PROD02")}});
         employee("3", " ", "ZIELINSKI", "ADAM", {{"DZIAL", Value("ADM")}, {"AKTYWNY", Value("T")}});
@@ -193,8 +195,7 @@ TEST_F(BenefitsReport, TheLinesOfABlockAndTheClosingTotals) {
         "    1.634,56 zł"_cp,
     };
     ASSERT_GE(all.size(), closing.size());
-    for (std::size_t i = 0; i < closing.size(); ++i)
-        EXPECT_EQ(all[all.size() - closing.size() + i], closing[i]) << i;
+    for (std::size_t i = 0; i < closing.size(); ++i) EXPECT_EQ(all[all.size() - closing.size() + i], closing[i]) << i;
 }
 
 TEST_F(BenefitsReport, RowsShownByThePeriod) {
@@ -270,9 +271,9 @@ TEST_F(BenefitsReport, PageFitByPageLength) {
         std::vector<std::string> breaks_after;  // the beginnings of the lines followed by a page break
         int identities;
     } cases[] = {
-        {200, {}, 2},                                      // everything on one page
-        {60, {block_end}, 2},                              // the second block starts on the next page
-        {50, {block_end, block_end}, 2},                   // ... and the closing totals too
+        {200, {}, 2},                                                 // everything on one page
+        {60, {block_end}, 2},                                         // the second block starts on the next page
+        {50, {block_end, block_end}, 2},                              // ... and the closing totals too
         {40, {section1_end, block_end, section1_end, block_end}, 4},  // section 2 after the identity repeated
     };
     for (const auto& c : cases) {
@@ -285,7 +286,8 @@ TEST_F(BenefitsReport, PageFitByPageLength) {
             if (l.text.starts_with(std::string(48, ' ') + "Imię:"_cp)) ++identities;
         }
         std::vector<std::string> expected;
-        for (const std::string& b : c.breaks_after) expected.push_back(b.substr(0, std::min(b.size(), block_end.size())));
+        for (const std::string& b : c.breaks_after)
+            expected.push_back(b.substr(0, std::min(b.size(), block_end.size())));
         EXPECT_EQ(breaks, expected);
         EXPECT_EQ(identities, c.identities);
         hr::close_benefits_table(false);
@@ -365,15 +367,15 @@ TEST_F(BenefitsTool, ASecondBuildInTheSameFolderIsRefused) {
     const std::vector<std::string> mine = texts();
     auto r = zaszas("2005/01 2005/12");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("Nie udało się utworzyć zbioru tymczasowego Spróbuj jeszcze raz"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("Nie udało się utworzyć zbioru tymczasowego Spróbuj jeszcze raz"), std::string::npos) << r.out;
     EXPECT_EQ(texts(), mine);
     hr::close_benefits_table(false);
     EXPECT_EQ(table_lines(native("C:\\WORK\\KD_ZAS.dbf").string()), mine);
     // Once it is closed the other station builds its own.
     r = zaszas("2005/01 2005/12");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(table_lines(native("C:\\WORK\\KD_ZAS.dbf").string())[1], "Za okres od 2005/01 do 2005/12   Wszystkie działy"_cp);
+    EXPECT_EQ(table_lines(native("C:\\WORK\\KD_ZAS.dbf").string())[1],
+              "Za okres od 2005/01 do 2005/12   Wszystkie działy"_cp);
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "declarations/benefits/benefits_report.hpp"
+#include "employees/container.hpp"
 #include "payroll_sums_fixture.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/get/message_line.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -376,6 +380,84 @@ TEST_F(BenefitsTool, ASecondBuildInTheSameFolderIsRefused) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(table_lines(native("C:\\WORK\\KD_ZAS.dbf").string())[1],
               "Za okres od 2005/01 do 2005/12   Wszystkie działy"_cp);
+}
+
+}  // namespace
+
+namespace {
+
+namespace key = rt::key;
+
+// ZASZAS on the headless console from the card of employee 1.
+class BenefitsDialog : public BenefitsReport {
+protected:
+    BenefitsDialog() : install_console_(hc_.console()) {
+        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s + rt::cp852_to_utf8(rt::message_line_text()));
+        });
+    }
+    ~BenefitsDialog() override { hc_.console().set_key(kSnap, {}); }
+    void SetUp() override {
+        BenefitsReport::SetUp();
+        // The dialog offers this year (2024).
+        payrolltest::write_payroll_sums({month_row("1", "2402", {{"DNIZOPIE", N(2)}, {"ZASOPIE", N(80)}}),
+                                         month_row("3", "2403", {{"LOPIEL", N(1)}, {"PIEL", N(153)}})});
+        hr::CONTAINER(5, Value("Wszyscy"));
+        ASSERT_TRUE(go_employee("1"));
+        hc_.console().set_key(-1, [this](const rt::KeyCallContext&) { ++macro_calls; });
+    }
+    void TearDown() override {
+        hc_.console().set_key(-1, {});
+        BenefitsReport::TearDown();
+    }
+    static void erase_after_print(bool on) {
+        auto up = hr::INICKADUP();
+        up[26] = Value(on);
+        ASSERT_TRUE(hr::ZAPKADRYUP(up));
+        hr::KADRYUP(1, true);
+    }
+    void in_keys(std::initializer_list<int> keys) { hc_.input().push_keys(keys); }
+    bool kd_zas() const { return std::filesystem::exists(native("C:\\WORK\\KD_ZAS.dbf")); }
+
+    static constexpr int kSnap = -19;
+    rt::HeadlessConsole hc_{25, 80};
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+    int macro_calls = 0;
+};
+
+TEST_F(BenefitsDialog, BadMonthRefusedFunctionKeysClearedEscBuildsNothing) {
+    in_keys({kSnap, '2', '0', '0', '4', '1', '3', kSnap, -1, key::Esc, key::Esc});
+    hr::ZASZAS();
+    ASSERT_EQ(shots.size(), 2u);
+    for (const char* label : {"Informacja o pobieranych zasiłkach", "od 2024/01", "do 2024/12", "dla działu",
+                              "Pracownicy   od      1", "do      1"})
+        EXPECT_NE(shots[0].find(label), std::string::npos) << label << "\n" << shots[0];
+    EXPECT_NE(shots[1].find("Zły miesiąc"), std::string::npos) << shots[1];
+    EXPECT_EQ(macro_calls, 0);
+    EXPECT_FALSE(kd_zas());
+}
+
+TEST_F(BenefitsDialog, AcceptedBuildsOffersTheDestinationsAndErasesWhenAsked) {
+    for (bool erase : {false, true}) {
+        SCOPED_TRACE(erase);
+        erase_after_print(erase);
+        shots.clear();
+        // The dialog accepted as it opens (employee 1 only), the destination menu left.
+        in_keys({key::PgDn, kSnap, key::Esc});
+        hr::ZASZAS();
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(ws().area_of("TMP"), 0) << "closed after the print";
+        EXPECT_EQ(kd_zas(), !erase);
+        if (!erase) {
+            ws().use(hr::kBenefitsArea, native("C:\\WORK\\KD_ZAS.dbf").string(), "TMP", {});
+            EXPECT_EQ(numbers_listed(), std::vector<std::string>{"1"});
+            EXPECT_EQ(texts()[2], "Pracownicy od nr ewid.:      1 do nr ewid.:      1");
+            hr::close_benefits_table(false);
+        }
+    }
 }
 
 }  // namespace

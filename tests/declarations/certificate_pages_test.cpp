@@ -64,8 +64,8 @@ protected:
                 return std::string(rt::fmt::rtrim(v->text()));
             };
             std::string s;
-            for (const char* n : {"R_DATA", "R_PRZEC", "R_ILOSCMC", "R_WYNIKBR", "R_WYNIKNE", "R_CELZAS", "R_OBCWYN",
-                                  "R_OBCKWO"})
+            for (const char* n :
+                 {"R_DATA", "R_PRZEC", "R_ILOSCMC", "R_WYNIKBR", "R_WYNIKNE", "R_CELZAS", "R_OBCWYN", "R_OBCKWO"})
                 s += std::string(n) + "=" + std::string(rt::fmt::alltrim(var(n))) + " ";
             printed.push_back(s);
             return true;
@@ -88,16 +88,16 @@ TEST_F(CertificatePages, BothPagesThenThePrintWithTheAverages) {
     in().push_keys({kSnap, key::PgDn, kSnap, key::PgDn, key::Enter, key::Esc});
     hr::ZASPRA();
     ASSERT_EQ(shots.size(), 2u);
-    for (const char* label : {"DANE DO ZAŚWIADCZENIA O PRACY", "Data zaświadczenia: 2024.06.14",
-                              "[X] Przeciętne wynagrodzenie z ostatnich", " 3 miesięcy",
-                              "Dochody liczone do średniego wynagrodzenia:    [wg miesiąca listy płac",
-                              "[X] Cel zaświadczenia:", "[ ] Wynagrodzenie obciążone kwotą"})
+    for (const char* label :
+         {"DANE DO ZAŚWIADCZENIA O PRACY", "Data zaświadczenia: 2024.06.14", "[X] Przeciętne wynagrodzenie z ostatnich",
+          " 3 miesięcy", "Dochody liczone do średniego wynagrodzenia:    [wg miesiąca listy płac",
+          "[X] Cel zaświadczenia:", "[ ] Wynagrodzenie obciążone kwotą"})
         EXPECT_TRUE(shot_has(0, label)) << label << "\n" << shots[0];
-    for (const char* label : {"Do średniego wynagrodzenia liczone są następujące dochody:",
-                              "[X] Wynagrodz. bez skł.ZUS", "[X] Zasiłki nieopodatkowane", "[X] Umowy bez skł. ZUS",
-                              "[X] RN bez skł. ZUS", "[X] Skł. ZUS od brutto", "[X] Skł. ZUS od netto",
-                              "Wynagrodzenie: Łączne      Średnie      Korekta      Na zaświadczeniu",
-                              " 12.000,00", "  4.000,00"})
+    for (const char* label :
+         {"Do średniego wynagrodzenia liczone są następujące dochody:", "[X] Wynagrodz. bez skł.ZUS",
+          "[X] Zasiłki nieopodatkowane", "[X] Umowy bez skł. ZUS", "[X] RN bez skł. ZUS", "[X] Skł. ZUS od brutto",
+          "[X] Skł. ZUS od netto", "Wynagrodzenie: Łączne      Średnie      Korekta      Na zaświadczeniu",
+          " 12.000,00", "  4.000,00"})
         EXPECT_TRUE(shot_has(1, label)) << label << "\n" << shots[1];
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0],

@@ -315,9 +315,15 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
         if (!dept.empty() && (f_dept < 0 || pr.get_text(f_dept).compare(0, dept.size(), dept) != 0)) continue;
         BenefitSums s{};
         bool any = false;
-        sums_wa.seek(Value(nr + from_key), true);
-        for (; !sums_wa.eof() && rows.number() == nr; sums_wa.skip()) {
-            if (rows.list_century() + rows.list_month() > to_key) break;
+        const bool indexed = seek_payroll_rows(sums_wa, nr + from_key);
+        for (; !sums_wa.eof(); sums_wa.skip()) {
+            if (rows.number() != nr) {
+                if (indexed) break;
+                continue;
+            }
+            const std::string month = rows.list_century() + rows.list_month();
+            if (month > to_key && indexed) break;
+            if (month < from_key || month > to_key) continue;
             WYPAZAS(rows, s);
             any = true;
         }

@@ -231,13 +231,19 @@ PayResult F_PRZECWYN(const std::string& number, rt::Date date, const PayRequest&
             const int from = month_index(start), to = month_index(end);
             const std::string seek_code = month_code(seek_index);
             rt::dbf::WorkArea& wa = sums.wa();
-            wa.seek(Value(key_number + century_digit(seek_code) + seek_code), true);
-            for (; !wa.eof() && rows.number() == key_number; wa.skip()) {
+            const bool indexed = seek_payroll_rows(wa, key_number + century_digit(seek_code) + seek_code);
+            const int seek_from = month_index(seek_code);
+            for (; !wa.eof(); wa.skip()) {
+                if (rows.number() != key_number) {
+                    if (indexed) break;
+                    continue;
+                }
                 if (request.basis == 'L') {
                     const int m = month_index(rows.list_month());
-                    if (m > to) break;
-                    if (m < from) continue;
+                    if (m > to && indexed) break;
+                    if (m < from || m > to) continue;
                 } else {
+                    if (!indexed && month_index(rows.list_month()) < seek_from) continue;
                     const int m = month_index(rows.payment_month());
                     if (m < from || m > to) continue;
                 }

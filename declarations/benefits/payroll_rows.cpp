@@ -47,6 +47,15 @@ std::int64_t rounded_cents(double v, int decimals) { return std::llround(XROUND(
 
 }  // namespace
 
+bool seek_payroll_rows(rt::dbf::WorkArea& wa, const std::string& key) {
+    if (wa.order() == 0) {
+        wa.go_top();
+        return false;
+    }
+    wa.seek(rt::Value(key), true);
+    return true;
+}
+
 PayRowReader::PayRowReader(rt::dbf::WorkArea& wa) : wa_(wa) {
     auto slot = [&](const char* name) { return wa.field_index(name); };
     nrewid_ = slot("NREWID");

@@ -18,6 +18,11 @@ inline constexpr int kPayrollSumsId = 163;
 // The 17 benefit rows of four sums each (counts and days whole, amounts in hundredths): see WYPAZAS.
 using BenefitSums = std::array<std::array<std::int64_t, 4>, 17>;
 
+// The payroll sums positioned for an employee's rows from `key` (number + century digit + month) on: sought under
+// the first order, true; or, for a table some caller opened without its indexes, at the top for a pass over every
+// row, false (the caller then passes over the rows of others instead of stopping at them).
+bool seek_payroll_rows(rt::dbf::WorkArea& wa, const std::string& key);
+
 // The current row of the payroll sums in `wa`; a field the table does not have reads 0.
 class PayRowReader {
 public:

@@ -364,6 +364,21 @@ TEST_F(BenefitsTool, BuildsTheTableWithTheDialogsAnswers) {
     EXPECT_EQ(zaszas("2004/01 2004/12").status, 1);
 }
 
+// By name on the payroll sums opened by a report text.
+TEST_F(BenefitsTool, ByNameThroughEval) {
+    const auto r = testsupport::run_command("cd '" + native("C:\\WORK").string() +
+                                            "' && " HR_BIN_DIR
+                                            "/xbtool eval --use PLASUM.DBF 'LEN(WYPAZAS(NIL))' 'WYPAZAS(NIL)[1][2]' "
+                                            "'WYPAZAS(NIL)[11][4]' \"ODMIES(STOD('20200615'), 3)\" "
+                                            "\"ILOSCMIES('9911', '0002')\" "
+                                            "\"LEN(F_PRZECWYN('1', STOD('20040815'), NIL, {}))\" "
+                                            "\"F_PRZECWYN('1', STOD('20040815'), NIL, {})[17]\" 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // The table opened without its indexes: the certificate's sums pass over every row (May to July 2004: the
+    // rehabilitation benefits and the untaxed ones of July).
+    EXPECT_EQ(r.out, "N\t17\nN\t170.00\nN\t150.00\nC\t2003\nN\t4\nN\t18\nN\t6350.00\n");
+}
+
 // Two stations in one folder: this process built the report and has it open (as while its print runs); another
 // process building the report is refused with its message and this table stays whole.
 TEST_F(BenefitsTool, ASecondBuildInTheSameFolderIsRefused) {

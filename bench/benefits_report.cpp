@@ -25,10 +25,10 @@ constexpr int kMonths = 12;
 using rt::dbf::ws;
 
 const char* const kBenefitFields[] = {
-    "LORODZ",   "RODZ",     "LOPIEL",    "PIEL",     "LOWYCH",    "WYCH",     "LODWYP",   "DWYP",     "LOPOG",
-    "POGRZEB",  "INNYZAS",  "WINNE",     "DNIZCHORF", "ZASCHORF", "DNIWCHORF", "WCHORF",   "DNIZCHOR", "ZASCHOR",
-    "DNIWCHOR", "WCHOR",    "DNIDCHOR",  "DCHOR",    "DNISCHOR",  "SCHOR",    "DNIZOPIE", "ZASOPIE",  "DNIZMAC",
-    "ZASMACIE", "DNIZREH",  "ZASREHAB",  "DNIWREH",  "WREHAB",    "DNIZWYR",  "ZASWYROW", "DNIWWYR",  "WWYROW"};
+    "LORODZ",   "RODZ",    "LOPIEL",   "PIEL",      "LOWYCH",   "WYCH",      "LODWYP",   "DWYP",     "LOPOG",
+    "POGRZEB",  "INNYZAS", "WINNE",    "DNIZCHORF", "ZASCHORF", "DNIWCHORF", "WCHORF",   "DNIZCHOR", "ZASCHOR",
+    "DNIWCHOR", "WCHOR",   "DNIDCHOR", "DCHOR",     "DNISCHOR", "SCHOR",     "DNIZOPIE", "ZASOPIE",  "DNIZMAC",
+    "ZASMACIE", "DNIZREH", "ZASREHAB", "DNIWREH",   "WREHAB",   "DNIZWYR",   "ZASWYROW", "DNIWWYR",  "WWYROW"};
 
 std::string number_of(int i) {
     std::string s = std::to_string(i);
@@ -70,8 +70,8 @@ struct Data {
         p.commit();
         ws().close(1);
 
-        std::vector<rt::dbf::FieldDef> fields{{"NREWID", 'C', 6, 0}, {"STU", 'C', 1, 0},    {"RRMM", 'C', 4, 0},
-                                              {"SLP", 'C', 3, 0},    {"STUW", 'C', 1, 0},   {"RMWYPL", 'C', 4, 0}};
+        std::vector<rt::dbf::FieldDef> fields{{"NREWID", 'C', 6, 0}, {"STU", 'C', 1, 0},  {"RRMM", 'C', 4, 0},
+                                              {"SLP", 'C', 3, 0},    {"STUW", 'C', 1, 0}, {"RMWYPL", 'C', 4, 0}};
         for (const char* f : kBenefitFields) fields.push_back({f, 'N', 12, 2});
         rt::dbf::Workspace::create("PLASUM.DBF", fields);
         ws().use(1, "PLASUM.DBF", "S", {rt::dbf::OpenMode::Exclusive, false});

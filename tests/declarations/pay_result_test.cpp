@@ -160,6 +160,37 @@ TEST_F(PayResultTest, KindsOfIncomeTurnedOverEqualAFreshComputation) {
     EXPECT_EQ(toggled.total_gross, 0);
 }
 
+// The net pay of one month: the tax rounded to the row's decimals, the health part of the other income.
+TEST_F(PayResultTest, NetPayOfAMonth) {
+    hire(D(2019, 1, 1));
+    const struct {
+        double tax_decimals, tax, other_income, health_rate;
+        std::int64_t gross, net, contributions;
+    } cases[] = {
+        {0, 250.40, 0, 0, 345160, 345160 - 25000, 54840},
+        {2, 250.40, 0, 0, 345160, 345160 - 25040, 54840},
+        {1, 250.45, 0, 0, 345160, 345160 - 25050, 54840},
+        // other income 1000 of a base of 5000 bears 109.68 of the contributions; 9 % of the rest is 80.13
+        {0, 0, 1000, 9, 356128, 356128 + 8013, 43872},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tax_decimals << " " << c.tax << " " << c.other_income);
+        payrolltest::write_payroll_sums({month_row("1", "2005",
+                                                   {{"WYNZAS", N(4000)},
+                                                    {"UEMERYTUB", N(390.40)},
+                                                    {"URENTAUB", N(60)},
+                                                    {"UCHORKW", N(98)},
+                                                    {"PODZAO", N(c.tax_decimals)},
+                                                    {"PDWYN", N(c.tax)},
+                                                    {"E_INNEPRZY", N(c.other_income)},
+                                                    {"UZDROPPR", N(c.health_rate)}})});
+        const hr::PayResult r = compute(D(2020, 6, 15), 1);
+        EXPECT_EQ(r.pay.gross, c.gross);
+        EXPECT_EQ(r.pay.net, c.net);
+        EXPECT_EQ(r.contributions[0], c.contributions);
+    }
+}
+
 TEST_F(PayResultTest, WithoutPayrollSumsTheAveragesAreZero) {
     hire(D(2019, 1, 1));
     std::filesystem::remove(native("C:\\WORK\\PLASUM.DBF"));

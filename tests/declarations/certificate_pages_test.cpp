@@ -140,3 +140,21 @@ TEST_F(CertificatePages, BoxesAndCorrectionsOfPageTwoAndBackToPageOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CertificatePages, ADismissedEmployeesCertificateIsDatedTheDismissal) {
+    employee("2", "T", "KOWALSKI", "JAN", {{"D_DEZA", Value(D(2019, 1, 2))}, {"D_ZW", Value(D(2024, 4, 30))}});
+    auto& pr = area("PRACOW");
+    pr.set_order(8);
+    ASSERT_TRUE(pr.seek(Value("     2")));
+    in().push_keys({kSnap, key::PgDn, key::PgDn, key::Enter, key::Esc});
+    hr::ZASPRA();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shot_has(0, "Data zaświadczenia: 2024.04.30")) << shots[0];
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("R_DATA=20240430 "), std::string::npos) << printed[0];
+    EXPECT_NE(printed[0].find("R_WYNIKBR=0.00 "), std::string::npos) << "employee 2 has no payroll rows";
+}
+
+}  // namespace

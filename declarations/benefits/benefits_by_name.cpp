@@ -88,7 +88,9 @@ void register_benefit_functions(rt::FunctionRegistry& r) {
         if (!d.is_date() && !d.is_nil()) bad_args("F_PRZECWYN", a);
         rt::Array& items = array_arg(a, 3, "F_PRZECWYN");
         const Value given = Value::array(items);
-        const PayResult r = F_PRZECWYN(text_or(a, 0), d.is_date() ? d.date() : rt::Date{}, pay_request(arg(a, 2)),
+        // Without parameters, those of the certificate store.
+        const PayRequest q = arg(a, 2).is_array() ? pay_request(arg(a, 2)) : CertificateData::from_store().request();
+        const PayResult r = F_PRZECWYN(text_or(a, 0), d.is_date() ? d.date() : rt::Date{}, q,
                                        PayResult::from_array(given), rt::has_console());
         items = r.to_array().array_items();
         return a[3];

@@ -354,10 +354,6 @@ void search_lookup(rt::Console& c, BGet& g, CodeList list, int type, bool by_cod
                    std::function<std::string(const CodeRow&)> value) {
     auto& ws = rt::dbf::Workspace::instance();
     const int area = ws.area_of("KODY");
-    if (area == 0) {
-        c.tone(100, 1);
-        return;
-    }
     DbList l;
     l.area = area;
     l.order = list == CodeList::Own ? 1 : 2;
@@ -365,19 +361,8 @@ void search_lookup(rt::Console& c, BGet& g, CodeList list, int type, bool by_cod
     l.header = std::move(header);
     l.title = std::move(title);
     l.display = [&ws, area, display] { return display(read_code_row(ws.area(area))); };
-    auto chosen = [&ws, area, value] { return Value(value(read_code_row(ws.area(area)))); };
-    if (by_code) {
-        MYDBDEFAULT(c, g, chosen, l);
-        return;
-    }
-    g.assign();
-    const int r = MYDBLIST(c, l);
-    if (r == 1 || r == 2) {
-        g.var_put(chosen());
-        g.reset();
-    } else if (r == 3) {
-        c.tone(100, 1);
-    }
+    regsupport::suggest_from_table(
+        c, g, std::move(l), [&ws, area, value] { return Value(value(read_code_row(ws.area(area)))); }, by_code);
 }
 
 // The search form: the code and the description, each with its look-up list, and the ordering.

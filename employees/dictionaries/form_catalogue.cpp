@@ -273,6 +273,28 @@ void search(rt::Console& c) {
     f.push_back(ALERTGET(rt::GetSetBlock::of(name), "NAZWAF", "@K@!", {}, {}, "Nazwa formularza: ", "", "fosznazwaf",
                          {}, 1, 0));
     f.push_back(ALERTGET(rt::GetSetBlock::of(file), "PLIKF", "@K", {}, {}, "Nazwa pliku: ", "", "foszplikf", {}, 2, 0));
+    // The suggestions: the group's forms in name or file order; the chosen one's name or file goes in.
+    const auto suggest = [&c, wa, group](BGet& g, bool by_name) {
+        auto field = [wa](const char* n) { return wa->get_text(wa->field_index(n)); };
+        DbList l;
+        l.area = wa->number();
+        l.order = by_name ? name_order(group) : file_order(group);
+        l.header = by_name ? rt::fmt::padr("NAZWA FORMULARZA", 40) + " FORMULARZ            PLIK   "
+                           : "PLIK    FORMULARZ            " + rt::fmt::padr("NAZWA FORMULARZA", 50);
+        l.title = by_name ? "Podpowiedź dla pola Nazwa formularza:"_cp : "Podpowiedź dla pola Nazwa pliku:"_cp;
+        l.display = [field, by_name] {
+            const std::string kind = kind_label(field("FORMULARZ")), name = rt::fmt::left(field("NAZWAF"), 40);
+            return by_name ? name + " " + kind + " " + field("PLIKF") : field("PLIKF") + " " + kind + " " + name;
+        };
+        regsupport::suggest_from_table(
+            c, g, std::move(l), [field, by_name] { return Value(field(by_name ? "NAZWAF" : "PLIKF")); }, true);
+    };
+    f[f.size() - 2]->ext.value = [suggest](BGet& g, bool is_default) {
+        if (!is_default) suggest(g, true);
+    };
+    f.back()->ext.value = [suggest](BGet& g, bool is_default) {
+        if (!is_default) suggest(g, false);
+    };
     search::SearchArgs a;
     a.fields.assign(f.begin(), f.end());
     search::FieldSpec by_kind;

@@ -33,28 +33,30 @@ std::optional<OfficeGroups>& list_override() {
     static std::optional<OfficeGroups> l;
     return l;
 }
-const rt::StateReset list_reset("employees: office refresh list", [] { list_override().reset(); });
+const rt::StateReset refresh_list_reset("employees: office refresh list", [] { list_override().reset(); });
 
-rt::dbf::WorkArea* uskarb() {
+rt::dbf::WorkArea* refresh_table() {
     const int a = ws().area_of("USKARB");
     return a == 0 ? nullptr : &ws().area(a);
 }
 
-std::string text(rt::dbf::WorkArea& wa, const char* field) { return wa.get_text(wa.field_index(field)); }
+std::string office_text(rt::dbf::WorkArea& wa, const char* field) { return wa.get_text(wa.field_index(field)); }
 
 // The table's postal code as the list writes it ("99-999").
 std::string shown_post_code(rt::dbf::WorkArea& wa) {
-    return rt::fmt::transform(text(wa, "KOD"), std::string_view("@R 99-999"));
+    return rt::fmt::transform(office_text(wa, "KOD"), std::string_view("@R 99-999"));
 }
 
 bool same_address(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
-    return shown_post_code(wa) == padr(o.post_code, 6) && text(wa, "ULICA") == padr(o.street, 25) &&
-           text(wa, "NRDOM") == padr(o.house, 7);
+    return shown_post_code(wa) == padr(o.post_code, 6) && office_text(wa, "ULICA") == padr(o.street, 25) &&
+           office_text(wa, "NRDOM") == padr(o.house, 7);
 }
 // Names and accounts compare without trailing blanks: one name of the list is stored unpadded.
-bool same_name(rt::dbf::WorkArea& wa, const BuiltInOffice& o) { return trimmed(text(wa, "NAZWAUS")) == trimmed(o.name); }
+bool same_name(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
+    return trimmed(office_text(wa, "NAZWAUS")) == trimmed(o.name);
+}
 bool same_account(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
-    return trimmed(text(wa, "NRRACH")) == trimmed(o.account);
+    return trimmed(office_text(wa, "NRRACH")) == trimmed(o.account);
 }
 
 // The office of `symbol` (trimmed name), "" when none has it; the table's order and record come back.
@@ -63,7 +65,7 @@ std::optional<std::string> holder_of(rt::dbf::WorkArea& wa, std::string_view sym
     const std::uint32_t rec = wa.recno();
     wa.set_order(1);
     std::optional<std::string> name;
-    if (wa.seek(Value(padr(symbol, 6)))) name = trimmed(text(wa, "NAZWAUS"));
+    if (wa.seek(Value(padr(symbol, 6)))) name = trimmed(office_text(wa, "NAZWAUS"));
     wa.set_order(order);
     if (rec > 0) wa.go_to(rec);
     return name;
@@ -105,10 +107,9 @@ std::string ask_new_symbol(rt::Console& c, const BuiltInOffice& row) {
 const std::vector<std::string>& office_provinces() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
-        for (const char* n :
-             {"DOLNOŚLĄSKIE", "KUJAWSKO-POMORSKIE", "LUBELSKIE", "LUBUSKIE", "ŁÓDZKIE", "MAŁOPOLSKIE", "MAZOWIECKIE",
-              "OPOLSKIE", "PODKARPACKIE", "PODLASKIE", "POMORSKIE", "ŚLĄSKIE", "ŚWIĘTOKRZYSKIE", "WARMIŃSKO-MAZURSKIE",
-              "WIELKOPOLSKIE", "ZACHODNIOPOMORSKIE"})
+        for (const char* n : {"DOLNOŚLĄSKIE", "KUJAWSKO-POMORSKIE", "LUBELSKIE", "LUBUSKIE", "ŁÓDZKIE", "MAŁOPOLSKIE",
+                              "MAZOWIECKIE", "OPOLSKIE", "PODKARPACKIE", "PODLASKIE", "POMORSKIE", "ŚLĄSKIE",
+                              "ŚWIĘTOKRZYSKIE", "WARMIŃSKO-MAZURSKIE", "WIELKOPOLSKIE", "ZACHODNIOPOMORSKIE"})
             v.push_back(rt::utf8_to_cp852(n));
         return v;
     }();
@@ -121,8 +122,7 @@ const OfficeGroups& URZSKARBOWE() {
     static const OfficeGroups list = [] {
         OfficeGroups g(16);
         g[0].push_back({"0202  ", rt::utf8_to_cp852("URZĄD SKARBOWY W BOLESŁAWCU   "), std::string(26, ' '),
-                        rt::utf8_to_cp852("BOLESŁAWIEC ŚLĄSKI  "), "59-700", "GARNCARSKA               ",
-                        "10     "});
+                        rt::utf8_to_cp852("BOLESŁAWIEC ŚLĄSKI  "), "59-700", "GARNCARSKA               ", "10     "});
         return g;
     }();
     return list;
@@ -145,15 +145,14 @@ std::vector<OfficeTown> FMIASTO0(const OfficeGroups& list, int province) {
 }
 
 OfficeAdded DODAJURZSK(const BuiltInOffice& row, std::string_view province) {
-    rt::dbf::WorkArea* wa = uskarb();
+    rt::dbf::WorkArea* wa = refresh_table();
     if (wa == nullptr) return OfficeAdded::NotWritten;
     rt::Console& c = rt::console();
     std::string symbol = row.symbol;
     if (const auto holder = holder_of(*wa, symbol)) {
-        const int answer = alert(c,
-                                 "Symbol Urzędu Skarbowego "_cp + trimmed(symbol) + " jest już zarezerwowany dla;"_cp +
-                                     *holder,
-                                 {"Zmiana symbolu nowego Urzędu"_cp, "Rezygnacja"});
+        const int answer =
+            alert(c, "Symbol Urzędu Skarbowego "_cp + trimmed(symbol) + " jest już zarezerwowany dla;"_cp + *holder,
+                  {"Zmiana symbolu nowego Urzędu"_cp, "Rezygnacja"});
         if (answer != 1) return OfficeAdded::Declined;
         symbol = ask_new_symbol(c, row);
         if (symbol.empty()) return OfficeAdded::Declined;
@@ -188,7 +187,7 @@ OfficeAdded DODAJURZSK(const BuiltInOffice& row, std::string_view province) {
 }
 
 void refresh_offices(const OfficeGroups& list, int province, std::string_view town) {
-    rt::dbf::WorkArea* wa = uskarb();
+    rt::dbf::WorkArea* wa = refresh_table();
     if (wa == nullptr) return;
     rt::Console& c = rt::console();
     const std::string chosen_town = trimmed(town) == "WSZYSTKIE" ? std::string() : padr(town, 20);
@@ -210,7 +209,7 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
                 continue;
             }
             bool found = false;
-            for (; !wa->eof() && text(*wa, "MIASTO") == office_town; wa->skip())
+            for (; !wa->eof() && office_text(*wa, "MIASTO") == office_town; wa->skip())
                 if (same_address(*wa, o)) {
                     found = true;
                     break;
@@ -222,9 +221,10 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
             if (same_name(*wa, o) && same_account(*wa, o)) continue;
             const std::uint32_t a = wa->recno();
             const bool name_differs = !same_name(*wa, o), account_differs = !same_account(*wa, o);
-            const std::string a_symbol = trimmed(text(*wa, "KODUS")), a_name = trimmed(text(*wa, "NAZWAUS"));
+            const std::string a_symbol = trimmed(office_text(*wa, "KODUS")),
+                              a_name = trimmed(office_text(*wa, "NAZWAUS"));
             wa->skip();
-            if (!wa->eof() && text(*wa, "MIASTO") == office_town && same_address(*wa, o) && same_name(*wa, o) &&
+            if (!wa->eof() && office_text(*wa, "MIASTO") == office_town && same_address(*wa, o) && same_name(*wa, o) &&
                 same_account(*wa, o))
                 continue;
             wa->go_to(a);
@@ -260,7 +260,7 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
 }
 
 void UZURZSKARB() {
-    rt::dbf::WorkArea* wa = uskarb();
+    rt::dbf::WorkArea* wa = refresh_table();
     if (wa == nullptr) return;
     rt::Console& c = rt::console();
     const OfficeGroups& list = refresh_office_list();
@@ -280,13 +280,13 @@ void UZURZSKARB() {
     fill_towns(0);
     const rt::GetSetBlock town_var = rt::GetSetBlock::of(town);
     FormFields f;
-    auto province_button = dropdown_button(provinces, rt::GetSetBlock::of(province), 0, 0, "",
-                                           [&fill_towns, &province, &town](BGet&, bool) {
-                                               // The towns follow the province left.
-                                               fill_towns(province.is_number() ? static_cast<int>(province.number()) : 0);
-                                               town = Value("WSZYSTKIE");
-                                               return true;
-                                           });
+    auto province_button = dropdown_button(
+        provinces, rt::GetSetBlock::of(province), 0, 0, "", [&fill_towns, &province, &town](BGet&, bool) {
+            // The towns follow the province left.
+            fill_towns(province.is_number() ? static_cast<int>(province.number()) : 0);
+            town = Value("WSZYSTKIE");
+            return true;
+        });
     province_button->ext.prompt = "Województwo: "_cp;
     f.push_back(province_button);
     ButtonSpec s;

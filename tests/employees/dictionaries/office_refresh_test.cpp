@@ -14,10 +14,14 @@ namespace {
 using rt::Value;
 namespace key = rt::key;
 
-hr::BuiltInOffice office(const char* symbol, const char* name, const char* account, const char* town,
-                         const char* post_code, const char* street, const char* house) {
-    return {rt::fmt::padr(symbol, 6), rt::utf8_to_cp852(rt::fmt::padr(name, 30)), account,
-            rt::fmt::padr(rt::utf8_to_cp852(town), 20), post_code, rt::fmt::padr(street, 25),
+hr::BuiltInOffice listed_office(const char* symbol, const char* name, const char* account, const char* town,
+                                const char* post_code, const char* street, const char* house) {
+    return {rt::fmt::padr(symbol, 6),
+            rt::utf8_to_cp852(rt::fmt::padr(name, 30)),
+            account,
+            rt::fmt::padr(rt::utf8_to_cp852(town), 20),
+            post_code,
+            rt::fmt::padr(street, 25),
             rt::fmt::padr(house, 7)};
 }
 
@@ -64,13 +68,13 @@ TEST_F(OfficeRefresh, TheTableIsComparedWithTheListOfficeByOffice) {
     table_office("0205", "US W LUBINIE", "000", "LUBIN", "59300", "LISIA", "1");
     table_office("0206", "INNA NAZWA", "444", "OLAWA", "55200", "KOPERNIKA", "2");
     hr::OfficeGroups list(16);
-    list[0] = {office("0202", "US W BOLESLAWCU", "111", "BOLESLAWIEC", "59-700", "GARNCARSKA", "10"),
-               office("0204", "US W LEGNICY", "222", "LEGNICA", "59-220", "RYCERSKA", "19"),
-               office("0205", "US W LUBINIE", "333", "LUBIN", "59-300", "LISIA", "1"),
-               office("0206", "US W OLAWIE", "444", "OLAWA", "55-200", "KOPERNIKA", "2"),
-               office("0207", "US W POLKOWICACH", "555", "POLKOWICE", "59-100", "DLUGA", "7"),
-               office("0208", "DRUGI US W LUBINIE", "666", "LUBIN", "59-300", "PARKOWA", "3")};
-    list[1] = {office("0401", "US W TORUNIU", "777", "TORUN", "87-100", "MOSTOWA", "4")};
+    list[0] = {listed_office("0202", "US W BOLESLAWCU", "111", "BOLESLAWIEC", "59-700", "GARNCARSKA", "10"),
+               listed_office("0204", "US W LEGNICY", "222", "LEGNICA", "59-220", "RYCERSKA", "19"),
+               listed_office("0205", "US W LUBINIE", "333", "LUBIN", "59-300", "LISIA", "1"),
+               listed_office("0206", "US W OLAWIE", "444", "OLAWA", "55-200", "KOPERNIKA", "2"),
+               listed_office("0207", "US W POLKOWICACH", "555", "POLKOWICE", "59-100", "DLUGA", "7"),
+               listed_office("0208", "DRUGI US W LUBINIE", "666", "LUBIN", "59-300", "PARKOWA", "3")};
+    list[1] = {listed_office("0401", "US W TORUNIU", "777", "TORUN", "87-100", "MOSTOWA", "4")};
     // Lubin: the account differs (Enter takes the first choice offered, the account change);
     // Olawa: the name differs (the name change).
     in().push_keys({key::Enter, key::Enter});
@@ -89,9 +93,9 @@ TEST_F(OfficeRefresh, TheTableIsComparedWithTheListOfficeByOffice) {
 
 TEST_F(OfficeRefresh, OneTownAddsOnlyThatTownsMissingOffices) {
     hr::OfficeGroups list(16);
-    list[0] = {office("0205", "US W LUBINIE", "333", "LUBIN", "59-300", "LISIA", "1"),
-               office("0207", "US W POLKOWICACH", "555", "POLKOWICE", "59-100", "DLUGA", "7"),
-               office("0208", "DRUGI US W LUBINIE", "666", "LUBIN", "59-300", "PARKOWA", "3")};
+    list[0] = {listed_office("0205", "US W LUBINIE", "333", "LUBIN", "59-300", "LISIA", "1"),
+               listed_office("0207", "US W POLKOWICACH", "555", "POLKOWICE", "59-100", "DLUGA", "7"),
+               listed_office("0208", "DRUGI US W LUBINIE", "666", "LUBIN", "59-300", "PARKOWA", "3")};
     hr::refresh_offices(list, 1, "LUBIN");
     EXPECT_NE(row("0205"), "");
     EXPECT_NE(row("0208"), "");
@@ -102,7 +106,7 @@ TEST_F(OfficeRefresh, OneTownAddsOnlyThatTownsMissingOffices) {
 TEST_F(OfficeRefresh, AQuestionLeftWithRefusalChangesNothing) {
     table_office("0205", "US W LUBINIE", "000", "LUBIN", "59300", "LISIA", "1");
     hr::OfficeGroups list(16);
-    list[0] = {office("0205", "US W LUBINIE NOWY", "333", "LUBIN", "59-300", "LISIA", "1")};
+    list[0] = {listed_office("0205", "US W LUBINIE NOWY", "333", "LUBIN", "59-300", "LISIA", "1")};
     // Name and account differ: all five choices; the last is "Rezygnacja ze zmian".
     in().push_keys({key::End, key::Enter});
     hr::refresh_offices(list, 0, "");
@@ -113,7 +117,8 @@ TEST_F(OfficeRefresh, AQuestionLeftWithRefusalChangesNothing) {
 TEST_F(OfficeRefresh, AnOfficeWhoseSymbolIsTakenGoesInUnderANewOne) {
     table_office("0202", "URZAD C", "1", "GDZIES", "00001", "X", "1");
     table_office("0299", "URZAD D", "2", "GDZIES", "00001", "Y", "1");
-    const hr::BuiltInOffice o = office("0202", "US W BOLESLAWCU", "111", "BOLESLAWIEC", "59-700", "GARNCARSKA", "10");
+    const hr::BuiltInOffice o =
+        listed_office("0202", "US W BOLESLAWCU", "111", "BOLESLAWIEC", "59-700", "GARNCARSKA", "10");
     // Declined: nothing added.
     in().push_keys({key::Right, key::Enter});
     EXPECT_EQ(hr::DODAJURZSK(o, "DOLNO"), hr::OfficeAdded::Declined);
@@ -133,9 +138,10 @@ TEST_F(OfficeRefresh, AnOfficeWhoseSymbolIsTakenGoesInUnderANewOne) {
 
 TEST_F(OfficeRefresh, TheTownsOfAProvinceAreOfferedOnce) {
     hr::OfficeGroups list(16);
-    list[0] = {office("0205", "A", "1", "LUBIN", "59-300", "L", "1"), office("0207", "B", "2", "POLKOWICE", "", "", ""),
-               office("0208", "C", "3", "LUBIN", "", "", "")};
-    list[1] = {office("0401", "D", "4", "TORUN", "", "", "")};
+    list[0] = {listed_office("0205", "A", "1", "LUBIN", "59-300", "L", "1"),
+               listed_office("0207", "B", "2", "POLKOWICE", "", "", ""),
+               listed_office("0208", "C", "3", "LUBIN", "", "", "")};
+    list[1] = {listed_office("0401", "D", "4", "TORUN", "", "", "")};
     auto names = [](const std::vector<hr::OfficeTown>& towns) {
         std::string out;
         for (const auto& t : towns) out += rt::fmt::trim_blanks(t.town) + ":" + std::to_string(t.province) + " ";

@@ -275,7 +275,8 @@ void UZURZSKARB() {
     auto towns = std::make_shared<DropList>();
     const auto fill_towns = [towns, &list](int p) {
         *towns = DropList{};
-        for (const OfficeTown& t : FMIASTO0(list, p)) DDARADD(*towns, t.town, Value(t.town));
+        // One width for every list, so a shorter list leaves nothing of a longer one on the screen.
+        for (const OfficeTown& t : FMIASTO0(list, p)) DDARADD(*towns, padr(t.town, 20), Value(t.town));
     };
     fill_towns(0);
     const rt::GetSetBlock town_var = rt::GetSetBlock::of(town);

@@ -26,8 +26,6 @@ namespace {
 
 using rt::Value;
 using rt::dbf::ws;
-using rt::fmt::padr;
-using rt::fmt::trimmed;
 
 std::optional<OfficeGroups>& list_override() {
     static std::optional<OfficeGroups> l;
@@ -48,15 +46,16 @@ std::string shown_post_code(rt::dbf::WorkArea& wa) {
 }
 
 bool same_address(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
-    return shown_post_code(wa) == padr(o.post_code, 6) && office_text(wa, "ULICA") == padr(o.street, 25) &&
-           office_text(wa, "NRDOM") == padr(o.house, 7);
+    return shown_post_code(wa) == rt::fmt::padr(o.post_code, 6) &&
+           office_text(wa, "ULICA") == rt::fmt::padr(o.street, 25) &&
+           office_text(wa, "NRDOM") == rt::fmt::padr(o.house, 7);
 }
 // Names and accounts compare without trailing blanks: one name of the list is stored unpadded.
 bool same_name(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
-    return trimmed(office_text(wa, "NAZWAUS")) == trimmed(o.name);
+    return rt::fmt::trimmed(office_text(wa, "NAZWAUS")) == rt::fmt::trimmed(o.name);
 }
 bool same_account(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
-    return trimmed(office_text(wa, "NRRACH")) == trimmed(o.account);
+    return rt::fmt::trimmed(office_text(wa, "NRRACH")) == rt::fmt::trimmed(o.account);
 }
 
 // The office of `symbol` (trimmed name), "" when none has it; the table's order and record come back.
@@ -65,7 +64,7 @@ std::optional<std::string> holder_of(rt::dbf::WorkArea& wa, std::string_view sym
     const std::uint32_t rec = wa.recno();
     wa.set_order(1);
     std::optional<std::string> name;
-    if (wa.seek(Value(padr(symbol, 6)))) name = trimmed(office_text(wa, "NAZWAUS"));
+    if (wa.seek(Value(rt::fmt::padr(symbol, 6)))) name = rt::fmt::trimmed(office_text(wa, "NAZWAUS"));
     wa.set_order(order);
     if (rec > 0) wa.go_to(rec);
     return name;
@@ -90,16 +89,16 @@ std::string ask_new_symbol(rt::Console& c, const BuiltInOffice& row) {
         s.col = 0;
         return BUTTONNEW(std::move(s));
     };
-    f.push_back(say("Nazwa: " + trimmed(row.name), 1));
-    f.push_back(say("Adres: " + trimmed(row.street) + " " + trimmed(row.house), 2));
-    f.push_back(say("       " + row.post_code + " " + trimmed(row.town), 3));
+    f.push_back(say("Nazwa: " + rt::fmt::trimmed(row.name), 1));
+    f.push_back(say("Adres: " + rt::fmt::trimmed(row.street) + " " + rt::fmt::trimmed(row.house), 2));
+    f.push_back(say("       " + row.post_code + " " + rt::fmt::trimmed(row.town), 3));
     f.push_back(BUTTONOK({}, "", 5, 0));
     f.push_back(BUTTONCANCEL({}, "", 5, 8));
     AlertArgs a;
     a.message = "Podaj nowy Symbol Urzędu Skarbowego"_cp;
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1) return {};
-    return trimmed(text_of(symbol));
+    return rt::fmt::trimmed(text_of(symbol));
 }
 
 }  // namespace
@@ -150,9 +149,9 @@ OfficeAdded DODAJURZSK(const BuiltInOffice& row, std::string_view province) {
     rt::Console& c = rt::console();
     std::string symbol = row.symbol;
     if (const auto holder = holder_of(*wa, symbol)) {
-        const int answer =
-            alert(c, "Symbol Urzędu Skarbowego "_cp + trimmed(symbol) + " jest już zarezerwowany dla;"_cp + *holder,
-                  {"Zmiana symbolu nowego Urzędu"_cp, "Rezygnacja"});
+        const int answer = alert(
+            c, "Symbol Urzędu Skarbowego "_cp + rt::fmt::trimmed(symbol) + " jest już zarezerwowany dla;"_cp + *holder,
+            {"Zmiana symbolu nowego Urzędu"_cp, "Rezygnacja"});
         if (answer != 1) return OfficeAdded::Declined;
         symbol = ask_new_symbol(c, row);
         if (symbol.empty()) return OfficeAdded::Declined;
@@ -170,14 +169,14 @@ OfficeAdded DODAJURZSK(const BuiltInOffice& row, std::string_view province) {
     std::string digits;
     for (char ch : row.post_code)
         if (ch != '-') digits += ch;
-    wa->put("KODUS", Value(padr(symbol, 6)));
-    wa->put("NAZWAUS", Value(padr(row.name, 30)));
-    wa->put("KOD", Value(padr(digits, 5)));
-    wa->put("MIASTO", Value(padr(row.town, 20)));
-    wa->put("WOJEWOD", Value(padr(province, 20)));
-    wa->put("ULICA", Value(padr(row.street, 25)));
-    wa->put("NRDOM", Value(padr(row.house, 7)));
-    wa->put("NRRACH", Value(padr(row.account, 40)));
+    wa->put("KODUS", Value(rt::fmt::padr(symbol, 6)));
+    wa->put("NAZWAUS", Value(rt::fmt::padr(row.name, 30)));
+    wa->put("KOD", Value(rt::fmt::padr(digits, 5)));
+    wa->put("MIASTO", Value(rt::fmt::padr(row.town, 20)));
+    wa->put("WOJEWOD", Value(rt::fmt::padr(province, 20)));
+    wa->put("ULICA", Value(rt::fmt::padr(row.street, 25)));
+    wa->put("NRDOM", Value(rt::fmt::padr(row.house, 7)));
+    wa->put("NRRACH", Value(rt::fmt::padr(row.account, 40)));
     wa->commit();
     wa->unlock_record(wa->recno());
     wa->set_order(order);
@@ -190,7 +189,7 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
     rt::dbf::WorkArea* wa = refresh_table();
     if (wa == nullptr) return;
     rt::Console& c = rt::console();
-    const std::string chosen_town = trimmed(town) == "WSZYSTKIE" ? std::string() : padr(town, 20);
+    const std::string chosen_town = rt::fmt::trimmed(town) == "WSZYSTKIE" ? std::string() : rt::fmt::padr(town, 20);
     std::size_t total = 0, done = 0;
     for (std::size_t p = 0; p < list.size(); ++p)
         if (province == 0 || static_cast<int>(p) + 1 == province) total += list[p].size();
@@ -201,7 +200,7 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
         for (const BuiltInOffice& o : list[p]) {
             ODOMETER1(c, "Uzupełnianie Urzędów Skarbowych."_cp, chosen_town.empty() ? o.name : chosen_town,
                       static_cast<double>(total), static_cast<double>(++done));
-            const std::string office_town = padr(o.town, 20);
+            const std::string office_town = rt::fmt::padr(o.town, 20);
             if (!chosen_town.empty() && office_town != chosen_town) continue;
             wa->set_order(2);
             if (!wa->seek(Value(office_town))) {
@@ -221,8 +220,8 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
             if (same_name(*wa, o) && same_account(*wa, o)) continue;
             const std::uint32_t a = wa->recno();
             const bool name_differs = !same_name(*wa, o), account_differs = !same_account(*wa, o);
-            const std::string a_symbol = trimmed(office_text(*wa, "KODUS")),
-                              a_name = trimmed(office_text(*wa, "NAZWAUS"));
+            const std::string a_symbol = rt::fmt::trimmed(office_text(*wa, "KODUS")),
+                              a_name = rt::fmt::trimmed(office_text(*wa, "NAZWAUS"));
             wa->skip();
             if (!wa->eof() && office_text(*wa, "MIASTO") == office_town && same_address(*wa, o) && same_name(*wa, o) &&
                 same_account(*wa, o))
@@ -234,8 +233,8 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
                         a_name + ")";
             // A choice that does not apply is hidden and keeps its number.
             q.options = std::vector<AlertOption>{
-                {name_differs ? "Zmiana nazwy Urzędu Skarbowego na "_cp + trimmed(o.name) : std::string(), {}},
-                {account_differs ? "Zmiana konta bankowego na " + trimmed(o.account) : std::string(), {}},
+                {name_differs ? "Zmiana nazwy Urzędu Skarbowego na "_cp + rt::fmt::trimmed(o.name) : std::string(), {}},
+                {account_differs ? "Zmiana konta bankowego na " + rt::fmt::trimmed(o.account) : std::string(), {}},
                 {account_differs ? "Zmiana nazwy Urzędu Skarbowego i konta bankowego"_cp : std::string(), {}},
                 {"Dopisanie nowego Urzędu Skarbowego"_cp, {}},
                 {"Rezygnacja ze zmian", {}}};
@@ -246,8 +245,8 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
                 ws().select(wa->number());
                 wa->go_to(a);
                 if (LOCKREC()) {
-                    if (answer != 2) wa->put("NAZWAUS", Value(padr(o.name, 30)));
-                    if (answer != 1) wa->put("NRRACH", Value(padr(o.account, 40)));
+                    if (answer != 2) wa->put("NAZWAUS", Value(rt::fmt::padr(o.name, 30)));
+                    if (answer != 1) wa->put("NRRACH", Value(rt::fmt::padr(o.account, 40)));
                     wa->commit();
                     wa->unlock_record(a);
                 }
@@ -276,7 +275,7 @@ void UZURZSKARB() {
     const auto fill_towns = [towns, &list](int p) {
         *towns = DropList{};
         // One width for every list, so a shorter list leaves nothing of a longer one on the screen.
-        for (const OfficeTown& t : FMIASTO0(list, p)) DDARADD(*towns, padr(t.town, 20), Value(t.town));
+        for (const OfficeTown& t : FMIASTO0(list, p)) DDARADD(*towns, rt::fmt::padr(t.town, 20), Value(t.town));
     };
     fill_towns(0);
     const rt::GetSetBlock town_var = rt::GetSetBlock::of(town);

@@ -415,10 +415,8 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
     a.specs = {by_code, by_desc};
     a.orderings = {{"Kod", own ? 1 : 2, by_code.key_expr}, {"Opis", 2, "OPIS+" + code_field}};
     a.default_ordering = kept.ordering == 2 ? 2 : 1;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns = Value::array({column("Kod", code_field, std::max(code_width, 3)), column("Opis", "OPIS", desc_width)});
+    a.columns = Value::array({search::result_column("Kod", code_field, std::max(code_width, 3)),
+                              search::result_column("Opis", "OPIS", desc_width)});
     a.extra_for = "TYPKO = " + std::to_string(type);
     a.area = rt::dbf::Workspace::instance().area_of("KODY");
     a.own_area = true;

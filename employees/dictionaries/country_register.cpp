@@ -150,20 +150,12 @@ void search(rt::Console& c) {
     by_citizenship.key_block = upper_key;
     a.specs = {by_code, by_name, by_citizenship};
     a.orderings = {{"Kod kraju", 1, "KODKRAJU"}};
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns =
-        Value::array({column("Kod", "KODKRAJU", 3), column("Opis", "OPIS", 30), column("Obywatelstwo", "OBYW", 25)});
-    a.area = wa->number();
-    a.own_area = true;
-    const std::uint32_t was = wa->recno();
-    search::SearchOutcome out;
-    const bool confirmed = search::SZUKAJ_OG(c, a, &out);
+    a.columns = Value::array({search::result_column("Kod", "KODKRAJU", 3), search::result_column("Opis", "OPIS", 30),
+                              search::result_column("Obywatelstwo", "OBYW", 25)});
+    search::search_register_table(c, a, wa->number());
     s.code = rt::fmt::padr(text_of(code), 2);
     s.name = rt::fmt::padr(text_of(name), 30);
     s.citizenship = rt::fmt::padr(text_of(citizenship), 25);
-    wa->go_to(confirmed && out.chosen != 0 ? out.chosen : was);
 }
 
 RowCallbacks<CountryEntry> country_callbacks() {

@@ -310,22 +310,15 @@ void search(rt::Console& c) {
     a.orderings = {{"Nazwa pliku", file_order(group), "FORMUL->formularz+FORMUL->plikf"},
                    {"Nazwa formularza", name_order(group), "FORMUL->formularz+FORMUL->nazwaf"}};
     a.default_ordering = s.search_ordering;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns = Value::array(
-        {column("Formularz", "FORMULARZ", 9), column("Nazwa formularza", "NAZWAF", 50), column("Plik", "PLIKF", 7)});
+    a.columns = Value::array({search::result_column("Formularz", "FORMULARZ", 9),
+                              search::result_column("Nazwa formularza", "NAZWAF", 50),
+                              search::result_column("Plik", "PLIKF", 7)});
     a.extra_for = personnel(group) ? "DOVUR" : "PLACE";
-    a.area = rt::dbf::Workspace::instance().area_of("FORMUL");
-    a.own_area = true;
-    const std::uint32_t was = wa->recno();
-    search::SearchOutcome out;
-    const bool confirmed = search::SZUKAJ_OG(c, a, &out);
+    const search::SearchOutcome out = search::search_register_table(c, a, wa->number());
     s.search_kind = rt::fmt::padr(kind, 3);
     s.search_name = rt::fmt::padr(text_of(name), 50);
     s.search_file = rt::fmt::padr(text_of(file), 7);
     s.search_ordering = out.ordering == 2 ? 2 : 1;
-    wa->go_to(confirmed && out.chosen != 0 ? out.chosen : was);
 }
 
 RowCallbacks<FormEntry> form_callbacks() {

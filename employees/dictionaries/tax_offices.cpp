@@ -204,22 +204,15 @@ void SZUKUSKARB(rt::Console& c) {
     a.specs = {by_symbol, by_town, by_province, by_ledger};
     a.orderings = {{"Symbol", 1, "KODUS"}, {"Miejscowość"_cp, 2, "MIASTO"}};
     a.default_ordering = s.ordering == 2 ? 2 : 1;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
     a.columns =
-        Value::array({column("Symbol", "KODUS", 6), column("Nazwa", "NAZWAUS", 30), column("Miasto", "MIASTO", 20)});
-    a.area = wa->number();
-    a.own_area = true;
-    const std::uint32_t was = wa->recno();
-    search::SearchOutcome out;
-    const bool confirmed = search::SZUKAJ_OG(c, a, &out);
+        Value::array({search::result_column("Symbol", "KODUS", 6), search::result_column("Nazwa", "NAZWAUS", 30),
+                      search::result_column("Miasto", "MIASTO", 20)});
+    const search::SearchOutcome out = search::search_register_table(c, a, wa->number());
     s.symbol = rt::fmt::padr(text_of(symbol), 6);
     s.town = rt::fmt::padr(text_of(town), 20);
     s.province = rt::fmt::padr(text_of(province), 20);
     s.ledger = rt::fmt::padr(text_of(ledger), 13);
     s.ordering = out.ordering == 2 ? 2 : 1;
-    wa->go_to(confirmed && out.chosen != 0 ? out.chosen : was);
 }
 
 RowCallbacks<TaxOffice> tax_office_callbacks() {

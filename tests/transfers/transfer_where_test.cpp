@@ -1,0 +1,107 @@
+// The destination menu of a transfer list: the bank export offered only where a payer's bank has a standard, and
+// the sorted copy that PRZZAPIS hands to it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memvar.hpp"
+#include "transfer_fixture.hpp"
+#include "transfers/transfer_print.hpp"
+#include "transfers/transfer_text.hpp"
+
+namespace {
+
+namespace key = rt::key;
+using transfertest::Row;
+
+class TransferWhere : public transfertest::TransferFixture {
+protected:
+    TransferWhere() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        transfertest::TransferFixture::SetUp();
+        hr::ABANKINIT();
+    }
+    // Every destination but the caller's own export hidden, so the menu is the export or nothing.
+    static void only_the_export() {
+        for (const char* v : {"czy_ekr", "czy_druk", "czy_zb", "czy_xml", "czy_excel", "czy_prn"})
+            rt::memvars().declare_public(v);
+    }
+    static void assign(const char* bank, const char* standard) {
+        hr::ABANKPUT(bank, rt::Value::array(rt::Array{rt::Value(standard), rt::Value("")}));
+    }
+    // The payee names of the written Multicash lines, in file order.
+    std::vector<std::string> payees_written() {
+        std::vector<std::string> out;
+        const std::string file = rt::cp852_to_utf8(output("PRZELEWY.PLI"));
+        for (const char* name : {"JAN KOWALSKI", "PRZEDSIĘBIORSTWO", "ANNA NOWAK", "HURTOWNIA BETA"}) {
+            const std::size_t at = file.find(name);
+            if (at != std::string::npos) out.emplace_back(name);
+        }
+        std::sort(out.begin(), out.end(), [&file](const std::string& a, const std::string& b) {
+            return file.find(a) < file.find(b);
+        });
+        return out;
+    }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+};
+
+TEST_F(TransferWhere, TheExportIsOfferedOnlyForABankWithAStandard) {
+    only_the_export();
+    const rt::Value list = transfertest::list_of(transfertest::fixture_rows());
+    // No standard for the payer's bank: nothing to offer, nothing written.
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(hr::PRZWHERE(list, rt::Value::integer(0)));
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\PRZELEWY.PLI"));
+    EXPECT_TRUE(answers->told.empty());
+
+    assign("12 102", "Multicash");
+    in().push_keys({key::Enter, key::Esc});
+    EXPECT_TRUE(hr::PRZWHERE(list, rt::Value::integer(0)));
+    EXPECT_EQ(payees_written(),
+              (std::vector<std::string>{"JAN KOWALSKI", "PRZEDSIĘBIORSTWO", "ANNA NOWAK", "HURTOWNIA BETA"}));
+    ASSERT_FALSE(answers->told.empty());
+    EXPECT_EQ(answers->told.back(), "Zakończono eksport przelewów.;Poprawnie przepisano     4 przelewów.");
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+TEST_F(TransferWhere, SaveSortsACopyByPayerBankAccountAndPayeeBankOrByTheCallersOrder) {
+    only_the_export();
+    assign("12 102", "Multicash");
+    std::vector<Row> rows = transfertest::fixture_rows();
+    rows[0].payee_bank = "Bank C";
+    rows[1].payee_bank = "Bank A";
+    rows[2].payee_bank = "Bank B";
+    rows[3].payee_bank = "Bank D";
+    const rt::Value list = transfertest::list_of(rows);
+
+    in().push_keys({key::Enter, key::Esc});
+    EXPECT_TRUE(hr::PRZZAPIS(list, rt::Value::integer(0)));
+    EXPECT_EQ(payees_written(),
+              (std::vector<std::string>{"PRZEDSIĘBIORSTWO", "ANNA NOWAK", "JAN KOWALSKI", "HURTOWNIA BETA"}));
+    // The caller's list is as it was.
+    EXPECT_EQ(hr::TransferRecord(list.array_items()[0]).text(hr::kPayeeName), "Jan Kowalski");
+
+    // The caller's comparison: the larger amount first.
+    in().push_keys({key::Enter, key::Esc});
+    EXPECT_TRUE(hr::PRZZAPIS(list, rt::Value::integer(0), {}, rt::Value(rt::compile_block("{|a, b| a[9] > b[9]}"))));
+    EXPECT_EQ(payees_written(),
+              (std::vector<std::string>{"HURTOWNIA BETA", "PRZEDSIĘBIORSTWO", "ANNA NOWAK", "JAN KOWALSKI"}));
+
+    // Left at once: still true, nothing written.
+    rt::fs::erase_file("C:\\OUT\\PRZELEWY.PLI");
+    in().push_keys({key::Esc});
+    EXPECT_TRUE(hr::PRZZAPIS(list, rt::Value::integer(0)));
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\PRZELEWY.PLI"));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+}  // namespace

@@ -43,9 +43,8 @@ protected:
             const std::size_t at = file.find(name);
             if (at != std::string::npos) out.emplace_back(name);
         }
-        std::sort(out.begin(), out.end(), [&file](const std::string& a, const std::string& b) {
-            return file.find(a) < file.find(b);
-        });
+        std::sort(out.begin(), out.end(),
+                  [&file](const std::string& a, const std::string& b) { return file.find(a) < file.find(b); });
         return out;
     }
     rt::HeadlessBackend& in() { return hc_.input(); }

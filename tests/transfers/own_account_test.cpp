@@ -87,7 +87,7 @@ protected:
     rt::HeadlessBackend& in() { return hc_.input(); }
     std::string screen() {
         std::string s;
-        for (int r = 0; r < c().screen_rows(); ++r) s += rt::cp852_to_utf8(c().screen_text(r)) + "\n";
+        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
         return s;
     }
     static constexpr int kSnap = 2;
@@ -132,6 +132,7 @@ TEST_F(OwnAccount, TheChoiceListsTheActiveBankAccountsAndFillsTheLines) {
     EXPECT_NE(list.find("Wybierz rachunek bankowy: "), std::string::npos) << list;
     EXPECT_NE(list.find(rt::fmt::padr("Nazwa banku", 40) + " Wal Nr rachunku bankowego"), std::string::npos) << list;
     EXPECT_NE(list.find("Bank Pierwszy"), std::string::npos) << list;
+    EXPECT_NE(list.find("Bank Drugi S.A. Oddział w Krakowie"), std::string::npos) << list;
     // Neither the cash desk nor the inactive account.
     EXPECT_EQ(list.find("Kasa główna"), std::string::npos) << list;
     EXPECT_EQ(list.find("Bank Zamknięty"), std::string::npos) << list;

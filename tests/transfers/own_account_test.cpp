@@ -180,3 +180,34 @@ TEST_F(OwnAccount, TheCustomersLinesComeFromTheCustomerTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OwnAccount, TheCustomerListFillsThePayeeInTheEditDialog) {
+    append(259, {{"KLIENT", rt::Value("K1")}, {"RACHUNEK", rt::Value("98102030405060708090001111")}});
+    hr::TransferForm f;
+    f.payee_name = {"Stary odbiorca", "", "", "", "", ""};
+    f.amount = 10;
+    f.date = rt::Date::from_ymd(2026, 12, 14);
+    rt::Value record = hr::ARRTOPRZ(f);
+    hr::TransferEdit how;
+    how.addresses = true;
+    in().push_keys({key::Enter});  // "Tak"
+    // The payer's four name lines, two address lines, two bank lines and two account lines.
+    for (int i = 0; i < 10; ++i) in().push_keys({key::Enter});
+    in().push_keys({key::Tab, kSnap, key::Enter, kSnap, key::Enter, key::PgDn});
+    ASSERT_TRUE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("Wykaz kontrahentów"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Rachunki K1"), std::string::npos) << shots[1];
+    const hr::TransferForm back = hr::transfer_form(record);
+    EXPECT_EQ(back.payee_name[0], line("Przedsiębiorstwo"_cp));
+    EXPECT_EQ(back.payee_name[1], line("Handlowo-Usługowe Zębowski i"_cp));
+    EXPECT_EQ(back.payee_name[4], line("Gdańsk"_cp));
+    // The account of the customer's record, and the one chosen from the customer's accounts below it.
+    EXPECT_EQ(back.payee_account[0], line("10501445-22-12345-8"));
+    EXPECT_EQ(back.payee_account[1], line("98102030405060708090001111"));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+}  // namespace

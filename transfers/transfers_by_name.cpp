@@ -351,6 +351,7 @@ void register_document_functions(rt::FunctionRegistry& r) {
         const std::optional<std::string> key = UST_FILTR();
         return key ? Value(*key) : Value(false);
     });
+    r.add("KAS_STPOZ", [](Args) { return Value(KAS_STPOZ()); });
     r.add("USERTAB", [](Args a) {
         rt::Array rows;
         for (const auto& [number, ident] : USERTAB())

@@ -11,6 +11,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "system/system_by_name.hpp"
 #include "transfer_fixture.hpp"
 #include "transfers/transfer_print.hpp"
 #include "transfers/transfer_text.hpp"
@@ -25,6 +26,7 @@ protected:
     TransferWhere() : install_console_(hc_.console()) {}
     void SetUp() override {
         transfertest::TransferFixture::SetUp();
+        hr::register_system_functions();
         hr::ABANKINIT();
     }
     // Every destination but the caller's own export hidden, so the menu is the export or nothing.
@@ -101,6 +103,28 @@ TEST_F(TransferWhere, SaveSortsACopyByPayerBankAccountAndPayeeBankOrByTheCallers
     EXPECT_TRUE(hr::PRZZAPIS(list, rt::Value::integer(0)));
     EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\PRZELEWY.PLI"));
     EXPECT_EQ(in().pending(), 0u);
+}
+
+TEST_F(TransferWhere, TheFileDestinationPrintsTheOrdersThroughTheHooks) {
+    const rt::Value list = transfertest::list_of(transfertest::fixture_rows());
+    in().push_keys({key::Down, key::Down, key::Enter, key::Enter});  // "Zbiór", the name offered
+    in().push_pause(10);
+    in().push_keys({key::Esc});
+    EXPECT_TRUE(hr::PRZWHERE(list, rt::Value::integer(0)));
+    std::error_code ec;
+    const std::vector<rt::fs::DirEntry> files = rt::fs::list_dir("*.PRN", {}, ec);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string printed = rt::cp852_to_utf8(bytes_of(files[0].name));
+    // Four copies of each of the four orders.
+    std::size_t orders = 0;
+    for (std::size_t at = printed.find("P O L E C E N I E"); at != std::string::npos;
+         at = printed.find("P O L E C E N I E", at + 1))
+        ++orders;
+    EXPECT_EQ(orders, 16u) << printed;
+    for (const char* payee : {"Jan Kowalski", "Anna Nowak", "Hurtownia Beta"})
+        EXPECT_NE(printed.find(payee), std::string::npos) << payee;
+    // Nothing was exported.
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\PRZELEWY.PLI"));
 }
 
 }  // namespace

@@ -23,7 +23,14 @@ using transfertest::Row;
 
 class TransferWhere : public transfertest::TransferFixture {
 protected:
-    TransferWhere() : install_console_(hc_.console()) {}
+    TransferWhere() : install_console_(hc_.console()) {
+        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string shot;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) shot += hc_.console().screen_text(r) + "\n";
+            shots.push_back(shot);
+        });
+    }
+    ~TransferWhere() override { hc_.console().set_key(kSnap, {}); }
     void SetUp() override {
         transfertest::TransferFixture::SetUp();
         hr::register_system_functions();
@@ -51,8 +58,10 @@ protected:
     }
     rt::HeadlessBackend& in() { return hc_.input(); }
 
+    static constexpr int kSnap = 2;
     rt::HeadlessConsole hc_;
     rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
 };
 
 TEST_F(TransferWhere, TheExportIsOfferedOnlyForABankWithAStandard) {
@@ -125,6 +134,63 @@ TEST_F(TransferWhere, TheFileDestinationPrintsTheOrdersThroughTheHooks) {
         EXPECT_NE(printed.find(payee), std::string::npos) << payee;
     // Nothing was exported.
     EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\PRZELEWY.PLI"));
+}
+
+TEST_F(TransferWhere, TheFileDialogAndTheQuestionAboutAnExistingFile) {
+    hr::set_transfer_ui(nullptr);  // the console's dialogs
+    const rt::Value list = transfertest::list_of(transfertest::fixture_rows());
+    auto answer_dialog = [this] {
+        in().push_keys({kSnap, key::CtrlY});
+        in().push_text("C:\\OUT");
+        in().push_keys({key::Enter, key::CtrlY});
+        in().push_text("ZLEC");
+        in().push_keys({key::Enter, key::Enter});
+    };
+    int count = -1;
+    answer_dialog();
+    ASSERT_TRUE(run("Multicash", list, count));
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* text :
+         {"Adres zbioru tekstowego", "Podaj nośnik i ścieżkę:", "Podaj nazwę zbioru:    L1410304", ".PLI"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+    const std::string first = output("ZLEC.PLI");
+
+    // The file is there: "Dopisanie" offered where the format appends.
+    shots.clear();
+    answer_dialog();
+    in().push_keys({kSnap, key::Right, key::Enter});
+    ASSERT_TRUE(run("Multicash", list, count));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[1].find("Zbiór C:\\OUT\\ZLEC.PLI istnieje"), std::string::npos) << shots[1];
+    for (const char* button : {"Kasowanie", "Rezygnacja", "Dopisanie"})
+        EXPECT_NE(shots[1].find(button), std::string::npos) << button << "\n" << shots[1];
+    EXPECT_EQ(output("ZLEC.PLI"), first + first);
+
+    // "Rezygnacja", offered first: nothing written.
+    answer_dialog();
+    in().push_keys({key::Enter});
+    EXPECT_FALSE(run("Multicash", list, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(output("ZLEC.PLI"), first + first);
+
+    // "Kasowanie": the file written anew.
+    answer_dialog();
+    in().push_keys({key::Left, key::Enter});
+    EXPECT_TRUE(run("Multicash", list, count));
+    EXPECT_EQ(output("ZLEC.PLI"), first);
+
+    // A format that does not append offers no "Dopisanie".
+    shots.clear();
+    put_bytes("C:\\OUT\\ZLEC.CSV", "stary\r\n");
+    answer_dialog();
+    in().push_keys({kSnap, key::Esc});
+    EXPECT_FALSE(run("KB24", list, count));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[1].find("Zbiór C:\\OUT\\ZLEC.CSV istnieje"), std::string::npos) << shots[1];
+    EXPECT_EQ(shots[1].find("Dopisanie"), std::string::npos) << shots[1];
+    EXPECT_EQ(output("ZLEC.CSV"), "stary\r\n");
+    EXPECT_EQ(in().pending(), 0u);
 }
 
 }  // namespace

@@ -193,4 +193,49 @@ TEST_F(TransferWhere, TheFileDialogAndTheQuestionAboutAnExistingFile) {
     EXPECT_EQ(in().pending(), 0u);
 }
 
+TEST_F(TransferWhere, TheExportFileNameIsRefusedWithItsReason) {
+    put_bytes("C:\\OUT\\STARY.DTA", "[formularze]\r\n");
+    const struct {
+        const char* name;
+        bool must_exist;
+        const char* message;
+    } refused[] = {
+        {"  ", false, "Nazwa tabeli musi być wypełniona."},
+        {"C:\\OUT\\A*", false, "Błędna nazwa tabeli:"},
+        {"C:\\BRAK\\X", false, "nie istnieje i nie można jej utworzyć."},
+        {"C:\\OUT\\NIEMA", true, "Tabela nie istnieje."},
+    };
+    for (const auto& r : refused) {
+        shots.clear();
+        std::string name = r.name;
+        in().push_keys({kSnap, key::Enter});
+        EXPECT_FALSE(hr::CHECKFILE(name, r.must_exist, "DTA")) << r.name;
+        ASSERT_EQ(shots.size(), 1u) << r.name;
+        EXPECT_NE(shots[0].find(r.message), std::string::npos) << r.name << "\n" << shots[0];
+    }
+
+    // A required file that is there, and a new one that can be made: taken with the extension, nothing asked.
+    std::string name = "C:\\OUT\\STARY";
+    EXPECT_TRUE(hr::CHECKFILE(name, true, "DTA"));
+    EXPECT_EQ(name, "C:\\OUT\\STARY.DTA");
+    name = "C:\\OUT\\NOWY";
+    EXPECT_TRUE(hr::CHECKFILE(name, false, "DTA"));
+    EXPECT_EQ(name, "C:\\OUT\\NOWY.DTA");
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\NOWY.DTA"));
+
+    // An existing file to be written: "Rezygnacja" (offered first) keeps it, "Kasowanie" erases it.
+    shots.clear();
+    name = "C:\\OUT\\STARY";
+    in().push_keys({kSnap, key::Enter});
+    EXPECT_FALSE(hr::CHECKFILE(name, false, "DTA"));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("C:\\OUT\\STARY.DTA"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("istnieje."), std::string::npos) << shots[0];
+    EXPECT_TRUE(rt::fs::file_exists("C:\\OUT\\STARY.DTA"));
+    in().push_keys({key::Left, key::Enter});
+    EXPECT_TRUE(hr::CHECKFILE(name, false, "DTA"));
+    EXPECT_FALSE(rt::fs::file_exists("C:\\OUT\\STARY.DTA"));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
 }  // namespace

@@ -255,14 +255,15 @@ bool TRESCMODIFY(rt::Console& c, std::array<std::string, 8>& title) {
         a.fields.push_back(ALERTGET(rt::GetSetBlock::of(vars[i]), "TRESC" + std::to_string(i + 1), "", {}, {}, "", "",
                                     "PPTRESC", {}, static_cast<int>(i), 0));
     }
-    // The stamp's place beside lines 4 to 7.
+    // The stamp's place beside lines 4 to 7, closed on the right by the dialog's frame: a wider hint would not fit
+    // an 80-column screen beside the 62-character lines and the dialog would leave it out.
     for (int i = 0; i < 4; ++i) {
         ButtonSpec s;
         s.kind = ButtonKind::Display;
         s.row = 3 + i;
-        s.col = kTitleLine + 2;
+        s.col = kTitleLine + 1;
         const char* text = i == 1 ? "miejsce na" : i == 2 ? "  stempel " : "          ";
-        s.display = [text] { return "|" + std::string(text) + "|"; };
+        s.display = [text] { return "|" + std::string(text); };
         a.fields.push_back(BUTTONNEW(std::move(s)));
     }
     a.fields.push_back(BUTTONOK({}, "", 9, 30));

@@ -369,3 +369,31 @@ TEST_F(TransferDialog, WithoutSplitOptionsTheForeignAmountIsOfferedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, TheTitleDialogKeepsItsLinesOnlyOnOk) {
+    std::array<std::string, 8> title{"Faktura", "12/2026", "", "", "", "", "", ""};
+    in().push_keys({kSnap, key::CtrlY});
+    in().push_text("Zapłata za grudzień");
+    in().push_keys({key::Enter, key::CtrlY});
+    in().push_text("FV 7/2026");
+    in().push_keys({key::PgDn});
+    ASSERT_TRUE(hr::TRESCMODIFY(c(), title));
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* text : {"Treść przelewu", "miejsce na", "stempel"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+    EXPECT_EQ(title[0], rt::fmt::padr("Zapłata za grudzień"_cp, hr::kTitleLine));
+    EXPECT_EQ(title[1], rt::fmt::padr("FV 7/2026", hr::kTitleLine));
+    EXPECT_EQ(title[2], std::string(hr::kTitleLine, ' '));
+
+    // Esc: the lines as they were.
+    in().push_keys({key::CtrlY});
+    in().push_text("inna");
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(hr::TRESCMODIFY(c(), title));
+    EXPECT_EQ(title[0], rt::fmt::padr("Zapłata za grudzień"_cp, hr::kTitleLine));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+}  // namespace

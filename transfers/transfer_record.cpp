@@ -419,14 +419,15 @@ bool PPMODIFY(rt::Console& c, rt::Value& record, const TransferEdit& how) {
         };
         side_fields(payer, payer_bank, payer_acc, 0, true);
         row = side_fields(payee, payee_bank, payee_acc, kRightSide, false);
+        // The date and the amount share a row, so that with every option the buttons still fit a 25-row screen.
         a.fields.push_back(
             ALERTGET(rt::GetSetBlock::of(date), "PPDATA", "", {}, {}, "Data: ", "", "PPDATA", {}, row, 0));
         a.fields.push_back(ALERTGET(rt::GetSetBlock::of(amount), "PPKWOTA", "@E 999,999,999.99", {}, {},
-                                    "Kwota złotych: "_cp, "", "PPKWOTA", {}, row + 1, 0));
+                                    "Kwota złotych: "_cp, "", "PPKWOTA", {}, row, kRightSide));
         if (foreign)
             a.fields.push_back(ALERTGET(rt::GetSetBlock::of(foreign_amount), "PPWALUTA", "@E 999,999,999.99", {}, {},
                                         "W walucie: ", " " + f.currency, "PPWALUTA", {}, row + 1, kRightSide));
-        row += 2;
+        row += foreign ? 2 : 1;
         if (how.in_words) {
             a.fields.push_back(
                 display_line([&amount] { return "Słownie: "_cp + SPRSLOWNIE(number_of(amount))[0]; }, row, 0));

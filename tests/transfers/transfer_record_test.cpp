@@ -397,3 +397,21 @@ TEST_F(TransferDialog, TheTitleDialogKeepsItsLinesOnlyOnOk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, EveryPartOfTheDialogFitsTheScreenWithAllItsOptions) {
+    rt::Value record = hr::ARRTOPRZ(sample_form());
+    hr::TransferEdit how;
+    how.addresses = true;
+    how.in_words = true;
+    how.split_options = true;
+    in().push_keys({key::Enter, key::Enter, kSnap, key::Esc});  // "Za dokument", "Tak"
+    EXPECT_FALSE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* text : {"Adres: ul. Długa 5", "Adres: 61-001 Poznań", "Słownie: jeden 15/100",
+                             "Nr faktury:", "NIP: ", "[Treść przelewu]", "[OK]"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+}
+
+}  // namespace

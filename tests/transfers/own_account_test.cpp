@@ -12,6 +12,7 @@
 #include "startup/users/user.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
+#include "transfers/settlement.hpp"
 #include "transfers/transfer_record.hpp"
 #include "transfers/transfer_text.hpp"
 
@@ -207,6 +208,38 @@ TEST_F(OwnAccount, TheCustomerListFillsThePayeeInTheEditDialog) {
     // The account of the customer's record, and the one chosen from the customer's accounts below it.
     EXPECT_EQ(back.payee_account[0], line("10501445-22-12345-8"));
     EXPECT_EQ(back.payee_account[1], line("98102030405060708090001111"));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OwnAccount, TheCustomersAccountsAreOfferedOrTheirAbsenceSaid) {
+    in().push_keys({kSnap, key::Enter});
+    EXPECT_EQ(hr::DISPNRRACH(c(), "K1"), "");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Brak rachunków dla K1"), std::string::npos) << shots[0];
+
+    append(259, {{"KLIENT", rt::Value("K1")}, {"RACHUNEK", rt::Value("11 1111 2222")}});
+    append(259, {{"KLIENT", rt::Value("K1")}, {"RACHUNEK", rt::Value("22 3333 4444  ")}});
+    append(259, {{"KLIENT", rt::Value("K2")}, {"RACHUNEK", rt::Value("99 9999")}});
+    shots.clear();
+    in().push_keys({kSnap, key::Down, key::Enter});
+    EXPECT_EQ(hr::DISPNRRACH(c(), "K1"), "22 3333 4444");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Rachunki K1"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].find("99 9999"), std::string::npos) << shots[0];
+
+    // Without the accounts' table.
+    std::filesystem::remove(native("\\TQ\\INSTAL\\IMPKL.DBF"));
+    std::vector<std::string> accounts{"x"};
+    shots.clear();
+    in().push_keys({kSnap, key::Enter});
+    EXPECT_FALSE(hr::GETNRRACH("K1", accounts));
+    EXPECT_TRUE(accounts.empty());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Błąd otwarcia słownika rachunków kontrahentów."), std::string::npos) << shots[0];
     EXPECT_EQ(in().pending(), 0u);
 }
 

@@ -312,4 +312,27 @@ TEST_F(Writers, TheBanksWholeExportFolderIsOffered) {
     EXPECT_TRUE(rt::fs::file_exists(folder + "\\PRZELEWY.PLI"));
 }
 
+TEST_F(Writers, WritersThatWentOnAfterAFailedWriteNowStopAndKeepTheOldFile) {
+    const std::string old = "stary wiersz\r\n";
+    const rt::Value list = transfertest::list_of(transfertest::fixture_rows());
+    const struct {
+        const char* standard;
+        const char* file;
+    } cases[] = {{"TERMIT", "PRZELEWY.TXT"},      {"INTEGRUM", "PRZELEWY.CSV"},     {"KB24", "PRZELEWY.CSV"},
+                 {"PKOBP-płace", "PRZELEWY.001"}, {"DeutscheBank", "PRZELEWY.xml"}, {"MTMS-CITIBANK", "PRZELEWY.imp"}};
+    for (const auto& c : cases) {
+        put_bytes("C:\\OUT\\" + std::string(c.file), old);
+        // The child's result as its status: 1 for false.
+        EXPECT_EQ(transfertest::with_file_limit(old.size() + 60,
+                                                [&] {
+                                                    int count = 0;
+                                                    return run(c.standard, list, count);
+                                                }),
+                  1)
+            << c.standard;
+        EXPECT_EQ(bytes_of("C:\\OUT\\" + std::string(c.file)), old) << c.standard;
+        rt::fs::erase_file("C:\\OUT\\" + std::string(c.file));
+    }
+}
+
 }  // namespace

@@ -144,9 +144,7 @@ bool kind_in(const std::vector<std::string>& kinds, std::string_view kind) {
     return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
 }
 
-bool overlaps(const Absence& a, rt::Date from, rt::Date to) {
-    return a.from <= to && (a.to.empty() || a.to >= from);
-}
+bool overlaps(const Absence& a, rt::Date from, rt::Date to) { return a.from <= to && (a.to.empty() || a.to >= from); }
 
 bool on_leave(const Employee& e, const std::vector<std::string>& kinds, rt::Date d) {
     for (const Absence& a : e.absences)
@@ -490,7 +488,8 @@ const char* const kHead1a =
     "|Dział |  Etaty  |Etaty St.Np|  Etaty  |  Etaty  |  Etaty  |  Etaty  |  Osoby |Os.St.Np|  Osoby |  Osoby |  Osoby "
     "|  Osoby |";
 const char* const kHead1b =
-    "|      | Ogółem  |   Ogółem  | St.Np. 4| St.Np. 3| St.Np. 2| St.Np. 1| Ogółem | Ogółem |St.Np. 4|St.Np. 3|St.Np. 2|"
+    "|      | Ogółem  |   Ogółem  | St.Np. 4| St.Np. 3| St.Np. 2| St.Np. 1| Ogółem | Ogółem |St.Np. 4|St.Np. 3|St.Np. "
+    "2|"
     "St.Np. 1|";
 const char* const kHead2a =
     "| LP|   Data   |  Osoby |Os. St.Np|  Osoby |  Osoby |  Osoby |  Osoby |  Etaty  |Etaty St.Np|  Etaty  |  Etaty  "
@@ -501,7 +500,8 @@ const char* const kHead2b =
 
 std::string line1(std::string_view label, const Amounts& a, double days) {
     auto f = [days](double v) { return days > 0 ? v / days : 0.0; };
-    std::string s = "|" + rt::fmt::padr(label, 6) + "|" + fte_text(f(a.fte), 9) + "|" + fte_text(f(a.fte_degrees()), 11);
+    std::string s =
+        "|" + rt::fmt::padr(label, 6) + "|" + fte_text(f(a.fte), 9) + "|" + fte_text(f(a.fte_degrees()), 11);
     for (double v : a.fte_degree) s += "|" + fte_text(f(v), 9);
     s += "|" + persons_text(f(a.persons), 8) + "|" + persons_text(f(a.persons_degrees()), 8);
     for (double v : a.persons_degree) s += "|" + persons_text(f(v), 8);
@@ -521,7 +521,7 @@ std::string line2(int n, rt::Date d, const Amounts& a) {
 // skipped leave (less those with a disability when disabled employees are always counted). Each day once.
 struct Exclusions {
     const Employee& e;
-    bool apprentice_days;  // the apprentice counts only while disabled
+    bool apprentice_days;                   // the apprentice counts only while disabled
     const std::vector<std::string>* kinds;  // nullptr: leaves are not subtracted day by day
     bool always_disabled;
     bool excluded(rt::Date d) const {
@@ -658,8 +658,7 @@ std::optional<Lines> statistic2(const std::vector<Employee>& employees, const Op
     }
     const std::string head1 = rt::utf8_to_cp852(kHead2a), head2 = rt::utf8_to_cp852(kHead2b);
     out.body = {std::string(133, '-'), head1, head2, separator_of(head1)};
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.body.push_back(line2(static_cast<int>(i) + 1, pts[i], rows[i]));
+    for (std::size_t i = 0; i < rows.size(); ++i) out.body.push_back(line2(static_cast<int>(i) + 1, pts[i], rows[i]));
     out.body.push_back(std::string(133, '-'));
     return out;
 }

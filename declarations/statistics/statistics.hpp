@@ -31,10 +31,10 @@ enum class Every { Day = 1, Week = 2, Month = 3 };
 
 // The answers of a statistic's dialogs.
 struct Options {
-    int kind = 1;          // 1..5
-    rt::Date from, to;     // statistic 5: `from` is the day
+    int kind = 1;       // 1..5
+    rt::Date from, to;  // statistic 5: `from` is the day
     Every every = Every::Day;
-    int order = 2;         // 3, 4: 1 number, 2 name, 3 department and name, 4 hiring date
+    int order = 2;  // 3, 4: 1 number, 2 name, 3 department and name, 4 hiring date
     bool skip_childcare = false, skip_maternity = false, skip_paternity = false, skip_parental = false,
          skip_unpaid = false, skip_apprentices = false;
     bool always_disabled_apprentices = true;  // only while apprentices are skipped
@@ -57,9 +57,9 @@ std::string week_day(rt::Date d);
 
 struct HistoryRow {
     std::uint32_t rec = 0;
-    rt::Date start, end;  // D_WYNZAS, D_ZW
-    double fte = 0;       // ETAT
-    std::string position; // STANO
+    rt::Date start, end;   // D_WYNZAS, D_ZW
+    double fte = 0;        // ETAT
+    std::string position;  // STANO
 };
 struct DisabilityRow {
     rt::Date from, to;
@@ -76,9 +76,9 @@ struct Employee {
     std::uint32_t rec = 0;
     std::string number, surname, first_name, department, sex, pesel, education, work_kind, reason;
     rt::Date hired, dismissed;
-    std::vector<HistoryRow> history;     // newest first, as POPS orders them
+    std::vector<HistoryRow> history;        // newest first, as POPS orders them
     std::vector<DisabilityRow> disability;  // newest first
-    std::vector<Period> former;          // the former periods in the firm, oldest first
+    std::vector<Period> former;             // the former periods in the firm, oldest first
     std::vector<Absence> absences;
 };
 
@@ -151,12 +151,12 @@ std::optional<std::string> refusal(const Options& o);
 // One statistic from its answers to a filled kd_st<n>.dbf left open as TMP: the tables opened (and closed by
 // the destructor when the run opened them), the working table made afresh (never over a table another station has
 // open), the repairs, the computation. Messages are shown with the alert hook.
-class Run {
+class StatisticRun {
 public:
-    explicit Run(Options o, AskApprentices ask = {}, Progress progress = {});
-    ~Run();
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
+    explicit StatisticRun(Options o, AskApprentices ask = {}, Progress progress = {});
+    ~StatisticRun();
+    StatisticRun(const StatisticRun&) = delete;
+    StatisticRun& operator=(const StatisticRun&) = delete;
 
     Outcome compute();
     // Closes the working table; erases it when KADRYUP(27) is on and `erase_when_set`.

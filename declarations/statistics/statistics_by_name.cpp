@@ -124,11 +124,10 @@ void register_statistics_functions(rt::FunctionRegistry& r) {
                 v.array_items()[0].text() == dept)
                 row = &v;
         if (!row) {
-            list.array_items().push_back(Value::array({Value(dept), Value::integer(0), Value::integer(0),
-                                                       Value::array({Value::integer(0), Value::integer(0),
-                                                                     Value::integer(0), Value::integer(0)}),
-                                                       Value::array({Value::integer(0), Value::integer(0),
-                                                                     Value::integer(0), Value::integer(0)})}));
+            list.array_items().push_back(Value::array(
+                {Value(dept), Value::integer(0), Value::integer(0),
+                 Value::array({Value::integer(0), Value::integer(0), Value::integer(0), Value::integer(0)}),
+                 Value::array({Value::integer(0), Value::integer(0), Value::integer(0), Value::integer(0)})}));
             row = &list.array_items().back();
         }
         auto& items = row->array_items();

@@ -37,21 +37,23 @@ bool period_dialog(const std::string& message, Options& o, bool with_order) {
     Value from(o.from), to(o.to);
     auto today_value = [](BGet& g, bool) { g.var_put(Value(today())); };
     FormFields f;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(from), "ODDNIA", "@D", {},
-                         [](BGet& g, bool) {
-                             if (date_value(g.var_get()).empty()) return refuse_field("Pole musi być wypełnione!"_cp);
-                             return true;
-                         },
-                         "Od dnia: ", "", "", {}, 1, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(from), "ODDNIA", "@D", {},
+        [](BGet& g, bool) {
+            if (date_value(g.var_get()).empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+            return true;
+        },
+        "Od dnia: ", "", "", {}, 1, 0));
     f.back()->ext.value = today_value;
-    f.push_back(ALERTGET(rt::GetSetBlock::of(to), "DODNIA", "@D", {},
-                         [&from](BGet& g, bool) {
-                             const rt::Date d = date_value(g.var_get());
-                             if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
-                             if (d < date_value(from)) return refuse_field("Data końca mniejsza od daty początku"_cp);
-                             return true;
-                         },
-                         "Do dnia: ", "", "", {}, 2, 0));
+    f.push_back(ALERTGET(
+        rt::GetSetBlock::of(to), "DODNIA", "@D", {},
+        [&from](BGet& g, bool) {
+            const rt::Date d = date_value(g.var_get());
+            if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+            if (d < date_value(from)) return refuse_field("Data końca mniejsza od daty początku"_cp);
+            return true;
+        },
+        "Do dnia: ", "", "", {}, 2, 0));
     f.back()->ext.value = today_value;
     Value order(Value::integer(o.order));
     int row = 4;
@@ -97,8 +99,8 @@ bool options_dialog(Options& o) {
     f.push_back(label("     lub na świadczeniu rehabilitacyjnym"_cp, 6, 2));
     f.push_back(check_box_field(apprentices, 7, 2, " uczniów"_cp, after));
     f.push_back(label("Czy uwzględniać zawsze:"_cp, 9, 0));
-    f.push_back(check_box_field(disabled_apprentices, 10, 2, " uczniów niepełnosprawnych"_cp, after,
-                                apprentices_skipped));
+    f.push_back(
+        check_box_field(disabled_apprentices, 10, 2, " uczniów niepełnosprawnych"_cp, after, apprentices_skipped));
     f.push_back(check_box_field(disabled, 11, 2, " pracowników niepełnosprawnych"_cp, after, any_leave));
     f.push_back(BUTTONOK({}, "", 13, 0));
     f.push_back(BUTTONCANCEL({}, "", 13, 8));
@@ -120,13 +122,13 @@ bool options_dialog(Options& o) {
 // The day of statistic 5 (31 December of the previous year; Tab gives today).
 bool day_dialog(Options& o) {
     Value day(rt::Date::from_ymd(today().ymd().year - 1, 12, 31));
-    FormFields f{ALERTGET(rt::GetSetBlock::of(day), "DZIEN", "@D", {},
-                          [](BGet& g, bool) {
-                              if (date_value(g.var_get()).empty())
-                                  return refuse_field("Pole musi być wypełnione!"_cp);
-                              return true;
-                          },
-                          "Dzień: "_cp, "", "", {}, 1, 0),
+    FormFields f{ALERTGET(
+                     rt::GetSetBlock::of(day), "DZIEN", "@D", {},
+                     [](BGet& g, bool) {
+                         if (date_value(g.var_get()).empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+                         return true;
+                     },
+                     "Dzień: "_cp, "", "", {}, 1, 0),
                  BUTTONOK({}, "", 3, 0), BUTTONCANCEL({}, "", 3, 8)};
     f[0]->ext.value = [](BGet& g, bool) { g.var_put(Value(today())); };
     AlertArgs a;
@@ -140,12 +142,12 @@ bool day_dialog(Options& o) {
 bool dialogs(Options& o) {
     rt::Console& c = rt::console();
     switch (o.kind) {
-        case 1:
-            return period_dialog("Okres do obliczania średniego zatrudnienia:"_cp, o, false) && options_dialog(o);
+        case 1: return period_dialog("Okres do obliczania średniego zatrudnienia:"_cp, o, false) && options_dialog(o);
         case 2:
             for (;;) {
                 if (!period_dialog("Okres badania zatrudnienia:", o, false)) return false;
-                const int every = alert(c, "Co jaki czas podawać stan zatrudnienia ?", {"Dzień"_cp, "Tydzień"_cp, "Miesiąc"_cp});
+                const int every =
+                    alert(c, "Co jaki czas podawać stan zatrudnienia ?", {"Dzień"_cp, "Tydzień"_cp, "Miesiąc"_cp});
                 if (every < 1) return false;
                 o.every = static_cast<Every>(every);
                 if (point_count(o.from, o.to, o.every) <= 120) break;
@@ -186,7 +188,8 @@ void STATYST(int kind) {
         if (!dialogs(o)) return;
     }
     const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    Run run(o, [] { return CZYUCZEN(true); }, kind <= 4 ? progress_box(c) : Progress{});
+    StatisticRun run(
+        o, [] { return CZYUCZEN(true); }, kind <= 4 ? progress_box(c) : Progress{});
     const Outcome outcome = run.compute();
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), screen);
     if (outcome != Outcome::Done) return;

@@ -26,8 +26,8 @@ struct TableToOpen {
     int id;
     const char* alias;
 };
-constexpr TableToOpen kTables[] = {{kPracowId, "PRACOW"}, {kPopsId, "POPS"},     {52, "POPI"},
-                                   {kPopzId, "POPZ"},     {kKodyId, "KODY"},     {kAbsencId, "ABSENC"}};
+constexpr TableToOpen kTables[] = {{kPracowId, "PRACOW"}, {kPopsId, "POPS"}, {52, "POPI"},
+                                   {kPopzId, "POPZ"},     {kKodyId, "KODY"}, {kAbsencId, "ABSENC"}};
 
 const char* const kNoTable = "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz";
 
@@ -94,10 +94,10 @@ std::optional<std::string> refusal(const Options& o) {
     return std::nullopt;
 }
 
-Run::Run(Options o, AskApprentices ask, Progress progress)
+StatisticRun::StatisticRun(Options o, AskApprentices ask, Progress progress)
     : o_(std::move(o)), ask_(std::move(ask)), progress_(std::move(progress)) {}
 
-Run::~Run() {
+StatisticRun::~StatisticRun() {
     try {
         finish(false);
         for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) KELPCLOSE(*it);
@@ -106,7 +106,7 @@ Run::~Run() {
     }
 }
 
-bool Run::open_tables() {
+bool StatisticRun::open_tables() {
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
     for (const TableToOpen& t : kTables) {
@@ -121,7 +121,7 @@ bool Run::open_tables() {
     return true;
 }
 
-bool Run::make_table() {
+bool StatisticRun::make_table() {
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
     try {
@@ -142,7 +142,7 @@ bool Run::make_table() {
     return true;
 }
 
-void Run::write(const Lines& lines) {
+void StatisticRun::write(const Lines& lines) {
     rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().area(kStatArea);
     auto add = [&wa](const std::string& line) {
         wa.append_blank();
@@ -156,7 +156,7 @@ void Run::write(const Lines& lines) {
     wa.go_top();
 }
 
-Outcome Run::compute() {
+Outcome StatisticRun::compute() {
     if (auto r = refusal(o_)) {
         show_alert(*r);
         return Outcome::Refused;
@@ -170,7 +170,8 @@ Outcome Run::compute() {
         lines = SREZAT(employees, o_, progress_);
     } else if (o_.kind <= 4) {
         bool built = false;
-        const auto order = in_key_order(employees, order_key(o_.order), [](const Employee&) { return true; }, built);
+        const auto order = in_key_order(
+            employees, order_key(o_.order), [](const Employee&) { return true; }, built);
         lines = ZATRS(order, o_, ask_, progress_);
     } else {
         const rt::Date day = o_.from;
@@ -196,7 +197,7 @@ Outcome Run::compute() {
     return Outcome::Done;
 }
 
-void Run::finish(bool erase_when_set) {
+void StatisticRun::finish(bool erase_when_set) {
     if (!table_open_) return;
     table_open_ = false;
     auto& ws = rt::dbf::Workspace::instance();
@@ -209,8 +210,7 @@ void Run::finish(bool erase_when_set) {
         rt::dbf::OsFile held = rt::dbf::hold_exclusive(path.string());
         std::error_code ec;
         std::filesystem::remove(path, ec);
-    } catch (const rt::Error&) {
-    }
+    } catch (const rt::Error&) {}
 }
 
 }  // namespace hr::stats

@@ -24,28 +24,29 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(hr::kAbsencId, std::nullopt, "AE"));
         ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId, std::nullopt, "AE"));
         auto pla = hr::INICKADPLA();
-        pla[6] = Value("FIRMA TESTOWA SP. Z O.O. ODDZIAŁ"_cp);
+        pla[5] = Value("FIRMA TESTOWA SP. Z O.O. ODDZIAŁ"_cp);
         ASSERT_TRUE(hr::ZAPKADPLA(pla));
+        hr::KADPLA(6, true);
         set_up(20, true);
+        set_up(27, false);
     }
     static void set_up(int item, bool on) {
         auto up = hr::INICKADUP();
-        for (int i = 1; i < static_cast<int>(up.size()); ++i) up[static_cast<std::size_t>(i)] = hr::KADRYUP(i);
-        up[static_cast<std::size_t>(item)] = Value(on);
+        up[static_cast<std::size_t>(item - 1)] = Value(on);
         ASSERT_TRUE(hr::ZAPKADRYUP(up));
     }
     static void hire(const std::string& nr, rt::Date hired, double fte = 1, const cardtest::Row& more = {},
-                     const char* status = " ", const char* position = "") {
+                     const char* status = " ", const std::string& position = "") {
         cardtest::Row r{{"D_DEZA", Value(hired)}, {"DZIAL", Value("10")}, {"PLEC", Value("K")}};
         r.insert(r.end(), more.begin(), more.end());
         employee(nr, status, "NAZW" + nr, "IMIE" + nr, r);
         history(nr, hired, fte, position);
     }
-    static void history(const std::string& nr, rt::Date from, double fte, const char* position = "") {
+    static void history(const std::string& nr, rt::Date from, double fte, const std::string& position = "") {
         add("POPS", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
                      {"D_WYNZAS", Value(from)},
                      {"ETAT", Value::number(fte, 5, 3)},
-                     {"STANO", Value(std::string(position))}});
+                     {"STANO", Value(position)}});
     }
     static void absence(const std::string& nr, rt::Date from, rt::Date to, const char* kind) {
         add("ABSENC", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
@@ -65,9 +66,19 @@ protected:
                      {"DATAZ", Value(to)},
                      {"NAZWA", Value(employer)}});
     }
+    static void clear(std::string_view alias) {
+        auto& wa = area(alias);
+        wa.set_order(0);
+        for (wa.go_top(); !wa.eof(); wa.skip()) {
+            ASSERT_TRUE(wa.lock_record(0, true));
+            wa.delete_record();
+        }
+        wa.commit();
+        wa.unlock_all();
+    }
     // The lines of a run's table (records 1 to 3 included); empty when it did not finish.
     std::vector<std::string> run(const Options& o) {
-        Run r(o);
+        StatisticRun r(o);
         std::vector<std::string> lines;
         if (r.compute() != Outcome::Done) return lines;
         auto& wa = ws().area(kStatArea);
@@ -113,38 +124,62 @@ TEST_F(Statistics, AverageEmploymentOverJanuary) {
     };
     const Case cases[] = {
         {"hired on the 16th", [] { hire("1", D(2020, 1, 16)); }, {}, true, "0,516", "0,000", "0,000", "0,52", "0,00"},
-        {"one day of childcare leave, left out", [] {
+        {"one day of childcare leave, left out",
+         [] {
              hire("1", D(2019, 1, 1));
              absence("1", D(2020, 1, 10), D(2020, 1, 10), "UY");
-         }, [](Options& o) { o.skip_childcare = true; }, false, "0,000", "0,000", "0,000", "0,00", "0,00"},
-        {"one day of childcare leave, that day only", [] {
+         },
+         [](Options& o) { o.skip_childcare = true; }, false, "0,000", "0,000", "0,000", "0,00", "0,00"},
+        {"one day of childcare leave, that day only",
+         [] {
              hire("1", D(2019, 1, 1));
              absence("1", D(2020, 1, 10), D(2020, 1, 10), "UY");
-         }, [](Options& o) { o.skip_childcare = true; }, true, "0,968", "0,000", "0,000", "0,97", "0,00"},
-        {"overlapping leaves take a day once", [] {
+         },
+         [](Options& o) { o.skip_childcare = true; }, true, "0,968", "0,000", "0,000", "0,97", "0,00"},
+        {"overlapping leaves take a day once",
+         [] {
              hire("1", D(2019, 1, 1));
              absence("1", D(2020, 1, 10), D(2020, 1, 12), "UB");
              absence("1", D(2020, 1, 11), D(2020, 1, 13), "UC");
-         }, [](Options& o) { o.skip_unpaid = true; }, true, "0,871", "0,000", "0,000", "0,87", "0,00"},
-        {"a disability from mid-segment", [] {
+         },
+         [](Options& o) { o.skip_unpaid = true; }, true, "0,871", "0,000", "0,000", "0,87", "0,00"},
+        {"a disability from mid-segment",
+         [] {
              hire("1", D(2019, 1, 1), 0.5);
              disability("1", D(2020, 1, 21), {}, 2);
-         }, {}, true, "0,500", "0,177", "0,177", "1,00", "0,35"},
-        {"an apprentice skipped", [] { hire("1", D(2019, 1, 1), 1, {}, " ", "UCZEŃ"); },
+         },
+         {},
+         true,
+         "0,500",
+         "0,177",
+         "0,177",
+         "1,00",
+         "0,35"},
+        {"an apprentice skipped", [] { hire("1", D(2019, 1, 1), 1, {}, " ", "UCZEŃ"_cp); },
          [](Options& o) {
              o.skip_apprentices = true;
              o.always_disabled_apprentices = false;
-         }, true, "0,000", "0,000", "0,000", "0,00", "0,00"},
-        {"an apprentice counted while disabled", [] {
+         },
+         true, "0,000", "0,000", "0,000", "0,00", "0,00"},
+        {"an apprentice counted while disabled",
+         [] {
              hire("1", D(2019, 1, 1), 1, {}, " ", "UCZEN");
              disability("1", D(2019, 6, 1), D(2020, 1, 15), 5);
-         }, [](Options& o) { o.skip_apprentices = true; }, true, "0,484", "0,484", "0,484", "0,48", "0,48"},
-        {"a contractor", [] { hire("1", D(2020, 1, 1), 1, {}, "Z"); }, {}, true, "1,000", "0,000", "0,000", "1,00",
+         },
+         [](Options& o) { o.skip_apprentices = true; }, true, "0,484", "0,484", "0,484", "0,48", "0,48"},
+        {"a contractor",
+         [] { hire("1", D(2020, 1, 1), 1, {}, "Z"); },
+         {},
+         true,
+         "1,000",
+         "0,000",
+         "0,000",
+         "1,00",
          "0,00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* alias : {"PRACOW", "POPS", "POPI", "ABSENC"}) area(alias).zap();
+        for (const char* alias : {"PRACOW", "POPS", "POPI", "ABSENC"}) clear(alias);
         c.data();
         set_up(20, c.by_day);
         Options o = period(1, D(2020, 1, 1), D(2020, 1, 31));
@@ -152,15 +187,15 @@ TEST_F(Statistics, AverageEmploymentOverJanuary) {
         const auto lines = run(o);
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "Średnie zatrudnienie za okres"_cp);
-        EXPECT_EQ(lines[1], "od 01.01.2020 (Środa)"_cp);
-        EXPECT_EQ(lines[2], "do 31.01.2020 (Piątek)"_cp);
+        EXPECT_EQ(lines[1], "od 2020.01.01 (Środa)"_cp);
+        EXPECT_EQ(lines[2], "do 2020.01.31 (Piątek)"_cp);
         const auto total = cells(line_starting(lines, "|RAZEM |"));
         ASSERT_EQ(total.size(), 13u);
         EXPECT_EQ(total[1], c.fte);
         EXPECT_EQ(total[2], c.fte_degree);
         EXPECT_EQ(total[5], c.fte_2);
         EXPECT_EQ(total[7], c.persons);
-        EXPECT_EQ(total[10], c.persons_2);
+        EXPECT_EQ(total[11], c.persons_2);
         for (const std::string& l : lines) EXPECT_LE(l.size(), 124u);
     }
 }
@@ -220,7 +255,7 @@ TEST_F(Statistics, PointsOfAPeriod) {
     auto lines = run(o);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Zatrudnienie w okresie");
-    EXPECT_EQ(lines[1], "od 01.01.2020  do 15.01.2020");
+    EXPECT_EQ(lines[1], "od 2020.01.01  do 2020.01.15");
     EXPECT_EQ(lines[2], "co tydzień (każda Środa)"_cp);
     const auto first = cells(line_starting(lines, "|  1|"));
     const auto second = cells(line_starting(lines, "|  2|"));
@@ -228,10 +263,10 @@ TEST_F(Statistics, PointsOfAPeriod) {
     ASSERT_EQ(first.size(), 14u);
     ASSERT_EQ(second.size(), 14u);
     ASSERT_EQ(third.size(), 14u);
-    EXPECT_EQ(first[1], "01.01.2020");
+    EXPECT_EQ(first[1], "2020.01.01");
     EXPECT_EQ(first[2], "1,00");
     EXPECT_EQ(first[8], "1,000");
-    EXPECT_EQ(second[1], "08.01.2020");
+    EXPECT_EQ(second[1], "2020.01.08");
     EXPECT_EQ(second[2], "0,00") << "nobody present: listed with zeros";
     EXPECT_EQ(second[8], "0,000");
     for (const std::string& l : lines) EXPECT_LE(l.size(), 133u);
@@ -243,7 +278,7 @@ TEST_F(Statistics, PointsOfAPeriod) {
     o.to = D(2020, 4, 30);
     lines = run(o);
     EXPECT_EQ(lines[2], "co miesiąc (każdego 31-ego)"_cp);
-    EXPECT_EQ(cells(line_starting(lines, "|  2|"))[1], "29.02.2020") << "a month without the day: its last day";
+    EXPECT_EQ(cells(line_starting(lines, "|  2|"))[1], "2020.02.29") << "a month without the day: its last day";
 }
 
 TEST_F(Statistics, AtMost120Points) {
@@ -277,7 +312,13 @@ TEST_F(Statistics, HiredInEachOrder) {
     const struct {
         int order;
         const char* numbers;
-    } cases[] = {{1, "123"}, {2, "3" "2" "1"}, {3, "123"}, {4, "213"}};
+    } cases[] = {{1, "123"},
+                 {2,
+                  "3"
+                  "2"
+                  "1"},
+                 {3, "123"},
+                 {4, "213"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
         Options o = period(3, D(2020, 1, 1), D(2020, 1, 31));
@@ -288,8 +329,8 @@ TEST_F(Statistics, HiredInEachOrder) {
             if (l.rfind("|     ", 0) == 0) numbers += l[7];
         EXPECT_EQ(numbers, c.numbers);
         EXPECT_EQ(lines[0], "Pracownicy przyjęci w okresie"_cp);
-        EXPECT_EQ(line_starting(lines, "|     1|"),
-                  "|     1|NAZW1 IMIE1                        |0.500|10.01.2020|  10      |?                   |")
+        EXPECT_EQ(line_starting(lines, "|      1|"), "|      1|" + rt::fmt::padr("ZIELIŃSKA IMIE1"_cp, 35) +
+                                                         "|0.500|2020.01.10|  10      |?                   |")
             << "no code for the position";
         EXPECT_NE(std::find(lines.begin(), lines.end(),
                             rt::fmt::rtrim(rt::fmt::padc("Razem:      3 pracowników,    2.500 części etatu"_cp, 94))),
@@ -305,11 +346,11 @@ TEST_F(Statistics, DismissedAndTheFooterForNobody) {
     EXPECT_EQ(lines.size(), 3u + 3u + 2u);
     EXPECT_NE(lines.back().find("Razem:      0 pracowników,    0.000 części etatu"_cp), std::string::npos);
 
-    area("PRACOW").zap();
+    clear("PRACOW");
     hire("2", D(2019, 1, 1), 1, {{"D_ZW", Value(D(2020, 1, 15))}, {"KODZWOLN", Value("01")}}, "T");
     lines = run(o);
-    EXPECT_EQ(line_starting(lines, "|     2|").substr(0, 74),
-              "|     2|NAZW2 IMIE2                        |1.000|01.01.2019|15.01.2020|");
+    EXPECT_EQ(line_starting(lines, "|      2|").substr(0, 73),
+              "|      2|NAZW2 IMIE2                        |1.000|2019.01.01|2020.01.15|");
     EXPECT_NE(lines.back().find("Razem:      1 pracownik,    1.000 części etatu"_cp), std::string::npos);
 }
 
@@ -322,18 +363,18 @@ TEST_F(Statistics, TwoHiresWithoutPeselOnOneDayAreTwoPeople) {
     Options o = period(3, D(2020, 1, 1), D(2020, 1, 31));
     o.order = 1;
     const auto lines = run(o);
-    EXPECT_FALSE(line_starting(lines, "|     1|").empty());
-    EXPECT_FALSE(line_starting(lines, "|     2|").empty());
-    EXPECT_FALSE(line_starting(lines, "|     3|").empty());
-    EXPECT_TRUE(line_starting(lines, "|     4|").empty());
+    EXPECT_FALSE(line_starting(lines, "|      1|").empty());
+    EXPECT_FALSE(line_starting(lines, "|      2|").empty());
+    EXPECT_FALSE(line_starting(lines, "|      3|").empty());
+    EXPECT_TRUE(line_starting(lines, "|      4|").empty());
 }
 
 TEST_F(Statistics, ApprenticesOnlyAfterTak) {
-    hire("1", D(2020, 1, 10), 1, {}, " ", "UCZEŃ");
+    hire("1", D(2020, 1, 10), 1, {}, " ", "UCZEŃ"_cp);
     Options o = period(3, D(2020, 1, 1), D(2020, 1, 31));
-    EXPECT_TRUE(line_starting(run(o), "|     1|").empty());
+    EXPECT_TRUE(line_starting(run(o), "|      1|").empty());
     o.apprentices = true;
-    EXPECT_FALSE(line_starting(run(o), "|     1|").empty());
+    EXPECT_FALSE(line_starting(run(o), "|      1|").empty());
 }
 
 // ---------------------------------------------------------------- statistic 5
@@ -349,7 +390,7 @@ TEST_F(Statistics, EmploymentOnADayByEducationAndKindOfWork) {
     o.from = o.to = D(2020, 12, 31);
     const auto lines = run(o);
     EXPECT_EQ(lines[0], "Pracownicy zatrudnieni - stan na dzień"_cp);
-    EXPECT_EQ(lines[1], "31.12.2020 (Czwartek) - działami"_cp);
+    EXPECT_EQ(lines[1], "2020.12.31 (Czwartek) - działami"_cp);
     // Departments in code order: 05 first.
     const auto d05 = cells(line_starting(lines, "|05    |"));
     const auto d10 = cells(line_starting(lines, "|10    |"));
@@ -369,8 +410,7 @@ TEST_F(Statistics, EmploymentOnADayByEducationAndKindOfWork) {
     EXPECT_EQ(women[0], "kob.");
     EXPECT_EQ(women[7], "1.0");
     EXPECT_EQ(women[5], "0.0");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "          Razem:      3 pracowników,    2.500 etatu,"_cp),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "          Razem:      3 pracowników,    2.500 etatu,"_cp),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "          Urlopy Bezpłatne - 1, Urlopy Wychowawcze - 0, Służba Wojskowa - 0"_cp),
@@ -384,8 +424,7 @@ TEST_F(Statistics, NobodyEmployedOnTheDay) {
     o.kind = 5;
     o.from = o.to = D(2020, 12, 31);
     const auto lines = run(o);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "          Razem:      0 pracownik,    0.000 etatu,"),
-              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "          Razem:      0 pracownik,    0.000 etatu,"), lines.end());
 }
 
 // ---------------------------------------------------------------- the working table
@@ -395,7 +434,7 @@ TEST_F(Statistics, TheTableIsMadeAfreshAndErasedOnlyWhenAsked) {
     put_bytes("C:\\WORK\\kd_st1.dbf", "not a table");
     const Options o = period(1, D(2020, 1, 1), D(2020, 1, 31));
     {
-        Run r(o);
+        StatisticRun r(o);
         ASSERT_EQ(r.compute(), Outcome::Done);
         const rt::dbf::FieldDef& f = ws().area(kStatArea).field(0);
         EXPECT_EQ(f.name, "LINIA");
@@ -405,13 +444,13 @@ TEST_F(Statistics, TheTableIsMadeAfreshAndErasedOnlyWhenAsked) {
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\kd_st1.dbf")));
     set_up(27, true);
     {
-        Run r(o);
+        StatisticRun r(o);
         ASSERT_EQ(r.compute(), Outcome::Done);
         r.finish(false);
     }
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\kd_st1.dbf"))) << "the tool without a print keeps it";
     {
-        Run r(o);
+        StatisticRun r(o);
         ASSERT_EQ(r.compute(), Outcome::Done);
         r.finish(true);
     }
@@ -454,8 +493,10 @@ TEST_F(StatystTool, RefusalsAndBadArguments) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, "Zbyt dużo dni obliczeń\nMoże byc maksymalnie 120")) << r.out;
     for (const char* bad : {"", "6 --day 2020-01-01", "1 --from 2020-01-01", "1 --from 2020-13-01 --to 2020-12-31",
-                            "3 --from 2020-01-01 --to 2020-01-31 --order 5", "1 --skip holidays --from 2020-01-01 "
-                            "--to 2020-01-31", "5 --from 2020-01-01"})
+                            "3 --from 2020-01-01 --to 2020-01-31 --order 5",
+                            "1 --skip holidays --from 2020-01-01 "
+                            "--to 2020-01-31",
+                            "5 --from 2020-01-01"})
         EXPECT_EQ(statyst(bad).status, 2) << bad;
 }
 
@@ -474,13 +515,15 @@ TEST_F(StatystTool, ATableAnotherStationHasOpenIsNeverReplaced) {
     EXPECT_EQ(statyst("1 --from 2020-01-01 --to 2020-01-10").status, 0);
 }
 
-TEST_F(StatystTool, TwoStatisticsThreeAtOnceLeaveNoScratchFiles) {
+TEST_F(StatystTool, TwoStatisticsThreeAtOnceLeaveNoScratchFilesBehind) {
     for (int i = 1; i <= 30; ++i) hire(std::to_string(i), D(2020, 1, i % 28 + 1));
     ws().commit_all();
     const std::string cmd = "cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" + tmp_.path().string() +
                             "' " HR_BIN_DIR "/xbtool statyst 3 --from 2020-01-01 --to 2020-01-31 --print ";
     const auto r = testsupport::run_command("(" + cmd + "a.prn & " + cmd + "b.prn & wait) 2>&1");
-    (void)r;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\A.PRN")));
+    EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\B.PRN")));
     for (const auto& e : std::filesystem::directory_iterator(native("C:\\WORK"))) {
         const std::string name = e.path().filename().string();
         EXPECT_FALSE(name.ends_with(".ntx") && name.find("tmp") != std::string::npos) << name;

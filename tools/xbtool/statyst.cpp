@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/statistics/statistics.hpp"
-#include "common/alert_hook.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -48,13 +48,20 @@ bool apply_skip(hr::stats::Options& o, const std::string& list) {
     while (from <= list.size()) {
         const std::size_t to = std::min(list.find(',', from), list.size());
         const std::string item = list.substr(from, to - from);
-        if (item == "childcare") o.skip_childcare = true;
-        else if (item == "maternity") o.skip_maternity = true;
-        else if (item == "paternity") o.skip_paternity = true;
-        else if (item == "parental") o.skip_parental = true;
-        else if (item == "unpaid") o.skip_unpaid = true;
-        else if (item == "apprentices") o.skip_apprentices = true;
-        else return false;
+        if (item == "childcare")
+            o.skip_childcare = true;
+        else if (item == "maternity")
+            o.skip_maternity = true;
+        else if (item == "paternity")
+            o.skip_paternity = true;
+        else if (item == "parental")
+            o.skip_parental = true;
+        else if (item == "unpaid")
+            o.skip_unpaid = true;
+        else if (item == "apprentices")
+            o.skip_apprentices = true;
+        else
+            return false;
         from = to + 1;
     }
     return true;
@@ -98,10 +105,14 @@ int cmd_statyst(const Args& args) {
             (a == "--from" ? from : a == "--to" ? to : day) = d;
         } else if (a == "--every" && has_value) {
             const std::string& e = args[++i];
-            if (e == "day") o.every = hr::stats::Every::Day;
-            else if (e == "week") o.every = hr::stats::Every::Week;
-            else if (e == "month") o.every = hr::stats::Every::Month;
-            else return statyst_usage();
+            if (e == "day")
+                o.every = hr::stats::Every::Day;
+            else if (e == "week")
+                o.every = hr::stats::Every::Week;
+            else if (e == "month")
+                o.every = hr::stats::Every::Month;
+            else
+                return statyst_usage();
         } else if (a == "--order" && has_value) {
             const std::string& n = args[++i];
             if (n.size() != 1 || n[0] < '1' || n[0] > '4') return statyst_usage();
@@ -145,7 +156,7 @@ int cmd_statyst(const Args& args) {
     }
     rt::PrivateScope scope;
     try {
-        hr::stats::Run run(o);
+        hr::stats::StatisticRun run(o);
         const hr::stats::Outcome outcome = run.compute();
         if (outcome != hr::stats::Outcome::Done) {
             std::fflush(stdout);

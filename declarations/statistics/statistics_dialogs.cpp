@@ -62,7 +62,7 @@ bool period_dialog(const std::string& message, Options& o, bool with_order) {
         int n = 0;
         for (const char* l : {"Nr ewid", "Nazwisko i imię", "Dział i nazwisko", "Data zatrudnienia"})
             DDARADD(orders, rt::utf8_to_cp852(l), Value::integer(++n));
-        f.push_back(dropdown_button(orders, rt::GetSetBlock::of(order), 4, 16, "UPORZ"));
+        f.push_back(dropdown_button(orders, rt::GetSetBlock::of(order), 4, 0, "UPORZ"));
         f.back()->ext.prompt = "Uporządkowanie: "_cp;
         row = 6;
     }
@@ -147,7 +147,7 @@ bool dialogs(Options& o) {
             for (;;) {
                 if (!period_dialog("Okres badania zatrudnienia:", o, false)) return false;
                 const int every =
-                    alert(c, "Co jaki czas podawać stan zatrudnienia ?", {"Dzień"_cp, "Tydzień"_cp, "Miesiąc"_cp});
+                    alert(c, "Co jaki czas podawać stan zatrudnienia ?"_cp, {"Dzień"_cp, "Tydzień"_cp, "Miesiąc"_cp});
                 if (every < 1) return false;
                 o.every = static_cast<Every>(every);
                 if (point_count(o.from, o.to, o.every) <= 120) break;

@@ -561,7 +561,8 @@ std::optional<Lines> statistic1(const std::vector<Employee>& employees, const Op
     std::vector<Department> depts;
     std::size_t done = 0;
     for (const Employee& e : employees) {
-        if (progress && done % 50 == 0 && !progress(static_cast<double>(done), static_cast<double>(employees.size())))
+        if (progress && done > 0 && done % 50 == 0 &&
+            !progress(static_cast<double>(done), static_cast<double>(employees.size())))
             return std::nullopt;
         ++done;
         const bool employed = e.hired <= o.to && (e.dismissed.empty() || e.dismissed >= o.from);
@@ -627,7 +628,8 @@ std::optional<Lines> statistic2(const std::vector<Employee>& employees, const Op
     std::vector<Amounts> rows(employees.empty() ? 0 : pts.size());
     std::size_t done = 0;
     for (const Employee& e : employees) {
-        if (progress && done % 50 == 0 && !progress(static_cast<double>(done), static_cast<double>(employees.size())))
+        if (progress && done > 0 && done % 50 == 0 &&
+            !progress(static_cast<double>(done), static_cast<double>(employees.size())))
             return std::nullopt;
         ++done;
         if (!by_day && !KROTKIURLOP(e, kinds, o.always_disabled, o.from, o.to, true, o.from, o.to)) continue;
@@ -707,7 +709,8 @@ std::optional<Lines> ZATRS(const std::vector<const Employee*>& in_order, const O
     std::size_t done = 0;
     auto in_period = [&o](rt::Date d) { return !d.empty() && d >= o.from && d <= o.to; };
     for (const Employee* e : in_order) {
-        if (progress && done % 50 == 0 && !progress(static_cast<double>(done), static_cast<double>(in_order.size())))
+        if (progress && done > 0 && done % 50 == 0 &&
+            !progress(static_cast<double>(done), static_cast<double>(in_order.size())))
             return std::nullopt;
         ++done;
         // The spans to list: a former period in the firm (the first found), then the current employment.

@@ -6,8 +6,11 @@
 
 #include "../employees/card/card_form_fixture.hpp"
 #include "declarations/statistics/statistics.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
+#include "runtime/get/get.hpp"
 #include "support/test_support.hpp"
 #include "worktime/calendar_tables.hpp"
 
@@ -529,6 +532,101 @@ TEST_F(StatystTool, TwoStatisticsThreeAtOnceLeaveNoScratchFilesBehind) {
         EXPECT_FALSE(name.ends_with(".ntx") && name.find("tmp") != std::string::npos) << name;
         EXPECT_NE(name.rfind('$', 0), 0u) << name;
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- STATYST on the headless console
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kSnap = key::AltF1 - 9;  // Alt+F10: a key the statistics' dialogs leave bound
+
+class StatystScreens : public Statistics {
+protected:
+    StatystScreens() : install_console_(hc_.console()) {}
+    void SetUp() override {
+        Statistics::SetUp();
+        rt::read_settings().confirm = true;  // as the program reads fields
+        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
+        hire("1", D(2020, 1, 16));
+    }
+    rt::HeadlessBackend& in() { return hc_.input(); }
+    bool shown(std::size_t shot, const char* utf8) const {
+        return shot < shots.size() && shots[shot].find(utf8) != std::string::npos;  // the screen reads as UTF-8
+    }
+    // The two dates typed and the dialog accepted.
+    void dates(const char* from, const char* to) {
+        in().push_text(from);
+        in().push_keys({key::Enter});
+        in().push_text(to);
+        in().push_keys({key::Enter, key::Enter});
+    }
+    bool table_left() const { return std::filesystem::exists(native("C:\\WORK\\kd_st1.dbf")); }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::vector<std::string> shots;
+};
+
+TEST_F(StatystScreens, EscInTheFirstDialogLeavesWithoutOutput) {
+    in().push_keys({kSnap, key::Esc});
+    STATYST(1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shown(0, "Okres do obliczania średniego zatrudnienia:"));
+    EXPECT_TRUE(shown(0, "Od dnia:"));
+    EXPECT_FALSE(table_left());
+    EXPECT_FALSE(ws().area(kStatArea).used());
+}
+
+TEST_F(StatystScreens, TheOptionsThenTheDestinationMenuThenTheTableErasedWhenAsked) {
+    for (bool erase : {false, true}) {
+        SCOPED_TRACE(erase);
+        set_up(27, erase);
+        shots.clear();
+        dates("20200101", "20200131");
+        // The options: the disabled boxes are passed over, so six fields lead to OK.
+        in().push_keys({kSnap, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+        in().push_keys({kSnap, key::Esc});
+        STATYST(1);
+        ASSERT_EQ(shots.size(), 2u);
+        EXPECT_TRUE(shown(0, "Określ zakres przy naliczaniu statystyki:"));
+        EXPECT_TRUE(shown(0, "[X] pracowników niepełnosprawnych"));
+        EXPECT_TRUE(shown(1, "Ekran"));
+        EXPECT_EQ(table_left(), !erase);
+        EXPECT_FALSE(ws().area(kStatArea).used());
+    }
+}
+
+TEST_F(StatystScreens, TooManyPointsAreAskedAgain) {
+    dates("20200101", "20201231");
+    in().push_keys({key::Enter, kSnap, key::Enter});  // "Dzień": 366 points
+    in().push_keys({kSnap, key::Esc});
+    STATYST(2);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shown(0, "Zbyt dużo dni obliczeń"));
+    EXPECT_TRUE(shown(1, "Okres badania zatrudnienia:"));
+    EXPECT_FALSE(table_left());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatystScreens, EscStopsTheComputationWithoutAPrint) {
+    for (int i = 2; i <= 60; ++i) hire(std::to_string(i), D(2019, 1, 1));
+    dates("20200101", "20200131");
+    in().push_keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+    in().push_keys({key::Esc, kSnap});
+    STATYST(1);
+    EXPECT_TRUE(alerted("Obliczenia zostały przerwane"_cp));
+    EXPECT_TRUE(shots.empty()) << "no destination menu";
+    EXPECT_FALSE(ws().area(kStatArea).used());
 }
 
 }  // namespace

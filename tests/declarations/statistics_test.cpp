@@ -341,6 +341,36 @@ TEST_F(Statistics, HiredInEachOrder) {
     }
 }
 
+TEST_F(Statistics, DismissedInEachOrderWithAFormerPeriodInTheFirm) {
+    const cardtest::Row gone{{"D_ZW", Value(D(2020, 1, 15))}};
+    auto with = [&gone](cardtest::Row r) {
+        r.insert(r.end(), gone.begin(), gone.end());
+        return r;
+    };
+    hire("3", D(2018, 3, 1), 1, with({{"NAZWISKO", Value("ADAMSKA")}, {"DZIAL", Value("30")}}), "T");
+    hire("1", D(2017, 1, 1), 1, with({{"NAZWISKO", Value("ZIELIŃSKA"_cp)}, {"DZIAL", Value("10")}}), "T");
+    hire("2", D(2019, 1, 1), 1, with({{"NAZWISKO", Value("ŁUKASZ"_cp)}, {"DZIAL", Value("20")}}), "T");
+    // Employed again after a former period in the firm that ended within the period.
+    hire("4", D(2020, 3, 1), 1, {{"NAZWISKO", Value("WRÓCIŁA"_cp)}, {"DZIAL", Value("40")}});
+    history("4", D(2019, 2, 1), 0.25);
+    former("4", D(2019, 2, 1), D(2020, 1, 20), "FIRMA TESTOWA SP. Z");
+    const struct {
+        int order;
+        const char* numbers;
+    } cases[] = {{1, "1234"}, {2, "3241"}, {3, "1234"}, {4, "1324"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        Options o = period(4, D(2020, 1, 1), D(2020, 1, 31));
+        o.order = c.order;
+        const auto lines = run(o);
+        std::string numbers;
+        for (const std::string& l : lines)
+            if (l.rfind("|     ", 0) == 0) numbers += l[7];
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(line_starting(lines, "|      4|").substr(44, 29), "|0.250|2019.02.01|2020.01.20|");
+    }
+}
+
 TEST_F(Statistics, DismissedAndTheFooterForNobody) {
     hire("1", D(2019, 1, 1));
     Options o = period(4, D(2020, 1, 1), D(2020, 1, 31));

@@ -460,6 +460,51 @@ TEST_F(Statistics, NobodyEmployedOnTheDay) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "          Razem:      0 pracownik,    0.000 etatu,"), lines.end());
 }
 
+// ---------------------------------------------------------------- the helpers by name
+
+TEST_F(Statistics, TheHelpersByName) {
+    auto call = [](const char* name, std::vector<Value> args) { return rt::functions().call(name, args); };
+    hire("1", D(2019, 1, 1));
+    disability("1", D(2020, 1, 11), D(2020, 1, 20), 3);
+    absence("1", D(2020, 1, 5), D(2020, 1, 14), "UY");
+    former("1", D(2016, 1, 1), D(2018, 6, 30), "FIRMA TESTOWA SP. Z");
+    history("1", D(2016, 1, 1), 1);
+    const Value nr(rt::fmt::padl("1", 6));
+    const Value kinds = Value::array({Value("UY"), Value("YZ")});
+    const Value jan1(D(2020, 1, 1)), jan31(D(2020, 1, 31));
+    // Disability days 11-20; leave 5-14, of which 11-14 disabled.
+    EXPECT_EQ(call("ILOSCNPSPR", {nr, Value(true), jan1, jan31}).number(), 10);
+    EXPECT_EQ(call("ILOSCNPSPR", {nr, Value(false), jan1, jan31}).number(), 0);
+    EXPECT_EQ(call("KROTKIINW", {Value(true), jan1, jan31, nr}).number(), 21);
+    EXPECT_EQ(call("KROTKIURLOP", {nr, jan1, jan31, kinds, Value(true)}).number(), 6);
+    EXPECT_EQ(call("KROTKIURLOP", {nr, jan1, jan31, kinds, Value(false)}).number(), 10);
+    set_up(20, false);
+    EXPECT_EQ(call("KROTKIURLOP", {nr, jan1, jan31, kinds, Value(true)}).number(), -1) << "left out altogether";
+
+    Value fte = Value::array({Value::integer(0), Value::integer(0), Value::integer(0)});
+    Value persons = Value::array({Value::integer(0), Value::integer(0), Value::integer(0)});
+    call("WYPELTAB", {fte, persons, Value::number(0.5, 5, 3), Value("K")});
+    call("WYPELTAB", {fte, persons, Value::number(1, 5, 3), Value("M")});
+    EXPECT_DOUBLE_EQ(fte.array_items()[0].number(), 1.5);
+    EXPECT_DOUBLE_EQ(fte.array_items()[1].number(), 0.5);
+    EXPECT_DOUBLE_EQ(persons.array_items()[2].number(), 1);
+
+    Value depts = Value::array(0);
+    call("DODDZ", {depts, Value("10"), Value::integer(31), Value::integer(31), Value::integer(0)});
+    call("DODDZ", {depts, Value("20"), Value::integer(5), Value::integer(5), Value::integer(2)});
+    call("DODDZ", {depts, Value("10"), Value::integer(10), Value::integer(10), Value::integer(0)});
+    ASSERT_EQ(depts.array_items().size(), 2u);
+    EXPECT_EQ(depts.array_items()[0].array_items()[1].number(), 41);
+    EXPECT_EQ(depts.array_items()[1].array_items()[3].array_items()[1].number(), 5);
+
+    // The former period covers the day: its end goes into the history row valid on it.
+    EXPECT_TRUE(call("POPZSZUK", {nr, Value(rt::Date{}), Value(D(2017, 5, 5))}).logical());
+    const auto rows = rows_of("POPS", "1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(field("POPS", rows[1], "D_ZW").date(), D(2018, 6, 30));
+    EXPECT_FALSE(call("POPZSZUK", {nr, Value(rt::Date{}), Value(D(2018, 7, 1))}).logical());
+}
+
 // ---------------------------------------------------------------- the working table
 
 TEST_F(Statistics, TheTableIsMadeAfreshAndErasedOnlyWhenAsked) {

@@ -36,7 +36,6 @@ const std::set<std::string> kNotBuiltYet = {
     "KADRYZAS",
     "ZASPRA",
     "ZASZAS",
-    "STATYST",
     "WYD_DEF",
     "WYD_WKA",
 };

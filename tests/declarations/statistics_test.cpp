@@ -6,6 +6,7 @@
 
 #include "../employees/card/card_form_fixture.hpp"
 #include "declarations/statistics/statistics.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/osfile.hpp"

@@ -10,6 +10,7 @@
 #include "declarations/kedu13.hpp"
 #include "declarations/kedu_xml.hpp"
 #include "declarations/leave_cards.hpp"
+#include "declarations/statistics/statistics.hpp"
 #include "declarations/time_sheets.hpp"
 #include "declarations/zus_by_name.hpp"
 #include "runtime/xbase/args.hpp"
@@ -82,6 +83,7 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     register_leave_card_functions(r);
     register_formula_functions(r);
     register_document_functions(r);
+    stats::register_statistics_functions(r);
     register_benefit_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });
     r.add("DDATAXML", [](Args a) { return Value(DDATAXML(date(a, 0, "DDATAXML"))); });

@@ -34,7 +34,6 @@ const std::set<std::string> kNotBuiltYet = {
     "SWPRARCH",
     "CZYWIELESW",
     "KADRYZAS",
-    "STATYST",
     "WYD_DEF",
     "WYD_WKA",
 };

@@ -5,6 +5,7 @@
 #include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/print_support.hpp"
+#include "declarations/report_table.hpp"
 #include "employees/card/number_lookup.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_picker.hpp"
@@ -117,8 +118,6 @@ Scope scope_of(const std::string& s) {
 }
 
 std::string kd_zas_path() { return rt::fs::native_path("KD_ZAS.dbf").string(); }
-
-void say_busy() { show_alert("Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp); }
 
 }  // namespace
 
@@ -259,16 +258,8 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
         return BenefitsOutcome::NoPayroll;
     }
     auto& ws = rt::dbf::Workspace::instance();
-    // KD_ZAS made afresh: replacing the file takes it for ourselves, so a table another station has open stays.
-    const std::string path = kd_zas_path();
-    try {
-        rt::ProtectedSection guard;
-        ws.close(kBenefitsArea);
-        rt::dbf::Workspace::create(path, {{"LINIA", 'C', 100, 0}, {"WSK", 'C', 1, 0}});
-        ws.use(kBenefitsArea, path, "TMP", {rt::dbf::OpenMode::Exclusive, false});
-    } catch (rt::dbf::DbError& e) {
-        if (e.os_code() != 32) rt::rethrow_unexpected(e);
-        say_busy();
+    if (!make_report_table(kBenefitsArea, kd_zas_path(), {{"LINIA", 'C', 100, 0}, {"WSK", 'C', 1, 0}})) {
+        show_alert(report_table_refused());
         return BenefitsOutcome::TableBusy;
     }
     rt::dbf::WorkArea& tmp = ws.area(kBenefitsArea);
@@ -338,20 +329,7 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
     return BenefitsOutcome::Built;
 }
 
-void close_benefits_table(bool erase) {
-    auto& ws = rt::dbf::Workspace::instance();
-    ws.close(kBenefitsArea);
-    if (!erase) return;
-    const std::string path = kd_zas_path();
-    try {
-        rt::ProtectedSection guard;
-        rt::dbf::OsFile held = rt::dbf::hold_exclusive(path);
-        std::error_code ec;
-        rt::fs::erase_file("KD_ZAS.dbf", ec);
-    } catch (rt::dbf::DbError& e) {
-        if (e.os_code() != 32 && e.os_code() != 2) rt::rethrow_unexpected(e);
-    }
-}
+void close_benefits_table(bool erase) { close_report_table(kBenefitsArea, kd_zas_path(), erase); }
 
 void ZASZAS() {
     if (!rt::has_console()) return;

@@ -3,6 +3,7 @@
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
 #include "declarations/print_support.hpp"
+#include "declarations/report_table.hpp"
 #include "declarations/statistics/statistics.hpp"
 #include "employees/table_ids.hpp"
 #include "employees/utilities.hpp"
@@ -28,8 +29,6 @@ struct TableToOpen {
 };
 constexpr TableToOpen kTables[] = {{kPracowId, "PRACOW"}, {kPopsId, "POPS"}, {52, "POPI"},
                                    {kPopzId, "POPZ"},     {kKodyId, "KODY"}, {kAbsencId, "ABSENC"}};
-
-const char* const kNoTable = "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz";
 
 std::filesystem::path native(int kind) { return rt::fs::native_path(table_name(kind)); }
 
@@ -122,22 +121,10 @@ bool StatisticRun::open_tables() {
 }
 
 bool StatisticRun::make_table() {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int selected = ws.current_number();
-    try {
-        rt::ProtectedSection guard;
-        ws.close(kStatArea);
-        // Made afresh: the creation replaces only a table nobody holds, and the exclusive open keeps it ours.
-        const std::string path = native(o_.kind).string();
-        rt::dbf::Workspace::create(path, {{"LINIA", 'C', 133, 0, 0}});
-        ws.use(kStatArea, path, "TMP", {.mode = rt::dbf::OpenMode::Exclusive});
-    } catch (const rt::Error&) {
-        ws.close(kStatArea);
-        ws.select(selected);
-        show_alert(rt::utf8_to_cp852(kNoTable));
+    if (!make_report_table(kStatArea, native(o_.kind).string(), {{"LINIA", 'C', 133, 0, 0}})) {
+        show_alert(report_table_refused());
         return false;
     }
-    ws.select(selected);
     table_open_ = true;
     return true;
 }
@@ -200,17 +187,8 @@ Outcome StatisticRun::compute() {
 void StatisticRun::finish(bool erase_when_set) {
     if (!table_open_) return;
     table_open_ = false;
-    auto& ws = rt::dbf::Workspace::instance();
-    ws.close(kStatArea);
     const Value erase = KADRYUP(27);
-    if (!erase_when_set || !erase.is_logical() || !erase.logical()) return;
-    try {
-        // Never erased while another station has it open.
-        const std::filesystem::path path = native(o_.kind);
-        rt::dbf::OsFile held = rt::dbf::hold_exclusive(path.string());
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    } catch (const rt::Error&) {}
+    close_report_table(kStatArea, native(o_.kind).string(), erase_when_set && erase.is_logical() && erase.logical());
 }
 
 }  // namespace hr::stats

@@ -11,7 +11,6 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/memvar.hpp"
 
 namespace hr {
 

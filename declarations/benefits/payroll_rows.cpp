@@ -98,7 +98,7 @@ void PayRowReader::add_pay(PayResult& r) {
     int decimals = 0;
     if (podzao_ >= 0) {
         decimals = static_cast<int>(wa_.get_number(podzao_));
-    } else if (const Value* v = rt::memvars().find("PODZAO"); v && v->is_number()) {
+    } else if (const rt::Value* v = rt::memvars().find("PODZAO"); v && v->is_number()) {
         decimals = static_cast<int>(v->number());
     }
     const double tax = static_cast<double>(cents(pdwyn_) + cents(pdzasf_) + cents(pdzas_)) / 100.0;

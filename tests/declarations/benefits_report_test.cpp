@@ -323,6 +323,37 @@ TEST_F(BenefitsReport, RefusalsAndTheTableOfAnotherStation) {
     EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\KD_ZAS.dbf")));
 }
 
+// TWORZEBAZE and TWORZRAZEM by name write into TMP with the caller's counter, sums and totals.
+TEST_F(BenefitsReport, BlockAndTotalsByName) {
+    ASSERT_EQ(build(request("2030/01", "2030/12")), hr::BenefitsOutcome::Built);
+    const std::size_t header_and_totals = lines().size();
+    Value sums = Value::array(0);
+    for (int r = 0; r < 17; ++r)
+        sums.array_items().push_back(
+            Value::array(rt::Array{Value::integer(r == 9 ? 3 : 0), N(r == 9 ? 450.5 : 0), N(0), N(0)}));
+    Value totals, counter = Value::integer(0);
+    std::vector<Value> args{
+        Value("ANNA"), Value("KOWALSKA"), Value("1"),         Value("1234563218"), Value("85010112345"), sums,
+        totals,        counter,           Value::integer(60), Value("2030/01"),    Value("2030/12")};
+    rt::functions().call("TWORZEBAZE", std::span<Value>(args));
+    EXPECT_EQ(args[7].number(), 43) << "five identity lines and the three sections";
+    ASSERT_TRUE(args[6].is_array());
+    EXPECT_DOUBLE_EQ(args[6].array_items()[0].array_items()[0].number(), 3);
+    EXPECT_DOUBLE_EQ(args[6].array_items()[0].array_items()[1].number(), 450.5);
+    EXPECT_DOUBLE_EQ(args[6].array_items()[4].array_items()[1].number(), 450.5);
+    std::vector<Value> closing{args[6], args[7], Value::integer(60)};
+    rt::functions().call("TWORZRAZEM", std::span<Value>(closing));
+    EXPECT_EQ(closing[1].number(), 52);
+    const std::vector<std::string> all = texts();
+    EXPECT_EQ(all.size(), header_and_totals + 43 + 9);
+    EXPECT_EQ(all.back(),
+              "                                                     opodatkowane dni      0     "
+              "        0,00 zł"_cp);
+    EXPECT_EQ(all[all.size() - 6],
+              "                   - wynagrodzenie za czas choroby                dni      3     "
+              "      450,50 zł"_cp);
+}
+
 class BenefitsTool : public BenefitsReport {
 protected:
     void SetUp() override {

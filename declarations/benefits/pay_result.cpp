@@ -78,11 +78,28 @@ rt::Date hiring_date(const std::string& number) {
     return found;
 }
 
-void show_hint(const std::string& text) {
-    if (!rt::has_console()) return;
-    rt::Console& c = rt::console();
-    c.write_at(c.maxrow(), 0, rt::fmt::padr(text, static_cast<std::size_t>(c.maxcol() + 1)));
-}
+// The waiting line on the last row while the sums are read; the row as it was afterwards.
+class WaitingLine {
+public:
+    explicit WaitingLine(bool show) {
+        if (!show || !rt::has_console()) return;
+        rt::Console& c = rt::console();
+        row_ = c.maxrow();
+        saved_ = c.save_screen(row_, 0, row_, c.maxcol());
+        c.write_at(row_, 0,
+                   rt::fmt::padr("Proszę czekać. Trwa obliczenie wynagrodzenia za podany okres"_cp,
+                                 static_cast<std::size_t>(c.maxcol() + 1)));
+    }
+    ~WaitingLine() {
+        if (row_ >= 0 && rt::has_console()) rt::console().restore_screen(row_, 0, row_, rt::console().maxcol(), saved_);
+    }
+    WaitingLine(const WaitingLine&) = delete;
+    WaitingLine& operator=(const WaitingLine&) = delete;
+
+private:
+    int row_ = -1;
+    std::string saved_;
+};
 
 }  // namespace
 
@@ -196,7 +213,7 @@ PayResult F_PRZECWYN(const std::string& number, rt::Date date, const PayRequest&
     if (previous && previous->asked_months == request.months && previous->basis == request.basis &&
         previous->end_month == end && previous->number == key_number)
         return *previous;
-    if (hint) show_hint("Proszę czekać. Trwa obliczenie wynagrodzenia za podany okres"_cp);
+    const WaitingLine waiting(hint);
 
     PayResult r;
     r.basis = request.basis;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "declarations/certificate/certificate_by_name.hpp"
 #include "declarations/documents/documents_by_name.hpp"
 #include "declarations/formulas/formulas_by_name.hpp"
 #include "declarations/hr_prints.hpp"
@@ -81,6 +82,7 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     register_leave_card_functions(r);
     register_formula_functions(r);
     register_document_functions(r);
+    register_certificate_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });
     r.add("DDATAXML", [](Args a) { return Value(DDATAXML(date(a, 0, "DDATAXML"))); });
     r.add("C2DATA", [](Args a) { return Value(C2DATA(text(a, 0, "C2DATA"))); });

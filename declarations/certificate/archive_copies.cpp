@@ -77,8 +77,7 @@ public:
                 printer_module().use_token_codes();
             PRNCONFGET(prn::kDevice, item1_);
             PRNCONFGET(prn::kAutoFeed, feed_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     OutputToFile(const OutputToFile&) = delete;
     OutputToFile& operator=(const OutputToFile&) = delete;
@@ -107,7 +106,7 @@ std::string archive_copy_name(const std::string& employee, int copy) {
     return archive_folder() + copy_stem(employee) + two_digits(copy) + ".prn";
 }
 
-bool ZAPDUPSW(rt::Console& c) {
+bool ZAPDUPSW() {
     TableUse p(TableUse::IfOpen{}, "PRACOW", 0);
     if (!p.ok() || p.wa().eof()) return false;
     rt::dbf::WorkArea& e = p.wa();
@@ -118,7 +117,7 @@ bool ZAPDUPSW(rt::Console& c) {
     const std::string folder = archive_folder();
     std::error_code ec;
     if (!rt::fs::dir_exists(folder) && !rt::fs::make_dir(folder, ec) && !rt::fs::dir_exists(folder)) {
-        alert(c, "Nie udało się utworzyć katalogu S_PRACY"_cp);
+        show_alert("Nie udało się utworzyć katalogu S_PRACY"_cp);
         return false;
     }
     // An existing copy is a document issued: it is never replaced. The file is taken exclusively, so two stations
@@ -127,14 +126,14 @@ bool ZAPDUPSW(rt::Console& c) {
     std::string file;
     for (;; ++number) {
         if (number > 99) {
-            alert(c, "Wykorzystano wszystkie numery duplikatów świadectwa pracy (01-99)"_cp);
+            show_alert("Wykorzystano wszystkie numery duplikatów świadectwa pracy (01-99)"_cp);
             return false;
         }
         file = archive_copy_name(employee, number);
         rt::fs::Fd fd = rt::fs::create_exclusive(file, ec);
         if (!ec) break;
         if (!rt::fs::file_exists(file)) {
-            alert(c, "Nie udało się utworzyć duplikatu świadectwa pracy"_cp);
+            show_alert("Nie udało się utworzyć duplikatu świadectwa pracy"_cp);
             return false;
         }
     }
@@ -156,14 +155,14 @@ bool ZAPDUPSW(rt::Console& c) {
     }
     if (!written) {
         rt::fs::erase_file(file, ec);
-        alert(c, "Nie udało się utworzyć duplikatu świadectwa pracy"_cp);
+        show_alert("Nie udało się utworzyć duplikatu świadectwa pracy"_cp);
         return false;
     }
 
     p.select();
     const std::uint32_t record = e.recno();
     if (!LOCKREC()) {
-        alert(c, "Nie udało się zapisać numeru;duplikatu świadectwa pracy"_cp);
+        show_alert("Nie udało się zapisać numeru;duplikatu świadectwa pracy"_cp);
         return false;
     }
     e.go_to(record);  // the number as the locked record holds it now
@@ -212,22 +211,22 @@ void SWPRARCH(rt::Console& c) {
     l.order = 1;
     l.prefix = Value(std::string("T"));
     l.title = "Wydruk archiwalnego świadectwa pracy pracownika:"_cp;
+    l.always = true;
     l.display = [&e] {
-        return e.get("NREWID").text() + " " + rt::fmt::padr(e.get("NAZWISKO").text(), 25) + " " +
-               e.get("IMIE").text();
+        return e.get("NREWID").text() + " " + rt::fmt::padr(e.get("NAZWISKO").text(), 25) + " " + e.get("IMIE").text();
     };
     const std::uint32_t chosen = MYDBCHOOSE(c, l);
     if (chosen == 0) return;
     e.go_to(chosen);
     const std::string employee = e.get("NREWID").text();
-    const std::string who = std::string(rt::fmt::alltrim(employee)) + " " + trimmed_field(e, "NAZWISKO") + " " +
-                            trimmed_field(e, "IMIE");
+    const std::string who =
+        std::string(rt::fmt::alltrim(employee)) + " " + trimmed_field(e, "NAZWISKO") + " " + trimmed_field(e, "IMIE");
 
     std::error_code ec;
     const std::string stem = copy_stem(employee);
     std::vector<rt::fs::DirEntry> copies = rt::fs::list_dir(archive_folder() + stem + "??.prn", {}, ec);
     if (copies.empty()) {
-        alert(c, "Brak świadectwa pracy dla pracownika;"_cp + who);
+        show_alert("Brak świadectwa pracy dla pracownika;"_cp + who);
         return;
     }
     std::vector<std::string> items;
@@ -235,7 +234,8 @@ void SWPRARCH(rt::Console& c) {
         const rt::Date d = rt::Date::from_ymd(f.modified.year, f.modified.month, f.modified.day);
         items.push_back(f.name.substr(stem.size(), 2) + "     " + rt::fmt::dtoc(d, rt::settings()));
     }
-    const int pick = alert_list(c, "Wydruk świadectwa pracy pracownika;"_cp + who + ";;" + "NR ŚW        DATA"_cp, items);
+    const int pick =
+        alert_list(c, "Wydruk świadectwa pracy pracownika;"_cp + who + ";;" + "NR ŚW        DATA"_cp, items);
     if (pick < 1) return;
 
     Value issued(today());
@@ -250,13 +250,13 @@ void SWPRARCH(rt::Console& c) {
     std::ifstream in(rt::fs::native_path(copy), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        alert(c, "Brak dostępu do zbioru "_cp + copy);
+        show_alert("Brak dostępu do zbioru "_cp + copy);
         return;
     }
     // A scratch file of this station alone, gone on every way out.
     rt::fs::TempFile scratch = rt::fs::make_temp_file("", "swrob", ".txt", ec);
     if (ec || !rt::fs::write_all(scratch.fd().get(), duplicate_note(text, PRNDRVRLIST(), issued.date()))) {
-        alert(c, "Nie można utworzyć tymczasowego;zbioru wydrukowego"_cp);
+        show_alert("Nie można utworzyć tymczasowego;zbioru wydrukowego"_cp);
         return;
     }
     scratch.fd().close();

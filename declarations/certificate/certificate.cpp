@@ -102,8 +102,8 @@ std::vector<HistoryRow> history_rows(const std::string& number) {
     rt::dbf::WorkArea& w = h.wa();
     if (!w.seek(Value(number), true)) return out;
     for (; !w.eof() && field_text(w, "NREWID") == number; w.skip())
-        out.push_back({field_date(w, "D_WYNZAS"), field_date(w, "D_ZW"), field_text(w, "STANO"),
-                       field_number(w, "ETAT")});
+        out.push_back(
+            {field_date(w, "D_WYNZAS"), field_date(w, "D_ZW"), field_text(w, "STANO"), field_number(w, "ETAT")});
     return out;
 }
 
@@ -131,8 +131,7 @@ std::vector<Absence> absences(const std::string& number) {
     if (!w.seek(Value(number), true)) return out;
     for (; !w.eof() && field_text(w, "NREWID") == number; w.skip())
         out.push_back({field_date(w, "DATA1"), field_date(w, "DATA2"), trim(field_text(w, "TYP_ABSEN")),
-                       field_number(w, "ARBG"),
-                       static_cast<int>(field_number(w, "DNI") - field_number(w, "ROZLICZ"))});
+                       field_number(w, "ARBG"), static_cast<int>(field_number(w, "DNI") - field_number(w, "ROZLICZ"))});
     return out;
 }
 
@@ -161,8 +160,8 @@ std::vector<std::pair<Date, Date>> parts_of(const std::vector<Absence>& all, Dat
 std::string days_and_parts(const std::vector<std::pair<Date, Date>>& parts) {
     long long days = 0;
     for (const auto& [s, e] : parts) days += (e - s) + 1;
-    return "w wymiarze "_cp + digits(days) + " dni, w " + digits(static_cast<long long>(parts.size())) +
-           " części"_cp + (parts.size() > 1 ? "ach" : "");
+    return "w wymiarze "_cp + digits(days) + " dni, w " + digits(static_cast<long long>(parts.size())) + " części"_cp +
+           (parts.size() > 1 ? "ach" : "");
 }
 
 void put_line(CertificateVars& v, const std::string& name, const std::string& text, std::size_t width) {
@@ -172,8 +171,7 @@ void put_line(CertificateVars& v, const std::string& name, const std::string& te
 // Work-time fraction as the history shows it ("0.750").
 std::string fraction_text(double f) { return trim(rt::fmt::str(f, 5, 3)); }
 
-void work_time_rows(CertificateVars& v, const std::vector<HistoryRow>& rows, std::size_t end_row, Date from,
-                    Date to) {
+void work_time_rows(CertificateVars& v, const std::vector<HistoryRow>& rows, std::size_t end_row, Date from, Date to) {
     struct Entry {
         double fraction;
         Date date;
@@ -234,8 +232,8 @@ void leaves_in_parts(WorkCertificate& c, const std::vector<Absence>& all, Date f
     std::string joined;
     for (const auto& [s, e] : childcare) joined += (joined.empty() ? "" : ", ") + period_text(s, e);
     put_line(v, "SWP_551", childcare.empty() ? "" : "na podstawie ", 72);
-    put_line(v, "SWP_552", childcare.empty() ? "" : "w okres" + std::string(childcare.size() == 1 ? "ie" : "ach") + " " + joined,
-             72);
+    put_line(v, "SWP_552",
+             childcare.empty() ? "" : "w okres" + std::string(childcare.size() == 1 ? "ie" : "ach") + " " + joined, 72);
     put_line(v, "SWP_553", childcare.empty() ? "" : days_and_parts(childcare), 72);
     c.more_childcare = childcare.size() > 2;
 }
@@ -271,8 +269,8 @@ PayrollSums payroll_sums(const std::string& number, Date from, Date to) {
         const int row_year = (field_text(w, "STU") == "1" ? 1900 : 2000) + std::atoi(rrmm.substr(0, 2).c_str());
         const int month = std::atoi(rrmm.substr(2, 2).c_str());
         if (row_year != year || month < first_month) continue;
-        s.sick_paid += std::llround(field_number(w, "DNIZCHORF") + field_number(w, "DNINZCHORF") +
-                                    field_number(w, "DNIWCHORF"));
+        s.sick_paid +=
+            std::llround(field_number(w, "DNIZCHORF") + field_number(w, "DNINZCHORF") + field_number(w, "DNIWCHORF"));
         s.unpaid += std::llround(field_number(w, "DNINPCHORF"));
         s.equivalent_hours += field_number(w, "EKWURLIL");
         s.equivalent_amount += field_number(w, "EKWURLKW");
@@ -410,9 +408,9 @@ WorkCertificate WYPSWP(Date from, Date to, bool /*common*/) {
     v["SWP_ZWOL"] = Value(to);
     v["SWP_DATA"] = Value(to);
     work_time_rows(v, rows, end_row, from, to);
-    for (const char* n : {"SWP_T1", "SWP_T2", "SWP_T3", "SWP_31A", "SWP_32", "SWP_41", "SWP_56", "SWP_5111", "SWP_5112",
-                          "SWP_5113", "SWP_5122", "SWP_5123", "SWP_611", "SWP_612", "SWP_621", "SWP_71", "SWP_72",
-                          "SWP_73", "SWP_74", "SWP_75"})
+    for (const char* n : {"SWP_T1",   "SWP_T2",   "SWP_T3",   "SWP_31A",  "SWP_32",   "SWP_41",  "SWP_56",
+                          "SWP_5111", "SWP_5112", "SWP_5113", "SWP_5122", "SWP_5123", "SWP_611", "SWP_612",
+                          "SWP_621",  "SWP_71",   "SWP_72",   "SWP_73",   "SWP_74",   "SWP_75"})
         v[n] = Value(std::string());
     earlier_positions(v, rows, end_row, from);
     const std::string reason = trim(e.reason).empty() ? std::string() : trim(CZYTAJKOD(8, trim(e.reason)));
@@ -480,8 +478,8 @@ void POBEDEF(CertificateVars& v, Date to) {
             const std::string point = trim(field_text(w, "NRWSWPRES"));
             if (point.empty() || point[0] < '2' || point[0] > '6') continue;
             const Value d2 = w.get("DATA2DE"), kd = w.get("KODDE");
-            defs.push_back({field_text(w, "NRES"), point, d2.is_logical() && d2.logical(),
-                            kd.is_logical() && kd.logical()});
+            defs.push_back(
+                {field_text(w, "NRES"), point, d2.is_logical() && d2.logical(), kd.is_logical() && kd.logical()});
         }
     }
     if (defs.empty()) return;

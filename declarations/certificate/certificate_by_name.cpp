@@ -52,8 +52,7 @@ void register_certificate_functions(rt::FunctionRegistry& r) {
         }
         return Value(more);
     });
-    r.add("SWIADPR",
-          [](Args a) { return Value(SWIADPR(rt::console(), date_or_empty(a, 0), date_or_empty(a, 1))); });
+    r.add("SWIADPR", [](Args a) { return Value(SWIADPR(rt::console(), date_or_empty(a, 0), date_or_empty(a, 1))); });
     // WYPSWP(from, to, @more unpaid, @more childcare, @more military, common): the variables go to the caller.
     r.add("WYPSWP", [](Args a) {
         const WorkCertificate c = WYPSWP(date_or_empty(a, 0), date_or_empty(a, 1), logical_or(a, 5, false));
@@ -80,7 +79,7 @@ void register_certificate_functions(rt::FunctionRegistry& r) {
         for (std::size_t i = 1; i <= 5; ++i) days.push_back(text_or(a, i));
         return Value(SUMANIES(rt::console(), int_or(a, 0, 0), days));
     });
-    r.add("ZAPDUPSW", [](Args) { return Value(ZAPDUPSW(rt::console())); });
+    r.add("ZAPDUPSW", [](Args) { return Value(ZAPDUPSW()); });
     r.add("SWPRARCH", [](Args) {
         SWPRARCH(rt::console());
         return Value();

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "catalog/table_use.hpp"
+#include "common/alert_hook.hpp"
 #include "declarations/documents/documents.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/number.hpp"
@@ -27,23 +28,32 @@ std::string text_of(const Value* v) { return v != nullptr && v->is_text() ? v->t
 // A certificate variable edited at its width: shown padded, kept empty while it holds nothing.
 rt::GetSetBlock line_block(const std::string& name, std::size_t width) {
     return rt::GetSetBlock(
-        [name, width] { return Value(rt::fmt::padr(text_of(rt::memvars().find(name)), static_cast<std::int64_t>(width))); },
+        [name, width] {
+            return Value(rt::fmt::padr(text_of(rt::memvars().find(name)), static_cast<std::int64_t>(width)));
+        },
         [name](const Value& v) {
             const std::string t = v.is_text() ? v.text() : std::string();
             rt::memvars().assign(name, Value(rt::fmt::alltrim(t).empty() ? std::string() : t));
         });
 }
-// A day count kept as its digits, edited right-aligned.
-rt::GetSetBlock days_block(const std::string& name, int width) {
+// A day count kept as its digits, edited as a number.
+rt::GetSetBlock days_block(const std::string& name) {
     return rt::GetSetBlock(
-        [name, width] { return Value(rt::fmt::padl(rt::fmt::alltrim(text_of(rt::memvars().find(name))), width)); },
+        [name] {
+            return Value::integer(std::atoll(std::string(rt::fmt::alltrim(text_of(rt::memvars().find(name)))).c_str()));
+        },
         [name](const Value& v) {
-            rt::memvars().assign(name, Value(std::string(rt::fmt::alltrim(v.is_text() ? v.text() : std::string()))));
+            const long long n = v.is_number() ? static_cast<long long>(v.number()) : 0;
+            rt::memvars().assign(name, Value(std::to_string(n)));
         });
 }
 rt::GetSetBlock var_block(const std::string& name) {
-    return rt::GetSetBlock([name] { const Value* v = rt::memvars().find(name); return v ? *v : Value(); },
-                           [name](const Value& v) { rt::memvars().assign(name, v); });
+    return rt::GetSetBlock(
+        [name] {
+            const Value* v = rt::memvars().find(name);
+            return v ? *v : Value();
+        },
+        [name](const Value& v) { rt::memvars().assign(name, v); });
 }
 
 class Page {
@@ -59,7 +69,7 @@ public:
                             row, col));
     }
     BGet& days(int row, int col, std::string prompt, const std::string& name, int width, std::string after = {}) {
-        return add(ALERTGET(days_block(name, width), name, std::string(static_cast<std::size_t>(width), '9'), {}, {},
+        return add(ALERTGET(days_block(name), name, std::string(static_cast<std::size_t>(width), '9'), {}, {},
                             std::move(prompt), std::move(after), {}, {}, row, col));
     }
     BGet& value(int row, int col, std::string prompt, const std::string& name, std::string picture,
@@ -161,11 +171,10 @@ int page3(rt::Console& c, const std::string& who, const WorkCertificate& cert, i
     lines(p, 12, "n", {"SWP_5121", "SWP_5122", "SWP_5123"});
     p.label(15, 1, "*** 6.13) Okresy nieskładkowe:"_cp);
     const char* names[] = {"SWP_5131", "SWP_5132", "SWP_5133", "SWP_5134", "SWP_5135"};
-    const std::string prompts[] = {"1: Przed rokiem " + std::to_string(year - 3) + ": ",
-                                   "2: W roku " + std::to_string(year - 3) + ":       ",
-                                   "3: W roku " + std::to_string(year - 2) + ":       ",
-                                   "4: W roku " + std::to_string(year - 1) + ":       ",
-                                   "5: W roku " + std::to_string(year) + ":       "};
+    const std::string prompts[] = {
+        "1: Przed rokiem " + std::to_string(year - 3) + ": ", "2: W roku " + std::to_string(year - 3) + ":       ",
+        "3: W roku " + std::to_string(year - 2) + ":       ", "4: W roku " + std::to_string(year - 1) + ":       ",
+        "5: W roku " + std::to_string(year) + ":       "};
     auto total = [&c] {
         std::vector<std::string> d;
         for (const char* n : {"SWP_5131", "SWP_5132", "SWP_5133", "SWP_5134", "SWP_5135"})
@@ -247,7 +256,7 @@ bool SWIADPR(rt::Console& c, rt::Date from, rt::Date to) {
     TableUse history(157, "POPS", 1, "E");
     PreparedCertificate prepared = prepare_certificate(from, to);
     if (prepared.refusal) {
-        alert(c, *prepared.refusal);
+        show_alert(*prepared.refusal);
         return false;
     }
     rt::dbf::WorkArea& e = p.wa();
@@ -265,7 +274,7 @@ bool SWIADPR(rt::Console& c, rt::Date from, rt::Date to) {
     const Value keep_copies = KADRYUP(14);
     if (printed && keep_copies.is_logical() && keep_copies.logical()) {
         p.select();
-        ZAPDUPSW(c);
+        ZAPDUPSW();
     }
     return printed;
 }

@@ -32,7 +32,7 @@ std::string archive_folder();
 
 // ZAPDUPSW: the archive copy of the current employee's certificate (the certificate variables visible). True when
 // the copy was made and its number stored.
-bool ZAPDUPSW(rt::Console& c);
+bool ZAPDUPSW();
 // SWPRARCH: a duplicate printed from an archive copy of a dismissed employee.
 void SWPRARCH(rt::Console& c);
 

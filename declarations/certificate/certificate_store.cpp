@@ -106,10 +106,10 @@ void USTPAR_ZASW(rt::Console& c) {
     auto item = [&items](int n) -> Value& { return items[static_cast<std::size_t>(n - 1)]; };
     const bool may_save = USER_RIGHT(0);
     const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    const int hint_row = c.maxrow();
-    auto hint = [&](const std::string& text) {
-        c.fill(hint_row, 0, hint_row, c.maxcol(), ' ', c.color_attr());
-        c.write_at(hint_row, 1, text);
+    // The hint below the frame: the last row is the form's message line.
+    auto hint = [&](int row, const std::string& text) {
+        c.fill(row, 0, row, c.maxcol(), ' ', c.color_attr());
+        c.write_at(row, 1, text);
     };
     bool save = false;
     while (true) {
@@ -117,11 +117,11 @@ void USTPAR_ZASW(rt::Console& c) {
         c.fill(3, 0, c.maxrow(), c.maxcol(), ' ', c.color_attr());
         c.dispbox(3, 2, 20, 77, rt::frame_single() + " ", color_var("C_S"));
         c.write_at(4, 21, "DOMYŚLNE DANE DO ZAŚWIADCZENIA O PRACY"_cp, color_var("C_1"));
-        hint("Zaznacz spacją składniki domyślnie wchodzące do zaświadczenia"_cp);
+        hint(22, "Zaznacz spacją składniki domyślnie wchodzące do zaświadczenia"_cp);
         FormFields f;
         f.push_back(check_box_field(item(1), 6, 4, " Przeciętne wynagrodzenie z ostatnich"_cp, CheckBoxText::After));
-        f.push_back(ALERTGET(rt::GetSetBlock::of(item(2)), "ZAS_MIES", "99", {}, {}, {}, " miesięcy"_cp, {}, {}, 6,
-                             46));
+        f.push_back(
+            ALERTGET(rt::GetSetBlock::of(item(2)), "ZAS_MIES", "99", {}, {}, {}, " miesięcy"_cp, {}, {}, 6, 46));
         f.back()->valid_check = [&item](BGet& g, bool) {
             const Value v = g.var_get();
             if (item(1).is_logical() && item(1).logical() && (!v.is_number() || v.number() < 1)) {
@@ -162,7 +162,7 @@ void USTPAR_ZASW(rt::Console& c) {
     }
     if (save) ZAPKADRYZAS(items);
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), screen);
-    if (!save) hint("REZYGNACJA");
+    if (!save) hint(c.maxrow(), "REZYGNACJA");
 }
 
 }  // namespace hr

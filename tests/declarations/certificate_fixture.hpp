@@ -23,18 +23,26 @@ protected:
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
             ASSERT_TRUE(hr::KELPOPEN(id));
         }
-        add("KALENGR", {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
+        add("KALENGR",
+            {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
     }
 
     // The payroll-sums table as the payroll module writes it (the fields the certificate reads).
     void make_plasum() {
         const auto dbf = hr::KELPDBF(163);
         ASSERT_TRUE(dbf);
-        rt::dbf::Workspace::create(native(*dbf).string(),
-                                   {{"NREWID", 'C', 6, 0, 0},    {"STU", 'C', 1, 0, 0},        {"RRMM", 'C', 4, 0, 0},
-                                    {"SLP", 'C', 2, 0, 0},       {"STUW", 'C', 1, 0, 0},       {"RMWYPL", 'C', 4, 0, 0},
-                                    {"DNIZCHORF", 'N', 3, 0, 0}, {"DNINZCHORF", 'N', 3, 0, 0}, {"DNIWCHORF", 'N', 3, 0, 0},
-                                    {"DNINPCHORF", 'N', 3, 0, 0}, {"EKWURLIL", 'N', 7, 2, 0},  {"EKWURLKW", 'N', 13, 2, 0}});
+        rt::dbf::Workspace::create(native(*dbf).string(), {{"NREWID", 'C', 6, 0, 0},
+                                                           {"STU", 'C', 1, 0, 0},
+                                                           {"RRMM", 'C', 4, 0, 0},
+                                                           {"SLP", 'C', 2, 0, 0},
+                                                           {"STUW", 'C', 1, 0, 0},
+                                                           {"RMWYPL", 'C', 4, 0, 0},
+                                                           {"DNIZCHORF", 'N', 3, 0, 0},
+                                                           {"DNINZCHORF", 'N', 3, 0, 0},
+                                                           {"DNIWCHORF", 'N', 3, 0, 0},
+                                                           {"DNINPCHORF", 'N', 3, 0, 0},
+                                                           {"EKWURLIL", 'N', 7, 2, 0},
+                                                           {"EKWURLKW", 'N', 13, 2, 0}});
         ASSERT_TRUE(hr::KELPOPEN(163, std::nullopt, ""));
     }
 
@@ -46,11 +54,12 @@ protected:
         on_employee(number);
     }
     void row(const std::string& number, rt::Date from, double fraction, rt::Date end = {}, const char* position = "") {
-        history(number, from,
-                {{"ETAT", rt::Value::number(fraction, 5, 3)}, {"D_ZW", rt::Value(end)}, {"STANO", rt::Value(position)}});
+        history(
+            number, from,
+            {{"ETAT", rt::Value::number(fraction, 5, 3)}, {"D_ZW", rt::Value(end)}, {"STANO", rt::Value(position)}});
     }
-    void absence(const std::string& number, const char* kind, rt::Date from, rt::Date to, int days = 0,
-                 int settled = 0, double hours = 0) {
+    void absence(const std::string& number, const char* kind, rt::Date from, rt::Date to, int days = 0, int settled = 0,
+                 double hours = 0) {
         add("ABSENC", {{"NREWID", rt::Value(number)},
                        {"TYP_ABSEN", rt::Value(kind)},
                        {"DATA1", rt::Value(from)},

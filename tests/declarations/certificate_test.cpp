@@ -14,7 +14,8 @@ using rt::Value;
 class CertificateContent : public CertificateFixture {
 protected:
     void position(const char* code, const char* text) {
-        add("KODY", {{"TYPKO", Value::integer(11)}, {"KOD", Value(code)}, {"OPIS", Value(text)}, {"AKTYWNY", Value(" ")}});
+        add("KODY",
+            {{"TYPKO", Value::integer(11)}, {"KOD", Value(code)}, {"OPIS", Value(text)}, {"AKTYWNY", Value(" ")}});
     }
     void leave_row(const std::string& number, const char* code, rt::Date at, int days, double hours) {
         add("URLOP", {{"NREWID", Value(number)},
@@ -33,10 +34,11 @@ TEST_F(CertificateContent, TheEndDateNeedsAHistoryRowThatEndsTheEmploymentOnIt) 
         const char* refusal;
     } cases[] = {
         {"no history row", false, {}, "W historii zatrudnienia brak danych na dzień 2020.06.30"},
-        {"no dismissal date", true, {}, "W historii zatrudnienia brak informacji o dacie zwolnienia na dzień 2020.06.30"},
-        {"another dismissal date",
+        {"no dismissal date",
          true,
-         D(2020, 5, 31),
+         {},
+         "W historii zatrudnienia brak informacji o dacie zwolnienia na dzień 2020.06.30"},
+        {"another dismissal date", true, D(2020, 5, 31),
          "W historii zatrudnienia brak informacji o dacie zwolnienia na dzień 2020.06.30"},
         {"the dismissal date", true, D(2020, 6, 30), nullptr},
     };
@@ -74,8 +76,8 @@ TEST_F(CertificateContent, ACommonCertificateWalksBackOverAdjoiningPeriods) {
                                            var(common, "SWP_121"), var(common, "SWP_122"), var(common, "SWP_123"),
                                            var(common, "SWP_131"), var(common, "SWP_132"), var(common, "SWP_133"),
                                            var(common, "SWP_141")};
-    EXPECT_EQ(rows, (std::vector<std::string>{"1.000", "2015.01.01", "2020.06.30", "0.500", "2012.03.01",
-                                              "2014.12.31", "1.000", "2010.01.01", "2012.02.29", ""}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1.000", "2015.01.01", "2020.06.30", "0.500", "2012.03.01", "2014.12.31",
+                                              "1.000", "2010.01.01", "2012.02.29", ""}));
 
     const hr::WorkCertificate single = certificate(D(2015, 1, 1));
     EXPECT_EQ(var(single, "SWP_DEZA"), "2015.01.01");
@@ -298,8 +300,9 @@ TEST_F(CertificateContent, UserRegisterEntriesReplaceOnlyTheLinesTheyReach) {
     for (const char* n : {"SWP_71", "SWP_72", "SWP_73", "SWP_74", "SWP_611", "SWP_612", "SWP_621"})
         v[n] = Value(std::string("zostaje"));
     hr::POBEDEF(v, D(2020, 6, 30));
-    const std::string text = "od 2018.02.01 do 2018.02.03 - KURS KURS OBSŁUGI WÓZKÓW WIDŁOWYCH, "_cp
-                             "od 2016.05.10 do 2016.05.12 - BHP SZKOLENIE OKRESOWE BHP"_cp;
+    const std::string text =
+        "od 2018.02.01 do 2018.02.03 - KURS KURS OBSŁUGI WÓZKÓW WIDŁOWYCH, "_cp
+        "od 2016.05.10 do 2016.05.12 - BHP SZKOLENIE OKRESOWE BHP"_cp;
     ASSERT_GT(text.size(), 72u);
     ASSERT_LE(text.size(), 144u);
     EXPECT_EQ(v["SWP_71"].text(), text.substr(0, 72));

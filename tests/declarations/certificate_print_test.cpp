@@ -227,7 +227,8 @@ TEST(CertificateDuplicate, TheNoteGoesWhereTheFirstFittingDriverPutsIt) {
         const char* name;
         std::string text, expected;
     } cases[] = {
-        {"the second reset code", reset + "A" + ff + reset + "B", reset + "A" + ff + "\r\nDuplikat wydano dnia 2024.06.20" + reset + "B"},
+        {"the second reset code", reset + "A" + ff + reset + "B",
+         reset + "A" + ff + "\r\nDuplikat wydano dnia 2024.06.20" + reset + "B"},
         {"without the codes", "tekst\r\nbez kodów\f"_cp, "tekst\r\nbez kodów\f"_cp},
         {"one reset only", reset + "A" + ff, reset + "A" + ff},
         {"the reset without the new-page code", reset + "A" + reset, reset + "A" + reset},
@@ -246,8 +247,8 @@ TEST_F(CertificatePrint, TheDriverLinesFromTheThirdLineThatIsNotAComment) {
     testsupport::write_bytes(native(hr::printers_cfg_path()),
                              "; sterowniki\r\n3,4,5\r\n;\r\nNazwa,Opis,Kod\r\nEPSON, Epson LQ ,x,27 64,13 10,12\r\n"
                              "; koniec\r\nOKI,Oki\r\n");
-    EXPECT_EQ(hr::PRNDRVRLIST(), (std::vector<std::vector<std::string>>{{"EPSON", "Epson LQ", "x", "27 64", "13 10", "12"},
-                                                                       {"OKI", "Oki"}}));
+    EXPECT_EQ(hr::PRNDRVRLIST(), (std::vector<std::vector<std::string>>{
+                                     {"EPSON", "Epson LQ", "x", "27 64", "13 10", "12"}, {"OKI", "Oki"}}));
     const Value list = rt::compile("PRNDRVRLIST()")->eval();
     ASSERT_TRUE(list.is_array());
     EXPECT_EQ(list.array_items().size(), 2u);
@@ -331,8 +332,8 @@ TEST_F(CertificateParameters, DefaultsForWhatTheFileLacksAndExactlyEighteenWritt
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"INNA", "ZAS_CEL1", "ZAS_CEL2", "ZAS_CELZAS", "ZAS_CHORF", "ZAS_MIES",
                                                "ZAS_OBCWYN", "ZAS_PRZECW", "ZAS_RN", "ZAS_SRWYN", "ZAS_UM", "ZAS_WYNAG",
-                                               "ZAS_ZASNOP", "ZAS_ZASOPO", "ZAS_ZLEC", "ZAS_ZUSN", "ZAS_ZUSR", "ZAS_ZUSW",
-                                               "ZAS_ZUSZ"}));
+                                               "ZAS_ZASNOP", "ZAS_ZASOPO", "ZAS_ZLEC", "ZAS_ZUSN", "ZAS_ZUSR",
+                                               "ZAS_ZUSW", "ZAS_ZUSZ"}));
     // By name: a fresh array from the file, and the writer.
     const Value arr = rt::compile("INICKADZAS()")->eval();
     ASSERT_EQ(arr.array_items().size(), 18u);

@@ -45,6 +45,9 @@ int cmd_swiadpr(const Args& args) {
     if (args.size() - i != 1) return swiadpr_usage();
 
     rt::settings() = rt::fmt::Settings::system_defaults();
+    // Dates as the program shows them.
+    rt::settings().century = true;
+    rt::settings().date_format = "yyyy.mm.dd";
     hr::register_system_functions();
     rt::PrivateScope scope;
     // The tables of the current folder (no data set chosen: the class folders are empty).

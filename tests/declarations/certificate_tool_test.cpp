@@ -2,9 +2,6 @@
 // two processes making archive copies of one employee at once.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -64,8 +61,8 @@ TEST_F(CertificateTool, EveryVariableInNameOrderAndTheFlags) {
     r = tool("swiadpr 3");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "W historii zatrudnienia brak danych na dzień 2020.06.30\n");
-    for (const char* bad : {"swiadpr", "swiadpr --from 2020-13-01 2", "swiadpr --to 2", "swiadpr 2 3",
-                            "swiadpr --od 2020-01-01 2"}) {
+    for (const char* bad :
+         {"swiadpr", "swiadpr --from 2020-13-01 2", "swiadpr --to 2", "swiadpr 2 3", "swiadpr --od 2020-01-01 2"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(tool(bad).status, 2);
     }
@@ -79,8 +76,9 @@ TEST_F(CertificateTool, TheFunctionsByNameThroughEval) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "N\t3\nN\t18\nL\t.T.\nN\t0\n");
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\kadryzas.mem")));
-    r = tool("eval --set CENTURY=ON --set DATE=ANSI \"KELPOPEN(150)\" \"DBSEEK('T     2')\" \"CZYWIELESW(a := {})\" "
-             "\"a[1]\"");
+    r = tool(
+        "eval --set CENTURY=ON --set DATE=ANSI \"KELPOPEN(150)\" \"DBSEEK('T     2')\" \"CZYWIELESW(a := {})\" "
+        "\"a[1]\"");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(r.out, "L\t.F.\nC\t2015.01.01   2020.06.30\n")) << r.out;
 }
@@ -98,38 +96,13 @@ TEST_F(CertificateTool, TwoArchiveCopiesAtOnce) {
     dismissed("    40", {{"NRARCHIW", Value::integer(4)}});
     ws().commit_all();
     const std::uint32_t record = wa("PRACOW").recno();
-
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = fork();
-        if (child == 0) {
-            close(go[1]);
-            char x;
-            (void)!read(go[0], &x, 1);
-            auto& space = rt::dbf::Workspace::instance();
-            space.close_all();
-            bool ok = false;
-            try {
-                // A station waits a moment for a record the other one holds.
-                rt::memvars().declare_public("PRNTR") = Value::integer(10);
-                if (hr::KELPOPEN(150)) {
-                    space.area(space.area_of("PRACOW")).go_to(record);
-                    ok = hr::ZAPDUPSW();
-                }
-            } catch (...) {
-            }
-            _exit(ok ? 0 : 1);
-        }
-    }
-    close(go[0]);
-    close(go[1]);  // both start now
-    for (pid_t child : children) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const std::string one = "xbtool eval \"KELPOPEN(150)\" \"DBGOTO(" + std::to_string(record) + ")\" \"ZAPDUPSW()\"";
+    const auto r =
+        testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && export DOVUR_ROOT='" +
+                                 tmp_.path().string() + "' PATH='" HR_BIN_DIR "':\"$PATH\" && (" + one +
+                                 " > one.out 2>&1 & " + one + " > two.out 2>&1 & wait) && cat one.out two.out");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "L\t.T.\nU\tNIL\nL\t.T.\nL\t.T.\nU\tNIL\nL\t.T.\n");
     for (int n : {5, 6}) {
         const std::string text = testsupport::read_bytes(native(hr::archive_copy_name("    40", n)));
         EXPECT_NE(text.find("Pracownik: NOWAK"), std::string::npos) << n << ": " << text;

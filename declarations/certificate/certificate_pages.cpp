@@ -131,7 +131,7 @@ int page1(rt::Console& c, const std::string& who) {
     p.line(12, 2, "a) rozwiązania: "_cp, "SWP_31", 83);
     p.line(13, 18, "", "SWP_31A", 83);
     p.line(14, 2, "b) wygaśnięcia: "_cp, "SWP_32", 83);
-    p.line(15, 1, "*** 5. Zastosowano skrócony okres wypowiedzenia ", "SWP_41", 27);
+    p.line(15, 1, "*** 5. Zastosowano skrócony okres wypowiedzenia "_cp, "SWP_41", 27);
     p.value(16, 1, "*** 6.1) Ilość wykorzystanego urlopu wypoczynkowego: "_cp, "SWP_51", "9999.99", " rbg");
     p.days(17, 10, "w tym na żądanie: "_cp, "SWP_51AA", 2, " dni");
     p.value(17, 40, "", "SWP_51AB", "999.99", " rbg");

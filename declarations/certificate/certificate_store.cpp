@@ -10,6 +10,7 @@
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/messages.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
@@ -160,9 +161,11 @@ void USTPAR_ZASW(rt::Console& c) {
         save = answer == 3 && may_save;
         break;
     }
-    if (save) ZAPKADRYZAS(items);
+    if (save)
+        ZAPKADRYZAS(items);
+    else
+        KOMENT(c, "REZYGNACJA", pause_seconds(), false, 22, 1);
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), screen);
-    if (!save) hint(c.maxrow(), "REZYGNACJA");
 }
 
 }  // namespace hr

@@ -346,9 +346,14 @@ TEST_F(CertificateParameters, SavedOnlyWithTheHighestRight) {
         std::filesystem::remove(store());
         log_in(right);
         shots.clear();
+        std::string idle;
+        in().on_idle_wait([&](bool) { idle = screen(); });
         // The first box turned off, the form accepted, then the question's last choice.
         in().push_keys({key::Space, kSnap, key::PgDn, kSnap, key::End, key::Enter});
         hr::USTPAR_ZASW(c());
+        in().on_idle_wait({});
+        // Leaving without saving says so on the hint line for a moment.
+        EXPECT_EQ(idle.find("REZYGNACJA") != std::string::npos, right != '0') << idle;
         ASSERT_EQ(shots.size(), 2u);
         EXPECT_NE(shots[0].find("PARAMETRY ZAŚWIADCZENIA O PRACY"), std::string::npos) << shots[0];
         EXPECT_NE(shots[0].find("DOMYŚLNE DANE DO ZAŚWIADCZENIA O PRACY"), std::string::npos) << shots[0];
@@ -359,9 +364,6 @@ TEST_F(CertificateParameters, SavedOnlyWithTheHighestRight) {
         EXPECT_NE(shots[1].find("Rezygnacja"), std::string::npos) << shots[1];
         EXPECT_EQ(exists(store()), right == '0');
         EXPECT_EQ(hr::KADRYZAS(1, true).logical(), right != '0');
-        if (right == '1') {
-            EXPECT_NE(screen().find("REZYGNACJA"), std::string::npos) << screen();
-        }
     }
 }
 

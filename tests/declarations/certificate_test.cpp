@@ -5,6 +5,8 @@
 
 #include "certificate_fixture.hpp"
 #include "runtime/format/number.hpp"
+#include "runtime/xbase/expr.hpp"
+#include "runtime/xbase/memvar.hpp"
 
 namespace {
 
@@ -349,6 +351,34 @@ TEST_F(CertificateContent, EmploymentPeriodsOfEmployedAndDismissedEmployees) {
         EXPECT_EQ(hr::CZYWIELESW(periods), k.more);
         EXPECT_EQ(periods, k.periods);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using rt::Value;
+
+// By name the variables go to the caller (its own when declared, else new PRIVATEs of its frame) and the flags
+// come back through the references.
+TEST_F(CertificateContent, ByNameTheVariablesAndFlagsGoToTheCaller) {
+    const std::string number = "    11";
+    dismissed(number);
+    row(number, D(2015, 1, 1), 1, D(2020, 6, 30));
+    for (int m = 1; m <= 4; ++m) absence(number, "UB", D(2019, m, 1), D(2019, m, 2));
+    rt::PrivateScope scope;
+    scope.declare("SWP_21", Value(std::string("stare")));
+    scope.declare("M1", Value(false));
+    scope.declare("M2", Value(true));
+    scope.declare("M3", Value(true));
+    rt::compile("WYPSWP(CTOD('2015.01.01'), CTOD('2020.06.30'), @M1, @M2, @M3, .F.)")->eval();
+    EXPECT_TRUE(rt::memvars().find("M1")->logical());
+    EXPECT_FALSE(rt::memvars().find("M2")->logical());
+    EXPECT_FALSE(rt::memvars().find("M3")->logical());
+    EXPECT_EQ(rt::memvars().find("SWP_21")->text(), "");
+    ASSERT_NE(rt::memvars().find("SWP_521"), nullptr);
+    EXPECT_EQ(std::string(rt::fmt::rtrim(rt::memvars().find("SWP_521")->text())), "2019.04.01 - 2019.04.02");
+    EXPECT_EQ(rt::memvars().find("SWP_ZWOL")->date(), D(2020, 6, 30));
 }
 
 }  // namespace

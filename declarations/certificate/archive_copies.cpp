@@ -6,6 +6,7 @@
 #include "catalog/locks.hpp"
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
+#include "common/filenames.hpp"
 #include "common/textfiles.hpp"
 #include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/documents/documents.hpp"
@@ -42,8 +43,10 @@ std::string trimmed_field(rt::dbf::WorkArea& w, const char* name) {
     const Value v = w.get(name);
     return v.is_text() ? std::string(rt::fmt::alltrim(v.text())) : std::string();
 }
+// The number as it starts a copy's name: blanks as "_"; a character that would lead the name out of the folder or
+// widen the copies' mask is "_" as well.
 std::string copy_stem(const std::string& employee) {
-    std::string s = employee;
+    std::string s = CHKGENFNAME(employee);
     std::replace(s.begin(), s.end(), ' ', '_');
     return s;
 }

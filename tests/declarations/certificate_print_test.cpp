@@ -108,6 +108,8 @@ TEST_F(CertificatePrint, AnArchiveCopyTakesTheFirstFreeNumberAndNeverReplacesOne
     }
     // The name: the number with "_" for blanks and two digits.
     EXPECT_EQ(hr::archive_copy_name("    70", 8), "S_PRACY\\____7008.prn");
+    // A number that could name another folder or widen the copies' mask stays a plain name.
+    EXPECT_EQ(hr::archive_copy_name("..\\*?", 1), "S_PRACY\\..___01.prn");
 }
 
 TEST_F(CertificatePrint, ACopyThatCouldNotBePrintedOrNumberedSaysSo) {

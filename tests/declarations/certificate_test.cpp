@@ -84,6 +84,15 @@ TEST_F(CertificateContent, ACommonCertificateWalksBackOverAdjoiningPeriods) {
     const hr::WorkCertificate single = certificate(D(2015, 1, 1));
     EXPECT_EQ(var(single, "SWP_DEZA"), "2015.01.01");
     EXPECT_EQ(var(single, "SWP_121"), "");
+    // An employee hired again: the common certificate of the earlier periods walks back from the day after the
+    // end it is given.
+    const std::string again = "    12";
+    person(again, " ", D(2016, 3, 1));
+    on_employee(again);
+    row(again, D(2010, 1, 1), 1, D(2014, 12, 31));
+    row(again, D(2015, 1, 1), 1, D(2016, 1, 31));
+    row(again, D(2016, 3, 1), 1);
+    EXPECT_EQ(var(certificate({}, D(2016, 1, 31)), "SWP_DEZA"), "2010.01.01");
 }
 
 // Six changes of the fraction: five rows, a change back to a fraction seen before opens a row of its own; the

@@ -38,7 +38,7 @@ rt::Date certificate_start(rt::Date from, rt::Date to);
 // WYPSWP: every variable of the current employee's certificate for from..to (`from` already settled).
 WorkCertificate WYPSWP(rt::Date from, rt::Date to, bool common);
 
-// Steps before the pages of SWIADPR(from, to) for the current employee: an empty `to` is the dismissal date; a
+// What SWIADPR(from, to) does before its pages, for the current employee: an empty `to` is the dismissal date; a
 // refusal's message, or the certificate.
 struct PreparedCertificate {
     std::optional<std::string> refusal;

@@ -10,6 +10,7 @@
 #include "declarations/kedu13.hpp"
 #include "declarations/kedu_xml.hpp"
 #include "declarations/leave_cards.hpp"
+#include "declarations/statistics/statistics.hpp"
 #include "declarations/time_sheets.hpp"
 #include "declarations/zus_by_name.hpp"
 #include "runtime/xbase/args.hpp"
@@ -83,6 +84,7 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     register_formula_functions(r);
     register_document_functions(r);
     register_certificate_functions(r);
+    stats::register_statistics_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });
     r.add("DDATAXML", [](Args a) { return Value(DDATAXML(date(a, 0, "DDATAXML"))); });
     r.add("C2DATA", [](Args a) { return Value(C2DATA(text(a, 0, "C2DATA"))); });

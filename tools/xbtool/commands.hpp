@@ -16,6 +16,7 @@ int cmd_reindex(const Args& args);  // reindex.cpp
 int cmd_kedu(const Args& args);     // kedu.cpp
 int cmd_zus(const Args& args);      // zus.cpp
 int cmd_swiadpr(const Args& args);  // swiadpr.cpp
+int cmd_statyst(const Args& args);  // statyst.cpp
 
 // Code page 852 text as one line of UTF-8 output that scripts can split on tabs and lines: backslash, tab, CR, LF
 // and the other control bytes escaped (\\ \t \r \n \xNN).

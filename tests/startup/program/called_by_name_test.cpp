@@ -32,7 +32,6 @@ const std::set<std::string> kNotBuiltYet = {
     "PRINTWYDDF",
     "ZASPRA",
     "ZASZAS",
-    "STATYST",
     "WYD_DEF",
     "WYD_WKA",
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "declarations/benefits/benefits_by_name.hpp"
+#include "declarations/certificate/certificate_by_name.hpp"
 #include "declarations/documents/documents_by_name.hpp"
 #include "declarations/formulas/formulas_by_name.hpp"
 #include "declarations/hr_prints.hpp"
@@ -83,6 +84,7 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     register_leave_card_functions(r);
     register_formula_functions(r);
     register_document_functions(r);
+    register_certificate_functions(r);
     stats::register_statistics_functions(r);
     register_benefit_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });

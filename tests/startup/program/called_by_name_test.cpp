@@ -30,10 +30,6 @@ const std::set<std::string> kNotBuiltYet = {
     "PLA_MEM",
     // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
     "PRINTWYDDF",
-    "SWIADPR",
-    "SWPRARCH",
-    "CZYWIELESW",
-    "KADRYZAS",
     "WYD_DEF",
     "WYD_WKA",
 };

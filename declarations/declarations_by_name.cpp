@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "declarations/benefits/benefits_by_name.hpp"
+#include "declarations/certificate/certificate_by_name.hpp"
 #include "declarations/documents/documents_by_name.hpp"
 #include "declarations/formulas/formulas_by_name.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/kedu13.hpp"
 #include "declarations/kedu_xml.hpp"
 #include "declarations/leave_cards.hpp"
+#include "declarations/statistics/statistics.hpp"
 #include "declarations/time_sheets.hpp"
 #include "declarations/user_reports/user_reports_by_name.hpp"
 #include "declarations/zus_by_name.hpp"
@@ -82,6 +85,9 @@ void register_declaration_functions(rt::FunctionRegistry& r) {
     register_leave_card_functions(r);
     register_formula_functions(r);
     register_document_functions(r);
+    register_certificate_functions(r);
+    stats::register_statistics_functions(r);
+    register_benefit_functions(r);
     r.add("CNVUTF8", [](Args a) { return Value(CNVUTF8(text(a, 0, "CNVUTF8"))); });
     r.add("DDATAXML", [](Args a) { return Value(DDATAXML(date(a, 0, "DDATAXML"))); });
     r.add("C2DATA", [](Args a) { return Value(C2DATA(text(a, 0, "C2DATA"))); });

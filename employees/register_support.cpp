@@ -10,6 +10,7 @@
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
+#include "screen/forms/form_controls.hpp"
 #include "screen/memo/notes_screen.hpp"
 
 namespace hr::regsupport {
@@ -144,6 +145,25 @@ bool edit_row_memo(rt::Console& c, rt::dbf::WorkArea& wa, std::string_view memo_
     }
     SR_AREA(saved);
     return stored;
+}
+
+void suggest_from_table(rt::Console& c, BGet& g, DbList l, const std::function<rt::Value()>& value, bool narrow) {
+    if (l.area == 0) {
+        c.tone(100, 1);
+        return;
+    }
+    if (narrow) {
+        MYDBDEFAULT(c, g, value, std::move(l));
+        return;
+    }
+    g.assign();
+    const int r = MYDBLIST(c, l);
+    if (r == 1 || r == 2) {
+        g.var_put(value());
+        g.reset();
+    } else if (r == 3) {
+        c.tone(100, 1);
+    }
 }
 
 }  // namespace hr::regsupport

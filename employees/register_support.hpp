@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/registers/engine.hpp"
 
 namespace hr::regsupport {
@@ -33,6 +35,11 @@ rt::GetSetBlock value_slot_block(rt::Value& values, std::size_t n);
 // table's record and the selected work area come back.
 std::vector<std::uint32_t> choose_employees(rt::Console& c, rt::dbf::WorkArea& employees, const std::string& title,
                                             const std::string& scope, bool hire_date = false);
+
+// A search field's suggestion: the rows of `l` (area, order, heading, title, row text); the chosen row's `value`
+// goes into the field. With `narrow` the list opens at what the field holds (MYDBDEFAULT), otherwise on the whole
+// list. Nothing to choose from (the table not open, nothing under the prefix): a tone.
+void suggest_from_table(rt::Console& c, BGet& g, DbList l, const std::function<rt::Value()>& value, bool narrow);
 
 // The register menu's bar set up for the menu mode 'M': the items at the given 0-based positions of AM_K switched
 // off, then the key help of `keys` shown (PODPKFUN) when one is given.

@@ -21,6 +21,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "startup/program/program.hpp"
 #include "startup/users/user.hpp"
 #include "transfers/currency.hpp"
 #include "transfers/settlement.hpp"
@@ -644,6 +645,12 @@ std::optional<std::string> UST_FILTR() {
         if (desks.ok() && desks.wa().seek(rt::Value("B" + rt::fmt::left(ident, 3)))) kind = "B";
     }
     return kind + year_of(field_date(*d, "DATA")) + ident + rt::fmt::str(field_number(*d, "RAPORTLP"), 6);
+}
+
+bool KAS_STPOZ() {
+    if (!UST_FILTR()) return false;
+    say_unavailable();
+    return false;
 }
 
 std::vector<std::pair<std::string, std::string>> USERTAB() {

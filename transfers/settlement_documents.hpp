@@ -109,6 +109,11 @@ int ALLOWKOBR(std::optional<std::string> id = {});
 std::string IDDOKUM(bool long_form = false);
 // UST_FILTR: the accounting-entry key of the current cash or bank document; nullopt for any other document.
 std::optional<std::string> UST_FILTR();
+// KAS_STPOZ: deletes the accounting entries of the current cash or bank document. Any other document has no key
+// of its own ("M" alone would match every such entry): nothing is deleted and the result is false. The entries'
+// table (DEKRETY.DBF) belongs to the accounting module, whose layout this catalogue does not hold: for a cash or
+// bank document the deletion says "Ta funkcja nie jest jeszcze dostępna" and gives false, deleting nothing.
+bool KAS_STPOZ();
 
 // USERTAB: the users' numbers and login ids; USERID: the login id of a user number, "?"s when unknown.
 std::vector<std::pair<std::string, std::string>> USERTAB();

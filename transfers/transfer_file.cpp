@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/cpxchange.hpp"
+#include "common/filenames.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
@@ -64,34 +65,6 @@ public:
     void tell(std::string_view message) override { alert(rt::console(), message); }
 };
 
-// The file-name check of the export file: a refusal says why; an existing file goes only when the user says so.
-bool export_file_acceptable(const std::string& file) {
-    rt::Console& c = rt::console();
-    if (file.empty()) {
-        alert(c, "Nazwa tabeli musi być wypełniona."_cp);
-        return false;
-    }
-    if (file.find_first_of("*?") != std::string::npos) {
-        alert(c, "Błędna nazwa tabeli:;"_cp + file);
-        return false;
-    }
-    if (rt::fs::file_exists(file)) {
-        if (alert(c, "Zbiór:;"_cp + file + ";istnieje.", {"Kasowanie", "Rezygnacja"}, 2) != 1) return false;
-        std::error_code ec;
-        rt::fs::erase_file(file, ec);
-        return true;
-    }
-    std::error_code ec;
-    rt::fs::Fd probe = rt::fs::open_file(file, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
-    if (!probe) {
-        alert(c, "Tabela:;"_cp + file + ";nie istnieje i nie można jej utworzyć."_cp);
-        return false;
-    }
-    probe.close();
-    rt::fs::erase_file(file, ec);
-    return true;
-}
-
 std::shared_ptr<TransferUi>& installed_ui() {
     static std::shared_ptr<TransferUi> ui;
     return ui;
@@ -140,12 +113,51 @@ bool TransferUi::ask_export_file(std::string& file) {
         a.message = "Plik eksportu";
         a.fields.assign(fields.begin(), fields.end());
         if (MYALERT(rt::console(), a) != 1) return false;
-        const std::string chosen(rt::fmt::alltrim(name.text()));
-        if (export_file_acceptable(chosen)) {
+        std::string chosen(rt::fmt::alltrim(name.text()));
+        if (CHECKFILE(chosen)) {
             file = chosen;
             return true;
         }
     }
+}
+
+bool CHECKFILE(std::string& name, bool must_exist, std::string_view extension) {
+    rt::Console& c = rt::console();
+    std::string file(rt::fmt::alltrim(name));
+    if (file.empty()) {
+        alert(c, "Nazwa tabeli musi być wypełniona."_cp);
+        return false;
+    }
+    if (!extension.empty()) file = std::string(rt::fmt::alltrim(EXTENSION(file, extension)));
+    if (file.find_first_of("*?") != std::string::npos) {
+        alert(c, "Błędna nazwa tabeli:;"_cp + file);
+        return false;
+    }
+    const bool exists = rt::fs::file_exists(file);
+    if (must_exist) {
+        if (!exists) {
+            alert(c, "Tabela nie istnieje."_cp);
+            return false;
+        }
+        name = file;
+        return true;
+    }
+    std::error_code ec;
+    if (exists) {
+        if (alert(c, "Zbiór:;"_cp + file + ";istnieje.", {"Kasowanie", "Rezygnacja"}, 2) != 1) return false;
+        rt::fs::erase_file(file, ec);
+        name = file;
+        return true;
+    }
+    rt::fs::Fd probe = rt::fs::open_file(file, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
+    if (!probe) {
+        alert(c, "Tabela:;"_cp + file + ";nie istnieje i nie można jej utworzyć."_cp);
+        return false;
+    }
+    probe.close();
+    rt::fs::erase_file(file, ec);
+    name = file;
+    return true;
 }
 
 std::optional<std::string> TransferUi::ask_form_format(std::string_view current) {

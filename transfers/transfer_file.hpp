@@ -102,6 +102,12 @@ bool ZAPLZ(int handle, std::string_view line);
 bool OTWZBEL(int& handle, std::string& file, std::string_view extension, std::string_view folder,
              bool ask_extension = true, bool allow_append = false, bool ask = true);
 
+// CHECKFILE: the export file's name checked; the name (trimmed, the extension added when it has none) may be
+// used. An empty name, a name with "*" or "?", and a file that can neither be found nor made are refused with
+// their reason; a required file must exist ("Tabela nie istnieje."); an existing file that is to be written is
+// erased only after "Kasowanie".
+bool CHECKFILE(std::string& name, bool must_exist = false, std::string_view extension = "");
+
 // The letter of the month, the day, the hour and minute and the first digit of the seconds (L1410304).
 std::string default_transfer_name(const std::tm& t);
 

@@ -255,14 +255,15 @@ bool TRESCMODIFY(rt::Console& c, std::array<std::string, 8>& title) {
         a.fields.push_back(ALERTGET(rt::GetSetBlock::of(vars[i]), "TRESC" + std::to_string(i + 1), "", {}, {}, "", "",
                                     "PPTRESC", {}, static_cast<int>(i), 0));
     }
-    // The stamp's place beside lines 4 to 7.
+    // The stamp's place beside lines 4 to 7, closed on the right by the dialog's frame: a wider hint would not fit
+    // an 80-column screen beside the 62-character lines and the dialog would leave it out.
     for (int i = 0; i < 4; ++i) {
         ButtonSpec s;
         s.kind = ButtonKind::Display;
         s.row = 3 + i;
-        s.col = kTitleLine + 2;
+        s.col = kTitleLine + 1;
         const char* text = i == 1 ? "miejsce na" : i == 2 ? "  stempel " : "          ";
-        s.display = [text] { return "|" + std::string(text) + "|"; };
+        s.display = [text] { return "|" + std::string(text); };
         a.fields.push_back(BUTTONNEW(std::move(s)));
     }
     a.fields.push_back(BUTTONOK({}, "", 9, 30));
@@ -418,14 +419,15 @@ bool PPMODIFY(rt::Console& c, rt::Value& record, const TransferEdit& how) {
         };
         side_fields(payer, payer_bank, payer_acc, 0, true);
         row = side_fields(payee, payee_bank, payee_acc, kRightSide, false);
+        // The date and the amount share a row, so that with every option the buttons still fit a 25-row screen.
         a.fields.push_back(
             ALERTGET(rt::GetSetBlock::of(date), "PPDATA", "", {}, {}, "Data: ", "", "PPDATA", {}, row, 0));
         a.fields.push_back(ALERTGET(rt::GetSetBlock::of(amount), "PPKWOTA", "@E 999,999,999.99", {}, {},
-                                    "Kwota złotych: "_cp, "", "PPKWOTA", {}, row + 1, 0));
+                                    "Kwota złotych: "_cp, "", "PPKWOTA", {}, row, kRightSide));
         if (foreign)
             a.fields.push_back(ALERTGET(rt::GetSetBlock::of(foreign_amount), "PPWALUTA", "@E 999,999,999.99", {}, {},
                                         "W walucie: ", " " + f.currency, "PPWALUTA", {}, row + 1, kRightSide));
-        row += 2;
+        row += foreign ? 2 : 1;
         if (how.in_words) {
             a.fields.push_back(
                 display_line([&amount] { return "Słownie: "_cp + SPRSLOWNIE(number_of(amount))[0]; }, row, 0));

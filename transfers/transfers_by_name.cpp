@@ -351,6 +351,7 @@ void register_document_functions(rt::FunctionRegistry& r) {
         const std::optional<std::string> key = UST_FILTR();
         return key ? Value(*key) : Value(false);
     });
+    r.add("KAS_STPOZ", [](Args) { return Value(KAS_STPOZ()); });
     r.add("USERTAB", [](Args a) {
         rt::Array rows;
         for (const auto& [number, ident] : USERTAB())
@@ -408,6 +409,12 @@ void register_transfer_functions(rt::FunctionRegistry& r) {
     r.add("SETFPRZ4", [](Args a) { return Value(SETFPRZ4(text_or(a, 0))); });
     r.add("READFORMPRZ", [](Args) { return Value(READFORMPRZ()); });
     r.add("GETDTAPATH", [](Args) { return Value(GETDTAPATH()); });
+    r.add("CHECKFILE", [](Args a) {
+        std::string name = text_or(a, 0);
+        const bool ok = CHECKFILE(name, logical_or(a, 1, false), text_or(a, 2));
+        if (ok && !a.empty()) a[0] = Value(name);
+        return Value(ok);
+    });
     r.add("READFILENAME", [](Args a) {
         std::string file = text_or(a, 0);
         const bool ok = transfer_ui().ask_export_file(file);

@@ -974,17 +974,17 @@ bool PRZELHC(const rt::Value& transfers, int& count, const WriterCall& call) {
     return run(transfers, count, call, {"PLI", false, "", true},
                [&](Content& c, const Records& list, const OutputChoice&) {
                    each(c, list, [&](const TransferRecord& r, int) {
+                       // A double quote inside a quoted field would end it early and shift every later field.
                        const std::string payer = r.text(kPayerAccount);
-                       const std::string payee_text = r.text(kPayeeName) + " " + r.text(kPayeeAddress);
-                       std::string title =
-                           text_line_trimmed(r.text(kTitle), 35, 1) + "|" + text_line_trimmed(r.text(kTitle), 35, 2);
-                       if (!text_line_trimmed(r.text(kTitle), 35, 3).empty())
-                           title += "|" + text_line_trimmed(r.text(kTitle), 35, 3);
+                       const std::string payee_text = no_quotes(r.text(kPayeeName) + " " + r.text(kPayeeAddress));
+                       const std::string text = no_quotes(r.text(kTitle));
+                       std::string title = text_line_trimmed(text, 35, 1) + "|" + text_line_trimmed(text, 35, 2);
+                       if (!text_line_trimmed(text, 35, 3).empty()) title += "|" + text_line_trimmed(text, 35, 3);
                        c.line("110," + yyyymmdd(r.date(kDate)) + "," + std::to_string(gr(c, r.number(kAmount))) + "," +
                                   left(payer, 8) + ",0," +
                                   q(left(payer, 8) + "-" + rt::fmt::strtran(rt::fmt::substr(payer, 9), ".", "")) + "," +
                                   q(r.text(kPayeeAccount)) + "," +
-                                  q(left(r.text(kPayerName) + " " + r.text(kPayerAddress), 35)) + "," +
+                                  q(left(no_quotes(r.text(kPayerName) + " " + r.text(kPayerAddress)), 35)) + "," +
                                   q(text_line_trimmed(payee_text, 35, 1) + "|" + text_line_trimmed(payee_text, 35, 2)) +
                                   "," + "0," + left(dash_part(r.text(kPayeeAccount), 1), 8) + "," + q(title) +
                                   ",\"\",\"\"," + q("51"),

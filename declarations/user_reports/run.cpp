@@ -9,6 +9,7 @@
 #include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/print_support.hpp"
+#include "declarations/report_table.hpp"
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/screens.hpp"
 #include "employees/history.hpp"
@@ -598,7 +599,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     }
 
     if (!OPENRD(name)) {
-        show_alert("Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp);
+        show_alert(report_table_refused());
         return RunResult::Refused;
     }
     tables.working_open();

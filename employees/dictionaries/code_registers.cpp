@@ -354,10 +354,6 @@ void search_lookup(rt::Console& c, BGet& g, CodeList list, int type, bool by_cod
                    std::function<std::string(const CodeRow&)> value) {
     auto& ws = rt::dbf::Workspace::instance();
     const int area = ws.area_of("KODY");
-    if (area == 0) {
-        c.tone(100, 1);
-        return;
-    }
     DbList l;
     l.area = area;
     l.order = list == CodeList::Own ? 1 : 2;
@@ -365,19 +361,8 @@ void search_lookup(rt::Console& c, BGet& g, CodeList list, int type, bool by_cod
     l.header = std::move(header);
     l.title = std::move(title);
     l.display = [&ws, area, display] { return display(read_code_row(ws.area(area))); };
-    auto chosen = [&ws, area, value] { return Value(value(read_code_row(ws.area(area)))); };
-    if (by_code) {
-        MYDBDEFAULT(c, g, chosen, l);
-        return;
-    }
-    g.assign();
-    const int r = MYDBLIST(c, l);
-    if (r == 1 || r == 2) {
-        g.var_put(chosen());
-        g.reset();
-    } else if (r == 3) {
-        c.tone(100, 1);
-    }
+    regsupport::suggest_from_table(
+        c, g, std::move(l), [&ws, area, value] { return Value(value(read_code_row(ws.area(area)))); }, by_code);
 }
 
 // The search form: the code and the description, each with its look-up list, and the ordering.
@@ -430,10 +415,8 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
     a.specs = {by_code, by_desc};
     a.orderings = {{"Kod", own ? 1 : 2, by_code.key_expr}, {"Opis", 2, "OPIS+" + code_field}};
     a.default_ordering = kept.ordering == 2 ? 2 : 1;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns = Value::array({column("Kod", code_field, std::max(code_width, 3)), column("Opis", "OPIS", desc_width)});
+    a.columns = Value::array({search::result_column("Kod", code_field, std::max(code_width, 3)),
+                              search::result_column("Opis", "OPIS", desc_width)});
     a.extra_for = "TYPKO = " + std::to_string(type);
     a.area = rt::dbf::Workspace::instance().area_of("KODY");
     a.own_area = true;

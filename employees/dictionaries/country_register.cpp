@@ -23,6 +23,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "screen/search/search_dialog.hpp"
 #include "startup/program/program.hpp"
 
 using rt::operator""_cp;
@@ -102,8 +103,23 @@ void form(rt::Console& c, int row, char mode, CountryEntry& e) {
     c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
 }
 
-// The search: the first country whose code begins with the code typed, whose name and citizenship begin with what
-// was typed for them.
+// PODPKRAJ: the countries' suggestion list for a search field; the chosen country's code or name goes in.
+void PODPKRAJ(rt::Console& c, BGet& g, bool code) {
+    rt::dbf::WorkArea* wa = krajp();
+    DbList l;
+    l.area = wa == nullptr ? 0 : wa->number();
+    l.order = 1;
+    l.header = "  Kod " + rt::fmt::padr("Opis", 30);
+    l.title = "Podpowiedź dla pola Kod kraju:"_cp;
+    l.display = [wa] {
+        return " " + wa->get_text(wa->field_index("KODKRAJU")) + " " + wa->get_text(wa->field_index("OPIS"));
+    };
+    regsupport::suggest_from_table(
+        c, g, std::move(l), [wa, code] { return Value(wa->get_text(wa->field_index(code ? "KODKRAJU" : "OPIS"))); },
+        code);
+}
+
+// SZUKKR: the search dialog over the code, the name and the citizenship.
 void search(rt::Console& c) {
     rt::dbf::WorkArea* wa = krajp();
     if (wa == nullptr) return;
@@ -113,25 +129,33 @@ void search(rt::Console& c) {
         ALERTGET(rt::GetSetBlock::of(code), "KODKRAJU", "!!", {}, {}, "Kod kraju: ", "", "szkodkraju", {}, 0, 0),
         ALERTGET(rt::GetSetBlock::of(name), "OPIS", "@!", {}, {}, "Opis:      ", "", "szopiskraj", {}, 1, 0),
         ALERTGET(rt::GetSetBlock::of(citizenship), "OBYW", "@!", {}, {}, "Obywatelstwo:   ", "", "szobywkraj", {}, 2,
-                 0),
-        BUTTONOK({}, "", 4, 0), BUTTONCANCEL({}, "", 4, 8)};
-    AlertArgs a;
-    a.message = "Szukaj";
+                 0)};
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i]->ext.value = [&c, by_code = i == 0](BGet& g, bool is_default) {
+            if (!is_default) PODPKRAJ(c, g, by_code);
+        };
+    search::SearchArgs a;
     a.fields.assign(f.begin(), f.end());
-    if (MYALERT(c, a) != 1) return;
+    search::FieldSpec by_code, by_name, by_citizenship;
+    by_code.expr = "KODKRAJU";
+    by_code.order = 1;
+    by_code.weight = 1;
+    // The names are stored in mixed case, the fields take capitals: compared case-blind.
+    const Value upper_key(rt::make_native_block([](std::span<Value> args) {
+        return !args.empty() && args[0].is_text() ? Value(rt::upper(args[0].text())) : Value("");
+    }));
+    by_name.expr = "UPPER(OPIS)";
+    by_name.key_block = upper_key;
+    by_citizenship.expr = "UPPER(OBYW)";
+    by_citizenship.key_block = upper_key;
+    a.specs = {by_code, by_name, by_citizenship};
+    a.orderings = {{"Kod kraju", 1, "KODKRAJU"}};
+    a.columns = Value::array({search::result_column("Kod", "KODKRAJU", 3), search::result_column("Opis", "OPIS", 30),
+                              search::result_column("Obywatelstwo", "OBYW", 25)});
+    search::search_register_table(c, a, wa->number());
     s.code = rt::fmt::padr(text_of(code), 2);
     s.name = rt::fmt::padr(text_of(name), 30);
     s.citizenship = rt::fmt::padr(text_of(citizenship), 25);
-    const std::string want_code = trimmed(s.code), want_name = trimmed(s.name), want_cit = trimmed(s.citizenship);
-    const std::uint32_t was = wa->recno();
-    for (wa->go_top(); !wa->eof(); wa->skip()) {
-        auto begins = [wa](const char* field, const std::string& want) {
-            return want.empty() || rt::upper(wa->get_text(wa->field_index(field))).rfind(want, 0) == 0;
-        };
-        if (begins("KODKRAJU", want_code) && begins("OPIS", want_name) && begins("OBYW", want_cit)) return;
-    }
-    wa->go_to(was);
-    alert(c, "Brak rekordów spełniających warunki."_cp);
 }
 
 RowCallbacks<CountryEntry> country_callbacks() {

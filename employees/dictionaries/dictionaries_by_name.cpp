@@ -9,6 +9,7 @@
 #include "employees/dictionaries/countries.hpp"
 #include "employees/dictionaries/country_register.hpp"
 #include "employees/dictionaries/form_catalogue.hpp"
+#include "employees/dictionaries/office_refresh.hpp"
 #include "employees/dictionaries/tax_offices.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
@@ -77,6 +78,7 @@ void register_dictionary_functions(rt::FunctionRegistry& r) {
     register_form_catalogue_functions(r);
     register_country_register_functions(r);
     register_tax_office_functions(r);
+    register_office_refresh_functions(r);
 }
 
 }  // namespace hr

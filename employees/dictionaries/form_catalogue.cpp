@@ -273,6 +273,28 @@ void search(rt::Console& c) {
     f.push_back(ALERTGET(rt::GetSetBlock::of(name), "NAZWAF", "@K@!", {}, {}, "Nazwa formularza: ", "", "fosznazwaf",
                          {}, 1, 0));
     f.push_back(ALERTGET(rt::GetSetBlock::of(file), "PLIKF", "@K", {}, {}, "Nazwa pliku: ", "", "foszplikf", {}, 2, 0));
+    // The suggestions: the group's forms in name or file order; the chosen one's name or file goes in.
+    const auto suggest = [&c, wa, group](BGet& g, bool by_name) {
+        auto field = [wa](const char* n) { return wa->get_text(wa->field_index(n)); };
+        DbList l;
+        l.area = wa->number();
+        l.order = by_name ? name_order(group) : file_order(group);
+        l.header = by_name ? rt::fmt::padr("NAZWA FORMULARZA", 40) + " FORMULARZ            PLIK   "
+                           : "PLIK    FORMULARZ            " + rt::fmt::padr("NAZWA FORMULARZA", 50);
+        l.title = by_name ? "Podpowiedź dla pola Nazwa formularza:"_cp : "Podpowiedź dla pola Nazwa pliku:"_cp;
+        l.display = [field, by_name] {
+            const std::string kind = kind_label(field("FORMULARZ")), name = rt::fmt::left(field("NAZWAF"), 40);
+            return by_name ? name + " " + kind + " " + field("PLIKF") : field("PLIKF") + " " + kind + " " + name;
+        };
+        regsupport::suggest_from_table(
+            c, g, std::move(l), [field, by_name] { return Value(field(by_name ? "NAZWAF" : "PLIKF")); }, true);
+    };
+    f[f.size() - 2]->ext.value = [suggest](BGet& g, bool is_default) {
+        if (!is_default) suggest(g, true);
+    };
+    f.back()->ext.value = [suggest](BGet& g, bool is_default) {
+        if (!is_default) suggest(g, false);
+    };
     search::SearchArgs a;
     a.fields.assign(f.begin(), f.end());
     search::FieldSpec by_kind;
@@ -288,22 +310,15 @@ void search(rt::Console& c) {
     a.orderings = {{"Nazwa pliku", file_order(group), "FORMUL->formularz+FORMUL->plikf"},
                    {"Nazwa formularza", name_order(group), "FORMUL->formularz+FORMUL->nazwaf"}};
     a.default_ordering = s.search_ordering;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns = Value::array(
-        {column("Formularz", "FORMULARZ", 9), column("Nazwa formularza", "NAZWAF", 50), column("Plik", "PLIKF", 7)});
+    a.columns = Value::array({search::result_column("Formularz", "FORMULARZ", 9),
+                              search::result_column("Nazwa formularza", "NAZWAF", 50),
+                              search::result_column("Plik", "PLIKF", 7)});
     a.extra_for = personnel(group) ? "DOVUR" : "PLACE";
-    a.area = rt::dbf::Workspace::instance().area_of("FORMUL");
-    a.own_area = true;
-    const std::uint32_t was = wa->recno();
-    search::SearchOutcome out;
-    const bool confirmed = search::SZUKAJ_OG(c, a, &out);
+    const search::SearchOutcome out = search::search_register_table(c, a, wa->number());
     s.search_kind = rt::fmt::padr(kind, 3);
     s.search_name = rt::fmt::padr(text_of(name), 50);
     s.search_file = rt::fmt::padr(text_of(file), 7);
     s.search_ordering = out.ordering == 2 ? 2 : 1;
-    wa->go_to(confirmed && out.chosen != 0 ? out.chosen : was);
 }
 
 RowCallbacks<FormEntry> form_callbacks() {

@@ -8,12 +8,14 @@
 #include "common/area_state.hpp"
 #include "common/provinces.hpp"
 #include "common/values.hpp"
+#include "employees/dictionaries/office_refresh.hpp"
 #include "employees/register_support.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -24,6 +26,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
+#include "screen/search/search_dialog.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
@@ -122,6 +125,96 @@ void office_form(rt::Console& c, char mode, TaxOffice& o) {
     c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
 }
 
+// The values of the last search, kept for the next one.
+struct OfficeSearch {
+    std::string symbol = std::string(6, ' '), town = std::string(20, ' '), province = std::string(20, ' '),
+                ledger = std::string(13, ' ');
+    int ordering = 1;
+};
+OfficeSearch& kept_search() {
+    static OfficeSearch s;
+    return s;
+}
+const rt::StateReset search_reset("employees: tax office search", [] { kept_search() = OfficeSearch{}; });
+
+// A suggestion list over the offices in `order`, each row shown by `display`; the chosen row's `field` goes in.
+void office_suggestion(rt::Console& c, BGet& g, int order, const char* field, const std::string& header,
+                       const std::string& title, std::function<std::string(rt::dbf::WorkArea&)> display) {
+    DbList l;
+    l.area = ws().area_of("USKARB");
+    l.order = order;
+    l.header = header;
+    l.title = title;
+    l.display = [area = l.area, display] { return display(ws().area(area)); };
+    const int area = l.area;
+    regsupport::suggest_from_table(
+        c, g, std::move(l),
+        [area, field] { return Value(ws().area(area).get_text(ws().area(area).field_index(field))); }, true);
+}
+
+// SZUKUSKARB: the search dialog over the symbol, town, province and ledger account, each with its suggestion.
+void SZUKUSKARB(rt::Console& c) {
+    rt::dbf::WorkArea* wa = uskarb();
+    if (wa == nullptr) return;
+    OfficeSearch& s = kept_search();
+    Value symbol(s.symbol), town(s.town), province(s.province), ledger(s.ledger);
+    auto get = [](Value& v, const char* field, const char* prompt, const char* help, int row) {
+        return ALERTGET(rt::GetSetBlock::of(v), field, "@!K", {}, {}, rt::utf8_to_cp852(prompt), "", help, {}, row, 0);
+    };
+    auto text = [](rt::dbf::WorkArea& w, const char* field) { return w.get_text(w.field_index(field)); };
+    FormFields f{get(symbol, "KODUS", "Symbol:         ", "usszkodus", 0),
+                 get(town, "MIASTO", "Miasto:         ", "usszmiasto", 1),
+                 get(province, "WOJEWOD", "Województwo:    ", "usszwojew", 2),
+                 get(ledger, "KONTOKS", "Konto księgowe: ", "usszkonto", 3)};
+    f[0]->ext.value = [&c, text](BGet& g, bool is_default) {
+        if (is_default) return;
+        office_suggestion(c, g, 1, "KODUS", "SYMBOL NAZWA URZĘDU SKARBOWEGO        MIASTO"_cp,
+                          "Podpowiedź dla pola Symbol Urzędu Skarbowego:"_cp, [text](rt::dbf::WorkArea& w) {
+                              return text(w, "KODUS") + " " + text(w, "NAZWAUS") + " " + text(w, "MIASTO");
+                          });
+    };
+    f[1]->ext.value = [&c, text](BGet& g, bool is_default) {
+        if (is_default) return;
+        office_suggestion(c, g, 2, "MIASTO", "MIASTO               SYMBOL NAZWA URZĘDU SKARBOWEGO"_cp,
+                          "Podpowiedź dla pola Miasto Urzędu Skarbowego:"_cp, [text](rt::dbf::WorkArea& w) {
+                              return text(w, "MIASTO") + " " + text(w, "KODUS") + " " + text(w, "NAZWAUS");
+                          });
+    };
+    f[2]->ext.value = [](BGet& g, bool is_default) {
+        if (!is_default) PODAJWOJEW(g);
+    };
+    f[3]->ext.value = [&c, text](BGet& g, bool is_default) {
+        if (is_default) return;
+        office_suggestion(c, g, 1, "KONTOKS", "KONTO KSIĘGOWE SYMBOL NAZWA URZĘDU SKARBOWEGO"_cp,
+                          "Podpowiedź dla pola Konto księgowe Urzędu Skarbowego:"_cp, [text](rt::dbf::WorkArea& w) {
+                              return text(w, "KONTOKS") + "  " + text(w, "KODUS") + " " + text(w, "NAZWAUS");
+                          });
+    };
+    search::SearchArgs a;
+    a.fields.assign(f.begin(), f.end());
+    search::FieldSpec by_symbol, by_town, by_province, by_ledger;
+    by_symbol.expr = "KODUS";
+    by_symbol.order = 1;
+    by_symbol.weight = 1;
+    by_town.expr = "MIASTO";
+    by_town.order = 2;
+    by_town.weight = 1;
+    by_province.expr = "WOJEWOD";
+    by_ledger.expr = "KONTOKS";
+    a.specs = {by_symbol, by_town, by_province, by_ledger};
+    a.orderings = {{"Symbol", 1, "KODUS"}, {"Miejscowość"_cp, 2, "MIASTO"}};
+    a.default_ordering = s.ordering == 2 ? 2 : 1;
+    a.columns =
+        Value::array({search::result_column("Symbol", "KODUS", 6), search::result_column("Nazwa", "NAZWAUS", 30),
+                      search::result_column("Miasto", "MIASTO", 20)});
+    const search::SearchOutcome out = search::search_register_table(c, a, wa->number());
+    s.symbol = rt::fmt::padr(text_of(symbol), 6);
+    s.town = rt::fmt::padr(text_of(town), 20);
+    s.province = rt::fmt::padr(text_of(province), 20);
+    s.ledger = rt::fmt::padr(text_of(ledger), 13);
+    s.ordering = out.ordering == 2 ? 2 : 1;
+}
+
 RowCallbacks<TaxOffice> tax_office_callbacks() {
     return {
         .row =
@@ -132,13 +225,10 @@ RowCallbacks<TaxOffice> tax_office_callbacks() {
                 c.write_at(row, 3, wa->get_text(wa->field_index("KODUS")), c.color_attr());
                 if (highlight) draw_panel(c, read_office(*wa), true);
             },
-        .search = {},
+        .search = [](int) { SZUKUSKARB(rt::console()); },
         .group = {},
         .header = [] { draw_header(rt::console()); },
-        .bar_setup =
-            [](char mode) {
-                regsupport::menu_bar_setup(mode, {0, 6}, "USKARB");
-            },
+        .bar_setup = [](char mode) { regsupport::menu_bar_setup(mode, {6}, "USKARB"); },
         .write =
             [](char mode, const TaxOffice& o) {
                 rt::dbf::WorkArea* wa = uskarb();
@@ -303,6 +393,12 @@ bool EWIUSKARB() {
                                             return Value();
                                         }),
                                         .label = "Globalna zmiana symbolu urzędu "_cp,
+                                        .level = 4});
+    HKEYADD(key::fkey(3, rt::ModCtrl), {.action = rt::make_native_block([](std::span<Value>) {
+                                            UZURZSKARB();
+                                            return Value();
+                                        }),
+                                        .label = "Uzupełnienie bazy urzędów skarbowych "_cp,
                                         .level = 4});
     if (!find_register("USKARB")) add_register("USKARB", office_register());
     rt::Array help;

@@ -9,7 +9,9 @@
 #include "common/area_state.hpp"
 #include "common/values.hpp"
 #include "employees/card/header.hpp"
+#include "employees/card/number_lookup.hpp"
 #include "employees/card/restriction.hpp"
+#include "employees/card/search.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/dispatch/maintenance.hpp"
 #include "employees/history.hpp"
@@ -438,16 +440,62 @@ void cell_editor() {
     c.set_last_key(key::Esc);
 }
 
+// A picker over the employed in `order`, each shown as number, surname, first name and department; the field
+// takes `field` of the one chosen.
+void employed_picker(BGet& g, int order, const char* field) {
+    rt::dbf::WorkArea* emp = table("PRACOW");
+    if (emp == nullptr) return;
+    auto text = [emp](const char* n) { return emp->get_text(emp->field_index(n)); };
+    DbList l;
+    l.area = emp->number();
+    l.order = order;
+    l.prefix = Value(" ");
+    l.always = true;
+    l.display = [text] {
+        return text("NREWID") + " " + rt::fmt::left(text("NAZWISKO"), 20) + " " + text("IMIE") + " " + text("DZIAL");
+    };
+    const std::uint32_t was = emp->recno();
+    const int was_order = emp->order();
+    if (order == 1)
+        pick_employee_number(rt::console(), g, l);
+    else
+        MYDBDEFAULT(
+            rt::console(), g, [text, field] { return Value(text(field)); }, l);
+    emp->set_order(was_order);
+    emp->go_to(was);
+}
+
+// SZUKANG: the number, surname and first name (and, when the change has no department, the department) sought
+// among the list's employees from the top of the list.
 void search_employee() {
     GroupPayState& s = group_pay_state();
     rt::dbf::WorkArea* emp = table("PRACOW");
     if (emp == nullptr) return;
-    Value number(s.search_number), surname(s.search_surname), first(s.search_first);
+    const bool with_department = trim(s.department).empty();
+    Value number(s.search_number), surname(s.search_surname), first(s.search_first), dept(s.search_department);
     FormFields f{
         ALERTGET(rt::GetSetBlock::of(number), "NREWID", "@K999999", {}, {}, "Nr ewid.: ", "", "gsznrew", {}, 0, 0),
         ALERTGET(rt::GetSetBlock::of(surname), "NAZWISKO", "@!K", {}, {}, "Nazwisko: ", "", "grsznazwis", {}, 1, 0),
-        ALERTGET(rt::GetSetBlock::of(first), "IMIE", "@!K", {}, {}, "    Imię: "_cp, "", "grszimie", {}, 2, 0),
-        BUTTONOK({}, "", 4, 0), BUTTONCANCEL({}, "", 4, 8)};
+        ALERTGET(rt::GetSetBlock::of(first), "IMIE", "@!K", {}, {}, "    Imię: "_cp, "", "grszimie", {}, 2, 0)};
+    f[0]->ext.value = [](BGet& g, bool is_default) {
+        if (!is_default) employed_picker(g, 1, "NREWID");
+    };
+    f[1]->ext.value = [](BGet& g, bool is_default) {
+        if (!is_default) employed_picker(g, 2, "NAZWISKO");
+    };
+    f[2]->ext.value = [](BGet& g, bool is_default) {
+        if (!is_default) employed_picker(g, 2, "IMIE");
+    };
+    if (with_department) {
+        f.push_back(ALERTGET(
+            rt::GetSetBlock::of(dept), "DZIAL", "@!K", {},
+            [](BGet& g, bool) { return PISZOPIS(g.row, g.col + 7, 12, text_of(g.var_get())); }, "Dział: "_cp, "",
+            "grszdzial", {}, 3, 3));
+        f.back()->ext.value = code_picker(12, 30, "");
+    }
+    const int buttons = with_department ? 5 : 4;
+    f.push_back(BUTTONOK({}, "", buttons, 0));
+    f.push_back(BUTTONCANCEL({}, "", buttons, 8));
     AlertArgs a;
     a.message = "Szukaj";
     a.fields.assign(f.begin(), f.end());
@@ -455,12 +503,15 @@ void search_employee() {
     s.search_number = rt::fmt::padl(trim(text_of(number)), 6);
     s.search_surname = rt::fmt::padr(text_of(surname), 20);
     s.search_first = rt::fmt::padr(text_of(first), 15);
+    s.search_department = rt::fmt::padr(text_of(dept), 6);
     const std::string nr = trim(s.search_number), sn = trim(s.search_surname), fn = trim(s.search_first);
+    const std::string dp = with_department ? trim(s.search_department) : std::string();
     const std::uint32_t was = emp->recno();
     for (emp->go_top(); !emp->eof(); emp->skip()) {
         if (!nr.empty() && trim(emp->get_text(emp->field_index("NREWID"))) != nr) continue;
         if (!sn.empty() && rt::upper(emp->get_text(emp->field_index("NAZWISKO"))).rfind(sn, 0) != 0) continue;
         if (!fn.empty() && rt::upper(emp->get_text(emp->field_index("IMIE"))).rfind(fn, 0) != 0) continue;
+        if (!dp.empty() && emp->get_text(emp->field_index("DZIAL")).rfind(dp, 0) != 0) continue;
         return;
     }
     emp->go_to(was);

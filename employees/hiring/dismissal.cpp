@@ -2,6 +2,7 @@
 
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
+#include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/hiring/hiring_internal.hpp"
@@ -117,7 +118,7 @@ void ZWOLNP(rt::Console& c) {
 
     // No leave recount here: the year's rows keep the entitlement they hold (the rules would count no period
     // for an employee whose only history row now carries the dismissal date, and write 0).
-    if (hr_flag(13)) call_named("SWIADPR");
+    if (hr_flag(13)) SWIADPR(c);
     if (hr_flag(25)) ZUSZWUA(c);
 }
 

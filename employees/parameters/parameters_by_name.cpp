@@ -1,4 +1,5 @@
 #include "employees/parameters/parameters.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -55,6 +56,27 @@ void register_parameter_functions(rt::FunctionRegistry& r) {
         return Value();
     });
     r.add("PRINTKAPAR", [](Args a) { return Value::integer(PRINTKAPAR(logical_or(a, 0, false))); });
+    // PRINTKAPARWYDR(from number, to number, start from, start to, end from, end to, department, types, view
+    // letter, preview): the rows printed.
+    r.add("PRINTKAPARWYDR", [](Args a) {
+        ParameterPrintRange range;
+        auto number = [&a](std::size_t i) {
+            const std::string t = rt::fmt::trimmed(text_or(a, i));
+            return t.empty() ? std::string() : rt::fmt::padl(t, 6);
+        };
+        range.from_number = number(0);
+        range.to_number = number(1);
+        range.start_from = date_arg(a, 2);
+        range.start_to = date_arg(a, 3);
+        range.end_from = date_arg(a, 4);
+        range.end_to = date_arg(a, 5);
+        range.department = rt::fmt::trimmed(text_or(a, 6));
+        if (arg(a, 7).is_array())
+            for (const Value& t : arg(a, 7).array_items())
+                if (t.is_text()) range.types.push_back(t.text());
+        range.view = text_or(a, 8).empty() ? std::string(" ") : text_or(a, 8).substr(0, 1);
+        return Value::integer(PRINTKAPARWYDR(range, logical_or(a, 9, false)));
+    });
     r.add("WYDRUKKAPAR", [](Args) { return Value(WYDRUKKAPAR()); });
     r.add("GOKAPAR", [](Args a) {
         GOKAPAR(logical_or(a, 0, false));

@@ -220,10 +220,8 @@ void search_definitions(rt::Console& c) {
     a.specs = {by_number, by_name};
     a.orderings = {{"Kod", 1, "NRES"}, {"Nazwa ewidencji", 0, "NAZWAES"}};
     a.default_ordering = kept.ordering;
-    auto column = [](const std::string& head, const std::string& expr, int width) {
-        return Value::array({Value(head), Value(expr), Value(""), Value(false), Value(), Value::integer(width)});
-    };
-    a.columns = Value::array({column("Kod", "NRES", 3), column("Nazwa ewidencji", "NAZWAES", 25)});
+    a.columns = Value::array(
+        {search::result_column("Kod", "NRES", 3), search::result_column("Nazwa ewidencji", "NAZWAES", 25)});
     a.area = wa->number();
     a.own_area = true;
     search::SearchOutcome out;

@@ -376,6 +376,22 @@ std::vector<std::string> range_text(const FormFields& fields, int width) {
     return lines;
 }
 
+rt::Value result_column(const std::string& heading, const std::string& expr, int width) {
+    return rt::Value::array(
+        {rt::Value(heading), rt::Value(expr), rt::Value(""), rt::Value(false), rt::Value(), rt::Value::integer(width)});
+}
+
+SearchOutcome search_register_table(rt::Console& c, SearchArgs& args, int area) {
+    rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().area(area);
+    args.area = area;
+    args.own_area = true;
+    const std::uint32_t was = wa.recno();
+    SearchOutcome out;
+    const bool confirmed = SZUKAJ_OG(c, args, &out);
+    wa.go_to(confirmed && out.chosen != 0 ? out.chosen : was);
+    return out;
+}
+
 bool SZUKAJ_OG(rt::Console& c, SearchArgs& a, SearchOutcome* outcome) {
     SearchOutcome local;
     SearchOutcome& out = outcome ? *outcome : local;

@@ -54,6 +54,12 @@ inline constexpr const char* kRangeIndex = "szukrob.ntx";
 // SZUKAJ_OG: true when the user confirmed the form (and, in search mode, a record was chosen or the list was left).
 bool SZUKAJ_OG(rt::Console& c, SearchArgs& args, SearchOutcome* outcome = nullptr);
 
+// A result column of the browser: {heading, expression text, no picture, not frozen, -, width}.
+rt::Value result_column(const std::string& heading, const std::string& expr, int width);
+// A register's search over its table `area` (opened again in a work area of its own): the table is left on the
+// record chosen, or where it was when none was. The outcome tells the ordering the form was confirmed with.
+SearchOutcome search_register_table(rt::Console& c, SearchArgs& args, int area);
+
 // STD_SZUKAJ / STD_ZAKRES: the dialog from the packed arguments {title, -, orderings, -}; STD_SZUKAJ leaves the
 // table on the chosen record, or at the top when nothing was chosen.
 bool STD_SZUKAJ(rt::Console& c, SearchArgs& args);

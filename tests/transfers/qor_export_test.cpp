@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime/fs/files.hpp"
+#include "startup/datasets/datasets.hpp"
 #include "transfer_fixture.hpp"
 #include "transfers/qor_export.hpp"
 
@@ -87,6 +89,44 @@ TEST_F(QorExport, FormatIsOneOfTheThree) {
     EXPECT_FALSE(hr::READFORMPRZ());
     EXPECT_EQ(answers->told.back(), "Zrezygnowano z ustawienia formatu przelewów.");
     EXPECT_EQ(hr::form_format(), "BPW2_1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QorExport, TheGeneratorsFolderComesFromTheDataSetsParameterFile) {
+    hr::ABANKINIT();
+    hr::ABANKPUT("12 102", rt::Value::array(rt::Array{rt::Value("Qor Druk"), rt::Value("C:\\OUT")}));
+    hr::DataSetRecord set;
+    set.set = 3;
+    set.text(23) = "\\TQ\\FIRMA\\";
+    hr::SETDRVRNEW(set);
+    rt::fs::make_dirs("\\TQ\\FIRMA");
+    rt::fs::make_dirs("C:\\QOR\\DANE");
+    const struct {
+        const char* ini;  // empty: no file
+        const char* offered;
+    } cases[] = {
+        {"", "C:\\OUT\\BP143045.DTA"},
+        {"[PARAMS_3_Generator formularzy]\r\nDirKelp=C:\\QOR\\DANE\r\n", "C:\\QOR\\DANE\\BP143045.DTA"},
+        // Another data set's section, an empty key: the bank's folder.
+        {"[PARAMS_4_Generator formularzy]\r\nDirKelp=C:\\QOR\\DANE\r\n", "C:\\OUT\\BP143045.DTA"},
+        {"[PARAMS_3_Generator formularzy]\r\nDirKelp=\r\n", "C:\\OUT\\BP143045.DTA"},
+    };
+    for (const auto& c : cases) {
+        std::error_code ec;
+        rt::fs::erase_file("\\TQ\\FIRMA\\KPPARAM.INI", ec);
+        if (*c.ini) put_bytes("\\TQ\\FIRMA\\kpparam.ini", c.ini);
+        answers->offered_export.clear();
+        int count = 0;
+        ASSERT_TRUE(run("Qor Druk", transfertest::list_of(transfertest::fixture_rows()), count)) << c.ini;
+        ASSERT_EQ(answers->offered_export.size(), 1u);
+        EXPECT_EQ(answers->offered_export[0], c.offered) << c.ini;
+        EXPECT_EQ(count, 4);
+        EXPECT_TRUE(rt::fs::file_exists(c.offered)) << c.offered;
+        rt::fs::erase_file(c.offered, ec);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/program/program.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 #include "transfers/settlement.hpp"
@@ -250,6 +251,41 @@ TEST_F(SettlementDocuments, ThePaymentUpgradeFillsTheSecondValuesAtTheRates) {
     wa.skip(1);
     EXPECT_EQ(hr::number_of(wa.get("WARTOSCDO")), 7);
     hr::KELPCLOSE(66);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettlementDocuments, OnlyACashOrBankDocumentHasAccountingEntriesToDelete) {
+    hr::InvoiceDocument invoice;
+    invoice.number = "FV/1";
+    invoice.customer = "K1";
+    invoice.kind = "FA";
+    invoice.date = day(2026, 1, 5);
+    invoice.value = 123;
+    ASSERT_TRUE(hr::DOFADD(invoice));
+    ASSERT_TRUE(hr::DOKADD(cash("KP", 100)));
+    ASSERT_TRUE(hr::KELPOPEN(65, std::nullopt, "H"));
+    rt::dbf::WorkArea& doc = ws().current();
+    doc.set_order(0);
+
+    // The invoice: no key (by name .F.), nothing deleted, nothing said.
+    doc.go_to(1);
+    EXPECT_FALSE(hr::UST_FILTR().has_value());
+    EXPECT_EQ(hr::call_named("UST_FILTR").value_or(rt::Value()), rt::Value(false));
+    alerts.clear();
+    EXPECT_FALSE(hr::KAS_STPOZ());
+    EXPECT_EQ(hr::call_named("KAS_STPOZ").value_or(rt::Value()), rt::Value(false));
+    EXPECT_TRUE(alerts.empty());
+
+    // The cash document has its key; its entries' table is not known here, so nothing is deleted and it says so.
+    doc.go_to(2);
+    EXPECT_EQ(hr::UST_FILTR().value_or("?"), "K2026KAS001     1");
+    EXPECT_FALSE(hr::KAS_STPOZ());
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back(), "Ta funkcja nie jest jeszcze dostępna");
+    hr::KELPCLOSE(65);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/opener.hpp"
+#include "common/amount_in_words.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -284,6 +285,49 @@ TEST_F(MissingRate, GivingUpIsAskedAgainAndAMissingRateStaysMissing) {
     EXPECT_TRUE(shot_has(0, "Zaleca się powtórzenie dopisywania!")) << shots[0];
     EXPECT_EQ(in().pending(), 0u);
     EXPECT_NE(c().key_block(key::F10), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RatesTable, CurrencyNamesAndParitiesFromTheCurrencyTable) {
+    hr::install_currency_names();
+    // Without the currency table the code stands for the name; no box about the missing table.
+    EXPECT_EQ(hr::NAZWAWALUTY("EUR"), "EUR");
+    EXPECT_EQ(hr::GETEUROP("EUR"), 0);
+    EXPECT_EQ(hr::FORM_SLOWNIE(10, "EUR", "Kwota"), "Kwota EUR: " + hr::SLOWNIE(10));
+
+    ASSERT_TRUE(hr::KELPOPEN(15, std::nullopt, "APX")) << (alerts.empty() ? "" : alerts.back());
+    rt::dbf::WorkArea& wa = rt::dbf::Workspace::instance().current();
+    wa.append_blank();
+    wa.put("WALUTA", rt::Value("EUR"));
+    wa.put("SKROT", rt::Value("euro"));
+    wa.put("P_EURO", rt::Value::number(1, 4));
+    wa.commit();
+    hr::KELPCLOSE(15);
+    alerts.clear();
+    EXPECT_EQ(hr::NAZWAWALUTY("EUR"), "euro");
+    EXPECT_EQ(hr::NAZWAWALUTY("USD"), "USD");
+    EXPECT_EQ(hr::GETEUROP("EUR"), 1);
+    EXPECT_EQ(hr::GETEUROP("USD"), 0);
+    EXPECT_EQ(hr::FORM_SLOWNIE(10, "EUR", "Kwota"), "Kwota euro: " + hr::SLOWNIE(10));
+    EXPECT_TRUE(alerts.empty());
+    // The tables opened for a look-up are closed again.
+    EXPECT_EQ(rt::dbf::Workspace::instance().area_of("WKD"), 0);
+}
+
+TEST_F(RatesTable, RatesForFormsAndConversionsWithoutRounding) {
+    const rt::Date day = rt::Date::from_ymd(2026, 1, 20);
+    EXPECT_DOUBLE_EQ(hr::FRMKURS("USD", day, hr::RateKind::average), 0.152345);
+    EXPECT_DOUBLE_EQ(hr::FRMKURS("USD", day, hr::RateKind::selling), 0.153);
+    EXPECT_EQ(hr::FRMKURS("GBP", day, hr::RateKind::average), 0);
+    EXPECT_EQ(hr::FRMKURS("USD", rt::Date::from_ymd(2026, 1, 9), hr::RateKind::average), 0);
+    // Unrounded, and rounded to 2 decimals; missing rates and units count as 1.
+    EXPECT_DOUBLE_EQ(hr::VALKURSKURS(100, 15.2345, 1, 100, 1), 15.2345);
+    EXPECT_EQ(hr::KURS_KURS(100, 15.2345, 1, 100, 1), 15.23);
+    EXPECT_DOUBLE_EQ(hr::VALKURSKURS(7, {}, 2), 3.5);
+    EXPECT_DOUBLE_EQ(hr::VALKURSKURS(7, 2, {}, {}, 4), 56);
 }
 
 }  // namespace

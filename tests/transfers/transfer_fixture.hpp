@@ -111,9 +111,11 @@ public:
     Existing existing = Existing::erase;
     std::vector<std::string> told;
     std::vector<std::string> offered_names;
+    std::vector<std::string> offered_folders;
 
     bool ask_file(std::string& f, std::string& n, std::string& e, bool ask_extension) override {
         offered_names.push_back(n);
+        offered_folders.push_back(f);
         if (give_up) return false;
         f = folder;
         n = name;

@@ -2,6 +2,7 @@
 
 #include "printing/printer_module.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "support/installation.hpp"
@@ -207,6 +208,48 @@ TEST_F(TransferPrint, OrdersGoToThePrintFile) {
     EXPECT_NE(printed.find("Kwota: 1,44"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Załącznik do przelewu"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Razem:"), std::string::npos) << printed;
+}
+
+TEST_F(TransferPrint, ThePrintFileHoldsTheCopiesAsWideAsThePrinterAllows) {
+    hr::register_system_functions();
+    const rt::Value list =
+        rt::Value::array(rt::Array{hr::ARRTOPRZ(form("Jan Kowalski", kPayer1, 1234.5, "Bank Odbiorcy"))});
+    const std::vector<std::string> a = copy('A'), b = copy('B'), c = copy('C'), d = copy('D');
+    const std::size_t rows = a.size();
+    std::vector<std::string> one_across, two_across, four_across;
+    for (const auto* part : {&a, &b, &c, &d}) one_across.insert(one_across.end(), part->begin(), part->end());
+    for (std::size_t i = 0; i < rows; ++i) two_across.push_back(a[i] + b[i]);
+    for (std::size_t i = 0; i < rows; ++i) two_across.push_back(c[i] + d[i]);
+    for (std::size_t i = 0; i < rows; ++i) four_across.push_back(a[i] + b[i] + c[i] + d[i]);
+    const struct {
+        int width;
+        const std::vector<std::string>* lines;
+    } cases[] = {{80, &one_across}, {130, &two_across}, {260, &four_across}};
+    for (const auto& w : cases) {
+        hr::WINCHNG2FILE();
+        hr::PRNCONFGET(hr::prn::kKind, rt::Value::integer(hr::prn::kKindRaw));
+        hr::PRNCONFGET(hr::prn::kWidth, rt::Value::integer(w.width));
+        hr::PRNCONFGET(hr::prn::kDevice, rt::Value("OUT.PRN"));
+        hr::PRNCONFGET(hr::prn::kPrinting, rt::Value(false));
+        ASSERT_EQ(hr::PRNWIDMAX(), w.width);
+        EXPECT_EQ(hr::PRZDRUKINT(list, rt::Value::integer(0), with_addresses), 1);
+        // The form's rows as printed, whatever the page breaks between them.
+        std::vector<std::string> printed;
+        std::string file = bytes_of("OUT.PRN");
+        std::size_t at = 0;
+        while (at < file.size()) {
+            std::size_t end = file.find('\n', at);
+            if (end == std::string::npos) end = file.size();
+            std::string line = file.substr(at, end - at);
+            at = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::size_t box = line.find_first_not_of("\f\r");
+            if (box != std::string::npos && std::string_view("\xDA\xB3\xC3\xC0").find(line[box]) != std::string::npos)
+                printed.push_back(line.substr(box));
+        }
+        EXPECT_EQ(printed, *w.lines) << w.width << "\n" << rt::cp852_to_utf8(file);
+        rt::fs::erase_file("OUT.PRN");
+    }
 }
 
 }  // namespace

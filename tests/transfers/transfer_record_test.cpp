@@ -269,3 +269,149 @@ TEST_F(TransferDialog, TheExportFilesLookUpOffersTheDtaFilesOfTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the question to the first field after the amount: the payer's eight lines, the payee's eight, the date
+// and the amount.
+void to_the_split_fields(rt::HeadlessBackend& in) {
+    in.push_keys({key::Enter});  // "Tak"
+    for (int i = 0; i < 18; ++i) in.push_keys({key::Enter});
+}
+
+TEST_F(TransferDialog, ADocumentTransferTakesInvoiceVatAndNip) {
+    rt::Value record = hr::ARRTOPRZ(sample_form());
+    hr::TransferEdit how;
+    how.split_options = true;
+    in().push_keys({key::Enter});  // "Za dokument"
+    to_the_split_fields(in());
+    in().push_keys({kSnap, key::Enter, key::CtrlY});  // the check box stays as the document's VAT sets it
+    in().push_text("FV/7");
+    in().push_keys({key::Enter, key::CtrlY});
+    in().push_text("23");
+    in().push_keys({key::Enter, key::CtrlY});
+    in().push_text("5260250274");
+    in().push_keys({key::PgDn});
+    ASSERT_TRUE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* label : {"Podzielona płatność: [X]", "Nr faktury:", "Kwota VAT: ", "NIP: "})
+        EXPECT_NE(shots[0].find(label), std::string::npos) << label << "\n" << shots[0];
+    EXPECT_EQ(shots[0].find("Treść komunikatu bankowego"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].find("Symbol płatności:"), std::string::npos) << shots[0];
+    const hr::TransferRecord r(record);
+    EXPECT_TRUE(r.flag(hr::kSplit));
+    EXPECT_EQ(r.text(hr::kBankMessage), "/VAT/23.00/IDC/5260250274/INV/FV/7/TXT/Faktura 12/2026");
+    EXPECT_EQ(r.number(hr::kMessageWidth), 53);
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+TEST_F(TransferDialog, AnyTransferCarriesTheTypedBankMessage) {
+    rt::PrivateScope scope;
+    scope.declare("MOBPRZMPP", rt::Value::integer(1));  // split payment off by default
+    rt::Value record = hr::ARRTOPRZ(sample_form());
+    hr::TransferEdit how;
+    how.split_options = true;
+    in().push_keys({key::Down, key::Enter});  // "Dowolny przelew"
+    to_the_split_fields(in());
+    in().push_keys({kSnap, key::Space, key::Enter, key::CtrlY});
+    in().push_text("/VAT/1,00/IDC/1/INV/2/TXT/x");
+    in().push_keys({key::PgDn});
+    ASSERT_TRUE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string& screen = shots[0];
+    EXPECT_NE(screen.find("Podzielona płatność: [ ]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Treść komunikatu bankowego: "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Nr faktury:"), std::string::npos) << screen;
+    const hr::TransferRecord r(record);
+    EXPECT_TRUE(r.flag(hr::kSplit));
+    EXPECT_EQ(r.text(hr::kBankMessage), "/VAT/1,00/IDC/1/INV/2/TXT/x");
+    EXPECT_EQ(r.number(hr::kMessageWidth), 53);
+}
+
+TEST_F(TransferDialog, WithAnInvoiceNumberTheTypeIsNotAsked) {
+    hr::TransferForm f = sample_form();
+    f.invoice = "FV/9";
+    f.nip = "5260250274";
+    f.vat = rt::Value::number(23, 2);
+    rt::Value record = hr::ARRTOPRZ(f);
+    hr::TransferEdit how;
+    how.split_options = true;
+    in().push_keys({kSnap, key::Right, key::Enter});  // "Nie": the record is only rebuilt
+    ASSERT_TRUE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].find("Wybierz typ przelewu:"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Czy chcesz zmienić zawartość przelewu?"), std::string::npos) << shots[0];
+    // A document transfer whose default (the document's VAT) is on and whose invoice, NIP and VAT are given.
+    const hr::TransferRecord r(record);
+    EXPECT_TRUE(r.flag(hr::kSplit));
+    EXPECT_EQ(r.text(hr::kBankMessage), "/VAT/23.00/IDC/5260250274/INV/FV/9/TXT/Faktura 12/2026");
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+TEST_F(TransferDialog, WithoutSplitOptionsTheForeignAmountIsOfferedAndKept) {
+    hr::TransferForm f = sample_form();
+    f.foreign_amount = rt::Value::number(0.27, 2);
+    f.currency = "EUR";
+    rt::Value record = hr::ARRTOPRZ(f);
+    hr::TransferEdit how;
+    in().push_keys({key::Enter, kSnap, key::PgDn});
+    ASSERT_TRUE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string& screen = shots[0];
+    EXPECT_NE(screen.find("W walucie: "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" EUR"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Podzielona płatność"), std::string::npos) << screen;
+    const hr::TransferRecord r(record);
+    EXPECT_EQ(r.number(hr::kForeignAmount), 0.27);
+    EXPECT_EQ(r.text(hr::kCurrency), "EUR");
+    EXPECT_FALSE(r.flag(hr::kSplit));
+    EXPECT_EQ(r.number(hr::kMessageWidth), 53);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, TheTitleDialogKeepsItsLinesOnlyOnOk) {
+    std::array<std::string, 8> title{"Faktura", "12/2026", "", "", "", "", "", ""};
+    in().push_keys({kSnap, key::CtrlY});
+    in().push_text("Zapłata za grudzień");
+    in().push_keys({key::Enter, key::CtrlY});
+    in().push_text("FV 7/2026");
+    in().push_keys({key::PgDn});
+    ASSERT_TRUE(hr::TRESCMODIFY(c(), title));
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* text : {"Treść przelewu", "miejsce na", "stempel"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+    EXPECT_EQ(title[0], rt::fmt::padr("Zapłata za grudzień"_cp, hr::kTitleLine));
+    EXPECT_EQ(title[1], rt::fmt::padr("FV 7/2026", hr::kTitleLine));
+    EXPECT_EQ(title[2], std::string(hr::kTitleLine, ' '));
+
+    // Esc: the lines as they were.
+    in().push_keys({key::CtrlY});
+    in().push_text("inna");
+    in().push_keys({key::Esc});
+    EXPECT_FALSE(hr::TRESCMODIFY(c(), title));
+    EXPECT_EQ(title[0], rt::fmt::padr("Zapłata za grudzień"_cp, hr::kTitleLine));
+    EXPECT_EQ(in().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransferDialog, EveryPartOfTheDialogFitsTheScreenWithAllItsOptions) {
+    rt::Value record = hr::ARRTOPRZ(sample_form());
+    hr::TransferEdit how;
+    how.addresses = true;
+    how.in_words = true;
+    how.split_options = true;
+    in().push_keys({key::Enter, key::Enter, kSnap, key::Esc});  // "Za dokument", "Tak"
+    EXPECT_FALSE(hr::PPMODIFY(c(), record, how));
+    ASSERT_EQ(shots.size(), 1u);
+    for (const char* text : {"Adres: ul. Długa 5", "Adres: 61-001 Poznań", "Słownie: jeden 15/100",
+                             "Nr faktury:", "NIP: ", "[Treść przelewu]", "[OK]"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+}
+
+}  // namespace

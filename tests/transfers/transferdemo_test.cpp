@@ -53,4 +53,26 @@ TEST_F(TransferDemo, ARefusalEndsWithFalseAndItsMessage) {
     EXPECT_FALSE(std::filesystem::exists(tmp / "Z.001"));
 }
 
+TEST_F(TransferDemo, TheFormsGeneratorExportTakesItsFormatAndModeFromTheCommandLine) {
+    HR_REQUIRE_PROGRAM(testsupport::program_built("transferdemo"), "transferdemo");
+    testsupport::write_bytes(tmp / "list.txt", hr::A2S(transfertest::list_of(transfertest::fixture_rows())));
+    std::filesystem::create_directory(tmp / "out");
+    int status = -1;
+    // Mode 1: the four transfers as one collective order, in the format asked for.
+    EXPECT_EQ(
+        run("--records list.txt --standard \"Qor\" --folder out --name ZBIOR.DTA --mode 1 --format BPW2_1", status),
+        "wynik=.T.\nliczba=1\n");
+    EXPECT_EQ(status, 0);
+    const std::string dta = testsupport::read_bytes(tmp / "out" / "ZBIOR.DTA");
+    EXPECT_NE(dta.find("count = 1\r\n"), std::string::npos) << dta;
+    EXPECT_NE(dta.find("symbol = BPW2_1\r\n"), std::string::npos) << dta;
+
+    // Without a mode every transfer is a form; an unknown format keeps the one in force.
+    EXPECT_EQ(run("--records list.txt --standard Qor --folder out --name ZBIOR.DTA --format XYZ", status),
+              "wynik=.T.\nliczba=4\n");
+    const std::string again = testsupport::read_bytes(tmp / "out" / "ZBIOR.DTA");
+    EXPECT_NE(again.find("count = 4\r\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("symbol = BPW4_1\r\n"), std::string::npos) << again;
+}
+
 }  // namespace

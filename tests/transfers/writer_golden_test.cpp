@@ -11,6 +11,7 @@
 #include "startup/program/identity.hpp"
 #include "support/test_support.hpp"
 #include "transfer_fixture.hpp"
+#include "transfers/writers.hpp"
 
 namespace {
 
@@ -76,6 +77,14 @@ TEST_F(WriterGolden, FilesMatchTheHandWrittenLayouts) {
         {"Zorba", true, "PRZELEWY.001", "zorba_dashed.txt", 0},
         {"BGŻ zagraniczny", false, "PRZELEWY.PLA", "bgz_zagraniczny.txt", 0},
         {"VideoTEL", false, "PRZELEWY.imp", "videotel.txt", hr::kCpWin1250},
+        {"VT-MilleNet", false, "PRZELEWY.imp", "videotel_millenet.txt", hr::kCpWin1250},
+        {"VideoTel bez PL", false, "PRZELEWY.imp", "videotel_bez_pl.txt", hr::kCpAscii},
+        {"Multicash", false, "PRZELEWY.PLI", "multicash.txt", 0},
+        {"Multicash 1250", false, "PRZELEWY.PLI", "multicash.txt", hr::kCpWin1250},
+        {"MultiCash+\"PL\"", false, "PRZELEWY.PLI", "multicash_pl.txt", 0},
+        {"BETA", false, "PRZELEWY.PLI", "multicash_beta.txt", 0},
+        {"BREBANK", false, "PRZELEWY.BRE", "multicash.txt", 0},
+        {"MC-bez PL", false, "PRZELEWY.PLI", "multicash.txt", hr::kCpAscii},
     };
     for (const auto& c : cases) {
         int count = -1;
@@ -87,6 +96,15 @@ TEST_F(WriterGolden, FilesMatchTheHandWrittenLayouts) {
         EXPECT_EQ(got, want) << c.standard << "\n" << rt::cp852_to_utf8(got);
         rt::fs::erase_file("C:\\OUT\\" + std::string(c.file));
     }
+}
+
+// The comma-line writer of no standard, over the old dashed accounts it splits.
+TEST_F(WriterGolden, CommaLineWriterOfNoStandardMatchesItsLayout) {
+    int count = -1;
+    ASSERT_TRUE(hr::PRZELHC(transfertest::list_of(transfertest::dashed_rows()), count, hr::WriterCall{}));
+    EXPECT_EQ(count, 4);
+    const std::string got = output("PRZELEWY.PLI");
+    EXPECT_EQ(got, expected_file("przelhc_dashed.txt", 0)) << rt::cp852_to_utf8(got);
 }
 
 }  // namespace

@@ -298,4 +298,41 @@ TEST_F(Writers, BgzListClosesWithTheLastDateAndTheTotal) {
     EXPECT_EQ(lines[4], "10201026,4,\"110200-000001-1234\",\"1\",111,\"2026/12/14\",-10000000193");
 }
 
+TEST_F(Writers, TheBanksWholeExportFolderIsOffered) {
+    const std::string folder = "C:\\EKSPORT\\PRZELEWY\\BANK PLATNIKA\\ODDZIAL NUMER 1\\2026";
+    ASSERT_GT(folder.size(), 30u);
+    rt::fs::make_dirs(folder);
+    hr::ABANKINIT();
+    hr::ABANKPUT("12 102", rt::Value::array(rt::Array{rt::Value("Multicash"), rt::Value(folder)}));
+    answers->folder = folder;
+    int count = 0;
+    ASSERT_TRUE(run("Multicash", transfertest::list_of(transfertest::fixture_rows()), count));
+    ASSERT_EQ(answers->offered_folders.size(), 1u);
+    EXPECT_EQ(answers->offered_folders[0], folder);
+    EXPECT_TRUE(rt::fs::file_exists(folder + "\\PRZELEWY.PLI"));
+}
+
+TEST_F(Writers, WritersThatWentOnAfterAFailedWriteNowStopAndKeepTheOldFile) {
+    const std::string old = "stary wiersz\r\n";
+    const rt::Value list = transfertest::list_of(transfertest::fixture_rows());
+    const struct {
+        const char* standard;
+        const char* file;
+    } cases[] = {{"TERMIT", "PRZELEWY.TXT"},      {"INTEGRUM", "PRZELEWY.CSV"},     {"KB24", "PRZELEWY.CSV"},
+                 {"PKOBP-płace", "PRZELEWY.001"}, {"DeutscheBank", "PRZELEWY.xml"}, {"MTMS-CITIBANK", "PRZELEWY.imp"}};
+    for (const auto& c : cases) {
+        put_bytes("C:\\OUT\\" + std::string(c.file), old);
+        // The child's result as its status: 1 for false.
+        EXPECT_EQ(transfertest::with_file_limit(old.size() + 60,
+                                                [&] {
+                                                    int count = 0;
+                                                    return run(c.standard, list, count);
+                                                }),
+                  1)
+            << c.standard;
+        EXPECT_EQ(bytes_of("C:\\OUT\\" + std::string(c.file)), old) << c.standard;
+        rt::fs::erase_file("C:\\OUT\\" + std::string(c.file));
+    }
+}
+
 }  // namespace

@@ -15,6 +15,9 @@ int cmd_verify(const Args& args);   // verify.cpp
 int cmd_reindex(const Args& args);  // reindex.cpp
 int cmd_kedu(const Args& args);     // kedu.cpp
 int cmd_zus(const Args& args);      // zus.cpp
+int cmd_swiadpr(const Args& args);  // swiadpr.cpp
+int cmd_statyst(const Args& args);  // statyst.cpp
+int cmd_zaszas(const Args& args);   // zaszas.cpp
 int cmd_wykonaj(const Args& args);  // wykonaj.cpp
 
 // Code page 852 text as one line of UTF-8 output that scripts can split on tabs and lines: backslash, tab, CR, LF

@@ -25,6 +25,12 @@ const Entry kCommands[] = {
     {"reindex", xbtool::cmd_reindex, "reindex TABLE.DBF FILE.NTX..."},
     {"kedu", xbtool::cmd_kedu, "kedu [--version V] [--count N] [--replace] FORM PATH BLOCK"},
     {"zus", xbtool::cmd_zus, "zus [--identifier] [--replace] [--members N[,N]...] FORM PATH NUMBER..."},
+    {"swiadpr", xbtool::cmd_swiadpr, "swiadpr [--from YYYY-MM-DD] [--to YYYY-MM-DD] NUMBER"},
+    {"statyst", xbtool::cmd_statyst,
+     "statyst N [--from D --to D | --day D] [--every day|week|month] [--order 1-4] [--skip LIST] "
+     "[--no-disabled-apprentices] [--no-disabled] [--apprentices] [--print FILE]"},
+    {"zaszas", xbtool::cmd_zaszas,
+     "zaszas [--scope PR|ZW|Aktywni|Nieaktywni|Wszyscy] [--dept CODE] [--numbers FROM,TO] [--page-length L] FROM TO"},
     {"wykonaj", xbtool::cmd_wykonaj, "wykonaj [--sort CODE] [--print FILE] NAME"},
 };
 

@@ -53,4 +53,21 @@ TEST_F(CountryRegister, ThePrintListsEveryCountry) {
     EXPECT_EQ(job.lines[0].cells[1], "DE");  // in code order
 }
 
+TEST_F(CountryRegister, TheSearchFindsANameStoredInMixedCase) {
+    auto& wa = ws().area(ws().area_of("KRAJP"));
+    ASSERT_TRUE(wa.append_blank());
+    wa.put("KODKRAJU", Value("AT"));
+    wa.put("OPIS", Value("Austria"));
+    wa.commit();
+    wa.unlock_all();
+    const std::uint32_t austria = wa.recno();
+    wa.go_to(rows[0]);
+    // No code, the name's beginning in capitals (as the field takes it), nothing for the citizenship, the ordering.
+    in().push_keys({rt::key::Enter});
+    in().push_text("AUS");
+    in().push_keys({rt::key::Enter, rt::key::Enter, rt::key::Enter});
+    rt::functions().call("SZUKKR", {Value::integer(6), Value(), Value()});
+    EXPECT_EQ(wa.recno(), austria);
+}
+
 }  // namespace

@@ -95,6 +95,34 @@ TEST_F(Dismissal, TheDeregistrationFormOnlyWithItsParameter) {
     }
 }
 
+// The certificate follows the dismissal when its parameter is on: its first page comes up for the dismissed
+// employee (Esc leaves it unprinted); off, nothing is shown.
+TEST_F(Dismissal, TheWorkCertificateOnlyWithItsParameter) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(2024);
+        items[12] = Value(on);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+        const std::string number = on ? "    23" : "    22";
+        person(number, " ", D(2024, 2, 1));
+        history(number, D(2024, 2, 1), {{"ETAT", Value::number(1, 3)}});
+        on_employee(number);
+        shots.clear();
+        alerts.clear();
+        in().push_keys({key::PgDn, 'Z', 'T'});
+        if (on) in().push_keys({kSnap, key::Esc});
+        hr::ZWOLNP(c());
+        EXPECT_EQ(of(number, "ZWOLN").text(), "T");
+        EXPECT_TRUE(alerts.empty()) << ::testing::PrintToString(alerts);
+        ASSERT_EQ(shots.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_NE(shots[0].find("Pobranie danych do świadectwa pracy  - str. 1"), std::string::npos) << shots[0];
+            EXPECT_NE(shots[0].find("Zwolniony pracownik: NOWAK ANNA"), std::string::npos) << shots[0];
+        }
+    }
+}
+
 TEST_F(Dismissal, StayingActiveInPayrollIsAskedBeforeAnyRecordIsTaken) {
     const struct {
         const char* active;

@@ -28,14 +28,6 @@ const std::set<std::string> kNotBuiltYet = {
     // the payroll module's settings, which the fills of its component flags ask (this module has no payroll)
     "ZASOPMEM",
     "PLA_MEM",
-    // the HR print dispatcher's prints of other parts, certificates, statistics, user-defined reports, documents
-    "SWIADPR",
-    "SWPRARCH",
-    "CZYWIELESW",
-    "KADRYZAS",
-    "ZASPRA",
-    "ZASZAS",
-    "STATYST",
 };
 
 const char* const kFolders[] = {"app",         "archive",  "catalog", "common",  "declarations", "employees",

@@ -650,7 +650,7 @@ TEST_F(UserReports, ARefusedFormulaPrintsBlankAndIsNamedOnce) {
 namespace {
 
 namespace key = rt::key;
-constexpr int kSnap = key::AltF1 - 9;  // Alt+F10: a snapshot of the screen
+constexpr int kReportSnap = key::AltF1 - 9;  // Alt+F10: a snapshot of the screen
 
 // The designer and the lists on the headless console.
 class UserReportScreens : public UserReports {
@@ -659,7 +659,7 @@ protected:
     void SetUp() override {
         UserReports::SetUp();
         rt::read_settings().confirm = true;
-        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+        hc_.console().set_key(kReportSnap, [this](const rt::KeyCallContext&) {
             std::string s;
             for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
             shots.push_back(s);
@@ -702,7 +702,8 @@ TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
     in().push_text("LISTA OSOB");
     for (int i = 0; i < 4; ++i) in().push_keys({key::Enter});
     // Columns: the first two, then the first again (removed and the second moves up), then it again.
-    in().push_keys({key::Enter, key::Down, key::Enter, kSnap, key::Up, key::Enter, kSnap, key::Enter, key::Esc});
+    in().push_keys(
+        {key::Enter, key::Down, key::Enter, kReportSnap, key::Up, key::Enter, kReportSnap, key::Enter, key::Esc});
     in().push_keys({key::Esc});    // no fixed condition
     in().push_keys({key::Enter});  // "1 Zapis"
     EXPECT_TRUE(WYD_DEF("D"));
@@ -741,7 +742,7 @@ TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {
     in().push_keys({key::Down, key::Down, key::Enter, key::Enter});
     in().push_keys({key::Up, key::Enter, key::Enter});
     in().push_text("4");
-    in().push_keys({key::Enter, key::Enter, kSnap, key::Down, key::Down, key::Down, key::Enter});
+    in().push_keys({key::Enter, key::Enter, kReportSnap, key::Down, key::Down, key::Down, key::Enter});
     const auto c = OGRANICZ(d, read_catalogue(), true);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->expr, "(DZIAL='01' .and. NAZWISKO='NOWAK') .or. NREWID='     4'");
@@ -840,7 +841,7 @@ TEST_F(UserReportScreens, NarrowPaperAt12CpiWithNumberingLeaves91) {
     in().push_text("W12");
     for (int i = 0; i < 4; ++i) in().push_keys({key::Enter});
     in().push_keys({key::Space, key::Down, key::Enter, key::PgDn});  // 12 CPI, then the form accepted
-    in().push_keys({kSnap, key::Enter, key::Down, key::Enter, kSnap, key::Down, key::Enter, key::Esc});
+    in().push_keys({kReportSnap, key::Enter, key::Down, key::Enter, kReportSnap, key::Down, key::Enter, key::Esc});
     in().push_keys({key::Esc, key::Enter});  // no condition; "1 Zapis"
     EXPECT_TRUE(WYD_DEF("D"));
     ASSERT_EQ(shots.size(), 2u);

@@ -140,7 +140,10 @@ void WYD_WKA(const std::string& mode) {
         return;
     }
     std::optional<StoredDefinition> s = read_definition(definition_file(name));
-    if (!s) return;
+    if (!s) {
+        show_alert("Nie można odczytać definicji wydruku "_cp + definition_file(name));
+        return;
+    }
     POPRAWDEF1(*s);
     const std::vector<CatalogueEntry> catalogue = read_catalogue();
     const int action = WYSDRUK(name, s->def, catalogue);

@@ -890,3 +890,19 @@ TEST_F(UserReports, TheDefinitionAsShownForChangeOrDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserReportScreens, ADamagedDefinitionSaysSoInBothModes) {
+    testsupport::write_bytes(rt::fs::native_path("ZEPSUTY.wyd"), "nie jest to zbiór zmiennych");
+    in().push_keys({key::Enter});
+    WYD_WKA("K");
+    EXPECT_TRUE(alerted("Nie można odczytać definicji wydruku ZEPSUTY.wyd"_cp));
+    alerts.clear();
+    in().push_keys({key::Enter});
+    WYD_WKA("W");
+    EXPECT_TRUE(alerted("Nie można odczytać definicji wydruku ZEPSUTY.wyd"_cp));
+    EXPECT_FALSE(rt::fs::file_exists("ZEPSUTY.dbf"));
+}
+
+}  // namespace

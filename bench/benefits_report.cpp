@@ -4,6 +4,8 @@
 // release build.
 #include <benchmark/benchmark.h>
 
+#include "support/scratch_root.hpp"
+
 #include <unistd.h>
 #include <filesystem>
 #include <memory>
@@ -44,12 +46,8 @@ void drop_indexes(const std::string& prefix) {
     }
 }
 
-struct Data {
-    std::filesystem::path root;
-    Data() {
-        root = std::filesystem::temp_directory_path() / ("bench-benefits-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        rt::fs::set_root(std::filesystem::absolute(root));
+struct Data : benchsupport::ScratchRoot {
+    Data() : ScratchRoot("bench-benefits") {
         rt::fs::make_dirs("C:\\WORK");
         rt::fs::change_dir("C:\\WORK");
         hr::register_system_functions();
@@ -98,12 +96,6 @@ struct Data {
         // The indexes built once, outside the timing.
         if (!hr::KELPOPEN(150) || !hr::KELPOPEN(163)) throw std::runtime_error("tables");
         ws().close_all();
-    }
-    ~Data() {
-        ws().close_all();
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

@@ -5,6 +5,8 @@
 // release build.
 #include <benchmark/benchmark.h>
 
+#include "support/scratch_root.hpp"
+
 #include <unistd.h>
 #include <filesystem>
 
@@ -56,13 +58,9 @@ void append_rows(const std::vector<std::string>& numbers, int year) {
     ws().unlock_everything();
 }
 
-struct Data {
-    std::filesystem::path root;
+struct Data : benchsupport::ScratchRoot {
     int year = rt::Date::today().ymd().year - 1;
-    Data() {
-        root = std::filesystem::temp_directory_path() / ("bench-statistics-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        rt::fs::set_root(std::filesystem::absolute(root));
+    Data() : ScratchRoot("bench-statistics") {
         hr::register_system_functions();
         hr::install::make_installation("haslo", year);
         ws().close_all();
@@ -78,12 +76,6 @@ struct Data {
         up[19] = Value(true);  // item 20: skipped leaves by day
         hr::ZAPKADRYUP(up);
         std::filesystem::current_path(root);
-    }
-    ~Data() {
-        ws().close_all();
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

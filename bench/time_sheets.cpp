@@ -4,6 +4,8 @@
 // under 3 seconds in a release build.
 #include <benchmark/benchmark.h>
 
+#include "support/scratch_root.hpp"
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -27,16 +29,12 @@ constexpr long kEmployees = 1000;
 
 using rt::dbf::ws;
 
-struct Data {
-    std::filesystem::path root;
+struct Data : benchsupport::ScratchRoot {
     rt::HeadlessConsole console;
     rt::ConsoleInstall install{console.console()};
     std::vector<std::uint32_t> records;
     int year = rt::Date::today().ymd().year;
-    Data() {
-        root = std::filesystem::temp_directory_path() / ("bench-time-sheets-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        rt::fs::set_root(std::filesystem::absolute(root));
+    Data() : ScratchRoot("bench-time-sheets") {
         hr::register_system_functions();
         hr::install::make_installation("haslo", year);
         ws().close_all();
@@ -51,12 +49,6 @@ struct Data {
         hr::WINCHNG2FILE();
         hr::PRNCONFGET(hr::prn::kDevice, Value("SHEETS.PRN"));
         hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
-    }
-    ~Data() {
-        ws().close_all();
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

@@ -3,6 +3,8 @@
 // with a code column, a date column and a summed column. Meant to stay under 10 seconds in a release build.
 #include <benchmark/benchmark.h>
 
+#include "support/scratch_root.hpp"
+
 #include <unistd.h>
 #include <filesystem>
 
@@ -26,12 +28,8 @@ constexpr int kAbsencesEach = 10;
 
 using rt::dbf::ws;
 
-struct Data {
-    std::filesystem::path root;
-    Data() {
-        root = std::filesystem::temp_directory_path() / ("bench-user-reports-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        rt::fs::set_root(std::filesystem::absolute(root));
+struct Data : benchsupport::ScratchRoot {
+    Data() : ScratchRoot("bench-user-reports") {
         hr::register_system_functions();
         const int year = rt::Date::today().ymd().year;
         hr::install::make_installation("haslo", year);
@@ -72,12 +70,6 @@ struct Data {
         hr::user_reports::write_definition("ABSENCJE.wyd", d);
         hr::PRNCONFGET(hr::prn::kDevice, Value("ABS.PRN"));
         hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
-    }
-    ~Data() {
-        ws().close_all();
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

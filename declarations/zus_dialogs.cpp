@@ -10,6 +10,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_pages.hpp"
 #include "screen/forms/form_reader.hpp"
 
 namespace hr {
@@ -131,57 +132,20 @@ public:
 
     // Draws the page (the insured person named on the key line) and reads it; the key it was left with.
     int read(const std::string& title, const std::string& who = {}) {
-        c_.fill(0, 0, c_.maxrow(), c_.maxcol(), ' ', c_.color_attr());
-        const int cols = c_.maxcol() + 1;
-        const int at = std::max(0, (cols - static_cast<int>(title.size())) / 2);
-        c_.write_at(0, at, title);
-        // The key line above the message line (the form's help and refusals use the last row).
-        const int keys = c_.maxrow() - 1;
-        c_.write_at(keys, 1, "Esc");
-        c_.write_at(keys, 5, "- rezygnacja z aktualizacji"_cp);
-        if (!who.empty()) c_.write_at(keys, 40, who.substr(0, static_cast<std::size_t>(std::max(0, cols - 41))));
-        for (const auto& l : labels_) c_.write_at(l.row, l.col, l.text);
-        ReadModalOptions o;
-        o.check_all = true;
-        c_.set_last_key(0);
-        READMODAL(f_, o);
-        return c_.last_key();
+        return read_form_page(c_, title, labels_, f_, [this, &who] {
+            // The key line above the message line (the form's help and refusals use the last row).
+            const int keys = c_.maxrow() - 1, cols = c_.maxcol() + 1;
+            c_.write_at(keys, 1, "Esc");
+            c_.write_at(keys, 5, "- rezygnacja z aktualizacji"_cp);
+            if (!who.empty()) c_.write_at(keys, 40, who.substr(0, static_cast<std::size_t>(std::max(0, cols - 41))));
+        });
     }
 
 private:
-    struct Label {
-        int row, col;
-        std::string text;
-    };
     rt::Console& c_;
     FormFields f_;
-    std::vector<Label> labels_;
+    std::vector<FormLabel> labels_;
 };
-
-// Pages 1..n in turn: PgUp goes back (from the first to the last), Esc gives up, any other way out goes on; leaving
-// the last page accepts.
-bool run_pages(rt::Console& c, int pages, const std::function<int(int page)>& show) {
-    const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    const int row = c.row(), col = c.col();
-    int page = 1;
-    bool accepted = false;
-    while (true) {
-        const int key = show(page);
-        if (key == rt::key::Esc) break;
-        if (key == rt::key::PgUp) {
-            page = page == 1 ? pages : page - 1;
-            continue;
-        }
-        if (page == pages) {
-            accepted = true;
-            break;
-        }
-        ++page;
-    }
-    c.restore_screen(0, 0, c.maxrow(), c.maxcol(), screen);
-    c.set_cursor(row, col);
-    return accepted;
-}
 
 std::string yes_text(bool b) { return b ? "true" : "false"; }
 
@@ -278,7 +242,7 @@ bool DANEZUA(rt::Console& c, ZuaForm& f, bool single, bool& identifier) {
     auto [from, to] = zua_period(f);
     Value period_from(from), period_to(to);
     const std::string title = "Pobranie danych do zgłoszenia do ubezpieczenia ZUS ZUA - str. "_cp;
-    const bool ok = run_pages(c, 3, [&](int page) {
+    const bool ok = run_form_pages(c, 3, [&](int page) {
         Page p(c);
         if (page == 1) {
             p.date(1, 1, "Data wypełnienia: "_cp, v.ZUA15[1]);
@@ -339,7 +303,7 @@ bool DANEZZA(rt::Console& c, ZzaForm& f) {
     ZzaForm v = f;
     std::string box = yes_text(v.id.box_enabled());
     const std::string title = "Pobranie danych do zgłoszenia do ubezpieczenia ZUS ZZA - str. "_cp;
-    const bool ok = run_pages(c, 2, [&](int page) {
+    const bool ok = run_form_pages(c, 2, [&](int page) {
         Page p(c);
         if (page == 1) {
             p.date(1, 1, "Data wypełnienia: "_cp, v.ZZA12[1]);
@@ -378,7 +342,7 @@ bool DANEZWUA(rt::Console& c, ZwuaForm& f) {
     ZwuaForm v = f;
     std::string box = yes_text(v.id.box_enabled());
     std::string choice = yes(v.ZWUA1[4]) ? "K" : "W";
-    const bool ok = run_pages(c, 1, [&](int) {
+    const bool ok = run_form_pages(c, 1, [&](int) {
         Page p(c);
         p.date(1, 1, "Data wypełnienia: "_cp, v.ZWUA6[1]);
         p.radio(3, 3, " wyrejestrowanie z ubezpieczeń"_cp, choice, "W");
@@ -403,7 +367,7 @@ bool DANEZCNA(rt::Console& c, ZcnaForm& f, std::vector<ZcnaMember>& members) {
     std::string box = yes_text(v.id.box_enabled());
     const int pages = std::max(1, static_cast<int>((m.size() + 1) / 2));
     const std::string title = "Pobranie danych do zgłoszenia do ubezpieczenia ZUS ZCNA - str. "_cp;
-    const bool ok = run_pages(c, pages, [&](int page) {
+    const bool ok = run_form_pages(c, pages, [&](int page) {
         Page p(c);
         int row = 2;
         if (page == 1) {

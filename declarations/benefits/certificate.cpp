@@ -16,6 +16,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_pages.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "startup/program/program.hpp"
 
@@ -43,18 +44,9 @@ rt::dbf::WorkArea* employee() {
 }
 
 // One page: the title, labels, the fields; the key it was left with (Esc 27, PgUp 18 ...).
-int read_page(rt::Console& c, const std::vector<std::pair<std::pair<int, int>, std::string>>& labels, FormFields& f,
+int read_page(rt::Console& c, const std::vector<FormLabel>& labels, FormFields& f,
               const std::function<void()>& draw = {}) {
-    c.fill(0, 0, c.maxrow(), c.maxcol(), ' ', c.color_attr());
-    const std::string t = "DANE DO ZAŚWIADCZENIA O PRACY"_cp;
-    c.write_at(0, std::max(0, (c.maxcol() + 1 - static_cast<int>(t.size())) / 2), t);
-    for (const auto& [at, text] : labels) c.write_at(at.first, at.second, text);
-    if (draw) draw();
-    ReadModalOptions o;
-    o.check_all = true;
-    c.set_last_key(0);
-    READMODAL(f, o);
-    return c.last_key();
+    return read_form_page(c, "DANE DO ZAŚWIADCZENIA O PRACY"_cp, labels, f, draw);
 }
 
 // Which kind of the result a box of page 2 turns over.
@@ -236,7 +228,7 @@ void ZASPRA() {
             f.push_back(g);
         }
         const int key =
-            read_page(c, {{{3, 2}, "Do średniego wynagrodzenia liczone są następujące dochody: "_cp}}, f, draw);
+            read_page(c, {{3, 2, "Do średniego wynagrodzenia liczone są następujące dochody: "_cp}}, f, draw);
         if (key == rt::key::Esc) break;
         for (std::size_t i = 0; i < 6; ++i) F_KWOZAS(r, kind_boxes()[i].item, kind_values[i]);
         F_KWOZAS(r, 11, correction_gross);

@@ -13,6 +13,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/forms/form_pages.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "startup/stores/stores.hpp"
 
@@ -81,19 +82,12 @@ public:
     void after_draw(std::function<void()> f) { after_ = std::move(f); }
 
     int read() {
-        c_.fill(0, 0, c_.maxrow(), c_.maxcol(), ' ', c_.color_attr());
         const std::string title = "Pobranie danych do świadectwa pracy  - str. "_cp + std::to_string(number_);
-        c_.write_at(0, std::max(0, (c_.maxcol() + 1 - static_cast<int>(title.size())) / 2), title);
-        c_.write_at(1, 1, "Zwolniony pracownik: " + who_);
-        const int keys = c_.maxrow() - 1;
-        c_.write_at(keys, 1, "Esc - rezygnacja   PgUp - poprzednia strona   PgDn - następna strona"_cp);
-        for (const auto& l : labels_) c_.write_at(l.row, l.col, l.text);
-        if (after_) after_();
-        ReadModalOptions o;
-        o.check_all = true;
-        c_.set_last_key(0);
-        READMODAL(f_, o);
-        return c_.last_key();
+        return read_form_page(c_, title, labels_, f_, [this] {
+            c_.write_at(1, 1, "Zwolniony pracownik: " + who_);
+            c_.write_at(c_.maxrow() - 1, 1, "Esc - rezygnacja   PgUp - poprzednia strona   PgDn - następna strona"_cp);
+            if (after_) after_();
+        });
     }
 
 private:
@@ -101,15 +95,11 @@ private:
         f_.push_back(g);
         return *g;
     }
-    struct Label {
-        int row, col;
-        std::string text;
-    };
     rt::Console& c_;
     int number_;
     std::string who_;
     FormFields f_;
-    std::vector<Label> labels_;
+    std::vector<FormLabel> labels_;
     std::function<void()> after_;
 };
 
@@ -221,32 +211,14 @@ bool SUMANIES(rt::Console& c, int row, const std::vector<std::string>& days) {
 bool certificate_pages(rt::Console& c, const WorkCertificate& cert, const std::string& who) {
     const Value* end = rt::memvars().find("SWP_ZWOL");
     const int year = end != nullptr && end->is_date() ? end->date().ymd().year : 0;
-    const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    const int row = c.row(), col = c.col();
-    int page = 1;
-    bool accepted = false;
-    while (true) {
-        int key = 0;
+    return run_form_pages(c, 4, [&](int page) {
         switch (page) {
-            case 1: key = page1(c, who); break;
-            case 2: key = page2(c, who, cert); break;
-            case 3: key = page3(c, who, cert, year); break;
-            default: key = page4(c, who); break;
+            case 1: return page1(c, who);
+            case 2: return page2(c, who, cert);
+            case 3: return page3(c, who, cert, year);
+            default: return page4(c, who);
         }
-        if (key == rt::key::Esc) break;
-        if (key == rt::key::PgUp) {
-            page = page == 1 ? 4 : page - 1;
-            continue;
-        }
-        if (page == 4) {
-            accepted = true;
-            break;
-        }
-        ++page;
-    }
-    c.restore_screen(0, 0, c.maxrow(), c.maxcol(), screen);
-    c.set_cursor(row, col);
-    return accepted;
+    });
 }
 
 bool SWIADPR(rt::Console& c, rt::Date from, rt::Date to) {

@@ -10,8 +10,12 @@
 #include "declarations/user_reports/definition.hpp"
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/run.hpp"
+#include "declarations/user_reports/screens.hpp"
 #include "employees/history.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/get/get.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -641,13 +645,7 @@ TEST_F(UserReports, ARefusedFormulaPrintsBlankAndIsNamedOnce) {
     EXPECT_EQ(named, 1);
 }
 
-}  // namespace
 
-#include "declarations/user_reports/screens.hpp"
-#include "runtime/console/headless.hpp"
-#include "runtime/console/keys.hpp"
-
-namespace {
 
 namespace key = rt::key;
 constexpr int kReportSnap = key::AltF1 - 9;  // Alt+F10: a snapshot of the screen

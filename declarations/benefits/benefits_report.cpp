@@ -6,6 +6,7 @@
 #include "declarations/hr_prints.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/report_table.hpp"
+#include "employees/absences/absence_register.hpp"
 #include "employees/card/number_lookup.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_picker.hpp"
@@ -344,26 +345,7 @@ void ZASZAS() {
         if (a != 0 && !ws.area(a).eof()) current = ws.area(a).get("NREWID").text();
     }
     Value from_no(rt::fmt::padr(current, 6)), to_no(rt::fmt::padr(current, 6));
-    auto number_lookup = [sc](BGet& g, bool) {
-        TableUse use(150, "PRACOW", sc.order);
-        if (!use.ok()) return;
-        auto& pw = use.wa();
-        auto text = [&pw](const char* name, std::size_t width) {
-            const int f = pw.field_index(name);
-            return rt::fmt::padr(f < 0 ? std::string() : pw.get_text(f), width).substr(0, width);
-        };
-        DbList l;
-        l.area = pw.number();
-        l.order = sc.order;
-        if (!sc.value.empty()) l.prefix = Value(sc.value);
-        l.header = "NREWID NAZWISKO             IMIĘ            DZIAŁ "_cp;
-        l.title = "Podpowiedź dla pola Nr Ewidencyjny:"_cp;
-        l.display = [text] {
-            return text("NREWID", 6) + " " + text("NAZWISKO", 20) + " " + text("IMIE", 15) + " " + text("DZIAL", 6);
-        };
-        l.always = true;
-        pick_employee_number(rt::console(), g, l);
-    };
+    const ValueFn number_lookup = employee_number_lookup(sc.order, sc.value);
     auto month_check = [](BGet& g, bool) {
         const Value v = g.var_get();
         if (valid_report_month(v.is_text() ? v.text() : std::string())) return true;

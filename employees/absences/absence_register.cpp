@@ -431,9 +431,9 @@ bool AKTROZLICZ() {
     return true;
 }
 
-ValueFn employee_number_lookup() {
-    return [](BGet& g, bool) {
-        TableUse use(150, "PRACOW", 8);
+ValueFn employee_number_lookup(int order, std::string prefix) {
+    return [order, prefix](BGet& g, bool) {
+        TableUse use(150, "PRACOW", order);
         if (!use.ok()) return;
         auto& pw = use.wa();
         auto text = [&pw](const char* name, std::size_t width) {
@@ -442,7 +442,8 @@ ValueFn employee_number_lookup() {
         };
         DbList l;
         l.area = pw.number();
-        l.order = 8;
+        l.order = order;
+        if (!prefix.empty()) l.prefix = Value(prefix);
         l.header = "NREWID NAZWISKO             IMIĘ            DZIAŁ "_cp;
         l.title = "Podpowiedź dla pola Nr Ewidencyjny:"_cp;
         l.display = [text] {

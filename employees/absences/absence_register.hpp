@@ -46,9 +46,9 @@ bool EWIABSENC(rt::Console& c);
 
 // AKTROZLICZ: the settled days of the highlighted absence edited in its row.
 bool AKTROZLICZ();
-// The look-up of an employee-number field of the range dialog: every employee in number order; the field takes the
-// number chosen.
-ValueFn employee_number_lookup();
+// The look-up of an employee-number field of a range dialog: the employees in `order` (by default every employee in
+// number order), under `prefix` when one is given; the field takes the number chosen.
+ValueFn employee_number_lookup(int order = 8, std::string prefix = {});
 // UZNAJROZLICZ: the range dialog, then the absences counted as settled; says how many could not be locked.
 bool UZNAJROZLICZ();
 

@@ -645,8 +645,6 @@ TEST_F(UserReports, ARefusedFormulaPrintsBlankAndIsNamedOnce) {
     EXPECT_EQ(named, 1);
 }
 
-
-
 namespace key = rt::key;
 constexpr int kReportSnap = key::AltF1 - 9;  // Alt+F10: a snapshot of the screen
 

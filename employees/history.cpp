@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "startup/program/program.hpp"
 
 namespace hr {
@@ -27,6 +28,8 @@ std::vector<std::uint32_t>& rows_without_contract() {
     static std::vector<std::uint32_t> rows;
     return rows;
 }
+const rt::StateReset rows_reset("employees: history rows without a contract type",
+                                [] { rows_without_contract().clear(); });
 
 }  // namespace
 

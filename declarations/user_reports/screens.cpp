@@ -12,6 +12,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -160,8 +161,19 @@ void WYD_WKA(const std::string& mode) {
     if (kadryup27() && !reserved_name(name)) erase_working_files(name);
 }
 
-const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const ReportDefinition& d) {
+namespace {
+
+// The entries the sort choice offered; the one chosen is handed out by address.
+std::vector<CatalogueEntry>& offered_sort_entries() {
     static std::vector<CatalogueEntry> offered;
+    return offered;
+}
+const rt::StateReset offered_reset("user reports: the sort choice's entries", [] { offered_sort_entries().clear(); });
+
+}  // namespace
+
+const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const ReportDefinition& d) {
+    std::vector<CatalogueEntry>& offered = offered_sort_entries();
     offered = offered_entries(catalogue, d.zb, d.zb1);
     if (offered.empty()) return nullptr;
     std::vector<std::string> rows;

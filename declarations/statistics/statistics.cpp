@@ -257,6 +257,17 @@ RowTables read_rows(std::string_view only = {}) {
     return t;
 }
 
+// The employee's rows of the other tables, moved out of the tables read.
+void attach_rows(Employee& e, RowTables& rows) {
+    auto take = [&e](auto& map, auto& into) {
+        if (auto it = map.find(e.number); it != map.end()) into = std::move(it->second);
+    };
+    take(rows.history, e.history);
+    take(rows.disability, e.disability);
+    take(rows.former, e.former);
+    take(rows.absences, e.absences);
+}
+
 Employee employee_of(rt::dbf::WorkArea& pr, RowTables& rows) {
     Fields f{pr};
     Employee e;
@@ -272,13 +283,7 @@ Employee employee_of(rt::dbf::WorkArea& pr, RowTables& rows) {
     e.reason = f.text(f.idx("KODZWOLN"));
     e.hired = f.date(f.idx("D_DEZA"));
     e.dismissed = f.date(f.idx("D_ZW"));
-    auto take = [&e](auto& map, auto& into) {
-        if (auto it = map.find(e.number); it != map.end()) into = std::move(it->second);
-    };
-    take(rows.history, e.history);
-    take(rows.disability, e.disability);
-    take(rows.former, e.former);
-    take(rows.absences, e.absences);
+    attach_rows(e, rows);
     return e;
 }
 
@@ -311,15 +316,7 @@ Employee load_employee(std::string_view number) {
         pr->set_order(order);
         pr->go_to(rec);
     }
-    if (e.rec == 0) {
-        auto take = [&e](auto& map, auto& into) {
-            if (auto it = map.find(e.number); it != map.end()) into = std::move(it->second);
-        };
-        take(rows.history, e.history);
-        take(rows.disability, e.disability);
-        take(rows.former, e.former);
-        take(rows.absences, e.absences);
-    }
+    if (e.rec == 0) attach_rows(e, rows);
     return e;
 }
 

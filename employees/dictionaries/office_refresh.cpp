@@ -193,7 +193,6 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
     std::size_t total = 0, done = 0;
     for (std::size_t p = 0; p < list.size(); ++p)
         if (province == 0 || static_cast<int>(p) + 1 == province) total += list[p].size();
-    wa->set_order(2);
     for (std::size_t p = 0; p < list.size(); ++p) {
         if (province != 0 && static_cast<int>(p) + 1 != province) continue;
         const std::string& province_name = p < office_provinces().size() ? office_provinces()[p] : std::string();

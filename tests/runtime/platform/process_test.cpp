@@ -58,12 +58,16 @@ TEST(Process, ListHoldsOwnProcessAndAgreesWithPs) {
     std::map<int, std::string> ours;
     for (const auto& p : list.readable) ours[p.pid] = p.exe;
     const auto after = rt::platform::process_list();
+    std::map<int, std::string> later;
+    for (const auto& p : after.readable) later[p.pid] = p.exe;
     std::set<int> both(list.ids.begin(), list.ids.end());
     std::istringstream in(ps.out);
     int pid = 0, compared = 0;
     std::string exe;
     while (in >> pid >> exe) {
         if (exe == "-" || !both.count(pid) || !std::binary_search(after.ids.begin(), after.ids.end(), pid)) continue;
+        // A process that exec'd another program between the readings (a shell starting a command) shows two names.
+        if (ours.count(pid) != later.count(pid) || (ours.count(pid) && ours[pid] != later[pid])) continue;
         ASSERT_TRUE(ours.count(pid)) << pid << " " << exe;
         EXPECT_EQ(ours[pid], exe) << pid;
         ++compared;

@@ -17,6 +17,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/engine.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr::user_reports {
@@ -178,16 +179,23 @@ const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const 
     if (offered.empty()) return nullptr;
     std::vector<std::string> rows;
     for (const CatalogueEntry& e : offered)
-        // as wide as the key line below them
-        rows.push_back(rt::fmt::padr(rt::fmt::padr(e.description, 40) + " " + rt::fmt::trimmed(e.table), 76));
+        rows.push_back(rt::fmt::padr(rt::fmt::padr(e.description, 40) + " " + rt::fmt::trimmed(e.table), 50));
     AlertArgs a;
     a.message = "Proszę podać kolejność na wydruku: "_cp;
     a.options.emplace();
     for (const std::string& l : rows) a.options->push_back({l, {}});
-    a.footer = "\x18\x19, PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja"_cp;
     a.start = 1;
     a.trim = false;
-    const int n = MYALERT(rt::console(), a);
+    // The key line goes on the screen's key-line row, as under every list: inside the box it would be cut.
+    rt::Console& c = rt::console();
+    const int key_row = MW_LINIA();
+    const std::string under_keys = c.save_screen(key_row, 0, key_row, c.maxcol());
+    c.write_at(key_row, 0,
+               rt::fmt::padr("\x18\x19, PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja"_cp,
+                             c.maxcol() + 1),
+               color_slot(color_var("C_1")));
+    const int n = MYALERT(c, a);
+    c.restore_screen(key_row, 0, key_row, c.maxcol(), under_keys);
     if (n < 1 || n > static_cast<int>(offered.size())) return nullptr;
     return &offered[static_cast<std::size_t>(n - 1)];
 }

@@ -19,6 +19,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/registers/engine.hpp"
 
 namespace {
 
@@ -723,6 +724,22 @@ TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
 }  // namespace
 
 namespace {
+
+TEST_F(UserReportScreens, TheSortChoiceShowsItsWholeKeyLineAndPutsTheRowBack) {
+    catalogue();
+    rt::Console& c = hc_.console();
+    const int key_row = hr::MW_LINIA();
+    c.write_at(key_row, 0, "WIERSZ POD LISTĄ"_cp);
+    in().push_keys({kReportSnap, key::Down, key::Enter});
+    const CatalogueEntry* by = WEZWI(read_catalogue(), definition(" 10"));
+    ASSERT_TRUE(by);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shot_has(0, "PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja")) << shots[0];
+    EXPECT_EQ(rt::fmt::rtrim(c.screen_text(key_row)), "WIERSZ POD LISTĄ");
+    // Esc keeps the order by employee number.
+    in().push_keys({key::Esc});
+    EXPECT_EQ(WEZWI(read_catalogue(), definition(" 10")), nullptr);
+}
 
 TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {
     catalogue();

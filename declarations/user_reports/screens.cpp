@@ -17,7 +17,6 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/frame/frame.hpp"
-#include "screen/registers/engine.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr::user_reports {
@@ -177,25 +176,23 @@ const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const 
     std::vector<CatalogueEntry>& offered = offered_sort_entries();
     offered = offered_entries(catalogue, d.zb, d.zb1);
     if (offered.empty()) return nullptr;
+    rt::Console& c = rt::console();
+    std::string keys = "\x18\x19, PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja"_cp;
+    // A box is six columns narrower than the screen: at 80 columns the gaps close up rather than the line being cut.
+    if (static_cast<int>(keys.size()) > c.screen_cols() - 6) keys = rt::fmt::strtran(keys, "    ", "  ");
     std::vector<std::string> rows;
     for (const CatalogueEntry& e : offered)
-        rows.push_back(rt::fmt::padr(rt::fmt::padr(e.description, 40) + " " + rt::fmt::trimmed(e.table), 50));
+        // as wide as the key line below them
+        rows.push_back(rt::fmt::padr(rt::fmt::padr(e.description, 40) + " " + rt::fmt::trimmed(e.table),
+                                     static_cast<std::int64_t>(keys.size())));
     AlertArgs a;
     a.message = "Proszę podać kolejność na wydruku: "_cp;
     a.options.emplace();
     for (const std::string& l : rows) a.options->push_back({l, {}});
+    a.footer = keys;
     a.start = 1;
     a.trim = false;
-    // The key line goes on the screen's key-line row, as under every list: inside the box it would be cut.
-    rt::Console& c = rt::console();
-    const int key_row = MW_LINIA();
-    const std::string under_keys = c.save_screen(key_row, 0, key_row, c.maxcol());
-    c.write_at(key_row, 0,
-               rt::fmt::padr("\x18\x19, PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja"_cp,
-                             c.maxcol() + 1),
-               color_slot(color_var("C_1")));
     const int n = MYALERT(c, a);
-    c.restore_screen(key_row, 0, key_row, c.maxcol(), under_keys);
     if (n < 1 || n > static_cast<int>(offered.size())) return nullptr;
     return &offered[static_cast<std::size_t>(n - 1)];
 }

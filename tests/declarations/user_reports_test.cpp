@@ -19,7 +19,6 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "screen/registers/engine.hpp"
 
 namespace {
 
@@ -725,20 +724,28 @@ TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
 
 namespace {
 
-TEST_F(UserReportScreens, TheSortChoiceShowsItsWholeKeyLineAndPutsTheRowBack) {
+TEST_F(UserReportScreens, TheSortChoiceShowsItsWholeKeyLineOnAnyWidth) {
     catalogue();
-    rt::Console& c = hc_.console();
-    const int key_row = hr::MW_LINIA();
-    c.write_at(key_row, 0, "WIERSZ POD LISTĄ"_cp);
-    in().push_keys({kReportSnap, key::Down, key::Enter});
-    const CatalogueEntry* by = WEZWI(read_catalogue(), definition(" 10"));
-    ASSERT_TRUE(by);
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_TRUE(shot_has(0, "PgUp, PgDn - przeglądanie    Enter - wybór kolejności    Esc - rezygnacja")) << shots[0];
-    EXPECT_EQ(rt::fmt::rtrim(c.screen_text(key_row)), "WIERSZ POD LISTĄ");
-    // Esc keeps the order by employee number.
-    in().push_keys({key::Esc});
-    EXPECT_EQ(WEZWI(read_catalogue(), definition(" 10")), nullptr);
+    for (int cols : {80, 132}) {
+        rt::HeadlessConsole hc(25, cols);
+        rt::ConsoleInstall here(hc.console());
+        std::string shot;
+        hc.console().set_key(kReportSnap, [&](const rt::KeyCallContext&) {
+            for (int r = 0; r < hc.console().screen_rows(); ++r) shot += hc.console().screen_text(r) + "\n";
+        });
+        hc.input().push_keys({kReportSnap, key::Down, key::Enter});
+        const CatalogueEntry* by = WEZWI(read_catalogue(), definition(" 10"));
+        ASSERT_TRUE(by);
+        EXPECT_EQ(rt::fmt::trimmed(by->field), "NAZWISKO");
+        // Where it fits, the key line stands as it is; at 80 columns its gaps close up.
+        const std::string gap = cols == 80 ? "  " : "    ";
+        EXPECT_NE(shot.find("PgUp, PgDn - przeglądanie" + gap + "Enter - wybór kolejności" + gap + "Esc - rezygnacja"),
+                  std::string::npos)
+            << shot;
+        // Esc keeps the order by employee number.
+        hc.input().push_keys({key::Esc});
+        EXPECT_EQ(WEZWI(read_catalogue(), definition(" 10")), nullptr);
+    }
 }
 
 TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {

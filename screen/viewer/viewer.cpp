@@ -17,6 +17,7 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/frame/frame.hpp"
 #include "screen/registers/engine.hpp"
+#include "screen/screen_helpers.hpp"
 #include "screen/viewer/file_lines.hpp"
 
 namespace hr {
@@ -68,6 +69,8 @@ public:
         rt::ModalLoop loop(c_);
         loop.add_view({top_, left_, top_ + rows_ - 1, left_ + width_ - 1});
         for (;;) {
+            // A longer message left there (the print run's count, a search prompt) must not show around the keys.
+            c_.fill(c_.maxrow(), 0, c_.maxrow(), c_.maxcol(), ' ', c_.color_attr());
             CMT(c_, "Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście"_cp);
             draw();
             const int k = loop.next().key;
@@ -173,6 +176,11 @@ void VIEWTXT(std::string_view file, int top, int left, int bottom, int right) {
     }
     FileLines lines(fd.release());
     OpenFileLines open(lines);
+    // F2 and F3 are the viewer's own while it runs: a key macro bound to them would otherwise take them first.
+    struct OwnKeys {
+        SavedKeys macros = SAVESETKEY({rt::key::F2, rt::key::F3});
+        ~OwnKeys() { RESTSETKEY(macros); }
+    } own_keys;
     Viewer(c, lines, top, left, bottom, right).run();
 }
 

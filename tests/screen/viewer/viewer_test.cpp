@@ -82,6 +82,7 @@ private:
 TEST_F(ViewerTest, FrameBottomLineAndMoves) {
     write_positions(30);
     c().write_at(10, 10, "pod spodem");
+    c().write_at(24, 0, std::string(80, 'x'));  // a longer message left on the bottom line
     in().push_keys({key::F10, key::End, key::F10, key::Home, key::F10, key::PgDn, key::F10, key::Down, key::Up, key::Up,
                     key::F10, key::Esc});
     hr::VIEWFILE("LISTA.PRN");
@@ -90,7 +91,8 @@ TEST_F(ViewerTest, FrameBottomLineAndMoves) {
     EXPECT_NE(first.text(0).find("Przeglądanie zbioru: LISTA.PRN"), std::string::npos);
     EXPECT_EQ(first.text(2).rfind("┌", 0), 0u);
     EXPECT_EQ(first.text(23).rfind("└", 0), 0u);
-    EXPECT_NE(first.text(24).find("Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście"), std::string::npos);
+    EXPECT_EQ(std::string(rt::fmt::alltrim(first.text(24))),
+              "Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście");
     EXPECT_EQ(line(first, kTop), "Pozycja 1");
     EXPECT_EQ(line(first, 22), "Pozycja 20");
     EXPECT_EQ(first.current, kTop);
@@ -135,6 +137,26 @@ TEST_F(ViewerTest, SearchForwardPutsTheLineOnTop) {
     EXPECT_EQ(line(shots[1], kTop), "Pozycja 17") << "Down moves the highlight, not the page";
     EXPECT_EQ(shots[1].current, kTop + 1);
     EXPECT_FALSE(shots[0].shows("Przeszukano")) << "the bottom line is cleared after the search";
+}
+
+TEST_F(ViewerTest, F2AndF3AreTheViewersEvenWithKeyMacrosBound) {
+    write_positions(30);
+    int macro_calls = 0;
+    for (int k : {key::F2, key::F3}) c().set_key(k, [&](const rt::KeyCallContext&) { ++macro_calls; });
+    in().push_key(key::F2);
+    in().push_text("pozycja 17");
+    in().push_keys({key::PgDn, key::Home, key::F3, key::F10, key::Esc});
+    hr::VIEWFILE("LISTA.PRN");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(line(shots[0], kTop), "Pozycja 17");
+    EXPECT_EQ(macro_calls, 0);
+    // The macros are bound again afterwards.
+    for (int k : {key::F2, key::F3}) {
+        const rt::KeyBlock* b = c().key_block(k);
+        ASSERT_TRUE(b && *b);
+        (*b)(rt::KeyCallContext{});
+    }
+    EXPECT_EQ(macro_calls, 2);
 }
 
 TEST_F(ViewerTest, NotFoundKeepsTheView) {

@@ -1,6 +1,7 @@
 #include "screen/viewer/viewer.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "common/alert_hook.hpp"
@@ -52,26 +53,29 @@ struct SearchForm {
     std::string trimmed() const { return std::string(rt::fmt::alltrim(text.is_text() ? text.text() : std::string())); }
 };
 
+// The viewer's rectangle (inclusive), asked again after the terminal changed size.
+using Placement = std::function<rt::ViewRect()>;
+
 class Viewer {
 public:
-    Viewer(rt::Console& c, FileLines& lines, int top, int left, int bottom, int right)
-        : c_(c),
-          lines_(lines),
-          source_(lines),
-          top_(top),
-          left_(left),
-          rows_(std::max(1, bottom - top + 1)),
-          width_(std::max(1, right - left + 1)),
-          cursor_(source_, rows_) {}
+    Viewer(rt::Console& c, FileLines& lines, Placement placement)
+        : c_(c), lines_(lines), source_(lines), placement_(std::move(placement)), cursor_(source_, 1) {
+        place();
+    }
 
     void run() {
         cursor_.go_top();
         rt::ModalLoop loop(c_);
-        loop.add_view({top_, left_, top_ + rows_ - 1, left_ + width_ - 1});
+        const int view = loop.add_view(rect());
+        // After a size change the page takes the new rectangle and is drawn again, also under a dialog.
+        const rt::ScreenLayer layer(c_, [this, &loop, view] {
+            place();
+            loop.move_view(view, rect());
+            draw();
+            key_line();
+        });
         for (;;) {
-            // A longer message left there (the print run's count, a search prompt) must not show around the keys.
-            c_.fill(c_.maxrow(), 0, c_.maxrow(), c_.maxcol(), ' ', c_.color_attr());
-            CMT(c_, "Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście"_cp);
+            key_line();
             draw();
             const int k = loop.next().key;
             lines_.refresh();
@@ -97,6 +101,21 @@ public:
     }
 
 private:
+    rt::ViewRect rect() const { return {top_, left_, top_ + rows_ - 1, left_ + width_ - 1}; }
+    void place() {
+        const rt::ViewRect r = placement_();
+        top_ = r.top;
+        left_ = r.left;
+        rows_ = std::max(1, r.bottom - r.top + 1);
+        width_ = std::max(1, r.right - r.left + 1);
+        cursor_.set_rows(rows_);
+    }
+    void key_line() {
+        // A longer message left there (the print run's count, a search prompt) must not show around the keys.
+        c_.fill(c_.maxrow(), 0, c_.maxrow(), c_.maxcol(), ' ', c_.color_attr());
+        CMT(c_, "Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście"_cp);
+    }
+
     // The page around the current line; the lines stand on the current line afterwards.
     void draw() {
         cursor_.settle();
@@ -144,7 +163,8 @@ private:
     rt::Console& c_;
     FileLines& lines_;
     FileLinesSource source_;
-    int top_, left_, rows_, width_;
+    Placement placement_;
+    int top_ = 0, left_ = 0, rows_ = 1, width_ = 1;
     rt::ListCursor cursor_;
     int first_col_ = 1;
     SearchForm form_;
@@ -165,7 +185,9 @@ bool search_lines(FileLines& lines, std::string_view text, bool case_sensitive, 
     return found;
 }
 
-void VIEWTXT(std::string_view file, int top, int left, int bottom, int right) {
+namespace {
+
+void view_lines(std::string_view file, Placement placement) {
     if (!rt::has_console()) return;
     rt::Console& c = rt::console();
     std::error_code ec;
@@ -181,21 +203,33 @@ void VIEWTXT(std::string_view file, int top, int left, int bottom, int right) {
         SavedKeys macros = SAVESETKEY({rt::key::F2, rt::key::F3});
         ~OwnKeys() { RESTSETKEY(macros); }
     } own_keys;
-    Viewer(c, lines, top, left, bottom, right).run();
+    Viewer(c, lines, std::move(placement)).run();
+}
+
+}  // namespace
+
+void VIEWTXT(std::string_view file, int top, int left, int bottom, int right) {
+    view_lines(file, [=] { return rt::ViewRect{top, left, bottom, right}; });
 }
 
 void VIEWFILE(std::string_view file) {
     if (!rt::has_console()) return;
     rt::Console& c = rt::console();
-    const int last_row = c.maxrow(), last_col = c.maxcol();
-    const std::string screen = c.save_screen(0, 0, last_row, last_col);
+    const ScreenArea screen = SSCREEN();
     const int menu_row_before = MW_LINIA();
-    RAMA0("Przeglądanie zbioru: "_cp + std::string(file));
-    const int menu_row = MW_LINIA();
-    c.dispbox(menu_row, 0, last_row - 1, last_col, rt::frame_single(), color_var("C_S"));
-    VIEWTXT(file, menu_row + 1, 1, last_row - 2, last_col - 1);
+    const std::string title = "Przeglądanie zbioru: "_cp + std::string(file);
+    // The title rows and the frame follow the terminal's size.
+    const auto frame = [&c, &title] {
+        RAMA0(title);
+        c.dispbox(MW_LINIA(), 0, c.maxrow() - 1, c.maxcol(), rt::frame_single(), color_var("C_S"));
+    };
+    {
+        const rt::ScreenLayer layer(c, frame);
+        frame();
+        view_lines(file, [&c] { return rt::ViewRect{MW_LINIA() + 1, 1, c.maxrow() - 2, c.maxcol() - 1}; });
+    }
     MW_LINIA(menu_row_before);
-    if (c.maxrow() == last_row && c.maxcol() == last_col) c.restore_screen(0, 0, last_row, last_col, screen);
+    RSCREEN(screen);
 }
 
 }  // namespace hr

@@ -159,6 +159,40 @@ TEST_F(ViewerTest, F2AndF3AreTheViewersEvenWithKeyMacrosBound) {
     EXPECT_EQ(macro_calls, 2);
 }
 
+TEST_F(ViewerTest, ATerminalOfAnotherSizeGetsTheTitleFrameAndPageAgain) {
+    write_positions(50);
+    in().push_keys({key::Down, key::Down});
+    in().push_pause(10);
+    in().push_resize(30, 100);
+    in().push_keys({key::F10, key::Down, key::F10});
+    in().push_pause(10);
+    in().push_resize(27, 90);
+    in().push_keys({key::F10, key::Esc});
+    hr::VIEWFILE("LISTA.PRN");
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Shot& s = shots[i];
+        ASSERT_EQ(s.rows.size(), 30u);
+        EXPECT_NE(s.text(0).find("Przeglądanie zbioru: LISTA.PRN"), std::string::npos) << s.text(0);
+        EXPECT_EQ(s.text(2), "┌" + rt::fmt::replicate("─", 98) + "┐");
+        EXPECT_EQ(s.text(28).rfind("└", 0), 0u);
+        EXPECT_EQ(std::string(rt::fmt::alltrim(s.text(29))),
+                  "Strzałki,PgUp,PgDn,Home,End, F2-szukaj, F3-ponów, Esc-wyjście");
+        // The page grew to 25 lines and the current line stayed the current one.
+        EXPECT_EQ(rt::fmt::rtrim(s.text(27)), "│Pozycja 25" + std::string(88, ' ') + "│") << s.text(27);
+    }
+    EXPECT_EQ(shots[0].text(kTop + 2).rfind("│Pozycja 3", 0), 0u);
+    // Down after the change moves within the new page.
+    EXPECT_EQ(shots[1].text(kTop + 3).rfind("│Pozycja 4", 0), 0u);
+    // Smaller again: the page keeps its first line and the current one.
+    const Shot& small = shots[2];
+    ASSERT_EQ(small.rows.size(), 27u);
+    EXPECT_EQ(small.text(2), "┌" + rt::fmt::replicate("─", 88) + "┐");
+    EXPECT_EQ(small.text(25).rfind("└", 0), 0u);
+    EXPECT_EQ(small.text(24).rfind("│Pozycja 22", 0), 0u) << small.text(24);
+    EXPECT_EQ(small.text(kTop + 3).rfind("│Pozycja 4", 0), 0u) << small.text(kTop + 3);
+}
+
 TEST_F(ViewerTest, NotFoundKeepsTheView) {
     write_positions(30);
     in().push_key(key::F2);

@@ -24,9 +24,21 @@
 #include "runtime/xbase/expr.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/screen_helpers.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr::user_reports {
+
+namespace {
+
+// The screen as it was, given back also after a change of the terminal's size (then drawn again by what lies
+// under it).
+struct ScreenGivenBack {
+    ScreenArea saved = SSCREEN();
+    ~ScreenGivenBack() { RSCREEN(saved); }
+};
+
+}  // namespace
 
 using rt::operator""_cp;
 using rt::Value;
@@ -291,12 +303,7 @@ std::optional<Condition> OGRANICZ(const ReportDefinition& d, const std::vector<C
     std::vector<std::string> labels;
     for (const CatalogueEntry& e : fields)
         labels.push_back(rt::fmt::padr(e.description, 40) + " " + rt::fmt::padr(rt::fmt::trimmed(e.table), 10));
-    const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    struct Back {
-        rt::Console& c;
-        std::string saved;
-        ~Back() { c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved); }
-    } back{c, saved};
+    const ScreenGivenBack back;
     ConditionBuilder b;
     bool or_join = false;
     int last = 1;
@@ -507,12 +514,7 @@ bool WYD_DEF(const std::string& mode, const std::string& name_in) {
     TableUse opisy(kOpisyId, "OPISY", 1);
     TableUse defes(kDefesId, "DEFES", 1);
     if (!opisy.ok() || !defes.ok()) return false;
-    const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    struct Back {
-        rt::Console& c;
-        std::string saved;
-        ~Back() { c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved); }
-    } back{c, saved};
+    const ScreenGivenBack back;
 
     std::string name = rt::upper(rt::fmt::alltrim(name_in));
     ReportDefinition d;
@@ -546,21 +548,27 @@ bool WYD_DEF(const std::string& mode, const std::string& name_in) {
         for (const std::string& code : d.columns())
             if (const CatalogueEntry* e = find_entry(entries, code)) choice.toggle(*e);
     int last = 1;
-    for (;;) {
-        show_columns(choice, entries);
-        AlertArgs a;
-        // The free width also in the box: a long list covers the rows behind it.
-        a.message = "Pozostaje wolne "_cp + KONCOWKA("znak", "", "i", "ów"_cp, choice.free()) + ";" +
-                    "POLA:    (Esc kończy wybór)"_cp;
-        a.options.emplace();
-        for (const CatalogueEntry& e : entries) a.options->push_back({column_label(e, choice.position(e.code)), {}});
-        a.start = last;
-        a.trim = false;
-        const int n = MYALERT(c, a);
-        if (n < 1 || n > static_cast<int>(entries.size())) break;
-        last = n;
-        std::string why;
-        if (!choice.toggle(entries[static_cast<std::size_t>(n - 1)], &why)) show_alert(why);
+    {
+        // Drawn again after a change of the terminal's size, under the list.
+        const rt::ScreenLayer columns_shown(c, [&] { show_columns(choice, entries); });
+        for (;;) {
+            show_columns(choice, entries);
+            AlertArgs a;
+            a.message = "POLA:    (Esc kończy wybór)"_cp;
+            // Under the free width and the chosen columns (rows 1 to 4), which stay in sight while choosing.
+            a.row = 5;
+            a.max_height = c.screen_rows() - 5 - 2;
+            a.options.emplace();
+            for (const CatalogueEntry& e : entries)
+                a.options->push_back({column_label(e, choice.position(e.code)), {}});
+            a.start = last;
+            a.trim = false;
+            const int n = MYALERT(c, a);
+            if (n < 1 || n > static_cast<int>(entries.size())) break;
+            last = n;
+            std::string why;
+            if (!choice.toggle(entries[static_cast<std::size_t>(n - 1)], &why)) show_alert(why);
+        }
     }
     if (choice.columns().empty()) return false;
     d.lista = choice.list();

@@ -37,6 +37,7 @@ int MYALERT(Console& c, AlertArgs& a) {
     DialogScope scope(c);
     const bool form = !a.fields.empty();
     Geometry g = geometry(c, form);
+    if (a.max_height > 0) g.greatest = std::clamp(a.max_height, 3, g.greatest);
     std::vector<std::string> lines;
     if (!rt::fmt::empty_text(a.message)) lines = wrap_message(a.message, g.wrap, a.trim);
 

@@ -82,6 +82,7 @@ struct AlertArgs {
     std::string everything;                // multi-select: label of the "everything" line (empty: none)
     HelpNames help;
     int row = -1, col = -1;
+    int max_height = 0;  // the inside's greatest height, frame excluded (0: what the screen allows)
     bool trim = true;
     int align = 0;  // 0 centred, 1 right, 2 left
     bool title_bar = true;

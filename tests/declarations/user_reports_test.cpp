@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "../employees/card/card_form_fixture.hpp"
 #include "declarations/user_reports/conditions.hpp"
@@ -685,6 +686,11 @@ TEST_F(UserReportScreens, AnEmptyCatalogueEndsTheDesigner) {
 
 TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
     catalogue();
+    // Enough fields for the list to take the screen's height.
+    for (int i = 0; i < 30; ++i) {
+        const std::string code = std::to_string(100 + i), head = "Pole " + std::to_string(i);
+        entry(code.c_str(), "NAZWISKO", "C", 3, head.c_str(), "127");
+    }
     write_definition("JEST.wyd", definition(" 10"));
     // A name with a blank, then one in use, then a good one.
     in().push_text("A B");
@@ -707,6 +713,15 @@ TEST_F(UserReportScreens, ANewDefinitionFromTheFormToTheFile) {
     EXPECT_TRUE(alerted("Wydruk definiowany;o tej nazwie już istnieje"_cp));
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_TRUE(shot_has(0, "Pozostaje wolne 56 znaków")) << shots[0];  // 75 - 6 - 1 - 12
+    // The free width and the chosen columns stay in sight above the list.
+    const auto row = [&](std::size_t shot, int r) {
+        std::istringstream in(shots[shot]);
+        std::string line;
+        for (int i = 0; i <= r && std::getline(in, line); ++i) {}
+        return line;
+    };
+    EXPECT_EQ(rt::fmt::rtrim(row(0, 1)), " Pozostaje wolne 56 znaków") << shots[0];
+    EXPECT_EQ(rt::fmt::rtrim(row(0, 2)), "  1 Nr ew.     2 Nazwisko") << shots[0];
     EXPECT_TRUE(shot_has(0, "  2 Nazwisko (12 zn.)")) << shots[0];
     EXPECT_TRUE(shot_has(1, "Pozostaje wolne 63 znaki")) << shots[1];  // Nr ew. taken off
     EXPECT_TRUE(shot_has(1, "  1 Nazwisko (12 zn.)")) << shots[1];

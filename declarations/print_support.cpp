@@ -77,20 +77,9 @@ TablesKept::~TablesKept() {
     }
 }
 
-namespace {
-constexpr int kMacroKeys[] = {rt::key::F2, rt::key::F3, rt::key::F4,  rt::key::F5,  rt::key::F6, rt::key::F7,
-                              rt::key::F8, rt::key::F9, rt::key::F10, rt::key::F11, rt::key::F12};
-}
-
-FunctionKeysCleared::FunctionKeysCleared() {
-    if (!rt::has_console()) return;
-    for (int k : kMacroKeys) saved_.push_back(rt::console().set_key(k, {}));
-}
-
-FunctionKeysCleared::~FunctionKeysCleared() {
-    if (saved_.empty() || !rt::has_console()) return;
-    for (std::size_t i = 0; i < saved_.size(); ++i) rt::console().set_key(kMacroKeys[i], std::move(saved_[i]));
-}
+FunctionKeysCleared::FunctionKeysCleared()
+    : KeysSetAside({rt::key::F2, rt::key::F3, rt::key::F4, rt::key::F5, rt::key::F6, rt::key::F7, rt::key::F8,
+                    rt::key::F9, rt::key::F10, rt::key::F11, rt::key::F12}) {}
 
 PrintIndex::PrintIndex(const std::string& key, std::function<bool()> condition) : area_(ws().current_number()) {
     rt::dbf::IndexSpec spec;

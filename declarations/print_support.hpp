@@ -16,6 +16,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/screen_helpers.hpp"
 
 namespace hr::prints {
 
@@ -50,15 +51,9 @@ private:
 };
 
 // F2..F12 unbound while a print's dialog runs (their macros would type into its fields), bound back after.
-class FunctionKeysCleared {
+class FunctionKeysCleared : public KeysSetAside {
 public:
     FunctionKeysCleared();
-    ~FunctionKeysCleared();
-    FunctionKeysCleared(const FunctionKeysCleared&) = delete;
-    FunctionKeysCleared& operator=(const FunctionKeysCleared&) = delete;
-
-private:
-    std::vector<rt::KeyBlock> saved_;
 };
 
 // A print's temporary index over the selected work area, made in a file of its own (unique to the process,

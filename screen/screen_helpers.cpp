@@ -47,6 +47,14 @@ void RESTSETKEY(const SavedKeys& saved) {
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) c.set_key(it->first, it->second);
 }
 
+KeysSetAside::KeysSetAside(const std::vector<int>& keys) {
+    if (rt::has_console()) saved_ = SAVESETKEY(keys);
+}
+
+KeysSetAside::~KeysSetAside() {
+    if (!saved_.empty() && rt::has_console()) RESTSETKEY(saved_);
+}
+
 rt::CursorShape CURSOR(rt::CursorShape shape) { return rt::console().set_cursor_shape(shape); }
 
 void VSCROLLBAR(int top, int column, int bottom, long total, long position, int offset) {

@@ -30,6 +30,18 @@ using SavedKeys = std::vector<std::pair<int, rt::KeyBlock>>;
 SavedKeys SAVESETKEY(const std::vector<int>& keys, rt::KeyBlock block = {});
 // Binds them back.
 void RESTSETKEY(const SavedKeys& saved);
+// Keys unbound for as long as the object lives (a piece that answers them itself, or fields a key macro would type
+// into), bound back afterwards.
+class KeysSetAside {
+public:
+    explicit KeysSetAside(const std::vector<int>& keys);
+    ~KeysSetAside();
+    KeysSetAside(const KeysSetAside&) = delete;
+    KeysSetAside& operator=(const KeysSetAside&) = delete;
+
+private:
+    SavedKeys saved_;
+};
 
 // Sets the cursor shape; returns the previous one.
 rt::CursorShape CURSOR(rt::CursorShape shape);

@@ -199,10 +199,7 @@ void view_lines(std::string_view file, Placement placement) {
     FileLines lines(fd.release());
     OpenFileLines open(lines);
     // F2 and F3 are the viewer's own while it runs: a key macro bound to them would otherwise take them first.
-    struct OwnKeys {
-        SavedKeys macros = SAVESETKEY({rt::key::F2, rt::key::F3});
-        ~OwnKeys() { RESTSETKEY(macros); }
-    } own_keys;
+    const KeysSetAside own_keys({rt::key::F2, rt::key::F3});
     Viewer(c, lines, std::move(placement)).run();
 }
 

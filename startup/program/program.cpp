@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "catalog/catalog.hpp"
@@ -212,6 +213,9 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
         // No shell program on this system: the module runs as if started on its own.
         call_named("SETLOGGEDTIME");
         call_named("SETRUNTIME");
+        // The start-up's title rows, drawn again if the terminal changes size while the user logs in.
+        std::optional<rt::ScreenLayer> title;
+        if (rt::has_console()) title.emplace(rt::console(), [] { draw_title_frame(module_identity().nsss); });
         if (st.mode.find('H') == std::string::npos) login = UZYTKOWNIK(false, Value::integer(module), Value(st.mode));
         if (login) st.logged_in = true;
         if (login && menu_mode) login = load_menu_script();

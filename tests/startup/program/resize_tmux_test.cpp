@@ -71,6 +71,12 @@ protected:
 TEST_F(ResizeInProgram, TheCardFormTheMenusAndTheCalendarAreDrawnForTheNewSize) {
     Tmux t("dovur_resize");
     ASSERT_TRUE(start(t, {}, 100, 30));
+    // The title row follows a resize also while the login dialog is open.
+    ASSERT_TRUE(t.wait_for("Podaj identyfikator")) << t.pane();
+    t.resize(90, 28);
+    EXPECT_EQ(width(row(pane_at(t, 90), 0)), 90) << t.pane();
+    t.resize(100, 30);
+    EXPECT_EQ(width(row(pane_at(t, 100), 0)), 100) << t.pane();
     login(t);
     ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
     ASSERT_TRUE(t.wait_for("Moduł: DEZA")) << t.pane();

@@ -215,7 +215,11 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
         call_named("SETRUNTIME");
         // The start-up's title rows, drawn again if the terminal changes size while the user logs in.
         std::optional<rt::ScreenLayer> title;
-        if (rt::has_console()) title.emplace(rt::console(), [] { draw_title_frame(module_identity().nsss); });
+        if (rt::has_console())
+            title.emplace(rt::console(), [] {
+                draw_title_frame(module_identity().nsss);
+                call_named("SUKS", {Value::integer(0)});
+            });
         if (st.mode.find('H') == std::string::npos) login = UZYTKOWNIK(false, Value::integer(module), Value(st.mode));
         if (login) st.logged_in = true;
         if (login && menu_mode) login = load_menu_script();

@@ -75,6 +75,7 @@ TEST_F(ResizeInProgram, TheCardFormTheMenusAndTheCalendarAreDrawnForTheNewSize) 
     ASSERT_TRUE(t.wait_for("Podaj identyfikator")) << t.pane();
     t.resize(90, 28);
     EXPECT_EQ(width(row(pane_at(t, 90), 0)), 90) << t.pane();
+    EXPECT_NE(row(t.pane(), 1).find("sp.z o.o."), std::string::npos) << t.pane();  // the maker's name under it
     t.resize(100, 30);
     EXPECT_EQ(width(row(pane_at(t, 100), 0)), 100) << t.pane();
     login(t);

@@ -23,6 +23,14 @@ struct ScreenArea {
 ScreenArea SSCREEN();
 ScreenArea SSCREEN(int top, int left, int bottom, int right);
 void RSCREEN(const ScreenArea& area);
+// The whole screen saved now and given back when the object goes, at whatever size the terminal then has.
+struct ScreenGivenBack {
+    ScreenArea saved = SSCREEN();
+    ScreenGivenBack() = default;
+    ScreenGivenBack(const ScreenGivenBack&) = delete;
+    ScreenGivenBack& operator=(const ScreenGivenBack&) = delete;
+    ~ScreenGivenBack() { RSCREEN(saved); }
+};
 
 // Previous bindings: {key code, previous block (empty when none)}.
 using SavedKeys = std::vector<std::pair<int, rt::KeyBlock>>;

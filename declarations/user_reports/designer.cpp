@@ -29,17 +29,6 @@
 
 namespace hr::user_reports {
 
-namespace {
-
-// The screen as it was, given back also after a change of the terminal's size (then drawn again by what lies
-// under it).
-struct ScreenGivenBack {
-    ScreenArea saved = SSCREEN();
-    ~ScreenGivenBack() { RSCREEN(saved); }
-};
-
-}  // namespace
-
 using rt::operator""_cp;
 using rt::Value;
 

@@ -212,7 +212,7 @@ void VIEWTXT(std::string_view file, int top, int left, int bottom, int right) {
 void VIEWFILE(std::string_view file) {
     if (!rt::has_console()) return;
     rt::Console& c = rt::console();
-    const ScreenArea screen = SSCREEN();
+    const ScreenGivenBack screen;
     const int menu_row_before = MW_LINIA();
     const std::string title = "Przeglądanie zbioru: "_cp + std::string(file);
     // The title rows and the frame follow the terminal's size.
@@ -226,7 +226,6 @@ void VIEWFILE(std::string_view file) {
         view_lines(file, [&c] { return rt::ViewRect{MW_LINIA() + 1, 1, c.maxrow() - 2, c.maxcol() - 1}; });
     }
     MW_LINIA(menu_row_before);
-    RSCREEN(screen);
 }
 
 }  // namespace hr

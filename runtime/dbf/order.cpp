@@ -70,6 +70,30 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
     }
 }
 
+// The records of a pass in record order, read a block at a time.
+class RecordBlocks {
+public:
+    explicit RecordBlocks(Table& t)
+        : t_(t), per_block_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlock / t.record_len()))) {}
+    // Record r of records up to `last`.
+    const char* record(std::uint32_t r, std::uint32_t last) {
+        if (r < first_ || r - first_ >= count_) {
+            first_ = r;
+            count_ = std::min(per_block_, last - r + 1);
+            buf_.resize(static_cast<std::size_t>(count_) * t_.record_len());
+            t_.read_records(r, count_, buf_.data());
+        }
+        return buf_.data() + static_cast<std::size_t>(r - first_) * t_.record_len();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 128 * 1024;
+    Table& t_;
+    std::uint32_t per_block_;
+    std::uint32_t first_ = 0, count_ = 0;
+    std::vector<char> buf_;
+};
+
 }  // namespace
 
 namespace {
@@ -227,18 +251,25 @@ public:
         }
     }
 
-    ntx::KeyList collect(const std::vector<std::uint32_t>* scope,
-                         const std::function<void(std::uint32_t, std::uint32_t)>& progress, int size, int dec) {
+    // The entries of an index built as `spec` says, over the records in scope (all of them without one). The table
+    // is read in blocks; the entries are sorted in bounded memory (ntx::KeySorter).
+    ntx::KeySorter collect(const std::vector<std::uint32_t>* scope,
+                           const std::function<void(std::uint32_t, std::uint32_t)>& progress, const ntx::IndexSpec& spec) {
         EvalGuard eg(*this);
         Table& t = wa_.table();
+        const int size = spec.key_size, dec = spec.key_decimals;
         std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
-        ntx::KeyList keys(size);
+        ntx::KeySorter keys(spec);
         keys.reserve(n);
         std::uint32_t step = std::max<std::uint32_t>(1, n / 40);
         SelectGuard g(Workspace::instance(), wa_.number());
+        RecordBlocks blocks(t);
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint32_t r = scope ? (*scope)[i] : i + 1;
-            wa_.load(r);
+            if (scope)
+                wa_.load(r);
+            else
+                wa_.load_from(r, blocks.record(r, n));
             if (cond_) {
                 Value c = cond_->eval();
                 if (c.is_logical() && !c.logical()) continue;
@@ -258,7 +289,7 @@ public:
 
     void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) override {
         (void)wa;
-        auto keys = collect(nullptr, progress, idx_->key_size(), idx_->key_decimals());
+        auto keys = collect(nullptr, progress, idx_->spec());
         if (waiting_) {
             // the caller keeps every writer away: the file itself is built again, the private copy goes
             rebuild_file(keys);
@@ -275,7 +306,7 @@ public:
     // ---- an index waiting for its rebuild (order_waiting.hpp) ----
 
     // Builds the station's own copy from the table, in a private file, and reads through it.
-    void open_private(const ntx::IndexSpec& spec, const ntx::KeyList& keys) {
+    void open_private(const ntx::IndexSpec& spec, ntx::KeySorter& keys) {
         static std::atomic<unsigned> counter{0};
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
@@ -316,7 +347,7 @@ public:
         private_path_.clear();
     }
 
-    void rebuild_file(const ntx::KeyList& keys) {
+    void rebuild_file(ntx::KeySorter& keys) {
         std::unique_ptr<ntx::Index> idx;
         wrap([&] {
             idx = ntx::Index::rebuild_in_place(path_, spec_, keys, ntx_options(wa_, type_, &id_));
@@ -348,7 +379,8 @@ public:
             Table& t;
             ~Admit() { t.admit_writers(); }
         } admit{t};
-        rebuild_file(collect(nullptr, {}, spec_.key_size, spec_.key_decimals));
+        auto keys = collect(nullptr, {}, spec_);
+        rebuild_file(keys);
         return true;
     }
 
@@ -449,7 +481,7 @@ void probe_key(OrderImpl& o, int* size, int* dec) {
 
 void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std::uint32_t>* scope,
                 const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
-    auto keys = o.collect(scope, progress, spec.key_size, spec.key_decimals);
+    auto keys = o.collect(scope, progress, spec);
     try {
         // Replacing a file: nobody else may hold it.
         {
@@ -530,7 +562,8 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
         if (!t.exclude_writers()) {
             // Others hold locks on the table: the station reads through its own copy, and the file is rebuilt as
             // soon as the locks allow.
-            o->open_private(raw, o->collect(nullptr, {}, size, dec));
+            auto keys = o->collect(nullptr, {}, raw);
+            o->open_private(raw, keys);
             warn(path, "Naprawa zbioru indeksowego czeka na inne stanowiska;do tego czasu zbiór tylko do odczytu"_cp,
                  "Index update was interrupted; it must be rebuilt while nobody writes the table (others hold "
                  "locks on it now): read through a private copy until then");
@@ -540,7 +573,7 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
             Table& t;
             ~Admit() { t.admit_writers(); }
         } admit{t};
-        auto keys = o->collect(nullptr, {}, size, dec);
+        auto keys = o->collect(nullptr, {}, raw);
         try {
             o->idx_ = ntx::Index::rebuild_in_place(path, raw, keys, ntx_options(wa, o->type_, &o->id_));
         } catch (const ntx::NtxError& e) {

@@ -253,6 +253,14 @@ void Table::read_record(std::uint32_t recno, char* buf) {
     dbf_.read_exact(off, buf, header_.record_len);
 }
 
+void Table::read_records(std::uint32_t first, std::uint32_t count, char* buf) {
+    if (count == 0) return;
+    if (first == 0 || first > header_.records || count > header_.records - first + 1)
+        throw_corrupt(path(), "record " + std::to_string(first == 0 ? 0 : header_.records + 1) + " does not exist");
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(first - 1) * header_.record_len;
+    dbf_.read_exact(off, buf, static_cast<std::size_t>(count) * header_.record_len);
+}
+
 void Table::prefetch_record(std::uint32_t recno) const {
     if (!map_ || recno == 0 || recno > header_.records) return;
     std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(recno - 1) * header_.record_len;

@@ -157,6 +157,13 @@ void WorkArea::load(std::uint32_t recno) {
     appended_ = false;
 }
 
+void WorkArea::load_from(std::uint32_t recno, const char* bytes) {
+    rec_.assign(bytes, table_->record_len());
+    recno_ = recno;
+    eof_ = false;
+    appended_ = false;
+}
+
 bool WorkArea::visible() {
     if (eof_) return true;
     if (ws_.hide_deleted() && rec_[0] == '*') return false;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cerrno>
 #include <unordered_set>
 
@@ -26,6 +27,12 @@ std::array<unsigned char, 256> collation_table() {
     return t;
 }
 const std::array<unsigned char, 256> kCollation = collation_table();
+std::array<unsigned char, 256> identity_table() {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+    return t;
+}
+const std::array<unsigned char, 256> kBytes = identity_table();
 
 // Raised in every child at fork: an index opened before a fork is refused in the child without a system call
 // on every operation.
@@ -73,6 +80,10 @@ struct Guard {
 };
 
 }  // namespace
+
+const unsigned char* rank_table(KeyType type) {
+    return type == KeyType::Character ? kCollation.data() : kBytes.data();
+}
 
 // ---- Impl basics ------------------------------------------------------------------------------------------------
 
@@ -1085,8 +1096,7 @@ std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const 
     im->path = path;
     im->name = path.string();
     im->opt = options;
-    for (int b = 0; b < 256; ++b) im->identity[b] = static_cast<unsigned char>(b);
-    im->rank = options.type == KeyType::Character ? kCollation.data() : im->identity.data();
+    im->rank = rank_table(options.type);
     im->owner = current_fork_generation();
     return im;
 }
@@ -1107,11 +1117,11 @@ std::unique_ptr<Index> Index::open(const std::filesystem::path& path, const Open
 
 namespace {
 
-void check_spec(const std::string& n, const IndexSpec& spec, const KeyList& keys, const OpenOptions& options) {
+void check_spec(const std::string& n, const IndexSpec& spec, const KeySorter& keys, const OpenOptions& options) {
     if (spec.key_size < 1 || spec.key_size > kMaxKeySize)
         throw NtxError(NtxError::Kind::Argument, n, "bad key size " + std::to_string(spec.key_size));
-    if (keys.key_size() != spec.key_size)
-        throw NtxError(NtxError::Kind::Argument, n, "key list does not match the key size");
+    if (!sorter_fits(keys, spec.type, spec.key_size, spec.descending, spec.unique))
+        throw NtxError(NtxError::Kind::Argument, n, "key list does not match the index");
     if (spec.key_expr.size() > kMaxExprSize || spec.for_expr.size() > kMaxForSize)
         throw NtxError(NtxError::Kind::Argument, n, "expression too long for an index");
     if (spec.key_decimals < 0 || (spec.key_decimals && spec.key_decimals >= spec.key_size))
@@ -1133,25 +1143,33 @@ void header_from_spec(Header& h, const IndexSpec& spec) {
     h.descending = spec.descending;
 }
 
-// Writes a built image over the open file: the header with the marker first, the pages in bounded pieces (a
-// file written in one large piece makes every later small write into it slow on some file systems), the
-// finished header last. The caller holds the update lock.
-void write_image(Index::Impl& im, Image& image, bool truncate_first) {
-    im.encode_header(image.data());
-    unsigned char marked[kPageSize];
-    std::memcpy(marked, image.data(), kPageSize);
-    std::memcpy(marked + kMarkerOffset, kMarker, 4);
+// Writes a fresh build over the open file: the header with the marker first, the pages as they fill (neighbouring
+// ones in pieces of 64 KB, see build.cpp), the file cut to its new length, the finished header last. The caller holds
+// the update lock and has set the header's fields but the root and the free list.
+void write_built(Index::Impl& im, KeySorter& keys, bool truncate_first, const Progress& progress) {
+    unsigned char h[kPageSize];
+    im.encode_header(h);
+    std::memcpy(h + kMarkerOffset, kMarker, 4);
     if (truncate_first && ::ftruncate(im.fd, 0) != 0) im.io_fail("cannot truncate", errno);
-    im.write_exact(marked, kPageSize, 0);
-    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = kPageSize; at < image.size; at += kPiece)
-        im.write_exact(image.data() + at, std::min(kPiece, image.size - at), at);
-    im.write_exact(image.data(), kPageSize, 0);
+    im.write_exact(h, kPageSize, 0);
+    const Built built = write_pages(im, keys, progress);
+    if (::ftruncate(im.fd, off_t(built.end)) != 0) im.io_fail("cannot truncate", errno);
+    im.hdr.root = built.root;
+    im.hdr.free_page = 0;
+    im.encode_header(h);
+    im.write_exact(h, kPageSize, 0);
     im.cache.clear();
     im.have_seen = false;
     im.refresh();
     ++im.generation;
+}
+
+// A plain list taken as a build takes entries: sorted whole in memory.
+KeySorter sorter_of(const KeyList& keys, KeyType type, bool descending, bool unique) {
+    KeySorter s(type, keys.key_size(), descending, unique, std::numeric_limits<std::size_t>::max());
+    s.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) s.add(keys.key(i), keys.recno(i));
+    return s;
 }
 
 struct Unlock {
@@ -1161,47 +1179,54 @@ struct Unlock {
 
 }  // namespace
 
-std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, KeySorter& keys,
                                      const OpenOptions& options, const Progress& progress) {
     auto im = make_impl(path, options);
     check_spec(im->name, spec, keys, options);
-    Header& h = im->hdr;
-    header_from_spec(h, spec);
+    header_from_spec(im->hdr, spec);
     im->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (im->fd < 0) im->io_fail("cannot create", errno);
-    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
-    auto image = build_image(h, keys, order, progress);
-    h.root = rd32(image.data() + 4);
-    h.free_page = 0;
     {
         im->take_lock(true);
         Unlock unlock{*im};
-        write_image(*im, image, true);
+        write_built(*im, keys, true, progress);
     }
     return std::unique_ptr<Index>(new Index(std::move(im)));
 }
 
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                                     const OpenOptions& options, const Progress& progress) {
+    if (keys.key_size() != spec.key_size)
+        throw NtxError(NtxError::Kind::Argument, path.string(), "key list does not match the key size");
+    KeySorter s = sorter_of(keys, spec.type, spec.descending, spec.unique);
+    return create(path, spec, s, options, progress);
+}
+
 std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
-                                               const KeyList& keys, const OpenOptions& options) {
+                                               KeySorter& keys, const OpenOptions& options) {
     auto im = make_impl(path, options);
     check_spec(im->name, spec, keys, options);
     Header& h = im->hdr;
     header_from_spec(h, spec);
     im->fd = open_noatime(path, O_RDWR | O_CLOEXEC);
     if (im->fd < 0) im->io_fail("cannot open", errno);
-    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
-    auto image = build_image(h, keys, order, {});
-    h.root = rd32(image.data() + 4);
-    h.free_page = 0;
     {
         im->take_lock(true);
         Unlock unlock{*im};
         // the counter goes on from the file's, so that every reader notices the change
         unsigned char old[4];
         if (::pread(im->fd, old, 4, 0) == 4) h.counter = std::uint16_t(rd16(old + 2) + 1);
-        write_image(*im, image, false);
+        write_built(*im, keys, false, {});
     }
     return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
+                                               const KeyList& keys, const OpenOptions& options) {
+    if (keys.key_size() != spec.key_size)
+        throw NtxError(NtxError::Kind::Argument, path.string(), "key list does not match the key size");
+    KeySorter s = sorter_of(keys, spec.type, spec.descending, spec.unique);
+    return rebuild_in_place(path, spec, s, options);
 }
 
 void Index::begin_changes() {
@@ -1269,13 +1294,11 @@ bool Index::replace(const std::optional<std::string_view>& before, const std::op
     }
 }
 
-void Index::rebuild(const KeyList& keys, const Progress& progress) {
+void Index::rebuild(KeySorter& keys) {
     Impl& im = *impl_;
     if (im.opt.read_only) im.fail(NtxError::Kind::Argument, "index is open read-only");
-    if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
-    // Sort and lay out the pages before taking the lock: the progress callback may do anything.
-    auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
-    auto image = build_image(im.hdr, keys, order, progress);
+    if (!sorter_fits(keys, im.opt.type, im.hdr.key_size, im.hdr.descending, im.hdr.unique))
+        im.fail(NtxError::Kind::Argument, "key list does not match the index");
     im.take_lock(true);
     struct Unlock {
         Index::Impl& im;
@@ -1289,10 +1312,28 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     im.pending.clear();
     im.broken = false;
     im.marker_on_disk = false;
-    im.hdr.root = rd32(image.data() + 4);
-    im.hdr.free_page = 0;
     im.hdr.counter = std::uint16_t(im.hdr.counter + 1);
-    write_image(im, image, false);
+    write_built(im, keys, false, {});
+}
+
+void Index::rebuild(const KeyList& keys) {
+    Impl& im = *impl_;
+    if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
+    KeySorter s = sorter_of(keys, im.opt.type, im.hdr.descending, im.hdr.unique);
+    rebuild(s);
+}
+
+IndexSpec Index::spec() const {
+    const Header& h = impl_->hdr;
+    IndexSpec s;
+    s.key_expr = h.key_expr;
+    s.for_expr = h.for_expr;
+    s.type = impl_->opt.type;
+    s.key_size = h.key_size;
+    s.key_decimals = h.key_decimals;
+    s.unique = h.unique;
+    s.descending = h.descending;
+    return s;
 }
 
 std::uint64_t Index::count() {

@@ -63,8 +63,7 @@ struct Index::Impl {
     int fd = -1;
     OpenOptions opt;
     Header hdr;
-    const unsigned char* rank = nullptr;  // weight of each byte in key order
-    std::array<unsigned char, 256> identity{};
+    const unsigned char* rank = nullptr;  // weight of each byte in key order (rank_table)
 
     // cache and change detection
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache;
@@ -191,20 +190,17 @@ struct Index::Impl {
     void even_out(const unsigned char* s, std::size_t len, int height);
 };
 
-// The file image of a fresh index: header page (left for the caller to encode) and every page after it.
-struct Image {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t size = 0;
-    unsigned char* data() { return bytes.get(); }
-};
+// Weight of each byte in key order: the collation for character keys, the byte itself for the others.
+const unsigned char* rank_table(KeyType type);
 
-// One entry of a bulk build in its place: which key of the list, and its record.
-struct Sorted {
-    std::uint32_t idx, recno;
+// A fresh build's pages, written into the file from offset kPageSize on, taking the sorted entries out of `keys`:
+// the root's offset and the length of the file.
+struct Built {
+    std::uint32_t root;
+    std::uint64_t end;
 };
-// Builds the file image of a fresh index from sorted entries.
-Image build_image(const Header& hdr, const KeyList& keys, const std::vector<Sorted>& order, const Progress& progress);
-// The order of a bulk build: sorted by key then record number; UNIQUE keeps the first of each key.
-std::vector<Sorted> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);
+Built write_pages(Index::Impl& im, KeySorter& keys, const Progress& progress);
+// Whether `keys` sorts as an index of this type, key size and flags does.
+bool sorter_fits(const KeySorter& keys, KeyType type, int key_size, bool descending, bool unique);
 
 }  // namespace rt::ntx

@@ -63,6 +63,7 @@ struct KeySorter::Impl {
     bool reading = false;
     bool have_last = false;
     std::vector<unsigned char> last;  // UNIQUE: the key put out last
+    std::uint64_t taken = 0;          // entries taken out, those UNIQUE passes over included
     std::uint64_t last_a = 0, last_b = 0;
 
     Impl(KeyType t, int key_size, bool desc, bool uniq, std::size_t memory)
@@ -309,6 +310,7 @@ struct KeySorter::Impl {
             const unsigned char* k = s.key;
             const std::uint32_t r = s.recno;
             const std::uint64_t a = s.a, b = s.b;
+            ++taken;
             bool dup = false;
             if (unique) {
                 dup = have_last && a == last_a && b == last_b && (ks <= 16 || rest_cmp(k, last.data()) == 0);
@@ -560,11 +562,11 @@ Built write_pages(Index::Impl& im, KeySorter& keys, const Progress& progress) {
     std::uint64_t i = 0;
     const unsigned char* key = nullptr;
     std::uint32_t recno = 0;
+    std::uint64_t reported = 0;
     while (s.next(key, recno)) {
-        if (i == 0) b.start();
+        if (i++ == 0) b.start();
         b.add(recno, key);
-        ++i;
-        if (progress && i % step == 0 && i < total) progress(i, total);
+        if (progress && s.taken - reported >= step && s.taken < total) progress(reported = s.taken, total);
     }
     const std::uint32_t root = b.finish();
     out.flush();

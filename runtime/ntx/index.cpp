@@ -1,5 +1,6 @@
 // The NTX engine: open, page cache, locking, updates, verification.
 #include "runtime/ntx/index_impl.hpp"
+#include "runtime/fs/mapped.hpp"
 #include "runtime/text/codepage.hpp"
 
 #include <pthread.h>
@@ -10,6 +11,8 @@
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,6 +91,7 @@ const unsigned char* rank_table(KeyType type) {
 // ---- Impl basics ------------------------------------------------------------------------------------------------
 
 Index::Impl::~Impl() {
+    unmap();
     if (fd >= 0) ::close(fd);
 }
 
@@ -241,16 +245,73 @@ void Index::Impl::encode_header(unsigned char* h) const {
     put_header_for_text(h, hdr.for_expr);
 }
 
+namespace {
+
+// File systems whose mapped pages are the pages every read and write of the machine goes through.
+bool local_file_system(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53ul:      // ext2/3/4
+        case 0x58465342ul:  // xfs
+        case 0x9123683Eul:  // btrfs
+        case 0x01021994ul:  // tmpfs
+        case 0x794C7630ul:  // overlayfs
+        case 0xF2F52010ul:  // f2fs
+        case 0x2FC12FC1ul:  // zfs
+        case 0x3153464Aul:  // jfs
+        case 0x52654973ul:  // reiserfs
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void Index::Impl::unmap() {
+    if (map) ::munmap(const_cast<unsigned char*>(map), map_len);
+    map = nullptr;
+    map_len = 0;
+}
+
+bool Index::Impl::copy_from_map(void* to, std::size_t n, std::uint64_t at) {
+    if (!map_tried) {
+        map_tried = true;
+        map_local = opt.shared && local_file_system(fd);
+        if (map_local) rt::fs::catch_mapping_faults();
+    }
+    if (!map_local) return false;
+    if (at + n > map_len) {
+        // mapped again with room to grow, so that new pages do not map it every time
+        std::uint64_t len = std::max<std::uint64_t>(at + n, file_end);
+        len += len / 4 + (std::uint64_t(1) << 20);
+        unmap();
+        void* p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) {
+            map_local = false;
+            return false;
+        }
+        map = static_cast<const unsigned char*>(p);
+        map_len = std::size_t(len);
+    }
+    if (rt::fs::copy_mapped(to, map + at, n)) return true;
+    unmap();  // cut behind our back: the read reports it
+    return false;
+}
+
 void Index::Impl::refresh() {
     if (have_seen && !opt.shared) return;  // nobody else writes
-    // One read per operation: the header, whose counter every writer raises.
+    // One look per operation at the header, whose counter every writer raises: in the mapping when there is one
+    // (no system call), else read.
     unsigned char h[kPageSize];
-    ssize_t got;
-    do {
-        got = ::pread(fd, h, kPageSize, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) io_fail("read error", errno);
-    if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
+    if (!copy_from_map(h, kPageSize, 0)) {
+        ssize_t got;
+        do {
+            got = ::pread(fd, h, kPageSize, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) io_fail("read error", errno);
+        if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
+    }
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
         fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
     const bool same_head = have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0;
@@ -362,7 +423,7 @@ Page& Index::Impl::page(std::uint32_t off) {
         corrupt("page offset " + std::to_string(off) + " out of range");
     std::unique_ptr<Page> p(new Page);  // no need to clear what the read fills
     p->offset = off;
-    read_exact(p->b, kPageSize, off);
+    if (!copy_from_map(p->b, kPageSize, off)) read_exact(p->b, kPageSize, off);
     check_page(*p);
     Page& ref = *p;
     cache.emplace(off, std::move(p));

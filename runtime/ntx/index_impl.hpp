@@ -78,6 +78,12 @@ struct Index::Impl {
     bool stamp_known = false;           // the seen_mtime/seen_size stand for seen_head (not so after our own write)
     std::int64_t stamp_checked_ns = 0;  // when cache and file were last known to agree (monotonic, coarse)
     std::uint64_t owner = 0;            // fork generation of the opening process; a forked child shares its locks
+    // Shared, on a local file system: the file mapped, so that the header and the pages are looked at without a
+    // system call (another process's write shows through the page cache at once). Not on a network file system,
+    // whose client refreshes what it caches only when a read asks for it after a lock.
+    const unsigned char* map = nullptr;
+    std::size_t map_len = 0;
+    bool map_tried = false, map_local = false;
 
     // locking
     int lock_depth = 0;
@@ -114,6 +120,9 @@ struct Index::Impl {
     void parse_header(const unsigned char* h);
     void encode_header(unsigned char* h) const;
     void refresh();  // re-reads the header; drops the cache when the file changed
+    // n bytes at `at` from the mapping (made, or made again longer, to cover them); false: read them instead
+    bool copy_from_map(void* to, std::size_t n, std::uint64_t at);
+    void unmap();
     void remember_stamp(const struct stat& st);
     bool same_stamp(const struct stat& st) const;
     void take_lock(bool exclusive);

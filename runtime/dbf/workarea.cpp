@@ -176,9 +176,10 @@ bool WorkArea::visible() {
 
 std::uint32_t WorkArea::natural_skip_visible(std::uint32_t from, int dir) {
     // Moves from `from` (inclusive) in `dir` to the first visible record; 0 when none. The deleted flag comes with
-    // the record: one read each.
+    // the record: one read each. Going forward past the count known, the count is read again (others append).
     std::uint32_t n = table_->record_count();
-    for (std::uint32_t r = from; r >= 1 && r <= n; r = dir > 0 ? r + 1 : r - 1) {
+    for (std::uint32_t r = from; r >= 1; r = dir > 0 ? r + 1 : r - 1) {
+        if (r > n && (dir < 0 || r > (n = table_->refresh_count()))) break;
         load(r);
         if (visible()) return r;
     }
@@ -294,7 +295,6 @@ void WorkArea::skip(long n) {
             r = order_skip_visible(c, dir);
             cursor_ok_ = r != 0;
         } else {
-            if (dir > 0) table_->refresh_count();
             r = recno_ == 0 ? 0 : natural_skip_visible(dir > 0 ? recno_ + 1 : recno_ - 1, dir);
         }
         if (r == 0) {

@@ -161,8 +161,11 @@ struct KeySorter::Impl {
         if (fd >= 0) return true;
         if (no_file) return false;
         std::error_code ec;
-        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-        if (ec) dir = "/tmp";
+        const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            no_file = true;
+            return false;
+        }
         fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             std::string name = (dir / "ntxsortXXXXXX").string();
@@ -178,20 +181,20 @@ struct KeySorter::Impl {
                        dos_error_code(err));
     }
 
-    void write_run_bytes(const unsigned char* p, std::size_t n) {
+    bool write_run_bytes(const unsigned char* p, std::size_t n, std::uint64_t& at) {
         while (n > 0) {
-            ssize_t r = ::pwrite(fd, p, n, off_t(file_end));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                io_fail("cannot write a temporary file", errno);
-            }
+            ssize_t r = ::pwrite(fd, p, n, off_t(at));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
             p += r;
             n -= std::size_t(r);
-            file_end += std::uint64_t(r);
+            at += std::uint64_t(r);
         }
+        return true;
     }
 
-    // The full buffer, sorted, goes to the temporary file as a run; without a file the buffer grows instead.
+    // The full buffer, sorted, goes to the temporary file as a run. Without a file, or when it cannot take the run
+    // (a full disk), the buffer grows instead: the build needs more memory, but it is made.
     void set_aside() {
         if (!open_file()) {
             cap = std::numeric_limits<std::size_t>::max();
@@ -201,19 +204,26 @@ struct KeySorter::Impl {
         const std::size_t entry = std::size_t(ks) + 4;
         std::vector<unsigned char> out;
         out.reserve(kPiece / entry * entry);
-        Run run{file_end, items.size()};
+        std::uint64_t at = file_end;
+        bool written = true;
         for (const Item& it : items) {
             if (out.size() + entry > out.capacity()) {
-                write_run_bytes(out.data(), out.size());
+                if (!(written = write_run_bytes(out.data(), out.size(), at))) break;
                 out.clear();
             }
-            const std::size_t at = out.size();
-            out.resize(at + entry);
-            std::memcpy(out.data() + at, key_at(it.idx), ks);
-            wr32(out.data() + at + ks, it.recno);
+            const std::size_t o = out.size();
+            out.resize(o + entry);
+            std::memcpy(out.data() + o, key_at(it.idx), ks);
+            wr32(out.data() + o + ks, it.recno);
         }
-        write_run_bytes(out.data(), out.size());
-        runs.push_back(run);
+        if (written) written = write_run_bytes(out.data(), out.size(), at);
+        if (!written) {
+            no_file = true;
+            cap = std::numeric_limits<std::size_t>::max();
+            return;
+        }
+        runs.push_back({file_end, items.size()});
+        file_end = at;
         keys.clear();
         items.clear();
     }

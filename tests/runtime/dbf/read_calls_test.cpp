@@ -15,23 +15,27 @@ namespace {
 
 constexpr std::uint32_t kRecords = 3000;
 
+// kRecords records, every tenth deleted.
+std::string make_table(const testsupport::TempDir& dir) {
+    const std::string table = (dir / "LICZ.DBF").string();
+    Table::create(table, {{"NAZWA", 'C', 20, 0}, {"KWOTA", 'N', 8, 0}});
+    auto t = Table::open(table, {OpenMode::Exclusive, false});
+    std::string rec = t->blank_record();
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        rec.replace(1, 20, dbftest::dbf_pad("N" + std::to_string(i * 7919 % kRecords), 20));
+        std::string amount = std::to_string(i % 100);
+        rec.replace(21, 8, std::string(8 - amount.size(), ' ') + amount);
+        if (i % 10 == 0) rec[0] = '*';
+        t->append_record(rec.data());
+        rec[0] = ' ';
+    }
+    return table;
+}
+
 TEST(ReadCalls, AnExclusivePassMakesNoFileSystemCallPerRecord) {
     install_workareas();
     testsupport::TempDir dir;
-    const std::string table = (dir / "LICZ.DBF").string();
-    Table::create(table, {{"NAZWA", 'C', 20, 0}, {"KWOTA", 'N', 8, 0}});
-    {
-        auto t = Table::open(table, {OpenMode::Exclusive, false});
-        std::string rec = t->blank_record();
-        for (std::uint32_t i = 0; i < kRecords; ++i) {
-            rec.replace(1, 20, dbftest::dbf_pad("N" + std::to_string(i * 7919 % kRecords), 20));
-            std::string amount = std::to_string(i % 100);
-            rec.replace(21, 8, std::string(8 - amount.size(), ' ') + amount);
-            if (i % 10 == 0) rec[0] = '*';
-            t->append_record(rec.data());
-            rec[0] = ' ';
-        }
-    }
+    const std::string table = make_table(dir);
     auto& ws = Workspace::instance();
     struct Pass {
         const char* name;
@@ -80,6 +84,40 @@ TEST(ReadCalls, AnExclusivePassMakesNoFileSystemCallPerRecord) {
         EXPECT_LT(calls, 40u) << "over " << records << " records";
         ws.close_all();
     }
+    ws.set_hide_deleted(false);
+}
+
+// Opened shared, a table is read record by record; a pass reads each record it goes through once, its deleted flag
+// with it, and an index build reads the table in blocks.
+TEST(ReadCalls, ASharedPassReadsEachRecordOnce) {
+    install_workareas();
+    testsupport::TempDir dir;
+    const std::string table = make_table(dir);
+    const std::string ntx = (dir / "LICZNAZ.NTX").string();
+    auto& ws = Workspace::instance();
+    ws.set_hide_deleted(true);
+    ws.use(1, table, "", {OpenMode::Shared, false});
+    ws.select(1);
+    auto& wa = ws.area(1);
+    std::uint64_t before = OsFile::calls();
+    IndexSpec spec;
+    spec.key = "FIELD->NAZWA";
+    wa.order_create(ntx, spec);
+    EXPECT_LT(OsFile::calls() - before, 40u) << "index build";
+
+    for (int order : {1, 0}) {
+        SCOPED_TRACE(order ? "in the order" : "in record order");
+        wa.set_order(order);
+        std::uint32_t shown = 0;
+        before = OsFile::calls();
+        for (wa.go_top(); !wa.eof(); wa.skip(1)) ++shown;
+        const std::uint64_t calls = OsFile::calls() - before;
+        EXPECT_EQ(shown, kRecords - kRecords / 10);
+        // every record once, the deleted ones (hidden) included, and a few reads of the count
+        EXPECT_GE(calls, std::uint64_t(kRecords));
+        EXPECT_LT(calls, std::uint64_t(kRecords) + 10);
+    }
+    ws.close_all();
     ws.set_hide_deleted(false);
 }
 

@@ -1,7 +1,7 @@
 // The table engine on one 1,100,000-record table (C 8, C 25, D, N 10.2; about 63 MB): an index build in a fresh
 // process as the reindex tool and the installer run it (a C 25 key and a date key; its CPU time, peak resident
-// memory and page faults), a skip through the whole order of a table opened shared, and 2 and 4 processes appending
-// to a copy of the table with its C 25 index (wall time, and the CPU time of all of them).
+// memory and page faults), a skip through the whole order of a table opened shared, and 2 and 4 programs appending
+// 25,000 records each to a copy of the table with its C 25 index (wall time, and the CPU time of all of them).
 //
 // HR_BENCH_TABLE_DIR=DIR keeps the table and its index there for the next run (made when missing, about half a
 // minute), so that two builds measured one after the other read the same files.
@@ -172,11 +172,36 @@ void BM_SharedSkipThroughOrder(benchmark::State& st) {
 
 // ---- concurrent writers -------------------------------------------------------------------------------------------
 
-// `procs` processes append kAppendsPerWriter records each to a copy of the table with its C 25 index, each append
-// locked, filled and unlocked as the system adds a record.
+// A writer: appends kAppendsPerWriter records to the table with its index, each locked, filled and unlocked as the
+// system adds a record.
+int writer_child(const char* table, const char* index, int seed) {
+    try {
+        install_workareas();
+        auto& ws = Workspace::instance();
+        ws.use(1, table, "", {OpenMode::Shared, false});
+        ws.select(1);
+        auto& wa = ws.area(1);
+        wa.order_add(index);
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        for (int i = 0; i < kAppendsPerWriter; ++i) {
+            while (!wa.append_blank()) {}
+            wa.put_text(0, std::to_string(seed * 1000000 + i));
+            wa.put_text(1, "Nowak" + std::to_string(rng() % 100000));
+            wa.put_number(3, static_cast<double>(rng() % 100000) / 100.0);
+            wa.unlock_all();
+        }
+        ws.close_all();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// `procs` programs of their own append to a copy of the table with its C 25 index at the same time.
 void writers(benchmark::State& st, int procs) {
     const fs::path t = data().dir / "PISZ.DBF", ix = data().dir / "PISZNAZ.NTX";
-    double children_cpu = 0;
+    double cpu = 0;
     for (auto _ : st) {
         st.PauseTiming();
         Workspace::instance().close_all();
@@ -185,52 +210,30 @@ void writers(benchmark::State& st, int procs) {
         std::error_code ec;
         fs::remove(fs::path(t.string() + ".UPD"), ec);
         std::fflush(nullptr);
-        rusage before{};
-        getrusage(RUSAGE_CHILDREN, &before);
         st.ResumeTiming();
         std::vector<pid_t> kids;
         for (int p = 0; p < procs; ++p) {
             pid_t pid = fork();
             if (pid == 0) {
-                int rc = 0;
-                try {
-                    auto& ws = Workspace::instance();
-                    ws.use(1, t.string(), "", {OpenMode::Shared, false});
-                    ws.select(1);
-                    auto& wa = ws.area(1);
-                    wa.order_add(ix.string());
-                    std::mt19937 rng(static_cast<unsigned>(10 + p));
-                    for (int i = 0; i < kAppendsPerWriter; ++i) {
-                        while (!wa.append_blank()) {}
-                        wa.put_text(0, std::to_string(p * 1000000 + i));
-                        wa.put_text(1, "Nowak" + std::to_string(rng() % 100000));
-                        wa.put_number(3, static_cast<double>(rng() % 100000) / 100.0);
-                        wa.unlock_all();
-                    }
-                    ws.close_all();
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "%s\n", e.what());
-                    rc = 1;
-                }
-                _exit(rc);
+                const std::string seed = std::to_string(10 + p);
+                execl("/proc/self/exe", "bench_table_engine", "--writer", t.c_str(), ix.c_str(), seed.c_str(),
+                      static_cast<char*>(nullptr));
+                _exit(127);
             }
             kids.push_back(pid);
         }
         bool ok = true;
+        cpu = 0;
         for (pid_t k : kids) {
             int s = 0;
-            waitpid(k, &s, 0);
+            rusage ru{};
+            wait4(k, &s, 0, &ru);
             ok = ok && WIFEXITED(s) && WEXITSTATUS(s) == 0;
+            cpu += seconds(ru.ru_utime) + seconds(ru.ru_stime);
         }
-        st.PauseTiming();
-        rusage after{};
-        getrusage(RUSAGE_CHILDREN, &after);
-        children_cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                       seconds(before.ru_stime);
-        st.ResumeTiming();
         if (!ok) st.SkipWithError("a writer failed");
     }
-    st.counters["writers_cpu_ms"] = children_cpu * 1000;
+    st.counters["writers_cpu_ms"] = cpu * 1000;
     std::error_code ec;
     fs::remove(t, ec);
     fs::remove(ix, ec);
@@ -248,6 +251,7 @@ BENCHMARK(BM_Writers4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTim
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--build-index") == 0) return build_child(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--writer") == 0) return writer_child(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -294,20 +294,21 @@ std::vector<int> UpdateLog::filled_slots() {
     // Every slot's state in one read of the file (its length comes with it): a few KB for each writer there ever was.
     std::vector<int> out;
     constexpr std::size_t kChunk = 64 * 1024;
-    std::string b;
+    const int per = static_cast<int>(std::max<std::size_t>(1, kChunk / slot_size_));
+    scan_.resize(static_cast<std::size_t>(per) * slot_size_);
     for (int first = 0; first < kMaxSlots;) {
-        const int n = std::min<int>(kMaxSlots - first, static_cast<int>(std::max<std::size_t>(1, kChunk / slot_size_)));
-        b.resize(static_cast<std::size_t>(n) * slot_size_);
+        const int n = std::min(kMaxSlots - first, per);
+        const std::size_t want = static_cast<std::size_t>(n) * slot_size_;
         ssize_t r;
         do {
-            r = ::pread(file_.fd(), b.data(), b.size(), static_cast<off_t>(slot_offset(first)));
+            r = ::pread(file_.fd(), scan_.data(), want, static_cast<off_t>(slot_offset(first)));
         } while (r < 0 && errno == EINTR);
         if (r < 0) throw_os(EG_READ, errno, path_, "read");
         // short only at the end of the file
         const std::size_t got = static_cast<std::size_t>(r);
         for (int i = 0; i < n && static_cast<std::size_t>(i) * slot_size_ < got; ++i)
-            if (b[static_cast<std::size_t>(i) * slot_size_] != 0) out.push_back(first + i);
-        if (got < b.size()) break;
+            if (scan_[static_cast<std::size_t>(i) * slot_size_] != 0) out.push_back(first + i);
+        if (got < want) break;
         first += n;
     }
     return out;
@@ -316,10 +317,11 @@ std::vector<int> UpdateLog::filled_slots() {
 std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
     std::vector<Dead> out;
     if (!file_.is_open()) return out;
-    std::string s(slot_size_, '\0');
+    std::string s;
     for (int i : filled_slots()) {
         if (i == slot_ || held_dead_.count(i)) continue;
         if (!file_.lock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1, true, false)) continue;
+        s.resize(slot_size_);
         std::size_t got = file_.read_at(slot_offset(i), s.data(), s.size());
         if (got < kFixed || s[0] == 0) {
             file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1);

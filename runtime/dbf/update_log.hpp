@@ -99,6 +99,7 @@ private:
     std::vector<std::uint32_t> pending_;  // appends not finished yet
     std::set<int> held_dead_;
     std::string buf_;
+    std::vector<char> scan_;  // the slots' states read at a look for dead writers
 };
 
 }  // namespace rt::dbf

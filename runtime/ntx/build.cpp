@@ -36,6 +36,7 @@ struct KeySorter::Impl {
 
     std::vector<unsigned char> keys;  // the buffer: keys in the order added
     std::vector<Item> items;
+    std::vector<Item> radix_tmp;  // kept from run to run
     std::uint64_t added = 0;
 
     // runs set aside: entries of ks + 4 bytes (key, record number) in sorted order
@@ -117,7 +118,8 @@ struct KeySorter::Impl {
         };
         if (ks <= 8) {
             // the whole key is `a`: a stable radix sort by it keeps the order added among equal keys
-            std::vector<Item> tmp(n);
+            std::vector<Item>& tmp = radix_tmp;
+            tmp.resize(n);
             std::size_t count[8][256] = {};
             for (const auto& it : items)
                 for (int p = 0; p < 8; ++p) ++count[p][(it.a >> (8 * p)) & 0xFF];

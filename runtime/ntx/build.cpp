@@ -34,7 +34,7 @@ struct KeySorter::Impl {
     const unsigned char* rank;
     std::size_t cap;  // entries a buffer holds before it is set aside (grows when no temporary file can be had)
 
-    std::vector<unsigned char> keys;  // the buffer: keys in the order added
+    std::vector<unsigned char> keys;  // the buffer: keys in the order added (as many as items; the rest is room)
     std::vector<Item> items;
     std::vector<Item> radix_tmp;  // kept from run to run
     std::uint64_t added = 0;
@@ -79,7 +79,11 @@ struct KeySorter::Impl {
 
     std::uint64_t weights(const unsigned char* k, int from) const {
         std::uint64_t v = 0;
-        for (int j = from; j < from + 8; ++j) v = (v << 8) | (j < ks ? rank[k[j]] : 0);
+        if (from + 8 <= ks) {
+            for (int j = 0; j < 8; ++j) v = (v << 8) | rank[k[from + j]];
+        } else {
+            for (int j = from; j < from + 8; ++j) v = (v << 8) | (j < ks ? rank[k[j]] : 0);
+        }
         return descending ? ~v : v;
     }
     // keys equal in their first 16 bytes: the rest by collation
@@ -95,10 +99,17 @@ struct KeySorter::Impl {
     void add(std::string_view key, std::uint32_t recno) {
         if (reading) throw std::logic_error("index build: entry added after the build began");
         if (items.size() >= cap) set_aside();
-        const std::size_t at = keys.size();
-        keys.resize(at + ks, ' ');
-        std::memcpy(keys.data() + at, key.data(), std::min<std::size_t>(key.size(), ks));
-        const unsigned char* k = keys.data() + at;
+        const std::size_t at = items.size() * std::size_t(ks);
+        if (at + std::size_t(ks) > keys.size()) {
+            // grows by doubling, never past one buffer's worth
+            std::size_t want = 2 * keys.size();
+            if (cap < std::numeric_limits<std::size_t>::max() / std::size_t(ks)) want = std::min(want, cap * std::size_t(ks));
+            keys.resize(std::max(want, at + std::size_t(ks)));
+        }
+        unsigned char* k = keys.data() + at;
+        const std::size_t n = std::min<std::size_t>(key.size(), std::size_t(ks));
+        std::memcpy(k, key.data(), n);
+        if (n < std::size_t(ks)) std::memset(k + n, ' ', std::size_t(ks) - n);
         items.push_back({weights(k, 0), ks > 8 ? weights(k, 8) : 0, recno, std::uint32_t(items.size())});
         ++added;
     }
@@ -226,7 +237,6 @@ struct KeySorter::Impl {
         }
         runs.push_back({file_end, items.size()});
         file_end = at;
-        keys.clear();
         items.clear();
     }
 
@@ -365,7 +375,7 @@ KeySorter& KeySorter::operator=(KeySorter&&) noexcept = default;
 
 void KeySorter::reserve(std::size_t n) {
     n = std::min(n, impl_->cap);
-    impl_->keys.reserve(n * std::size_t(impl_->ks));
+    if (impl_->keys.size() < n * std::size_t(impl_->ks)) impl_->keys.resize(n * std::size_t(impl_->ks));
     impl_->items.reserve(n);
 }
 void KeySorter::add(std::string_view key, std::uint32_t recno) { impl_->add(key, recno); }

@@ -70,6 +70,20 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
     }
 }
 
+// The records a build over a scope takes, in the order the walk through the controlling order met them, with the
+// images the walk read of them from the second on (the first may hold changes not written yet) while they fit in a
+// few MB: the build then reads none of them again.
+struct Scope {
+    std::vector<std::uint32_t> records;
+    std::vector<char> images;
+    std::size_t imaged = 0;  // records from the second on whose image is kept
+    static constexpr std::size_t kKeep = 4 * 1024 * 1024;
+
+    const char* image(std::size_t i, std::size_t len) const {
+        return i >= 1 && i <= imaged ? images.data() + (i - 1) * len : nullptr;
+    }
+};
+
 // The records of a pass in record order, read a block at a time.
 class RecordBlocks {
 public:
@@ -253,23 +267,25 @@ public:
 
     // The entries of an index built as `spec` says, over the records in scope (all of them without one). The table
     // is read in blocks; the entries are sorted in bounded memory (ntx::KeySorter).
-    ntx::KeySorter collect(const std::vector<std::uint32_t>* scope,
-                           const std::function<void(std::uint32_t, std::uint32_t)>& progress, const ntx::IndexSpec& spec) {
+    ntx::KeySorter collect(const Scope* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                           const ntx::IndexSpec& spec) {
         EvalGuard eg(*this);
         Table& t = wa_.table();
         const int size = spec.key_size, dec = spec.key_decimals;
-        std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
+        std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->records.size()) : t.refresh_count();
         ntx::KeySorter keys(spec);
         keys.reserve(n);
         std::uint32_t step = std::max<std::uint32_t>(1, n / 40);
         SelectGuard g(Workspace::instance(), wa_.number());
         RecordBlocks blocks(t);
         for (std::uint32_t i = 0; i < n; ++i) {
-            std::uint32_t r = scope ? (*scope)[i] : i + 1;
-            if (scope)
-                wa_.load(r);
-            else
+            std::uint32_t r = scope ? scope->records[i] : i + 1;
+            if (!scope)
                 wa_.load_from(r, blocks.record(r, n));
+            else if (const char* image = scope->image(i, t.record_len()))
+                wa_.load_from(r, image);
+            else
+                wa_.load(r);
             if (cond_) {
                 Value c = cond_->eval();
                 if (c.is_logical() && !c.logical()) continue;
@@ -479,7 +495,7 @@ void probe_key(OrderImpl& o, int* size, int* dec) {
         throw DbError(EG_LIMIT, 1001, 0, o.path_, o.key_text_, "Key size " + std::to_string(*size) + " out of range");
 }
 
-void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std::uint32_t>* scope,
+void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const Scope* scope,
                 const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
     auto keys = o.collect(scope, progress, spec);
     try {
@@ -601,11 +617,13 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
     ExprRef whl;
     if (!spec.while_cond.empty()) whl = rt::compile(spec.while_cond);
     // Records in scope: all of them, or from the current record on through the controlling order.
-    std::vector<std::uint32_t> scope;
+    Scope scope;
     bool scoped = whl || spec.while_check || spec.next > 0 || spec.rest;
     if (scoped) {
         std::uint32_t taken = 0;
         SelectGuard g(Workspace::instance(), wa.number());
+        const std::size_t len = wa.table().record_len();
+        bool keep = true;
         while (!wa.eof()) {
             if (spec.next > 0 && taken >= spec.next) break;
             if (whl) {
@@ -613,15 +631,19 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
                 if (w.is_logical() && !w.logical()) break;
             }
             if (spec.while_check && !spec.while_check()) break;
-            scope.push_back(wa.recno());
+            scope.records.push_back(wa.recno());
             ++taken;
             wa.skip(1);
+            // the image the skip read, of the record the scope takes next (until one does not fit)
+            keep = keep && !wa.eof() && wa.record_buffer().size() == len && scope.images.size() + len <= Scope::kKeep;
+            if (keep) scope.images.insert(scope.images.end(), wa.record_buffer().begin(), wa.record_buffer().end());
         }
+        if (!scope.records.empty()) scope.imaged = std::min(scope.images.size() / len, scope.records.size() - 1);
     }
     // Probe the key on a record (the first, or the blank one of an empty table).
     std::uint32_t n = wa.table().refresh_count();
     if (n > 0)
-        wa.load(scoped && !scope.empty() ? scope.front() : 1);
+        wa.load(scoped && !scope.records.empty() ? scope.records.front() : 1);
     else
         wa.load(1);
     int size = 0, dec = 0;

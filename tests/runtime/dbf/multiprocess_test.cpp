@@ -165,8 +165,6 @@ TEST_F(MultiProcess, ConcurrentAppendsUpdatesAndDeletes) { run_workers(false); }
 // another's update under way for a crash and rebuild the indexes under the writers' feet.
 TEST_F(MultiProcess, ConcurrentWorkWithIndexesOpen) { run_workers(true); }
 
-// Indexes rebuilt in a shared open (after a crash, or on request) keep every other process's index changes
-// waiting until the new files are written: one made in between would be lost.
 // The append lock is held only for the few writes of an append: an append waits for it a moment (given the moment
 // it is free) and gives up after about half a second.
 TEST_F(MultiProcess, AnAppendWaitsForTheAppendLockAndThenGivesUp) {
@@ -194,6 +192,8 @@ TEST_F(MultiProcess, AnAppendWaitsForTheAppendLockAndThenGivesUp) {
     }
 }
 
+// Indexes rebuilt in a shared open (after a crash, or on request) keep every other process's index changes
+// waiting until the new files are written: one made in between would be lost.
 TEST_F(MultiProcess, ARebuildHoldsOtherWritersOff) {
     build_indexes();
     auto& wa = open_shared(true);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace rt::dbf;
@@ -119,6 +120,53 @@ TEST(ReadCalls, ASharedPassReadsEachRecordOnce) {
     }
     ws.close_all();
     ws.set_hide_deleted(false);
+}
+
+// A build over a scope (a search's own index: WHILE through the controlling order) reads each record of the scope
+// once, on the walk, and takes its key from what the walk read: every entry leads to a record holding its key.
+TEST(ReadCalls, AScopedBuildReadsEachRecordOfTheScopeOnce) {
+    install_workareas();
+    testsupport::TempDir dir;
+    const std::string table = make_table(dir);
+    auto& ws = Workspace::instance();
+    ws.use(1, table, "", {OpenMode::Shared, false});
+    ws.select(1);
+    auto& wa = ws.area(1);
+    IndexSpec by_name;
+    by_name.key = "FIELD->NAZWA";
+    wa.order_create((dir / "LICZNAZ.NTX").string(), by_name);
+    wa.set_order(1);
+    wa.go_top();
+    wa.skip(5);
+    constexpr std::uint32_t kScope = 1000;
+    std::vector<std::uint32_t> walked;
+    IndexSpec spec;
+    spec.key = "STR(FIELD->KWOTA,8)+FIELD->NAZWA";
+    spec.while_check = [&] {
+        if (walked.size() == kScope) return false;
+        walked.push_back(wa.recno());
+        return true;
+    };
+    std::uint64_t before = OsFile::calls();
+    wa.order_create((dir / "LICZKW.NTX").string(), spec);
+    const std::uint64_t calls = OsFile::calls() - before;
+    EXPECT_GE(calls, std::uint64_t(kScope));
+    EXPECT_LT(calls, std::uint64_t(kScope) + 40);
+
+    wa.set_order(2);
+    std::vector<std::uint32_t> found;
+    std::string last;
+    for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+        found.push_back(wa.recno());
+        const std::string& rec = wa.record_buffer();
+        const std::string key = rec.substr(21, 8) + rec.substr(1, 20);  // KWOTA, NAZWA
+        EXPECT_LE(last, key) << "record " << wa.recno();
+        last = key;
+    }
+    std::sort(walked.begin(), walked.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, walked);
+    ws.close_all();
 }
 
 }  // namespace

@@ -72,17 +72,47 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
 
 // The records a build over a scope takes, in the order the walk through the controlling order met them, with the
 // images the walk read of them from the second on (the first may hold changes not written yet) while they fit in a
-// few MB: the build then reads none of them again.
-struct Scope {
-    std::vector<std::uint32_t> records;
-    std::vector<char> images;
-    std::size_t imaged = 0;  // records from the second on whose image is kept
+// few MB: the build then reads none of them again. The images' buffer stays from one build to the next: fresh
+// memory for every search would cost more in page faults than the reads it saves.
+class Scope {
+public:
     static constexpr std::size_t kKeep = 4 * 1024 * 1024;
+    std::vector<std::uint32_t> records;
+    std::size_t imaged = 0;  // records from the second on whose image is kept
 
-    const char* image(std::size_t i, std::size_t len) const {
-        return i >= 1 && i <= imaged ? images.data() + (i - 1) * len : nullptr;
+    Scope() {
+        if (t_images_busy) return;  // a build inside a build's key: reads its records
+        t_images_busy = owner_ = true;
+        kept().clear();
     }
+    ~Scope() {
+        if (owner_) t_images_busy = false;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    // Keeps the image of the record the walk takes next; false once one does not fit.
+    bool keep(const std::string& image) {
+        if (!owner_ || kept().size() + image.size() > kKeep) return false;
+        kept().insert(kept().end(), image.begin(), image.end());
+        return true;
+    }
+    void done(std::size_t len) {
+        if (owner_ && !records.empty()) imaged = std::min(kept().size() / len, records.size() - 1);
+    }
+    const char* image(std::size_t i, std::size_t len) const {
+        return i >= 1 && i <= imaged ? kept().data() + (i - 1) * len : nullptr;
+    }
+
+private:
+    static std::vector<char>& kept() {
+        thread_local std::vector<char> images;
+        return images;
+    }
+    static thread_local bool t_images_busy;
+    bool owner_ = false;
 };
+thread_local bool Scope::t_images_busy = false;
 
 // The records of a pass in record order, read a block at a time.
 class RecordBlocks {
@@ -635,10 +665,9 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
             ++taken;
             wa.skip(1);
             // the image the skip read, of the record the scope takes next (until one does not fit)
-            keep = keep && !wa.eof() && wa.record_buffer().size() == len && scope.images.size() + len <= Scope::kKeep;
-            if (keep) scope.images.insert(scope.images.end(), wa.record_buffer().begin(), wa.record_buffer().end());
+            keep = keep && !wa.eof() && wa.record_buffer().size() == len && scope.keep(wa.record_buffer());
         }
-        if (!scope.records.empty()) scope.imaged = std::min(scope.images.size() / len, scope.records.size() - 1);
+        scope.done(len);
     }
     // Probe the key on a record (the first, or the blank one of an empty table).
     std::uint32_t n = wa.table().refresh_count();

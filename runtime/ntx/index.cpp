@@ -52,6 +52,8 @@ std::uint64_t current_fork_generation() {
 // A header seen unchanged within this time of the last full check is taken as unchanged: the 16-bit counter
 // cannot go round in it (65536 updates, each a locked write of a header and a page, take far longer).
 constexpr std::int64_t kStampTrustNs = 20'000'000;
+// Reads of the header and pages of a shared index before it is mapped (copy_from_map).
+constexpr unsigned kReadsBeforeMapping = 64;
 
 std::int64_t coarse_now_ns() {
     struct timespec ts {};
@@ -275,6 +277,12 @@ void Index::Impl::unmap() {
 }
 
 bool Index::Impl::copy_from_map(void* to, std::size_t n, std::uint64_t at) {
+    // A file looked at a few times only (opened for a look-up or two) is read: its mapping would cost more to make
+    // and to take down again (every processor the process ran on drops its address entries) than the reads saved.
+    if (!map && reads_unmapped < kReadsBeforeMapping) {
+        ++reads_unmapped;
+        return false;
+    }
     if (!map_tried) {
         map_tried = true;
         map_local = opt.shared && local_file_system(fd);
@@ -340,6 +348,21 @@ void Index::Impl::refresh() {
     cache.clear();
     ++generation;
     have_seen = true;
+}
+
+bool Index::Impl::unchanged_unlocked() {
+    // The cache holds what the file held when the header was last known good; a writer changes the header at the
+    // latest when its update is complete (before its pages when it writes one page), so while the header stays the
+    // same, what the cache says is a state no later change has replaced yet. Within the trust window the counter
+    // cannot have gone round.
+    if (!opt.shared || !map || lock_depth > 0 || writing || !have_seen || current_fork_generation() != owner)
+        return false;
+    if (coarse_now_ns() - stamp_checked_ns >= kStampTrustNs) return false;
+    unsigned char head[std::tuple_size_v<decltype(seen_head)>], marker[4];
+    if (map_len < kPageSize || !rt::fs::copy_mapped(head, map, sizeof head) ||
+        !rt::fs::copy_mapped(marker, map + kMarkerOffset, sizeof marker))
+        return false;
+    return std::memcmp(head, seen_head.data(), sizeof head) == 0 && std::memcmp(marker, kMarker, 4) != 0;
 }
 
 void Index::Impl::remember_stamp(const struct stat& st) {

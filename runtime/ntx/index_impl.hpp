@@ -84,6 +84,7 @@ struct Index::Impl {
     const unsigned char* map = nullptr;
     std::size_t map_len = 0;
     bool map_tried = false, map_local = false;
+    unsigned reads_unmapped = 0;  // reads before the mapping is made
 
     // locking
     int lock_depth = 0;
@@ -120,6 +121,9 @@ struct Index::Impl {
     void parse_header(const unsigned char* h);
     void encode_header(unsigned char* h) const;
     void refresh();  // re-reads the header; drops the cache when the file changed
+    // Shared through a mapping, outside any lock: the header is the one the cache was last known good under, and
+    // recently (refresh()); a step within a cached page may then be taken without the lock.
+    bool unchanged_unlocked();
     // n bytes at `at` from the mapping (made, or made again longer, to cover them); false: read them instead
     bool copy_from_map(void* to, std::size_t n, std::uint64_t at);
     void unmap();

@@ -174,8 +174,7 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
     rt::Value name(rt::fmt::padr(form->code, 8));
     FormFields fields{ALERTGET(
                           rt::GetSetBlock::of(folder), "KEDUKAT", "@!", {},
-                          [&c](BGet& g, bool) { return export_folder_ready(c, g); },
-                          "Podaj nośnik i ścieżkę:"_cp),
+                          [&c](BGet& g, bool) { return export_folder_ready(c, g); }, "Podaj nośnik i ścieżkę:"_cp),
                       ALERTGET(
                           rt::GetSetBlock::of(name), "KEDUZB", "@K@! NNNNNNNN", {},
                           [](BGet& g, bool) { return NKONTRW(g); }, "Podaj nazwę zbioru:    "_cp)};

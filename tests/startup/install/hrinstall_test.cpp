@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,7 @@
 #include "startup/users/password_hash.hpp"
 #include "support/test_support.hpp"
 #include "system/install/demo_install.hpp"
+#include "system/system_by_name.hpp"
 
 namespace {
 
@@ -315,6 +317,8 @@ TEST_F(HrInstall, EveryIndexOfAFreshInstallationVerifies) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     };
+    // Keys may call the system's pure functions.
+    hr::register_system_functions();
     // Index name -> the descriptors' tables and their index lists.
     std::multimap<std::string, hr::Descriptor> by_index;
     for (int id = 1; id <= 1000; ++id)

@@ -459,202 +459,176 @@ TEST(DemoLists, EveryHelpTopicTheScreensNameHasAText) {
         const char* file;
         std::vector<const char*> patterns;  // the first group of each is a help name
     } sources[] = {
-        {"startup/menus/menus.cpp", {R"("[0-9A-Z] [^"]*"(?:_cp)?,\s*"([^"]+)")"}},
-        {"employees/card/register.cpp", {R"("(_[A-Z]{1,2}_[^"]+)")"}},
+        {"startup/menus/menus.cpp", {R"re("[0-9A-Z] [^"]*"(?:_cp)?,\s*"([^"]+)")re"}},
+        {"employees/card/register.cpp", {R"re("(_[A-Z]{1,2}_[^"]+)")re"}},
         {"employees/card/card_form.cpp",
-         {R"(\bfield\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*(?:"[^"]*"|[\w:]+),\s*"([a-z][a-z_0-9]+)")",
-          R"(\bdate_field\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")",
-          R"(\bcheck_box\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")",
-          R"(\bdrop\([^;]*?\),\s*"([a-z][a-z_0-9]+)")", R"(read_number\([^;]*?"([a-z][a-z_0-9]+)",\s*\[)",
-          R"(\badd\(\s*\w+,\s*"[^"]*",\s*"[^"]*",\s*"[^"]*",\s*"([a-z][a-z_0-9]+)")",
-          R"(help\("([a-z_0-9]+)"\))"}},
-        {
-        "employees/hiring/hiring_internal.cpp", {R"(dropdown_button\([^;]*?"([a-z][a-z_0-9]+)"\))"}},
-        {
-                "screen/colours/colours.cpp", {R"("(__C_[A-Z]+)")"}},
-        {
-                        "screen/colours/picker.cpp", {R"("(_COLORSELE)")"}},
-        {"screen/macros/macros.cpp", {R"("(_KLAWFUN)")"}},
+         {R"re(\bfield\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*(?:"[^"]*"|[\w:]+),\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bdate_field\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bcheck_box\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bdrop\([^;]*?\),\s*"([a-z][a-z_0-9]+)")re", R"re(read_number\([^;]*?"([a-z][a-z_0-9]+)",\s*\[)re",
+          R"re(\badd\(\s*\w+,\s*"[^"]*",\s*"[^"]*",\s*"[^"]*",\s*"([a-z][a-z_0-9]+)")re",
+          R"re(help\("([a-z_0-9]+)"\))re"}},
+        {"employees/hiring/hiring_internal.cpp", {R"re(dropdown_button\([^;]*?"([a-z][a-z_0-9]+)"\))re"}},
+        {"screen/colours/colours.cpp", {R"re("(__C_[A-Z]+)")re"}},
+        {"screen/colours/picker.cpp", {R"re("(_COLORSELE)")re"}},
+        {"screen/macros/macros.cpp", {R"re("(_KLAWFUN)")re"}},
     };
-                                int seen = 0;
-                                for (const Source& s : sources) {
-                                    const std::string text = testsupport::read_bytes(src / s.file);
-                                    for (const char* p : s.patterns) {
-                                        const std::regex re(p);
-                                        for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
-                                             it != std::sregex_iterator(); ++it) {
-                                            std::string name = (*it)[1].str();
-                                            // A card help given by its ending is looked up as "p" (changing a card) or
-                                            // "d" (adding one).
-                                            const bool ending = std::string((*it)[0].str()).rfind("help(", 0) == 0;
-                                            for (const std::string& n :
-                                                 ending ? std::vector<std::string>{"p" + name, "d" + name}
-                                                        : std::vector<std::string>{name}) {
-                                                ++seen;
-                                                const std::string key = rt::upper(cp(n.c_str()).substr(0, 10));
-                                                EXPECT_TRUE(have.count(key)) << s.file << ": " << n;
-                                            }
-                                        }
-                                    }
-                                }
-                                // The patterns still find the names (a changed source layout would otherwise pass
-                                // unnoticed).
-                                EXPECT_GT(seen, 200);
-                            }
+    int seen = 0;
+    for (const Source& s : sources) {
+        const std::string text = testsupport::read_bytes(src / s.file);
+        for (const char* p : s.patterns) {
+            const std::regex re(p);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+                std::string name = (*it)[1].str();
+                // A card help given by its ending is looked up as "p" (changing a card) or
+                // "d" (adding one).
+                const bool ending = std::string((*it)[0].str()).rfind("help(", 0) == 0;
+                for (const std::string& n :
+                     ending ? std::vector<std::string>{"p" + name, "d" + name} : std::vector<std::string>{name}) {
+                    ++seen;
+                    const std::string key = rt::upper(cp(n.c_str()).substr(0, 10));
+                    EXPECT_TRUE(have.count(key)) << s.file << ": " << n;
+                }
+            }
+        }
+    }
+    // The patterns still find the names (a changed source layout would otherwise pass
+    // unnoticed).
+    EXPECT_GT(seen, 200);
+}
 
-                            TEST(DemoLists, PeselNumbersAreValid) {
-                                struct Case {
-                                    int y, m, d, serial;
-                                    char sex;
-                                } cases[] = {{1944, 5, 14, 13, 'M'},
-                                             {1999, 12, 31, 999, 'K'},
-                                             {2001, 2, 28, 0, 'M'},
-                                             {2005, 7, 1, 512, 'K'}};
-                                for (const Case& c : cases) {
-                                    const std::string p = hr::install::make_pesel(c.y, c.m, c.d, c.serial, c.sex);
-                                    EXPECT_TRUE(valid_pesel(p, rt::Date::from_ymd(c.y, c.m, c.d), c.sex == 'K')) << p;
-                                }
-                            }
+TEST(DemoLists, PeselNumbersAreValid) {
+    struct Case {
+        int y, m, d, serial;
+        char sex;
+    } cases[] = {{1944, 5, 14, 13, 'M'}, {1999, 12, 31, 999, 'K'}, {2001, 2, 28, 0, 'M'}, {2005, 7, 1, 512, 'K'}};
+    for (const Case& c : cases) {
+        const std::string p = hr::install::make_pesel(c.y, c.m, c.d, c.serial, c.sex);
+        EXPECT_TRUE(valid_pesel(p, rt::Date::from_ymd(c.y, c.m, c.d), c.sex == 'K')) << p;
+    }
+}
 
-                            TEST_F(HrInstall, DemoInstallationIsReadyForADaysWork) {
-                                ASSERT_EQ(install("Tajne123\n").status, 0);
-                                const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
-                                std::map<int, int> per_type;
-                                for (auto& r : rows(kadpla / "KODY.DBF"))
-                                    ++per_type[static_cast<int>(r["TYPKO"].number())];
-                                for (int type : {2, 3, 5, 6, 8, 9, 11, 12, 13, 21, 22})
-                                    EXPECT_GT(per_type[type], 0) << type;
-                                EXPECT_EQ(per_type[22], 16);
-                                EXPECT_GE(rows(kadpla / "KRAJP.DBF").size(), 27u);
-                                EXPECT_GE(rows(kadpla / "USKARB.DBF").size(), 1u);
-                                // The calendar group with this year's days, the change register, the help texts.
-                                auto groups = rows(kadpla / "KALENGR.DBF");
-                                ASSERT_EQ(groups.size(), 1u);
-                                EXPECT_EQ(trimmed(groups[0]["GRUPA"]), "S");
-                                const int year = rt::Date::today().ymd().year;
-                                int days = 0;
-                                for (auto& r : rows(kadpla / "KALEN.DBF"))
-                                    if (r["DZIEN"].date().ymd().year == year) ++days;
-                                EXPECT_GE(days, 365);
-                                EXPECT_TRUE(fs::exists(inst("REJZMIA.DBF")));
-                                EXPECT_GE(rows(inst("KELPHELP.DBF")).size(), 20u);
-                            }
+TEST_F(HrInstall, DemoInstallationIsReadyForADaysWork) {
+    ASSERT_EQ(install("Tajne123\n").status, 0);
+    const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
+    std::map<int, int> per_type;
+    for (auto& r : rows(kadpla / "KODY.DBF")) ++per_type[static_cast<int>(r["TYPKO"].number())];
+    for (int type : {2, 3, 5, 6, 8, 9, 11, 12, 13, 21, 22}) EXPECT_GT(per_type[type], 0) << type;
+    EXPECT_EQ(per_type[22], 16);
+    EXPECT_GE(rows(kadpla / "KRAJP.DBF").size(), 27u);
+    EXPECT_GE(rows(kadpla / "USKARB.DBF").size(), 1u);
+    // The calendar group with this year's days, the change register, the help texts.
+    auto groups = rows(kadpla / "KALENGR.DBF");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(trimmed(groups[0]["GRUPA"]), "S");
+    const int year = rt::Date::today().ymd().year;
+    int days = 0;
+    for (auto& r : rows(kadpla / "KALEN.DBF"))
+        if (r["DZIEN"].date().ymd().year == year) ++days;
+    EXPECT_GE(days, 365);
+    EXPECT_TRUE(fs::exists(inst("REJZMIA.DBF")));
+    EXPECT_GE(rows(inst("KELPHELP.DBF")).size(), 20u);
+}
 
-                            TEST_F(HrInstall, InstallationUnderAnOpenUmaskIsReadableByNobodyElse) {
-                                testsupport::write_bytes(dir / "pw", "Tajne123\n");
-                                const std::string args =
-                                    "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
-                                const mode_t old = ::umask(022);
-                                const int made = run("--sample 20 " + args).status;
-                                const int added = run("--user KASIA --level 3 " + args).status;
-                                // A MEM file the program writes keeps the mode of the one it replaces.
-                                rt::write_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM", {});
-                                ::umask(old);
-                                ASSERT_EQ(made, 0);
-                                ASSERT_EQ(added, 0);
-                                int files = 0;
-                                for (const auto& e : fs::recursive_directory_iterator(root())) {
-                                    const fs::perms p = e.status().permissions();
-                                    EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << e.path();
-                                    if (e.is_regular_file()) {
-                                        ++files;
-                                        EXPECT_EQ(p & fs::perms::group_write, fs::perms::none) << e.path();
-                                    }
-                                }
-                                EXPECT_GT(files, 50);
-                                EXPECT_EQ(fs::status(root()).permissions() & fs::perms::all,
-                                          static_cast<fs::perms>(0750));
-                            }
+TEST_F(HrInstall, InstallationUnderAnOpenUmaskIsReadableByNobodyElse) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    const std::string args = "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
+    const mode_t old = ::umask(022);
+    const int made = run("--sample 20 " + args).status;
+    const int added = run("--user KASIA --level 3 " + args).status;
+    // A MEM file the program writes keeps the mode of the one it replaces.
+    rt::write_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM", {});
+    ::umask(old);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(added, 0);
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+        const fs::perms p = e.status().permissions();
+        EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << e.path();
+        if (e.is_regular_file()) {
+            ++files;
+            EXPECT_EQ(p & fs::perms::group_write, fs::perms::none) << e.path();
+        }
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_EQ(fs::status(root()).permissions() & fs::perms::all, static_cast<fs::perms>(0750));
+}
 
-                            TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
-                                testsupport::write_bytes(dir / "pw2", "Drugie12\n");
-                                const std::string pw = " --password-file '" + (dir / "pw2").string() + "'";
-                                // No installation yet: nothing to add the user to.
-                                EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);
-                                testsupport::write_bytes(dir / "pw", "Tajne123\n");
-                                ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" +
-                                              (dir / "pw").string() + "'")
-                                              .status,
-                                          0);
-                                EXPECT_EQ(run("--root '" + root().string() + "' --user kasia --level 3" + pw).status,
-                                          0);
-                                EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status,
-                                          1);  // taken
-                                EXPECT_EQ(run("--root '" + root().string() + "' --user TOOLONGNAME" + pw).status, 2);
-                                EXPECT_EQ(run("--root '" + root().string() + "' --user JAN --level 7" + pw).status, 2);
-                                auto users = rows(inst("UZYTK.DBF"));
-                                ASSERT_EQ(users.size(), 2u);
-                                EXPECT_EQ(users[1]["NR_UZYTK"].text(), " 1");
-                                EXPECT_EQ(trimmed(users[1]["IDENT"]), "KASIA");
-                                EXPECT_EQ(users[1]["UPR"].text()[5], '3');  // the personnel module's level
-                                EXPECT_TRUE(hr::password_verify(trimmed(users[1]["HASLO_A2"]), "Drugie12"));
-                            }
+TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
+    testsupport::write_bytes(dir / "pw2", "Drugie12\n");
+    const std::string pw = " --password-file '" + (dir / "pw2").string() + "'";
+    // No installation yet: nothing to add the user to.
+    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user kasia --level 3" + pw).status, 0);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status,
+              1);  // taken
+    EXPECT_EQ(run("--root '" + root().string() + "' --user TOOLONGNAME" + pw).status, 2);
+    EXPECT_EQ(run("--root '" + root().string() + "' --user JAN --level 7" + pw).status, 2);
+    auto users = rows(inst("UZYTK.DBF"));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1]["NR_UZYTK"].text(), " 1");
+    EXPECT_EQ(trimmed(users[1]["IDENT"]), "KASIA");
+    EXPECT_EQ(users[1]["UPR"].text()[5], '3');  // the personnel module's level
+    EXPECT_TRUE(hr::password_verify(trimmed(users[1]["HASLO_A2"]), "Drugie12"));
+}
 
-                            TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
-                                testsupport::write_bytes(dir / "pw", "Tajne123\n");
-                                ASSERT_EQ(run("--root '" + root().string() + "' --password-file '" +
-                                              (dir / "pw").string() + "' --bare --sample 60")
-                                              .status,
-                                          0);
-                                const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
-                                auto people = rows(kadpla / "PERSONEL.DBF");
-                                ASSERT_EQ(people.size(), 60u);
-                                int dismissed = 0;
-                                std::set<std::string> numbers;
-                                for (auto& p : people) {
-                                    EXPECT_TRUE(
-                                        valid_pesel(p["PESEL"].text(), p["D_UR"].date(), p["PLEC"].text() == "K"))
-                                        << p["PESEL"].text();
-                                    EXPECT_TRUE(numbers.insert(p["NREWID"].text()).second);
-                                    EXPECT_EQ(trimmed(p["KALEN"]), "S");
-                                    EXPECT_EQ(p["EMERYT"].text(), "N") << "the card's header shows it";
-                                    EXPECT_LT(p["D_UR"].date(), p["D_DEZA"].date());
-                                    if (p["ZWOLN"].text() == "T") {
-                                        ++dismissed;
-                                        EXPECT_FALSE(p["D_ZW"].date().empty());
-                                    }
-                                }
-                                EXPECT_GT(dismissed, 0);
-                                EXPECT_LT(dismissed, 30);
-                                EXPECT_EQ(rows(kadpla / "POPS.DBF").size(), 60u);
-                                EXPECT_EQ(rows(kadpla / "URLOP.DBF").size(), 60u - static_cast<std::size_t>(dismissed));
-                                // More employees follow the last number; the same numbers always give the same people.
-                                ASSERT_EQ(run("--root '" + root().string() + "' --sample 5").status, 0);
-                                auto more = rows(kadpla / "PERSONEL.DBF");
-                                ASSERT_EQ(more.size(), 65u);
-                                EXPECT_EQ(more[60]["NREWID"].text(), "    61");
-                                testsupport::TempDir other;
-                                testsupport::write_bytes(other / "pw", "Tajne123\n");
-                                ASSERT_EQ(testsupport::run_command(
-                                              "DOVUR_REGISTRY='" + (other / "reg.ini").string() + "' " + tool() +
-                                              " --root '" + (other / "root").string() + "' --password-file '" +
-                                              (other / "pw").string() + "' --bare --sample 3 </dev/null 2>/dev/null")
-                                              .status,
-                                          0);
-                                auto again = rows(other / "root" / "C" / "TQ" / "KADPLA" / "PERSONEL.DBF");
-                                ASSERT_EQ(again.size(), 3u);
-                                for (std::size_t i = 0; i < 3; ++i)
-                                    EXPECT_EQ(again[i]["PESEL"].text(), people[i]["PESEL"].text());
-                            }
+TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "' --bare --sample 60")
+                  .status,
+              0);
+    const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
+    auto people = rows(kadpla / "PERSONEL.DBF");
+    ASSERT_EQ(people.size(), 60u);
+    int dismissed = 0;
+    std::set<std::string> numbers;
+    for (auto& p : people) {
+        EXPECT_TRUE(valid_pesel(p["PESEL"].text(), p["D_UR"].date(), p["PLEC"].text() == "K")) << p["PESEL"].text();
+        EXPECT_TRUE(numbers.insert(p["NREWID"].text()).second);
+        EXPECT_EQ(trimmed(p["KALEN"]), "S");
+        EXPECT_EQ(p["EMERYT"].text(), "N") << "the card's header shows it";
+        EXPECT_LT(p["D_UR"].date(), p["D_DEZA"].date());
+        if (p["ZWOLN"].text() == "T") {
+            ++dismissed;
+            EXPECT_FALSE(p["D_ZW"].date().empty());
+        }
+    }
+    EXPECT_GT(dismissed, 0);
+    EXPECT_LT(dismissed, 30);
+    EXPECT_EQ(rows(kadpla / "POPS.DBF").size(), 60u);
+    EXPECT_EQ(rows(kadpla / "URLOP.DBF").size(), 60u - static_cast<std::size_t>(dismissed));
+    // More employees follow the last number; the same numbers always give the same people.
+    ASSERT_EQ(run("--root '" + root().string() + "' --sample 5").status, 0);
+    auto more = rows(kadpla / "PERSONEL.DBF");
+    ASSERT_EQ(more.size(), 65u);
+    EXPECT_EQ(more[60]["NREWID"].text(), "    61");
+    testsupport::TempDir other;
+    testsupport::write_bytes(other / "pw", "Tajne123\n");
+    ASSERT_EQ(testsupport::run_command("DOVUR_REGISTRY='" + (other / "reg.ini").string() + "' " + tool() + " --root '" +
+                                       (other / "root").string() + "' --password-file '" + (other / "pw").string() +
+                                       "' --bare --sample 3 </dev/null 2>/dev/null")
+                  .status,
+              0);
+    auto again = rows(other / "root" / "C" / "TQ" / "KADPLA" / "PERSONEL.DBF");
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i]["PESEL"].text(), people[i]["PESEL"].text());
+}
 
-                            TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
-                                const struct group* g = ::getgrgid(::getgid());
-                                if (g == nullptr) GTEST_SKIP() << "the user's group has no name";
-                                testsupport::write_bytes(dir / "pw", "Tajne123\n");
-                                const std::string args =
-                                    "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
-                                ASSERT_EQ(run(args + " --bare --group '" + g->gr_name + "'").status, 0);
-                                // A later run without --group keeps the installation shared.
-                                ASSERT_EQ(run(args + " --user KASIA").status, 0);
-                                EXPECT_EQ(fs::status(root()).permissions() & fs::perms::mask,
-                                          static_cast<fs::perms>(02770));
-                                for (const auto& e : fs::recursive_directory_iterator(root())) {
-                                    if (e.is_regular_file()) {
-                                        EXPECT_EQ(e.status().permissions() & fs::perms::mask,
-                                                  static_cast<fs::perms>(0660))
-                                            << e.path();
-                                    }
-                                }
-                                EXPECT_EQ(fs::status(inst("UZYTK.DBF")).permissions() & fs::perms::others_all,
-                                          fs::perms::none);
-                            }
+TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
+    const struct group* g = ::getgrgid(::getgid());
+    if (g == nullptr) GTEST_SKIP() << "the user's group has no name";
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    const std::string args = "--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'";
+    ASSERT_EQ(run(args + " --bare --group '" + g->gr_name + "'").status, 0);
+    // A later run without --group keeps the installation shared.
+    ASSERT_EQ(run(args + " --user KASIA").status, 0);
+    EXPECT_EQ(fs::status(root()).permissions() & fs::perms::mask, static_cast<fs::perms>(02770));
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+        if (e.is_regular_file()) {
+            EXPECT_EQ(e.status().permissions() & fs::perms::mask, static_cast<fs::perms>(0660)) << e.path();
+        }
+    }
+    EXPECT_EQ(fs::status(inst("UZYTK.DBF")).permissions() & fs::perms::others_all, fs::perms::none);
+}

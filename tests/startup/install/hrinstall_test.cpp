@@ -294,7 +294,7 @@ TEST_F(HrInstall, TheMenuScriptStartsTheModuleInTheWorkingFolder) {
     ASSERT_NE(module, script.items.end()) << text;
     EXPECT_EQ(module->folder, "C:\\WORK");
     // The program beside the tool when it is built there, else the one the system finds.
-    const std::string beside = std::string(HR_BIN_DIR) + "/dovur";
+    const std::string beside = testsupport::program_dir() + "/dovur";
     EXPECT_EQ(module->command, fs::exists(beside) ? beside : std::string("dovur"));
     // The shell's end is there too, and the reading went through to it.
     EXPECT_TRUE(std::any_of(script.items.begin(), script.items.end(), [](const hr::ScriptItem& i) {

@@ -7,6 +7,7 @@
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
+#include "file_output.hpp"
 #include "declarations/statistics/statistics.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
@@ -163,14 +164,14 @@ int cmd_statyst(const Args& args) {
             return 1;
         }
         if (!print_file.empty()) {
-            std::string path;
+            OutputPath where;
             try {
-                path = rt::utf8_to_cp852(print_file);
+                where = output_path(print_file);
             } catch (const rt::EncodingError& e) {
                 std::fprintf(stderr, "xbtool statyst: %s\n", e.what());
                 return 2;
             }
-            if (!print_into(path)) {
+            if (!print_into(where.path)) {
                 std::fflush(stdout);
                 return 1;
             }

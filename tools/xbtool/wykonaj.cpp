@@ -6,6 +6,7 @@
 
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
+#include "file_output.hpp"
 #include "declarations/user_reports/run.hpp"
 #include "printing/print_file.hpp"
 #include "runtime/format/strings.hpp"
@@ -50,9 +51,13 @@ int cmd_wykonaj(const Args& args) {
         }
     }
     if (name.empty()) return wykonaj_usage();
+    OutputPath where;
     try {
         name = rt::utf8_to_cp852(name);
-        if (o.print_file) o.print_file = rt::utf8_to_cp852(*o.print_file);
+        if (o.print_file) {
+            where = output_path(*o.print_file);
+            o.print_file = where.path;
+        }
     } catch (const rt::EncodingError& e) {
         std::fprintf(stderr, "xbtool wykonaj: %s\n", e.what());
         return 2;
@@ -62,17 +67,17 @@ int cmd_wykonaj(const Args& args) {
 
     rt::settings() = rt::fmt::Settings::system_defaults();
     hr::register_system_functions();
-    hr::set_alert_hook([](std::string_view m) {
+    hr::set_alert_hook([&where](std::string_view m) {
         std::string text(m);
         for (char& ch : text)
             if (ch == ';') ch = '\n';
-        std::printf("%s\n", rt::cp852_to_utf8(text).c_str());
+        std::printf("%s\n", where.shown(text).c_str());
     });
     rt::PrivateScope scope;
     if (o.print_file) {
-        const hr::DeviceCheck check = hr::VALIDDEVICE(*o.print_file);
+        const hr::DeviceCheck check = hr::print_file_check(*o.print_file);
         if (!check.ok()) {
-            std::printf("%s\n", rt::cp852_to_utf8(check.reason).c_str());
+            std::printf("%s\n", where.shown(check.reason).c_str());
             return 1;
         }
         o.print_file = check.name;

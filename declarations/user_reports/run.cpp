@@ -562,16 +562,11 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     for (const std::string& m : POPRAWDEF1(*stored)) show_alert(m);
     std::vector<CatalogueEntry> catalogue = read_catalogue();
     ReportDefinition& d = stored->def;
-    // A column the field descriptions do not know would be printed as nothing.
+    // Without the field descriptions every column would be printed as nothing.
     if (catalogue.empty()) {
         show_alert("Brak opisów pól wydruków (zbiór OPISY)"_cp);
         return RunResult::Refused;
     }
-    for (const std::string& code : d.columns())
-        if (!find_entry(catalogue, code)) {
-            show_alert("Brak pozycji "_cp + std::string(rt::fmt::alltrim(code)) + " w opisach pól"_cp);
-            return RunResult::Refused;
-        }
 
     DateFormatKept date_format;
     RunTables tables;

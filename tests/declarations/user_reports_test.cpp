@@ -589,17 +589,10 @@ TEST_F(UserReportTool, APrintOutsideTheInstallationKeepsItsName) {
 }
 
 TEST_F(UserReportTool, WithoutTheFieldDescriptionsNothingIsPrinted) {
-    write_definition("BRAK.wyd", definition(" 10 95"));
-    ws().commit_all();
-    auto r = tool("--print B.PRN BRAK");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("Brak pozycji 95 w opisach pól"), std::string::npos) << r.out;
-    EXPECT_FALSE(rt::fs::file_exists("B.PRN"));
-
     hr::KELPCLOSE(kOpisyId);
     ASSERT_TRUE(rt::fs::file_exists("OPISY.DBF"));
     rt::fs::erase_file("OPISY.DBF");
-    r = tool("--print W.PRN LISTA");
+    const auto r = tool("--print W.PRN LISTA");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("Brak opisów pól wydruków (zbiór OPISY)"), std::string::npos) << r.out;
     EXPECT_FALSE(rt::fs::file_exists("W.PRN"));

@@ -2,10 +2,12 @@
 // writer's question answered from the command line, its messages printed in UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "declarations/kedu_export.hpp"
+#include "runtime/fs/files.hpp"
 
 namespace xbtool {
 
@@ -22,6 +24,21 @@ struct OutputPath {
     std::string shown(std::string_view message) const;
 };
 OutputPath output_path(const std::string& arg);
+
+// The report object prints into a file of the current folder (a name, never a folder): a print meant for a file
+// elsewhere goes into a temporary file here first and is copied there when it is done.
+class PrintTarget {
+public:
+    explicit PrintTarget(std::string path);  // the checked print file (code page 852)
+    // The name to give the print.
+    const std::string& name() const { return name_; }
+    // Puts the print in place; false, with the reason printed, when it cannot.
+    bool finish(const OutputPath& where);
+
+private:
+    std::string path_, name_;
+    std::optional<rt::fs::TempFile> temp_;
+};
 
 // The question "Zbiór ... istnieje" answered by --replace (printed when not); messages printed in UTF-8.
 class PrintUi : public hr::KeduUi {

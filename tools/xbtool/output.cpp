@@ -10,6 +10,8 @@
 
 namespace xbtool {
 
+using rt::operator""_cp;
+
 OutputPath output_path(const std::string& arg) {
     OutputPath out;
     if (arg.empty() || arg.front() != '/') {
@@ -39,6 +41,20 @@ OutputPath output_path(const std::string& arg) {
     }
     out.path = rt::utf8_to_cp852(arg);
     return out;
+}
+
+PrintTarget::PrintTarget(std::string path) : path_(std::move(path)), name_(path_) {
+    if (path_.find_first_of("\\/:") == std::string::npos) return;
+    temp_ = rt::fs::make_temp_file("", "$XB", ".PRN");
+    name_ = temp_->name();
+}
+
+bool PrintTarget::finish(const OutputPath& where) {
+    if (!temp_) return true;
+    std::error_code ec;
+    if (rt::fs::copy_file(temp_->path(), path_, rt::fs::Overwrite::yes, ec)) return true;
+    std::printf("%s\n", where.shown("Nie można zapisać wydruku w zbiorze "_cp + path_).c_str());
+    return false;
 }
 
 std::string OutputPath::shown(std::string_view message) const {

@@ -171,7 +171,8 @@ int cmd_statyst(const Args& args) {
                 std::fprintf(stderr, "xbtool statyst: %s\n", e.what());
                 return 2;
             }
-            if (!print_into(where.path)) {
+            PrintTarget target(where.path);
+            if (!print_into(target.name()) || !target.finish(where)) {
                 std::fflush(stdout);
                 return 1;
             }

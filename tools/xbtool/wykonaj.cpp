@@ -2,6 +2,7 @@
 // run as the screen runs it with the run-time condition left empty, optionally sorted by a catalogue entry and
 // printed into a file.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "commands.hpp"
@@ -74,20 +75,23 @@ int cmd_wykonaj(const Args& args) {
         std::printf("%s\n", where.shown(text).c_str());
     });
     rt::PrivateScope scope;
+    std::optional<PrintTarget> target;
     if (o.print_file) {
         const hr::DeviceCheck check = hr::print_file_check(*o.print_file);
         if (!check.ok()) {
             std::printf("%s\n", where.shown(check.reason).c_str());
             return 1;
         }
-        o.print_file = check.name;
+        target.emplace(check.name);
+        o.print_file = target->name();
     } else {
         o.keep_working_table = true;
     }
     try {
-        const auto r = hr::user_reports::WYKONAJ(name, o);
+        const bool done = hr::user_reports::WYKONAJ(name, o) == hr::user_reports::RunResult::Done &&
+                          (!target || target->finish(where));
         std::fflush(stdout);
-        return r == hr::user_reports::RunResult::Done ? 0 : 1;
+        return done ? 0 : 1;
     } catch (const rt::Error& e) {
         std::printf("E\t%s\n", rt::cp852_to_utf8(e.what()).c_str());
         std::fflush(stdout);

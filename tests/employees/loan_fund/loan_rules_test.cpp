@@ -437,7 +437,10 @@ TEST_F(LoanForm, WhatTheClerkTypedLastStaysWhenTheLoanIsAdded) {
             hc_.input().push_keys({key::Enter});
         };
         field("");  // the start
-        field(k.end);
+        if (*k.end)
+            hc_.input().push_text(k.end);  // a date typed whole leaves its field
+        else
+            field("");
         field(k.count);
         field("1000");
         field("");  // nothing repaid

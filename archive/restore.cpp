@@ -201,8 +201,9 @@ bool Restore::CFILE(bool automatic) {
         }
         automatic = false;
         const std::string part = std::to_string(s_.part);
-        const int a = ui_.ask("ODTWARZANIE faza "_cp + part + ";;Dyskietka: " + part + " z napędu: "_cp + s_.drive + ":",
-                              {"Odtwarzaj", "Zmień napęd"_cp, "Przerwij"});
+        const int a =
+            ui_.ask("ODTWARZANIE faza "_cp + part + ";;Dyskietka: " + part + " z napędu: "_cp + s_.drive + ":",
+                    {"Odtwarzaj", "Zmień napęd"_cp, "Przerwij"});
         if (a == 2) {
             GETDRIVE(ui_, s_.drive, "ODTWARZANIE faza "_cp + part);
             continue;

@@ -265,7 +265,9 @@ std::string fault_text(const tIPClientSMTP& client, const MailUrl& url) {
 std::string attachment_problem(const std::string& file) {
     std::error_code ec;
     const rt::fs::Resolved r = rt::fs::resolve(file, ec);
-    if (ec) return (rt::fs::dos_code(ec) == 5 ? "Załącznik spoza folderów dysków: "_cp : "Błędna nazwa załącznika: "_cp) + file;
+    if (ec)
+        return (rt::fs::dos_code(ec) == 5 ? "Załącznik spoza folderów dysków: "_cp : "Błędna nazwa załącznika: "_cp) +
+               file;
     if (!r.exists || r.is_dir) return "Brak załącznika: "_cp + file;
     return {};
 }

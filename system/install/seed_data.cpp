@@ -286,11 +286,10 @@ void seed_code_lists() {
             if (c.code == "00_ZA2") folder = c.folder;
         Exclusive countries(kCountries, folder);
         for (const Country& c : kCountryList)
-            countries.append(
-                {{"KODKRAJU", Value(std::string(c.code))},
-                 {"OPIS", Value(cp(c.name))},
-                 {"OBYW", Value(cp(c.citizenship))},
-                 {"UE", Value(c.eu)}});
+            countries.append({{"KODKRAJU", Value(std::string(c.code))},
+                              {"OPIS", Value(cp(c.name))},
+                              {"OBYW", Value(cp(c.citizenship))},
+                              {"UE", Value(c.eu)}});
     }
 }
 

@@ -184,9 +184,9 @@ TEST_F(ZusFill, CitizenshipOnZuaAndZza) {
     } cases[] = {
         {"polska ", "POLSKIE"},
         {"  POLSKA", "POLSKIE"},
-        {"", "POLSKIE"},                                     // the card shows an empty one as Poland
-        {"Niemcy", "NIEMIECKIE"},                            // as the card stores the table's name
-        {"NIEMCY", "NIEMIECKIE"},                            // typed upper case in the register's form
+        {"", "POLSKIE"},                                    // the card shows an empty one as Poland
+        {"Niemcy", "NIEMIECKIE"},                           // as the card stores the table's name
+        {"NIEMCY", "NIEMIECKIE"},                           // typed upper case in the register's form
         {"Korea Południow"_cp, "POŁUDNIOWOKOREAŃSKIE"_cp},  // the name cut to the field's 15
         {"ATLANTYDA", ""},
     };

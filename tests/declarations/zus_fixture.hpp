@@ -24,7 +24,8 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(225));
         // Names as a fresh installation writes them; the register's form writes them upper case.
         add("KRAJP", {{"KODKRAJU", V("DE")}, {"OPIS", V("Niemcy")}, {"OBYW", V("NIEMIECKIE")}});
-        add("KRAJP", {{"KODKRAJU", V("KR")}, {"OPIS", V("Korea Południowa"_cp)}, {"OBYW", V("POŁUDNIOWOKOREAŃSKIE"_cp)}});
+        add("KRAJP",
+            {{"KODKRAJU", V("KR")}, {"OPIS", V("Korea Południowa"_cp)}, {"OBYW", V("POŁUDNIOWOKOREAŃSKIE"_cp)}});
         hr::KELPCLOSE(225);
 
         hr::Items pla = hr::INICKADPLA();

@@ -7,8 +7,8 @@
 
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
-#include "file_output.hpp"
 #include "declarations/user_reports/run.hpp"
+#include "file_output.hpp"
 #include "printing/print_file.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"

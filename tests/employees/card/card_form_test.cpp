@@ -146,8 +146,8 @@ TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigitOrTypedWhole) {
         bool enter;         // then Enter
         const char *pesel, *id_card;
     } cases[] = {
-        {"12349", true, "85030712349", ""},        // the five digits typed follow the date's six
-        {"85030712349", true, "85030712349", ""},  // the whole number, from its first digit
+        {"12349", true, "85030712349", ""},         // the five digits typed follow the date's six
+        {"85030712349", true, "85030712349", ""},   // the whole number, from its first digit
         {"12349ABC", false, "85030712349", "ABC"},  // the five, then the identity card's number
         {"85030712349ABC", false, "85030712349", "ABC"},
     };

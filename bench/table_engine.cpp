@@ -61,8 +61,8 @@ struct Data {
             auto t = Table::open(table().string(), {OpenMode::Exclusive, false});
             std::mt19937 rng(12345);
             // syllables with the code page's Polish letters
-            const char* syl[] = {"ko", "wal", "ski", "no", "wak", "ma", "zur", "lis",
-                                 "ZA", "\x9d", "\xa5", "\x98\x86", "ew", "ba", "ro"};
+            const char* syl[] = {"ko", "wal",  "ski",  "no",       "wak", "ma", "zur", "lis",
+                                 "ZA", "\x9d", "\xa5", "\x98\x86", "ew",  "ba", "ro"};
             std::string rec = t->blank_record();
             for (std::uint32_t i = 0; i < kRecords; ++i) {
                 std::string name;

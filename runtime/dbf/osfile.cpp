@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -247,7 +247,9 @@ struct WaitTimer {
         if (made && forks == g_forks.load()) timer_delete(id);
     }
     bool ready(int sig) {
-        static const bool watched = [] { return pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0; }();
+        static const bool watched = [] {
+            return pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0;
+        }();
         if (!watched) return false;
         if (made && forks == g_forks.load()) return true;
         made = false;

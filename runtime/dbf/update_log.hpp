@@ -9,10 +9,10 @@
 // finished record does no harm, and it saves a write. The slot also lists the records the writer appended and
 // has not finished yet (from the append until it unlocks or commits them); the write that takes the last of them
 // off the list clears the slot as well, so that the others' look for dead writers passes an idle writer over
-// without trying its lock. A slot found filled whose lock nobody holds is a dead writer's: the first of our processes to open the table or take a lock on it puts its record
-// right in every index it names (its entries under the previous and the present key taken out, the present key
-// put in), marks its unfinished appends deleted, and rebuilds an index it left half written, or warns that a
-// rebuild is due when it cannot keep every writer away.
+// without trying its lock. A slot found filled whose lock nobody holds is a dead writer's: the first of our processes
+// to open the table or take a lock on it puts its record right in every index it names (its entries under the previous
+// and the present key taken out, the present key put in), marks its unfinished appends deleted, and rebuilds an index
+// it left half written, or warns that a rebuild is due when it cannot keep every writer away.
 #pragma once
 
 #include "runtime/dbf/osfile.hpp"

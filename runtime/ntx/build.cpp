@@ -103,7 +103,8 @@ struct KeySorter::Impl {
         if (at + std::size_t(ks) > keys.size()) {
             // grows by doubling, never past one buffer's worth
             std::size_t want = 2 * keys.size();
-            if (cap < std::numeric_limits<std::size_t>::max() / std::size_t(ks)) want = std::min(want, cap * std::size_t(ks));
+            if (cap < std::numeric_limits<std::size_t>::max() / std::size_t(ks))
+                want = std::min(want, cap * std::size_t(ks));
             keys.resize(std::max(want, at + std::size_t(ks)));
         }
         unsigned char* k = keys.data() + at;

@@ -1,19 +1,19 @@
 // The NTX engine: open, page cache, locking, updates, verification.
-#include "runtime/ntx/index_impl.hpp"
 #include "runtime/fs/mapped.hpp"
+#include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
 
 #include <pthread.h>
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <cerrno>
+#include <limits>
 #include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -86,9 +86,7 @@ struct Guard {
 
 }  // namespace
 
-const unsigned char* rank_table(KeyType type) {
-    return type == KeyType::Character ? kCollation.data() : kBytes.data();
-}
+const unsigned char* rank_table(KeyType type) { return type == KeyType::Character ? kCollation.data() : kBytes.data(); }
 
 // ---- Impl basics ------------------------------------------------------------------------------------------------
 

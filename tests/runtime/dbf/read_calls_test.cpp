@@ -129,6 +129,7 @@ TEST(ReadCalls, AScopedBuildReadsEachRecordOfTheScopeOnce) {
     testsupport::TempDir dir;
     const std::string table = make_table(dir);
     auto& ws = Workspace::instance();
+    ws.set_hide_deleted(false);  // every record the walk passes is in the scope
     ws.use(1, table, "", {OpenMode::Shared, false});
     ws.select(1);
     auto& wa = ws.area(1);

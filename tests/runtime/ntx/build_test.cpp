@@ -21,9 +21,9 @@ struct BuildCase {
     int key_size;
     bool unique, descending;
     int entries;
-    int distinct;              // keys drawn from this many values: equal keys fall into different runs
-    bool shuffled;             // records added out of order (a build over a scope in another order)
-    std::size_t run_entries;   // entries per run set aside
+    int distinct;             // keys drawn from this many values: equal keys fall into different runs
+    bool shuffled;            // records added out of order (a build over a scope in another order)
+    std::size_t run_entries;  // entries per run set aside
 };
 
 std::string key_of(const BuildCase& c, std::uint32_t v) {
@@ -71,8 +71,9 @@ TEST_P(BoundedBuild, RunsSetAsideGiveTheBytesOfABuildInMemory) {
     testsupport::TempDir dir;
     const OpenOptions opt{c.type, false, false};
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    auto a = Index::create(dir / "RUNS.NTX", spec, bounded, opt,
-                           [&](std::uint64_t d, std::uint64_t t) { calls.push_back({d, t}); });
+    auto a = Index::create(dir / "RUNS.NTX", spec, bounded, opt, [&](std::uint64_t d, std::uint64_t t) {
+        calls.push_back({d, t});
+    });
     auto b = Index::create(dir / "WHOLE.NTX", spec, whole, opt);
     EXPECT_EQ(a->verify(), std::nullopt);
     EXPECT_EQ(b->verify(), std::nullopt);

@@ -7,6 +7,7 @@
 // minute), so that two builds measured one after the other read the same files.
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "support/big_table.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -55,30 +56,7 @@ struct Data {
         }
         fs::create_directories(dir);
         if (fs::exists(table()) && fs::exists(by_name())) return;
-        Table::create(table().string(),
-                      {{"NR", 'C', 8, 0}, {"NAZWISKO", 'C', 25, 0}, {"DATA", 'D', 8, 0}, {"KWOTA", 'N', 10, 2}});
-        {
-            auto t = Table::open(table().string(), {OpenMode::Exclusive, false});
-            std::mt19937 rng(12345);
-            // syllables with the code page's Polish letters
-            const char* syl[] = {"ko", "wal",  "ski",  "no",       "wak", "ma", "zur", "lis",
-                                 "ZA", "\x9d", "\xa5", "\x98\x86", "ew",  "ba", "ro"};
-            std::string rec = t->blank_record();
-            for (std::uint32_t i = 0; i < kRecords; ++i) {
-                std::string name;
-                int parts = 2 + static_cast<int>(rng() % 4);
-                for (int p = 0; p < parts; ++p) name += syl[rng() % 15];
-                name += std::to_string(rng() % 1000);
-                rec.replace(1, 8, encode_char(std::to_string(i + 1), 8));
-                rec.replace(9, 25, encode_char(name, 25));
-                rec.replace(34, 8,
-                            encode_date(rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70),
-                                                           1 + static_cast<int>(rng() % 12),
-                                                           1 + static_cast<int>(rng() % 28))));
-                rec.replace(42, 10, *encode_number(static_cast<double>(rng() % 100000) / 100.0, 10, 2));
-                t->append_record(rec.data());
-            }
-        }
+        benchsupport::make_big_table(table().string(), kRecords);
         auto& ws = Workspace::instance();
         ws.use(1, table().string(), "", {OpenMode::Exclusive, false});
         ws.area(1).order_create(by_name().string(), key_spec("FIELD->NAZWISKO"));

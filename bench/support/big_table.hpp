@@ -18,8 +18,8 @@ inline void make_big_table(const std::string& path, std::uint32_t count,
     Table::create(path, {{"NR", 'C', 8, 0}, {"NAZWISKO", 'C', 25, 0}, {"DATA", 'D', 8, 0}, {"KWOTA", 'N', 10, 2}});
     auto t = Table::open(path, {OpenMode::Exclusive, false});
     std::mt19937 rng(12345);
-    const char* syl[] = {"ko", "wal", "ski", "no", "wak", "ma", "zur", "lis",
-                         "ZA", "\x9d", "\xa5", "\x98\x86", "ew", "ba", "ro"};
+    const char* syl[] = {"ko", "wal",  "ski",  "no",       "wak", "ma", "zur", "lis",
+                         "ZA", "\x9d", "\xa5", "\x98\x86", "ew",  "ba", "ro"};
     std::string rec = t->blank_record();
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name;
@@ -28,9 +28,10 @@ inline void make_big_table(const std::string& path, std::uint32_t count,
         name += std::to_string(rng() % 1000);
         rec.replace(1, 8, encode_char(std::to_string(i + 1), 8));
         rec.replace(9, 25, encode_char(name, 25));
-        rec.replace(34, 8,
-                    encode_date(rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70), 1 + static_cast<int>(rng() % 12),
-                                                   1 + static_cast<int>(rng() % 28))));
+        rec.replace(
+            34, 8,
+            encode_date(rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70), 1 + static_cast<int>(rng() % 12),
+                                           1 + static_cast<int>(rng() % 28))));
         rec.replace(42, 10, *encode_number(static_cast<double>(rng() % 100000) / 100.0, 10, 2));
         t->append_record(rec.data());
         if (each) each(i + 1, name);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/alert_hook.hpp"
+#include "printing/page_composer.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
@@ -46,7 +47,16 @@ const std::string& box_chars() {
     return s;
 }
 
-bool is_box(char c) { return box_chars().find(c) != std::string::npos; }
+// The box characters and the other characters Windows-1250 lacks (blocks, the square) are drawn in the box font.
+bool is_box(char c) { return font_char(rt::cp852_to_unicode(static_cast<unsigned char>(c))).koi8; }
+
+// A run of box characters as the box font's KOI8-R bytes.
+std::string box_bytes(std::string_view cp852) {
+    std::string out;
+    out.reserve(cp852.size());
+    for (char c : cp852) out += static_cast<char>(font_char(rt::cp852_to_unicode(static_cast<unsigned char>(c))).byte);
+    return out;
+}
 
 void tell(std::string_view text) { show_alert(text); }
 
@@ -197,12 +207,11 @@ bool TPDFDrvr::Create(std::string file_name) {
     HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_ALL);
     Orientation = item(prn::kLandscape).is_logical() && item(prn::kLandscape).logical() ? 1 : 0;
 
-    HPDF_UseUTFEncodings(doc_->pdf);
     const std::string box_file = box_font_file();
     const char* box_name =
         std::filesystem::exists(box_file) ? HPDF_LoadTTFontFromFile(doc_->pdf, box_file.c_str(), HPDF_TRUE) : nullptr;
     HPDF_ResetError(doc_->pdf);
-    if (box_name) doc_->box = HPDF_GetFont(doc_->pdf, box_name, "UTF-8");
+    if (box_name) doc_->box = HPDF_GetFont(doc_->pdf, box_name, "KOI8-R");
     HPDF_ResetError(doc_->pdf);
     const bool ttf = upper_ascii(f13.text()).find(".TTF") != std::string::npos;
     auto load = [&](const Value& v) -> HPDF_Font {
@@ -235,7 +244,7 @@ bool TPDFDrvr::Create(std::string file_name) {
     if (!doc_->bold) doc_->bold = doc_->normal;
     if (!doc_->italic) doc_->italic = doc_->normal;
     doc_->font = doc_->normal;
-    HPDF_TextWidth bw = HPDF_Font_TextWidth(doc_->box, reinterpret_cast<const HPDF_BYTE*>("\xe2\x94\x80"), 3);
+    HPDF_TextWidth bw = HPDF_Font_TextWidth(doc_->box, reinterpret_cast<const HPDF_BYTE*>("\x80"), 1);
     if (bw.width > 0) doc_->box_advance = bw.width / 1000.0;
 
     const Value size = item(prn::kPoints);
@@ -362,7 +371,7 @@ void TPDFDrvr::WriteLn(std::string_view text, bool no_new_line) {
             // Each glyph scaled to fill its character cell.
             const double cells = static_cast<double>(run.size());
             const double scale = cell_width() / (doc_->box_advance * nFontSize);
-            ShowText(rt::cp852_to_utf8(run), doc_->box, scale, cells * cell_width());
+            ShowText(box_bytes(run), doc_->box, scale, cells * cell_width());
         } else {
             const std::string win = rt::convert(run, rt::CodePage::Cp852, rt::CodePage::Cp1250, '?', nullptr);
             const HPDF_TextWidth w = HPDF_Font_TextWidth(doc_->font, reinterpret_cast<const HPDF_BYTE*>(win.data()),
@@ -414,7 +423,10 @@ int TPDFDrvr::char_set(std::optional<int> set) {
 
 std::string TPDFDrvr::char_prn_width(int n) {
     nRapWidth = n;
-    const double inches = Orientation == 1 ? 11 : 8;
+    // The width the page has between its margins (A4: 8.27 inches upright, 11.69 lying): a density taken for a
+    // rounder width would push the line's end over the right margin.
+    const double inches = (nWidth > 0 ? nWidth - left_ - right_ : (Orientation == 1 ? 11 : 8) * 72.0) / 72;
+    if (inches <= 0) return rt::fmt::padr("~~W10", 8);
     return rt::fmt::padr("~~W" + std::to_string(static_cast<long>(std::ceil(n / inches))), 8);
 }
 

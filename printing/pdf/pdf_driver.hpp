@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -160,7 +161,11 @@ bool ISPDF();
 bool STARTTOPDF(std::string_view report);
 // ENDTOPDF: the file saved, the previous printer object back, the routing cleared.
 void ENDTOPDF();
-// The save dialog of PDF files; "" when none was chosen.
+// The default folder of PDF files (configuration item 29) in the system's form: a folder of Linux ("/home/jan/PDF",
+// "~/PDF") that lies on a drive of the system becomes its drive path; any other text stays as it is. Nothing for a
+// folder of Linux outside every drive, which the system cannot reach.
+std::optional<std::string> pdf_folder(std::string_view folder);
+// The save dialog of PDF files, starting in the default folder; "" when none was chosen.
 std::string GETPDFFILETOSAVE(std::string_view name);
 // READTTF: the open dialog of TrueType files; a chosen file replaces `name` (true).
 bool READTTF(std::string& name);

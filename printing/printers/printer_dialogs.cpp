@@ -22,11 +22,13 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_checks.hpp"
 #include "startup/program/program.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/users/user.hpp"
@@ -814,7 +816,16 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 12, 0);
         o->ext.prompt = "                    Orientacja: ";
         f.push_back(o);
-        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, {},
+        // A folder of Linux is kept in the system's form; one the system cannot reach is refused, never kept unused.
+        auto reachable = [](BGet& g, bool) {
+            const Value v = field_value(g);
+            const std::string typed = trim(v.is_text() ? v.text() : std::string());
+            if (pdf_folder(typed)) return true;
+            rt::refuse_value("Folder "_cp + typed + " leży poza dyskami systemu ("_cp +
+                             rt::utf8_to_cp852(rt::fs::drive_map().root.string(), '?', nullptr) + ")");
+            return false;
+        };
+        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, reachable,
                              "    Domyślny folder plików PDF: "_cp, "", "", {}, 13, 0));
         f.push_back(display([] { return std::string("Marginesy (w punktach)"); }, 14));
         const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
@@ -834,7 +845,7 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
             cfg = before;
             return false;
         }
-        var(29) = Value(trim(folder.text()));
+        var(29) = Value(pdf_folder(folder.text()).value_or(trim(folder.text())));
     } else {
         a.message = "Drukarka standardowa: " + std::string(name);
         auto font_list = [](const std::vector<std::string>& fonts) {

@@ -267,14 +267,18 @@ void TPDFDrvr::Destroy() {
     end_doc();
     end_text();
     std::error_code ec;
-    const std::filesystem::path target = rt::fs::native_path(cFile);
-    // Written beside the target and renamed over it: a reader never meets half a file.
-    std::filesystem::path scratch = target;
-    scratch += ".~" + std::to_string(::getpid());
-    if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
-        std::filesystem::rename(scratch, target, ec);
+    // A run that drew nothing (cancelled in its dialog, or with nothing to print) leaves no file of empty pages,
+    // and a file of that name stays as it was.
+    if (drawn_) {
+        const std::filesystem::path target = rt::fs::native_path(cFile);
+        // Written beside the target and renamed over it: a reader never meets half a file.
+        std::filesystem::path scratch = target;
+        scratch += ".~" + std::to_string(::getpid());
+        if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+            std::filesystem::rename(scratch, target, ec);
+        }
+        std::filesystem::remove(scratch, ec);
     }
-    std::filesystem::remove(scratch, ec);
     doc_.reset();
     rt::OutputDevice& d = rt::output_device();
     d.close_printer_file();
@@ -357,6 +361,7 @@ void TPDFDrvr::ShowText(std::string_view text, void* font_ptr, double scale, dou
     const std::string s(text);
     HPDFExec(HPDF_Page_ShowText(doc_->page, s.c_str()), "HPDF_Page_ShowText");
     x_ += advance;
+    drawn_ = true;
 }
 
 void TPDFDrvr::WriteLn(std::string_view text, bool no_new_line) {
@@ -413,7 +418,12 @@ int TPDFDrvr::prow() const { return static_cast<int>(std::lround((nHeight - y_) 
 
 int TPDFDrvr::pcol() const { return static_cast<int>(std::lround((x_ - left_) / cell_width())); }
 
-int TPDFDrvr::max_col() const { return static_cast<int>(std::floor((nMaxCol + 1) / nFactorX)) - 1; }
+// The columns that fit between the margins at the density now: counted from the width itself, not from the
+// columns of the font's own density (rounded down once already, which would lose a column at the right).
+int TPDFDrvr::max_col() const {
+    if (nWidth <= 0 || cell_width() <= 0) return static_cast<int>(std::floor((nMaxCol + 1) / nFactorX)) - 1;
+    return static_cast<int>(std::floor((nWidth - left_ - right_) / cell_width() + 1e-9)) - 1;
+}
 
 int TPDFDrvr::char_set(std::optional<int> set) {
     const int old = nCharSet;
@@ -509,6 +519,7 @@ void TPDFDrvr::DrawImage(std::string_view file, double col, double row, double w
     HPDF_Image image = ext == "JPG" ? HPDF_LoadJpegImageFromFile(doc_->pdf, path.c_str())
                                     : HPDF_LoadPngImageFromFile(doc_->pdf, path.c_str());
     if (image) {
+        drawn_ = true;
         HPDFExec(HPDF_Page_DrawImage(doc_->page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
                                      static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)),
                  "HPDF_Page_DrawImage");

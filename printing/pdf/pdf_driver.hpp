@@ -35,7 +35,8 @@ public:
     // Create: false (with the reason shown) leaves nothing behind: no document, no file, items 4 and 17 and the
     // printer output as they were.
     bool Create(std::string file_name);
-    // Destroy: the document saved and freed, items 4 and 17, the folder and the printer output given back.
+    // Destroy: the document saved (when anything was drawn) and freed, items 4 and 17, the folder and the printer
+    // output given back.
     void Destroy();
 
     void NewPage();
@@ -77,11 +78,13 @@ public:
     void text_out(std::string_view text) override { TextOut(text); }
     void new_line() override { NewLine(); }
     void new_page() override;
+    // The last column at the density now.
     int max_col() const override;
     int max_row() const override { return nMaxRow; }
     int char_set(std::optional<int> set = std::nullopt) override;
     std::string char_prn_width(int n) override;
     void set_font(const FontRequest& font) override;
+    double density() const override { return nCharPInch / nFactorX; }
     void set_prc(int row, int col) override { SetPrc(row, col); }
     int prow() const override;
     int pcol() const override;
@@ -150,6 +153,7 @@ private:
     double x_ = 0, y_ = 0, rise_ = 0;
     int pages_ = 0;
     bool in_text_ = false;
+    bool drawn_ = false;  // text or a picture is on a page
     std::string old_print_file_;
 };
 

@@ -85,12 +85,14 @@ void ENDTOPDF() {
 
 std::optional<std::string> pdf_folder(std::string_view folder) {
     const std::string text(rt::fmt::alltrim(folder));
-    std::filesystem::path native;
+    std::string linux_path;
     if (text == "~" || text.starts_with("~/")) {
-        if (const char* home = std::getenv("HOME"); home && *home) native = std::string(home) + text.substr(1);
+        if (const char* home = std::getenv("HOME"); home && *home) linux_path = std::string(home) + text.substr(1);
     } else if (text.starts_with("/")) {
-        native = rt::cp852_to_utf8(text);
+        linux_path = rt::cp852_to_utf8(text);
     }
+    while (linux_path.size() > 1 && linux_path.back() == '/') linux_path.pop_back();
+    const std::filesystem::path native = linux_path;
     std::error_code ec;
     // "/TQ/PDF" is a path of the system with forward slashes unless Linux has that folder.
     if (native.empty() || !std::filesystem::is_directory(native, ec)) return text;

@@ -177,8 +177,23 @@ TEST_F(PdfDriver, StartAndEndGiveBackWhatTheyTook) {
     EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), 80);
     EXPECT_FALSE(hr::PRNCONFGET(hr::prn::kPrinting).logical());
     EXPECT_FALSE(std::filesystem::exists(dir() / scratch));
-    EXPECT_TRUE(std::filesystem::exists(dir() / "Raport_ kadry.pdf"));
     EXPECT_TRUE(alerts.empty());
+}
+
+// A run that drew nothing (cancelled in its own dialog) leaves no file of empty pages and keeps one it would have
+// replaced; one line drawn makes the file.
+TEST_F(PdfDriver, AFileOnlyForARunThatDrewSomething) {
+    testsupport::write_bytes(dir() / "Stary.pdf", "poprzedni");
+    for (const char* name : {"Pusty", "Stary"}) {
+        ASSERT_TRUE(hr::STARTTOPDF(name));
+        hr::ENDTOPDF();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir() / "Pusty.pdf"));
+    EXPECT_EQ(testsupport::read_bytes(dir() / "Stary.pdf"), "poprzedni");
+    ASSERT_TRUE(hr::STARTTOPDF("Stary"));
+    hr::GETPRNPDF()->TextOut(" ");
+    hr::ENDTOPDF();
+    EXPECT_TRUE(testsupport::read_bytes(dir() / "Stary.pdf").starts_with("%PDF"));
 }
 
 TEST_F(PdfDriver, TextReadsBackInPlace) {
@@ -191,7 +206,7 @@ TEST_F(PdfDriver, TextReadsBackInPlace) {
     hr::WINDEVPOS(1, 0);
     hr::WINDEVOUT(Value("│Kowalski│"_cp));
     hr::WINDEVPOS(2, 0);
-    hr::WINDEVOUT(Value("┌──┬──┐"_cp));
+    hr::WINDEVOUT(Value("┌──┬──┐ ╔═╦═╗ ╚╩╝ ├┼┤ ╠╬╣ └┴┘ ║ ┐ ╗ ░▒▓█▄▀■"_cp));
     // A text set at column 10 after ten columns, at each density.
     int r = 3;
     for (const char* t : {"~~W10   ", "~~W12   ", "~~W17   "}) {
@@ -214,7 +229,8 @@ TEST_F(PdfDriver, TextReadsBackInPlace) {
     const std::string text = text_of_pdf("T.pdf");
     EXPECT_NE(text.find(rt::cp852_to_utf8("Zażółć gęślą jaźń"_cp)), std::string::npos) << text;
     EXPECT_NE(text.find("│Kowalski│"), std::string::npos) << text;
-    EXPECT_NE(text.find("┌──┬──┐"), std::string::npos) << text;
+    EXPECT_NE(text.find("┌──┬──┐ ╔═╦═╗ ╚╩╝ ├┼┤ ╠╬╣ └┴┘ ║ ┐ ╗ ░▒▓█▄▀■"), std::string::npos) << text;
+    EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(dir() / "T.pdf")), "");
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(text.find(i < 3 ? "0123456789X" : "0123456789Y"), std::string::npos) << i << "\n" << text;
     EXPECT_NE(text.find("Druga strona"), std::string::npos);
@@ -255,6 +271,7 @@ TEST_F(PdfDriver, TrueTypeFontsAreEmbeddedAndLandscapeKept) {
         }
     EXPECT_NE(info("pdfinfo", "L.pdf").find("841.89 x 595.276 pts (A4)"), std::string::npos);
     EXPECT_NE(text_of_pdf("L.pdf").find(rt::cp852_to_utf8("Zwykły Gruby Pochyły"_cp)), std::string::npos);
+    EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(dir() / "L.pdf")), "");
 }
 
 TEST_F(PdfDriver, InterruptedReportStillGivesAFile) {

@@ -105,6 +105,8 @@ public:
     }
 
     std::string socket() const { return (root_ / "cups.sock").string(); }
+    // The folder the backend writes the jobs into (for further queues).
+    std::string out_folder() const { return (root_ / "out").string(); }
     const std::string& error() const { return error_; }
     // A client command against this scheduler, its output and error text together.
     testsupport::CommandResult admin(const std::string& command) const {

@@ -268,7 +268,7 @@ protected:
         PrintsOnPages::SetUp();
         if (HasFatalFailure()) return;
         HR_REQUIRE_PROGRAM(printtest::have_cups_scheduler(), "cupsd, lpadmin, cupsreject or pdftotext");
-        ASSERT_TRUE(cups.start("STD")) << cups.error();
+        HR_START_PRIVATE_CUPS(cups, "STD");
         ASSERT_EQ(cups.admin("lpadmin -p IGLOWA -E -v capture:" + cups.out_folder()).status, 0);
         testsupport::write_bytes(rt::fs::native_path("C:\\TQ\\INSTAL\\PRINTERS.CFG"),
                                  "1,2,3,4,5,6,7,8,9,10,11,12\r\nn,d,i,r,nl,np,w10,w12,w17,w20,bon,boff\r\n"

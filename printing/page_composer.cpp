@@ -241,7 +241,7 @@ struct PageComposer::Doc {
     double height = 0;
     int pages = 0;
     std::map<std::pair<std::string, bool>, HPDF_Font> fonts;  // by file and KOI8-R
-    std::map<std::string, HPDF_Image> images;  // a picture drawn on many pages is stored once
+    std::map<std::string, HPDF_Image> images;                 // a picture drawn on many pages is stored once
     ~Doc() {
         if (pdf) HPDF_Free(pdf);
     }

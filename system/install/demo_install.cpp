@@ -65,7 +65,7 @@ Value printer_list() {
     std::vector<Value> pdf = hr::PrinterModule::default_config();
     pdf[0] = Value(hr::pdf_emulator_name());
     pdf[10] = Value(hr::pdf_emulator_name() + "-Dokumenty");
-    pdf[21] = Value::integer(2);  // kind: the PDF emulator
+    pdf[21] = Value::integer(2);   // kind: the PDF emulator
     pdf[14] = Value::integer(10);  // font size
     pdf[11] = Value(false);        // not the default
     hr::fit_pdf_fonts(pdf);

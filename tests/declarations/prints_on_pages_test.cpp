@@ -41,7 +41,9 @@ struct Print {
 };
 
 // The hours of the end lines: two runs of one print may end in different seconds.
-std::string without_time(std::string line) { return std::regex_replace(line, std::regex("\\d\\d:\\d\\d:\\d\\d"), "hh:mm:ss"); }
+std::string without_time(std::string line) {
+    return std::regex_replace(line, std::regex("\\d\\d:\\d\\d:\\d\\d"), "hh:mm:ss");
+}
 
 Pages comparable(const Pages& pages) {
     Pages out = printtest::text_lines(pages);
@@ -61,7 +63,8 @@ protected:
         CardFormFixture::SetUp();
         for (int id : {hr::kAbsencId, hr::kKodyId, hr::kKalenId, hr::kKalengrId, hr::kFamilyTableId})
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
-        add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("Biuro główne"_cp)}, {"DOBRBG", Value::number(8, 5, 2)}});
+        add("KALENGR",
+            {{"GRUPA", Value("S  ")}, {"NAZWA", Value("Biuro główne"_cp)}, {"DOBRBG", Value::number(8, 5, 2)}});
         hr::YearSettings s;
         s.hours = {7, 15, 0, 0, 0, 0, 0, 0};
         ASSERT_GT(hr::generate_year("S", 2024, s), 0);
@@ -73,13 +76,26 @@ protected:
         code(9, "CD", "Choroba");
         code(9, "NN", "Nieobecność nieusprawiedliwiona");
         employee("1", " ", "ŻÓŁKIEWSKI"_cp, "ŁUKASZ"_cp,
-                 {{"PLEC", Value("M")},          {"IMIEO", Value("JERZY")},         {"IMIEM", Value("ŚWIĘTOSŁAWA"_cp)},
-                  {"D_UR", Value(D(1980, 2, 3))}, {"MIEJUR", Value("ŁÓDŹ"_cp)},       {"ULICA", Value("GĘŚLA"_cp)},
-                  {"NRDOM", Value("3")},          {"NRMIE", Value("4")},             {"KOD", Value("90001")},
-                  {"MIASTO", Value("ŁÓDŹ"_cp)},   {"PESEL", Value("80020312345")},  {"DZIAL", Value("D1")},
-                  {"D_DEZA", Value(D(2020, 1, 1))}, {"D_ST", Value(D(2020, 1, 1))}, {"STANCYW", Value("Z")},
-                  {"KALEN", Value("S")},          {"DO_NR", Value("ABC123")},        {"DO_WYD", Value("PREZYDENT MIASTA ŁODZI"_cp)},
-                  {"DO_DWYD", Value(D(2015, 5, 6))}, {"DO_WA", Value(D(2025, 5, 6))}});
+                 {{"PLEC", Value("M")},
+                  {"IMIEO", Value("JERZY")},
+                  {"IMIEM", Value("ŚWIĘTOSŁAWA"_cp)},
+                  {"D_UR", Value(D(1980, 2, 3))},
+                  {"MIEJUR", Value("ŁÓDŹ"_cp)},
+                  {"ULICA", Value("GĘŚLA"_cp)},
+                  {"NRDOM", Value("3")},
+                  {"NRMIE", Value("4")},
+                  {"KOD", Value("90001")},
+                  {"MIASTO", Value("ŁÓDŹ"_cp)},
+                  {"PESEL", Value("80020312345")},
+                  {"DZIAL", Value("D1")},
+                  {"D_DEZA", Value(D(2020, 1, 1))},
+                  {"D_ST", Value(D(2020, 1, 1))},
+                  {"STANCYW", Value("Z")},
+                  {"KALEN", Value("S")},
+                  {"DO_NR", Value("ABC123")},
+                  {"DO_WYD", Value("PREZYDENT MIASTA ŁODZI"_cp)},
+                  {"DO_DWYD", Value(D(2015, 5, 6))},
+                  {"DO_WA", Value(D(2025, 5, 6))}});
         add("POPS", {{"NREWID", Value("     1")},
                      {"D_WYNZAS", Value(D(2020, 1, 1))},
                      {"STANO", Value("ST1")},
@@ -113,7 +129,8 @@ protected:
     }
 
     static void code(int type, const std::string& kod, const std::string& opis_utf8) {
-        add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(rt::utf8_to_cp852(opis_utf8))}});
+        add("KODY",
+            {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(rt::utf8_to_cp852(opis_utf8))}});
     }
     static void absence(int nr, const char* kind, rt::Date a, rt::Date b) {
         add("ABSENC", {{"NREWID", Value(rt::fmt::padl(std::to_string(nr), 6))},
@@ -157,21 +174,25 @@ protected:
             {"karta pracownika", [] { return hr::PRINTKARTA(false); }},
             {"lista pracowników", [] { return hr::PRLISTA(false); }},
             {"absencje pracowników", [] { return hr::PRINTABSWYDR(false, hr::AbsenceFilter{}); }},
-            {"okresy nieskładkowe", [] {
+            {"okresy nieskładkowe",
+             [] {
                  go_employee("1");
                  return hr::PRINTABNIES(false, D(2024, 1, 1), D(2024, 12, 31));
              }},
             {"lista obecności", [] { return hr::print_attendance(false, records(6), "202406", true); }},
             {"ewidencja czasu pracy", [] { return hr::print_time_sheets(false, records(2), "2406"); }},
-            {"statystyka", [] {
+            {"statystyka",
+             [] {
                  ws().select(ws().area_of("TMP"));
                  return hr::PRINTSTAT(false);
              }},
-            {"rodzina", [] {
+            {"rodzina",
+             [] {
                  go_employee("1");
                  return hr::PRINTRODZ(false);
              }},
-            {"kalendarz", [] {
+            {"kalendarz",
+             [] {
                  hr::CalendarPrintRange r{2024, 1, 2024, 12, {"S  "}};
                  return hr::print_calendar_job(hr::calendar_print_job(r));
              }},

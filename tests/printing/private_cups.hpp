@@ -20,12 +20,12 @@
 
 // Starts the test's scheduler with its queue, or skips the test where cupsd cannot start (a container without the
 // rights it needs); in CI, which installs it, it must start.
-#define HR_START_PRIVATE_CUPS(cups, queue)                                     \
-    do {                                                                       \
-        if (!(cups).start(queue)) {                                            \
-            if (::testsupport::in_ci()) FAIL() << (cups).error();              \
-            GTEST_SKIP() << "cupsd could not start: " << (cups).error();       \
-        }                                                                      \
+#define HR_START_PRIVATE_CUPS(cups, queue)                               \
+    do {                                                                 \
+        if (!(cups).start(queue)) {                                      \
+            if (::testsupport::in_ci()) FAIL() << (cups).error();        \
+            GTEST_SKIP() << "cupsd could not start: " << (cups).error(); \
+        }                                                                \
     } while (0)
 
 namespace printtest {

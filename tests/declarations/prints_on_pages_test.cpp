@@ -15,7 +15,10 @@
 #include "declarations/hr_prints.hpp"
 #include "declarations/time_sheets.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_registers.hpp"
 #include "employees/family/family.hpp"
+#include "employees/history/history_registers.hpp"
+#include "employees/leave/leave_prints.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/list_seams.hpp"
 #include "printing/printer_module.hpp"
@@ -61,7 +64,7 @@ protected:
 
     void SetUp() override {
         CardFormFixture::SetUp();
-        for (int id : {hr::kAbsencId, hr::kKodyId, hr::kKalenId, hr::kKalengrId, hr::kFamilyTableId})
+        for (int id : {hr::kAbsencId, hr::kKodyId, hr::kKalenId, hr::kKalengrId, hr::kFamilyTableId, hr::kUrlopId})
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
         add("KALENGR",
             {{"GRUPA", Value("S  ")}, {"NAZWA", Value("Biuro główne"_cp)}, {"DOBRBG", Value::number(8, 5, 2)}});
@@ -191,6 +194,17 @@ protected:
                  go_employee("1");
                  return hr::PRINTRODZ(false);
              }},
+            {"historia zatrudnienia",
+             [] {
+                 go_employee("1");
+                 return hr::PRINTPOPS(rt::console(), false);
+             }},
+            {"zestawienie urlopów", [] { return hr::PRINTURWROK(records(30), 2024, false); }},
+            {"kody absencji",
+             [] {
+                 hr::CONTAINER(6, Value::integer(9));
+                 return hr::print_codes(hr::CodeList::Own, false);
+             }},
             {"kalendarz",
              [] {
                  hr::CalendarPrintRange r{2024, 1, 2024, 12, {"S  "}};
@@ -258,12 +272,18 @@ protected:
 TEST_F(PrintsOnPages, EveryPrintOnThePdfEmulatorHoldsTheLinesOfItsPrintFile) {
     HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
     for (const Print& p : prints()) {
-        // The print file first: what a print file leaves current must not reach the PDF.
-        const std::string file = into_file(p, kPdfLines);
-        std::string complaints;
-        const std::string pdf = into_pdf(p, &complaints);
-        same_text(p.name, file, pdf);
-        EXPECT_EQ(complaints, "") << p.name;
+        try {
+            // The print file first: what a print file leaves current must not reach the PDF.
+            const std::string file = into_file(p, kPdfLines);
+            std::string complaints;
+            const std::string pdf = into_pdf(p, &complaints);
+            same_text(p.name, file, pdf);
+            EXPECT_EQ(complaints, "") << p.name;
+        } catch (const std::exception& e) {
+            std::string screen;
+            for (int r = 0; r < hc_->screen_rows(); ++r) screen += hc_->screen_text(r) + "\n";
+            ADD_FAILURE() << p.name << ": " << e.what() << "\n" << rt::cp852_to_utf8(screen);
+        }
     }
 }
 

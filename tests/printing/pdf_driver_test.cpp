@@ -2,9 +2,12 @@
 // tools), and what is given back when it ends.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "common/alert_hook.hpp"
+#include "printing/lists/report_object.hpp"
+#include "printing/page_text.hpp"
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/print_system_fake.hpp"
 #include "printing/printer_module.hpp"
@@ -13,6 +16,8 @@
 #include "printing/printing_fixture.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace {
@@ -272,6 +277,38 @@ TEST_F(PdfDriver, TrueTypeFontsAreEmbeddedAndLandscapeKept) {
     EXPECT_NE(info("pdfinfo", "L.pdf").find("841.89 x 595.276 pts (A4)"), std::string::npos);
     EXPECT_NE(text_of_pdf("L.pdf").find(rt::cp852_to_utf8("Zwykły Gruby Pochyły"_cp)), std::string::npos);
     EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(dir() / "L.pdf")), "");
+}
+
+// A report wider than the widest line the PDF takes (196 at 10 points) cut into strips after "Tak": the strips go
+// out in portions of their work files, and a control token that a portion's end cuts must not come out as text.
+TEST_F(PdfDriver, StripsOfAWideReportComeOutWhole) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    ASSERT_TRUE(hr::open_printer("SZEROKI"));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+    auto r = hr::NPRINTNEW([](hr::NPrint& o, const Value& item) {
+        if (!item.is_number()) return;
+        const std::string n = std::to_string(static_cast<int>(item.number()));
+        o.ADDLINE(Value(rt::fmt::padr("L" + n + " lewa", 196, '.') + rt::fmt::padr("P" + n + " prawa", 104, '.')));
+    });
+    Value items = Value::array(0);
+    for (int i = 1; i <= 60; ++i) items.array_items().push_back(Value::integer(i));
+    // "Podzielić wydruk?": "Tak"; the pause keeps the run's polls for Esc from taking the key.
+    input().push_pause(1);
+    input().push_keys({rt::key::Enter});
+    r->AREXECUTE(items);
+    hr::close_printer();
+    ASSERT_EQ(r->strip_starts(), std::vector<int>{197});
+    const std::string text = text_of_pdf("SZEROKI.pdf");
+    EXPECT_EQ(text.find('~'), std::string::npos) << text;
+    std::istringstream in(text);
+    std::set<std::string> right;
+    for (std::string l; std::getline(in, l);)
+        if (const std::size_t at = l.find('P'); at != std::string::npos && l.find(" prawa") != std::string::npos)
+            right.insert(printtest::words(l.substr(at)));
+    for (int i = 1; i <= 60; ++i) {
+        const std::string want = rt::fmt::padr("P" + std::to_string(i) + " prawa", 104, '.');
+        EXPECT_TRUE(right.count(want)) << want << "\n" << text;
+    }
 }
 
 TEST_F(PdfDriver, InterruptedReportStillGivesAFile) {

@@ -174,6 +174,12 @@ bool TPDFDrvr::Create(std::string file_name) {
     if (rt::fmt::alltrim(file_name).empty()) file_name = GETPDFFILETOSAVE("");
     if (rt::fmt::alltrim(file_name).empty()) return false;
     cFile = clean_pdf_name(file_name);
+    // A document named without a folder (a report's, a form's) goes into the default folder of PDF files.
+    if (cFile.find_first_of("\\:") == std::string::npos)
+        if (std::string folder = default_pdf_folder(); !folder.empty()) {
+            if (!folder.ends_with('\\')) folder += '\\';
+            cFile = folder + cFile;
+        }
     const Value f13 = item(13), f27 = item(27), f28 = item(28);
     if (!f13.is_text() || !f27.is_text() || !f28.is_text()) {
         tell("Brak określenia wszystkich odmian fontów."_cp);

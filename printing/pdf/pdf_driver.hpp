@@ -169,6 +169,8 @@ void ENDTOPDF();
 // "~/PDF") that lies on a drive of the system becomes its drive path; any other text stays as it is. Nothing for a
 // folder of Linux outside every drive, which the system cannot reach.
 std::optional<std::string> pdf_folder(std::string_view folder);
+// The default folder of PDF files when it is set and exists, in the system's form; "" otherwise.
+std::string default_pdf_folder();
 // The save dialog of PDF files, starting in the default folder; "" when none was chosen.
 std::string GETPDFFILETOSAVE(std::string_view name);
 // READTTF: the open dialog of TrueType files; a chosen file replaces `name` (true).

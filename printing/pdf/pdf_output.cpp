@@ -101,17 +101,19 @@ std::optional<std::string> pdf_folder(std::string_view folder) {
     return std::nullopt;
 }
 
+std::string default_pdf_folder() {
+    const Value folder = printer_module().item(29);
+    if (!folder.is_text()) return {};
+    const std::optional<std::string> f = pdf_folder(folder.text());
+    return f && !f->empty() && rt::fs::dir_exists(*f) ? *f : std::string();
+}
+
 std::string GETPDFFILETOSAVE(std::string_view name) {
     if (!rt::has_console()) return {};
     std::string proposed(rt::fmt::alltrim(name));
     if (proposed.empty()) proposed = module_short_name() + "_raport";
-    const Value folder = printer_module().item(29);
-    std::string start;
-    if (folder.is_text())
-        if (const std::optional<std::string> f = pdf_folder(folder.text()); f && !f->empty() && rt::fs::dir_exists(*f))
-            start = *f;
     return WIN_GETSAVEFILENAME(rt::console(), proposed, "Wybór pliku PDF"_cp, {{"Pliki PDF", "*.PDF"}},
-                               kOfnExplorer | kOfnOverwritePrompt, start, "PDF");
+                               kOfnExplorer | kOfnOverwritePrompt, default_pdf_folder(), "PDF");
 }
 
 bool READTTF(std::string& name) {

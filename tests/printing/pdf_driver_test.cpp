@@ -18,6 +18,8 @@
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace {
@@ -199,6 +201,31 @@ TEST_F(PdfDriver, AFileOnlyForARunThatDrewSomething) {
     hr::GETPRNPDF()->TextOut(" ");
     hr::ENDTOPDF();
     EXPECT_TRUE(testsupport::read_bytes(dir() / "Stary.pdf").starts_with("%PDF"));
+}
+
+// A document named without a folder goes into the default folder of PDF files (typed as a folder of Linux too); a
+// name with its folder stays there, and a default folder that does not exist leaves the current one.
+TEST_F(PdfDriver, DocumentsGoIntoTheDefaultFolder) {
+    rt::fs::make_dirs("C:\\PDFY");
+    rt::fs::make_dirs("C:\\INNE");
+    struct Case {
+        std::string folder, name;
+        std::filesystem::path written;
+    } cases[] = {
+        {rt::fs::native_path("C:\\PDFY").string(), "Lista", rt::fs::native_path("C:\\PDFY") / "Lista.pdf"},
+        {"C:\\PDFY\\", "Karta", rt::fs::native_path("C:\\PDFY") / "Karta.pdf"},
+        {"C:\\PDFY", "C:\\INNE\\Obecnosci", rt::fs::native_path("C:\\INNE") / "Obecnosci.pdf"},
+        {"C:\\BRAK", "Kalendarz", dir() / "Kalendarz.pdf"},
+        {"", "Rodzina", dir() / "Rodzina.pdf"},
+    };
+    for (const Case& c : cases) {
+        hr::printer_module().set_item(29, Value(c.folder));
+        ASSERT_TRUE(hr::STARTTOPDF(c.name)) << c.name;
+        hr::GETPRNPDF()->TextOut("Strona 1");
+        hr::ENDTOPDF();
+        EXPECT_TRUE(testsupport::read_bytes(c.written).starts_with("%PDF")) << c.written;
+    }
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(PdfDriver, TextReadsBackInPlace) {

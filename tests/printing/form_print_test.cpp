@@ -50,6 +50,16 @@ protected:
         hr::USTAW_SETPRN(Value(""));
         return testsupport::read_bytes(dir() / "WYNIK.prn");
     }
+    // The PDF emulator made current item by item, as the printer list would.
+    static void use_pdf_emulator() {
+        hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
+        hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
+        hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+        hr::PRNCONFGET(13, Value("Courier"));
+        hr::PRNCONFGET(27, Value("Courier-Bold"));
+        hr::PRNCONFGET(28, Value("Courier-Oblique"));
+        hr::printer_module().set_printer_name("PDF");
+    }
     // A private variable of the test, as a document dialog declares them.
     void declare(const std::string& name, Value v) { scope_.declare(name, std::move(v)); }
     std::string bottom_line() { return c().screen_text(c().screen_rows() - 1); }
@@ -514,14 +524,7 @@ TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
     write(t);
     declare("ED_KTO", Value("Łucja Żółkiewska"_cp));
     hr::PrinterModule& m = hr::printer_module();
-    // Made current item by item, as the printer list would.
-    hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
-    hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
-    hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
-    hr::PRNCONFGET(13, Value("Courier"));
-    hr::PRNCONFGET(27, Value("Courier-Bold"));
-    hr::PRNCONFGET(28, Value("Courier-Oblique"));
-    m.set_printer_name("PDF");
+    use_pdf_emulator();
     hr::W_FORM(Value("UMOWA"), {}, Value(true), Value("umowa"));
     ASSERT_TRUE(std::filesystem::exists(dir() / "umowa.pdf")) << (alerts.empty() ? "" : alerts.front());
     const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(dir() / "umowa.pdf"));
@@ -543,15 +546,8 @@ TEST_F(FormPrint, BoldCodesOfATemplateSetTheBoldFaceInAPdf) {
     auto face_used = [](const std::string& pdf, const std::string& face) {
         return printtest::pdf_info("pdffonts", pdf).find(face) != std::string::npos;
     };
-    hr::PrinterModule& m = hr::printer_module();
     for (const bool bold : {true, false}) {
-        hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
-        hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
-        hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
-        hr::PRNCONFGET(13, Value("Courier"));
-        hr::PRNCONFGET(27, Value("Courier-Bold"));
-        hr::PRNCONFGET(28, Value("Courier-Oblique"));
-        m.set_printer_name("PDF");
+        use_pdf_emulator();
         if (!bold) {
             t.codes.clear();
             write(t);

@@ -16,6 +16,10 @@ bool same_alias(std::string_view a, std::string_view b) { return rt::upper(a) ==
 
 }  // namespace
 
+RecordGroup::RecordGroup(std::string operation, std::string subject) {
+    journal_.emplace(std::move(operation), std::move(subject));
+}
+
 RecordGroup::~RecordGroup() {
     if (done_) return;
     try {
@@ -76,6 +80,9 @@ rt::dbf::WorkArea& RecordGroup::at(std::string_view alias) {
 void RecordGroup::finish() {
     done_ = true;
     for (const Taken& t : taken_) ws().area(t.area).commit();
+    // Every record is on disk: the operation is done before any of them is let go.
+    if (journal_) journal_->finish();
+    journal_.reset();
     for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
         if (!it->held_before) ws().area(it->area).unlock_record(it->recno);
     taken_.clear();
@@ -97,6 +104,8 @@ void RecordGroup::give_up() {
     }
     taken_.clear();
     SR_AREA({caller.area, 0, 0});
+    // Whatever was written goes back (the added rows were blanked above).
+    journal_.reset();
 }
 
 }  // namespace hr

@@ -1,6 +1,7 @@
 // The NTX engine: open, page cache, locking, updates, verification.
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/fs/fault.hpp"
 
 #include <pthread.h>
 #include <algorithm>
@@ -125,6 +126,10 @@ void Index::Impl::write_exact(const void* buf, std::size_t n, std::uint64_t at) 
     auto* p = static_cast<const char*>(buf);
     std::size_t done = 0;
     unsynced = true;
+    if (auto g = rt::fs::fault::write(fd, static_cast<std::int64_t>(at), buf, n); g != rt::fs::fault::Go::ahead) {
+        if (g == rt::fs::fault::Go::fail) io_fail("write error", errno);
+        return;
+    }
     while (done < n) {
         ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + done));
         if (r < 0) {
@@ -1133,6 +1138,12 @@ void header_from_spec(Header& h, const IndexSpec& spec) {
     h.descending = spec.descending;
 }
 
+void truncate_to(Index::Impl& im, std::uint64_t size) {
+    const rt::fs::fault::Go g = rt::fs::fault::change(rt::fs::fault::Kind::write);
+    if (g == rt::fs::fault::Go::fail || (g == rt::fs::fault::Go::ahead && ::ftruncate(im.fd, off_t(size)) != 0))
+        im.io_fail("cannot truncate", errno);
+}
+
 // Writes a built image over the open file: the header with the marker first, the pages in bounded pieces (a
 // file written in one large piece makes every later small write into it slow on some file systems), the
 // finished header last. The caller holds the update lock.
@@ -1141,9 +1152,9 @@ void write_image(Index::Impl& im, Image& image, bool truncate_first) {
     unsigned char marked[kPageSize];
     std::memcpy(marked, image.data(), kPageSize);
     std::memcpy(marked + kMarkerOffset, kMarker, 4);
-    if (truncate_first && ::ftruncate(im.fd, 0) != 0) im.io_fail("cannot truncate", errno);
+    if (truncate_first) truncate_to(im, 0);
     im.write_exact(marked, kPageSize, 0);
-    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
+    truncate_to(im, image.size);
     constexpr std::size_t kPiece = 64 * 1024;
     for (std::size_t at = kPageSize; at < image.size; at += kPiece)
         im.write_exact(image.data() + at, std::min(kPiece, image.size - at), at);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -188,7 +190,8 @@ public:
                 }
             }
         }
-        file_.try_flock(true);
+        // flock(), as every station's recovery asks it (the table layer's open-mode lock differs on a network).
+        ::flock(file_.fd(), LOCK_EX | LOCK_NB);
         char head[kHead] = {};
         std::memcpy(head, kMagic, 8);
         head[kStateAt] = kRunning;
@@ -198,7 +201,13 @@ public:
         const std::string rest = o.take();
         std::memcpy(head + 12, rest.data(), rest.size());
         end_ = 0;
-        append(std::string(head, kHead) + about, true);
+        try {
+            append(std::string(head, kHead) + about, true);
+        } catch (...) {
+            fault::unlink(path_.c_str());
+            close();
+            throw;
+        }
         sync_folder(folder_);
     }
     void append(const std::string& bytes, bool sync) {
@@ -425,7 +434,7 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
         rt::dbf::Table& t = area.table();
         const stdfs::path path = normal(t.path());
         if (session_table(path)) return;
-        if (broken) rt::dbf::throw_os(rt::dbf::EG_WRITE, EIO, file.path().string(), "write");
+        if (broken) rt::dbf::throw_os(rt::EG_WRITE, EIO, file.path().string(), "write");
         try {
             if (!file.is_open()) file.create(path.parent_path(), kRecords, about_entry(operation, subject));
             std::string out;
@@ -517,6 +526,17 @@ OperationJournal::OperationJournal(std::string operation, std::string subject, s
 
 OperationJournal::~OperationJournal() {
     if (!impl_) return;
+    // Changes of the operation still in the work areas' buffers go out now, journaled (and put back below), or,
+    // when the journal refuses them, are dropped: none may reach the files after the journal is gone.
+    for (int n = 1; n <= rt::dbf::kMaxAreas; ++n) {
+        auto& wa = rt::dbf::ws().area(n);
+        if (!wa.used()) continue;
+        try {
+            rt::ProtectedSection guard;
+            wa.flush();
+        } catch (const std::exception&) {
+        }
+    }
     rt::dbf::set_record_journal(impl_->before);
     active() = nullptr;
     impl_->undo();
@@ -723,6 +743,8 @@ Outcome undo_records(const Parsed& p) {
             missing[it->table] = true;
             continue;
         }
+        if (std::getenv("HR_FAULT_DEBUG"))  // TEMP
+            std::fprintf(stderr, "UNDO %s rec %u appended %d same %d ours %d del %c/%c images %zu\n", t.path.filename().c_str(), it->recno, it->appended, current == back, ours(current, back, it->images), current[0], back[0], it->images.size());
         if (current != back) {
             if (ours(current, back, it->images))
                 wa.put_record_image(back);
@@ -809,7 +831,7 @@ bool is_journal_name(const std::string& name) {
 // Puts one journal right when its process is gone. True when it belongs to a live process (or another station
 // is putting it right now).
 bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
-    rt::fs::Fd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    rt::fs::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return false;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return true;
     // Removed meanwhile by whoever held it: nothing to do.
@@ -837,10 +859,12 @@ bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
 }
 
 // What a look at a folder found: its change time then, and whether a live process's journal was there (which
-// may be left by its death at any moment, without the folder changing).
+// may be left by its death at any moment, without the folder changing). A folder that had changed just before the
+// look is looked at again: a file system keeping coarse times may show the same time after a later change.
 struct Look {
     struct timespec changed {};
     bool live = false;
+    bool recent = false;
 };
 std::map<std::string, Look>& looks() {
     static std::map<std::string, Look> m;
@@ -865,10 +889,10 @@ void recover_interrupted(const std::string& win_folder) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0) return;
         Look& look = looks()[folder.string()];
-        if (!look.live && look.changed.tv_sec == st.st_mtim.tv_sec && look.changed.tv_nsec == st.st_mtim.tv_nsec &&
-            (st.st_mtim.tv_sec != 0 || st.st_mtim.tv_nsec != 0))
+        if (!look.live && !look.recent && look.changed.tv_sec == st.st_mtim.tv_sec &&
+            look.changed.tv_nsec == st.st_mtim.tv_nsec)
             return;
-        look = {st.st_mtim, false};
+        look = {st.st_mtim, false, std::time(nullptr) - st.st_mtim.tv_sec < 3};
         std::vector<stdfs::path> found;
         if (DIR* d = ::opendir(folder.c_str())) {
             while (dirent* e = ::readdir(d))
@@ -884,7 +908,10 @@ void recover_interrupted(const std::string& win_folder) {
         bool live = false;
         for (const auto& f : found) live = recover_one(folder, f) || live;
         // What recovery changed in the folder is no reason to look again; a journal it could not finish is.
-        if (::stat(folder.c_str(), &st) == 0) look.changed = st.st_mtim;
+        if (::stat(folder.c_str(), &st) == 0) {
+            look.changed = st.st_mtim;
+            look.recent = std::time(nullptr) - st.st_mtim.tv_sec < 3;
+        }
         look.live = live;
         for (const auto& f : found)
             if (stdfs::exists(f, ec)) look.live = true;

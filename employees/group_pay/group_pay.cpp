@@ -182,7 +182,7 @@ PayChange store_pay_cells(std::string_view employee, rt::Date date, const PayCel
     std::vector<Value> taken;
     for (const char* f : taken_fields) taken.push_back(pops->get(std::string_view(f)));
     const bool same_day = pops->get_date(pops->field_index("D_WYNZAS")) == date;
-    OperationJournal journal("Grupowa zmiana płacy"_cp, std::string(employee));
+    OperationJournal journal("Grupowa zmiana płacy"_cp, std::string(employee), "PRACOW");
     const AreaState saved = SS_AREA();
     ws().select(pops->number());
     const bool locked = same_day ? LOCKREC() : ADDREC();

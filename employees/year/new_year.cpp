@@ -174,7 +174,7 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
     auto& wa = area("PRACOW");
     const std::vector<std::uint32_t> people = employed();
     OperationJournal journal("Zamknięcie roku kadrowego "_cp + std::to_string(year - 1),
-                             "Pracujący: "_cp + std::to_string(people.size()));
+                             "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const Person p = person(wa);
@@ -242,7 +242,7 @@ void WESTGLOB(rt::Console& c) {
     const std::vector<std::uint32_t> people = employed();
     std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()));
+    OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const std::string number = wa.get_text(wa.field_index("NREWID"));
@@ -302,7 +302,7 @@ void WEURLGLOB(rt::Console& c) {
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);
     std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()));
+    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()), "PRACOW");
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         wa.go_to(chosen[i]);
         const Person p = person(wa);

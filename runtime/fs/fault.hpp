@@ -41,6 +41,8 @@ std::uint64_t seen(Kind kind);
 bool fired();
 // After a crash or torn effect: nothing reaches the files.
 bool dead();
+// The process ends here (a test playing an error the program ends on): from now on nothing reaches the files.
+void end_here();
 // "<effect>:<kind>:<n>[:op]", nullopt when the text is no plan.
 std::optional<Plan> parse(std::string_view text);
 // An operation spanning tables begins (catalog/journal.hpp): a plan counted from there starts counting.

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -743,8 +741,6 @@ Outcome undo_records(const Parsed& p) {
             missing[it->table] = true;
             continue;
         }
-        if (std::getenv("HR_FAULT_DEBUG"))  // TEMP
-            std::fprintf(stderr, "UNDO %s rec %u appended %d same %d ours %d del %c/%c images %zu\n", t.path.filename().c_str(), it->recno, it->appended, current == back, ours(current, back, it->images), current[0], back[0], it->images.size());
         if (current != back) {
             if (ours(current, back, it->images))
                 wa.put_record_image(back);

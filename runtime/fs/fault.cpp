@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <string>
 #include <cstdlib>
 #include <mutex>
 
@@ -52,12 +50,6 @@ Go count(Kind kind, int fd, std::int64_t off, const void* buf, std::size_t n) {
     if (g_state.fired || kind != g_state.plan.kind || k != g_state.plan.at) return Go::ahead;
     g_state.fired = true;
     const Effect e = g_state.plan.effect;
-    if (std::getenv("HR_FAULT_DEBUG")) {  // TEMP
-        char link[512] = {};
-        std::string p = "/proc/self/fd/" + std::to_string(fd);
-        [[maybe_unused]] auto r = ::readlink(p.c_str(), link, sizeof link - 1);
-        std::fprintf(stderr, "FAULT %d at %s off %lld n %zu\n", (int)kind, link, (long long)off, n);
-    }
     if (torn(e) && buf) write_half(fd, off, buf, n);
     if (killing(e)) ::kill(::getpid(), SIGKILL);
     switch (e) {

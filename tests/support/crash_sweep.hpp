@@ -149,8 +149,7 @@ private:
 // operation under the plan and says whether the plan fired); a fatal failure ends the sweep.
 inline void sweep(const std::vector<SweepKind>& kinds, const std::function<bool(const rt::fs::fault::Plan&)>& round) {
     for (const SweepKind& k : kinds) {
-        if (getenv("HR_SWEEP_KIND") && std::string(k.name) != getenv("HR_SWEEP_KIND")) continue;  // TEMP
-        for (std::uint64_t n = getenv("HR_SWEEP_FROM") ? std::stoull(getenv("HR_SWEEP_FROM")) : 1;; ++n) {  // TEMP
+        for (std::uint64_t n = 1;; ++n) {
             SCOPED_TRACE(std::string(k.name) + " " + std::to_string(n));
             const bool fired = round({k.kind, n, k.effect});
             rt::fs::fault::disarm();

@@ -5,7 +5,6 @@
 // process killed at a sample of its writes leaves the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -160,15 +159,7 @@ protected:
     // What the next open finds after a run that failed or ended where it did (`journal_left`: the operation's
     // journal was there after it).
     void check_after(const Operation& op, int journal_left) {
-        auto t0 = std::chrono::steady_clock::now();
         open();
-        auto t1 = std::chrono::steady_clock::now();
-        auto st = testsupport::tables_state();
-        auto t2 = std::chrono::steady_clock::now();
-        auto ix = testsupport::index_faults();
-        auto t3 = std::chrono::steady_clock::now();
-        auto ms = [](auto a, auto b) { return (long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
-        if (getenv("HR_TIMES")) fprintf(stderr, "CHECK open %ld state %ld index %ld\n", ms(t0,t1), ms(t1,t2), ms(t2,t3));
         EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
         EXPECT_EQ(broken_rules(), "");
@@ -184,9 +175,7 @@ protected:
 
     // One run in this process: from the plan's change on nothing reaches the files (a crash), or that change fails.
     bool run_in_process(const Operation& op, const fault::Plan& plan) {
-        auto t0 = std::chrono::steady_clock::now();
         fresh();
-        auto t1 = std::chrono::steady_clock::now();
         testsupport::FatalErrors fatal;
         fault::arm(plan);
         try {
@@ -194,15 +183,10 @@ protected:
         } catch (const std::exception&) {
         }
         const bool fired = fault::fired();
-        auto t2 = std::chrono::steady_clock::now();
         close_written();  // a dead process's files close with nothing more written
         const int left = testsupport::journals_in(folder_, true);
         fault::disarm();
-        auto t3 = std::chrono::steady_clock::now();
         check_after(op, left);
-        auto t4 = std::chrono::steady_clock::now();
-        auto ms = [](auto a, auto b) { return (long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
-        if (getenv("HR_TIMES")) fprintf(stderr, "TIMES fresh %ld op %ld close %ld check %ld\n", ms(t0,t1), ms(t1,t2), ms(t2,t3), ms(t3,t4));
         return fired;
     }
 

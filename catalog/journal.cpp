@@ -135,10 +135,13 @@ std::string host_name() {
     return buf;
 }
 
+// Absolute and normal, a folder without its trailing separator: one spelling for every path compared.
 stdfs::path normal(const std::string& native) {
     std::error_code ec;
     stdfs::path p = stdfs::absolute(native, ec);
-    return (ec ? stdfs::path(native) : p).lexically_normal();
+    p = (ec ? stdfs::path(native) : p).lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
 }
 
 std::string relative_to(const stdfs::path& folder, const stdfs::path& p) {
@@ -272,6 +275,7 @@ struct Parsed {
     std::vector<Record> records;
     std::vector<Move> moves;
     std::vector<stdfs::path> links;  // the other names of the journal
+    stdfs::path home;                 // the folder of its first name
 };
 
 struct LinkEntry {
@@ -316,6 +320,7 @@ std::optional<Parsed> parse(const std::string& bytes, const stdfs::path& folder)
         at += 4 + n + 4;
     }
     const stdfs::path home = home_of(folder, links);
+    p.home = home;
     auto at_home = [&](const std::string& rel) { return (home / rel).lexically_normal(); };
     std::map<std::pair<std::size_t, std::uint32_t>, std::size_t> seen;
     for (const Raw& r : raw) {
@@ -616,7 +621,7 @@ bool FileSwapJournal::begin() {
         }
         impl_->file.append(out, true);
         for (const auto& [link, folder] : links)
-            if (::link(impl_->file.path().c_str(), link.c_str()) == 0) {
+            if (fault::change(fault::Kind::name) == fault::Go::ahead && ::link(impl_->file.path().c_str(), link.c_str()) == 0) {
                 impl_->links.push_back(link);
                 JournalFile::sync_folder(folder);
             }
@@ -759,9 +764,13 @@ Outcome swap_files(const Parsed& p) {
     Outcome out;
     std::error_code ec;
     auto exists = [&](const stdfs::path& f) { return !f.empty() && stdfs::exists(f, ec); };
+    // An old file that cannot be put back stays under its name aside, and the journal with it: the next open
+    // tries again.
+    bool all_back = true;
     auto rename = [&](const stdfs::path& from, const stdfs::path& to) {
-        if (fault::change(fault::Kind::name) == fault::Go::ahead && ::rename(from.c_str(), to.c_str()) != 0)
-            out.conflicts.push_back(rt::upper(to.filename().string()));
+        const fault::Go g = fault::change(fault::Kind::name);
+        if (g == fault::Go::fail || (g == fault::Go::ahead && ::rename(from.c_str(), to.c_str()) != 0))
+            all_back = false;
     };
     if (p.state == kDone) {
         // Every replacement is in place: the old files go.
@@ -781,7 +790,7 @@ Outcome swap_files(const Parsed& p) {
         if (m.new_id && id_of(m.replacement) == m.new_id) fault::unlink(m.replacement.c_str());
         if (exists(m.aside) && id_of(m.aside) != m.old_id) fault::unlink(m.aside.c_str());  // an unused placeholder
     }
-    out.complete = true;
+    out.complete = all_back;
     return out;
 }
 
@@ -848,8 +857,11 @@ bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
     }
     if (!o.complete) return false;
     if (p && !p->operation.empty()) add_notice(folder, notice_text(*p, o));
-    if (p)
+    // Found through a link, its first name goes too.
+    if (p) {
         for (const auto& l : p->links) fault::unlink(l.c_str());
+        if (p->home != folder) fault::unlink((p->home / file.filename()).c_str());
+    }
     fault::unlink(file.c_str());
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 
 #include "archive_fixture.hpp"
 #include "catalog/journal.hpp"
@@ -22,10 +23,30 @@ using rt::Value;
 constexpr const char* kOther = "C:\\DANE\\OPI\\";
 constexpr int kTables[] = {166, 171, 165};  // the other folder first: its journal is a link there
 
+// After the plan's crash the process is taken as dead: its next question ends the run (a dead process asks
+// nothing; without this, a step that found its own file change left out could ask again for ever).
+class EndingUi : public TestUi {
+public:
+    int ask(std::string_view message, const std::vector<std::string>& buttons) override {
+        end_if_dead();
+        return TestUi::ask(message, buttons);
+    }
+    int choose(std::string_view message, const std::vector<std::string>& items, int start) override {
+        end_if_dead();
+        return TestUi::choose(message, items, start);
+    }
+
+private:
+    static void end_if_dead() {
+        if (fault::dead()) throw std::runtime_error("the process ended at its crash");
+    }
+};
+
 class RestoreCrash : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
+        rt::dbf::install_workareas();  // the index keys read fields
         rt::fs::make_dirs(kOther);
         hr::dataset_state().current.classes.push_back({kOther, 8, "Opisy", "00_ZA3"});
         hr::install_dataset_context();
@@ -36,6 +57,7 @@ protected:
                     {"Raport"_cp, 2}};
         // The tables as archived, then changed: the restore puts the archived rows back.
         for (int id : kTables) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
+        open();
         add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("STANDARD")}});
         add("KALEN", {{"GRUPA", Value("S  ")}, {"DZIEN", Value(rt::Date::from_ymd(2024, 1, 2))}});
         add("OPISY", {{"KOLEJN", Value("1")}, {"OPIS", Value("PIERWSZY")}});
@@ -104,8 +126,9 @@ protected:
         ASSERT_NE(before_, after_);
     }
 
-    // What the next open finds after a run that failed or ended where it did.
-    void check_after(int journal_left) {
+    // What the next open finds after a run that failed or ended where it did (`installing`: it had begun to move
+    // files, the journal naming every one; the temporary files of a run ended before are no concern here).
+    void check_after(int journal_left, bool installing) {
         open();
         EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
@@ -113,9 +136,11 @@ protected:
         std::vector<std::string> notices;
         for (const char* f : {kFolder, kOther})
             for (std::string& n : hr::take_interrupted_notices(f)) notices.push_back(std::move(n));
+        if (installing) EXPECT_EQ(copies(), "");
         if (journal_left) {
-            EXPECT_EQ(copies(), "");
-            ASSERT_EQ(notices.size(), 1u);
+            std::string all;
+            for (const std::string& n : notices) all += rt::cp852_to_utf8(n) + "\n";
+            ASSERT_EQ(notices.size(), 1u) << all;
             EXPECT_NE(notices[0].find("Odtwarzanie zbiorów z archiwum"_cp), std::string::npos)
                 << rt::cp852_to_utf8(notices[0]);
         } else {
@@ -134,12 +159,14 @@ protected:
         const bool fired = fault::fired();
         rt::dbf::ws().close_all();
         const int left = journals(true);
+        // Nothing is renamed or unlinked before the installation's journal is whole.
+        const bool installing = fault::seen(fault::Kind::name) > (plan.kind == fault::Kind::name && fired ? 1u : 0u);
         fault::disarm();
-        check_after(left);
+        check_after(left, installing);
         return fired;
     }
 
-    TestUi ui;
+    EndingUi ui;
     std::vector<std::filesystem::path> folders_;
     std::vector<testsupport::FolderCopy> starts_;
     testsupport::TablesState before_, after_;
@@ -163,7 +190,7 @@ TEST_F(RestoreCrash, AProcessKilledAtItsRenamesLeavesTheOldOrTheNewFiles) {
             return 0;
         });
         const bool killed = testsupport::wait_for(pid) == 128 + SIGKILL;
-        check_after(journals(true));
+        check_after(journals(true), n > 1);
         if (HasFatalFailure() || !killed) break;
     }
 }

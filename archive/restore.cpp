@@ -544,13 +544,23 @@ bool Restore::install(FileSwapJournal& journal) {
         }
     }
     journal.done();
+    // An old file that cannot be removed now is removed at the next open, which finds the journal done.
+    bool all_gone = true;
+    auto remove = [&all_gone](rt::fs::TempFile& t) {
+        const std::string path = t.path();
+        t.remove();
+        all_gone = all_gone && (path.empty() || !rt::fs::file_exists(path));
+    };
     for (Work& w : work_) {
-        w.backup.remove();
-        for (Aside& a : w.indexes) a.backup.remove();
+        remove(w.backup);
+        for (Aside& a : w.indexes) {
+            remove(a.backup);
+            a.holds_old = false;
+        }
         w.holds_old = false;
         w.replaced = false;
     }
-    journal.finish();
+    if (all_gone) journal.finish();
     return true;
 }
 

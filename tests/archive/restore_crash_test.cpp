@@ -4,6 +4,7 @@
 // of the interrupted restore. A real process killed at a sample of its renames leaves the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
@@ -104,6 +105,11 @@ protected:
         for (const auto& f : folders_) n += testsupport::journals_in(f, begun_only);
         return n;
     }
+    // The journal has its name in both folders: it names every file of the installation, and only then is the
+    // first one moved.
+    bool installing() const {
+        return std::all_of(folders_.begin(), folders_.end(), [](const auto& f) { return testsupport::journals_in(f) > 0; });
+    }
     // Copies of old or new files the run made beside the tables.
     std::string copies() const {
         std::string out;
@@ -159,10 +165,8 @@ protected:
         const bool fired = fault::fired();
         rt::dbf::ws().close_all();
         const int left = journals(true);
-        // Nothing is renamed or unlinked before the installation's journal is whole.
-        const bool installing = fault::seen(fault::Kind::name) > (plan.kind == fault::Kind::name && fired ? 1u : 0u);
         fault::disarm();
-        check_after(left, installing);
+        check_after(left, installing());
         return fired;
     }
 
@@ -190,7 +194,7 @@ TEST_F(RestoreCrash, AProcessKilledAtItsRenamesLeavesTheOldOrTheNewFiles) {
             return 0;
         });
         const bool killed = testsupport::wait_for(pid) == 128 + SIGKILL;
-        check_after(journals(true), n > 1);
+        check_after(journals(true), installing());
         if (HasFatalFailure() || !killed) break;
     }
 }

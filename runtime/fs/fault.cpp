@@ -158,9 +158,11 @@ Go write_slow(int fd, std::int64_t off, const void* buf, std::size_t n) { return
 Go change_slow(Kind kind) { return count(kind, -1, -1, nullptr, 0); }
 
 Go quiet_slow(Quiet what) {
+    // A plan plays the end of the process, never the loss of what the system holds in memory: forcing to disk
+    // would change nothing a test can see, only make every run slow.
+    if (what == Quiet::sync) return Go::skip;
     std::lock_guard lock(g_mutex);
     if (!g_state.dead) return Go::ahead;
-    if (what == Quiet::sync) return Go::skip;
     errno = EIO;
     return Go::fail;
 }

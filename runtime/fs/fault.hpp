@@ -22,7 +22,7 @@ namespace rt::fs::fault {
 
 // What is counted: data writes (and truncations), or renames and unlinks.
 enum class Kind { write, name };
-// Not counted, only stopped after a crash: forcing to disk, creating a file.
+// Not counted: forcing to disk (left out while a plan is armed), creating a file (refused after a crash).
 enum class Quiet { sync, create };
 enum class Effect { fail, enospc, crash, torn, kill, torn_kill };
 

@@ -1,4 +1,4 @@
-// Hiring, dismissal and re-hiring run again and again from the same files, the n-th file change of each run failing
+// Hiring, dismissal, re-hiring and a group pay change run again and again from the same files, the n-th file change of each run failing
 // or ending the process, for every n a run reaches: after each, the next open finds every table as it was before
 // the operation or as the operation leaves it, every index exact, each employee's card and history agreeing, no
 // live row without its employee, and a notice naming the operation whenever its journal was left behind. A real
@@ -10,6 +10,7 @@
 
 #include "catalog/journal.hpp"
 #include "employees/card/card_value_io.hpp"
+#include "employees/group_pay/group_pay.hpp"
 #include "employees/hiring/dismissal.hpp"
 #include "employees/hiring/hiring.hpp"
 #include "hiring_fixture.hpp"
@@ -252,6 +253,13 @@ protected:
                 }};
     }
 
+    Operation group_pay() {
+        return {"Grupowa zmiana płacy", [] {
+                    const hr::PayCells cells{"A1 ", 5000, "   ", 10, 0, "   ", 0, 0};
+                    hr::store_pay_cells("     1", D(2024, 7, 1), cells);
+                }};
+    }
+
     std::filesystem::path folder_;
     std::unique_ptr<testsupport::FolderCopy> start_;
     testsupport::TablesState before_, after_;
@@ -262,6 +270,8 @@ TEST_F(CrashSweep, Hiring) { sweep(hire()); }
 TEST_F(CrashSweep, Dismissal) { sweep(dismissal()); }
 
 TEST_F(CrashSweep, ReHiring) { sweep(rehire()); }
+
+TEST_F(CrashSweep, GroupPayChange) { sweep(group_pay()); }
 
 // The same in a real process, killed (SIGKILL) at a sample of the operation's writes, a torn write among them.
 TEST_F(CrashSweep, AProcessKilledAtItsWritesLeavesTheOldOrTheNewState) {

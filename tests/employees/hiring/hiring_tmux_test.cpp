@@ -17,6 +17,26 @@ using testsupport::Tmux;
 
 class HiringInProgram : public testsupport::DemoProgramTest {
 protected:
+    // "5" on the main menu: employee 1 (KOWALSKI, hired 2024.01.02) found by number, dismissed on 2024.06.30 typed
+    // over the proposed date, not active in payroll.
+    void dismiss(Tmux& t) {
+        t.keys("5", 800);
+        ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
+        t.keys("1 Enter", 600);
+        ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
+        t.keys("Down", 600);
+        t.keys("20240630", 300);
+        ASSERT_TRUE(t.wait_for("Data zwolnienia      2024.06.30")) << t.pane();
+        t.keys("Enter", 600);
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
+        t.keys("Right Enter", 600);
+        ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
+        t.keys("Right Enter", 600);
+    }
+
     void SetUp() override {
         DemoProgramTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
@@ -159,22 +179,8 @@ TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
         EXPECT_TRUE(of_employee("POPZ.DBF").empty()) << dump("POPZ.DBF");
     }
 
-    // "5": the employee found by number; the dismissal date typed over the proposed one; not active in payroll.
-    t.keys("5", 800);
-    ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
-    t.keys("1 Enter", 600);
-    ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
-    t.keys("Enter", 600);
-    ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
-    t.keys("Down", 600);
-    t.keys("20240630", 300);
-    ASSERT_TRUE(t.wait_for("Data zwolnienia      2024.06.30")) << t.pane();
-    t.keys("Enter", 600);
-    t.keys("Enter", 600);
-    ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
-    t.keys("Right Enter", 600);
-    ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
-    t.keys("Right Enter", 600);
+    dismiss(t);
+    if (HasFatalFailure()) return;
     main_menu(t);
     {
         const auto e = employee();
@@ -259,20 +265,8 @@ TEST_F(HiringInProgram, ADismissalKilledHalfWayIsPutRightAndTold) {
             ASSERT_TRUE(start(t, {}, 80, 25, std::string("DOVUR_FAULT=") + when));
             login(t);
             ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
-            t.keys("5", 800);
-            ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
-            t.keys("1 Enter", 600);
-            ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
-            t.keys("Enter", 600);
-            ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
-            t.keys("Down", 600);
-            t.keys("20240630", 300);
-            t.keys("Enter", 600);
-            t.keys("Enter", 600);
-            ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
-            t.keys("Right Enter", 600);
-            ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
-            t.keys("Right Enter", 600);
+            dismiss(t);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_EQ(status(), 128 + SIGKILL) << t.pane();
         }
         Tmux t("dovur_after_kill");

@@ -80,7 +80,8 @@ public:
     std::uint64_t num(int n) {
         if (!need(static_cast<std::size_t>(n))) return 0;
         std::uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b_[at_ + static_cast<std::size_t>(i)]);
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b_[at_ + static_cast<std::size_t>(i)]);
         at_ += static_cast<std::size_t>(n);
         return v;
     }
@@ -275,7 +276,7 @@ struct Parsed {
     std::vector<Record> records;
     std::vector<Move> moves;
     std::vector<stdfs::path> links;  // the other names of the journal
-    stdfs::path home;                 // the folder of its first name
+    stdfs::path home;                // the folder of its first name
 };
 
 struct LinkEntry {
@@ -416,9 +417,9 @@ private:
 };
 
 struct Outcome {
-    bool complete = false;                // nothing left to do: the journal may go
-    bool forward = false;                 // completed rather than undone
-    std::vector<std::string> conflicts;   // records left as another station made them
+    bool complete = false;               // nothing left to do: the journal may go
+    bool forward = false;                // completed rather than undone
+    std::vector<std::string> conflicts;  // records left as another station made them
 };
 
 Outcome undo_records(const Parsed& p);
@@ -497,8 +498,7 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
                 file.remove({});
                 return;
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         file.close();
     }
 };
@@ -537,8 +537,7 @@ OperationJournal::~OperationJournal() {
         try {
             rt::ProtectedSection guard;
             wa.flush();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     rt::dbf::set_record_journal(impl_->before);
     active() = nullptr;
@@ -621,7 +620,8 @@ bool FileSwapJournal::begin() {
         }
         impl_->file.append(out, true);
         for (const auto& [link, folder] : links)
-            if (fault::change(fault::Kind::name) == fault::Go::ahead && ::link(impl_->file.path().c_str(), link.c_str()) == 0) {
+            if (fault::change(fault::Kind::name) == fault::Go::ahead &&
+                ::link(impl_->file.path().c_str(), link.c_str()) == 0) {
                 impl_->links.push_back(link);
                 JournalFile::sync_folder(folder);
             }
@@ -640,8 +640,7 @@ void FileSwapJournal::done() {
         rt::ProtectedSection guard;
         for (const Parsed::Move& m : impl_->moves) JournalFile::sync_folder(m.target.parent_path());
         impl_->file.mark_done();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void FileSwapJournal::finish() {
@@ -658,7 +657,8 @@ namespace {
 bool ours(const std::string& current, const std::string& back, const std::vector<std::string>& images) {
     for (std::size_t i = 0; i < current.size(); ++i) {
         bool found = i < back.size() && current[i] == back[i];
-        for (std::size_t k = 0; !found && k < images.size(); ++k) found = i < images[k].size() && current[i] == images[k][i];
+        for (std::size_t k = 0; !found && k < images.size(); ++k)
+            found = i < images[k].size() && current[i] == images[k][i];
         if (!found) return false;
     }
     return true;
@@ -684,8 +684,7 @@ public:
             try {
                 rt::ProtectedSection guard;
                 rt::dbf::ws().close(n);
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
     rt::dbf::WorkArea* open(const Parsed::Table& t) {
@@ -923,8 +922,7 @@ void recover_interrupted(const std::string& win_folder) {
         look.live = live;
         for (const auto& f : found)
             if (stdfs::exists(f, ec)) look.live = true;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 std::vector<std::string> take_interrupted_notices(const std::string& win_folder) {

@@ -98,8 +98,7 @@ void RecordGroup::give_up() {
         try {
             rt::ProtectedSection guard;
             step();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     };
     // The group's own journal puts back everything it wrote, the rows it added included, through tables opened
     // afresh (a record a failed write left half in its indexes is repaired at that open before it is written

@@ -302,7 +302,8 @@ void WEURLGLOB(rt::Console& c) {
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);
     std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()), "PRACOW");
+    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
+                             "PRACOW");
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         wa.go_to(chosen[i]);
         const Person p = person(wa);

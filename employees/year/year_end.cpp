@@ -330,7 +330,8 @@ bool WERYURLOP(bool entitlement, bool balance, int first, int last) {
     const double norm = group_daily_norm(wa.get_text(wa.field_index("KALEN")));
     OperationJournal journal("Weryfikacja urlopów"_cp,
                              number + " " + trimmed(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
-                                 trimmed(wa.get_text(wa.field_index("IMIE"))), "PRACOW");
+                                 trimmed(wa.get_text(wa.field_index("IMIE"))),
+                             "PRACOW");
     bool ok = recount_leave_counters(number, last);
     if (entitlement) {
         ok = USUNURLOP(number, "UN ", first, last) && ok;

@@ -35,10 +35,9 @@ bool torn(Effect e) { return e == Effect::torn || e == Effect::torn_kill; }
 void write_half(int fd, std::int64_t off, const void* buf, std::size_t n) {
     const std::size_t half = n / 2;
     if (half == 0) return;
-    if (off >= 0)
-        [[maybe_unused]] auto r = ::pwrite(fd, buf, half, static_cast<off_t>(off));
-    else
-        [[maybe_unused]] auto r = ::write(fd, buf, half);
+    // What reaches the file is what the test looks at; the result changes nothing.
+    [[maybe_unused]] const ssize_t r =
+        off >= 0 ? ::pwrite(fd, buf, half, static_cast<off_t>(off)) : ::write(fd, buf, half);
 }
 
 // Counts a change of the kind; the plan's effect when it is the one.
@@ -54,9 +53,7 @@ Go count(Kind kind, int fd, std::int64_t off, const void* buf, std::size_t n) {
     if (killing(e)) ::kill(::getpid(), SIGKILL);
     switch (e) {
         case Effect::fail: errno = EIO; return Go::fail;
-        case Effect::enospc:
-            errno = kind == Kind::write ? ENOSPC : EIO;
-            return Go::fail;
+        case Effect::enospc: errno = kind == Kind::write ? ENOSPC : EIO; return Go::fail;
         default: g_state.dead = true; return Go::skip;
     }
 }

@@ -68,9 +68,11 @@ inline Go write(int fd, std::int64_t off, const void* buf, std::size_t n) {
 }
 // Before a truncation (Kind::write), a rename or an unlink (Kind::name).
 inline Go change(Kind kind) {
-    return detail::g_armed.load(std::memory_order_relaxed) ? detail::change_slow(kind) : Go::ahead; }
+    return detail::g_armed.load(std::memory_order_relaxed) ? detail::change_slow(kind) : Go::ahead;
+}
 inline Go quiet(Quiet what) {
-    return detail::g_armed.load(std::memory_order_relaxed) ? detail::quiet_slow(what) : Go::ahead; }
+    return detail::g_armed.load(std::memory_order_relaxed) ? detail::quiet_slow(what) : Go::ahead;
+}
 
 // An unlink through the gate (the file toolkit's erase checks more first); false with errno set when it failed.
 bool unlink(const char* native);

@@ -305,8 +305,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
     if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0) return fail(errno_status());
     if (!out.close()) return fail(on_target(errno_status()));
 
-    int rc =
-        overwrite == Overwrite::yes ? rename_any(tmp, dst.r.native) : rename_noreplace(tmp, dst.r.native);
+    int rc = overwrite == Overwrite::yes ? rename_any(tmp, dst.r.native) : rename_noreplace(tmp, dst.r.native);
     if (rc != 0) return fail(on_target(errno_status()));
     return {};
 }

@@ -1,7 +1,7 @@
 // The NTX engine: open, page cache, locking, updates, verification.
+#include "runtime/fs/fault.hpp"
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/fs/fault.hpp"
 
 #include <pthread.h>
 #include <algorithm>

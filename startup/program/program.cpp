@@ -196,7 +196,8 @@ void announce_interrupted_operations() {
     std::vector<std::string> folders, seen;
     for (const ClassEntry& c : SETDRVRTAKE().classes) {
         std::error_code ec;
-        const std::string native = rt::fs::resolve(c.path.empty() ? "." : c.path, ec).native.lexically_normal().string();
+        const std::string native =
+            rt::fs::resolve(c.path.empty() ? "." : c.path, ec).native.lexically_normal().string();
         if (ec || std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
         seen.push_back(native);
         folders.push_back(c.path);

@@ -108,7 +108,8 @@ protected:
     // The journal has its name in both folders: it names every file of the installation, and only then is the
     // first one moved.
     bool installing() const {
-        return std::all_of(folders_.begin(), folders_.end(), [](const auto& f) { return testsupport::journals_in(f) > 0; });
+        return std::all_of(folders_.begin(), folders_.end(),
+                           [](const auto& f) { return testsupport::journals_in(f) > 0; });
     }
     // Copies of old or new files the run made beside the tables.
     std::string copies() const {
@@ -160,8 +161,7 @@ protected:
         fault::arm(plan);
         try {
             restore();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         const bool fired = fault::fired();
         rt::dbf::ws().close_all();
         const int left = journals(true);

@@ -32,12 +32,12 @@ public:
     // Only what differs is written again.
     void put_back() const {
         for (const auto& e : std::filesystem::directory_iterator(folder_))
-            if (e.is_regular_file() && !files_.count(e.path().filename().string()))
-                std::filesystem::remove(e.path());
+            if (e.is_regular_file() && !files_.count(e.path().filename().string())) std::filesystem::remove(e.path());
         for (const auto& [name, bytes] : files_) {
             const std::filesystem::path p = folder_ / name;
             std::error_code ec;
-            if (std::filesystem::file_size(p, ec) != bytes.size() || ec || read_bytes(p) != bytes) write_bytes(p, bytes);
+            if (std::filesystem::file_size(p, ec) != bytes.size() || ec || read_bytes(p) != bytes)
+                write_bytes(p, bytes);
         }
     }
 
@@ -102,7 +102,8 @@ inline int journals_in(const std::filesystem::path& folder, bool begun_only = fa
             constexpr std::size_t kHead = 24;  // then the first entry: its length, type and payload, a checksum
             if (b.size() < kHead + 4) continue;
             std::size_t len = 0;
-            for (int i = 3; i >= 0; --i) len = (len << 8) | static_cast<unsigned char>(b[kHead + static_cast<std::size_t>(i)]);
+            for (int i = 3; i >= 0; --i)
+                len = (len << 8) | static_cast<unsigned char>(b[kHead + static_cast<std::size_t>(i)]);
             if (b.size() < kHead + 4 + len + 4) continue;
         }
         ++n;

@@ -1,7 +1,7 @@
-// Hiring, dismissal, re-hiring and a group pay change run again and again from the same files, the n-th file change of each run failing
-// or ending the process, for every n a run reaches: after each, the next open finds every table as it was before
-// the operation or as the operation leaves it, every index exact, each employee's card and history agreeing, no
-// live row without its employee, and a notice naming the operation whenever its journal was left behind. A real
+// Hiring, dismissal, re-hiring and a group pay change run again and again from the same files, the n-th file change of
+// each run failing or ending the process, for every n a run reaches: after each, the next open finds every table as it
+// was before the operation or as the operation leaves it, every index exact, each employee's card and history agreeing,
+// no live row without its employee, and a notice naming the operation whenever its journal was left behind. A real
 // process killed at a sample of its writes leaves the same.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ constexpr int kTables[] = {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171,
 constexpr const char* kWritten[] = {"PRACOW", "POPS", "DANEROKU", "POPI", "POPZ", "URLOP"};
 
 struct Operation {
-    const char* name;       // as the notice names it (UTF-8)
+    const char* name;  // as the notice names it (UTF-8)
     std::function<void()> run;
 };
 
@@ -167,8 +167,7 @@ protected:
         fault::arm(plan);
         try {
             op.run();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         const bool fired = fault::fired();
         close_written();  // a dead process's files close with nothing more written
         const int left = testsupport::journals_in(folder_, true);
@@ -196,7 +195,8 @@ protected:
     void sweep(const Operation& op) {
         learn(op);
         if (HasFatalFailure()) return;
-        testsupport::sweep(testsupport::every_fault(), [&](const fault::Plan& plan) { return run_in_process(op, plan); });
+        testsupport::sweep(testsupport::every_fault(),
+                           [&](const fault::Plan& plan) { return run_in_process(op, plan); });
     }
 
     Operation hire() {

@@ -38,7 +38,8 @@ protected:
     // The codes, tax office and calendar group a hire's card refers to, and the wizard's pages and leave count
     // recorded instead of run (KODY, USKARB and the calendar tables open).
     void wizard_setup() {
-        add("KODY", {{"TYPKO", rt::Value::number(11, 2, 0)}, {"KOD", rt::Value("KIER")}, {"OPIS", rt::Value("KIEROWNIK")}});
+        add("KODY",
+            {{"TYPKO", rt::Value::number(11, 2, 0)}, {"KOD", rt::Value("KIER")}, {"OPIS", rt::Value("KIEROWNIK")}});
         add("KODY", {{"TYPKO", rt::Value::number(12, 2, 0)}, {"KOD", rt::Value("10")}, {"OPIS", rt::Value("BIURO")}});
         add("KODY", {{"TYPKO", rt::Value::number(13, 2, 0)}, {"KOD", rt::Value("ZAW")}, {"OPIS", rt::Value("ZAWOD")}});
         add("KODY", {{"TYPKO", rt::Value::number(21, 2, 0)},

@@ -255,9 +255,9 @@ TEST_F(HiringInProgram, ADismissalKilledHalfWayIsPutRightAndTold) {
                              {"ZWOLN", Value(" ")},
                              {"D_DEZA", Value(rt::Date::from_ymd(2024, 1, 2))},
                              {"AKTYWNY", Value("T")}}});
-    append("POPS.DBF", {{{"NREWID", Value("     1")},
-                         {"D_WYNZAS", Value(rt::Date::from_ymd(2024, 1, 2))},
-                         {"STANO", Value("KIER")}}});
+    append(
+        "POPS.DBF",
+        {{{"NREWID", Value("     1")}, {"D_WYNZAS", Value(rt::Date::from_ymd(2024, 1, 2))}, {"STANO", Value("KIER")}}});
     for (const char* when : {"kill:write:6:op", "kill:write:14:op"}) {
         SCOPED_TRACE(when);
         {

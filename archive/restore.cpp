@@ -587,7 +587,7 @@ bool Restore::run() {
         for (GroupRecord& g : c_.groups)
             for (FileRecord& f : g.files)
                 if (f.slot && f.slot->error == 0)
-                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false});
+                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false, {}});
         // Every chosen file is rebuilt and checked before any is installed.
         for (Work& w : work_) {
             if (!rebuild(w)) {

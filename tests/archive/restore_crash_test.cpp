@@ -143,7 +143,9 @@ protected:
         std::vector<std::string> notices;
         for (const char* f : {kFolder, kOther})
             for (std::string& n : hr::take_interrupted_notices(f)) notices.push_back(std::move(n));
-        if (installing) EXPECT_EQ(copies(), "");
+        if (installing) {
+            EXPECT_EQ(copies(), "");
+        }
         if (journal_left) {
             std::string all;
             for (const std::string& n : notices) all += rt::cp852_to_utf8(n) + "\n";

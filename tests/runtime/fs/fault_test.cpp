@@ -95,7 +95,9 @@ TEST_F(Fault, EachEffectAtTheSecondWrite) {
             rt::fs::Fd fd = rt::fs::open_file("C:\\F.TXT", rt::fs::Access::write, rt::fs::Disposition::create_always);
             for (const char* piece : {"aaaa", "bbbb", "cccc"}) {
                 results.push_back(rt::fs::write_all(fd.get(), piece));
-                if (!results.back()) EXPECT_EQ(errno, c.err);
+                if (!results.back()) {
+                    EXPECT_EQ(errno, c.err);
+                }
             }
         }
         EXPECT_EQ(results, c.results);

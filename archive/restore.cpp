@@ -11,10 +11,12 @@
 #include "archive/archive.hpp"
 #include "archive/archive_internal.hpp"
 #include "archive/chunk_codec.hpp"
+#include "catalog/journal.hpp"
 #include "catalog/opener.hpp"
 #include "common/arraytext.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/datasets/datasets.hpp"
@@ -29,6 +31,16 @@ namespace fmt = rt::fmt;
 namespace {
 
 std::string trim(std::string_view s) { return std::string(fmt::alltrim(s)); }
+
+// write(2) through the fault gate.
+long write_some(int fd, const char* p, std::size_t n) {
+    switch (rt::fs::fault::write(fd, -1, p, n)) {
+        case rt::fs::fault::Go::skip: return static_cast<long>(n);
+        case rt::fs::fault::Go::fail: return -1;
+        case rt::fs::fault::Go::ahead: break;
+    }
+    return ::write(fd, p, n);
+}
 std::string date_text(rt::Date d) { return fmt::dtoc(d, "yyyy.mm.dd"); }
 
 std::string prefix_of(const Catalogue& c) {
@@ -69,6 +81,12 @@ public:
 
 private:
     enum class Step { Go, Skip, Stop };
+    // An old file moved to a name aside while the new ones go in.
+    struct Aside {
+        std::string path;
+        rt::fs::TempFile backup;
+        bool holds_old = false;  // the backup name holds the old file
+    };
     struct Work {
         GroupRecord* group;
         FileRecord* file;
@@ -77,6 +95,7 @@ private:
         rt::fs::TempFile backup;
         bool replaced = false;   // the rebuilt file is in place
         bool holds_old = false;  // the backup name holds the old file
+        std::vector<Aside> indexes;
     };
 
     Step ask3(const std::string& message, const std::string& skip = "Pomiń zbiór"_cp) {
@@ -97,9 +116,11 @@ private:
     bool READFROM(std::string& data);
     bool READFROM2(arc::ChunkHeader& h, std::string& payload);
     bool CFILE(bool automatic);
-    bool ERASENTX(const GroupRecord& g, const FileRecord& f, const std::string& path);
+    bool ERASENTX(Work& w);
     bool BACKRENAME(Work& w);
-    void roll_back();
+    bool prepare_asides(Work& w);
+    bool install(FileSwapJournal& journal);
+    bool roll_back();
     void end_message(bool ok);
 
     ArchiveUi& ui_;
@@ -336,7 +357,7 @@ bool Restore::rebuild(Work& w) {
         }
         std::size_t at = 0;
         while (at < data.size()) {
-            const long n = ::write(w.temp.fd().get(), data.data() + at, data.size() - at);
+            const long n = write_some(w.temp.fd().get(), data.data() + at, data.size() - at);
             if (n > 0) {
                 at += static_cast<std::size_t>(n);
                 f.slot->written += n;
@@ -379,36 +400,68 @@ bool Restore::rebuild(Work& w) {
     return true;
 }
 
-bool Restore::ERASENTX(const GroupRecord& g, const FileRecord& f, const std::string& path) {
+// The names aside for the target and its indexes: empty files of this process, made before anything is moved so
+// that the journal can name every one.
+bool Restore::prepare_asides(Work& w) {
+    const std::string folder = folder_prefix(w.group->folder);
+    std::vector<std::string> paths;
+    if (rt::fs::file_exists(w.path)) paths.push_back(w.path);
+    for (const std::string& n : w.file->indexes)
+        if (const std::string ix = folder + trim(n); rt::fs::file_exists(ix)) paths.push_back(ix);
+    for (const std::string& path : paths) {
+        for (;;) {
+            std::error_code ec;
+            rt::fs::TempFile aside = rt::fs::make_temp_file(folder, "$", ".BAK", ec);
+            if (!ec) {
+                aside.fd().close();
+                if (path == w.path)
+                    w.backup = std::move(aside);
+                else
+                    w.indexes.push_back({path, std::move(aside), false});
+                break;
+            }
+            const Step st = ask3("Błąd tworzenia zbioru tymczasowego!;"_cp + error_text(rt::fs::dos_code(ec)));
+            if (st == Step::Go) continue;
+            reason_ = "Błąd tworzenia zbioru tymczasowego!;"_cp + error_text(rt::fs::dos_code(ec));
+            if (st == Step::Stop) s_.aborted = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The target's indexes go aside (built again from the restored table at its next open; put back with the old
+// table when the installation fails).
+bool Restore::ERASENTX(Work& w) {
     for (;;) {
         bool ok = true;
-        for (const std::string& n : f.indexes) {
-            const std::string ix = folder_prefix(g.folder) + trim(n);
+        for (Aside& a : w.indexes) {
+            if (a.holds_old) continue;
             std::error_code ec;
-            if (rt::fs::file_exists(ix) && !rt::fs::erase_file(ix, ec)) ok = false;
+            rt::fs::rename_file(a.path, a.backup.path(), rt::fs::Overwrite::yes, ec);
+            if (ec)
+                ok = false;
+            else
+                a.holds_old = true;
         }
         if (ok) return true;
-        const Step st = ask3("Brak dostępu do zbioru: "_cp + path + "!");
+        const Step st = ask3("Brak dostępu do zbioru: "_cp + w.path + "!");
         if (st == Step::Go) continue;
-        reason_ = "Brak dostępu do zbioru: "_cp + path + "!";
+        reason_ = "Brak dostępu do zbioru: "_cp + w.path + "!";
         if (st == Step::Stop) s_.aborted = true;
         return false;
     }
 }
 
-// The target goes to a backup name of this process, the temporary file takes its place; the backup stays until
-// every file is installed, so a failure can put every replaced file back.
+// The target goes to its name aside, the temporary file takes its place; the old file stays aside until every
+// file is installed, so a failure can put every replaced file back.
 bool Restore::BACKRENAME(Work& w) {
-    const std::string folder = folder_prefix(w.group->folder);
     for (;;) {
         std::error_code ec;
-        if (rt::fs::file_exists(w.path)) {
-            w.backup = rt::fs::make_temp_file(folder, "$", ".BAK", ec);
-            if (!ec) w.backup.fd().close();
-            if (!ec) rt::fs::rename_file(w.path, w.backup.path(), rt::fs::Overwrite::yes, ec);
+        if (!w.backup.path().empty() && !w.holds_old) {
+            rt::fs::rename_file(w.path, w.backup.path(), rt::fs::Overwrite::yes, ec);
             if (!ec) w.holds_old = true;
             if (ec) {
-                w.backup = {};
                 const Step st = ask3("Brak dostępu do zbioru: "_cp + w.path + "!;" + error_text(rt::fs::dos_code(ec)));
                 if (st == Step::Go) continue;
                 reason_ = "Brak dostępu do zbioru: "_cp + w.path + "!;" + error_text(rt::fs::dos_code(ec));
@@ -434,8 +487,11 @@ bool Restore::BACKRENAME(Work& w) {
     }
 }
 
-void Restore::roll_back() {
-    for (Work& w : work_) {
+// True when every old file is back.
+bool Restore::roll_back() {
+    bool all = true;
+    for (auto it = work_.rbegin(); it != work_.rend(); ++it) {
+        Work& w = *it;
         std::error_code ec;
         if (w.holds_old) {
             rt::fs::rename_file(w.backup.path(), w.path, rt::fs::Overwrite::yes, ec);
@@ -446,8 +502,67 @@ void Restore::roll_back() {
         } else if (w.replaced) {
             rt::fs::erase_file(w.path, ec);  // the file was new
         }
+        if (ec) all = false;
+        w.replaced = false;
+        for (Aside& a : w.indexes) {
+            if (!a.holds_old) continue;
+            std::error_code iec;
+            rt::fs::rename_file(a.backup.path(), a.path, rt::fs::Overwrite::yes, iec);
+            if (iec) {
+                all = false;
+                continue;
+            }
+            a.backup.keep();
+            a.holds_old = false;
+        }
+    }
+    return all;
+}
+
+// Every rebuilt file in place of the old one, as one step: the journal names every move before the first, so that
+// a crash half way puts every old file back at the next open (or, once all are in, finishes removing the old).
+bool Restore::install(FileSwapJournal& journal) {
+    for (Work& w : work_)
+        if (!prepare_asides(w)) {
+            failed_path_ = w.path;
+            return false;
+        }
+    for (Work& w : work_) {
+        for (const Aside& a : w.indexes) journal.add(rt::fs::native_path(a.path), a.backup.native(), {});
+        journal.add(rt::fs::native_path(w.path), w.backup.path().empty() ? std::string() : w.backup.native().string(),
+                    w.temp.native());
+    }
+    if (!journal.begin()) {
+        reason_ = "Błąd zapisu dziennika operacji"_cp;
+        failed_path_ = work_.front().path;
+        return false;
+    }
+    for (Work& w : work_) {
+        if (!ERASENTX(w) || !BACKRENAME(w)) {
+            failed_path_ = w.path;
+            if (roll_back()) journal.finish();
+            return false;
+        }
+    }
+    journal.done();
+    // An old file that cannot be removed now is removed at the next open, which finds the journal done.
+    bool all_gone = true;
+    auto remove = [&all_gone](rt::fs::TempFile& t) {
+        const std::string path = t.path();
+        t.remove();
+        all_gone = all_gone && (path.empty() || !rt::fs::file_exists(path));
+    };
+    for (Work& w : work_) {
+        remove(w.backup);
+        for (Aside& a : w.indexes) {
+            remove(a.backup);
+            a.holds_old = false;
+        }
+        w.holds_old = false;
         w.replaced = false;
     }
+    if (all_gone) journal.finish();
+    return true;
 }
 
 void Restore::end_message(bool ok) {
@@ -473,7 +588,7 @@ bool Restore::run() {
         for (GroupRecord& g : c_.groups)
             for (FileRecord& f : g.files)
                 if (f.slot && f.slot->error == 0)
-                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false});
+                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false, {}});
         // Every chosen file is rebuilt and checked before any is installed.
         for (Work& w : work_) {
             if (!rebuild(w)) {
@@ -482,23 +597,10 @@ bool Restore::run() {
                 break;
             }
         }
-        if (ok) {
-            for (Work& w : work_) {
-                if (!ERASENTX(*w.group, *w.file, w.path) || !BACKRENAME(w)) {
-                    failed_path_ = w.path;
-                    roll_back();
-                    ok = false;
-                    break;
-                }
-            }
-        }
-        if (ok) {
-            for (Work& w : work_) {
-                w.backup.remove();
-                w.holds_old = false;
-                w.replaced = false;
-            }
-        } else {
+        FileSwapJournal journal("Odtwarzanie zbiorów z archiwum"_cp,
+                                trim(s_.name) + " (" + trim(c_.description) + ", " + date_text(c_.date) + ")");
+        if (ok && !work_.empty()) ok = install(journal);
+        if (!ok) {
             // Nothing installed: the report says so for the files that did come out whole.
             for (Work& w : work_) {
                 w.temp.remove();

@@ -1,4 +1,5 @@
 #include "catalog/opener.hpp"
+#include "catalog/journal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -567,6 +568,9 @@ private:
         if (m_.O && kept_as_is()) return done();
         close_alias_elsewhere();
         if (auto f = wait_for_folder()) return fail(std::move(*f));
+        // An operation a dead process left half done in the folder is completed or undone before anything of it
+        // is read.
+        recover_interrupted(folder_);
         if (auto f = create_if_missing()) return fail(std::move(*f));
         if (auto f = open_table()) return fail(std::move(*f));
         if (auto f = check_structure()) return fail(std::move(*f));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalog/journal.hpp"
 #include "catalog/locks.hpp"
 #include "catalog/tempindex.hpp"
 #include "common/alert_hook.hpp"
@@ -181,6 +182,7 @@ PayChange store_pay_cells(std::string_view employee, rt::Date date, const PayCel
     std::vector<Value> taken;
     for (const char* f : taken_fields) taken.push_back(pops->get(std::string_view(f)));
     const bool same_day = pops->get_date(pops->field_index("D_WYNZAS")) == date;
+    OperationJournal journal("Grupowa zmiana płacy"_cp, std::string(employee), "PRACOW");
     const AreaState saved = SS_AREA();
     ws().select(pops->number());
     const bool locked = same_day ? LOCKREC() : ADDREC();
@@ -197,6 +199,7 @@ PayChange store_pay_cells(std::string_view employee, rt::Date date, const PayCel
                           Value::number(*number_cell(c, i), percent_cell(i) ? 1 : 2));
         }
         pops->commit();
+        journal.finish();
         pops->unlock_record(pops->recno());
         result = PayChange::Written;
     } else {

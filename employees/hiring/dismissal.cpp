@@ -43,10 +43,6 @@ bool unpaid_loan(const std::string& number) {
     return owes;
 }
 
-std::string who(rt::dbf::WorkArea& p) {
-    return field_text(p, "NREWID") + " " + trimmed(field_text(p, "NAZWISKO")) + " " + trimmed(field_text(p, "IMIE"));
-}
-
 // The employee and, when there is one, its history row valid on the date, taken together; the history table
 // stays on that row. False when either cannot be had.
 bool take_employee_and_history(RecordGroup& g, const std::string& number, rt::Date date) {
@@ -86,7 +82,7 @@ void ZWOLNP(rt::Console& c) {
               {"Tak", "Nie"}, 2) != 1)
         return;
     EndOfWork w;
-    w.title = "Zwolnienie pracownika;"_cp + who(*p) + ";Data zatrudnienia " + date_text(hired);
+    w.title = "Zwolnienie pracownika;"_cp + employee_label(*p) + ";Data zatrudnienia " + date_text(hired);
     w.reason = "PS";
     w.date = notice.empty() ? today() : notice;
     w.hire = hired;
@@ -99,7 +95,7 @@ void ZWOLNP(rt::Console& c) {
     const bool active = field_text(*p, "AKTYWNY") == "T" ? stays_active(c) : false;
 
     // 2. Every record it changes.
-    RecordGroup g;
+    RecordGroup g("Zwolnienie pracownika"_cp, employee_label(*p));
     if (!take_employee_and_history(g, number, w.date)) {
         g.give_up();
         show_alert("Nie udało się zwolnić pracownika"_cp);
@@ -131,7 +127,7 @@ void ANULZWOL(rt::Console& c) {
     const rt::Date hired = field_date(*p, "D_DEZA");
     {
         HistoryRow keep;
-        RecordGroup g;
+        RecordGroup g("Uznanie zwolnienia za niebyłe"_cp, employee_label(*p));
         if (!take_employee_and_history(g, number, old_end)) {
             g.give_up();
             show_alert("Nie udało się przywrócić pracownika"_cp);
@@ -157,7 +153,7 @@ void ZWOLNZLEC(rt::Console& c) {
     const rt::Date hired = field_date(*p, "D_DEZA");
     const rt::Date notice = field_date(*p, "D_ROZWUM");
     EndOfWork w;
-    w.title = "Zakończenie współpracy ze zleceniobiorcą;"_cp + who(*p) + ";Data rozpoczęcia współpracy "_cp +
+    w.title = "Zakończenie współpracy ze zleceniobiorcą;"_cp + employee_label(*p) + ";Data rozpoczęcia współpracy "_cp +
               date_text(hired);
     w.reason = "  ";
     w.date = notice.empty() ? today() : notice;
@@ -166,7 +162,7 @@ void ZWOLNZLEC(rt::Console& c) {
     if (!end_of_work_dialog(c, w)) return;
     const bool active = field_text(*p, "AKTYWNY") == "T" ? stays_active(c) : false;
 
-    RecordGroup g;
+    RecordGroup g("Zakończenie współpracy ze zleceniobiorcą"_cp, employee_label(*p));
     if (!take_employee_and_history(g, number, w.date)) {
         g.give_up();
         show_alert(
@@ -192,7 +188,7 @@ void ANULZLEC(rt::Console& c) {
     const rt::Date old_end = field_date(*p, "D_ZW");
     {
         HistoryRow keep;
-        RecordGroup g;
+        RecordGroup g("Uznanie zakończenia współpracy za niebyłe"_cp, employee_label(*p));
         if (!take_employee_and_history(g, number, old_end)) {
             g.give_up();
             show_alert("Nie udało się anulować zakończenia współpracy pracownika"_cp);

@@ -249,7 +249,7 @@ bool hire_employee(rt::Console& c, CardValue& v) {
             ctx.where = where;
             ctx.page = 1;
             ctx.year = hr_year();
-            RecordGroup g;
+            RecordGroup g("Przyjęcie do pracy"_cp, employee_label(v.nrewid, v.nazwisko, v.imie));
             if (take_new_records(g, v, ctx)) {
                 const SaveOutcome out = RP_PRACOW(ctx, v);
                 if (!out.saved) {

@@ -5,6 +5,7 @@
 #include "catalog/locks.hpp"
 #include "common/area_state.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 
 namespace hr {
 
@@ -15,6 +16,10 @@ using rt::dbf::ws;
 bool same_alias(std::string_view a, std::string_view b) { return rt::upper(a) == rt::upper(b); }
 
 }  // namespace
+
+RecordGroup::RecordGroup(std::string operation, std::string subject) {
+    journal_.emplace(std::move(operation), std::move(subject), "PRACOW");
+}
 
 RecordGroup::~RecordGroup() {
     if (done_) return;
@@ -74,8 +79,12 @@ rt::dbf::WorkArea& RecordGroup::at(std::string_view alias) {
 }
 
 void RecordGroup::finish() {
-    done_ = true;
+    // A commit that fails leaves the group to be given up (the destructor).
     for (const Taken& t : taken_) ws().area(t.area).commit();
+    // Every record is on disk: the operation is done before any of them is let go.
+    if (journal_) journal_->finish();
+    journal_.reset();
+    done_ = true;
     for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
         if (!it->held_before) ws().area(it->area).unlock_record(it->recno);
     taken_.clear();
@@ -84,19 +93,36 @@ void RecordGroup::finish() {
 void RecordGroup::give_up() {
     done_ = true;
     const AreaState caller = SS_AREA();
+    // Each step on its own: after a failed write the others are still undone and every lock let go.
+    auto quietly = [](auto&& step) {
+        try {
+            rt::ProtectedSection guard;
+            step();
+        } catch (const std::exception&) {}
+    };
+    // The group's own journal puts back everything it wrote, the rows it added included, through tables opened
+    // afresh (a record a failed write left half in its indexes is repaired at that open before it is written
+    // again); joined to an outer operation's journal, which undoes only at its end, the added rows are blanked
+    // here.
+    const bool blank_added = !journal_ || journal_->joined();
     for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
         auto& wa = ws().area(it->area);
-        if (it->added) {
-            ws().select(it->area);
-            wa.go_to(it->recno);
-            CZYSCREK();
-            wa.delete_record();
-            wa.commit();
-        }
-        if (!it->held_before) wa.unlock_record(it->recno);
+        if (it->added && blank_added)
+            quietly([&] {
+                ws().select(it->area);
+                wa.go_to(it->recno);
+                CZYSCREK();
+                wa.delete_record();
+                wa.commit();
+            });
+        // A change the journal refused is dropped here, not written later.
+        quietly([&] { wa.flush(); });
+        if (!it->held_before) quietly([&] { wa.unlock_record(it->recno); });
     }
     taken_.clear();
-    SR_AREA({caller.area, 0, 0});
+    quietly([&] { SR_AREA({caller.area, 0, 0}); });
+    // Whatever was written goes back (the added rows were blanked above).
+    journal_.reset();
 }
 
 }  // namespace hr

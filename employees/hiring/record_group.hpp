@@ -1,21 +1,25 @@
 // The records one operation changes, taken before any of them is written: a table has no transactions, so an
 // operation asks everything first, then takes every record (locks on existing rows, new rows added and held), and
 // only then writes them all. A group given up leaves every table as it was: the locks are released, the rows it
-// added are blanked and left deleted for reuse.
+// added are blanked and left deleted for reuse. Everything the group writes is journaled (catalog/journal.hpp),
+// so that a process dying half way leaves no half of it after the next open.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalog/journal.hpp"
 #include "runtime/dbf/workarea.hpp"
 
 namespace hr {
 
 class RecordGroup {
 public:
-    RecordGroup() = default;
+    // The operation and whom it concerns, as the notice of an interrupted one names them (code page 852).
+    RecordGroup(std::string operation, std::string subject);
     ~RecordGroup();
     RecordGroup(const RecordGroup&) = delete;
     RecordGroup& operator=(const RecordGroup&) = delete;
@@ -48,6 +52,7 @@ private:
     };
     std::vector<Taken> taken_;
     bool done_ = false;
+    std::optional<OperationJournal> journal_;
 };
 
 }  // namespace hr

@@ -306,7 +306,8 @@ void PONOPRZYJ(rt::Console& c) {
 
     // 2. Every record it changes.
     const std::string failure = "Nie udało się "_cp + (rehire ? "ponownie" : "") + " przyjąć pracownika"_cp;
-    RecordGroup g;
+    RecordGroup g(rehire ? "Ponowne przyjęcie pracownika"_cp : "Przyjęcie do pracy zleceniobiorcy"_cp,
+                  employee_label(*p));
     bool taken = !rehire || g.add("POPZ");
     taken = taken && g.take("PRACOW");
     bool new_history_row = false;
@@ -454,7 +455,7 @@ void PRZENZLEC(rt::Console& c) {
     a.fields.push_back(BUTTONCANCEL({}, "", 2, 8));
     // Left with Esc or "Przerwij": the user's own choice, nothing to report.
     if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return;
-    RecordGroup g;
+    RecordGroup g("Przeniesienie do kartoteki zleceniobiorców"_cp, employee_label(*p));
     if (!g.take("PRACOW")) {
         g.give_up();
         show_alert("Nie udało się zapisać danych w kartotece pracowników;Proszę spróbować jeszcze raz"_cp);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalog/journal.hpp"
 #include "catalog/opener.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_driver.hpp"
@@ -172,6 +173,8 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
     int mode = kCarryYes;
     auto& wa = area("PRACOW");
     const std::vector<std::uint32_t> people = employed();
+    OperationJournal journal("Zamknięcie roku kadrowego "_cp + std::to_string(year - 1),
+                             "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const Person p = person(wa);
@@ -180,6 +183,9 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
         if (!close_year_of(p, year, mode, ask)) out.failed.push_back(trimmed(p.number));
         wa.go_to(people[i]);
     }
+    // Every row is written: the year is marked open only after that (a crash between leaves the year to be
+    // closed again, which writes the same rows).
+    journal.finish();
     if (out.failed.empty()) {
         Items items = INICKADUP();
         if (items.size() < 4) items.resize(4);
@@ -236,6 +242,7 @@ void WESTGLOB(rt::Console& c) {
     const std::vector<std::uint32_t> people = employed();
     std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
+    OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const std::string number = wa.get_text(wa.field_index("NREWID"));
@@ -245,6 +252,7 @@ void WESTGLOB(rt::Console& c) {
         wa.go_to(people[i]);
         LICZURLOP(number, year);
     }
+    journal.finish();
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     tables.close();
     failed_message(c, failed);
@@ -294,6 +302,8 @@ void WEURLGLOB(rt::Console& c) {
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);
     std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
+    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
+                             "PRACOW");
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         wa.go_to(chosen[i]);
         const Person p = person(wa);
@@ -302,6 +312,7 @@ void WEURLGLOB(rt::Console& c) {
                   static_cast<double>(chosen.size()), static_cast<double>(i));
         if (!WERYURLOP(on(due), on(remaining), first, last)) failed.push_back(trimmed(p.number));
     }
+    journal.finish();
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     tables.close();
     failed_message(c, failed);

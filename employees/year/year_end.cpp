@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "catalog/journal.hpp"
 #include "catalog/locks.hpp"
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
@@ -327,6 +328,10 @@ bool WERYURLOP(bool entitlement, bool balance, int first, int last) {
     const std::string number = wa.get_text(wa.field_index("NREWID"));
     const rt::Date hire = wa.get_date(wa.field_index("D_DEZA")), dismissal = wa.get_date(wa.field_index("D_ZW"));
     const double norm = group_daily_norm(wa.get_text(wa.field_index("KALEN")));
+    OperationJournal journal("Weryfikacja urlopów"_cp,
+                             number + " " + trimmed(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
+                                 trimmed(wa.get_text(wa.field_index("IMIE"))),
+                             "PRACOW");
     bool ok = recount_leave_counters(number, last);
     if (entitlement) {
         ok = USUNURLOP(number, "UN ", first, last) && ok;
@@ -338,6 +343,7 @@ bool WERYURLOP(bool entitlement, bool balance, int first, int last) {
         else
             ok = false;
     }
+    journal.finish();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/dbf/osfile.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/fs/fault.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -17,6 +18,8 @@
 #include <utility>
 
 namespace rt::dbf {
+
+namespace fault = rt::fs::fault;
 
 namespace {
 std::atomic<std::uint64_t> g_calls{0};
@@ -76,6 +79,9 @@ OsFile OsFile::open(const std::string& path, bool writable) {
 
 OsFile OsFile::create(const std::string& path, bool exclusive) {
     count();
+    // Made anew over an existing file, its bytes go: a change like a truncation.
+    if ((exclusive ? fault::quiet(fault::Quiet::create) : fault::change(fault::Kind::write)) == fault::Go::fail)
+        throw_os(EG_CREATE, errno, path, "create");
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
     if (fd < 0) throw_os(EG_CREATE, errno, path, "create");
     OsFile f;
@@ -106,6 +112,10 @@ void OsFile::read_exact(std::uint64_t off, void* buf, std::size_t n) const {
 }
 
 void OsFile::write_at(std::uint64_t off, const void* buf, std::size_t n) {
+    if (auto g = fault::write(fd_, static_cast<std::int64_t>(off), buf, n); g != fault::Go::ahead) {
+        if (g == fault::Go::fail) throw_os(EG_WRITE, errno, path_, "write");
+        return;
+    }
     std::size_t done = 0;
     auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -128,11 +138,14 @@ std::uint64_t OsFile::size() const {
 
 void OsFile::truncate(std::uint64_t n) {
     count();
-    if (ftruncate(fd_, static_cast<off_t>(n)) != 0) throw_os(EG_WRITE, errno, path_, "truncate");
+    const fault::Go g = fault::change(fault::Kind::write);
+    if (g == fault::Go::fail || (g == fault::Go::ahead && ftruncate(fd_, static_cast<off_t>(n)) != 0))
+        throw_os(EG_WRITE, errno, path_, "truncate");
 }
 
 void OsFile::sync() {
     count();
+    if (fault::quiet(fault::Quiet::sync) != fault::Go::ahead) return;
     if (fdatasync(fd_) != 0 && errno != EINVAL) throw_os(EG_WRITE, errno, path_, "commit");
 }
 

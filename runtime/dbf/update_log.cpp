@@ -1,6 +1,7 @@
 #include "runtime/dbf/update_log.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/xbase/error_handler.hpp"
 
 #include <sys/file.h>
@@ -58,10 +59,7 @@ std::string UpdateLog::side_path(const std::string& table_path) {
     return table_path + (lower ? ".upd" : ".UPD");
 }
 
-void UpdateLog::discard(const std::string& table_path) {
-    std::error_code ec;
-    std::filesystem::remove(side_path(table_path), ec);
-}
+void UpdateLog::discard(const std::string& table_path) { rt::fs::fault::unlink(side_path(table_path).c_str()); }
 
 std::uint64_t UpdateLog::file_id(int fd) {
     struct stat st {};
@@ -147,8 +145,7 @@ void UpdateLog::remove_if_idle() {
             file_.try_flock(false);
             return;
         }
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
+    rt::fs::fault::unlink(path_.c_str());
     file_.close();
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/dbf/record_journal.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -418,6 +419,15 @@ void WorkArea::mark_dirty() {
     }
 }
 
+void WorkArea::put_record_image(std::string_view image) {
+    require_writable_record();
+    if (eof_) return;
+    if (image.size() != rec_.size())
+        throw DbError(EG_WRITE, 0, 0, table_->path(), "write", "Record image of another length");
+    mark_dirty();
+    rec_.assign(image);
+}
+
 void WorkArea::put_text(int idx, std::string_view v) {
     const auto& f = field(idx);
     require_writable_record();
@@ -528,6 +538,7 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
 void WorkArea::flush() {
     if (!dirty_ || !table_) return;
     dirty_ = false;
+    if (RecordJournal* j = record_journal()) j->before_write(*this, recno_, rec_, false);
     if (orders_.empty()) {
         new_record_ = false;
         table_->write_record(recno_, rec_.data());
@@ -596,8 +607,9 @@ bool WorkArea::append_blank(bool keep_others) {
         // Named in the crash state before it is written: a writer that dies before its keys are in leaves the
         // record to the repair, whoever counts it; one that dies before finishing it leaves it to be marked
         // deleted.
-        if (table_->shared()) table_->update_log().append_begun(next);
         std::string blank = table_->blank_record();
+        if (RecordJournal* j = record_journal()) j->before_write(*this, next, blank, true);
+        if (table_->shared()) table_->update_log().append_begun(next);
         r = driver_->append(number_, *table_, blank);
         if (r != next)
             throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append",

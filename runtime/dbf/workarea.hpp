@@ -71,6 +71,9 @@ public:
     void put_logical(int idx, bool v);
     // The current record's bytes (flag + fields) as they stand in the buffer.
     const std::string& record_buffer() const { return rec_; }
+    // Replaces the current record's bytes whole (flag, fields, memo block numbers), as a journal puts a record
+    // back; written like any change. DbError when the image is not one record long.
+    void put_record_image(std::string_view image);
 
     // ---- records ----
     bool deleted() const { return !eof_ && rec_.size() && rec_[0] == '*'; }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "runtime/fs/fault.hpp"
 #include "runtime/fs/internal.hpp"
 #include "runtime/fs/mask.hpp"
 #include "runtime/fs/winpath.hpp"
@@ -21,6 +22,7 @@ namespace stdfs = std::filesystem;
 namespace rt::fs {
 
 bool write_all(int fd, std::string_view bytes) {
+    if (auto g = fault::write(fd, -1, bytes.data(), bytes.size()); g != fault::Go::ahead) return g == fault::Go::skip;
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -74,8 +76,16 @@ bool same_file(const stdfs::path& a, const stdfs::path& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// The system's rename and unlink, through the fault gate.
+int rename_any(const stdfs::path& from, const stdfs::path& to) {
+    if (auto g = fault::change(fault::Kind::name); g != fault::Go::ahead) return g == fault::Go::skip ? 0 : -1;
+    return ::rename(from.c_str(), to.c_str());
+}
+int unlink_file(const stdfs::path& p) { return fault::unlink(p.c_str()) ? 0 : -1; }
+
 // rename() that never replaces: renameat2(RENAME_NOREPLACE), or, on file systems without it, a check first.
 int rename_noreplace(const stdfs::path& from, const stdfs::path& to) {
+    if (auto g = fault::change(fault::Kind::name); g != fault::Go::ahead) return g == fault::Go::skip ? 0 : -1;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
     struct stat st;
@@ -199,13 +209,13 @@ Status do_erase(std::string_view win) {
         // A dangling link is still a name that can go.
         struct stat st;
         if (t.r.parent_exists && ::lstat(t.r.native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            if (::unlink(t.r.native.c_str()) != 0) return errno_status();
+            if (unlink_file(t.r.native) != 0) return errno_status();
             return {};
         }
         return {t.r.missing_code(), 0};
     }
     if (t.r.is_dir || t.r.device) return {dos::access_denied, 0};
-    if (::unlink(t.r.native.c_str()) != 0) return errno_status();
+    if (unlink_file(t.r.native) != 0) return errno_status();
     return {};
 }
 
@@ -228,7 +238,7 @@ Status do_rename(std::string_view from, std::string_view to, Overwrite overwrite
         }
         if (overwrite == Overwrite::no) return on_target({dos::file_exists, 0});
         if (dst.r.is_dir || src.r.is_dir) return on_target({dos::access_denied, 0});
-        if (::rename(src.r.native.c_str(), dst.r.native.c_str()) != 0) return errno_status();
+        if (rename_any(src.r.native, dst.r.native) != 0) return errno_status();
         return {};
     }
     if (rename_noreplace(src.r.native, dst.r.native) != 0)
@@ -295,8 +305,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
     if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0) return fail(errno_status());
     if (!out.close()) return fail(on_target(errno_status()));
 
-    int rc =
-        overwrite == Overwrite::yes ? ::rename(tmp.c_str(), dst.r.native.c_str()) : rename_noreplace(tmp, dst.r.native);
+    int rc = overwrite == Overwrite::yes ? rename_any(tmp, dst.r.native) : rename_noreplace(tmp, dst.r.native);
     if (rc != 0) return fail(on_target(errno_status()));
     return {};
 }
@@ -430,7 +439,7 @@ std::string TempFile::name() const { return file_part(win_path_); }
 
 void TempFile::remove() {
     fd_.close();
-    if (!native_.empty()) ::unlink(native_.c_str());
+    if (!native_.empty()) fault::unlink(native_.c_str());
     native_.clear();
 }
 

@@ -1,4 +1,5 @@
 // The NTX engine: open, page cache, locking, updates, verification.
+#include "runtime/fs/fault.hpp"
 #include "runtime/fs/mapped.hpp"
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
@@ -140,6 +141,10 @@ void Index::Impl::write_exact(const void* buf, std::size_t n, std::uint64_t at) 
     auto* p = static_cast<const char*>(buf);
     std::size_t done = 0;
     unsynced = true;
+    if (auto g = rt::fs::fault::write(fd, static_cast<std::int64_t>(at), buf, n); g != rt::fs::fault::Go::ahead) {
+        if (g == rt::fs::fault::Go::fail) io_fail("write error", errno);
+        return;
+    }
     while (done < n) {
         ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + done));
         if (r < 0) {
@@ -1225,6 +1230,12 @@ void header_from_spec(Header& h, const IndexSpec& spec) {
     h.descending = spec.descending;
 }
 
+void truncate_to(Index::Impl& im, std::uint64_t size) {
+    const rt::fs::fault::Go g = rt::fs::fault::change(rt::fs::fault::Kind::write);
+    if (g == rt::fs::fault::Go::fail || (g == rt::fs::fault::Go::ahead && ::ftruncate(im.fd, off_t(size)) != 0))
+        im.io_fail("cannot truncate", errno);
+}
+
 // Writes a fresh build over the open file: the header with the marker first, the pages as they fill (neighbouring
 // ones in pieces of 64 KB, see build.cpp), the file cut to its new length, the finished header last. The caller holds
 // the update lock and has set the header's fields but the root and the free list.
@@ -1232,10 +1243,10 @@ void write_built(Index::Impl& im, KeySorter& keys, bool truncate_first, const Pr
     unsigned char h[kPageSize];
     im.encode_header(h);
     std::memcpy(h + kMarkerOffset, kMarker, 4);
-    if (truncate_first && ::ftruncate(im.fd, 0) != 0) im.io_fail("cannot truncate", errno);
+    if (truncate_first) truncate_to(im, 0);
     im.write_exact(h, kPageSize, 0);
     const Built built = write_pages(im, keys, progress);
-    if (::ftruncate(im.fd, off_t(built.end)) != 0) im.io_fail("cannot truncate", errno);
+    truncate_to(im, built.end);
     im.hdr.root = built.root;
     im.hdr.free_page = 0;
     im.encode_header(h);

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "catalog/catalog.hpp"
+#include "catalog/journal.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
@@ -165,6 +166,7 @@ int run_main(const Value& last_argument) {
     for (;;) {
         if (!STARTER(6, Value(""), last_argument)) break;
         if (!SETDRVRGET(Value("00_ZA2"), true, false)) continue;
+        announce_interrupted_operations();
         USTAWPARA();
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
         call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
@@ -188,6 +190,21 @@ void announce_unopened_year(int calendar_year, const Value& open_year) {
     if (!open_year.is_number() || calendar_year <= static_cast<int>(open_year.number())) return;
     show_alert("Rok "_cp + std::to_string(calendar_year) + " jeszcze nie został otwarty"_cp);
     show_alert("Proszę go otworzyć !!!"_cp);
+}
+
+void announce_interrupted_operations() {
+    std::vector<std::string> folders, seen;
+    for (const ClassEntry& c : SETDRVRTAKE().classes) {
+        std::error_code ec;
+        const std::string native =
+            rt::fs::resolve(c.path.empty() ? "." : c.path, ec).native.lexically_normal().string();
+        if (ec || std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
+        seen.push_back(native);
+        folders.push_back(c.path);
+    }
+    for (const std::string& f : folders) recover_interrupted(f);
+    for (const std::string& f : folders)
+        for (const std::string& notice : take_interrupted_notices(f)) show_alert(notice);
 }
 
 void MAIN(const Value& last_argument) { rt::end_program(run_main(last_argument)); }

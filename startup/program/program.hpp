@@ -41,6 +41,9 @@ int run_main(const rt::Value& last_argument);
 // "Rok <year> jeszcze nie został otwarty" and "Proszę go otworzyć !!!" when the calendar year is past the open
 // HR year.
 void announce_unopened_year(int calendar_year, const rt::Value& open_year);
+// Operations a dead process left half done in the chosen data set's folders are completed or undone, and the
+// person now logged in is told of each one put right since the last login.
+void announce_interrupted_operations();
 
 // STARTER(module, mode, last argument): true only on the first call after a successful login.
 bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);

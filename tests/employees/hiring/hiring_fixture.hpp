@@ -35,6 +35,27 @@ protected:
         w.commit();
         w.unlock_all();
     }
+    // The codes, tax office and calendar group a hire's card refers to, and the wizard's pages and leave count
+    // recorded instead of run (KODY, USKARB and the calendar tables open).
+    void wizard_setup() {
+        add("KODY",
+            {{"TYPKO", rt::Value::number(11, 2, 0)}, {"KOD", rt::Value("KIER")}, {"OPIS", rt::Value("KIEROWNIK")}});
+        add("KODY", {{"TYPKO", rt::Value::number(12, 2, 0)}, {"KOD", rt::Value("10")}, {"OPIS", rt::Value("BIURO")}});
+        add("KODY", {{"TYPKO", rt::Value::number(13, 2, 0)}, {"KOD", rt::Value("ZAW")}, {"OPIS", rt::Value("ZAWOD")}});
+        add("KODY", {{"TYPKO", rt::Value::number(21, 2, 0)},
+                     {"KOD", rt::Value("0110")},
+                     {"DODAT", rt::Value("0110")},
+                     {"OPIS", rt::Value("PRACOWNIK")}});
+        add("KODY", {{"TYPKO", rt::Value::number(22, 2, 0)},
+                     {"KOD", rt::Value("01R")},
+                     {"DODAT", rt::Value("01R")},
+                     {"OPIS", rt::Value("ODDZIAL")}});
+        add("USKARB", {{"KODUS", rt::Value("1234")}, {"NAZWAUS", rt::Value("URZAD")}});
+        add("KALENGR",
+            {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
+        for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
+        record("LICZURLOP");
+    }
     // An employee left current: number, status, hire date, more fields.
     void person(const std::string& number, const char* status, rt::Date hired, const Row& more = {}) {
         Row r{{"NREWID", rt::Value(number)}, {"ZWOLN", rt::Value(status)}, {"NAZWISKO", rt::Value("NOWAK")},

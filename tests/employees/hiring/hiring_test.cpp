@@ -31,21 +31,7 @@ protected:
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
             ASSERT_TRUE(hr::KELPOPEN(id)) << id;
         }
-        add("KODY", {{"TYPKO", Value::number(11, 2, 0)}, {"KOD", Value("KIER")}, {"OPIS", Value("KIEROWNIK")}});
-        add("KODY", {{"TYPKO", Value::number(12, 2, 0)}, {"KOD", Value("10")}, {"OPIS", Value("BIURO")}});
-        add("KODY", {{"TYPKO", Value::number(13, 2, 0)}, {"KOD", Value("ZAW")}, {"OPIS", Value("ZAWOD")}});
-        add("KODY", {{"TYPKO", Value::number(21, 2, 0)},
-                     {"KOD", Value("0110")},
-                     {"DODAT", Value("0110")},
-                     {"OPIS", Value("PRACOWNIK")}});
-        add("KODY", {{"TYPKO", Value::number(22, 2, 0)},
-                     {"KOD", Value("01R")},
-                     {"DODAT", Value("01R")},
-                     {"OPIS", Value("ODDZIAL")}});
-        add("USKARB", {{"KODUS", Value("1234")}, {"NAZWAUS", Value("URZAD")}});
-        add("KALENGR", {{"GRUPA", Value("S  ")}, {"NAZWA", Value("STANDARD")}, {"DOBRBG", Value::number(8, 2)}});
-        for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
-        record("LICZURLOP");
+        wizard_setup();
         hr::CONTAINER(5, Value("PR"));
         wa("PRACOW").set_order(1);
         ws().select(wa("PRACOW").number());

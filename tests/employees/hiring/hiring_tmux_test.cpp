@@ -2,6 +2,7 @@
 // wizard's pages ask for; the tables read after every step.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,26 @@ using testsupport::Tmux;
 
 class HiringInProgram : public testsupport::DemoProgramTest {
 protected:
+    // "5" on the main menu: employee 1 (KOWALSKI, hired 2024.01.02) found by number, dismissed on 2024.06.30 typed
+    // over the proposed date, not active in payroll.
+    void dismiss(Tmux& t) {
+        t.keys("5", 800);
+        ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
+        t.keys("1 Enter", 600);
+        ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
+        t.keys("Down", 600);
+        t.keys("20240630", 300);
+        ASSERT_TRUE(t.wait_for("Data zwolnienia      2024.06.30")) << t.pane();
+        t.keys("Enter", 600);
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
+        t.keys("Right Enter", 600);
+        ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
+        t.keys("Right Enter", 600);
+    }
+
     void SetUp() override {
         DemoProgramTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
@@ -158,22 +179,8 @@ TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
         EXPECT_TRUE(of_employee("POPZ.DBF").empty()) << dump("POPZ.DBF");
     }
 
-    // "5": the employee found by number; the dismissal date typed over the proposed one; not active in payroll.
-    t.keys("5", 800);
-    ASSERT_TRUE(t.wait_for("Wyszukanie pracownika")) << t.pane();
-    t.keys("1 Enter", 600);
-    ASSERT_TRUE(t.wait_for("Nazwisko KOWALSKI")) << t.pane();
-    t.keys("Enter", 600);
-    ASSERT_TRUE(t.wait_for("Data zatrudnienia 2024.01.02")) << t.pane();
-    t.keys("Down", 600);
-    t.keys("20240630", 300);
-    ASSERT_TRUE(t.wait_for("Data zwolnienia      2024.06.30")) << t.pane();
-    t.keys("Enter", 600);
-    t.keys("Enter", 600);
-    ASSERT_TRUE(t.wait_for("do kartoteki zwolnionych!")) << t.pane();
-    t.keys("Right Enter", 600);
-    ASSERT_TRUE(t.wait_for("Czy pracownik ma pozostać aktywny w płacach ?")) << t.pane();
-    t.keys("Right Enter", 600);
+    dismiss(t);
+    if (HasFatalFailure()) return;
     main_menu(t);
     {
         const auto e = employee();
@@ -235,6 +242,59 @@ TEST_F(HiringInProgram, HiredDismissedAndHiredAgain) {
         EXPECT_EQ(h[1].at("D_WYNZAS"), "2024.07.10");
         EXPECT_EQ(h[1].at("STANO"), "KIER");
         EXPECT_EQ(h[1].at("D_ZW"), "");
+    }
+}
+
+// Killed at a write in the middle of a dismissal (DOVUR_FAULT, read by the program as it starts): the next start
+// undoes it or completes it before anything is read, and the person logging in is told which operation on whom
+// was interrupted and what was done; the card and its history agree and every index is exact.
+TEST_F(HiringInProgram, ADismissalKilledHalfWayIsPutRightAndTold) {
+    append("PERSONEL.DBF", {{{"NREWID", Value("     1")},
+                             {"NAZWISKO", Value("KOWALSKI")},
+                             {"IMIE", Value("JAN")},
+                             {"ZWOLN", Value(" ")},
+                             {"D_DEZA", Value(rt::Date::from_ymd(2024, 1, 2))},
+                             {"AKTYWNY", Value("T")}}});
+    append(
+        "POPS.DBF",
+        {{{"NREWID", Value("     1")}, {"D_WYNZAS", Value(rt::Date::from_ymd(2024, 1, 2))}, {"STANO", Value("KIER")}}});
+    for (const char* when : {"kill:write:6:op", "kill:write:14:op"}) {
+        SCOPED_TRACE(when);
+        {
+            Tmux t("dovur_killed");
+            ASSERT_TRUE(start(t, {}, 80, 25, std::string("DOVUR_FAULT=") + when));
+            login(t);
+            ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+            dismiss(t);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(status(), 128 + SIGKILL) << t.pane();
+        }
+        Tmux t("dovur_after_kill");
+        ASSERT_TRUE(start(t));
+        login(t);
+        ASSERT_TRUE(t.wait_for("Przerwana operacja: Zwolnienie pracownika")) << t.pane();
+        EXPECT_NE(t.pane().find("1 KOWALSKI JAN"), std::string::npos) << t.pane();
+        const bool undone = t.pane().find("Zmiany zostały wycofane") != std::string::npos;
+        EXPECT_TRUE(undone || t.pane().find("operacja jest zakończona") != std::string::npos) << t.pane();
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+        quit(t);
+        const auto e = employee();
+        ASSERT_EQ(e.size(), 1u) << dump("PERSONEL.DBF");
+        const auto h = of_employee("POPS.DBF");
+        ASSERT_EQ(h.size(), 1u) << dump("POPS.DBF");
+        EXPECT_EQ(e[0].at("ZWOLN"), undone ? "" : "T");
+        EXPECT_EQ(e[0].at("D_ZW"), undone ? "" : "2024.06.30");
+        EXPECT_EQ(h[0].at("D_ZW"), e[0].at("D_ZW"));
+        for (const char* table : {"PERSONEL.DBF", "POPS.DBF"}) {
+            std::string cmd = bin("xbtool") + " verify '" + data() + table + "'";
+            for (const std::string& ix : index_files(table)) cmd += " '" + data() + ix + "'";
+            const auto r = testsupport::run_command(cmd + " 2>&1");
+            EXPECT_EQ(r.status, 0) << table << ": " << r.out;
+        }
+        if (undone) continue;
+        // Completed: the second plan dismisses again from the start.
+        break;
     }
 }
 

@@ -1,0 +1,25 @@
+// The seam through which an operation that changes records of several tables keeps what it changes: while such
+// an operation runs, the system installs its journal here, and every record write of a work area tells it the
+// record's number and the image about to be written, before anything of the write reaches the files. A new
+// record is told before it is appended (its number is the one it gets). The repair of a dead writer's record
+// (update_log.hpp) is not an operation's write and is not told.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace rt::dbf {
+
+class WorkArea;
+
+class RecordJournal {
+public:
+    virtual ~RecordJournal() = default;
+    virtual void before_write(WorkArea& area, std::uint32_t recno, std::string_view image, bool appended) = 0;
+};
+
+// Installs the journal (nullptr: none) and returns the one before.
+RecordJournal* set_record_journal(RecordJournal* journal);
+RecordJournal* record_journal();
+
+}  // namespace rt::dbf

@@ -1,0 +1,163 @@
+// A crash sweep: an operation run again and again from the same files, with its n-th file change (n = 1, 2, ...)
+// failing or ending the process, until a run ends before reaching n; after each run the test opens the tables
+// again and checks what it finds. Here: the folder's files put back between runs, what the tables hold as another
+// program reads them, the index check of every open order, the journals left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/fault.hpp"
+#include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "support/test_support.hpp"
+
+namespace testsupport {
+
+// The files of a folder, put back whole (files made since then removed): the same start for every run.
+class FolderCopy {
+public:
+    explicit FolderCopy(std::filesystem::path folder) : folder_(std::move(folder)) {
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.is_regular_file()) files_[e.path().filename().string()] = read_bytes(e.path());
+    }
+    // Only what differs is written again.
+    void put_back() const {
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.is_regular_file() && !files_.count(e.path().filename().string())) std::filesystem::remove(e.path());
+        for (const auto& [name, bytes] : files_) {
+            const std::filesystem::path p = folder_ / name;
+            std::error_code ec;
+            if (std::filesystem::file_size(p, ec) != bytes.size() || ec || read_bytes(p) != bytes)
+                write_bytes(p, bytes);
+        }
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::map<std::string, std::string> files_;
+};
+
+// Every live record of each open table (deleted ones left out), sorted, by alias: what another program reading
+// the tables sees.
+using TablesState = std::map<std::string, std::vector<std::string>>;
+inline TablesState tables_state() {
+    TablesState out;
+    auto& ws = rt::dbf::ws();
+    for (int n = 1; n <= rt::dbf::kMaxAreas; ++n) {
+        auto& wa = ws.area(n);
+        if (!wa.used()) continue;
+        std::vector<std::string>& rows = out[wa.alias()];
+        const std::uint32_t count = wa.reccount();
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            wa.go_to(r);
+            if (!wa.deleted()) rows.push_back(wa.record_buffer());
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    return out;
+}
+
+// The tables whose rows are neither those of `before` nor those of `after` ("" when every one is one of them).
+inline std::string mixed_tables(const TablesState& now, const TablesState& before, const TablesState& after) {
+    std::string out;
+    for (const auto& [alias, rows] : now) {
+        const auto b = before.find(alias), a = after.find(alias);
+        const bool old = b != before.end() && b->second == rows, fresh = a != after.end() && a->second == rows;
+        if (!old && !fresh) out += alias + " ";
+    }
+    return out;
+}
+
+// The faults of the open orders of every open table ("" when every index is exact).
+inline std::string index_faults() {
+    std::string out;
+    auto& ws = rt::dbf::ws();
+    for (int n = 1; n <= rt::dbf::kMaxAreas; ++n) {
+        auto& wa = ws.area(n);
+        if (!wa.used()) continue;
+        for (std::size_t o = 1; o <= wa.order_count(); ++o)
+            if (auto f = wa.verify_order(static_cast<int>(o))) out += wa.alias() + ": " + *f + "\n";
+    }
+    return out;
+}
+
+// The operation journals in a folder: all of them, or only those whose first entry (the operation's name) is
+// whole, which the next open tells about.
+inline int journals_in(const std::filesystem::path& folder, bool begun_only = false) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = rt::upper(e.path().filename().string());
+        if (name.rfind("DVJ", 0) != 0 || !name.ends_with(".JRN")) continue;
+        if (begun_only) {
+            const std::string b = read_bytes(e.path());
+            constexpr std::size_t kHead = 24;  // then the first entry: its length, type and payload, a checksum
+            if (b.size() < kHead + 4) continue;
+            std::size_t len = 0;
+            for (int i = 3; i >= 0; --i)
+                len = (len << 8) | static_cast<unsigned char>(b[kHead + static_cast<std::size_t>(i)]);
+            if (b.size() < kHead + 4 + len + 4) continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+struct SweepKind {
+    rt::fs::fault::Kind kind;
+    rt::fs::fault::Effect effect;
+    const char* name;
+};
+// Every change of a run failing or ending it: writes (a crash, a torn write, a failure) and renames and unlinks
+// (a crash, a failure). A failure raises its error where the program's handler ends the program (FatalErrors).
+inline const std::vector<SweepKind>& every_fault() {
+    using rt::fs::fault::Effect;
+    using rt::fs::fault::Kind;
+    static const std::vector<SweepKind> kinds = {{Kind::write, Effect::crash, "crash at write"},
+                                                 {Kind::write, Effect::torn, "torn write"},
+                                                 {Kind::write, Effect::fail, "failed write"},
+                                                 {Kind::name, Effect::crash, "crash at rename/unlink"},
+                                                 {Kind::name, Effect::fail, "failed rename/unlink"}};
+    return kinds;
+}
+
+// While alive, an error raised once the plan's change failed ends the "process" there, as the program's handler
+// ends the program on it: nothing more reaches the files. Errors before it are thrown as usual.
+class FatalErrors {
+public:
+    FatalErrors()
+        : before_(rt::set_error_handler([](const rt::ErrorInfo&) {
+              if (rt::fs::fault::fired()) rt::fs::fault::end_here();
+              return rt::Value();
+          })) {}
+    ~FatalErrors() { rt::set_error_handler(std::move(before_)); }
+    FatalErrors(const FatalErrors&) = delete;
+    FatalErrors& operator=(const FatalErrors&) = delete;
+
+private:
+    rt::ErrorHandler before_;
+};
+
+// Runs `round(plan)` for n = 1, 2, ... of each kind, until a round whose n the run did not reach (`round` runs the
+// operation under the plan and says whether the plan fired); a fatal failure ends the sweep.
+inline void sweep(const std::vector<SweepKind>& kinds, const std::function<bool(const rt::fs::fault::Plan&)>& round) {
+    for (const SweepKind& k : kinds) {
+        for (std::uint64_t n = 1;; ++n) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(n));
+            const bool fired = round({k.kind, n, k.effect});
+            rt::fs::fault::disarm();
+            if (::testing::Test::HasFatalFailure() || !fired) break;
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+}  // namespace testsupport

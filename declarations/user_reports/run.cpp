@@ -86,9 +86,16 @@ std::string transform_picture(const std::string& formula) {
     return formula.substr(open + 1, close - open - 1);
 }
 
+// A number right-aligned to the width; one that does not fit shows asterisks, never some of its digits.
+std::string column_number(const Value& v, int width) {
+    const std::string t(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()));
+    if (static_cast<int>(t.size()) > width) return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
+    return rt::fmt::padl(t, width);
+}
+
 std::string value_text(const Value& v, int width) {
     if (v.is_text()) return rt::fmt::padr(v.text(), width);
-    if (v.is_number()) return rt::fmt::padl(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()), width);
+    if (v.is_number()) return column_number(v, width);
     if (v.is_date()) return rt::fmt::padr(rt::functions().call("DTOC", {v}).text(), width);
     if (v.is_logical()) return rt::fmt::padr(v.logical() ? "T" : "N", width);
     return std::string(static_cast<std::size_t>(width), ' ');
@@ -469,7 +476,7 @@ std::string ReportLayout::cell(Column& c) {
         out = rt::fmt::padr(out, w);
     } else if (e.type == "N") {
         v = field();
-        out = v.is_number() ? rt::fmt::padl(rt::functions().call("STR", {v}).text(), w) : value_text(v, w);
+        out = value_text(v, w);
     } else {
         v = field();
         out = value_text(v, w);

@@ -120,6 +120,7 @@ std::vector<Value> ListPrinter::lines_of(const Value& produced) const {
     } else if (produced.is_array()) {
         const auto& items = produced.array_items();
         const bool only_texts = std::all_of(items.begin(), items.end(), [](const Value& v) { return v.is_text(); });
+        if (items.empty()) return out;
         if (sheet_ && only_texts) {
             // A list of texts is one row of cells for a spreadsheet.
             out.push_back(produced);

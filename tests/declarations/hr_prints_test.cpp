@@ -612,7 +612,10 @@ protected:
         code(9, "CD", "Choroba");
         code(8, "01", "Wypowiedzenie");
         employee("1", " ", "NOWAK", "ADAM",
-                 {{"DZIAL", Value("D1")}, {"D_DEZA", Value(D(2020, 1, 2))}, {"PESEL", Value("02211512345")}});
+                 {{"DZIAL", Value("D1")},
+                  {"D_DEZA", Value(D(2020, 1, 2))},
+                  {"PESEL", Value("02211512345")},
+                  {"PLEC", Value("M")}});
         employee("2", "T", "ZIELINSKA", "EWA",
                  {{"DZIAL", Value("D1")}, {"D_DEZA", Value(D(2019, 3, 1))}, {"D_ZW", Value(D(2023, 5, 31))}});
         add("ABSENC", {{"NREWID", Value("     1")},
@@ -752,7 +755,9 @@ TEST_F(PrintsToSheets, TheCardIsALabelAndAValueARowAndTheRateANumber) {
     EXPECT_TRUE(has({"Etat", "0.500"}));
     EXPECT_TRUE(has({"Stawka Mies. (zł)"_cp, "12345.50"}));
     EXPECT_NE(std::find_if(rows.begin(), rows.end(),
-                           [](const std::vector<std::string>& r) { return r.front() == "Zawód wykonywany"_cp; }),
+                           [](const std::vector<std::string>& r) {
+                               return !r.empty() && r.front() == "Zawód wykonywany"_cp;
+                           }),
               rows.end());
 }
 
@@ -763,7 +768,7 @@ TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumns) {
     auto& tmp = ws.area(502);
     for (const std::string& line : std::vector<std::string>{
              "Pracownicy zatrudnieni - stan na dzień "_cp, "2024.12.31 (Wtorek) - działami"_cp, "",
-             "-----------------------------", "| KOD  |BEZ WYKSZT.|  WYŻSZE   |", "|DZIAŁU|Etatów|Osób|Etatów|Osób|"_cp,
+             "-----------------------------", "| KOD  |BEZ WYKSZT.|  WYŻSZE   |"_cp, "|DZIAŁU|Etatów|Osób|Etatów|Osób|"_cp,
              "|------|------|----|------|----|", "|D1    |   1,5|   2|   0,0|   0|", "| kob. |   0,5|   1|   0,0|   0|",
              "=============================", "          Razem: 2 pracowników, 1.500 etatu,"_cp}) {
         tmp.append_blank();

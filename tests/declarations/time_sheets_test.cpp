@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../employees/card/card_form_fixture.hpp"
+#include "../printing/list_output.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
 #include "employees/today.hpp"
@@ -17,6 +18,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
+#include "screen/output/output_routing.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
 
@@ -253,6 +255,34 @@ TEST_F(TimeSheets, FiveEmployeesGoOutAsABlockOfFourAndABlockOfOne) {
     EXPECT_EQ(heads[0].size(), 7u + 37u * 4u);
     EXPECT_EQ(heads[1].size(), 7u + 37u);
     EXPECT_NE(heads[1].find("PRAC5 JAN"), std::string::npos);
+}
+
+TEST_F(TimeSheets, ToASpreadsheetTheSheetAndTheAttendanceListGoAsTheirColumns) {
+    worker("1", "KOWALSKI", D(2020, 1, 1));
+    const std::vector<std::uint32_t> recs{area("PRACOW").recno()};
+    auto sheet = std::make_shared<printtest::RecordingSheet>(true);
+    hr::output_routing().set_spreadsheet(sheet);
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+    auto row_of = [&sheet](const std::string& first) -> std::vector<std::string> {
+        for (const auto& r : sheet->rows)
+            if (!r.empty() && r.front() == first) return r;
+        return {};
+    };
+    // The sheet: a row a day in the fourteen columns; headings and signatures as cells of their own.
+    EXPECT_EQ(hr::print_time_sheets(false, recs, "2406"), 1);
+    const std::vector<std::string> day = row_of("03");
+    ASSERT_EQ(day.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(day.begin(), day.begin() + 5),
+              (std::vector<std::string>{"03", "R", "7.00", "15.00", "8,00"}));
+    EXPECT_EQ(row_of("Razem").size(), 14u);
+    EXPECT_FALSE(row_of("pieczęć firmy"_cp).empty());
+    // The attendance list: the day and the employee's column.
+    sheet->rows.clear();
+    EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 1);
+    EXPECT_EQ(row_of("Dzień"_cp), (std::vector<std::string>{"Dzień"_cp, "KOWALSKI JAN"}));
+    EXPECT_EQ(row_of("01.06"), (std::vector<std::string>{"01.06", "x"}));  // a Saturday
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    hr::output_routing().set_spreadsheet(nullptr);
 }
 
 TEST_F(TimeSheets, APrintsIndexIsItsOwnFileAndGoesWhateverWayThePrintEnds) {

@@ -440,8 +440,10 @@ TEST_F(UserReports, ASumWiderThanOneValueWidensItsColumnAndKeepsTheDecimalPoints
     write_definition("ETATY.wyd", d);
     const std::string out = run("ETATY");
     EXPECT_EQ(out.find('*'), std::string::npos) << out;
+    std::string text = out;  // the print file carries the new-line code as its token
+    for (std::size_t at; (at = text.find("~~NL")) != std::string::npos;) text.replace(at, 4, "\r\n");
     std::string sum_line, value_line;
-    for (const std::string& l : printtest::split_lines(out)) {
+    for (const std::string& l : printtest::split_lines(text)) {
         if (l.find("RAZEM") != std::string::npos) sum_line = l;
         if (value_line.empty() && l.find("     1 ") != std::string::npos) value_line = l;
     }
@@ -813,8 +815,17 @@ TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCell
     in().push_text("RAPORT");  // replaces the name offered
     in().push_keys({key::Enter});
     in().push_text(";");
-    in().push_keys({key::Enter, key::Esc});  // the separator; then out of the menu
-    EXPECT_EQ(WYKONAJ("CSVTEST"), RunResult::Done);
+    in().push_keys({key::Enter});  // the separator
+    // Out of the menu once the report is written (the print's own look for Esc does not wait).
+    in().push_pause(60000);
+    in().push_keys({key::Esc});
+    try {
+        EXPECT_EQ(WYKONAJ("CSVTEST"), RunResult::Done);
+    } catch (const std::exception& e) {
+        std::string screen;
+        for (int r = 0; r < hc_.console().screen_rows(); ++r) screen += hc_.console().screen_text(r) + "\n";
+        FAIL() << e.what() << "\n" << screen;
+    }
     EXPECT_EQ(in().pending(), 0u);
     EXPECT_TRUE(alerts.empty()) << alerts.front();
     auto cp1250 = [](const std::string& cp852) { return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250); };

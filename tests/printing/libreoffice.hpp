@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 using Sheet = std::vector<std::vector<Cell>>;
+inline void PrintTo(const Cell& c, std::ostream* os) { *os << c.type << ":" << c.text; }
 
 // The CSV files of the system: a semicolon, Windows-1250, a decimal point.
 inline const char* kCsvFilter = "CSV:59,34,33,1,,1033";
@@ -44,14 +46,15 @@ inline std::string entities(std::string s) {
     return s;
 }
 
-// The text of a cell's paragraphs: the tags left out, <text:s/> a blank (text:c of them), paragraphs joined by LF.
+// The text of a cell's paragraphs (what stands between the tags is layout): the tags left out, <text:s/> a blank
+// (text:c of them), paragraphs joined by LF.
 inline std::string cell_text(const std::string& body) {
     std::string out;
-    bool first_p = true;
+    bool first_p = true, inside = false;
     for (std::size_t at = 0; at < body.size();) {
         if (body[at] != '<') {
             const std::size_t lt = body.find('<', at);
-            out += entities(body.substr(at, lt - at));
+            if (inside) out += entities(body.substr(at, lt - at));
             at = lt == std::string::npos ? body.size() : lt;
             continue;
         }
@@ -60,7 +63,10 @@ inline std::string cell_text(const std::string& body) {
         if (tag.rfind("<text:p", 0) == 0) {
             if (!first_p) out += '\n';
             first_p = false;
-        } else if (tag.rfind("<text:s", 0) == 0) {
+            inside = tag.find("/>") == std::string::npos;
+        } else if (tag.rfind("</text:p", 0) == 0) {
+            inside = false;
+        } else if (tag.rfind("<text:s", 0) == 0 && tag.rfind("<text:span", 0) != 0) {
             const std::string c = attribute(tag, "text:c");
             out += std::string(c.empty() ? 1 : static_cast<std::size_t>(std::stoi(c)), ' ');
         }

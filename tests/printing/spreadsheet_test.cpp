@@ -220,8 +220,9 @@ TEST_F(SpreadsheetFiles, WorkbookFailureLeavesNoFile) {
     ASSERT_TRUE(b->Create("BRAK\\R.XLSX"));  // the folder does not exist
     b->cell_out(row({"a"}));
     EXPECT_FALSE(b->Close());
-    EXPECT_FALSE(b->error().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir()));
+    EXPECT_TRUE(b->error().starts_with("Nie można zapisać pliku arkusza: BRAK\\R.XLSX"_cp)) << b->error();
+    // Nothing but the log of what the library said.
+    for (const auto& e : std::filesystem::directory_iterator(dir())) EXPECT_EQ(e.path().filename(), "xlsxwriter.log");
 }
 
 TEST_F(SpreadsheetFiles, AWorkbookOnAFullDiskSaysWhyInPolishAndTheLibraryWritesOnlyToItsLog) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/format/date.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "../printing/libreoffice.hpp"
 #include "../printing/list_output.hpp"
@@ -146,20 +147,22 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoSpreadsheetsAColumnPerListColumn) {
     if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";
     std::vector<lotest::Sheet> sheets = lotest::open_in_libreoffice(work(), {"LISTA_X.XML", "LISTA_E.XLSX"});
     sheets.push_back(lotest::open_in_libreoffice(work(), {"LISTA_C.CSV"}, lotest::kCsvFilter).at(0));
+    // A workbook's and an XML file's text cells keep the blanks of the column layout; the CSV cells are trimmed.
+    const auto trimmed = [](const std::string& t) { return std::string(rt::fmt::alltrim(t)); };
     for (const lotest::Sheet& s : sheets) {
         ASSERT_GE(s.size(), 5u);
         EXPECT_EQ(s[0].at(0).text, "Lista pracowników");
         EXPECT_TRUE(s[1].empty());
         ASSERT_EQ(s[2].size(), 6u);
-        EXPECT_EQ(s[2][3].text, "Imię");
+        EXPECT_EQ(trimmed(s[2][3].text), "Imię");
         for (std::size_t r : {3u, 4u}) {
             ASSERT_GE(s[r].size(), 4u) << r;
             EXPECT_EQ(s[r][0].type, "float") << r;
             EXPECT_EQ(s[r][1].type, "float") << r;
             EXPECT_EQ(s[r][2].type, "string") << r;
         }
-        EXPECT_EQ(s[3][2].text, "KOWALSKI");
-        EXPECT_EQ(s[4][2].text, "NOWAK");
+        EXPECT_EQ(trimmed(s[3][2].text), "KOWALSKI");
+        EXPECT_EQ(trimmed(s[4][2].text), "NOWAK");
         // Nothing of the paper: no page heading, no end line.
         for (const auto& row : s)
             for (const lotest::Cell& c : row) {

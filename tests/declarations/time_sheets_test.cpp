@@ -10,6 +10,7 @@
 #include "../printing/list_output.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
+#include "printing/spreadsheet/cells.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "printing/printer_module.hpp"
@@ -276,11 +277,16 @@ TEST_F(TimeSheets, ToASpreadsheetTheSheetAndTheAttendanceListGoAsTheirColumns) {
               (std::vector<std::string>{"03", "R", "7.00", "15.00", "8,00"}));
     EXPECT_EQ(row_of("Razem").size(), 14u);
     EXPECT_FALSE(row_of("pieczęć firmy"_cp).empty());
-    // The attendance list: the day and the employee's column.
+    // The attendance list: the day and the employee's column; the day a whole date, never a number ("10.06").
     sheet->rows.clear();
     EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 1);
     EXPECT_EQ(row_of("Dzień"_cp), (std::vector<std::string>{"Dzień"_cp, "KOWALSKI JAN"}));
-    EXPECT_EQ(row_of("01.06"), (std::vector<std::string>{"01.06", "x"}));  // a Saturday
+    EXPECT_EQ(row_of(hr::prints::dtoc(D(2024, 6, 1))), (std::vector<std::string>{hr::prints::dtoc(D(2024, 6, 1)), "x"}));
+    for (int d = 1; d <= 30; ++d) {
+        const std::vector<std::string> row = row_of(hr::prints::dtoc(D(2024, 6, d)));
+        ASSERT_EQ(row.size(), 2u) << d;
+        EXPECT_FALSE(hr::cell_number(row[0])) << row[0];
+    }
     hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
     hr::output_routing().set_spreadsheet(nullptr);
 }

@@ -220,7 +220,7 @@ TEST_F(SpreadsheetFiles, WorkbookFailureLeavesNoFile) {
     ASSERT_TRUE(b->Create("BRAK\\R.XLSX"));  // the folder does not exist
     b->cell_out(row({"a"}));
     EXPECT_FALSE(b->Close());
-    EXPECT_TRUE(b->error().starts_with("Nie można zapisać pliku arkusza: BRAK\\R.XLSX"_cp)) << b->error();
+    EXPECT_TRUE(b->error().starts_with("Nie można utworzyć pliku arkusza: BRAK\\R.XLSX"_cp)) << b->error();
     // Nothing but the log of what the library said.
     for (const auto& e : std::filesystem::directory_iterator(dir())) EXPECT_EQ(e.path().filename(), "xlsxwriter.log");
 }

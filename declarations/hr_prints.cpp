@@ -416,14 +416,15 @@ int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, st
     if (sheet) {
         p.headers = lines_value({row_of(both, headings_of(both))});
     } else {
-        p.headers = texts({padr(line_of(first, headings_of(first)), 124), padr(line_of(second, headings_of(second)), 124)});
+        p.headers =
+            texts({padr(line_of(first, headings_of(first)), 124), padr(line_of(second, headings_of(second)), 124)});
     }
     int lp = 0;
     for (us->seek(Value(std::string(symbol)), true); !us->eof() && starts(text(us, "KODUS"), symbol); us->skip()) {
         if (!starts(text(us, "MIASTO"), town) || !starts(text(us, "WOJEWOD"), province)) continue;
-        const std::vector<std::string> one{ordinal(++lp),     text(us, "KODUS"),   text(us, "NAZWAUS"),
-                                           postcode(text(us, "KOD")), text(us, "MIASTO"), text(us, "WOJEWOD"),
-                                           text(us, "ULICA"), text(us, "NRDOM")};
+        const std::vector<std::string> one{
+            ordinal(++lp),      text(us, "KODUS"),   text(us, "NAZWAUS"), postcode(text(us, "KOD")),
+            text(us, "MIASTO"), text(us, "WOJEWOD"), text(us, "ULICA"),   text(us, "NRDOM")};
         const std::vector<std::string> two{text(us, "BANK"), text(us, "NRRACH"), text(us, "KONTOKS")};
         if (sheet) {
             std::vector<std::string> all = one;
@@ -461,7 +462,8 @@ NonContributory non_contributory_periods(rt::Date from, rt::Date to) {
         out.total += days;
         out.lines.push_back("| " + dtoc(a) + " | " + dtoc(b) + " | " + CZYTAJKOD(9, kind, 20) + " |   " +
                             padl(std::to_string(days), 3) + "   |");
-        out.rows.push_back({dtoc(a), dtoc(b), std::string(rt::fmt::rtrim(CZYTAJKOD(9, kind, 20))), std::to_string(days)});
+        out.rows.push_back(
+            {dtoc(a), dtoc(b), std::string(rt::fmt::rtrim(CZYTAJKOD(9, kind, 20))), std::to_string(days)});
     }
     return out;
 }
@@ -594,7 +596,8 @@ int PRINTABSWYDR(bool preview, const AbsenceFilter& f) {
                 for (const std::string& c : r) cells.emplace_back(rt::fmt::alltrim(c));
                 rows.push_back(texts(cells));
             }
-            rows.push_back(texts({g.number, g.surname, g.first_name, "Razem:", "", "", "", "", std::to_string(g.total)}));
+            rows.push_back(
+                texts({g.number, g.surname, g.first_name, "Razem:", "", "", "", "", std::to_string(g.total)}));
             p.items.push_back(lines_value(std::move(rows)));
         }
     } else {

@@ -69,8 +69,8 @@ public:
 
     struct Column {
         CatalogueEntry entry;
-        int width = 0;  // of one value
-        int extra = 0;  // blanks in front of each value, so that the sum fits under them
+        int width = 0;         // of one value
+        int extra = 0;         // blanks in front of each value, so that the sum fits under them
         rt::ExprRef formula;   // A, B, S
         rt::ExprRef sum_expr;  // leave formulas' numeric values
         bool summed = false;

@@ -89,11 +89,16 @@ ListPrintJob yearly_statement_job(const std::vector<std::uint32_t>& records, int
         EmployeeLeave e = employee_leave(wa);
         std::string surname = wa.get("NAZWISKO").text(), name = wa.get("IMIE").text();
         LeaveSummary s = leave_summary(e, year);
-        std::vector<std::string> cells{std::to_string(++n),       wa.get("NREWID").text(),
-                                       surname,                   name,
-                                       date_text(s.entitlement_date), number(s.entitlement_days, 4, 0),
-                                       number(s.overdue_hours, 7, 2), s.overdue_text(),
-                                       number(s.remaining_hours, 7, 2), s.remaining_text()};
+        std::vector<std::string> cells{std::to_string(++n),
+                                       wa.get("NREWID").text(),
+                                       surname,
+                                       name,
+                                       date_text(s.entitlement_date),
+                                       number(s.entitlement_days, 4, 0),
+                                       number(s.overdue_hours, 7, 2),
+                                       s.overdue_text(),
+                                       number(s.remaining_hours, 7, 2),
+                                       s.remaining_text()};
         job.lines.push_back({cells, {}, cells});
     }
     return job;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "printing/spreadsheet/cells.hpp"
-#include "printing/spreadsheet/drivers.hpp"
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
+#include "printing/spreadsheet/cells.hpp"
+#include "printing/spreadsheet/drivers.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"

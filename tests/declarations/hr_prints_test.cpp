@@ -754,10 +754,9 @@ TEST_F(PrintsToSheets, TheCardIsALabelAndAValueARowAndTheRateANumber) {
     EXPECT_TRUE(has({"Dział"_cp, "D1 Produkcja"}));
     EXPECT_TRUE(has({"Etat", "0.500"}));
     EXPECT_TRUE(has({"Stawka Mies. (zł)"_cp, "12345.50"}));
-    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
-                           [](const std::vector<std::string>& r) {
-                               return !r.empty() && r.front() == "Zawód wykonywany"_cp;
-                           }),
+    EXPECT_NE(std::find_if(
+                  rows.begin(), rows.end(),
+                  [](const std::vector<std::string>& r) { return !r.empty() && r.front() == "Zawód wykonywany"_cp; }),
               rows.end());
 }
 
@@ -766,11 +765,12 @@ TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumns) {
     rt::dbf::Workspace::create("KD_ST5.DBF", {{"LINIA", 'C', 133, 0}});
     ws.use(502, "KD_ST5.DBF", "TMP", {});
     auto& tmp = ws.area(502);
-    for (const std::string& line : std::vector<std::string>{
-             "Pracownicy zatrudnieni - stan na dzień "_cp, "2024.12.31 (Wtorek) - działami"_cp, "",
-             "-----------------------------", "| KOD  |BEZ WYKSZT.|  WYŻSZE   |"_cp, "|DZIAŁU|Etatów|Osób|Etatów|Osób|"_cp,
-             "|------|------|----|------|----|", "|D1    |   1,5|   2|   0,0|   0|", "| kob. |   0,5|   1|   0,0|   0|",
-             "=============================", "          Razem: 2 pracowników, 1.500 etatu,"_cp}) {
+    for (const std::string& line :
+         std::vector<std::string>{"Pracownicy zatrudnieni - stan na dzień "_cp, "2024.12.31 (Wtorek) - działami"_cp, "",
+                                  "-----------------------------", "| KOD  |BEZ WYKSZT.|  WYŻSZE   |"_cp,
+                                  "|DZIAŁU|Etatów|Osób|Etatów|Osób|"_cp, "|------|------|----|------|----|",
+                                  "|D1    |   1,5|   2|   0,0|   0|", "| kob. |   0,5|   1|   0,0|   0|",
+                                  "=============================", "          Razem: 2 pracowników, 1.500 etatu,"_cp}) {
         tmp.append_blank();
         tmp.put("LINIA", Value(line));
     }

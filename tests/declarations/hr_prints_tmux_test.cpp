@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "../printing/libreoffice.hpp"
+#include "../printing/list_output.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "../printing/libreoffice.hpp"
-#include "../printing/list_output.hpp"
 #include "support/demo_program.hpp"
 
 namespace {

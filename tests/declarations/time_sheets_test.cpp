@@ -10,10 +10,10 @@
 #include "../printing/list_output.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
-#include "printing/spreadsheet/cells.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "printing/printer_module.hpp"
+#include "printing/spreadsheet/cells.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
@@ -281,7 +281,8 @@ TEST_F(TimeSheets, ToASpreadsheetTheSheetAndTheAttendanceListGoAsTheirColumns) {
     sheet->rows.clear();
     EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 1);
     EXPECT_EQ(row_of("Dzień"_cp), (std::vector<std::string>{"Dzień"_cp, "KOWALSKI JAN"}));
-    EXPECT_EQ(row_of(hr::prints::dtoc(D(2024, 6, 1))), (std::vector<std::string>{hr::prints::dtoc(D(2024, 6, 1)), "x"}));
+    EXPECT_EQ(row_of(hr::prints::dtoc(D(2024, 6, 1))),
+              (std::vector<std::string>{hr::prints::dtoc(D(2024, 6, 1)), "x"}));
     for (int d = 1; d <= 30; ++d) {
         const std::vector<std::string> row = row_of(hr::prints::dtoc(D(2024, 6, d)));
         ASSERT_EQ(row.size(), 2u) << d;

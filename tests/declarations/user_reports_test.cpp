@@ -827,10 +827,10 @@ TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCell
     ReportDefinition d = definition(" 10 20 30 40 50");
     d.sumy = " 50";
     write_definition("CSVTEST.wyd", d);
-    in().push_keys({key::Esc, key::Esc});                                       // no condition, the number order
+    in().push_keys({key::Esc, key::Esc});                                      // no condition, the number order
     in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Enter});  // "Zbiór CSV"
-    in().push_keys({key::Enter});                                               // the date format offered
-    in().push_text("RAPORT");  // replaces the name offered
+    in().push_keys({key::Enter});                                              // the date format offered
+    in().push_text("RAPORT");                                                  // replaces the name offered
     in().push_keys({key::Enter});
     in().push_text(";");
     in().push_keys({key::Enter});  // the separator
@@ -846,14 +846,20 @@ TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCell
     }
     EXPECT_EQ(in().pending(), 0u);
     EXPECT_TRUE(alerts.empty()) << alerts.front();
-    auto cp1250 = [](const std::string& cp852) { return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250); };
+    auto cp1250 = [](const std::string& cp852) {
+        return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250);
+    };
     EXPECT_EQ(testsupport::read_bytes(rt::fs::native_path("RAPORT.CSV")),
               "LISTA TESTOWA\r\n\r\n"
-              "L.P.;Nr ew.;Nazwisko;Zatrudniony;" + cp1250("Dział"_cp) + ";Etat\r\n"
-              "1;1;NOWAK;20-03-01;KSIEGOWOSC;0.500\r\n"
-              "2;2;ADAMSKA;19-05-02;" + cp1250("99- zły kod"_cp) + ";0.750\r\n"
-              "3;4;BORUCKI;21-07-09;;0.500\r\n"
-              "RAZEM;;;;;1.750\r\n");
+              "L.P.;Nr ew.;Nazwisko;Zatrudniony;" +
+                  cp1250("Dział"_cp) +
+                  ";Etat\r\n"
+                  "1;1;NOWAK;20-03-01;KSIEGOWOSC;0.500\r\n"
+                  "2;2;ADAMSKA;19-05-02;" +
+                  cp1250("99- zły kod"_cp) +
+                  ";0.750\r\n"
+                  "3;4;BORUCKI;21-07-09;;0.500\r\n"
+                  "RAZEM;;;;;1.750\r\n");
 
     // What LibreOffice reads: a column each, the numbers as numbers.
     if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";

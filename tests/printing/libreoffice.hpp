@@ -126,8 +126,8 @@ inline Sheet parse_fods(const std::string& xml) {
 inline std::vector<Sheet> open_in_libreoffice(const std::filesystem::path& dir, const std::vector<std::string>& files,
                                               const std::string& infilter = "") {
     const std::string profile = "file://" + (dir / "lo-profile").string();
-    std::string cmd = "cd '" + dir.string() + "' && mkdir -p lo-out && soffice -env:UserInstallation=" + profile +
-                      " --headless";
+    std::string cmd =
+        "cd '" + dir.string() + "' && mkdir -p lo-out && soffice -env:UserInstallation=" + profile + " --headless";
     if (!infilter.empty()) cmd += " --infilter='" + infilter + "'";
     cmd += " --convert-to fods --outdir lo-out";
     for (const std::string& f : files) cmd += " '" + f + "'";

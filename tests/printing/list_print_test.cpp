@@ -307,7 +307,7 @@ TEST_F(ListPrint, ASpreadsheetGetsTheTitlesTheHeadsAndTheRowsWithoutPages) {
     auto sheet = std::make_shared<RecordingSheet>(true);
     hr::output_routing().set_local_printer(nullptr);  // a printer would take the output first
     hr::output_routing().set_spreadsheet(sheet);
-    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(false));  // no paper question for a file
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(false));    // no paper question for a file
     hr::PRNCONFGET(hr::prn::kLines, Value::integer(4));  // pages of four lines would break the list on paper
     using Rows = std::vector<std::vector<std::string>>;
     const Value cells = texts({Value("Nr"), Value("Nazwa")});

@@ -33,9 +33,7 @@ TEST(SheetRows, TextTablesBecomeTheirColumns) {
         {"titles are one cell; blank lines, rules and dotted lines are left out",
          {"  Tytuł raportu  "_cp, "", "=====", "   .........   ", "-- + --"},
          {{"Tytuł raportu"_cp}}},
-        {"the only table line is cut at its own bars; printer codes are dropped",
-         {"\x0f| a | b |"},
-         {{"a", "b"}}},
+        {"the only table line is cut at its own bars; printer codes are dropped", {"\x0f| a | b |"}, {{"a", "b"}}},
     };
     for (const Case& k : cases) EXPECT_EQ(hr::text_table_rows(k.lines), k.rows) << k.what;
 }

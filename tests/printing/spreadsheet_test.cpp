@@ -1,7 +1,7 @@
 // Spreadsheet output: the cell rules, the XML and CSV files byte for byte, the workbook, the destinations with their
 // dialogs, and what real spreadsheet programs read back from the files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,16 +59,33 @@ TEST(SpreadsheetCells, NumbersReadWithTheirDecimalSeparator) {
         const char* text;
         const char* number;  // nullptr: not a number
     } cases[] = {
-        {"1.234,56", "1234.56"},  {"12.5", "12.5"},   {"0.25", "0.25"}, {"8.00", "8.00"},
-        {"1.234.567", "1234567"}, {"12,50", "12.50"}, {"+5", "5"},      {"-7,5", "-7.5"},
-        {"2009.01.23", nullptr},  {"-", nullptr},     {".", nullptr},   {"Kowalski", nullptr},
+        {"1.234,56", "1234.56"},
+        {"12.5", "12.5"},
+        {"0.25", "0.25"},
+        {"8.00", "8.00"},
+        {"1.234.567", "1234567"},
+        {"12,50", "12.50"},
+        {"+5", "5"},
+        {"-7,5", "-7.5"},
+        {"2009.01.23", nullptr},
+        {"-", nullptr},
+        {".", nullptr},
+        {"Kowalski", nullptr},
         // the later of a comma and a dot is the decimal separator
-        {"1,234.56", "1234.56"}, {"-1.234.567,8", "-1234567.8"},
+        {"1,234.56", "1234.56"},
+        {"-1.234.567,8", "-1234567.8"},
         // digits that only identify keep their zeros and every digit: texts
-        {"02211512345", nullptr}, {"007", nullptr}, {"12345678901234567890123456", nullptr},
-        {"0", "0"}, {"0,500", "0.500"}, {"-0.5", "-0.5"}, {"123456789012345", "123456789012345"},
+        {"02211512345", nullptr},
+        {"007", nullptr},
+        {"12345678901234567890123456", nullptr},
+        {"0", "0"},
+        {"0,500", "0.500"},
+        {"-0.5", "-0.5"},
+        {"123456789012345", "123456789012345"},
         // thousands marks only between groups of three: a date in another format stays a text
-        {"01.03.2024", nullptr}, {"1.23,5", nullptr}, {"12,345.6", "12345.6"},
+        {"01.03.2024", nullptr},
+        {"1.23,5", nullptr},
+        {"12,345.6", "12345.6"},
     };
     for (const Case& c : cases) {
         std::optional<std::string> n = hr::cell_number(c.text);

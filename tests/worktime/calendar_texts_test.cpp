@@ -117,8 +117,15 @@ TEST_F(MonthBlock, AShorterDateFormatKeepsTheBarsInTheirColumns) {
     rt::fmt::set_date_format(rt::settings(), "yy-mm-dd");
     const auto lines = hr::month_block("S", 2024, 4, "", "");
     ASSERT_GE(lines.size(), 10u);
-    EXPECT_EQ(lines[4], "\xB3" "24-04-01   \xB3" "24-04-02   \xB3" "24-04-03   \xB3" "24-04-04   \xB3" "24-04-05   \xB3"
-                        "24-04-06   \xB3" "24-04-07   \xB3");
+    EXPECT_EQ(lines[4],
+              "\xB3"
+              "24-04-01   \xB3"
+              "24-04-02   \xB3"
+              "24-04-03   \xB3"
+              "24-04-04   \xB3"
+              "24-04-05   \xB3"
+              "24-04-06   \xB3"
+              "24-04-07   \xB3");
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 85u) << i;
 }
 

@@ -49,13 +49,23 @@ namespace {
 using rt::fmt::padl;
 using rt::fmt::padr;
 
-// A print of items (each some lines) through the print-call wrapper; the items printed.
+// A print of items through the print-call wrapper; the items printed. An item is a list of lines: texts, or for a
+// spreadsheet rows of cells (each item then a list of rows, never of texts, which would be one row).
 struct ItemsPrint {
-    std::vector<std::vector<std::string>> items;
+    std::vector<Value> items;
     std::vector<std::string> titles;
-    Value headers;                                    // heading lines, or the line width
+    Value headers;                                    // heading lines (texts or rows of cells), or the line width
     std::optional<std::vector<std::string>> closing;  // none: the list print's own closing line
+    std::vector<Value> sheet_closing;                 // the closing rows a spreadsheet gets instead
 };
+
+bool to_sheet() { return active_spreadsheet() != nullptr; }
+
+Value lines_value(std::vector<Value> lines) {
+    Value a = Value::array(0);
+    for (Value& l : lines) a.array_items().push_back(std::move(l));
+    return a;
+}
 
 int run_items(bool preview, const ItemsPrint& p) {
     return run_print(preview, [&p] {
@@ -67,10 +77,12 @@ int run_items(bool preview, const ItemsPrint& p) {
             *at = first ? 0 : *at + 1;
             return Value(*at < n);
         }));
-        a.detail = Value(rt::make_native_block([at, &p](std::span<Value>) { return texts(p.items[*at]); }));
+        a.detail = Value(rt::make_native_block([at, &p](std::span<Value>) { return p.items[*at]; }));
         a.titles = texts(p.titles);
         a.headers = p.headers;
-        if (p.closing) {
+        if (to_sheet()) {
+            a.closing = lines_value(p.sheet_closing);
+        } else if (p.closing) {
             std::vector<std::string> closing = *p.closing;
             closing.push_back(list_print_end_line());
             a.closing = texts(closing);
@@ -80,33 +92,42 @@ int run_items(bool preview, const ItemsPrint& p) {
     });
 }
 
-// A list with a running number: the columns (negative width right-aligned) and the rows' cells after "LP".
+// A list's columns (negative width right-aligned) and its rows laid out in them: a line, or for a spreadsheet
+// the row of cells.
 struct Column {
     const char* heading;
     int width;
 };
-std::string cells_line(const std::vector<Column>& cols, const std::vector<std::string>& cells) {
-    std::string line;
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const int w = cols[i].width;
-        const std::string c = i < cells.size() ? cells[i] : std::string();
-        if (i > 0) line += ' ';
-        line += w < 0 ? padl(c, -w) : padr(c, w);
-    }
-    return line;
+OutlineLayout layout_of(const std::vector<Column>& cols) {
+    OutlineLayout l;
+    for (const Column& c : cols) l.push_back({std::abs(c.width), c.width < 0 ? 1 : 0});
+    return l;
 }
+Value row_of(const std::vector<Column>& cols, const std::vector<std::string>& cells) {
+    return YOUTLINE(layout_of(cols), texts(cells), " ", current_cell_form());
+}
+std::string line_of(const std::vector<Column>& cols, const std::vector<std::string>& cells) {
+    return YOUTLINE(layout_of(cols), texts(cells), " ", CellForm::Line).text();
+}
+std::vector<std::string> headings_of(const std::vector<Column>& cols) {
+    std::vector<std::string> h;
+    for (const Column& c : cols) h.emplace_back(rt::utf8_to_cp852(c.heading));
+    return h;
+}
+// The running number: "7." on paper, 7 in a spreadsheet.
+std::string ordinal(int n) { return std::to_string(n) + (to_sheet() ? "" : "."); }
+
+// A list with a running number: the rows' cells after "LP".
 int run_list(bool preview, std::vector<std::string> titles, const std::vector<Column>& cols,
              const std::vector<std::vector<std::string>>& rows) {
     ItemsPrint p;
     p.titles = std::move(titles);
-    std::vector<std::string> heads;
-    for (const Column& c : cols) heads.emplace_back(rt::utf8_to_cp852(c.heading));
-    p.headers = texts({cells_line(cols, heads)});
+    p.headers = lines_value({row_of(cols, headings_of(cols))});
     int lp = 0;
     for (const auto& r : rows) {
-        std::vector<std::string> cells{std::to_string(++lp) + "."};
+        std::vector<std::string> cells{ordinal(++lp)};
         cells.insert(cells.end(), r.begin(), r.end());
-        p.items.push_back({cells_line(cols, cells)});
+        p.items.push_back(lines_value({row_of(cols, cells)}));
     }
     return run_items(preview, p);
 }
@@ -184,12 +205,22 @@ std::vector<std::string> card_titles(std::string_view status) {
     return {"Karta " + kind, trimmed(pr, "NREWID"), name_of(pr)};
 }
 
-std::vector<std::string> KARTA(std::string_view status) {
+namespace {
+
+// One line of the card: its label (dots included) and value; a spreadsheet gets the label without its dots and
+// the value as a cell of its own (a number without its thousands separators and currency).
+struct CardField {
+    std::string label, value;
+    std::string sheet_label, sheet_value;
+};
+
+std::vector<CardField> card_fields(std::string_view status) {
     rt::dbf::WorkArea* pr = table("PRACOW");
     const bool contractor = status != " " && status != "T";
-    std::vector<std::string> out;
-    auto line = [&out](const char* label, const std::string& value) {
-        out.push_back(rt::utf8_to_cp852(label) + value);
+    std::vector<CardField> out;
+    auto line = [&out](const char* label, const std::string& value, std::string sheet_label = {},
+                       std::string sheet_value = {}) {
+        out.push_back({rt::utf8_to_cp852(label), value, std::move(sheet_label), std::move(sheet_value)});
     };
     const rt::Date end = date(pr, "D_ZW");
     if (status == "T")
@@ -216,20 +247,31 @@ std::vector<std::string> KARTA(std::string_view status) {
         line("Szkoła................... ", trimmed(pr, "UCZEL") + " ukończenie: "_cp +
                                                (year > 0 ? std::to_string(static_cast<int>(year)) : std::string()));
         line("Zawód wyuczony........... ", code_text(13, text(pr, "ZAWODUCZ")));
-        line("      wykonywany......... ", code_text(13, text(pr, "ZAWODWYK")));
+        line("      wykonywany......... ", code_text(13, text(pr, "ZAWODWYK")), "Zawód wykonywany"_cp);
     }
     rt::dbf::WorkArea* hist = table("POPS");
     const std::string dept = text(pr, "DZIAL");
     line(contractor ? "Rozpoczęcie współpracy... " : "Zatrudnienie od.......... ",
          dtoc(date(pr, "D_DEZA")) + " na stanowisku: " + code_text(11, text(hist, "STANO")));
-    out.push_back("Dział "_cp + dept + " ............ " + code_text(12, dept));
+    out.push_back({"Dział "_cp + dept + " ............ ", code_text(12, dept), "Dział"_cp,
+                   std::string(rt::fmt::alltrim(dept)) + " " + code_text(12, dept)});
     if (!contractor) {
-        out.push_back("Etat....................." + num(number(hist, "ETAT"), 5, 3, "9.999"));
-        out.push_back(std::string("Stawka ") + (text(hist, "SGM") == "G" ? "Godz." : "Mies.") + "............ " +
-                      num(number(hist, "WYNZAS"), 13, 2, "99,999,999.99") + " zł"_cp);
+        const double rate = number(hist, "WYNZAS");
+        const std::string per = text(hist, "SGM") == "G" ? "Godz." : "Mies.";
+        line("Etat.....................", num(number(hist, "ETAT"), 5, 3, "9.999"));
+        out.push_back({"Stawka " + per + "............ ", num(rate, 13, 2, "99,999,999.99") + " zł"_cp,
+                       "Stawka " + per + " (zł)"_cp, num(rate, 13, 2, "99999999.99")});
         const rt::Date until = status == "T" ? end : today();
-        out.push_back("Staż....................."_cp + PODAJSTAZ(date(pr, "D_ST"), until));
+        line("Staż.....................", PODAJSTAZ(date(pr, "D_ST"), until));
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> KARTA(std::string_view status) {
+    std::vector<std::string> out;
+    for (const CardField& f : card_fields(status)) out.push_back(f.label + f.value);
     return out;
 }
 
@@ -245,7 +287,18 @@ int PRINTKARTA(bool preview) {
     ItemsPrint p;
     p.titles = card_titles(status);
     p.headers = Value::integer(116);
-    p.items.push_back(KARTA(status));
+    std::vector<Value> lines;
+    for (const CardField& f : card_fields(status)) {
+        if (!to_sheet()) {
+            lines.emplace_back(f.label + f.value);
+            continue;
+        }
+        std::string label = f.sheet_label.empty() ? f.label : f.sheet_label;
+        while (!label.empty() && std::string_view(". :").find(label.back()) != std::string_view::npos) label.pop_back();
+        lines.push_back(texts({std::string(rt::fmt::alltrim(label)),
+                               std::string(rt::fmt::alltrim(f.sheet_value.empty() ? f.value : f.sheet_value))}));
+    }
+    p.items.push_back(lines_value(std::move(lines)));
     p.closing = std::vector<std::string>{};
     return run_items(preview, p);
 }
@@ -356,19 +409,32 @@ int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, st
     if (!symbol.empty() || !town.empty())
         p.titles.push_back("Symbol: " + std::string(symbol) + "  Miejscowość: "_cp + std::string(town));
     if (!province.empty()) p.titles.push_back("Województwo: "_cp + std::string(province));
-    auto heads = [](const std::vector<Column>& cols) {
-        std::vector<std::string> h;
-        for (const Column& c : cols) h.emplace_back(rt::utf8_to_cp852(c.heading));
-        return cells_line(cols, h);
-    };
-    p.headers = texts({padr(heads(first), 124), padr(heads(second), 124)});
+    // On paper two lines an office; a spreadsheet gets one row of both lines' columns.
+    const bool sheet = to_sheet();
+    std::vector<Column> both = first;
+    both.insert(both.end(), second.begin() + 1, second.end());
+    if (sheet) {
+        p.headers = lines_value({row_of(both, headings_of(both))});
+    } else {
+        p.headers =
+            texts({padr(line_of(first, headings_of(first)), 124), padr(line_of(second, headings_of(second)), 124)});
+    }
     int lp = 0;
     for (us->seek(Value(std::string(symbol)), true); !us->eof() && starts(text(us, "KODUS"), symbol); us->skip()) {
         if (!starts(text(us, "MIASTO"), town) || !starts(text(us, "WOJEWOD"), province)) continue;
-        p.items.push_back({cells_line(first, {std::to_string(++lp) + ".", text(us, "KODUS"), text(us, "NAZWAUS"),
-                                              postcode(text(us, "KOD")), text(us, "MIASTO"), text(us, "WOJEWOD"),
-                                              text(us, "ULICA"), text(us, "NRDOM")}),
-                           cells_line(second, {"", text(us, "BANK"), text(us, "NRRACH"), text(us, "KONTOKS")})});
+        const std::vector<std::string> one{
+            ordinal(++lp),      text(us, "KODUS"),   text(us, "NAZWAUS"), postcode(text(us, "KOD")),
+            text(us, "MIASTO"), text(us, "WOJEWOD"), text(us, "ULICA"),   text(us, "NRDOM")};
+        const std::vector<std::string> two{text(us, "BANK"), text(us, "NRRACH"), text(us, "KONTOKS")};
+        if (sheet) {
+            std::vector<std::string> all = one;
+            all.insert(all.end(), two.begin(), two.end());
+            p.items.push_back(lines_value({row_of(both, all)}));
+        } else {
+            std::vector<std::string> below{""};
+            below.insert(below.end(), two.begin(), two.end());
+            p.items.push_back(texts({line_of(first, one), line_of(second, below)}));
+        }
     }
     return run_items(preview, p);
 }
@@ -396,6 +462,8 @@ NonContributory non_contributory_periods(rt::Date from, rt::Date to) {
         out.total += days;
         out.lines.push_back("| " + dtoc(a) + " | " + dtoc(b) + " | " + CZYTAJKOD(9, kind, 20) + " |   " +
                             padl(std::to_string(days), 3) + "   |");
+        out.rows.push_back(
+            {dtoc(a), dtoc(b), std::string(rt::fmt::rtrim(CZYTAJKOD(9, kind, 20))), std::to_string(days)});
     }
     return out;
 }
@@ -408,10 +476,16 @@ int PRINTABNIES(bool preview, rt::Date from, rt::Date to) {
     ItemsPrint p;
     p.titles = {"Specyfikacja okresów nieskładkowych"_cp,
                 "od " + dtoc(from) + " do " + dtoc(to) + " dla pracownika:", trimmed(pr, "NREWID") + " " + name_of(pr)};
+    if (to_sheet()) {
+        p.headers = lines_value({texts({"Absencja od", "Absencja do", "Nazwa absencji", "Ilość dni absencji"_cp})});
+        for (const std::vector<std::string>& r : n.rows) p.items.push_back(lines_value({texts(r)}));
+        if (n.total != 0) p.sheet_closing = {texts({"Razem:", "", "", std::to_string(n.total)})};
+        return p.items.empty() ? 0 : run_items(preview, p);
+    }
     p.headers = texts({"|        Absencja         |                      |  Ilość  |"_cp,
                        "|-------------------------|    Nazwa absencji    |   dni   |",
                        "|     od     |     do     |                      | absencji|", rule});
-    for (std::string& l : n.lines) p.items.push_back({std::move(l)});
+    for (std::string& l : n.lines) p.items.push_back(texts({std::move(l)}));
     std::vector<std::string> closing{rule};
     if (n.total != 0) {
         closing.push_back("Razem: |" + padl(std::to_string(n.total), 48) + "   |");
@@ -441,19 +515,26 @@ std::vector<std::string> absence_print_titles(const AbsenceFilter& f) {
     return t;
 }
 
-std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& f) {
-    std::vector<std::vector<std::string>> out;
+namespace {
+
+const std::vector<Column> kAbsenceColumns{{"Data od", 10},    {"Data do", 10},     {"Rodzaj absencji", 20},
+                                          {"Ilość dni", -10}, {"Rozliczono", -10}, {"Dni w okresie", -13}};
+
+// One employee's absences of the print: the cells of each (as the columns above) and the days in the period.
+struct AbsenceGroup {
+    std::string number, surname, first_name;
+    std::vector<std::vector<std::string>> rows;
+    int total = 0;
+};
+
+std::vector<AbsenceGroup> absence_groups(const AbsenceFilter& f) {
+    std::vector<AbsenceGroup> out;
     rt::dbf::WorkArea* pr = table("PRACOW");
     rt::dbf::WorkArea* ab = table("ABSENC");
     if (!pr || !ab) return out;
     TablesKept kept{"PRACOW", "ABSENC"};
     pr->set_order(1);
     ab->set_order(1);
-    const std::vector<Column> cols{{"Data od", 10},    {"Data do", 10},     {"Rodzaj absencji", 20},
-                                   {"Ilość dni", -10}, {"Rozliczono", -10}, {"Dni w okresie", -13}};
-    std::vector<std::string> heads;
-    for (const Column& c : cols) heads.emplace_back(rt::utf8_to_cp852(c.heading));
-    const std::string rule(78, '-');
     const std::string to_no = f.to_no.empty() ? std::string() : padl(std::string(rt::fmt::alltrim(f.to_no)), 6);
     const std::string from_no = f.from_no.empty() ? std::string() : padl(std::string(rt::fmt::alltrim(f.from_no)), 6);
     auto chosen = [&f](const std::string& kind) {
@@ -465,8 +546,7 @@ std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& 
         if (!to_no.empty() && nr > to_no) break;
         if (!text(pr, "DZIAL").starts_with(f.department)) continue;
         const std::string group = text(pr, "KALEN");
-        std::vector<std::string> lines;
-        int total = 0;
+        AbsenceGroup g{trimmed(pr, "NREWID"), trimmed(pr, "NAZWISKO"), trimmed(pr, "IMIE"), {}, 0};
         for (ab->seek(Value(nr), true); !ab->eof() && text(ab, "NREWID") == nr; ab->skip()) {
             const rt::Date a = date(ab, "DATA1"), b = date(ab, "DATA2");
             if ((!f.from.empty() && b < f.from) || (!f.to.empty() && f.to < a)) continue;
@@ -474,31 +554,58 @@ std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& 
             if (!chosen(kind)) continue;
             const int in_period =
                 DAYSI(group, !f.from.empty() && a < f.from ? f.from : a, !f.to.empty() && f.to < b ? f.to : b, kind);
-            total += in_period;
+            g.total += in_period;
             const double days = number(ab, "DNI");
-            lines.push_back(cells_line(
-                cols, {dtoc(a), dtoc(b), CZYTAJKOD(9, kind, 20), std::to_string(static_cast<int>(days)),
-                       std::to_string(static_cast<int>(days - number(ab, "ROZLICZ"))), std::to_string(in_period)}));
+            g.rows.push_back({dtoc(a), dtoc(b), CZYTAJKOD(9, kind, 20), std::to_string(static_cast<int>(days)),
+                              std::to_string(static_cast<int>(days - number(ab, "ROZLICZ"))),
+                              std::to_string(in_period)});
         }
-        if (lines.empty()) continue;
-        std::vector<std::string> group_lines{
-            "Pracownik: " + trimmed(pr, "NREWID") + " " + trimmed(pr, "NAZWISKO") + " " + trimmed(pr, "IMIE"), rule,
-            cells_line(cols, heads), rule};
-        group_lines.insert(group_lines.end(), lines.begin(), lines.end());
-        group_lines.push_back(rule);
-        group_lines.push_back("Razem:" + padl(std::to_string(total), 72));
-        group_lines.push_back(rule);
-        out.push_back(std::move(group_lines));
+        if (!g.rows.empty()) out.push_back(std::move(g));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& f) {
+    const std::string rule(78, '-');
+    std::vector<std::vector<std::string>> out;
+    for (const AbsenceGroup& g : absence_groups(f)) {
+        std::vector<std::string> lines{"Pracownik: " + g.number + " " + g.surname + " " + g.first_name, rule,
+                                       line_of(kAbsenceColumns, headings_of(kAbsenceColumns)), rule};
+        for (const auto& r : g.rows) lines.push_back(line_of(kAbsenceColumns, r));
+        lines.push_back(rule);
+        lines.push_back("Razem:" + padl(std::to_string(g.total), 72));
+        lines.push_back(rule);
+        out.push_back(std::move(lines));
     }
     return out;
 }
 
 int PRINTABSWYDR(bool preview, const AbsenceFilter& f) {
     ItemsPrint p;
-    p.items = absence_print_groups(f);
+    if (to_sheet()) {
+        // One table: the employee in the first columns of every row, his total in a row of its own.
+        std::vector<std::string> heads{"Nr ewid", "Nazwisko", "Imię"_cp};
+        for (const std::string& h : headings_of(kAbsenceColumns)) heads.push_back(h);
+        p.headers = lines_value({texts(heads)});
+        for (const AbsenceGroup& g : absence_groups(f)) {
+            std::vector<Value> rows;
+            for (const auto& r : g.rows) {
+                std::vector<std::string> cells{g.number, g.surname, g.first_name};
+                for (const std::string& c : r) cells.emplace_back(rt::fmt::alltrim(c));
+                rows.push_back(texts(cells));
+            }
+            rows.push_back(
+                texts({g.number, g.surname, g.first_name, "Razem:", "", "", "", "", std::to_string(g.total)}));
+            p.items.push_back(lines_value(std::move(rows)));
+        }
+    } else {
+        for (auto& lines : absence_print_groups(f)) p.items.push_back(texts(lines));
+        p.headers = Value::integer(78);
+    }
     if (p.items.empty()) return 0;
     p.titles = absence_print_titles(f);
-    p.headers = Value::integer(78);
     return run_items(preview, p);
 }
 

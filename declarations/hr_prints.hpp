@@ -63,6 +63,7 @@ std::vector<std::vector<std::string>> absence_print_groups(const AbsenceFilter& 
 // The lines of the non-contributory periods of the current employee between the dates and their total days.
 struct NonContributory {
     std::vector<std::string> lines;
+    std::vector<std::vector<std::string>> rows;  // the same as cells: from, to, the kind's name, days
     int total = 0;
 };
 NonContributory non_contributory_periods(rt::Date from, rt::Date to);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -299,9 +300,17 @@ std::vector<std::string> LINEOBPR(const Value& columns, std::string_view yyyymm)
     auto time = [](const Value& t) {
         return rt::fmt::strtran(rt::fmt::alltrim(num(t.is_number() ? t.number() : 0, 5, 2, "99.99")), ".", ":");
     };
+    // A spreadsheet gets the whole date of a day: "10.12" would be read as the number 10.12.
+    const bool sheet = active_spreadsheet() != nullptr;
+    const int y = std::atoi(year.c_str()), m = std::atoi(month.c_str());
+    auto day_label = [&](std::size_t d) {
+        return sheet ? dtoc(rt::Date::from_ymd(y, m, static_cast<int>(d) + 1))
+                     : padl(std::to_string(d + 1), 2, '0') + "." + month;
+    };
+    const std::size_t label_width = day_label(0).size();
     out.push_back(padc("Lista obecności za miesiąc "_cp + year + "/" + month, static_cast<std::int64_t>(width)));
     out.push_back(std::string(width, '='));
-    std::string head = "|Dzień|"_cp;
+    std::string head = "|" + padr("Dzień"_cp, static_cast<std::int64_t>(label_width)) + "|";
     for (const Value& c : cols) {
         const Value name = c.is_array() && !c.array_items().empty() ? c.array_items()[0] : Value();
         head += padc(name.is_text() ? name.text() : std::string(), 36) + "|";
@@ -312,7 +321,7 @@ std::vector<std::string> LINEOBPR(const Value& columns, std::string_view yyyymm)
     for (const Value& c : cols)
         if (const rt::Array* cells = cells_of(c)) days = std::max(days, cells->size());
     for (std::size_t d = 0; d < days; ++d) {
-        std::string line = "|" + padl(std::to_string(d + 1), 2, '0') + "." + month + "|";
+        std::string line = "|" + day_label(d) + "|";
         std::size_t longest = 0;
         for (const Value& c : cols) {
             const rt::Array* cells = cells_of(c);
@@ -327,7 +336,7 @@ std::vector<std::string> LINEOBPR(const Value& columns, std::string_view yyyymm)
         }
         out.push_back(line);
         for (std::size_t n = 2; n <= longest; ++n) {
-            std::string more = "|     |";
+            std::string more = "|" + std::string(label_width, ' ') + "|";
             for (const Value& c : cols) {
                 const rt::Array* cells = cells_of(c);
                 const Value cell = cells && d < cells->size() ? (*cells)[d] : Value();

@@ -1,6 +1,7 @@
 // The list print of the registers' prints: titles, columns with one or two heading lines, and lines
 // of cells, each with free lines printed under it (a memo wrapped below its row). The registers build the job;
-// the printing subsystem puts it out under the destination the user chose, through a seam.
+// the printing subsystem puts it out under the destination the user chose, through a seam. A spreadsheet gets a
+// row of heads (each column's heading lines joined) and a row of cells a line, or the job's sheet form.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,10 @@ struct ListPrintColumn {
 struct ListPrintLine {
     std::vector<std::string> cells;
     std::vector<std::string> below;  // printed under the line as they are
+    // What a spreadsheet gets of this line when the columns do not hold it all (values packed in one column, or in
+    // the lines below): the row's cells, in the order of the job's sheet_heads. A job with sheet_heads gives a
+    // spreadsheet only these rows (a line without them is left out); without: the cells, then the lines below.
+    std::vector<std::string> sheet_cells = {};
 };
 struct ListPrintJob {
     std::string code;  // the register code (print code)
@@ -25,6 +30,9 @@ struct ListPrintJob {
     std::vector<ListPrintColumn> columns;
     std::vector<std::string> header_lines;  // extra heading lines under the column names
     std::vector<ListPrintLine> lines;
+    // The heads of the lines' sheet_cells: a spreadsheet gets them as its head row in place of the column names
+    // and the heading lines around them.
+    std::vector<std::string> sheet_heads = {};
     bool preview = false;
 };
 

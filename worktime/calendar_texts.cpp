@@ -167,7 +167,8 @@ std::vector<std::string> month_block(std::string_view group, int year, int month
             if (dates[w][c].empty())
                 dl += std::string(11, ' ');
             else
-                dl += std::string(bold_on) + date_text(dates[w][c]) + std::string(bold_off) + " ";
+                // Padded to the cell: a shorter date format (a spreadsheet's) keeps the bars in their columns.
+                dl += std::string(bold_on) + rt::fmt::padr(date_text(dates[w][c]), 10) + std::string(bold_off) + " ";
             dl += bar;
         }
         out.push_back(dl);

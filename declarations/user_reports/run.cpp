@@ -15,7 +15,9 @@
 #include "employees/history.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
+#include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
+#include "printing/lists/sheet_rows.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
@@ -84,9 +86,16 @@ std::string transform_picture(const std::string& formula) {
     return formula.substr(open + 1, close - open - 1);
 }
 
+// A number right-aligned to the width; one that does not fit shows asterisks, never some of its digits.
+std::string column_number(const Value& v, int width) {
+    const std::string t(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()));
+    if (static_cast<int>(t.size()) > width) return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
+    return rt::fmt::padl(t, width);
+}
+
 std::string value_text(const Value& v, int width) {
     if (v.is_text()) return rt::fmt::padr(v.text(), width);
-    if (v.is_number()) return rt::fmt::padl(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()), width);
+    if (v.is_number()) return column_number(v, width);
     if (v.is_date()) return rt::fmt::padr(rt::functions().call("DTOC", {v}).text(), width);
     if (v.is_logical()) return rt::fmt::padr(v.logical() ? "T" : "N", width);
     return std::string(static_cast<std::size_t>(width), ' ');
@@ -394,8 +403,21 @@ ReportLayout::ReportLayout(const ReportDefinition& d, const std::vector<Catalogu
 
 int ReportLayout::width() const {
     int w = def_.p3 ? 6 : 0;
-    for (const Column& c : cols_) w += c.width + 1;
+    for (const Column& c : cols_) w += c.width + c.extra + 1;
     return std::max(w - 1, 0);
+}
+
+void ReportLayout::measure_sums(const std::vector<std::uint32_t>& records) {
+    if (!has_sums()) return;
+    rt::dbf::WorkArea& rd = ws().current();
+    for (std::uint32_t r : records) {
+        rd.go_to(r);
+        for (Column& c : cols_)
+            if (c.summed) cell(c);
+    }
+    counting_ = false;
+    for (Column& c : cols_)
+        if (c.summed) c.extra = std::max(0, static_cast<int>(sum_text(c).size()) - c.width);
 }
 
 bool ReportLayout::has_sums() const {
@@ -416,7 +438,7 @@ std::vector<std::string> ReportLayout::NAGLWYDR() const {
     };
     if (def_.p3) add(" L.P.", "", 5, cols_.empty());
     for (std::size_t i = 0; i < cols_.size(); ++i)
-        add(cols_[i].entry.head1, cols_[i].entry.head2, cols_[i].width, i + 1 == cols_.size());
+        add(cols_[i].entry.head1, cols_[i].entry.head2, cols_[i].width + cols_[i].extra, i + 1 == cols_.size());
     // The top rule spans the paper's line, so the report's title box has the width the titles were given for.
     const std::size_t top = std::max(rule.size(), static_cast<std::size_t>(std::max(def_.lr, 0)));
     return {std::string(top, '-'), h1, h2, rule};
@@ -454,12 +476,12 @@ std::string ReportLayout::cell(Column& c) {
         out = rt::fmt::padr(out, w);
     } else if (e.type == "N") {
         v = field();
-        out = v.is_number() ? rt::fmt::padl(rt::functions().call("STR", {v}).text(), w) : value_text(v, w);
+        out = value_text(v, w);
     } else {
         v = field();
         out = value_text(v, w);
     }
-    if (c.summed) {
+    if (c.summed && counting_) {
         Value s = v;
         if (c.sum_expr) {
             try {
@@ -474,7 +496,25 @@ std::string ReportLayout::cell(Column& c) {
             c.sum += std::atof(std::string(rt::fmt::alltrim(s.text())).c_str());
         if (v.is_number() && !c.sum_expr) c.decimals = std::max(c.decimals, v.num().fmt.decimals);
     }
-    return out.substr(0, static_cast<std::size_t>(w));
+    return std::string(static_cast<std::size_t>(c.extra), ' ') + out.substr(0, static_cast<std::size_t>(w));
+}
+
+std::string ReportLayout::sum_text(const Column& c) const {
+    std::string picture = c.sum_picture;
+    if (c.decimals > 0 && picture.find('.') == std::string::npos && !c.sum_expr && c.entry.type == "N")
+        picture = "@E " + nines(c.width, c.decimals);
+    // The column's picture holds one value; a sum gets the places before the decimal point it needs.
+    const Value sum = Value::number(c.sum, 20, c.decimals);
+    std::string text;
+    for (int wider = 0; wider < 20; ++wider) {
+        text = std::string(rt::fmt::alltrim(prints::pictured(sum, picture)));
+        if (text.find('*') == std::string::npos) break;
+        const std::size_t blank = picture.starts_with('@') ? picture.find(' ') : std::string::npos;
+        const std::size_t at = picture.starts_with('@') ? (blank == std::string::npos ? picture.size() : blank + 1) : 0;
+        if (at >= picture.size()) break;  // a function without a template is never too narrow
+        picture.insert(at, "9");
+    }
+    return text;
 }
 
 std::string ReportLayout::LINIAWYDR(int n) {
@@ -490,19 +530,42 @@ std::string ReportLayout::LINIASUMY() const {
     std::string line = def_.p3 ? std::string(6, ' ') : std::string();
     for (std::size_t i = 0; i < cols_.size(); ++i) {
         const Column& c = cols_[i];
-        std::string s(static_cast<std::size_t>(c.width), ' ');
+        const int w = c.width + c.extra;
         if (c.summed) {
-            std::string picture = c.sum_picture;
-            if (c.decimals > 0 && picture.find('.') == std::string::npos && !c.sum_expr && c.entry.type == "N")
-                picture = "@E " + nines(c.width, c.decimals);
-            s = rt::fmt::padl(prints::pictured(Value::number(c.sum, c.width, c.decimals), picture), c.width);
+            // A sum wider than its column (its width never measured) is written whole rather than cut.
+            const std::string sum = sum_text(c);
+            line += static_cast<int>(sum.size()) >= w ? sum : rt::fmt::padl(sum, w);
+        } else {
+            line += std::string(static_cast<std::size_t>(w), ' ');
         }
-        line +=
-            s.substr(s.size() > static_cast<std::size_t>(c.width) ? s.size() - static_cast<std::size_t>(c.width) : 0);
         if (i + 1 < cols_.size()) line += " ";
     }
     if (rt::fmt::alltrim(line.substr(0, 5)).empty()) line.replace(0, 5, "RAZEM");
     return line;
+}
+
+std::vector<std::string> ReportLayout::sheet_heads() const {
+    std::vector<std::string> out;
+    if (def_.p3) out.emplace_back("L.P.");
+    for (const Column& c : cols_)
+        out.emplace_back(rt::fmt::alltrim(std::string(rt::fmt::alltrim(c.entry.head1)) + " " +
+                                          std::string(rt::fmt::alltrim(c.entry.head2))));
+    return out;
+}
+
+std::vector<std::string> ReportLayout::sheet_cells(int n) {
+    std::vector<std::string> out;
+    if (def_.p3) out.push_back(std::to_string(n));
+    for (Column& c : cols_) out.emplace_back(rt::fmt::alltrim(cell(c)));
+    return out;
+}
+
+std::vector<std::string> ReportLayout::sheet_sums() const {
+    std::vector<std::string> out;
+    if (def_.p3) out.emplace_back("RAZEM");
+    for (const Column& c : cols_) out.push_back(c.summed ? sum_text(c) : std::string());
+    if (!def_.p3 && !out.empty() && out.front().empty()) out.front() = "RAZEM";
+    return out;
 }
 
 // ---------------------------------------------------------------- print
@@ -521,12 +584,16 @@ int PRINTWYDDF(bool preview) {
             for (const std::string& f : layout.refused()) what += (what.empty() ? "" : ", ") + f;
             show_alert("Wydruk definiowany: niedozwolone w formułach: "_cp + what + " (kolumny puste)");
         }
+        layout.measure_sums(run.records);
+        const bool sheet = active_spreadsheet() != nullptr;
         int printed = 0;
         Value items = Value::array(0);
         for (std::uint32_t r : run.records) items.array_items().push_back(Value::integer(r));
         auto report = NPRINTNEW([&](NPrint& o, const Value& item) {
             if (!item.is_number()) {
-                if (layout.has_sums()) {
+                if (layout.has_sums() && sheet) {
+                    o.ADDLINE(sheet_row(layout.sheet_sums()));
+                } else if (layout.has_sums()) {
                     o.ADDLINE(Value(std::string(static_cast<std::size_t>(layout.width()), '-')));
                     o.ADDLINE(Value(layout.LINIASUMY()));
                 }
@@ -534,7 +601,9 @@ int PRINTWYDDF(bool preview) {
             }
             rd->go_to(static_cast<std::uint32_t>(item.number()));
             ws().select(rd->number());
-            o.ADDLINE(Value(layout.LINIAWYDR(++printed)));
+            // A spreadsheet gets the column heads as its first row (page headers never reach it).
+            if (sheet && printed == 0) o.ADDLINE(sheet_row(layout.sheet_heads()));
+            o.ADDLINE(sheet ? sheet_row(layout.sheet_cells(++printed)) : Value(layout.LINIAWYDR(++printed)));
         });
         report->RHEADER(run.def.tyt1, 1);
         report->RHEADER(run.def.tyt2, 2);

@@ -5,6 +5,7 @@
 // report mode.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,17 +52,25 @@ int PRINTWYDDF(bool preview);
 class ReportLayout {
 public:
     ReportLayout(const ReportDefinition& d, const std::vector<CatalogueEntry>& catalogue);
+    // The sums over these records of the working table (selected) taken before the lines: a summed column is then
+    // as wide as its sum needs, and the lines add nothing more. Without it the lines add up as they go.
+    void measure_sums(const std::vector<std::uint32_t>& records);
     std::vector<std::string> NAGLWYDR() const;
     std::string LINIAWYDR(int n);
     std::string LINIASUMY() const;
     bool has_sums() const;
     int width() const;
+    // The same for a spreadsheet: the column heads, a line's cells and the sums' cells, trimmed.
+    std::vector<std::string> sheet_heads() const;
+    std::vector<std::string> sheet_cells(int n);
+    std::vector<std::string> sheet_sums() const;
     // Names of the formula functions the report mode refused (blank columns).
     const std::vector<std::string>& refused() const { return refused_; }
 
     struct Column {
         CatalogueEntry entry;
-        int width = 0;
+        int width = 0;         // of one value
+        int extra = 0;         // blanks in front of each value, so that the sum fits under them
         rt::ExprRef formula;   // A, B, S
         rt::ExprRef sum_expr;  // leave formulas' numeric values
         bool summed = false;
@@ -72,7 +81,9 @@ public:
 
 private:
     std::string cell(Column& c);
+    std::string sum_text(const Column& c) const;
     ReportDefinition def_;
+    bool counting_ = true;
     std::vector<Column> cols_;
     std::vector<std::string> refused_;
 };

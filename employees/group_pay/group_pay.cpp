@@ -569,22 +569,46 @@ ListPrintJob group_pay_print_job() {
     if (emp == nullptr) return job;
     const std::uint32_t emp_row = emp->recno(), pops_row = pops != nullptr ? pops->recno() : 0;
     const std::string rate = s.date.ymd().year < 1995 ? "99,999,999" : "@E 999,999.99";
+    // A spreadsheet gets each figure of the pay column in a column of its own (amounts without thousands marks).
+    job.sheet_heads = {"LP",
+                       "Nr ew.",
+                       "Nazwisko",
+                       "Imię"_cp,
+                       "Dział"_cp,
+                       "Wynagr. zasadnicze grupa",
+                       "Wynagr. zasadnicze stawka",
+                       "Dodatek funkcyjny grupa",
+                       "Dodatek funkcyjny %",
+                       "Dodatek funkcyjny stawka",
+                       "Premia regulaminowa grupa",
+                       "Premia regulaminowa %",
+                       "Premia regulaminowa stawka"};
+    const std::string sheet_rate = s.date.ymd().year < 1995 ? "99999999" : "@E 999999.99";
     int n = 0;
     for (emp->go_top(); !emp->eof(); emp->skip()) {
         if (emp->get_text(emp->field_index("DZIAL")).substr(0, dept.size()) != dept) continue;
         const std::string nr = emp->get_text(emp->field_index("NREWID"));
         std::string pay = "Brak danych w historii zatrudnienia w firmie";
+        const std::string surname = rt::fmt::left(emp->get_text(emp->field_index("NAZWISKO")), 20);
+        const std::string name = emp->get_text(emp->field_index("IMIE"));
+        const std::string dept_name = department_name(emp->get_text(emp->field_index("DZIAL")), 20);
+        ListPrintLine line;
+        line.sheet_cells = {std::to_string(n + 1), nr, surname, name, dept_name};
         if (auto c = group_pay_cells(nr, s.date)) {
-            auto amount = [&rate](double v) { return pictured(Value::number(v, 2), rate); };
+            auto amount = [](double v, const std::string& picture) { return pictured(Value::number(v, 2), picture); };
             auto percent = [](double v) { return pictured(Value::number(v, 1), "@E 999.9"); };
-            pay = c->basic_group + " " + amount(c->basic) + " " + c->allowance_group + " " +
-                  percent(c->allowance_percent) + " " + amount(c->allowance) + " " + c->bonus_group + " " +
-                  percent(c->bonus_percent) + " " + amount(c->bonus);
+            pay = c->basic_group + " " + amount(c->basic, rate) + " " + c->allowance_group + " " +
+                  percent(c->allowance_percent) + " " + amount(c->allowance, rate) + " " + c->bonus_group + " " +
+                  percent(c->bonus_percent) + " " + amount(c->bonus, rate);
+            line.sheet_cells.insert(line.sheet_cells.end(),
+                                    {c->basic_group, amount(c->basic, sheet_rate), c->allowance_group,
+                                     percent(c->allowance_percent), amount(c->allowance, sheet_rate), c->bonus_group,
+                                     percent(c->bonus_percent), amount(c->bonus, sheet_rate)});
+        } else {
+            line.sheet_cells.push_back(pay);
         }
-        job.lines.push_back({{std::to_string(++n), nr, rt::fmt::left(emp->get_text(emp->field_index("NAZWISKO")), 20),
-                              emp->get_text(emp->field_index("IMIE")),
-                              department_name(emp->get_text(emp->field_index("DZIAL")), 20), pay},
-                             {}});
+        line.cells = {std::to_string(++n), nr, surname, name, dept_name, pay};
+        job.lines.push_back(std::move(line));
     }
     job.lines.push_back({{}, {std::string(static_cast<std::size_t>(list_print_width(job.columns)), '-')}});
     if (emp_row > 0) emp->go_to(emp_row);

@@ -537,6 +537,13 @@ ListPrintJob history_print_job() {
     if (!for_contractor) {
         job.header_lines = {rt::fmt::padl("Wynagr. zasadnicze     Dodatek funkcyjny      Premia regulaminowa ", width),
                             rt::fmt::padl("Grupa       Stawka  Grupa     %     Stawka  Grupa     %     Stawka", width)};
+        // A spreadsheet gets the pay of the second line as columns of the row.
+        for (const auto& c : job.columns)
+            if (c.width != 0) job.sheet_heads.push_back(c.heading);
+        for (const char* h : {"Wynagr. zasadnicze grupa", "Wynagr. zasadnicze stawka", "Dodatek funkcyjny grupa",
+                              "Dodatek funkcyjny %", "Dodatek funkcyjny stawka", "Premia regulaminowa grupa",
+                              "Premia regulaminowa %", "Premia regulaminowa stawka"})
+            job.sheet_heads.emplace_back(h);
     }
     rt::dbf::WorkArea* wa = area_named("POPS");
     if (!wa) return job;
@@ -568,6 +575,10 @@ ListPrintJob history_print_job() {
             r.cells.push_back(idle ? "" : label_of({"Tak", "Nie"}, {"T", "N"}, v.kar_pra));
             r.cells.push_back(marker ? "" : pictured_value(Value::number(v.etat, 3), FRMGB("9.999")));
             r.cells.push_back(for_contractor ? amount_text(v.wynzas, v.d_wynzas) : "");
+            if (!for_contractor) {
+                for (std::size_t i = 0; i < job.columns.size(); ++i)
+                    if (job.columns[i].width != 0) r.sheet_cells.push_back(r.cells[i]);
+            }
             if (!for_contractor && !marker) {
                 auto g = [](const std::string& s) { return rt::fmt::padr(s, 3); };
                 auto amt = [&](double x) { return rt::fmt::padl(amount_text(x, v.d_wynzas), 10); };
@@ -576,6 +587,8 @@ ListPrintJob history_print_job() {
                                   g(v.grwynzas) + "   " + amt(v.wynzas) + "    " + g(v.grdodfun) + " " + p(v.prdodfun) +
                                   " " + amt(v.dodfun) + "    " + g(v.grprereg) + " " + p(v.prprereg) + " " +
                                   amt(v.prereg));
+                r.sheet_cells.insert(r.sheet_cells.end(), {v.grwynzas, amt(v.wynzas), v.grdodfun, p(v.prdodfun),
+                                                           amt(v.dodfun), v.grprereg, p(v.prprereg), amt(v.prereg)});
             }
             job.lines.push_back(std::move(r));
         }

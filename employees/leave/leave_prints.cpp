@@ -68,6 +68,17 @@ ListPrintJob yearly_statement_job(const std::vector<std::uint32_t>& records, int
     job.columns = {{"LP", "", -4},         {"NrEwid", "", 6},   {"Nazwisko", "", 20}, {"Imię"_cp, "", 15},
                    {"kiedy url.", "", 10}, {"Dni", "", -4},     {"Rbg", "", -7},      {"W dniach", "", 27},
                    {"Rbg", "", -7},        {"W dniach", "", 27}};
+    // In a spreadsheet the heading over the columns goes into their heads.
+    job.sheet_heads = {"LP",
+                       "NrEwid",
+                       "Nazwisko",
+                       "Imię"_cp,
+                       "Data, od kiedy url.",
+                       "Należny dni"_cp,
+                       "Zaległy rbg"_cp,
+                       "Zaległy w dniach"_cp,
+                       "Pozostały rbg"_cp,
+                       "Pozostały w dniach"_cp};
     TableUse pracow(kPracowId, "PRACOW");
     if (!pracow.ok()) return job;
     auto& wa = pracow.wa();
@@ -78,11 +89,17 @@ ListPrintJob yearly_statement_job(const std::vector<std::uint32_t>& records, int
         EmployeeLeave e = employee_leave(wa);
         std::string surname = wa.get("NAZWISKO").text(), name = wa.get("IMIE").text();
         LeaveSummary s = leave_summary(e, year);
-        job.lines.push_back(
-            {{std::to_string(++n), wa.get("NREWID").text(), surname, name, date_text(s.entitlement_date),
-              number(s.entitlement_days, 4, 0), number(s.overdue_hours, 7, 2), s.overdue_text(),
-              number(s.remaining_hours, 7, 2), s.remaining_text()},
-             {}});
+        std::vector<std::string> cells{std::to_string(++n),
+                                       wa.get("NREWID").text(),
+                                       surname,
+                                       name,
+                                       date_text(s.entitlement_date),
+                                       number(s.entitlement_days, 4, 0),
+                                       number(s.overdue_hours, 7, 2),
+                                       s.overdue_text(),
+                                       number(s.remaining_hours, 7, 2),
+                                       s.remaining_text()};
+        job.lines.push_back({cells, {}, cells});
     }
     return job;
 }

@@ -235,13 +235,21 @@ int print_statement(rt::Console& c, bool preview) {
         } else {
             job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, ""};
             job.columns = {{"", "", width}};
+            // A spreadsheet gets one table: the employee in front of each of his loans.
+            job.sheet_heads = {"Pracownik"};
+            job.sheet_heads.insert(job.sheet_heads.end(), headings.begin(), headings.end());
             for (std::uint32_t rec : people) {
                 pr->go_to(rec);
                 auto lines = loan_lines(text(*pr, "NREWID"), s->loans);
                 if (lines.empty()) continue;
                 job.lines.push_back({{"Pracownik: " + person(*pr)},
-                                     {rule, member_line(*pr), rule, list_print_line(columns, headings), rule}});
-                for (auto& cells : lines) job.lines.push_back({{list_print_line(columns, cells)}, {}});
+                                     {rule, member_line(*pr), rule, list_print_line(columns, headings), rule},
+                                     {}});
+                for (auto& cells : lines) {
+                    std::vector<std::string> sheet{person(*pr)};
+                    sheet.insert(sheet.end(), cells.begin(), cells.end());
+                    job.lines.push_back({{list_print_line(columns, cells)}, {}, std::move(sheet)});
+                }
             }
         }
     }

@@ -601,8 +601,10 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
         {"Data od", "", 10}, {"Data do", "", 10}, {"Typ parametru", "", 40}, {"Wartość"_cp, "", -13}};
     const int width = list_print_width(cols);
     const std::string rule(static_cast<std::size_t>(width), '-');
-    // The groups carry their own headings: the job is one column of whole lines.
+    // The groups carry their own headings: the job is one column of whole lines. A spreadsheet gets one table,
+    // the employee in front of each parameter.
     job.columns = {{"", "", width}};
+    job.sheet_heads = {"Nr ewid", "Nazwisko", "Imię"_cp, "Data od", "Data do", "Typ parametru", "Wartość"_cp};
     job.titles.push_back("Parametry pracowników"_cp);
     auto range = [](const std::string& what, rt::Date a, rt::Date b) {
         std::string s = what;
@@ -661,9 +663,12 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
                           trim(emp->get_text(emp->field_index("IMIE")))},
                          {rule, list_print_line(cols, {"Data od", "Data do", "Typ parametru", "Wartość"_cp}), rule}});
                 }
-                job.lines.push_back({{list_print_line(cols, {show_date(p.from), show_date(p.to),
-                                                             CZYTAJPARAM(p.type, 40), amount(p.value)})},
-                                     {}});
+                std::vector<std::string> cells{show_date(p.from), show_date(p.to), CZYTAJPARAM(p.type, 40),
+                                               amount(p.value)};
+                std::vector<std::string> sheet{nr, emp->get_text(emp->field_index("NAZWISKO")),
+                                               emp->get_text(emp->field_index("IMIE"))};
+                sheet.insert(sheet.end(), cells.begin(), cells.end());
+                job.lines.push_back({{list_print_line(cols, cells)}, {}, std::move(sheet)});
                 ++printed;
             }
             if (heading) job.lines.back().below.push_back(rule);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "printing/lists/outline.hpp"
+#include "printing/lists/sheet_rows.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
@@ -65,13 +66,20 @@ const Value& at(const Value& a, std::size_t i) {
     return a.is_array() && i < a.array_items().size() ? a.array_items()[i] : nil;
 }
 
-// Lines of a title or header argument, as texts.
-std::vector<std::string> texts_of(Value v) {
+// Lines of a title or header argument: a text, or a list of lines (texts, or rows of cells for a spreadsheet).
+std::vector<Value> lines_in(Value v) {
     if (v.is_block()) v = rt::eval_block(v);
-    std::vector<std::string> out;
-    if (v.is_text()) out.push_back(v.text());
+    std::vector<Value> out;
+    if (v.is_text()) out.push_back(v);
     if (v.is_array())
-        for (const Value& x : v.array_items()) out.push_back(x.is_text() ? x.text() : std::string());
+        for (const Value& x : v.array_items()) out.push_back(x.is_text() || x.is_array() ? x : Value(""));
+    return out;
+}
+
+// The same as texts; a row of cells counts as an empty line.
+std::vector<std::string> texts_of(const Value& v) {
+    std::vector<std::string> out;
+    for (const Value& x : lines_in(v)) out.push_back(x.is_text() ? x.text() : std::string());
     return out;
 }
 
@@ -91,13 +99,16 @@ private:
     bool esc_pressed();
 
     const MyPrintArgs& a_;
+    // A spreadsheet has no pages: its rows are gathered and sent at the end.
     bool sheet_ = false;
+    SheetRows rows_;
     int page_length_ = 66;
     bool auto_feed_ = true;
     int width_ = 0;
     int line_ = 1;
     int page_ = 0;
     std::vector<std::string> titles_, headers_;
+    std::vector<Value> header_lines_;
     std::string new_page_code_, new_line_code_, init_code_, density_;
     bool interrupted_ = false;
 };
@@ -105,20 +116,18 @@ private:
 std::vector<Value> ListPrinter::lines_of(const Value& produced) const {
     std::vector<Value> out;
     if (produced.is_text()) {
-        out.push_back(sheet_ ? Value::array({produced}) : produced);
+        out.push_back(produced);
     } else if (produced.is_array()) {
         const auto& items = produced.array_items();
         const bool only_texts = std::all_of(items.begin(), items.end(), [](const Value& v) { return v.is_text(); });
+        if (items.empty()) return out;
         if (sheet_ && only_texts) {
+            // A list of texts is one row of cells for a spreadsheet.
             out.push_back(produced);
         } else {
-            for (const Value& v : items) {
-                if (sheet_) {
-                    out.push_back(v.is_text() ? Value::array({v}) : v);
-                } else {
-                    out.push_back(v.is_text() ? v : Value(""));
-                }
-            }
+            // For a spreadsheet a list of rows: its texts stay text lines, which the rows of the run turn into
+            // cells.
+            for (const Value& v : items) out.push_back(v.is_text() || (sheet_ && v.is_array()) ? v : Value(""));
         }
     }
     return out;
@@ -141,6 +150,12 @@ bool ListPrinter::esc_pressed() {
 bool ListPrinter::start_page() {
     ++page_;
     line_ = 1;
+    if (sheet_) {
+        // The titles and the column heads, once; no paper, no page heading.
+        for (const std::string& t : titles_) rows_.title(t);
+        for (const Value& h : header_lines_) rows_.add(h);
+        return true;
+    }
     if (!auto_feed_ && rt::has_console()) {
         const std::string first = titles_.empty() ? std::string() : titles_.front();
         if (alert(rt::console(), first + ";" + " Str. " + number_text(page_) + ";Proszę załozyć papier na drukarkę"_cp,
@@ -151,7 +166,6 @@ bool ListPrinter::start_page() {
     }
     if (rt::has_console())
         CMT(rt::console(), "Trwa wydruk - klawisz 'Esc' przerywa drukowanie "_cp + " Str. " + number_text(page_));
-    if (sheet_ && !a_.headers_in_sheet) return true;
     std::vector<Value> lead;
     lead.push_back(Value(page_ == 1 ? init_code_ : std::string()));
     const std::string start = (page_ > 1 ? new_page_code_ : std::string()) + density_;
@@ -177,21 +191,19 @@ bool ListPrinter::start_page() {
     }
     lead.push_back(Value(std::string(static_cast<std::size_t>(std::max(0, width_)), '-')));
     for (const std::string& h : headers_) lead.push_back(Value(h));
-    if (sheet_)
-        for (Value& v : lead) v = Value::array({v});
     return write(lead, 0, lead.size());
 }
 
 bool ListPrinter::write(const std::vector<Value>& lines, std::size_t from, std::size_t count) {
+    if (sheet_) {
+        for (std::size_t i = from; i < from + count && i < lines.size(); ++i) rows_.add(lines[i]);
+        return true;
+    }
     rt::OutputDevice& d = rt::output_device();
     d.set_device(rt::DeviceKind::Printer);
     for (std::size_t i = from; i < from + count && i < lines.size(); ++i) {
         const Value& l = lines[i];
-        if (sheet_) {
-            WINDEVOUT(l);
-        } else {
-            WINDEVOUT(Value((l.is_text() ? l.text() : std::string()) + new_line_code_));
-        }
+        WINDEVOUT(Value((l.is_text() ? l.text() : std::string()) + new_line_code_));
         ++line_;
     }
     d.set_device(rt::DeviceKind::Screen);
@@ -246,7 +258,8 @@ int ListPrinter::run() {
     if (a_.headers.is_number()) {
         width_ = std::max(0, static_cast<int>(a_.headers.number()));
     } else {
-        headers_ = texts_of(a_.headers);
+        header_lines_ = lines_in(a_.headers);
+        for (const Value& h : header_lines_) headers_.push_back(h.is_text() ? h.text() : std::string());
         for (const std::string& h : headers_) width_ = std::max(width_, static_cast<int>(h.size()));
     }
     if (width_ == 0) width_ = m.page_width();
@@ -333,12 +346,13 @@ int ListPrinter::run() {
     }
     if (!interrupted_ && a_.with_headings) {
         const Value closing = a_.closing.is_block() ? call_with(a_.closing, {counter}, kept) : a_.closing;
-        if (lines_of(closing).empty()) {
-            print_block(Value::array({Value(""), Value(list_print_end_line())}), 0, false, true);
-        } else {
+        if (!lines_of(closing).empty()) {
             print_block(closing, 0, false, true);
+        } else if (!sheet_) {
+            print_block(Value::array({Value(""), Value(list_print_end_line())}), 0, false, true);
         }
     }
+    if (sheet_) rows_.send();
     ENDPRINTDOC();
     return interrupted_ ? -1 : count;
 }
@@ -362,7 +376,8 @@ int MYPRINT(std::span<Value> args) {
     a.closing = arg(5);
     a.with_headings = flag(6, true);
     a.split_blocks = flag(7, false);
-    a.headers_in_sheet = flag(8, false);
+    // Argument 9 (the headings in a spreadsheet) is no longer needed: a spreadsheet always gets the titles and
+    // the column heads.
     a.document_name = arg(9);
     return MYPRINT(a);
 }

@@ -4,6 +4,10 @@
 //
 // Every block gets the ten report variables after its own arguments, by reference; after each record they are
 // kept, so that footers and closing lines see the values of the last record of their group.
+//
+// A spreadsheet gets no pages: the titles (a cell each), the column heads, the rows and the caller's closing
+// lines, text lines turned into cells (printing/lists/sheet_rows.hpp). A block's lines are then rows of cells,
+// as the column layout makes them, or texts.
 #pragma once
 
 #include <array>
@@ -23,7 +27,6 @@ struct MyPrintArgs {
     rt::Value closing;  // text, list or block (last counter, vars...)
     bool with_headings = true;
     bool split_blocks = false;
-    bool headers_in_sheet = false;
     rt::Value document_name;  // default: the first title
 };
 

@@ -1,10 +1,13 @@
 #include "printing/lists/list_seams.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "printing/lists/list_print.hpp"
 #include "printing/lists/outline.hpp"
+#include "printing/lists/sheet_rows.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/format/strings.hpp"
 #include "startup/program/program.hpp"
 
 namespace hr {
@@ -59,22 +62,55 @@ int print_list_job(const ListPrintJob& job) {
         for (std::size_t i : shown) cells.array_items().push_back(Value(cell_of(i)));
         return YOUTLINE(layout, cells, " ", current_cell_form());
     };
+    const bool sheet = active_spreadsheet() != nullptr;
+    const bool sheet_form = sheet && !job.sheet_heads.empty();
+    auto trimmed = [](const std::vector<std::string>& cells) {
+        Value row = Value::array(0);
+        for (const std::string& c : cells) row.array_items().emplace_back(std::string(rt::fmt::alltrim(c)));
+        return row;
+    };
     std::vector<Value> headers;
-    for (const std::string& l : job.header_above) headers.emplace_back(l);
-    headers.push_back(row([&](std::size_t i) { return job.columns[i].heading; }));
-    bool second = false;
-    for (const ListPrintColumn& c : job.columns) second = second || !c.heading2.empty();
-    if (second) headers.push_back(row([&](std::size_t i) { return job.columns[i].heading2; }));
-    for (const std::string& l : job.header_lines) headers.emplace_back(l);
+    if (sheet_form) {
+        headers.push_back(trimmed(job.sheet_heads));
+    } else {
+        for (const std::string& l : job.header_above) headers.emplace_back(l);
+        bool second = false;
+        for (const ListPrintColumn& c : job.columns) second = second || !c.heading2.empty();
+        if (sheet) {
+            // One row of heads, each column's two heading lines joined.
+            headers.push_back(row([&](std::size_t i) {
+                const ListPrintColumn& c = job.columns[i];
+                return std::string(rt::fmt::alltrim(std::string(rt::fmt::alltrim(c.heading)) + " " +
+                                                    std::string(rt::fmt::alltrim(c.heading2))));
+            }));
+        } else {
+            headers.push_back(row([&](std::size_t i) { return job.columns[i].heading; }));
+            if (second) headers.push_back(row([&](std::size_t i) { return job.columns[i].heading2; }));
+        }
+        for (const std::string& l : job.header_lines) headers.emplace_back(l);
+    }
     Value header_value = Value::array(0);
-    for (Value& h : headers) header_value.array_items().push_back(h.is_text() ? h : Value(""));
+    for (Value& h : headers) header_value.array_items().push_back(std::move(h));
     return print_items(
         job.lines.size(),
-        [&job, row](std::size_t n) {
+        [&job, row, sheet, sheet_form, trimmed](std::size_t n) {
             const ListPrintLine& l = job.lines[n];
-            Value lines =
-                Value::array({row([&](std::size_t i) { return i < l.cells.size() ? l.cells[i] : std::string(); })});
-            for (const std::string& b : l.below) lines.array_items().push_back(Value(b));
+            Value lines = Value::array(0);
+            if (sheet_form) {
+                if (!l.sheet_cells.empty()) lines.array_items().push_back(trimmed(l.sheet_cells));
+                return lines;
+            }
+            Value cells = row([&](std::size_t i) { return i < l.cells.size() ? l.cells[i] : std::string(); });
+            // A spreadsheet row without a value carries nothing (a rule printed below an empty line).
+            const bool empty = sheet && std::all_of(cells.array_items().begin(), cells.array_items().end(),
+                                                    [](const Value& c) { return rt::fmt::alltrim(c.text()).empty(); });
+            if (!empty) lines.array_items().push_back(std::move(cells));
+            if (!sheet) {
+                for (const std::string& b : l.below) lines.array_items().push_back(Value(b));
+            } else {
+                // Rows of their own, never texts: a list of texts alone would be one row of cells.
+                for (const SheetRow& r : text_table_rows(l.below)) lines.array_items().push_back(sheet_row(r));
+            }
             return lines;
         },
         texts(job.titles), header_value);
@@ -91,7 +127,8 @@ void install_list_prints() {
         [](const ListPrintJob& job) { return run_print(job.preview, [&job] { return print_list_job(job); }); });
     set_calendar_print_sink(
         [](const CalendarPrintJob& job) { return run_print(job.preview, [&job] { return print_calendar_job(job); }); });
-    set_calendar_bold_codes([] {
+    set_calendar_bold_codes([]() -> std::pair<std::string, std::string> {
+        if (active_spreadsheet()) return {};  // no printer codes inside a spreadsheet's cells
         const Value on = PRNPARGET(Value::integer(11));
         const Value off = PRNPARGET(Value::integer(12));
         return std::make_pair(on.is_text() ? on.text() : std::string(), off.is_text() ? off.text() : std::string());

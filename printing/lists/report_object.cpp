@@ -149,7 +149,6 @@ NPrint& NPrint::ADDLINE(Value line) {
 }
 
 NPrint& NPrint::RHEADER(std::string text, int n) {
-    if (active_spreadsheet()) return *this;
     if (n < 1 || n > 3) n = 1;
     rheader_[static_cast<std::size_t>(n - 1)] = std::move(text);
     return *this;
@@ -224,6 +223,8 @@ NPrint& NPrint::PROLOGUE() {
     if (!output_routing().spreadsheet()) rt::output_device().close_printer_file();
     const Value printing = m.item(prn::kPrinting);
     printing_ = printing.is_logical() && printing.logical();
+    sheet_ = printing_ && active_spreadsheet() != nullptr;
+    sheet_rows_ = SheetRows();
     // Only a run that does not print on a printer writes the print file: the printer's name is no file.
     if (!printing_) {
         const Value name = m.item(prn::kDevice);
@@ -435,6 +436,16 @@ void NPrint::write_to_file(const std::string& bytes) {
 }
 
 void NPrint::write_page(bool last) {
+    if (sheet_) {
+        // No paper, no heading, no footers: the body and the report's closing lines become rows.
+        for (const Value& l : page_lines_) sheet_rows_.add(l);
+        if (last)
+            for (const Value& f : rfooters_) sheet_rows_.add(with_sums_ ? laid_out(f, false) : f);
+        ++page_;
+        line_ = 1;
+        page_lines_.clear();
+        return;
+    }
     if (!auto_feed_ && rt::has_console() &&
         alert(rt::console(), name_ + "Proszę założyć papier na drukarkę."_cp, {"Kontynuacja", "Przerwanie"}, 1) != 1)
         continue_ = false;
@@ -543,6 +554,11 @@ NPrint& NPrint::EPILOGUE() {
             lastpage_ = true;
             COLLECT(Value());
         }
+    }
+    if (sheet_) {
+        // Whatever was collected goes out, also after an interruption; the titles lead.
+        for (const std::string& t : rheader_) sheet_rows_.title(t);
+        sheet_rows_.send();
     }
     close_run();
     return *this;

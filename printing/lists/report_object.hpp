@@ -2,7 +2,9 @@
 // element) into lines, and the object puts them on pages of exactly the page length with a heading and title box,
 // page headers and footers, keeps an item's lines together, breaks pages on request, cuts pages wider than the
 // printer into strips, and writes each page to the printer through the output routing or, while no printer prints,
-// into the print file of the printer configuration (item 1).
+// into the print file of the printer configuration (item 1). A spreadsheet gets the titles and the body's rows
+// (rows of cells as they are, text lines cut at their column bars, printing/lists/sheet_rows.hpp); page headers,
+// headings and footers never reach it.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "printing/lists/sheet_rows.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/xbase/value.hpp"
 
@@ -143,6 +146,8 @@ private:
     bool divideblock_ = false, beforelpage_ = false;
     std::shared_ptr<PrinterObject> prnobject_;
     bool printing_ = false;  // configuration item 17 at the start of the run
+    bool sheet_ = false;     // a spreadsheet driver takes the run: no pages, rows only
+    SheetRows sheet_rows_;
     bool doc_started_ = false;
     std::vector<int> cuts_;
     bool with_sums_ = false, ispagesum_ = false;

@@ -77,17 +77,46 @@ std::optional<std::string> cell_number(std::string_view text) {
     if (!ISVALUENUMERIC(text)) return std::nullopt;
     const std::string_view t = rt::fmt::alltrim(text);
     // A lone sign or dot passes the test but is no number.
-    if (std::none_of(t.begin(), t.end(), is_digit)) return std::nullopt;
-    const bool comma = t.find(',') != std::string_view::npos;
+    const auto digits = std::count_if(t.begin(), t.end(), is_digit);
+    if (digits == 0) return std::nullopt;
+    // Identifiers made of digits stay texts: a leading zero ("0221...", "007") or more digits than a number
+    // keeps (an account number) would be lost in a number cell.
+    const std::string_view body = t.front() == '+' || t.front() == '-' ? t.substr(1) : t;
+    if (body.size() > 1 && body[0] == '0' && is_digit(body[1])) return std::nullopt;
+    if (digits > 15) return std::nullopt;
+    // The decimal separator is the last of a comma and a dot that both stand in the text ("1.234,56",
+    // "1,234.56"), else the comma, else a single dot; the other marks separate thousands.
+    const std::size_t comma = t.rfind(','), dot = t.rfind('.');
     const auto dots = std::count(t.begin(), t.end(), '.');
+    char decimal = 0;
+    if (comma != std::string_view::npos && dot != std::string_view::npos) {
+        decimal = comma > dot ? ',' : '.';
+    } else if (comma != std::string_view::npos) {
+        decimal = ',';
+    } else if (dots == 1) {
+        decimal = '.';
+    }
+    // Thousands marks stand between groups of three digits: "2024.03.01" (a date in another format than the run's)
+    // is no number.
+    const std::string_view whole = decimal == 0 ? body : body.substr(0, body.rfind(decimal));
+    std::size_t group = 0;
+    bool marked = false;
+    for (char c : whole) {
+        if (is_digit(c)) {
+            ++group;
+            continue;
+        }
+        if ((marked && group != 3) || (!marked && (group == 0 || group > 3))) return std::nullopt;
+        marked = true;
+        group = 0;
+    }
+    if (marked && group != 3) return std::nullopt;
     std::string out;
     for (char c : t) {
         if (c == '+') continue;
-        if (c == '.') {
-            if (!comma && dots == 1) out += '.';
-        } else if (c == ',') {
+        if (c == decimal) {
             out += '.';
-        } else {
+        } else if (c != ',' && c != '.') {
             out += c;
         }
     }

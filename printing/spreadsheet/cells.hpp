@@ -20,9 +20,11 @@ std::string DELSEP(std::string_view text, std::string_view separator);
 std::string PREDEFENT(std::string_view text);
 
 // A cell text that holds a number (ISVALUENUMERIC and at least one digit) as a number with a decimal point and no
-// thousands separator ("1.234,56" -> "1234.56", "12.5" -> "12.5", "1.234.567" -> "1234567"); nullopt otherwise.
-// The pictures leave thousands separators out of spreadsheet output, so a comma is the decimal point when there is
-// one, else a single dot is; the dots beside a comma, or two and more dots, separate thousands.
+// thousands separator ("1.234,56" -> "1234.56", "1,234.56" -> "1234.56", "12.5" -> "12.5", "1.234.567" ->
+// "1234567"); nullopt otherwise. The decimal separator is the later of a comma and a dot when both stand in the
+// text, else a comma, else a single dot; two dots and more separate thousands, which stand between groups of three
+// digits ("2024.03.01" is a date, no number). Digits with a leading zero or more than 15 of them are identifiers
+// (PESEL, account numbers) and stay texts.
 std::optional<std::string> cell_number(std::string_view text);
 
 // One cell of each output: `utf8` and `win1250` are the cell text already in the file's code page.

@@ -96,12 +96,14 @@ class TXlsxDrvr : public SpreadsheetOutput {
 public:
     TXlsxDrvr();
     ~TXlsxDrvr() override;
-    // A workbook of one sheet for the file (written when closed); false with the library's error text.
+    // A workbook of one sheet for the file (written when closed); false with the cause in error(). What the
+    // library writes on stderr goes to the log file "xlsxwriter.log" of the current folder, never on the screen.
     bool Create(const std::string& file);
     // The cell at (row, col), from 1; code page 852.
     void SetCell(int row, int col, std::string_view cp852);
-    // Writes the workbook; false with the error text (and no file left behind).
+    // Writes the workbook; false with the cause in error() (and no file left behind).
     bool Close();
+    // The cause of a failure in Polish (code page 852), with the system's text of the error that caused it.
     const std::string& error() const { return error_; }
     int row() const { return row_; }
     void cell_out(const rt::Value& value) override;
@@ -116,5 +118,8 @@ private:
     std::string file_;
     int row_ = 1;
 };
+
+// The Polish text of a libxlsxwriter error code, with the file and the system's text of `os_error` (errno).
+std::string workbook_error_text(int error, int os_error, const std::string& file);
 
 }  // namespace hr

@@ -293,7 +293,7 @@ bool PRNTOEXCEL(std::string_view report) {
     if (rt::has_console()) CMT(rt::console(), "Proszę czekać, trwa przygotowanie arkusza..."_cp);
     auto d = std::make_shared<TXlsxDrvr>();
     const auto failed = [&] {
-        tell("Podczas próby wygenerowania raportu wystąpił błąd.;"_cp + rt::utf8_to_cp852(d->error(), '?', nullptr));
+        tell("Podczas próby wygenerowania raportu wystąpił błąd.;"_cp + d->error());
         return false;
     };
     if (!d->Create(file)) return failed();

@@ -1,17 +1,100 @@
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
+#include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "printing/spreadsheet/cells.hpp"
 #include "printing/spreadsheet/drivers.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/fs/error.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace hr {
 
+using rt::operator""_cp;
 using rt::Value;
+
+namespace {
+
+// libxlsxwriter says what went wrong in English lines on stderr, which is the screen the program draws on: for
+// the extent of each call they are caught and appended to the log file "xlsxwriter.log" of the current folder
+// (made only when there is something to say; nowhere when even that cannot be written, as on a full disk). The
+// person is told the cause in Polish.
+class LibraryOutputToLog {
+public:
+    LibraryOutputToLog() {
+        std::fflush(stderr);
+        caught_ = ::memfd_create("xlsxwriter", MFD_CLOEXEC);
+        if (caught_ < 0) caught_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved_ = ::dup(STDERR_FILENO);
+        if (caught_ >= 0 && saved_ >= 0) ::dup2(caught_, STDERR_FILENO);
+    }
+    ~LibraryOutputToLog() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+        if (caught_ < 0) return;
+        std::string said;
+        char buf[4096];
+        ::lseek(caught_, 0, SEEK_SET);
+        for (ssize_t n; (n = ::read(caught_, buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+        ::close(caught_);
+        if (said.empty()) return;
+        const int log = ::open("xlsxwriter.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (log < 0) return;
+        rt::fs::write_all(log, said);
+        ::close(log);
+    }
+    LibraryOutputToLog(const LibraryOutputToLog&) = delete;
+    LibraryOutputToLog& operator=(const LibraryOutputToLog&) = delete;
+
+private:
+    int caught_ = -1;
+    int saved_ = -1;
+};
+
+// The system's text of an operating-system error ("" for none); a full disk said as the other boxes say it.
+std::string system_text(int error) {
+    if (error == 0) return {};
+    rt::ErrorInfo e;
+    e.os_code = rt::fs::dos_code(std::error_code(error, std::generic_category()));
+    return is_disk_full(e) ? error_description(e) : dos_error_text(e.os_code);
+}
+
+}  // namespace
+
+std::string workbook_error_text(int error, int os_error, const std::string& file) {
+    std::string what;
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED: what = "Brak pamięci do utworzenia arkusza"_cp; break;
+        case LXW_ERROR_CREATING_XLSX_FILE: what = "Nie można utworzyć pliku arkusza: "_cp + file; break;
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE: what = "Nie można zapisać zbioru roboczego arkusza"_cp; break;
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE: what = "Nie można zapisać pliku arkusza: "_cp + file; break;
+        case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+            what = "Raport ma więcej wierszy lub kolumn, niż mieści arkusz"_cp;
+            break;
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: what = "Tekst komórki jest dłuższy, niż mieści arkusz"_cp; break;
+        default: what = "Błąd zapisu arkusza (kod "_cp + std::to_string(error) + ")"; break;
+    }
+    const std::string os = system_text(os_error);
+    return os.empty() ? what : what + ";" + os;
+}
 
 struct TXlsxDrvr::Book {
     lxw_workbook* workbook = nullptr;
@@ -22,6 +105,7 @@ struct TXlsxDrvr::Book {
     // file and an old file stays whole.
     std::filesystem::path scratch;
     lxw_error first_error = LXW_NO_ERROR;
+    int first_errno = 0;
 };
 
 TXlsxDrvr::TXlsxDrvr() = default;
@@ -30,6 +114,7 @@ TXlsxDrvr::~TXlsxDrvr() {
     if (book_ && book_->workbook) {
         // Never closed: nothing is written.
         std::error_code ec;
+        LibraryOutputToLog quiet;
         workbook_close(book_->workbook);
         std::filesystem::remove(book_->scratch, ec);
     }
@@ -43,15 +128,18 @@ bool TXlsxDrvr::Create(const std::string& file) {
     b->scratch += ".~" + std::to_string(::getpid());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    LibraryOutputToLog quiet;
+    errno = 0;
     b->workbook = workbook_new_opt(b->scratch.c_str(), &options);
     if (!b->workbook) {
-        error_ = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        error_ = workbook_error_text(LXW_ERROR_MEMORY_MALLOC_FAILED, errno, file);
         return false;
     }
     b->sheet = workbook_add_worksheet(b->workbook, nullptr);
     b->format = workbook_add_format(b->workbook);
     if (!b->sheet || !b->format) {
-        error_ = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        // In the constant-memory mode the sheet's rows go to a temporary file from the start.
+        error_ = workbook_error_text(LXW_ERROR_CREATING_TMPFILE, errno, file);
         workbook_close(b->workbook);
         b->workbook = nullptr;
         return false;
@@ -69,12 +157,17 @@ void TXlsxDrvr::SetCell(int row, int col, std::string_view cp852) {
     const auto r = static_cast<lxw_row_t>(row - 1);
     const auto c = static_cast<lxw_col_t>(col - 1);
     lxw_error e = LXW_NO_ERROR;
+    LibraryOutputToLog quiet;
+    errno = 0;
     if (cell.number) {
         e = worksheet_write_number(book_->sheet, r, c, *cell.number, book_->format);
     } else {
         e = worksheet_write_string(book_->sheet, r, c, cell.text.c_str(), book_->format);
     }
-    if (e != LXW_NO_ERROR && book_->first_error == LXW_NO_ERROR) book_->first_error = e;
+    if (e != LXW_NO_ERROR && book_->first_error == LXW_NO_ERROR) {
+        book_->first_error = e;
+        book_->first_errno = errno;
+    }
 }
 
 void TXlsxDrvr::cell_out(const Value& value) {
@@ -86,18 +179,28 @@ void TXlsxDrvr::cell_out(const Value& value) {
 
 bool TXlsxDrvr::Close() {
     if (!book_ || !book_->workbook) return false;
-    const lxw_error e = workbook_close(book_->workbook);
+    lxw_error e = LXW_NO_ERROR;
+    int os_error = 0;
+    {
+        LibraryOutputToLog quiet;
+        errno = 0;
+        e = workbook_close(book_->workbook);
+        os_error = errno;
+    }
     book_->workbook = nullptr;
     std::error_code ec;
-    const lxw_error failed = book_->first_error != LXW_NO_ERROR ? book_->first_error : e;
-    if (failed != LXW_NO_ERROR) {
-        error_ = lxw_strerror(failed);
+    if (book_->first_error != LXW_NO_ERROR) {
+        e = book_->first_error;
+        os_error = book_->first_errno;
+    }
+    if (e != LXW_NO_ERROR) {
+        error_ = workbook_error_text(e, e == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE ? 0 : os_error, file_);
         std::filesystem::remove(book_->scratch, ec);
         return false;
     }
     std::filesystem::rename(book_->scratch, book_->target, ec);
     if (ec) {
-        error_ = ec.message();
+        error_ = "Nie można zapisać pliku arkusza: "_cp + file_ + ";" + system_text(ec.value());
         std::filesystem::remove(book_->scratch, ec);
         return false;
     }

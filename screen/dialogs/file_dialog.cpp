@@ -242,8 +242,9 @@ void FileDialog::layout() {
     ok_text_ = a_.kind == FileDialogKind::save ? "Zapisz" : a_.kind == FileDialogKind::open ? "Otwórz"_cp : "Wybierz";
     cancel_col_ = w_ - 2 - static_cast<int>(cancel_text_.size()) - 4;
     ok_col_ = cancel_col_ - 2 - static_cast<int>(ok_text_.size()) - 4;
+    // "K": the first character typed replaces the proposed name; a cursor key first keeps it for editing.
     get_ = rt::Get::make(name_row_, field_col_, rt::GetSetBlock::of(name_var_), "NAZWA",
-                         "@S" + std::to_string(std::max(w_ - field_col_ - 1, 5)));
+                         "@KS" + std::to_string(std::max(w_ - field_col_ - 1, 5)));
 }
 
 void FileDialog::reload(std::string_view select_name) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "../employees/card/card_form_fixture.hpp"
 #include "../printing/list_output.hpp"
@@ -593,6 +594,198 @@ TEST_F(HrPrints, TheBenefitsReportTableBreaksThePageAfterALineMarkedT) {
     EXPECT_LT(ff, second);  // a page break between them
     EXPECT_NE(out.find("Informacja o pobranych zasiłkach"_cp), std::string::npos);
     EXPECT_EQ(out.find("Wszyscy pracownicy"), out.rfind("Wszyscy pracownicy"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- spreadsheets
+
+using SheetRows = std::vector<std::vector<std::string>>;
+
+class PrintsToSheets : public HrPrints {
+protected:
+    void SetUp() override {
+        HrPrints::SetUp();
+        code(12, "D1", "Produkcja");
+        code(9, "CD", "Choroba");
+        code(8, "01", "Wypowiedzenie");
+        employee("1", " ", "NOWAK", "ADAM",
+                 {{"DZIAL", Value("D1")},
+                  {"D_DEZA", Value(D(2020, 1, 2))},
+                  {"PESEL", Value("02211512345")},
+                  {"PLEC", Value("M")}});
+        employee("2", "T", "ZIELINSKA", "EWA",
+                 {{"DZIAL", Value("D1")}, {"D_DEZA", Value(D(2019, 3, 1))}, {"D_ZW", Value(D(2023, 5, 31))}});
+        add("ABSENC", {{"NREWID", Value("     1")},
+                       {"DATA1", Value(D(2024, 2, 1))},
+                       {"DATA2", Value(D(2024, 2, 3))},
+                       {"TYP_ABSEN", Value("CD")},
+                       {"DNI", Value::integer(3)},
+                       {"ARBG", Value::number(24, 2)},
+                       {"ROZLICZ", Value::integer(1)}});
+        add("POPZ", {{"NREWID", Value("     1")},
+                     {"NAZWA", Value("Huta")},
+                     {"DATAP", Value(D(2010, 1, 1))},
+                     {"DATAZ", Value(D(2015, 12, 31))},
+                     {"PRZYCZYNA", Value("01")},
+                     {"STAZ", Value("F")}});
+        add("USKARB", {{"KODUS", Value("1234")},
+                       {"NAZWAUS", Value("US Kraków"_cp)},
+                       {"KOD", Value("30950")},
+                       {"MIASTO", Value("Kraków"_cp)},
+                       {"WOJEWOD", Value("małopolskie"_cp)},
+                       {"ULICA", Value("Główna"_cp)},
+                       {"NRDOM", Value("1")},
+                       {"BANK", Value("NBP")},
+                       {"NRRACH", Value("12345678901234567890123456")},
+                       {"KONTOKS", Value("222")}});
+        go_employee("1");
+        hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
+    }
+    // The rows a spreadsheet driver that trims its cells (the CSV file's) gets from a print, with configuration
+    // item 17 on as the spreadsheet destinations have it.
+    SheetRows sheet_of(const std::function<int()>& print) {
+        auto sheet = std::make_shared<printtest::RecordingSheet>(true);
+        hr::output_routing().set_local_printer(nullptr);
+        hr::output_routing().set_spreadsheet(sheet);
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+        EXPECT_GT(print(), 0);
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+        hr::output_routing().set_spreadsheet(nullptr);
+        hr::output_routing().set_local_printer(printer);
+        return sheet->rows;
+    }
+};
+
+TEST_F(PrintsToSheets, EachListGivesItsTitlesItsHeadsAndARowOfCellsPerItem) {
+    const SheetRows employees_heads{{"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza."}};
+    struct Case {
+        const char* what;
+        std::function<int()> print;
+        SheetRows rows;
+    } cases[] = {
+        {"employee list",
+         [] {
+             hr::CONTAINER(3, Value(" "));
+             return hr::PRLISTA(false);
+         },
+         {{"Lista pracowników"_cp},
+          {},
+          {"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza."},
+          {"1", "1", "NOWAK", "ADAM", "Produkcja", "2020.01.02"}}},
+        {"dismissed employees",
+         [] {
+             hr::CONTAINER(3, Value("T"));
+             return hr::PRLISTAZW(false);
+         },
+         {{"Lista pracowników zwolnionych"_cp},
+          {},
+          {"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza.", "Data zwoln"},
+          {"1", "2", "ZIELINSKA", "EWA", "Produkcja", "2019.03.01", "2023.05.31"}}},
+        {"absences of the employee",
+         [] { return hr::PRINTAB(false); },
+         {{"Absencje pracownika"},
+          {"1"},
+          {"NOWAK ADAM"},
+          {},
+          {"LP", "Data od", "Data do", "Rodzaj zwolnienia", "Kod", "Dni", "Godziny", "Rozl"},
+          {"1", "2024.02.01", "2024.02.03", "Choroba", "", "3", "24.00", "2"}}},
+        {"previous employment",
+         [] { return hr::PRINTPOPZ(false); },
+         {{"Poprzednie zatrudnienie pracownika"},
+          {"1"},
+          {"NOWAK ADAM"},
+          {},
+          {"LP", "Nazwa zakładu pracy"_cp, "Data od", "Data do", "Przyczyna zwolnienia", "Staż"_cp},
+          {"1", "Huta", "2010.01.01", "2015.12.31", "Wypowiedzenie", "Firma"}}},
+        {"tax offices: both printed lines in one row",
+         [] { return hr::PRINTUSKARB(false, "", "", ""); },
+         {{"ZESTAWIENIE URZĘDÓW SKARBOWYCH"_cp},
+          {},
+          {"Lp", "Symbol", "Nazwa", "Kod", "Miejscowość"_cp, "Województwo"_cp, "Ulica", "Nr Domu", "Nazwa banku",
+           "Rachunek Bankowy", "Konto księg."_cp},
+          {"1", "1234", "US Kraków"_cp, "30-950", "Kraków"_cp, "małopolskie"_cp, "Główna"_cp, "1", "NBP",
+           "12345678901234567890123456", "222"}}},
+        {"non-contributory periods with their total",
+         [] { return hr::PRINTABNIES(false, D(2024, 2, 1), D(2024, 2, 29)); },
+         {{"Specyfikacja okresów nieskładkowych"_cp},
+          {"od 2024.02.01 do 2024.02.29 dla pracownika:"},
+          {"1 NOWAK ADAM"},
+          {},
+          {"Absencja od", "Absencja do", "Nazwa absencji", "Ilość dni absencji"_cp},
+          {"2024.02.01", "2024.02.03", "Choroba", "3"},
+          {"Razem:", "", "", "3"}}},
+        {"absences across employees: one table, the employee in every row",
+         [] { return hr::PRINTABSWYDR(false, hr::AbsenceFilter{}); },
+         {{"Absencje pracowników"_cp},
+          {"Pracownicy: wszyscy pracujący"_cp},
+          {"Dział: wszystkie"_cp},
+          {"Rodzaj absencji: wszystkie"},
+          {},
+          {"Nr ewid", "Nazwisko", "Imię"_cp, "Data od", "Data do", "Rodzaj absencji", "Ilość dni"_cp, "Rozliczono",
+           "Dni w okresie"},
+          {"1", "NOWAK", "ADAM", "2024.02.01", "2024.02.03", "Choroba", "3", "2", "3"},
+          {"1", "NOWAK", "ADAM", "Razem:", "", "", "", "", "3"}}},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(sheet_of(k.print), k.rows) << k.what;
+        EXPECT_EQ(printer->text, "") << k.what;
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(PrintsToSheets, TheCardIsALabelAndAValueARowAndTheRateANumber) {
+    add("POPS", {{"NREWID", Value("     1")},
+                 {"D_WYNZAS", Value(D(2020, 1, 2))},
+                 {"ETAT", Value::number(0.5, 3)},
+                 {"SGM", Value("M")},
+                 {"WYNZAS", Value::number(12345.5, 2)}});
+    hr::CONTAINER(3, Value(" "));
+    const SheetRows rows = sheet_of([] { return hr::PRINTKARTA(false); });
+    ASSERT_GT(rows.size(), 4u);
+    EXPECT_EQ(SheetRows(rows.begin(), rows.begin() + 4), (SheetRows{{"Karta pracownika"}, {"1"}, {"NOWAK ADAM"}, {}}));
+    for (std::size_t i = 4; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), 2u) << rows[i].front();
+    auto has = [&rows](const std::vector<std::string>& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    EXPECT_TRUE(has({"Numer PESEL", "02211512345"}));
+    EXPECT_TRUE(has({"Dział"_cp, "D1 Produkcja"}));
+    EXPECT_TRUE(has({"Etat", "0.500"}));
+    EXPECT_TRUE(has({"Stawka Mies. (zł)"_cp, "12345.50"}));
+    EXPECT_NE(std::find_if(
+                  rows.begin(), rows.end(),
+                  [](const std::vector<std::string>& r) { return !r.empty() && r.front() == "Zawód wykonywany"_cp; }),
+              rows.end());
+}
+
+TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumns) {
+    auto& ws = rt::dbf::Workspace::instance();
+    rt::dbf::Workspace::create("KD_ST5.DBF", {{"LINIA", 'C', 133, 0}});
+    ws.use(502, "KD_ST5.DBF", "TMP", {});
+    auto& tmp = ws.area(502);
+    for (const std::string& line :
+         std::vector<std::string>{"Pracownicy zatrudnieni - stan na dzień "_cp, "2024.12.31 (Wtorek) - działami"_cp, "",
+                                  "-----------------------------", "| KOD  |BEZ WYKSZT.|  WYŻSZE   |"_cp,
+                                  "|DZIAŁU|Etatów|Osób|Etatów|Osób|"_cp, "|------|------|----|------|----|",
+                                  "|D1    |   1,5|   2|   0,0|   0|", "| kob. |   0,5|   1|   0,0|   0|",
+                                  "=============================", "          Razem: 2 pracowników, 1.500 etatu,"_cp}) {
+        tmp.append_blank();
+        tmp.put("LINIA", Value(line));
+    }
+    tmp.commit();
+    tmp.unlock_all();
+    EXPECT_EQ(sheet_of([] { return hr::PRINTSTAT(false); }),
+              (SheetRows{{"Pracownicy zatrudnieni - stan na dzień"_cp},
+                         {"2024.12.31 (Wtorek) - działami"_cp},
+                         {},
+                         {"KOD", "BEZ WYKSZT.", "", "WYŻSZE"_cp, ""},
+                         {"DZIAŁU"_cp, "Etatów"_cp, "Osób"_cp, "Etatów"_cp, "Osób"_cp},
+                         {"D1", "1,5", "2", "0,0", "0"},
+                         {"kob.", "0,5", "1", "0,0", "0"},
+                         {"Razem: 2 pracowników, 1.500 etatu,"_cp}}));
+    EXPECT_EQ(printer->text, "");
 }
 
 }  // namespace

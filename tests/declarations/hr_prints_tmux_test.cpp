@@ -1,5 +1,6 @@
 // "Wydrukuj" of the employee register in the real program on a demo installation: the list of employees into the
-// print file WYDRUK.PRN and on the screen through the viewer, which leaves no temporary file behind.
+// print file WYDRUK.PRN and on the screen through the viewer, which leaves no temporary file behind; into a CSV
+// file, an XML spreadsheet and a workbook, each opened in LibreOffice with a column per list column.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,12 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "../printing/libreoffice.hpp"
+#include "../printing/list_output.hpp"
 #include "runtime/format/date.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "support/demo_program.hpp"
 
 namespace {
 
+using rt::operator""_cp;
 using rt::Value;
 using testsupport::Tmux;
 
@@ -92,6 +97,79 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoTheFileAndOnTheScreen) {
     t.keys("Escape", 600);
     for (int i = 0; i < 20 && temp_prints() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(temp_prints(), 0);
+}
+
+TEST_F(PrintsInProgram, TheEmployeeListIntoSpreadsheetsAColumnPerListColumn) {
+    employees();
+    Tmux t("dovur_hr_sheets");
+    ASSERT_TRUE(start(t));
+    to_employees(t);
+    if (HasFatalFailure()) return;
+
+    // Each destination: the date format offered, a name typed over the one offered, and for CSV the separator.
+    struct Destination {
+        const char* keys;  // from "Ekran" to the destination
+        const char* dialog;
+        const char* name;
+    } destinations[] = {{"Down Down Down Enter", "Wybór pliku XML", "LISTA_X"},
+                        {"Down Down Down Down Enter", "Wybór pliku CSV", "LISTA_C"},
+                        {"Down Down Down Down Down Enter", "Wybór pliku XLSX", "LISTA_E"}};
+    for (const Destination& d : destinations) {
+        t.keys("W", 600);  // "Wydrukuj"
+        ASSERT_TRUE(t.wait_for("Ekran")) << t.pane();
+        t.keys(d.keys, 600);
+        ASSERT_TRUE(t.wait_for("Format daty:")) << t.pane();
+        t.keys("Enter", 600);
+        ASSERT_TRUE(t.wait_for(d.dialog)) << t.pane();
+        t.keys(std::string(d.name) + " Enter", 800);
+        if (std::string(d.dialog).find("CSV") != std::string::npos) {
+            ASSERT_TRUE(t.wait_for("Wybierz separator:")) << t.pane();
+            t.keys("'\\;' Enter", 600);
+        }
+        ASSERT_TRUE(t.wait_for("Wybór wydruku:")) << t.pane();
+        t.keys("Down Enter", 1500);  // "Lista pracowników"
+        if (std::string(d.dialog).find("XLSX") != std::string::npos) answer_no(t, "Otworzyć MS Excel ?");
+        ASSERT_TRUE(t.wait_for("Dostosowanie...")) << t.pane();
+        t.keys("Escape", 600);
+    }
+    const auto csv = printtest::split_lines(testsupport::read_bytes(work() / "LISTA_C.CSV"));
+    const auto cp1250 = [](const std::string& cp852) {
+        return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250);
+    };
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_EQ(csv[0], cp1250("Lista pracowników"_cp));
+    EXPECT_EQ(csv[1], "");
+    EXPECT_EQ(csv[2], cp1250("LP;Nr ewid;Nazwisko;Imię;Dział;Data deza."_cp));
+    EXPECT_TRUE(csv[3].starts_with("1;1;KOWALSKI;JAN;") && csv[3].ends_with(";19-01-07")) << csv[3];
+    EXPECT_TRUE(csv[4].starts_with("2;2;NOWAK;ADAM;") && csv[4].ends_with(";20-03-02")) << csv[4];
+    quit(t);
+
+    if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";
+    std::vector<lotest::Sheet> sheets = lotest::open_in_libreoffice(work(), {"LISTA_X.XML", "LISTA_E.XLSX"});
+    sheets.push_back(lotest::open_in_libreoffice(work(), {"LISTA_C.CSV"}, lotest::kCsvFilter).at(0));
+    // A workbook's and an XML file's text cells keep the blanks of the column layout; the CSV cells are trimmed.
+    const auto trimmed = [](const std::string& t) { return std::string(rt::fmt::alltrim(t)); };
+    for (const lotest::Sheet& s : sheets) {
+        ASSERT_GE(s.size(), 5u);
+        EXPECT_EQ(s[0].at(0).text, "Lista pracowników");
+        EXPECT_TRUE(s[1].empty());
+        ASSERT_EQ(s[2].size(), 6u);
+        EXPECT_EQ(trimmed(s[2][3].text), "Imię");
+        for (std::size_t r : {3u, 4u}) {
+            ASSERT_GE(s[r].size(), 4u) << r;
+            EXPECT_EQ(s[r][0].type, "float") << r;
+            EXPECT_EQ(s[r][1].type, "float") << r;
+            EXPECT_EQ(s[r][2].type, "string") << r;
+        }
+        EXPECT_EQ(trimmed(s[3][2].text), "KOWALSKI");
+        EXPECT_EQ(trimmed(s[4][2].text), "NOWAK");
+        // Nothing of the paper: no page heading, no end line.
+        for (const auto& row : s)
+            for (const lotest::Cell& c : row) {
+                EXPECT_EQ(c.text.find("KONIEC"), std::string::npos) << c.text;
+                EXPECT_EQ(c.text.find("Str."), std::string::npos) << c.text;
+            }
+    }
 }
 
 }  // namespace

@@ -7,16 +7,19 @@
 #include <filesystem>
 
 #include "../employees/card/card_form_fixture.hpp"
+#include "../printing/list_output.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/time_sheets.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "printing/printer_module.hpp"
+#include "printing/spreadsheet/cells.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/text/codepage.hpp"
+#include "screen/output/output_routing.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
 
@@ -253,6 +256,40 @@ TEST_F(TimeSheets, FiveEmployeesGoOutAsABlockOfFourAndABlockOfOne) {
     EXPECT_EQ(heads[0].size(), 7u + 37u * 4u);
     EXPECT_EQ(heads[1].size(), 7u + 37u);
     EXPECT_NE(heads[1].find("PRAC5 JAN"), std::string::npos);
+}
+
+TEST_F(TimeSheets, ToASpreadsheetTheSheetAndTheAttendanceListGoAsTheirColumns) {
+    worker("1", "KOWALSKI", D(2020, 1, 1));
+    const std::vector<std::uint32_t> recs{area("PRACOW").recno()};
+    auto sheet = std::make_shared<printtest::RecordingSheet>(true);
+    hr::output_routing().set_spreadsheet(sheet);
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+    auto row_of = [&sheet](const std::string& first) -> std::vector<std::string> {
+        for (const auto& r : sheet->rows)
+            if (!r.empty() && r.front() == first) return r;
+        return {};
+    };
+    // The sheet: a row a day in the fourteen columns; headings and signatures as cells of their own.
+    EXPECT_EQ(hr::print_time_sheets(false, recs, "2406"), 1);
+    const std::vector<std::string> day = row_of("03");
+    ASSERT_EQ(day.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(day.begin(), day.begin() + 5),
+              (std::vector<std::string>{"03", "R", "7.00", "15.00", "8,00"}));
+    EXPECT_EQ(row_of("Razem").size(), 14u);
+    EXPECT_FALSE(row_of("pieczęć firmy"_cp).empty());
+    // The attendance list: the day and the employee's column; the day a whole date, never a number ("10.06").
+    sheet->rows.clear();
+    EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 1);
+    EXPECT_EQ(row_of("Dzień"_cp), (std::vector<std::string>{"Dzień"_cp, "KOWALSKI JAN"}));
+    EXPECT_EQ(row_of(hr::prints::dtoc(D(2024, 6, 1))),
+              (std::vector<std::string>{hr::prints::dtoc(D(2024, 6, 1)), "x"}));
+    for (int d = 1; d <= 30; ++d) {
+        const std::vector<std::string> row = row_of(hr::prints::dtoc(D(2024, 6, d)));
+        ASSERT_EQ(row.size(), 2u) << d;
+        EXPECT_FALSE(hr::cell_number(row[0])) << row[0];
+    }
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    hr::output_routing().set_spreadsheet(nullptr);
 }
 
 TEST_F(TimeSheets, APrintsIndexIsItsOwnFileAndGoesWhateverWayThePrintEnds) {

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "../employees/card/card_form_fixture.hpp"
+#include "../printing/libreoffice.hpp"
+#include "../printing/list_output.hpp"
 #include "declarations/user_reports/conditions.hpp"
 #include "declarations/user_reports/definition.hpp"
 #include "declarations/user_reports/designer.hpp"
@@ -421,6 +423,40 @@ TEST_F(UserReports, TheHistoryGivesOneLinePerRowWithItsOwnValues) {
     EXPECT_NE(lines[2].find("1.000"), std::string::npos);
 }
 
+TEST_F(UserReports, ASumWiderThanOneValueWidensItsColumnAndKeepsTheDecimalPointsInLine) {
+    // Eleven full-time employees: 11.000 does not fit the picture 9.999 of one value.
+    entry(" 10", "NREWID", "C", 6, "Nr ew.", "127");
+    entry("125", "ETAT", "A", 5, "Etat", "1276", "TRANSFORM(ETAT,'9.999')");
+    entry("130", "WYNZAS", "N", 8, "Płaca", "126");
+    for (int i = 1; i <= 11; ++i) {
+        employee(std::to_string(i), " ", "PRACOWNIK", "X", {{"D_DEZA", Value(D(2020, 1, 1))}});
+        add("POPS", {{"NREWID", Value(rt::fmt::padl(std::to_string(i), 6))},
+                     {"D_WYNZAS", Value(D(2020, 1, 1))},
+                     {"ETAT", Value::number(1, 3)},
+                     {"WYNZAS", Value::number(9999.5, 2)}});
+    }
+    ReportDefinition d = definition(" 10125130");
+    d.sumy = "125130";
+    write_definition("ETATY.wyd", d);
+    const std::string out = run("ETATY");
+    EXPECT_EQ(out.find('*'), std::string::npos) << out;
+    std::string text = out;  // the print file carries the new-line code as its token
+    for (std::size_t at; (at = text.find("~~NL")) != std::string::npos;) text.replace(at, 4, "\r\n");
+    std::string sum_line, value_line;
+    for (const std::string& l : printtest::split_lines(text)) {
+        if (l.find("RAZEM") != std::string::npos) sum_line = l;
+        if (value_line.empty() && l.find("     1 ") != std::string::npos) value_line = l;
+    }
+    ASSERT_FALSE(sum_line.empty()) << out;
+    ASSERT_FALSE(value_line.empty()) << out;
+    // The sums: 11.000 under the values 1.000, 109 994,50 under 9 999,50, each decimal point under the values'.
+    const std::size_t etat = sum_line.find("11.000"), pay = sum_line.find("109994,50");
+    ASSERT_NE(etat, std::string::npos) << sum_line;
+    ASSERT_NE(pay, std::string::npos) << sum_line;
+    EXPECT_EQ(value_line.find("1.000"), etat + 1) << value_line << "\n" << sum_line;
+    EXPECT_EQ(value_line.find("9999.50") + 4, pay + 6) << value_line << "\n" << sum_line;
+}
+
 TEST_F(UserReports, ARunTimeConditionAndAFormulaColumn) {
     catalogue();
     people();
@@ -779,6 +815,67 @@ TEST_F(UserReportScreens, TheSortChoiceShowsItsWholeKeyLineOnAnyWidth) {
         hc.input().push_keys({key::Esc});
         EXPECT_EQ(WEZWI(read_catalogue(), definition(" 10")), nullptr);
     }
+}
+
+TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCells) {
+    catalogue();
+    people();
+    for (const auto& [nr, fte] : std::vector<std::pair<const char*, double>>{{"1", 0.5}, {"2", 0.75}, {"4", 0.5}})
+        add("POPS", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
+                     {"D_WYNZAS", Value(D(2019, 1, 1))},
+                     {"ETAT", Value::number(fte, 3)}});
+    ReportDefinition d = definition(" 10 20 30 40 50");
+    d.sumy = " 50";
+    write_definition("CSVTEST.wyd", d);
+    in().push_keys({key::Esc, key::Esc});                                      // no condition, the number order
+    in().push_keys({key::Down, key::Down, key::Down, key::Down, key::Enter});  // "Zbiór CSV"
+    in().push_keys({key::Enter});                                              // the date format offered
+    in().push_text("RAPORT");                                                  // replaces the name offered
+    in().push_keys({key::Enter});
+    in().push_text(";");
+    in().push_keys({key::Enter});  // the separator
+    // Out of the menu once the report is written (the print's own look for Esc does not wait).
+    in().push_pause(60000);
+    in().push_keys({key::Esc});
+    try {
+        EXPECT_EQ(WYKONAJ("CSVTEST"), RunResult::Done);
+    } catch (const std::exception& e) {
+        std::string screen;
+        for (int r = 0; r < hc_.console().screen_rows(); ++r) screen += hc_.console().screen_text(r) + "\n";
+        FAIL() << e.what() << "\n" << screen;
+    }
+    EXPECT_EQ(in().pending(), 0u);
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    auto cp1250 = [](const std::string& cp852) {
+        return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250);
+    };
+    EXPECT_EQ(testsupport::read_bytes(rt::fs::native_path("RAPORT.CSV")),
+              "LISTA TESTOWA\r\n\r\n"
+              "L.P.;Nr ew.;Nazwisko;Zatrudniony;" +
+                  cp1250("Dział"_cp) +
+                  ";Etat\r\n"
+                  "1;1;NOWAK;20-03-01;KSIEGOWOSC;0.500\r\n"
+                  "2;2;ADAMSKA;19-05-02;" +
+                  cp1250("99- zły kod"_cp) +
+                  ";0.750\r\n"
+                  "3;4;BORUCKI;21-07-09;;0.500\r\n"
+                  "RAZEM;;;;;1.750\r\n");
+
+    // What LibreOffice reads: a column each, the numbers as numbers.
+    if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";
+    const auto sheets = lotest::open_in_libreoffice(rt::fs::native_path("RAPORT.CSV").parent_path(), {"RAPORT.CSV"},
+                                                    lotest::kCsvFilter);
+    ASSERT_EQ(sheets.size(), 1u);
+    const lotest::Sheet& sheet = sheets[0];
+    ASSERT_EQ(sheet.size(), 7u);
+    EXPECT_EQ(sheet[2].size(), 6u);
+    EXPECT_EQ(sheet[2][4].text, "Dział");
+    for (std::size_t r = 3; r < 6; ++r) {
+        ASSERT_EQ(sheet[r].size(), 6u) << r;
+        for (std::size_t c : {0u, 1u, 5u}) EXPECT_EQ(sheet[r][c].type, "float") << r << " " << c;
+        EXPECT_EQ(sheet[r][2].type, "string") << r;
+    }
+    EXPECT_EQ(sheet[6][5], (lotest::Cell{"float", "1.75"}));
 }
 
 TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {

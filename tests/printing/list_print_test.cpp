@@ -303,28 +303,37 @@ TEST_F(ListPrint, HeadingsTitleBoxColumnHeadersAndTheClosingLine) {
     EXPECT_NE(l[11].find("  WYKONAŁ: "_cp), std::string::npos);
 }
 
-TEST_F(ListPrint, SpreadsheetsGetOnlyRowsUnlessHeadersAreAskedFor) {
-    auto sheet = std::make_shared<RecordingSheet>();
+TEST_F(ListPrint, ASpreadsheetGetsTheTitlesTheHeadsAndTheRowsWithoutPages) {
+    auto sheet = std::make_shared<RecordingSheet>(true);
     hr::output_routing().set_local_printer(nullptr);  // a printer would take the output first
     hr::output_routing().set_spreadsheet(sheet);
-    for (bool headers : {false, true}) {
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(false));    // no paper question for a file
+    hr::PRNCONFGET(hr::prn::kLines, Value::integer(4));  // pages of four lines would break the list on paper
+    using Rows = std::vector<std::vector<std::string>>;
+    const Value cells = texts({Value("Nr"), Value("Nazwa")});
+    struct Case {
+        const char* what;
+        Value closing;
+        Rows tail;  // after the rows of the records
+    } cases[] = {
+        {"no closing of its own: no end line", Value(), {}},
+        {"closing rows", texts({texts({Value("Razem"), Value("3")}), Value("-----")}), {{"Razem", "3"}}},
+        {"a list of closing texts is one row", texts({Value("Razem"), Value("3")}), {{"Razem", "3"}}},
+        {"a closing text is a cell", Value("Koniec listy"), {{"Koniec listy"}}},
+    };
+    for (const Case& k : cases) {
         sheet->rows.clear();
         hr::MyPrintArgs a;
-        a.with_headings = false;
-        a.headers_in_sheet = headers;
-        a.headers = Value("Nr");
+        a.titles = texts({Value("Lista"), Value(""), Value("Druga")});
+        a.headers = texts({cells, Value("--------")});
+        a.closing = k.closing;
         a.detail = block([](std::span<Value> c) {
             return texts({Value(std::to_string(static_cast<int>(c[0].number()))), Value("x")});
         });
-        EXPECT_EQ(run({{"A", ""}, {"A", ""}}, a), 2);
-        const std::vector<std::vector<std::string>> rows = {{"1", "x"}, {"2", "x"}};
-        if (headers) {
-            ASSERT_EQ(sheet->rows.size(), 6u);  // empty line, codes line, rule, header, then the rows
-            EXPECT_EQ(sheet->rows[3], (std::vector<std::string>{"Nr"}));
-            EXPECT_EQ(std::vector<std::vector<std::string>>(sheet->rows.begin() + 4, sheet->rows.end()), rows);
-        } else {
-            EXPECT_EQ(sheet->rows, rows);
-        }
+        EXPECT_EQ(run({{"A", ""}, {"A", ""}, {"A", ""}}, a), 3) << k.what;
+        Rows expected = {{"Lista"}, {"Druga"}, {}, {"Nr", "Nazwa"}, {"1", "x"}, {"2", "x"}, {"3", "x"}};
+        expected.insert(expected.end(), k.tail.begin(), k.tail.end());
+        EXPECT_EQ(sheet->rows, expected) << k.what;
     }
     EXPECT_EQ(printer->text, "");
     hr::output_routing().set_spreadsheet(nullptr);

@@ -204,19 +204,42 @@ TEST_F(ReportObject, AWideReportIsCutIntoStripsAfterTak) {
         EXPECT_NE(e.path().filename().string()[0], '$') << e.path();
 }
 
-TEST_F(ReportObject, SpreadsheetsGetOnlyRowsOfCells) {
+TEST_F(ReportObject, ASpreadsheetGetsTheTitlesAndTheBodyTextLinesCutAtTheirBars) {
     hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(false));  // a file gets no paper question
+    hr::PRNCONFGET(hr::prn::kLines, Value::integer(8));
     auto sheet = std::make_shared<RecordingSheet>();
     hr::output_routing().set_spreadsheet(sheet);
-    auto r = hr::NPRINTNEW([](hr::NPrint& o, const Value& item) {
+    const std::string wide(150, 'W');  // on paper: wider than the printer, "Podzielić wydruk?"
+    auto r = hr::NPRINTNEW([&wide](hr::NPrint& o, const Value& item) {
         o.ADDPHEADER(Value("naglowek"));
-        if (item.is_number())
-            o.ADDLINE(Value::array({Value("a"), Value(std::to_string(static_cast<int>(item.number())))}));
-        o.ADDLINE(Value("tekst"));
+        if (!item.is_number()) {
+            o.ADDLINE(Value("|----------+--------|"));
+            o.ADDLINE(Value("Razem: 2"));
+            return;
+        }
+        const int i = static_cast<int>(item.number());
+        o.ADDLINE(Value::array({Value("a"), Value(std::to_string(i))}));
+        if (i == 1) o.ADDLINE(Value("|" + rt::fmt::padc("Nagłówek"_cp, 19) + "|"));  // spans both columns
+        o.ADDLINE(Value("|" + rt::fmt::padr(" poz " + std::to_string(i), 10) + "|" +
+                        rt::fmt::padl(i == 1 ? "1,5" : "3,0", 8) + "|"));
+        if (i == 2) o.ADDLINE(Value(wide));
     });
     r->RHEADER("Tytul", 1);
+    r->RHEADER("Podtytul", 3);
+    r->ADDRFOOTER(Value("stopka"));
     r->AREXECUTE(items(2));
-    EXPECT_EQ(sheet->rows, (std::vector<std::vector<std::string>>{{"a", "1"}, {"a", "2"}}));
+    EXPECT_EQ(sheet->rows, (std::vector<std::vector<std::string>>{{"Tytul"},
+                                                                  {"Podtytul"},
+                                                                  {},
+                                                                  {"a", "1"},
+                                                                  {"Nagłówek"_cp, ""},
+                                                                  {"poz 1", "1,5"},
+                                                                  {"a", "2"},
+                                                                  {"poz 2", "3,0"},
+                                                                  {wide},
+                                                                  {"Razem: 2"},
+                                                                  {"stopka"}}));
     hr::output_routing().set_spreadsheet(nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir() / "OUT.PRN"));
 }

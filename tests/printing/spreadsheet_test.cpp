@@ -1,8 +1,13 @@
 // Spreadsheet output: the cell rules, the XML and CSV files byte for byte, the workbook, the destinations with their
 // dialogs, and what real spreadsheet programs read back from the files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -54,9 +59,33 @@ TEST(SpreadsheetCells, NumbersReadWithTheirDecimalSeparator) {
         const char* text;
         const char* number;  // nullptr: not a number
     } cases[] = {
-        {"1.234,56", "1234.56"},  {"12.5", "12.5"},   {"0.25", "0.25"}, {"8.00", "8.00"},
-        {"1.234.567", "1234567"}, {"12,50", "12.50"}, {"+5", "5"},      {"-7,5", "-7.5"},
-        {"2009.01.23", nullptr},  {"-", nullptr},     {".", nullptr},   {"Kowalski", nullptr},
+        {"1.234,56", "1234.56"},
+        {"12.5", "12.5"},
+        {"0.25", "0.25"},
+        {"8.00", "8.00"},
+        {"1.234.567", "1234567"},
+        {"12,50", "12.50"},
+        {"+5", "5"},
+        {"-7,5", "-7.5"},
+        {"2009.01.23", nullptr},
+        {"-", nullptr},
+        {".", nullptr},
+        {"Kowalski", nullptr},
+        // the later of a comma and a dot is the decimal separator
+        {"1,234.56", "1234.56"},
+        {"-1.234.567,8", "-1234567.8"},
+        // digits that only identify keep their zeros and every digit: texts
+        {"02211512345", nullptr},
+        {"007", nullptr},
+        {"12345678901234567890123456", nullptr},
+        {"0", "0"},
+        {"0,500", "0.500"},
+        {"-0.5", "-0.5"},
+        {"123456789012345", "123456789012345"},
+        // thousands marks only between groups of three: a date in another format stays a text
+        {"01.03.2024", nullptr},
+        {"1.23,5", nullptr},
+        {"12,345.6", "12345.6"},
     };
     for (const Case& c : cases) {
         std::optional<std::string> n = hr::cell_number(c.text);
@@ -208,8 +237,43 @@ TEST_F(SpreadsheetFiles, WorkbookFailureLeavesNoFile) {
     ASSERT_TRUE(b->Create("BRAK\\R.XLSX"));  // the folder does not exist
     b->cell_out(row({"a"}));
     EXPECT_FALSE(b->Close());
-    EXPECT_FALSE(b->error().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir()));
+    EXPECT_TRUE(b->error().starts_with("Nie można utworzyć pliku arkusza: BRAK\\R.XLSX"_cp)) << b->error();
+    // Nothing but the log of what the library said.
+    for (const auto& e : std::filesystem::directory_iterator(dir())) EXPECT_EQ(e.path().filename(), "xlsxwriter.log");
+}
+
+TEST_F(SpreadsheetFiles, AWorkbookOnAFullDiskSaysWhyInPolishAndTheLibraryWritesOnlyToItsLog) {
+    auto b = std::make_shared<hr::TXlsxDrvr>();
+    ASSERT_TRUE(b->Create("PELNY.XLSX"));
+    for (int i = 0; i < 2000; ++i) b->cell_out(row({"Pozycja " + std::to_string(i), std::to_string(i)}));
+    // What reaches stderr while the workbook is written (the terminal in the program); a size limit on files
+    // stands in for the full disk.
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int fd = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool closed = b->Close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(b->error().starts_with("Nie można zapisać"_cp)) << b->error();
+    EXPECT_NE(b->error().find(";Brak miejsca na dysku"_cp), std::string::npos) << b->error();
+    EXPECT_EQ(testsupport::read_bytes(dir() / "stderr.txt"), "");
+    EXPECT_NE(testsupport::read_bytes(dir() / "xlsxwriter.log").find("ERROR"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir() / "PELNY.XLSX"));
+    for (const auto& e : std::filesystem::directory_iterator(dir()))
+        EXPECT_EQ(e.path().filename().string().find("PELNY.XLSX.~"), std::string::npos) << e.path();
 }
 
 // ---- the destinations, as the report menu runs them
@@ -286,6 +350,7 @@ TEST_F(SpreadsheetDestinations, DestinationsAreInstalledAndRunForReal) {
     input().push_keys({key::Enter});
     EXPECT_TRUE(run(&hr::PrinterServices::PRNTOEXCEL));
     EXPECT_TRUE(std::filesystem::exists(dir() / "DEZA_raport.XLSX"));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "xlsxwriter.log"));  // the library had nothing to say
     EXPECT_FALSE(hr::ISPUREEXCEL());
     EXPECT_TRUE(alerts.empty()) << alerts.front();
 }

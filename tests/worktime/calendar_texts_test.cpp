@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "calendar_fixture.hpp"
+#include "runtime/format/settings.hpp"
+#include "runtime/xbase/sets.hpp"
 #include "worktime/calendar_texts.hpp"
 
 namespace {
@@ -105,6 +107,26 @@ TEST_F(MonthBlock, AprilOf2024) {
     EXPECT_EQ(lines[7].substr(72, 13), "\xB3rbg: 0.00 \x97\xB3");  // Sunday holiday
     EXPECT_EQ(lines.back(), "");
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 1), "\xC0");
+}
+
+TEST_F(MonthBlock, AShorterDateFormatKeepsTheBarsInTheirColumns) {
+    // A spreadsheet's date format ("yy-mm-dd") is shorter than the cell: the bars stay where the other lines have
+    // them, so that the cells are cut right.
+    group("S");
+    ASSERT_EQ(hr::generate_year("S", 2024, {}), 366);
+    rt::fmt::set_date_format(rt::settings(), "yy-mm-dd");
+    const auto lines = hr::month_block("S", 2024, 4, "", "");
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[4],
+              "\xB3"
+              "24-04-01   \xB3"
+              "24-04-02   \xB3"
+              "24-04-03   \xB3"
+              "24-04-04   \xB3"
+              "24-04-05   \xB3"
+              "24-04-06   \xB3"
+              "24-04-07   \xB3");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 85u) << i;
 }
 
 }  // namespace

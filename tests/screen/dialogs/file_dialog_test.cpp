@@ -123,6 +123,34 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheShownFolder) {
     }
 }
 
+TEST_F(FileDialogTest, TheFirstCharacterTypedReplacesTheProposedName) {
+    struct Case {
+        const char* what;
+        std::vector<int> before;  // keys before the text
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"typed at once: a new name", {}, "LISTA", "C:\\TQ\\LISTA.PDF"},
+        {"Enter at once: the proposed name", {}, "", "C:\\TQ\\raport.PDF"},
+        {"a cursor key first keeps it for editing", {key::End}, "2", "C:\\TQ\\raport.PDF2"},
+        {"back in the field from the list: replaced again", {key::Down, key::ShiftTab}, "NOWY", "C:\\TQ\\NOWY.PDF"},
+    };
+    for (const Case& k : cases) {
+        hr::FileDialogArgs a;
+        a.kind = hr::FileDialogKind::save;
+        a.name = "raport.PDF";
+        a.extension = "PDF";
+        a.filters = {{"Pliki PDF", "*.PDF"}};
+        for (int b : k.before) keys({b});
+        type(k.typed);
+        keys({key::Enter});
+        const auto got = hr::file_dialog(c(), a);
+        ASSERT_EQ(got.size(), 1u) << k.what;
+        EXPECT_EQ(got[0], k.expected) << k.what;
+        EXPECT_EQ(hc_.input().pending(), 0u) << k.what;
+    }
+}
+
 TEST_F(FileDialogTest, FoldersAreEnteredByEnterByNameAndByDrive) {
     // Down from the name field goes to the list, which starts on "..": [C:] [D:] .. a\ B\ x.txt Y.TXT z.dbf.
     // Shift+Tab from the list goes back to the name.

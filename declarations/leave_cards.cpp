@@ -112,6 +112,7 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
         scope.declare("S_PCH1", Value(mode));
         const std::string form = class_directory("ZR_FKA") + "KUForm";
         rt::dbf::WorkArea* hist = table("POPS");
+        bool said = false;
         printed = run_print(preview, [&] {
             int n = 0;
             for (std::uint32_t rec : records) {
@@ -119,11 +120,16 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
                 if (ab->eof()) continue;
                 position_card(ab, pr, hist);
                 ws().select(ab->number());
-                call_named("W_FORM", {Value(form)});
+                // A card the form printer could not print says why; the next would say the same.
+                if (!print_form(form)) {
+                    said = true;
+                    break;
+                }
                 ++n;
             }
             return n;
         });
+        if (printed == 0 && said) printed.reset();
     }
     return printed;
 }

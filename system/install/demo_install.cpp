@@ -23,6 +23,7 @@
 #include "startup/settings/params.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
+#include "system/install/form_templates.hpp"
 
 namespace hr::install {
 
@@ -200,6 +201,9 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
         seed_field_catalogue();
         seed_calendar(year);
         seed_help();
+        // The documents the module prints through forms need their templates from the first day.
+        for (const ClassFolder& c : classes)
+            if (c.code == "ZR_FKA") write_form_templates(c.folder);
     }
     return classes;
 }

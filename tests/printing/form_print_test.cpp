@@ -18,6 +18,8 @@
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
@@ -397,8 +399,87 @@ TEST_F(FormPrint, TemplatesCannotWriteMoveOrRun) {
     for (const char* f : {"ZLY.prn", "ZLY2.prn", "zly.prn"}) EXPECT_FALSE(std::filesystem::exists(dir() / f)) << f;
     EXPECT_EQ(testsupport::read_bytes(dir() / "RAPDEMO.DBF"), before);
     EXPECT_EQ(table().recno(), 2u) << "the caller's record";
-    EXPECT_NE(bottom_line().find("Formularz UMOWA"), std::string::npos) << bottom_line();
-    EXPECT_NE(bottom_line().find("USTAW_SETPRN"), std::string::npos) << bottom_line();
+    ASSERT_EQ(alerts.size(), 1u) << "one note after the print";
+    EXPECT_NE(alerts[0].find("Formularz UMOWA"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("niedozwolone: USTAW_SETPRN"), std::string::npos) << alerts[0];
+}
+
+// Whatever a template's fields hold, the print goes on and no error reaches the program's error handler (which
+// ends the program for the errors it does not expect): a field that gives no value prints its own text, and one
+// note after the print says which and why.
+TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
+    std::vector<std::string> handled;
+    rt::set_error_handler([&handled](const rt::ErrorInfo& e) {
+        handled.push_back(e.description + " " + e.operation);
+        return Value();
+    });
+    struct Case {
+        std::string expr, picture, out, why;
+    } cases[] = {
+        {"ED_NAZW", "@S19", "Kowalski Jan Maria ", ""},  // a picture, not an expression
+        {"__RUN('rm -rf /')", "", "__RUN('rm -rf /')", "nieznana funkcja __RUN"},
+        {"ED_NAZW +", "", "ED_NAZW +", "błąd składni"},
+        {"USTAW_SETPRN('zly')", "", "USTAW_SETPRN('zly')", "niedozwolone: USTAW_SETPRN"},
+        {"BRAK_ZMIENNEJ + 1", "", "BRAK_ZMIENNEJ + 1", "błąd obliczenia"},
+        {"ED_NAZW / 2", "", "ED_NAZW / 2", "błąd obliczenia"},
+        {"&ED_MAKRO", "", "&ED_MAKRO", "niedozwolone: FERASE"},  // refused when it runs
+        {"ED_NAZW", "IIF(", "Kowalski Jan Maria Józef", ""},  // a picture that does not compile is taken as written
+    };
+    Template t;
+    t.width = 40;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        t.lines.push_back("");
+        t.fields.push_back({cases[i].expr, cases[i].picture, static_cast<int>(i) + 1, 1});
+    }
+    t.lines.push_back("Koniec");
+    write(t);
+    declare("ED_NAZW", Value("Kowalski Jan Maria Józef"_cp));
+    declare("ED_MAKRO", Value("FERASE('x')"));
+    std::string expected;
+    for (const Case& cs : cases) expected += "\r\n" + std::string(rt::fmt::rtrim(rt::utf8_to_cp852(cs.out)));
+    EXPECT_EQ(print(), expected + "\r\nKoniec\r\n");
+    EXPECT_TRUE(handled.empty()) << ::testing::PrintToString(handled);
+    ASSERT_EQ(alerts.size(), 1u);
+    for (const Case& cs : cases)
+        if (!cs.why.empty())
+            EXPECT_NE(alerts[0].find(rt::utf8_to_cp852(cs.expr + " - " + cs.why)), std::string::npos)
+                << cs.expr << "\n" << rt::cp852_to_utf8(alerts[0]);
+}
+
+// The settings of a template are as hostile as its fields: a count of fields no template has, a lines table that
+// cannot be read, a settings file that is no .MEM file. Each says why and prints nothing; nothing else is touched.
+TEST_F(FormPrint, UnreadableTemplatesSayWhyAndPrintNothing) {
+    std::vector<std::string> handled;
+    rt::set_error_handler([&handled](const rt::ErrorInfo& e) {
+        handled.push_back(e.description);
+        return Value();
+    });
+    Template t;
+    t.lines = {"Nr: "};
+    t.fields = {{"'7'", "", 1, 5}};
+    t.settings = {formtest::text_setting("F_ZMMAX", "999999999")};
+    write(t);
+    EXPECT_EQ(print(), lines({"Nr: 7"})) << "only the fields the settings describe";
+
+    testsupport::write_bytes(dir() / "{UMOWA.dbf", "to nie jest tabela");
+    alerts.clear();
+    EXPECT_EQ(print(), "");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Nie można otworzyć zbioru {UMOWA.dbf"), std::string::npos) << alerts[0];
+
+    write(t);
+    testsupport::write_bytes(dir() / "{UMOWA.mem", std::string(40, '\xFF'));
+    alerts.clear();
+    EXPECT_EQ(print(), "");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Błąd odczytu zbioru {UMOWA.mem"_cp), std::string::npos) << alerts[0];
+
+    std::filesystem::remove(dir() / "{UMOWA.dbf");
+    alerts.clear();
+    EXPECT_FALSE(hr::W_FORM(Value("UMOWA")));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru {UMOWA.dbf!"});
+    EXPECT_TRUE(handled.empty()) << ::testing::PrintToString(handled);
+    EXPECT_FALSE(rt::dbf::Workspace::instance().area(10).used());
 }
 
 // ---- printer objects
@@ -411,7 +492,7 @@ public:
     void start_doc(std::string_view n) override { log.push_back("StartDoc " + std::string(n) + " " + config()); }
     void end_doc() override { log.push_back("EndDoc"); }
     void text_out(std::string_view t) override {
-        if (!t.empty()) log.push_back("Text " + std::string(t));
+        if (!t.empty()) log.push_back("Text " + std::string(t) + (set_ == 255 ? "" : " in set " + std::to_string(set_)));
         col_ += static_cast<int>(t.size());
     }
     void new_line() override {
@@ -421,7 +502,12 @@ public:
     void new_page() override { log.push_back("NewPage"); }
     int max_col() const override { return 79; }
     int max_row() const override { return 65; }
-    int char_set(std::optional<int>) override { return 255; }
+    int char_set(std::optional<int> set) override {
+        const int before = set_;
+        if (set) set_ = *set;
+        return before;
+    }
+    int set_ = 255;  // the object's own character set
     std::string char_prn_width(int) override { return ""; }
     void set_font(const hr::FontRequest&) override {}
     void set_prc(int r, int c) override {
@@ -491,19 +577,61 @@ TEST_F(FormPrint, PrinterObjectGetsTheFormFontAndTheOemSet) {
     EXPECT_FALSE(rt::dbf::Workspace::instance().area(248).used()) << "the pictures table is closed";
 }
 
-// A PDF printer that cannot open (the screen preview, a print file) leaves the form to the output it was given.
-TEST_F(FormPrint, PdfPrinterThatCannotOpenLeavesTheFormToThePrintFile) {
+// A PDF printer configuration while the output goes to a print file (the screen preview, "Zbiór", an archive
+// copy): no PDF is made, the form goes into the file.
+TEST_F(FormPrint, PdfConfigurationLeavesAPrintFileItsForm) {
     Template t;
     t.lines = {"Karta"};
     write(t);
     auto printer = std::make_shared<RecordingPrinter>();
-    auto services = std::make_unique<RecordingServices>(printer);
-    services->refuse = true;
-    hr::set_printer_services(std::move(services));
-    hr::printer_module().set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    m.set_item(hr::prn::kName, Value("PDF"));
+    m.set_item(hr::prn::kDevice, Value((dir() / "WYNIK.prn").string()));
     EXPECT_EQ(print(), lines({"Karta"}));
-    ASSERT_EQ(printer->log.size(), 1u) << "tried once, never closed";
-    EXPECT_TRUE(printer->log[0].starts_with("Open ")) << printer->log[0];
+    EXPECT_TRUE(printer->log.empty()) << ::testing::PrintToString(printer->log);
+}
+
+// "Drukarka" opens the printer before the run: the forms of the run print on it (one after another, each from a
+// page of its own, in code page 852), and the destination closes it, not the form printer.
+TEST_F(FormPrint, APrinterTheDestinationOpenedTakesEveryFormOfTheRun) {
+    Template t;
+    t.lines = {"Karta ż"_cp};
+    write(t);
+    auto printer = std::make_shared<RecordingPrinter>();
+    printer->set_ = 238;
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kDevice, Value("Biuro"));
+    m.set_item(hr::prn::kName, Value("Biuro"));
+    m.set_printer_name("Biuro");
+    m.set_printer(printer);
+    EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
+    EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
+    const std::vector<std::string> expected = {"StartDoc Formularze Courier New CE/238",
+                                               "Text " + "Karta ż"_cp,
+                                               "EndDoc",
+                                               "NewPage",
+                                               "StartDoc Formularze Courier New CE/238",
+                                               "Text " + "Karta ż"_cp,
+                                               "EndDoc"};
+    EXPECT_EQ(printer->log, expected) << "neither opened nor closed again";
+    EXPECT_EQ(m.printer(), printer) << "still open for the destination";
+    EXPECT_EQ(printer->set_, 238) << "its character set given back";
+}
+
+// A template that is not there opens no printer: no empty page reaches paper or PDF.
+TEST_F(FormPrint, AMissingTemplateOpensNoPrinter) {
+    auto printer = std::make_shared<RecordingPrinter>();
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kDevice, Value("Biuro"));
+    m.set_item(hr::prn::kName, Value("Biuro"));
+    m.set_printer_name("Biuro");
+    EXPECT_FALSE(hr::W_FORM(Value("KUForm")));
+    EXPECT_TRUE(printer->log.empty()) << ::testing::PrintToString(printer->log);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru {KUForm.mem!"});
 }
 
 TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {

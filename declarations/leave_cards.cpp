@@ -87,8 +87,9 @@ std::vector<std::uint32_t> pick_leaves(const LeaveCardRange& range) {
 // "KARTA URLOPOWA": the emission mode "1", "2" or "3"; "" for Esc and "0 Rezygnacja z emisji".
 std::string emission_mode() {
     if (!rt::has_console()) return "1";
+    // As the documents' question, it starts on the full document.
     const int pick = alert_list(rt::console(), "KARTA URLOPOWA",
-                                {"0 Rezygnacja z emisji", "1 Pełny dokument"_cp, "2 Dane", "3 Pusty formularz"});
+                                {"0 Rezygnacja z emisji", "1 Pełny dokument"_cp, "2 Dane", "3 Pusty formularz"}, 2);
     return pick > 1 ? std::to_string(pick - 1) : std::string();
 }
 

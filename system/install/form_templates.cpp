@@ -61,14 +61,19 @@ std::string first_or(const std::vector<std::string>& vars, const char* none = "n
 
 constexpr const char* kEmpty = "EMP";
 
+// The year of the certificate's end less `back`, as 4 digits.
+std::string year(int back) { return "STR(YEAR(SWP_ZWOL)-" + std::to_string(back) + ",4)"; }
+
 TemplateLine heading(const char* text) { return {text, {}, true}; }
 
-// The signature block of the employer at the right.
-std::vector<TemplateLine> employer_signature(const char* below) {
+// The signature block of the employer at the right: the dots, and the words under them centred.
+std::vector<TemplateLine> employer_signature(const std::string& below) {
+    constexpr std::size_t kAt = 36, kWidth = 42;
+    const std::size_t length = rt::utf8_to_cp852(below).size();
     return {{""},
             {""},
-            {"                                             ................................"},
-            {std::string("                                             ") + below}};
+            {std::string(kAt, ' ') + std::string(kWidth, '.')},
+            {std::string(kAt + (kWidth - std::min(length, kWidth)) / 2, ' ') + below}};
 }
 
 // The firm's stamp at the left with the town and date at the right, then REGON and NIP.
@@ -103,7 +108,7 @@ std::vector<TemplateLine> certificate_lines() {
                    "+DTOC(PRACOW->D_UR)+IIF(EMPTY(PRACOW->MIEJUR),'',' w '+ALLTRIM(PRACOW->MIEJUR))"}}},
                 {"   numer PESEL: ^", {{"PRACOW->PESEL"}}},
                 {"   ^", {{by_sex("była zatrudniona w ", "był zatrudniony w ") + "+" + kFirm1}}},
-                {"   w okresie od ^ do ^", {{"DTOC(SWP_DEZA)"}, {"DTOC(SWP_ZWOL)"}}},
+                {"   ^", {{"'w okresie od '+DTOC(SWP_DEZA)+' do '+DTOC(SWP_ZWOL)"}}},
                 {"   ^", {{history("'na stanowisku: '+" + kPosition), "", kEmpty}}},
                 {"   w wymiarze czasu pracy:"},
             };
@@ -128,8 +133,9 @@ std::vector<TemplateLine> certificate_lines() {
                 {"   b) wygaśnięcia: ^", {{"ALLTRIM(SWP_32)"}}},
                 {"5. Skrócony okres wypowiedzenia: ^", {{first_or({"SWP_41"})}}},
                 {"6. W okresie zatrudnienia pracownik:"},
-                {"   1) wykorzystał urlop wypoczynkowy w wymiarze ^ godzin,", {{plain("SWP_51")}}},
-                {"      w tym urlop na żądanie: ^ dni (^ godzin)", {{plain("SWP_51AA")}, {plain("SWP_51AB")}}},
+                {"   1) wykorzystał urlop wypoczynkowy w wymiarze ^", {{plain("SWP_51") + "+' godzin,'"}}},
+                {"      w tym urlop na żądanie: ^",
+                 {{plain("SWP_51AA") + "+' dni ('+" + plain("SWP_51AB") + "+' godzin)'"}}},
                 {"      ^", {{"ALLTRIM(SWP_51A)", "", kEmpty}}},
                 {"   2) korzystał z urlopu bezpłatnego: ^", {{first_or({"SWP_521", "SWP_522", "SWP_523"})}}},
                 {"      ^", {{"ALLTRIM(SWP_522)", "", kEmpty}}},
@@ -148,8 +154,8 @@ std::vector<TemplateLine> certificate_lines() {
                 {"   6) korzystał z ochrony stosunku pracy (art. 186(8) § 1 pkt 2 KP): ^",
                  {{first_or({"SWP_56"})}}},
                 {"   7) wykorzystał zwolnienie od pracy (art. 188 KP): ^", {{first_or({"SWP_57"})}}},
-                {"   8) otrzymał wynagrodzenie (art. 92 KP) za okres ^ dni", {{plain("SWP_58")}}},
-                {"   9) nie zachował prawa do wynagrodzenia za okres ^ dni", {{plain("SWP_59")}}},
+                {"   8) otrzymał wynagrodzenie (art. 92 KP) za okres ^", {{plain("SWP_58") + "+' dni'"}}},
+                {"   9) nie zachował prawa do wynagrodzenia za okres ^", {{plain("SWP_59") + "+' dni'"}}},
                 {"  10) odbywał służbę wojskową: ^", {{first_or({"SWP_5101", "SWP_5102"})}}},
                 {"      ^", {{"ALLTRIM(SWP_5102)", "", kEmpty}}},
                 {"  11) wykonywał pracę w szczególnych warunkach lub o szczególnym charakterze:"},
@@ -161,18 +167,12 @@ std::vector<TemplateLine> certificate_lines() {
                 {"      ^", {{"ALLTRIM(SWP_5122)", "", kEmpty}}},
                 {"      ^", {{"ALLTRIM(SWP_5123)", "", kEmpty}}},
                 {"  13) okresy nieskładkowe (w dniach):"},
-                {"      przed rokiem ^: ^   w roku ^: ^   w roku ^: ^",
-                 {{"STR(YEAR(SWP_ZWOL)-3,4)"},
-                  {plain("SWP_5131")},
-                  {"STR(YEAR(SWP_ZWOL)-3,4)"},
-                  {plain("SWP_5132")},
-                  {"STR(YEAR(SWP_ZWOL)-2,4)"},
-                  {plain("SWP_5133")}}},
-                {"      w roku ^: ^   w roku ^: ^",
-                 {{"STR(YEAR(SWP_ZWOL)-1,4)"},
-                  {plain("SWP_5134")},
-                  {"STR(YEAR(SWP_ZWOL),4)"},
-                  {plain("SWP_5135")}}},
+                {"      ^",
+                 {{"'przed rokiem '+" + year(3) + "+': '+" + plain("SWP_5131") + "+'   w roku '+" + year(3) +
+                   "+': '+" + plain("SWP_5132") + "+'   w roku '+" + year(2) + "+': '+" + plain("SWP_5133")}}},
+                {"      ^",
+                 {{"'w roku '+" + year(1) + "+': '+" + plain("SWP_5134") + "+'   w roku '+" + year(0) + "+': '+" +
+                   plain("SWP_5135")}}},
                 {"7. Zajęcie wynagrodzenia: ^", {{first_or({"SWP_611", "SWP_612", "SWP_621"}, "brak")}}},
                 {"   ^", {{"IIF(EMPTY(SWP_612),'','sygnatura sprawy: '+ALLTRIM(SWP_612))", "", kEmpty}}},
                 {"   ^", {{"IIF(EMPTY(SWP_621),'','potrącone kwoty: '+ALLTRIM(SWP_621))", "", kEmpty}}},
@@ -184,10 +184,10 @@ std::vector<TemplateLine> certificate_lines() {
         std::vector<TemplateLine>{
             {""},
             heading("Pouczenie"),
-            {"Pracownik może w ciągu 14 dni od otrzymania świadectwa pracy wystąpić do pracodawcy"},
-            {"z wnioskiem o jego sprostowanie, a gdy pracodawca wniosku nie uwzględni, w ciągu"},
-            {"14 dni od zawiadomienia o tym wystąpić z żądaniem sprostowania do sądu pracy^",
-             {{"IIF(EMPTY(KADPLA(31)),'.',' w '+ALLTRIM(KADPLA(31))+'.')"}}},
+            {"Pracownik może w ciągu 14 dni od otrzymania świadectwa pracy wystąpić do"},
+            {"pracodawcy z wnioskiem o jego sprostowanie, a gdy pracodawca wniosku nie"},
+            {"uwzględni, w ciągu 14 dni od zawiadomienia o tym wystąpić z żądaniem"},
+            {"sprostowania do sądu pracy^", {{"IIF(EMPTY(KADPLA(31)),'.',' w '+ALLTRIM(KADPLA(31))+'.')"}}},
         };
     return l;
 }
@@ -203,19 +203,20 @@ std::vector<TemplateLine> leave_card_lines() {
         {""},
         heading("                                 KARTA URLOPOWA"),
         {""},
-        {"Nr ewidencyjny: ^               Dział: ^", {{"ALLTRIM(PRACOW->NREWID)"}, {"ALLTRIM(PRACOW->DZIAL)"}}},
+        {"^", {{"PADR('Nr ewidencyjny: '+ALLTRIM(PRACOW->NREWID),32)+'Dział: '+ALLTRIM(PRACOW->DZIAL)"}}},
         {"^", {{history("'Stanowisko: '+" + kPosition), "", kEmpty}}},
         {""},
         {"^",
          {{by_sex("Pani ", "Pan ") + "+ALLTRIM(PRACOW->IMIE)+' '+ALLTRIM(PRACOW->NAZWISKO)+' korzysta z urlopu '+"
                                      "IIF(ABSENC->TYP_ABSEN='UO','okolicznościowego','wypoczynkowego')+"
                                      "IIF(ABSENC->TYP_ABSEN='UZ',' na żądanie','')"}}},
-        {"w dniach od ^ do ^ włącznie,", {{"DTOC(ABSENC->DATA1)"}, {"DTOC(ABSENC->DATA2)"}}},
-        {"w ilości ^ dni (^ godzin).", {{"LTRIM(STR(ABSENC->DNI))"}, {"ALLTRIM(TRANSFORM(ABSENC->ARBG,'@E 9999.99'))"}}},
+        {"^", {{"'w dniach od '+DTOC(ABSENC->DATA1)+' do '+DTOC(ABSENC->DATA2)+' włącznie,'"}}},
+        {"^",
+         {{"'w ilości '+LTRIM(STR(ABSENC->DNI))+' dni ('+ALLTRIM(TRANSFORM(ABSENC->ARBG,'@E 9999.99'))+' godzin).'"}}},
         {""},
         {""},
-        {"          ....................                    ...................................."},
-        {"           podpis pracownika                         pieczęć i podpis pracodawcy"},
+        {"          ....................                    .............................."},
+        {"            podpis pracownika                     pieczęć i podpis pracodawcy"},
         {"--------------------------------------------------------------------------------"},
     };
 }
@@ -241,7 +242,7 @@ std::vector<TemplateLine> employment_certificate_lines() {
                   "+' od '+DTOC(PRACOW->D_DEZA))"}}},
                {"^",
                 {{history("'na podstawie umowy o pracę '+LOWER(ALLTRIM(CZYTAJKOD(6,POPS->TYPUMOWY,20)))+"
-                          "',  na stanowisku: '+" +
+                          "', na stanowisku: '+" +
                           kPosition),
                   "", kEmpty}}},
                {"^", {{history("'w wymiarze '+LTRIM(STR(POPS->ETAT,5,3))+' etatu.'"), "", kEmpty}}},
@@ -272,7 +273,7 @@ std::vector<TemplateLine> contract_lines() {
                 {""},
                 heading("                                 UMOWA O PRACĘ"),
                 {""},
-                {"zawarta w dniu ^ pomiędzy:", {{"DTOC(ED_DATA)"}}},
+                {"^", {{"'zawarta w dniu '+DTOC(ED_DATA)+' pomiędzy:'"}}},
                 {"^", {{kFirm1}}},
                 {"reprezentowanym przez: ^", {{"ALLTRIM(ED_OSOBA)"}}},
                 {"a ^", {{by_sex("Panią ", "Panem ") + "+" + kNames}}},
@@ -280,7 +281,7 @@ std::vector<TemplateLine> contract_lines() {
                 {"numer PESEL: ^", {{"PRACOW->PESEL"}}},
                 {""},
                 {"1. Strony zawierają umowę o pracę"},
-                {"   ^", {{"ALLTRIM(ED_OK)+'.'"}}},
+                {"   ^", {{"LOWER(ALLTRIM(ED_OK))+'.'"}}},
                 {"   ^",
                  {{"IIF(EMPTY(ED_ZAST),'','w celu zastępstwa: '+ALLTRIM(ED_ZAST)+"
                    "IIF(EMPTY(ED_POWOD),'',', z powodu: '+ALLTRIM(ED_POWOD)))",
@@ -333,8 +334,8 @@ std::vector<TemplateLine> leave_application_lines() {
         {"Proszę o udzielenie mi urlopu ^",
          {{"IIF(ED_RODZAJ='O','okolicznościowego'+IIF(EMPTY(ED_TYTUL),'',' z tytułu '+ALLTRIM(ED_TYTUL)),"
            "'wypoczynkowego')"}}},
-        {"w dniach od ^ do ^,", {{"DTOC(ED_DATA1)"}, {"DTOC(ED_DATA2)"}}},
-        {"w wymiarze ^ godzin pracy.", {{"ALLTRIM(TRANSFORM(ED_RBG,'@E 9999.99'))"}}},
+        {"^", {{"'w dniach od '+DTOC(ED_DATA1)+' do '+DTOC(ED_DATA2)+','"}}},
+        {"^", {{"'w wymiarze '+ALLTRIM(TRANSFORM(ED_RBG,'@E 9999.99'))+' godzin pracy.'"}}},
         {"^", {{"IIF(EMPTY(ED_ZAST),'','Na czas urlopu zastępować mnie będzie: '+ALLTRIM(ED_ZAST))", "", kEmpty}}},
         {""},
         {""},
@@ -342,9 +343,9 @@ std::vector<TemplateLine> leave_application_lines() {
         {"                                                       (podpis pracownika)"},
         {""},
         {"Informacja działu kadr:"},
-        {"   urlop zaległy do wykorzystania:  ^ godz.", {{"TRANSFORM(ED_URLZAL,'@E 9999.99')"}}},
-        {"   urlop bieżący do wykorzystania:  ^ godz.", {{"TRANSFORM(ED_URLBIEZ,'@E 9999.99')"}}},
-        {"   dobowa norma czasu pracy:        ^ godz.", {{"TRANSFORM(ED_DOBRBG,'@E 9999.99')"}}},
+        {"   urlop zaległy do wykorzystania:  ^", {{"TRANSFORM(ED_URLZAL,'@E 9999.99')+' godz.'"}}},
+        {"   urlop bieżący do wykorzystania:  ^", {{"TRANSFORM(ED_URLBIEZ,'@E 9999.99')+' godz.'"}}},
+        {"   dobowa norma czasu pracy:        ^", {{"TRANSFORM(ED_DOBRBG,'@E 9999.99')+' godz.'"}}},
         {""},
         {"Decyzja przełożonego:  wyrażam zgodę / nie wyrażam zgody (*)"},
         {""},
@@ -399,9 +400,13 @@ void write_template(const DemoTemplate& t, const std::string& folder) {
         std::size_t next = 0;
         for (const TemplateField& f : line.fields) {
             const std::size_t at = text.find('^', next);
-            if (at == std::string::npos) throw std::logic_error("a template line has more fields than marks");
+            if (at == std::string::npos) throw std::logic_error("more fields than marks: " + line.text);
             text[at] = ' ';
             next = at + 1;
+            // A value runs on over the line from its mark: only blanks may follow it up to the next mark.
+            const std::size_t after = text.find_first_not_of(' ', next);
+            if (after != std::string::npos && text[after] != '^')
+                throw std::logic_error("text after a field: " + line.text);
             zm += rt::utf8_to_cp852(f.expr) + '\x01';
             pi += rt::utf8_to_cp852(f.picture) + '\x01';
             wi += three_digits(static_cast<int>(records.size()) + 1);
@@ -409,8 +414,8 @@ void write_template(const DemoTemplate& t, const std::string& folder) {
             dr += rt::fmt::padr(f.kind, 3);
             ++fields;
         }
-        if (text.find('^', next) != std::string::npos) throw std::logic_error("a template line has a mark too many");
-        if (text.size() > kWidth) throw std::logic_error("a template line is wider than the form");
+        if (text.find('^', next) != std::string::npos) throw std::logic_error("a mark too many: " + line.text);
+        if (text.size() > kWidth) throw std::logic_error("a line wider than the form: " + line.text);
         std::string codes;
         if (line.bold) {
             const std::size_t first = text.find_first_not_of(' ');

@@ -10,6 +10,7 @@
 #include "printing/forms/form_print.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/device.hpp"
+#include "startup/program/program.hpp"
 #include "system/install/form_templates.hpp"
 
 namespace {

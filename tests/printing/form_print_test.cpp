@@ -12,6 +12,7 @@
 #include "printing/forms/form_print.hpp"
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/print_system_fake.hpp"
+#include "printing/print_files/print_call.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printing_fixture.hpp"
@@ -51,6 +52,16 @@ protected:
         hr::W_FORM(Value(name), key);
         hr::USTAW_SETPRN(Value(""));
         return testsupport::read_bytes(dir() / "WYNIK.prn");
+    }
+    // The PDF emulator the current configuration, made item by item as the printer list would.
+    static void pdf_emulator_current() {
+        hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
+        hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
+        hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+        hr::PRNCONFGET(13, Value("Courier"));
+        hr::PRNCONFGET(27, Value("Courier-Bold"));
+        hr::PRNCONFGET(28, Value("Courier-Oblique"));
+        hr::printer_module().set_printer_name("PDF");
     }
     // A private variable of the test, as a document dialog declares them.
     void declare(const std::string& name, Value v) { scope_.declare(name, std::move(v)); }
@@ -642,20 +653,67 @@ TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
     write(t);
     declare("ED_KTO", Value("Łucja Żółkiewska"_cp));
     hr::PrinterModule& m = hr::printer_module();
-    // Made current item by item, as the printer list would.
-    hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
-    hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
-    hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
-    hr::PRNCONFGET(13, Value("Courier"));
-    hr::PRNCONFGET(27, Value("Courier-Bold"));
-    hr::PRNCONFGET(28, Value("Courier-Oblique"));
-    m.set_printer_name("PDF");
+    pdf_emulator_current();
     hr::W_FORM(Value("UMOWA"), {}, Value(true), Value("umowa"));
     ASSERT_TRUE(std::filesystem::exists(dir() / "umowa.pdf")) << (alerts.empty() ? "" : alerts.front());
     const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(dir() / "umowa.pdf"));
     EXPECT_NE(text.find("Umowa o pracę"), std::string::npos) << text;
     EXPECT_NE(text.find("Pracownik: Łucja Żółkiewska"), std::string::npos) << text;
     EXPECT_EQ(m.item(hr::prn::kCharSet).number(), 238) << "the character set given back";
+}
+
+// The PDF emulator as the printer of the forms' documents, through the destination menu as a register's print
+// hooks reach it (the form printed through the print-call wrapper): "Drukarka" asks one file name and the PDF holds
+// every page of the form; "Ekran" shows the form and "Zbiór" writes it into the print file, and neither makes a PDF.
+TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    Template t;
+    t.lines = {"Umowa o pracę"_cp, "Strona pierwsza", "Strona druga"};
+    t.codes = {{2, {Code{1, "\x06"}}}};
+    write(t);
+    // The default printer is the PDF emulator as configured here.
+    class DefaultKept : public hr::PrinterServices {
+    public:
+        bool PRNSGETDEFAULT() override { return true; }
+    };
+    hr::set_printer_services(std::make_unique<DefaultKept>());
+    pdf_emulator_current();
+    rt::PrivateScope hooks;
+    for (bool preview : {false, true})
+        hooks.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
+                          const Value form = Value(rt::make_native_block([](std::span<Value>) {
+                              return Value::integer(hr::W_FORM(Value("UMOWA")) ? 1 : 0);
+                          }));
+                          return Value::number(hr::CALLPRINT(form, preview, Value()), 0);
+                      })));
+    std::vector<std::string> shots;
+    constexpr int kSnap = -19;
+    c().set_key(kSnap, [this, &shots](const rt::KeyCallContext&) {
+        std::string s;
+        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
+        shots.push_back(rt::cp852_to_utf8(s));
+    });
+    input().push_keys({rt::key::Down, rt::key::Enter, kSnap, rt::key::Enter});  // "Drukarka": the file name asked
+    input().push_keys({rt::key::Up, rt::key::Enter, kSnap, rt::key::Esc});      // "Ekran"
+    input().push_keys({rt::key::Down, rt::key::Down, rt::key::Enter, rt::key::Enter, rt::key::Esc});  // "Zbiór"
+    EXPECT_TRUE(hr::WYDRUK());
+    c().set_key(kSnap, {});
+
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(dir()))
+        if (rt::upper(e.path().extension().string()) == ".PDF") pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u) << "one PDF, from \"Drukarka\" only";
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("Wybór pliku PDF"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Umowa o pracę"), std::string::npos) << "the preview holds the form\n" << shots[1];
+    const std::string pdf = testsupport::read_bytes(pdfs[0]);
+    EXPECT_EQ(printtest::pdf_tool("pdfinfo", pdf).find("Pages:           2") != std::string::npos, true)
+        << printtest::pdf_tool("pdfinfo", pdf);
+    const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
+    EXPECT_LT(text.find("Strona pierwsza"), text.find('\f')) << text;
+    EXPECT_GT(text.find("Strona druga"), text.find('\f')) << text;
+    EXPECT_EQ(testsupport::read_bytes(dir() / "WYDRUK.PRN"),
+              "\r\nUmowa o pracę\r\nStrona pierwsza\f\r\r\nStrona druga\r\n"_cp);
 }
 
 // ---- from outside

@@ -419,7 +419,7 @@ void compile_fields(FormRun& r) {
 // After the print: the fields that printed their own text, each with the reason, in one message.
 void failure_note(const FormRun& r) {
     if (r.failed.empty()) return;
-    constexpr std::size_t kShown = 5, kWidth = 40;
+    constexpr std::size_t kShown = 8, kWidth = 40;
     std::string note = "Formularz "_cp + r.name + ": nie obliczono pól, wydrukowano ich tekst:"_cp;
     for (std::size_t i = 0; i < r.failed.size() && i < kShown; ++i) {
         std::string text = r.failed[i].text;

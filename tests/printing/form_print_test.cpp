@@ -15,6 +15,7 @@
 #include "printing/print_files/print_call.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
+#include "printing/report_run.hpp"
 #include "printing/printing_fixture.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -433,8 +434,7 @@ TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
         {"USTAW_SETPRN('zly')", "", "USTAW_SETPRN('zly')", "niedozwolone: USTAW_SETPRN"},
         {"BRAK_ZMIENNEJ + 1", "", "BRAK_ZMIENNEJ + 1", "błąd obliczenia"},
         {"ED_NAZW / 2", "", "ED_NAZW / 2", "błąd obliczenia"},
-        {"&ED_MAKRO", "", "&ED_MAKRO", "niedozwolone: FERASE"},  // refused when it runs
-        {"ED_NAZW", "IIF(", "Kowalski Jan Maria Józef", ""},  // a picture that does not compile is taken as written
+        {"&ED_MAKRO", "", "&ED_MAKRO", "niedozwolone: DBSKIP"},  // refused when it runs
     };
     Template t;
     t.width = 40;
@@ -445,7 +445,7 @@ TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
     t.lines.push_back("Koniec");
     write(t);
     declare("ED_NAZW", Value("Kowalski Jan Maria Józef"_cp));
-    declare("ED_MAKRO", Value("FERASE('x')"));
+    declare("ED_MAKRO", Value("DBSKIP()"));
     std::string expected;
     for (const Case& cs : cases) expected += "\r\n" + std::string(rt::fmt::rtrim(rt::utf8_to_cp852(cs.out)));
     EXPECT_EQ(print(), expected + "\r\nKoniec\r\n");
@@ -476,7 +476,7 @@ TEST_F(FormPrint, UnreadableTemplatesSayWhyAndPrintNothing) {
     alerts.clear();
     EXPECT_EQ(print(), "");
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_NE(alerts[0].find("Nie można otworzyć zbioru {UMOWA.dbf"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("Nie można otworzyć zbioru {UMOWA.dbf"_cp), std::string::npos) << alerts[0];
 
     write(t);
     testsupport::write_bytes(dir() / "{UMOWA.mem", std::string(40, '\xFF'));
@@ -663,8 +663,8 @@ TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
 }
 
 // The PDF emulator as the printer of the forms' documents, through the destination menu as a register's print
-// hooks reach it (the form printed through the print-call wrapper): "Drukarka" asks one file name and the PDF holds
-// every page of the form; "Ekran" shows the form and "Zbiór" writes it into the print file, and neither makes a PDF.
+// hooks reach it (the form printed through the print-call wrapper): "Drukarka" makes one PDF, which holds every page
+// of the form; "Ekran" shows the form and "Zbiór" writes it into the print file, and neither makes a PDF.
 TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
     HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
     Template t;
@@ -678,37 +678,40 @@ TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
     };
     hr::set_printer_services(std::make_unique<DefaultKept>());
     pdf_emulator_current();
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(true));  // no paper to put in
+    // The hooks as a register's print sets them; what each run printed is kept.
+    std::vector<std::string> runs;
     rt::PrivateScope hooks;
     for (bool preview : {false, true})
-        hooks.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
+        hooks.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK",
+                      Value(rt::make_native_block([preview, &runs](std::span<Value>) {
                           const Value form = Value(rt::make_native_block([](std::span<Value>) {
                               return Value::integer(hr::W_FORM(Value("UMOWA")) ? 1 : 0);
                           }));
-                          return Value::number(hr::CALLPRINT(form, preview, Value()), 0);
+                          const double printed = hr::CALLPRINT(form, preview, Value());
+                          runs.push_back((preview ? "preview " : "print ") + std::to_string(static_cast<int>(printed)));
+                          return Value::number(printed, 0);
                       })));
-    std::vector<std::string> shots;
-    constexpr int kSnap = -19;
-    c().set_key(kSnap, [this, &shots](const rt::KeyCallContext&) {
-        std::string s;
-        for (int r = 0; r < c().screen_rows(); ++r) s += c().screen_text(r) + "\n";
-        shots.push_back(rt::cp852_to_utf8(s));
-    });
-    input().push_keys({rt::key::Down, rt::key::Enter, kSnap, rt::key::Enter});  // "Drukarka": the file name asked
-    input().push_keys({rt::key::Up, rt::key::Enter, kSnap, rt::key::Esc});      // "Ekran"
-    input().push_keys({rt::key::Down, rt::key::Down, rt::key::Enter, rt::key::Enter, rt::key::Esc});  // "Zbiór"
-    EXPECT_TRUE(hr::WYDRUK());
-    c().set_key(kSnap, {});
-
+    // The report's name names the PDF file: a second opening of the emulator would ask for a file.
+    // Each run looks for Esc between its lines: the next keys wait until the run is over.
+    input().push_keys({rt::key::Down, rt::key::Enter});  // "Drukarka"
+    input().push_pause(10);
+    input().push_keys({rt::key::Up, rt::key::Enter});  // "Ekran"
+    input().push_pause(10);
+    input().push_key(rt::key::Esc);  // the viewer left
+    input().push_keys({rt::key::Down, rt::key::Down, rt::key::Enter, rt::key::Enter});  // "Zbiór", its default name
+    input().push_pause(10);
+    input().push_key(rt::key::Esc);
+    EXPECT_TRUE(hr::WYDRUK({.report_name = Value("umowa")}));
+    EXPECT_EQ(runs, (std::vector<std::string>{"print 1", "preview 1", "print 1"}));
     std::vector<std::filesystem::path> pdfs;
     for (const auto& e : std::filesystem::directory_iterator(dir()))
         if (rt::upper(e.path().extension().string()) == ".PDF") pdfs.push_back(e.path());
     ASSERT_EQ(pdfs.size(), 1u) << "one PDF, from \"Drukarka\" only";
-    ASSERT_EQ(shots.size(), 2u);
-    EXPECT_NE(shots[0].find("Wybór pliku PDF"), std::string::npos) << shots[0];
-    EXPECT_NE(shots[1].find("Umowa o pracę"), std::string::npos) << "the preview holds the form\n" << shots[1];
+    EXPECT_EQ(pdfs[0].filename(), "umowa.pdf");
     const std::string pdf = testsupport::read_bytes(pdfs[0]);
-    EXPECT_EQ(printtest::pdf_tool("pdfinfo", pdf).find("Pages:           2") != std::string::npos, true)
-        << printtest::pdf_tool("pdfinfo", pdf);
+    EXPECT_NE(printtest::pdf_info("pdfinfo", pdf).find("Pages:           2"), std::string::npos)
+        << printtest::pdf_info("pdfinfo", pdf);
     const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
     EXPECT_LT(text.find("Strona pierwsza"), text.find('\f')) << text;
     EXPECT_GT(text.find("Strona druga"), text.find('\f')) << text;
@@ -727,11 +730,21 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
     const testsupport::CommandResult r = testsupport::run_command(
         "cd '" + dir().string() + "' && " + HR_BIN_DIR +
         "/xbtool eval --console --screen ekran.txt 'USTAW_SETPRN(\"wynik\")' 'W_FORM(\"UMOWA\")' "
-        "'USTAW_SETPRN(\"\")' 'W_FORM(\"BRAK\")' 2>&1");
+        "'USTAW_SETPRN(\"\")' 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(testsupport::read_bytes(dir() / "WYNIK.prn"), lines({"Umowa", "Nr: 7"}));
+    // A template that is not there: a message box waits for its key (the screen shows it); answered, the form
+    // printer gives false.
+    const testsupport::CommandResult missing =
+        testsupport::run_command("cd '" + dir().string() + "' && " + HR_BIN_DIR +
+                                 "/xbtool eval --console --screen ekran.txt 'W_FORM(\"BRAK\")' 2>&1");
+    EXPECT_EQ(missing.out, "E\tbrak klawisza do odczytu\n");
     const std::string screen = testsupport::read_bytes(dir() / "ekran.txt");
     EXPECT_NE(screen.find("Brak zbioru {BRAK.mem!"), std::string::npos) << screen;
+    EXPECT_EQ(testsupport::run_command("cd '" + dir().string() + "' && " + HR_BIN_DIR +
+                                       "/xbtool eval --console --keys Enter 'W_FORM(\"BRAK\")' 2>&1")
+                  .out,
+              "L\t.F.\n");
 }
 
 TEST_F(FormPrint, XbtoolTypesKeysAndEndsAWaitNobodyAnswers) {

@@ -728,7 +728,7 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
     t.fields = {{"'7'", "", 2, 5}};
     write(t);
     const testsupport::CommandResult r = testsupport::run_command(
-        "cd '" + dir().string() + "' && " + HR_BIN_DIR +
+        "cd '" + dir().string() + "' && " + testsupport::program_dir() +
         "/xbtool eval --console --screen ekran.txt 'USTAW_SETPRN(\"wynik\")' 'W_FORM(\"UMOWA\")' "
         "'USTAW_SETPRN(\"\")' 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -736,12 +736,12 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
     // A template that is not there: a message box waits for its key (the screen shows it); answered, the form
     // printer gives false.
     const testsupport::CommandResult missing =
-        testsupport::run_command("cd '" + dir().string() + "' && " + HR_BIN_DIR +
+        testsupport::run_command("cd '" + dir().string() + "' && " + testsupport::program_dir() +
                                  "/xbtool eval --console --screen ekran.txt 'W_FORM(\"BRAK\")' 2>&1");
     EXPECT_EQ(missing.out, "E\tbrak klawisza do odczytu\n");
     const std::string screen = testsupport::read_bytes(dir() / "ekran.txt");
     EXPECT_NE(screen.find("Brak zbioru {BRAK.mem!"), std::string::npos) << screen;
-    EXPECT_EQ(testsupport::run_command("cd '" + dir().string() + "' && " + HR_BIN_DIR +
+    EXPECT_EQ(testsupport::run_command("cd '" + dir().string() + "' && " + testsupport::program_dir() +
                                        "/xbtool eval --console --keys Enter 'W_FORM(\"BRAK\")' 2>&1")
                   .out,
               "L\t.F.\n");
@@ -749,7 +749,7 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
 
 TEST_F(FormPrint, XbtoolTypesKeysAndEndsAWaitNobodyAnswers) {
     HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool");
-    const std::string xbtool = std::string(HR_BIN_DIR) + "/xbtool eval ";
+    const std::string xbtool = testsupport::program_dir() + "/xbtool eval ";
     const std::string question = "'MYALERT(\"Pytanie\", {\"Tak\", \"Nie\"})' ";
     struct Case {
         std::string options, out;

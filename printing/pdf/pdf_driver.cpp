@@ -262,9 +262,7 @@ void TPDFDrvr::Destroy() {
     // Written beside the target and renamed over it: a reader never meets half a file.
     std::filesystem::path scratch = target;
     scratch += ".~" + std::to_string(::getpid());
-    // A document nothing was drawn on (a print refused or cancelled after the printer opened) is no file: an empty
-    // page is never handed over as a print.
-    if (drawn_ && HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+    if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
         std::filesystem::rename(scratch, target, ec);
     }
     std::filesystem::remove(scratch, ec);
@@ -349,7 +347,6 @@ void TPDFDrvr::ShowText(std::string_view text, void* font_ptr, double scale, dou
              "HPDF_Page_SetTextMatrix");
     const std::string s(text);
     HPDFExec(HPDF_Page_ShowText(doc_->page, s.c_str()), "HPDF_Page_ShowText");
-    drawn_ = true;
     x_ += advance;
 }
 
@@ -503,7 +500,6 @@ void TPDFDrvr::DrawImage(std::string_view file, double col, double row, double w
         HPDFExec(HPDF_Page_DrawImage(doc_->page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
                                      static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)),
                  "HPDF_Page_DrawImage");
-        drawn_ = true;
     } else {
         HPDFExec(HPDF_GetError(doc_->pdf), ext == "JPG" ? "HPDF_LoadJpegImageFromFile" : "HPDF_LoadPngImageFromFile");
     }

@@ -148,7 +148,6 @@ private:
     double left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     double x_ = 0, y_ = 0, rise_ = 0;
     int pages_ = 0;
-    bool drawn_ = false;  // any text or picture: a document without is not written
     bool in_text_ = false;
     std::string old_print_file_;
 };

@@ -35,7 +35,11 @@ protected:
                            {"NRDOM", Value("5")},
                            {"KOD", Value("90001")},
                            {"MIASTO", Value("Łódź"_cp)}});
-        row("   501", D(2015, 1, 1), 1, D(2020, 6, 30), "KSIEG");
+        history("   501", D(2015, 1, 1),
+                {{"ETAT", Value::number(1, 5, 3)},
+                 {"D_ZW", Value(D(2020, 6, 30))},
+                 {"STANO", Value("KSIEG")},
+                 {"TYPUMOWY", Value("NO")}});
         on_employee("   501");
     }
 
@@ -147,7 +151,7 @@ TEST_F(DemoTemplates, ContractAndLeaveApplication) {
     for (const auto& [name, v] : application) scope.declare(name, v);
     holds(print("WUFORM"), {"ANNA NOWAK", "WNIOSEK URLOPOWY", "Proszę o udzielenie mi urlopu wypoczynkowego",
                             "w dniach od 2020.05.04 do 2020.05.08,", "w wymiarze 40,00 godzin pracy.",
-                            "urlop zaległy do wykorzystania:     16,00 godz."});
+                            "urlop zaległy do wykorzystania:    16,00 godz."});
 }
 
 }  // namespace

@@ -87,8 +87,7 @@ bool printing_to_printer() {
 bool form_goes_to_printer() {
     if (printing_to_printer()) return true;
     const Value device = PRNCONFGET(prn::kDevice);
-    return printer_module().kind() == prn::kKindPdf && device.is_text() &&
-           ISPRNPDF(rt::fmt::alltrim(device.text()));
+    return printer_module().kind() == prn::kKindPdf && device.is_text() && ISPRNPDF(rt::fmt::alltrim(device.text()));
 }
 
 // ---- the module state and the running print
@@ -165,8 +164,8 @@ auto protected_call(Work&& work, rt::ErrorInfo* failure = nullptr) -> std::optio
 // A text of the template compiled in the report mode; one that does not compile is remembered for the note.
 rt::ExprRef compile_template_text(const std::string& text, FormRun& r) {
     rt::ErrorInfo error;
-    if (std::optional<rt::ExprRef> e = protected_call([&] { return rt::compile(text, rt::CompileMode::Report); },
-                                                      &error))
+    if (std::optional<rt::ExprRef> e =
+            protected_call([&] { return rt::compile(text, rt::CompileMode::Report); }, &error))
         return *e;
     note_failure(r, text, error);
     return nullptr;
@@ -407,8 +406,8 @@ void compile_fields(FormRun& r) {
         if (!rt::fmt::alltrim(c.field.picture).empty()) {
             // A picture such as "@!" or "@S19" is no expression; one that is compiles here and is evaluated at every
             // use.
-            c.picture = protected_call([&] { return rt::compile(c.field.picture, rt::CompileMode::Report); })
-                            .value_or(nullptr);
+            c.picture =
+                protected_call([&] { return rt::compile(c.field.picture, rt::CompileMode::Report); }).value_or(nullptr);
         }
         r.by_line[c.field.line].push_back(r.fields.size());
         r.fields.push_back(std::move(c));
@@ -773,7 +772,8 @@ Value GETDEFHEADER(const Value& path) {
         std::string line = linia >= 0 ? form.get_text(linia) : std::string();
         if (auto it = r.by_line.find(static_cast<int>(form.recno())); it != r.by_line.end()) {
             const int previous = ws().select(r.data_area);
-            for (std::size_t i : it->second) overwrite_form_line(line, r.fields[i].field.col, field_value(r.fields[i], r));
+            for (std::size_t i : it->second)
+                overwrite_form_line(line, r.fields[i].field.col, field_value(r.fields[i], r));
             ws().select(previous);
         }
         if (line.size() > width) line.resize(width);

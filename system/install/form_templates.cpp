@@ -28,8 +28,9 @@ namespace {
 std::string by_sex(const char* woman, const char* man) {
     return std::string("IIF(PRACOW->PLEC='K','") + woman + "','" + man + "')";
 }
-const std::string kNames = "ALLTRIM(PRACOW->IMIE)+IIF(EMPTY(PRACOW->IMIE2),'',' '+ALLTRIM(PRACOW->IMIE2))+' '+"
-                           "ALLTRIM(PRACOW->NAZWISKO)";
+const std::string kNames =
+    "ALLTRIM(PRACOW->IMIE)+IIF(EMPTY(PRACOW->IMIE2),'',' '+ALLTRIM(PRACOW->IMIE2))+' '+"
+    "ALLTRIM(PRACOW->NAZWISKO)";
 // The employer as the payer's data name it, else the data set's firm lines.
 const std::string kFirm1 = "ALLTRIM(IIF(EMPTY(KADPLA(2)),SETDRVRPAR(7),KADPLA(2)))";
 const std::string kFirm2 =
@@ -37,8 +38,9 @@ const std::string kFirm2 =
     "IIF(EMPTY(KADPLA(16)),'','/'+ALLTRIM(KADPLA(16)))))";
 const std::string kFirm3 =
     "ALLTRIM(IIF(EMPTY(KADPLA(2)),SETDRVRPAR(9),TRANSFORM(KADPLA(18),'@R 99-999')+' '+ALLTRIM(KADPLA(17))))";
-const std::string kFirmNumbers = "IIF(EMPTY(KADPLA(11)),'','REGON: '+ALLTRIM(KADPLA(11))+'   ')+"
-                                 "IIF(EMPTY(KADPLA(10)),'','NIP: '+ALLTRIM(KADPLA(10)))";
+const std::string kFirmNumbers =
+    "IIF(EMPTY(KADPLA(11)),'','REGON: '+ALLTRIM(KADPLA(11))+'   ')+"
+    "IIF(EMPTY(KADPLA(10)),'','NIP: '+ALLTRIM(KADPLA(10)))";
 // The firm's town and a date: "Warszawa, dnia 2024.05.31".
 std::string town_and_date(const std::string& date) {
     return "IIF(EMPTY(KADPLA(17)),'',ALLTRIM(KADPLA(17))+', ')+'dnia '+DTOC(" + date + ")";
@@ -46,9 +48,10 @@ std::string town_and_date(const std::string& date) {
 // The employee's current employment-history row, when the history stands on one of this employee's rows.
 std::string history(const std::string& what) { return "IIF(POPS->NREWID==PRACOW->NREWID," + what + ",'')"; }
 const std::string kPosition = "ALLTRIM(CZYTAJKOD(11,POPS->STANO,50))";
-const std::string kAddress = "ALLTRIM(PRACOW->ULICA)+' '+ALLTRIM(PRACOW->NRDOM)+"
-                             "IIF(EMPTY(PRACOW->NRMIE),'','/'+ALLTRIM(PRACOW->NRMIE))+', '+"
-                             "TRANSFORM(PRACOW->KOD,'@R 99-999')+' '+ALLTRIM(PRACOW->MIASTO)";
+const std::string kAddress =
+    "ALLTRIM(PRACOW->ULICA)+' '+ALLTRIM(PRACOW->NRDOM)+"
+    "IIF(EMPTY(PRACOW->NRMIE),'','/'+ALLTRIM(PRACOW->NRMIE))+', '+"
+    "TRANSFORM(PRACOW->KOD,'@R 99-999')+' '+ALLTRIM(PRACOW->MIASTO)";
 // A text or a number written without blanks around it.
 std::string plain(const std::string& var) { return "ALLTRIM(TRANSFORM(" + var + ",''))"; }
 std::string amount(const std::string& var) { return "ALLTRIM(TRANSFORM(" + var + ",'@E 999,999.99'))"; }
@@ -151,8 +154,7 @@ std::vector<TemplateLine> certificate_lines() {
                 {"      ^", {{"ALLTRIM(SWP_553)", "", kEmpty}}},
                 // The second page starts with the rest of point 6.
                 {"", {}, false, true},
-                {"   6) korzystał z ochrony stosunku pracy (art. 186(8) § 1 pkt 2 KP): ^",
-                 {{first_or({"SWP_56"})}}},
+                {"   6) korzystał z ochrony stosunku pracy (art. 186(8) § 1 pkt 2 KP): ^", {{first_or({"SWP_56"})}}},
                 {"   7) wykorzystał zwolnienie od pracy (art. 188 KP): ^", {{first_or({"SWP_57"})}}},
                 {"   8) otrzymał wynagrodzenie (art. 92 KP) za okres ^", {{plain("SWP_58") + "+' dni'"}}},
                 {"   9) nie zachował prawa do wynagrodzenia za okres ^", {{plain("SWP_59") + "+' dni'"}}},
@@ -168,15 +170,16 @@ std::vector<TemplateLine> certificate_lines() {
                 {"      ^", {{"ALLTRIM(SWP_5123)", "", kEmpty}}},
                 {"  13) okresy nieskładkowe (w dniach):"},
                 {"      ^",
-                 {{"'przed rokiem '+" + year(3) + "+': '+" + plain("SWP_5131") + "+'   w roku '+" + year(3) +
-                   "+': '+" + plain("SWP_5132") + "+'   w roku '+" + year(2) + "+': '+" + plain("SWP_5133")}}},
+                 {{"'przed rokiem '+" + year(3) + "+': '+" + plain("SWP_5131") + "+'   w roku '+" + year(3) + "+': '+" +
+                   plain("SWP_5132") + "+'   w roku '+" + year(2) + "+': '+" + plain("SWP_5133")}}},
                 {"      ^",
                  {{"'w roku '+" + year(1) + "+': '+" + plain("SWP_5134") + "+'   w roku '+" + year(0) + "+': '+" +
                    plain("SWP_5135")}}},
                 {"7. Zajęcie wynagrodzenia: ^", {{first_or({"SWP_611", "SWP_612", "SWP_621"}, "brak")}}},
                 {"   ^", {{"IIF(EMPTY(SWP_612),'','sygnatura sprawy: '+ALLTRIM(SWP_612))", "", kEmpty}}},
                 {"   ^", {{"IIF(EMPTY(SWP_621),'','potrącone kwoty: '+ALLTRIM(SWP_621))", "", kEmpty}}},
-                {"8. Informacje uzupełniające: ^", {{first_or({"SWP_71", "SWP_72", "SWP_73", "SWP_74", "SWP_75"}, "brak")}}},
+                {"8. Informacje uzupełniające: ^",
+                 {{first_or({"SWP_71", "SWP_72", "SWP_73", "SWP_74", "SWP_75"}, "brak")}}},
             };
     for (const char* n : {"SWP_72", "SWP_73", "SWP_74", "SWP_75"})
         l.push_back({"   ^", {{std::string("ALLTRIM(") + n + ")", "", kEmpty}}});

@@ -26,15 +26,15 @@ protected:
         add("KODY", {{"TYPKO", Value::integer(11)}, {"KOD", Value("KSIEG ")}, {"OPIS", Value("KSIĘGOWA"_cp)}});
         add("KODY", {{"TYPKO", Value::integer(6)}, {"KOD", Value("NO")}, {"OPIS", Value("NA CZAS NIEOKREŚLONY"_cp)}});
         dismissed("   501", {{"IMIE", Value("ANNA")},
-                           {"IMIE2", Value("MARIA")},
-                           {"PLEC", Value("K")},
-                           {"D_UR", Value(D(1980, 3, 4))},
-                           {"MIEJUR", Value("Łódź"_cp)},
-                           {"PESEL", Value("80030412345")},
-                           {"ULICA", Value("Polna")},
-                           {"NRDOM", Value("5")},
-                           {"KOD", Value("90001")},
-                           {"MIASTO", Value("Łódź"_cp)}});
+                             {"IMIE2", Value("MARIA")},
+                             {"PLEC", Value("K")},
+                             {"D_UR", Value(D(1980, 3, 4))},
+                             {"MIEJUR", Value("Łódź"_cp)},
+                             {"PESEL", Value("80030412345")},
+                             {"ULICA", Value("Polna")},
+                             {"NRDOM", Value("5")},
+                             {"KOD", Value("90001")},
+                             {"MIASTO", Value("Łódź"_cp)}});
         history("   501", D(2015, 1, 1),
                 {{"ETAT", Value::number(1, 5, 3)},
                  {"D_ZW", Value(D(2020, 6, 30))},
@@ -84,9 +84,8 @@ TEST_F(DemoTemplates, WorkCertificateOnTwoPages) {
     holds(text, {"ŚWIADECTWO PRACY", "1. Stwierdza się, że Pani ANNA MARIA NOWAK", "urodzona 1980.03.04 w Łódź",
                  "numer PESEL: 80030412345", "w okresie od 2015.01.01 do 2020.06.30",
                  "1.000 etatu od 2015.01.01 do 2020.06.30", "na stanowisku: KSIĘGOWA",
-                 "2) korzystał z urlopu bezpłatnego: 2019.02.04 - 2019.02.08",
-                 "13) okresy nieskładkowe (w dniach):", "w roku 2019: 5", "8. Informacje uzupełniające: brak",
-                 "Pouczenie"});
+                 "2) korzystał z urlopu bezpłatnego: 2019.02.04 - 2019.02.08", "13) okresy nieskładkowe (w dniach):",
+                 "w roku 2019: 5", "8. Informacje uzupełniające: brak", "Pouczenie"});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "two pages";
     EXPECT_LT(text.find("5) korzystał z urlopu wychowawczego"), text.find('\f'));
     EXPECT_GT(text.find("6) korzystał z ochrony"), text.find('\f'));
@@ -108,18 +107,22 @@ TEST_F(DemoTemplates, CertificateOfEmploymentWithItsAverage) {
     wa("POPS").set_order(1);
     wa("POPS").go_top();
     rt::PrivateScope scope;
-    const Row vars{{"R_DATA", Value(D(2020, 7, 1))},  {"R_PRZEC", Value(true)},
-                   {"R_ILOSCMC", Value::integer(3)},  {"R_WYNIKBR", Value::number(5123.45, 2)},
-                   {"R_WYNIKNE", Value::number(3700, 2)}, {"R_CELZAS", Value(true)},
-                   {"R_CEL1", Value("banku")},        {"R_CEL2", Value("")},
-                   {"R_OBCWYN", Value(false)},        {"R_OBCKWO", Value::number(0, 2)}};
+    const Row vars{{"R_DATA", Value(D(2020, 7, 1))},
+                   {"R_PRZEC", Value(true)},
+                   {"R_ILOSCMC", Value::integer(3)},
+                   {"R_WYNIKBR", Value::number(5123.45, 2)},
+                   {"R_WYNIKNE", Value::number(3700, 2)},
+                   {"R_CELZAS", Value(true)},
+                   {"R_CEL1", Value("banku")},
+                   {"R_CEL2", Value("")},
+                   {"R_OBCWYN", Value(false)},
+                   {"R_OBCKWO", Value::number(0, 2)}};
     for (const auto& [name, v] : vars) scope.declare(name, v);
     const std::string text = print("PRFORM1");
     holds(text, {"ZAŚWIADCZENIE O ZATRUDNIENIU", "Zaświadcza się, że Pani ANNA MARIA NOWAK",
                  "zamieszkała: Polna 5, 90-001 Łódź", "była zatrudniona w", "od 2015.01.01 do 2020.06.30",
-                 "na podstawie umowy o pracę na czas nieokreślony", "na stanowisku: KSIĘGOWA",
-                 "z ostatnich 3 miesięcy", "brutto: 5.123,45 zł", "netto:  3.700,00 zł",
-                 "Zaświadczenie wydaje się w celu: banku"});
+                 "na podstawie umowy o pracę na czas nieokreślony", "na stanowisku: KSIĘGOWA", "z ostatnich 3 miesięcy",
+                 "brutto: 5.123,45 zł", "netto:  3.700,00 zł", "Zaświadczenie wydaje się w celu: banku"});
     EXPECT_EQ(text.find("obciążone"), std::string::npos) << "no charge stated";
 }
 
@@ -127,26 +130,39 @@ TEST_F(DemoTemplates, ContractAndLeaveApplication) {
     wa("POPS").set_order(1);
     wa("POPS").go_top();
     rt::PrivateScope scope;
-    const Row contract{{"ED_DATA", Value(D(2015, 1, 1))},       {"ED_DATAR", Value(D(2015, 1, 2))},
-                       {"ED_DATAU", Value(D(2015, 1, 2))},      {"ED_DATAWYST", Value(D(2014, 12, 30))},
-                       {"ED_OSOBA", Value("Jan Prezes")},       {"ED_ZAST", Value("")},
-                       {"ED_POWOD", Value("")},                 {"ED_MIEJS1", Value("Łódź"_cp)},
-                       {"ED_MIEJS2", Value("")},                {"ED_INNE1", Value("....")},
-                       {"ED_INNE2", Value("")},                 {"ED_INNE3", Value("")},
-                       {"ED_INNE4", Value("")},                 {"ED_DODINF1", Value("")},
-                       {"ED_DODINF2", Value("")},               {"ED_DODINF3", Value("")},
-                       {"ED_DOPRBG", Value("")},                {"ED_PRZYCZYNA", Value("")},
+    const Row contract{{"ED_DATA", Value(D(2015, 1, 1))},
+                       {"ED_DATAR", Value(D(2015, 1, 2))},
+                       {"ED_DATAU", Value(D(2015, 1, 2))},
+                       {"ED_DATAWYST", Value(D(2014, 12, 30))},
+                       {"ED_OSOBA", Value("Jan Prezes")},
+                       {"ED_ZAST", Value("")},
+                       {"ED_POWOD", Value("")},
+                       {"ED_MIEJS1", Value("Łódź"_cp)},
+                       {"ED_MIEJS2", Value("")},
+                       {"ED_INNE1", Value("....")},
+                       {"ED_INNE2", Value("")},
+                       {"ED_INNE3", Value("")},
+                       {"ED_INNE4", Value("")},
+                       {"ED_DODINF1", Value("")},
+                       {"ED_DODINF2", Value("")},
+                       {"ED_DODINF3", Value("")},
+                       {"ED_DOPRBG", Value("")},
+                       {"ED_PRZYCZYNA", Value("")},
                        {"ED_OK", Value("na czas nieokreślony od dnia 2015.01.02"_cp)}};
     for (const auto& [name, v] : contract) scope.declare(name, v);
-    holds(print("ANFORM1"), {"UMOWA O PRACĘ", "zawarta w dniu 2015.01.01 pomiędzy:", "reprezentowanym przez: Jan Prezes",
-                             "a Panią ANNA MARIA NOWAK", "na czas nieokreślony od dnia 2015.01.02.",
-                             "a) rodzaj pracy (stanowisko): KSIĘGOWA", "c) wymiar czasu pracy: 1.000 etatu",
-                             "e) termin rozpoczęcia pracy: 2015.01.02"});
+    holds(print("ANFORM1"), {"UMOWA O PRACĘ", "zawarta w dniu 2015.01.01 pomiędzy:",
+                             "reprezentowanym przez: Jan Prezes", "a Panią ANNA MARIA NOWAK",
+                             "na czas nieokreślony od dnia 2015.01.02.", "a) rodzaj pracy (stanowisko): KSIĘGOWA",
+                             "c) wymiar czasu pracy: 1.000 etatu", "e) termin rozpoczęcia pracy: 2015.01.02"});
 
-    const Row application{{"ED_DATA3", Value(D(2020, 4, 20))}, {"ED_DATA1", Value(D(2020, 5, 4))},
-                          {"ED_DATA2", Value(D(2020, 5, 8))},  {"ED_RODZAJ", Value("W")},
-                          {"ED_TYTUL", Value("")},             {"ED_RBG", Value::number(40, 2)},
-                          {"ED_URLZAL", Value::number(16, 2)}, {"ED_URLBIEZ", Value::number(160, 2)},
+    const Row application{{"ED_DATA3", Value(D(2020, 4, 20))},
+                          {"ED_DATA1", Value(D(2020, 5, 4))},
+                          {"ED_DATA2", Value(D(2020, 5, 8))},
+                          {"ED_RODZAJ", Value("W")},
+                          {"ED_TYTUL", Value("")},
+                          {"ED_RBG", Value::number(40, 2)},
+                          {"ED_URLZAL", Value::number(16, 2)},
+                          {"ED_URLBIEZ", Value::number(160, 2)},
                           {"ED_DOBRBG", Value::number(8, 2)}};
     for (const auto& [name, v] : application) scope.declare(name, v);
     holds(print("WUFORM"), {"ANNA NOWAK", "WNIOSEK URLOPOWY", "Proszę o udzielenie mi urlopu wypoczynkowego",

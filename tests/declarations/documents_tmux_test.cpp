@@ -41,11 +41,12 @@ protected:
                                  {"PLEC", Value("M")},
                                  {"D_DEZA", Value(hired)},
                                  {"KALEN", Value("S")}}});
-        append("POPS.DBF", {{{"NREWID", Value("     7")},
-                             {"D_WYNZAS", Value(hired)},
-                             {"ETAT", Value::number(1, 5, 3)},
-                             {"D_ZW", Value(left)}},
-                            {{"NREWID", Value("     8")}, {"D_WYNZAS", Value(hired)}, {"ETAT", Value::number(1, 5, 3)}}});
+        append("POPS.DBF",
+               {{{"NREWID", Value("     7")},
+                 {"D_WYNZAS", Value(hired)},
+                 {"ETAT", Value::number(1, 5, 3)},
+                 {"D_ZW", Value(left)}},
+                {{"NREWID", Value("     8")}, {"D_WYNZAS", Value(hired)}, {"ETAT", Value::number(1, 5, 3)}}});
         append("ABSENC.DBF", {{{"NREWID", Value("     8")},
                                {"TYP_ABSEN", Value("UW")},
                                {"DATA1", Value(rt::Date::from_ymd(2024, 8, 5))},
@@ -148,7 +149,8 @@ TEST_F(DocumentsInProgram, AFormIsRegisteredWithItsKindFromTheList) {
     ASSERT_TRUE(t.wait_for("WUKROT")) << t.pane();
     quit(t);
     const std::vector<std::string> rows = this->rows("KAFORMUL.DBF", {"FORMULARZ", "NAZWAF", "PLIKF", "DOVUR"});
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "WU|Krotki|WUKROT|.T."), rows.end()) << ::testing::PrintToString(rows);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "WU|Krotki|WUKROT|.T."), rows.end())
+        << ::testing::PrintToString(rows);
 }
 
 }  // namespace

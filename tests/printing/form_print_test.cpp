@@ -11,16 +11,16 @@
 #include "printing/forms/form_lines.hpp"
 #include "printing/forms/form_print.hpp"
 #include "printing/pdf/pdf_driver.hpp"
-#include "printing/print_system_fake.hpp"
 #include "printing/print_files/print_call.hpp"
+#include "printing/print_system_fake.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
-#include "printing/report_run.hpp"
 #include "printing/printing_fixture.hpp"
+#include "printing/report_run.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -454,7 +454,8 @@ TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
     for (const Case& cs : cases)
         if (!cs.why.empty())
             EXPECT_NE(alerts[0].find(rt::utf8_to_cp852(cs.expr + " - " + cs.why)), std::string::npos)
-                << cs.expr << "\n" << rt::cp852_to_utf8(alerts[0]);
+                << cs.expr << "\n"
+                << rt::cp852_to_utf8(alerts[0]);
 }
 
 // The settings of a template are as hostile as its fields: a count of fields no template has, a lines table that
@@ -503,7 +504,8 @@ public:
     void start_doc(std::string_view n) override { log.push_back("StartDoc " + std::string(n) + " " + config()); }
     void end_doc() override { log.push_back("EndDoc"); }
     void text_out(std::string_view t) override {
-        if (!t.empty()) log.push_back("Text " + std::string(t) + (set_ == 255 ? "" : " in set " + std::to_string(set_)));
+        if (!t.empty())
+            log.push_back("Text " + std::string(t) + (set_ == 255 ? "" : " in set " + std::to_string(set_)));
         col_ += static_cast<int>(t.size());
     }
     void new_line() override {
@@ -620,13 +622,9 @@ TEST_F(FormPrint, APrinterTheDestinationOpenedTakesEveryFormOfTheRun) {
     m.set_printer(printer);
     EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
     EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
-    const std::vector<std::string> expected = {"StartDoc Formularze Courier New CE/238",
-                                               "Text " + "Karta ż"_cp,
-                                               "EndDoc",
-                                               "NewPage",
-                                               "StartDoc Formularze Courier New CE/238",
-                                               "Text " + "Karta ż"_cp,
-                                               "EndDoc"};
+    const std::vector<std::string> expected = {
+        "StartDoc Formularze Courier New CE/238", "Text " + "Karta ż"_cp, "EndDoc", "NewPage",
+        "StartDoc Formularze Courier New CE/238", "Text " + "Karta ż"_cp, "EndDoc"};
     EXPECT_EQ(printer->log, expected) << "neither opened nor closed again";
     EXPECT_EQ(m.printer(), printer) << "still open for the destination";
     EXPECT_EQ(printer->set_, 238) << "its character set given back";
@@ -685,9 +683,8 @@ TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
     for (bool preview : {false, true})
         hooks.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK",
                       Value(rt::make_native_block([preview, &runs](std::span<Value>) {
-                          const Value form = Value(rt::make_native_block([](std::span<Value>) {
-                              return Value::integer(hr::W_FORM(Value("UMOWA")) ? 1 : 0);
-                          }));
+                          const Value form = Value(rt::make_native_block(
+                              [](std::span<Value>) { return Value::integer(hr::W_FORM(Value("UMOWA")) ? 1 : 0); }));
                           const double printed = hr::CALLPRINT(form, preview, Value());
                           runs.push_back((preview ? "preview " : "print ") + std::to_string(static_cast<int>(printed)));
                           return Value::number(printed, 0);
@@ -698,7 +695,7 @@ TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
     input().push_pause(10);
     input().push_keys({rt::key::Up, rt::key::Enter});  // "Ekran"
     input().push_pause(10);
-    input().push_key(rt::key::Esc);  // the viewer left
+    input().push_key(rt::key::Esc);                                                     // the viewer left
     input().push_keys({rt::key::Down, rt::key::Down, rt::key::Enter, rt::key::Enter});  // "Zbiór", its default name
     input().push_pause(10);
     input().push_key(rt::key::Esc);

@@ -663,11 +663,16 @@ bool slot_employee(rt::dbf::WorkArea* pr) {
     return !pr->eof();
 }
 
-int print_form_once(const std::string& path, bool preview) {
-    return run_print(preview, [&path] {
-        call_named("W_FORM", {Value(path)});
-        return 1;
+// The form printed once; nullopt when the form printer printed nothing and said why itself.
+std::optional<int> print_form_once(const std::string& path, bool preview) {
+    bool said = false;
+    const int n = run_print(preview, [&path, &said] {
+        if (print_form(path)) return 1;
+        said = true;
+        return 0;
     });
+    if (said) return std::nullopt;
+    return n;
 }
 
 bool form_printer_missing() {

@@ -87,8 +87,9 @@ std::vector<std::uint32_t> pick_leaves(const LeaveCardRange& range) {
 // "KARTA URLOPOWA": the emission mode "1", "2" or "3"; "" for Esc and "0 Rezygnacja z emisji".
 std::string emission_mode() {
     if (!rt::has_console()) return "1";
+    // As the documents' question, it starts on the full document.
     const int pick = alert_list(rt::console(), "KARTA URLOPOWA",
-                                {"0 Rezygnacja z emisji", "1 Pełny dokument"_cp, "2 Dane", "3 Pusty formularz"});
+                                {"0 Rezygnacja z emisji", "1 Pełny dokument"_cp, "2 Dane", "3 Pusty formularz"}, 2);
     return pick > 1 ? std::to_string(pick - 1) : std::string();
 }
 
@@ -112,6 +113,7 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
         scope.declare("S_PCH1", Value(mode));
         const std::string form = class_directory("ZR_FKA") + "KUForm";
         rt::dbf::WorkArea* hist = table("POPS");
+        bool said = false;
         printed = run_print(preview, [&] {
             int n = 0;
             for (std::uint32_t rec : records) {
@@ -119,11 +121,16 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
                 if (ab->eof()) continue;
                 position_card(ab, pr, hist);
                 ws().select(ab->number());
-                call_named("W_FORM", {Value(form)});
+                // A card the form printer could not print says why; the next would say the same.
+                if (!print_form(form)) {
+                    said = true;
+                    break;
+                }
                 ++n;
             }
             return n;
         });
+        if (printed == 0 && said) printed.reset();
     }
     return printed;
 }

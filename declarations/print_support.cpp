@@ -8,6 +8,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/search/temp_index.hpp"
+#include "startup/program/program.hpp"
 
 namespace hr::prints {
 
@@ -121,6 +122,11 @@ int run_print(bool preview, const std::function<int()>& routine) {
         CALLPRINT(Value(rt::make_native_block([&routine](std::span<Value>) { return Value::integer(routine()); })),
                   preview, Value());
     return r > 0 ? static_cast<int>(r) : 0;
+}
+
+bool print_form(const std::string& path) {
+    const std::optional<rt::Value> r = call_named("W_FORM", {rt::Value(path)});
+    return r && !(r->is_logical() && !r->logical());
 }
 
 }  // namespace hr::prints

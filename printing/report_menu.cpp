@@ -144,10 +144,11 @@ bool run_to_file(const Value& report, const std::string& output_before) {
     }
     const Value device = PRNCONFGET(prn::kDevice);
     bool opened = false;
-    // An existing printer lends the print file its page size; the virtual printer is not opened for that, because
-    // opening it asks for the file it prints into.
+    // An existing printer lends the print file its page size; the virtual printer and the PDF emulator are not
+    // opened for that, because opening them asks for the file they print into.
     const bool virtual_printer = device.is_text() && device.text().rfind(virtual_printer_name(), 0) == 0;
-    if (device.is_text() && !device.text().empty() && !virtual_printer && s.WINCHKPRINTER(device.text()))
+    const bool pdf = printer_module().kind() == prn::kKindPdf;
+    if (device.is_text() && !device.text().empty() && !virtual_printer && !pdf && s.WINCHKPRINTER(device.text()))
         opened = s.WININITPRN(report.is_text() ? report.text() : std::string());
     const bool named = PRNSETOUTFILE();
     if (opened) s.WINENDPRN();

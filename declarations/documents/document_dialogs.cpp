@@ -133,7 +133,9 @@ bool emit_document(rt::Console& c, rt::dbf::WorkArea& from, const std::string& c
 
 std::string contract_type_text(const std::string& type, rt::Date start, rt::Date end) {
     const std::string name = rt::fmt::trim_blanks(CZYTAJKOD(6, type, 20));
-    std::string out = (name == "ZADANIOWO" ? "" : "na ") + name + " od dnia " + prints::dtoc(start);
+    // A text that says "na" itself ("NA CZAS OKREŚLONY") gets no second one.
+    const bool says_na = rt::upper(name).starts_with("NA ");
+    std::string out = (name == "ZADANIOWO" || says_na ? "" : "na ") + name + " od dnia " + prints::dtoc(start);
     const std::optional<CodeRow> row = find_own_code(6, type);
     if (row && row->dodat.starts_with("T")) out += " do dnia " + prints::dtoc(end);
     return out;

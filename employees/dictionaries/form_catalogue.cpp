@@ -221,6 +221,8 @@ void draw_row(rt::Console& c, int row) {
 }
 
 void form(rt::Console& c, int row, char mode, FormEntry& e) {
+    // Tab opens the kind's list: the register's binding of Tab waits until the form is done.
+    const regsupport::FormKeysReleased released;
     const std::string group = state().group;
     const std::uint32_t editing = editing_record(mode);
     auto refuse = [](const std::string& why) {

@@ -37,6 +37,11 @@ int form_group_number(std::string_view text, int n) {
 
 std::vector<FormField> split_form_fields(int count, std::string_view zm, std::string_view pi, std::string_view wi,
                                          std::string_view ko, std::string_view dr) {
+    // Past the longest of the texts every field is empty at line 0.
+    const std::size_t described = std::max({static_cast<std::size_t>(std::count(zm.begin(), zm.end(), '\x01')) + 1,
+                                            static_cast<std::size_t>(std::count(pi.begin(), pi.end(), '\x01')) + 1,
+                                            (wi.size() + 2) / 3, (ko.size() + 2) / 3, (dr.size() + 2) / 3});
+    count = static_cast<int>(std::min(static_cast<std::size_t>(std::max(count, 0)), described));
     std::vector<FormField> fields;
     for (int n = 1; n <= count; ++n) {
         FormField f;

@@ -14,6 +14,7 @@
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
+#include "printing/printers/printer_list.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
@@ -81,6 +82,14 @@ bool printing_to_printer() {
     return same_name(device, PRNCONFGET(prn::kName));
 }
 
+// The form's output is the printer itself and not a print file (the screen preview, "Zbiór", an archive copy):
+// item 1 names the configuration, or for the PDF emulator its device.
+bool form_goes_to_printer() {
+    if (printing_to_printer()) return true;
+    const Value device = PRNCONFGET(prn::kDevice);
+    return printer_module().kind() == prn::kKindPdf && device.is_text() && ISPRNPDF(rt::fmt::alltrim(device.text()));
+}
+
 // ---- the module state and the running print
 
 struct FormModule {
@@ -99,6 +108,12 @@ struct CompiledField {
     bool empty = false;
 };
 
+// A text of the template that could not give a value: what it is and why, for the note after the print.
+struct FieldFailure {
+    std::string text;
+    std::string why;
+};
+
 struct FormRun {
     std::string name;  // the template's name, for the closing note
     std::vector<CompiledField> fields;
@@ -106,7 +121,7 @@ struct FormRun {
     int form_area = 0;
     int data_area = 0;
     int pictures_area = 0;
-    std::vector<std::string> refused;  // in the order the fields meet them
+    std::vector<FieldFailure> failed;  // in the order the fields meet them, each text once
     bool break_after_line = false;
 };
 FormRun*& current_run() {
@@ -119,39 +134,66 @@ FormRun& run() {
     return *r;
 }
 
-// A text of the template compiled in the report mode; a refusal is remembered for the note.
-rt::ExprRef compile_template_text(const std::string& text, FormRun& r) {
-    try {
-        return rt::compile(text, rt::CompileMode::Report);
-    } catch (const rt::CompileError& e) {
-        const std::string& what = e.info().operation;
-        if (e.info().sub_code == rt::base_sub::kNotPure &&
-            std::find(r.refused.begin(), r.refused.end(), what) == r.refused.end())
-            r.refused.push_back(what);
-        return nullptr;
-    }
+// Why a text gave no value, as the clerk reads it.
+std::string failure_reason(const rt::ErrorInfo& e) {
+    if (e.sub_code == rt::base_sub::kNotPure) return "niedozwolone: "_cp + e.operation;
+    if (e.sub_code == rt::base_sub::kNoFunction) return "nieznana funkcja "_cp + e.operation;
+    if (e.sub_code == rt::base_sub::kSyntax) return "błąd składni"_cp;
+    return "błąd obliczenia"_cp;
 }
 
-// Evaluated with run-time errors caught; nullopt when it failed.
-std::optional<Value> protected_eval(const rt::ExprRef& e) {
+void note_failure(FormRun& r, const std::string& text, const rt::ErrorInfo& e) {
+    for (const FieldFailure& f : r.failed)
+        if (f.text == text) return;
+    r.failed.push_back({text, failure_reason(e)});
+}
+
+// Runs `work` with the run-time errors it raises caught here, never handed to the program's error handler: nothing
+// a template holds may end the print, let alone the program. The error, when one was raised, goes to `failure`.
+template <class Work>
+auto protected_call(Work&& work, rt::ErrorInfo* failure = nullptr) -> std::optional<decltype(work())> {
     try {
         rt::ProtectedSection guard;
-        return e->eval();
-    } catch (const rt::Error&) {
+        return work();
+    } catch (const rt::Error& e) {
+        if (failure) *failure = e.info();
         return std::nullopt;
     }
 }
 
-std::string field_value(const CompiledField& f) {
+// A text of the template compiled in the report mode; one that does not compile is remembered for the note.
+rt::ExprRef compile_template_text(const std::string& text, FormRun& r) {
+    rt::ErrorInfo error;
+    if (std::optional<rt::ExprRef> e =
+            protected_call([&] { return rt::compile(text, rt::CompileMode::Report); }, &error))
+        return *e;
+    note_failure(r, text, error);
+    return nullptr;
+}
+
+// Evaluated with run-time errors caught; nullopt when it failed.
+std::optional<Value> protected_eval(const rt::ExprRef& e, rt::ErrorInfo* failure = nullptr) {
+    return protected_call([&] { return e->eval(); }, failure);
+}
+
+// A field's value formatted with its picture; a field whose expression cannot be evaluated prints its own text.
+std::string field_value(const CompiledField& f, FormRun& r) {
     if (f.empty) return "";
     std::string picture = f.field.picture;
     if (f.picture) {
         if (std::optional<Value> p = protected_eval(f.picture); p && p->is_text()) picture = p->text();
     }
+    auto formatted = [&picture](const Value& v) {
+        return protected_call([&] { return rt::devout_pict_text(v, picture); });
+    };
     if (f.expr) {
-        if (std::optional<Value> v = protected_eval(f.expr)) return rt::devout_pict_text(*v, picture);
+        rt::ErrorInfo error;
+        if (std::optional<Value> v = protected_eval(f.expr, &error)) {
+            if (std::optional<std::string> text = formatted(*v)) return *text;
+        }
+        note_failure(r, f.field.expr, error);
     }
-    return rt::devout_pict_text(Value(f.field.expr), picture);
+    return formatted(Value(f.field.expr)).value_or(f.field.expr);
 }
 
 // ---- the template's files
@@ -196,6 +238,11 @@ public:
 
     void opened_area(int area) { areas_.push_back(area); }
     void printer_opened() { printer_open_ = true; }
+    // A printer object the destination opened: the form prints on it in code page 852 and leaves it open.
+    void printer_borrowed(std::shared_ptr<PrinterObject> p) {
+        borrowed_char_set_ = p->char_set(255);
+        borrowed_ = std::move(p);
+    }
     void output_switched() { output_switched_ = true; }
     void keep_printer(bool keep) { keep_printer_ = keep; }
     int caller_area() const { return caller_area_; }
@@ -206,6 +253,7 @@ private:
             if (ws().area(*it).used()) ws().close(*it);
         }
         if (printer_open_) printer_services().WINENDPRN();
+        if (borrowed_) borrowed_->char_set(borrowed_char_set_);
         PrinterModule& m = printer_module();
         m.set_item(prn::kPrinting, printing_);
         m.set_item(prn::kCharSet, char_set_);
@@ -220,6 +268,8 @@ private:
     Value printing_, char_set_, font_, device_;
     std::vector<int> areas_;
     bool printer_open_ = false;
+    std::shared_ptr<PrinterObject> borrowed_;
+    int borrowed_char_set_ = 0;
     bool output_switched_ = false;
     bool keep_printer_ = false;
 };
@@ -256,10 +306,11 @@ bool open_own_data(FormCleanup& cleanup, FormRun& r) {
         ws().select(area);
         if (!OTWZB(dbf, "", false)) return false;
         cleanup.opened_area(area);
-        try {
-            ws().current().order_add(ntx);
-            ws().current().set_order(1);
-        } catch (const rt::Error& e) {
+        if (!protected_call([&] {
+                ws().current().order_add(ntx);
+                ws().current().set_order(1);
+                return true;
+            })) {
             KOMENT(rt::console(), "Brak zbioru "_cp + table + ".DBF lub " + index + ".NTX.", {}, true);
             return false;
         }
@@ -340,7 +391,11 @@ void fill_field_arrays(FormRun& r) {
 
 void compile_fields(FormRun& r) {
     const Value count = var("F_ZMMAX");
-    const int n = count.is_number() ? static_cast<int>(count.number()) : int_of(count);
+    // Fields beyond what the settings describe are empty: a count such as 999999999 never makes them.
+    const double wanted = count.is_number() ? count.number()
+                          : count.is_text() ? std::strtod(std::string(rt::fmt::alltrim(count.text())).c_str(), nullptr)
+                                            : 0;
+    const int n = wanted >= 1 ? static_cast<int>(std::min(wanted, 1e6)) : 0;
     set_var("ZMMAX", Value::integer(n));
     for (FormField& f : split_form_fields(n, text_var("F_ZM"), text_var("F_PI"), text_var("F_WI"), text_var("F_KO"),
                                           text_var("F_DR"))) {
@@ -349,12 +404,10 @@ void compile_fields(FormRun& r) {
         c.empty = rt::fmt::alltrim(c.field.expr).empty();
         if (!c.empty && c.field.kind != "SPE") c.expr = compile_template_text(c.field.expr, r);
         if (!rt::fmt::alltrim(c.field.picture).empty()) {
-            // A picture such as "@!" is no expression; one that is compiles here and is evaluated at every use.
-            try {
-                c.picture = rt::compile(c.field.picture, rt::CompileMode::Report);
-            } catch (const rt::CompileError&) {
-                c.picture = nullptr;
-            }
+            // A picture such as "@!" or "@S19" is no expression; one that is compiles here and is evaluated at every
+            // use.
+            c.picture =
+                protected_call([&] { return rt::compile(c.field.picture, rt::CompileMode::Report); }).value_or(nullptr);
         }
         r.by_line[c.field.line].push_back(r.fields.size());
         r.fields.push_back(std::move(c));
@@ -362,16 +415,24 @@ void compile_fields(FormRun& r) {
     fill_field_arrays(r);
 }
 
-void refusal_note(const FormRun& r) {
-    if (r.refused.empty() || !rt::has_console()) return;
-    std::string what;
-    for (const std::string& f : r.refused) what += (what.empty() ? "" : ", ") + f;
-    std::string note = "Formularz "_cp + r.name + ": niedozwolone w polach: "_cp + what + " (wydrukowano tekst pól)"_cp;
-    rt::Console& c = rt::console();
-    if (static_cast<int>(note.size()) > c.maxcol() + 1)
-        note = note.substr(0, static_cast<std::size_t>(c.maxcol() - 2)) + "...";
-    KOMENT(c, note);
+// After the print: the fields that printed their own text, each with the reason, in one message.
+void failure_note(const FormRun& r) {
+    if (r.failed.empty()) return;
+    constexpr std::size_t kShown = 8, kWidth = 40;
+    std::string note = "Formularz "_cp + r.name + ": nie obliczono pól, wydrukowano ich tekst:"_cp;
+    for (std::size_t i = 0; i < r.failed.size() && i < kShown; ++i) {
+        std::string text = r.failed[i].text;
+        if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
+        // ";" breaks the message's lines.
+        std::replace(text.begin(), text.end(), ';', ',');
+        note += ";" + text + " - " + r.failed[i].why;
+    }
+    if (r.failed.size() > kShown) note += ";i inne (" + std::to_string(r.failed.size() - kShown) + ")";
+    show_alert(note);
 }
+
+// A form that cannot be printed says why in a box: a bottom-line notice passes unseen under a print's screens.
+void say(const std::string& why) { show_alert(why); }
 
 void status_line() {
     if (rt::has_console()) KOMESC();
@@ -381,7 +442,7 @@ void status_line() {
 
 // ---------------------------------------------------------------- W_FORM
 
-void W_FORM(const Value& path, const Value& record_key, const Value& keep_printer, const Value& document_name) {
+bool W_FORM(const Value& path, const Value& record_key, const Value& keep_printer, const Value& document_name) {
     FormCleanup cleanup;
     cleanup.keep_printer(keep_printer.is_logical() && keep_printer.logical());
     rt::PrivateScope scope;
@@ -397,30 +458,49 @@ void W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
     } run_scope{outer};
     current_run() = &r;
 
-    // The printer: the PDF driver for the document; when that cannot open (a preview, a print file), the printer
-    // itself only when printing goes to it, else the form goes to the output as text.
-    const std::string doc = document_name.is_text() ? document_name.text() : std::string();
-    bool opened = printer_module().kind() == prn::kKindPdf && FRMWININITPRN(doc);
-    if (!opened && printing_to_printer()) {
-        opened = FRMWININITPRN(doc);
-        if (!opened) return;
+    // The template's files first: a template that is not there opens no printer and makes no empty page.
+    const std::string settings = tp.folder + "{" + tp.name + ".mem";
+    const std::string lines = tp.folder + "{" + tp.name + ".dbf";
+    for (const std::string& f : {settings, lines}) {
+        if (!rt::fs::file_exists(f)) {
+            say("Brak zbioru "_cp + f + "!");
+            return false;
+        }
     }
-    if (opened) cleanup.printer_opened();
+
+    // The printer: a printer object the destination opened ("Drukarka") takes the form as it is; otherwise one is
+    // opened for the form only when the output goes to the printer itself, and a print file (the preview, "Zbiór",
+    // an archive copy) takes the form as text.
+    const std::string doc = document_name.is_text() ? document_name.text() : std::string();
+    if (std::shared_ptr<PrinterObject> open = printer_module().printer()) {
+        cleanup.printer_borrowed(open);
+        // Forms printed one after another on one open printer each start a page of their own.
+        if (open->prow() > 0 || open->pcol() > 0) open->new_page();
+    } else if (form_goes_to_printer()) {
+        if (!FRMWININITPRN(doc)) return false;
+        cleanup.printer_opened();
+    }
 
     set_var("F_MAR", Value::integer(0));
     set_var("F_WYS", Value::integer(0));
     set_var("F_LW", PRNCONFGET(prn::kLines));
-    const std::string settings = tp.folder + "{" + tp.name + ".mem";
-    if (!rt::fs::file_exists(settings)) {
-        if (rt::has_console()) UWAGA(rt::console(), "Brak zbioru "_cp + settings + "!");
-        return;
+    if (!protected_call([&] {
+            rt::restore_memvars(rt::memvars(), rt::fs::native_path(settings));
+            return true;
+        })) {
+        say("Błąd odczytu zbioru "_cp + settings + ": formularz nie zostanie wydrukowany."_cp);
+        return false;
     }
-    rt::restore_memvars(rt::memvars(), rt::fs::native_path(settings));
 
     r.form_area = free_area(kFormArea);
     // Through the path layer, as its settings: the template may lie in a folder of the installation.
-    ws().use(r.form_area, rt::fs::native_path(tp.folder + "{" + tp.name + ".dbf").string(), "FORM_IN",
-             {rt::dbf::OpenMode::Shared, true});
+    if (!protected_call([&] {
+            ws().use(r.form_area, rt::fs::native_path(lines).string(), "FORM_IN", {rt::dbf::OpenMode::Shared, true});
+            return true;
+        })) {
+        say("Nie można otworzyć zbioru "_cp + lines + ": formularz nie zostanie wydrukowany."_cp);
+        return false;
+    }
     cleanup.opened_area(r.form_area);
     {
         rt::dbf::WorkArea& form = ws().area(r.form_area);
@@ -452,7 +532,7 @@ void W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
 
     r.data_area = cleanup.caller_area();
     if (var("P_USE").is_text()) {
-        if (!open_own_data(cleanup, r)) return;
+        if (!open_own_data(cleanup, r)) return false;
     }
     emission_mode_hook();
 
@@ -462,7 +542,8 @@ void W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
         cleanup.output_switched();
     }
     WYDRFOR();
-    refusal_note(r);
+    failure_note(r);
+    return true;
 }
 
 // ---------------------------------------------------------------- the page loop
@@ -578,7 +659,7 @@ void WLINFR() {
                                         .value_or(Value(""));
                     value = rt::devout_text(v);
                 } else {
-                    value = field_value(f);
+                    value = field_value(f, r);
                 }
                 if (f.field.kind == "EMP") removable = true;
                 overwrite_form_line(line, f.field.col, value);
@@ -587,15 +668,17 @@ void WLINFR() {
         }
     }
     if (line.size() > width) line.resize(width);
+    // The text is trimmed before the codes go in: a code at the end of a line is whole (a token's own blanks are
+    // part of it), and only the text decides whether the line is empty.
+    const std::string text(rt::fmt::rtrim(line));
     const int znaki = form.field_index("ZNAKI");
     bool new_page = false;
-    if (znaki >= 0) line = insert_form_codes(std::move(line), form.get_text(znaki), new_page);
-    line = std::string(rt::fmt::rtrim(line));
+    line = znaki >= 0 ? insert_form_codes(text, form.get_text(znaki), new_page) : text;
     if (!line.empty()) {
         WINDEVPOS(static_cast<int>(num_var("LW")), static_cast<int>(num_var("F_MAR")));
         FORMDEVOUT(Value(line));
     }
-    if (!(line.empty() && removable)) set_var("LW", Value::integer(static_cast<long long>(num_var("LW")) + 1));
+    if (!(text.empty() && removable)) set_var("LW", Value::integer(static_cast<long long>(num_var("LW")) + 1));
     // The new-page code ends the page after this line: the next line starts the next page.
     if (new_page) set_var("LW", Value::integer(static_cast<long long>(num_var("F_LW")) + 2));
 }
@@ -605,15 +688,17 @@ void WLINFR() {
 bool OTWZB(const std::string& file, const std::string& alias, bool exclusive) {
     const int area = ws().current_number();
     for (;;) {
-        try {
-            ws().use(area, file, alias, {exclusive ? rt::dbf::OpenMode::Exclusive : rt::dbf::OpenMode::Shared, false});
+        // Refusals of the open come here, never to the program's error handler: the table is a template's.
+        if (protected_call([&] {
+                ws().use(area, file, alias,
+                         {exclusive ? rt::dbf::OpenMode::Exclusive : rt::dbf::OpenMode::Shared, false});
+                return true;
+            }))
             return true;
-        } catch (const rt::Error&) {
-            if (!rt::has_console()) return false;
-            if (alert(rt::console(), "Brak dostępu do zbioru "_cp + file + ".;Próbować ponownie ?"_cp, {"Tak", "Nie"},
-                      1) != 1)
-                return false;
-        }
+        if (!rt::has_console()) return false;
+        if (alert(rt::console(), "Brak dostępu do zbioru "_cp + file + ".;Próbować ponownie ?"_cp, {"Tak", "Nie"}, 1) !=
+            1)
+            return false;
     }
 }
 
@@ -687,7 +772,8 @@ Value GETDEFHEADER(const Value& path) {
         std::string line = linia >= 0 ? form.get_text(linia) : std::string();
         if (auto it = r.by_line.find(static_cast<int>(form.recno())); it != r.by_line.end()) {
             const int previous = ws().select(r.data_area);
-            for (std::size_t i : it->second) overwrite_form_line(line, r.fields[i].field.col, field_value(r.fields[i]));
+            for (std::size_t i : it->second)
+                overwrite_form_line(line, r.fields[i].field.col, field_value(r.fields[i], r));
             ws().select(previous);
         }
         if (line.size() > width) line.resize(width);

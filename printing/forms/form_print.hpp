@@ -16,9 +16,12 @@
 namespace hr {
 
 // W_FORM(path, recordKey, keepPrinter, documentName): path is the template's path without the "{" (folder and
-// name). Every way out closes what it opened, the printer object included, and gives the printer items and the
-// output back.
-void W_FORM(const rt::Value& path, const rt::Value& record_key = {}, const rt::Value& keep_printer = {},
+// name). A printer object already open (the destination "Drukarka" opened it) takes the form, a new page when it
+// printed before; otherwise one is opened only when the output goes to the printer itself, and a print file takes
+// the form as text. Every way out closes what it opened, the printer object included, and gives the printer items
+// and the output back. False when nothing was printed (the template missing or unreadable, its own data missing,
+// the printer refused), with the reason said.
+bool W_FORM(const rt::Value& path, const rt::Value& record_key = {}, const rt::Value& keep_printer = {},
             const rt::Value& document_name = {});
 
 // The page loop over the form lines (work area of FORM_IN); false when interrupted or refused.

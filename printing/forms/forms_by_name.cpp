@@ -10,10 +10,8 @@ using rt::Value;
 using namespace rt::args;
 
 void register_form_print_functions(rt::FunctionRegistry& r) {
-    r.add("W_FORM", [](Args a) {
-        W_FORM(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3));
-        return Value();
-    });
+    // .F. tells a caller that counts documents that nothing was printed (the reason was said).
+    r.add("W_FORM", [](Args a) { return Value(W_FORM(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3))); });
     r.add("WYDRFOR", [](Args) { return Value(WYDRFOR()); });
     r.add("WNAGFR", [](Args) {
         WNAGFR();

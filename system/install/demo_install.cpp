@@ -26,6 +26,7 @@
 #include "startup/stores/stores.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
+#include "system/install/form_templates.hpp"
 
 namespace hr::install {
 
@@ -226,6 +227,9 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
         seed_field_catalogue();
         seed_calendar(year);
         seed_help();
+        // The documents the module prints through forms need their templates from the first day.
+        for (const ClassFolder& c : classes)
+            if (c.code == "ZR_FKA") write_form_templates(c.folder);
         seed_payer();
     }
     return classes;

@@ -289,6 +289,7 @@ TEST_F(Documents, TheContractTypeText) {
     add("KODY",
         {{"TYPKO", Value::integer(6)}, {"KOD", Value("Z ")}, {"OPIS", Value("ZADANIOWO")}, {"DODAT", Value("N")}});
     add("KODY", {{"TYPKO", Value::integer(6)}, {"KOD", Value("N ")}, {"OPIS", Value("czas nieokreślony"_cp)}});
+    add("KODY", {{"TYPKO", Value::integer(6)}, {"KOD", Value("NO")}, {"OPIS", Value("NA CZAS NIEOKREŚLONY"_cp)}});
     const std::string start = rt::fmt::dtoc(D(2024, 6, 1), rt::settings());
     const std::string end = rt::fmt::dtoc(D(2024, 12, 31), rt::settings());
     const struct {
@@ -298,6 +299,7 @@ TEST_F(Documents, TheContractTypeText) {
         {"O ", "na czas określony od dnia "_cp + start + " do dnia " + end},
         {"Z ", "ZADANIOWO od dnia " + start},
         {"N ", "na czas nieokreślony od dnia "_cp + start},
+        {"NO", "NA CZAS NIEOKREŚLONY od dnia "_cp + start},  // a text that says "na" itself
     };
     for (const auto& cs : cases)
         EXPECT_EQ(hr::contract_type_text(cs.type, D(2024, 6, 1), D(2024, 12, 31)), cs.text) << cs.type;

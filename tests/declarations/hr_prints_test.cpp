@@ -864,8 +864,8 @@ protected:
 };
 
 TEST_F(LeaveCards, TheCurrentLeaveIsTheDefaultAndPrintsInTheModeChosen) {
-    // The dialog offers the current one; OK; "1 Pełny dokument".
-    in().push_keys({kCardSnap, key::PgDn, kCardSnap, key::Down, key::Enter});
+    // The dialog offers the current one; OK; the question starts on "1 Pełny dokument".
+    in().push_keys({kCardSnap, key::PgDn, kCardSnap, key::Enter});
     print_from(1);
     EXPECT_TRUE(shot_has(0, "Wydruk kart urlopowych"));
     EXPECT_TRUE(shot_has(0, "Absencja: ")) << shots[0];
@@ -909,7 +909,7 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
         in().push_text("20240430");
         in().push_keys({key::Enter});
         if (*k.department) in().push_keys({key::Space, key::Down, key::Down, key::Enter});
-        in().push_keys({key::PgDn, kCardSnap, key::Space, key::Enter, key::Down, key::Down, key::Enter});
+        in().push_keys({key::PgDn, kCardSnap, key::Space, key::Enter, key::Down, key::Enter});
         print_from(1);
         ASSERT_EQ(shots.size(), 1u) << k.what << " " << (alerts.empty() ? std::string() : alerts[0]);
         EXPECT_TRUE(shot_has(0, "WYBÓR URLOPÓW DO DRUKOWANIA KART URLOPOWYCH")) << shots[0];
@@ -930,7 +930,7 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
 
 TEST_F(LeaveCards, TheIndexAndTheModeGoWhenTheFormFails) {
     fail = true;
-    in().push_keys({key::Down, key::Space, key::PgDn, key::Space, key::Enter, key::Down, key::Enter});
+    in().push_keys({key::Down, key::Space, key::PgDn, key::Space, key::Enter, key::Enter});
     auto& ab = area("ABSENC");
     ab.set_order(2);
     ab.go_to(1);

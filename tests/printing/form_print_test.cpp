@@ -11,13 +11,17 @@
 #include "printing/forms/form_lines.hpp"
 #include "printing/forms/form_print.hpp"
 #include "printing/pdf/pdf_driver.hpp"
+#include "printing/print_files/print_call.hpp"
 #include "printing/print_system_fake.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printing_fixture.hpp"
+#include "printing/report_run.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
@@ -407,8 +411,87 @@ TEST_F(FormPrint, TemplatesCannotWriteMoveOrRun) {
     for (const char* f : {"ZLY.prn", "ZLY2.prn", "zly.prn"}) EXPECT_FALSE(std::filesystem::exists(dir() / f)) << f;
     EXPECT_EQ(testsupport::read_bytes(dir() / "RAPDEMO.DBF"), before);
     EXPECT_EQ(table().recno(), 2u) << "the caller's record";
-    EXPECT_NE(bottom_line().find("Formularz UMOWA"), std::string::npos) << bottom_line();
-    EXPECT_NE(bottom_line().find("USTAW_SETPRN"), std::string::npos) << bottom_line();
+    ASSERT_EQ(alerts.size(), 1u) << "one note after the print";
+    EXPECT_NE(alerts[0].find("Formularz UMOWA"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("niedozwolone: USTAW_SETPRN"), std::string::npos) << alerts[0];
+}
+
+// Whatever a template's fields hold, the print goes on and no error reaches the program's error handler (which
+// ends the program for the errors it does not expect): a field that gives no value prints its own text, and one
+// note after the print says which and why.
+TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
+    std::vector<std::string> handled;
+    rt::set_error_handler([&handled](const rt::ErrorInfo& e) {
+        handled.push_back(e.description + " " + e.operation);
+        return Value();
+    });
+    struct Case {
+        std::string expr, picture, out, why;
+    } cases[] = {
+        {"ED_NAZW", "@S19", "Kowalski Jan Maria ", ""},  // a picture, not an expression
+        {"__RUN('rm -rf /')", "", "__RUN('rm -rf /')", "nieznana funkcja __RUN"},
+        {"ED_NAZW +", "", "ED_NAZW +", "błąd składni"},
+        {"USTAW_SETPRN('zly')", "", "USTAW_SETPRN('zly')", "niedozwolone: USTAW_SETPRN"},
+        {"BRAK_ZMIENNEJ + 1", "", "BRAK_ZMIENNEJ + 1", "błąd obliczenia"},
+        {"ED_NAZW / 2", "", "ED_NAZW / 2", "błąd obliczenia"},
+        {"&ED_MAKRO", "", "&ED_MAKRO", "niedozwolone: DBSKIP"},  // refused when it runs
+    };
+    Template t;
+    t.width = 40;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        t.lines.push_back("");
+        t.fields.push_back({cases[i].expr, cases[i].picture, static_cast<int>(i) + 1, 1});
+    }
+    t.lines.push_back("Koniec");
+    write(t);
+    declare("ED_NAZW", Value("Kowalski Jan Maria Józef"_cp));
+    declare("ED_MAKRO", Value("DBSKIP()"));
+    std::string expected;
+    for (const Case& cs : cases) expected += "\r\n" + std::string(rt::fmt::rtrim(rt::utf8_to_cp852(cs.out)));
+    EXPECT_EQ(print(), expected + "\r\nKoniec\r\n");
+    EXPECT_TRUE(handled.empty()) << ::testing::PrintToString(handled);
+    ASSERT_EQ(alerts.size(), 1u);
+    for (const Case& cs : cases)
+        if (!cs.why.empty())
+            EXPECT_NE(alerts[0].find(rt::utf8_to_cp852(cs.expr + " - " + cs.why)), std::string::npos)
+                << cs.expr << "\n"
+                << rt::cp852_to_utf8(alerts[0]);
+}
+
+// The settings of a template are as hostile as its fields: a count of fields no template has, a lines table that
+// cannot be read, a settings file that is no .MEM file. Each says why and prints nothing; nothing else is touched.
+TEST_F(FormPrint, UnreadableTemplatesSayWhyAndPrintNothing) {
+    std::vector<std::string> handled;
+    rt::set_error_handler([&handled](const rt::ErrorInfo& e) {
+        handled.push_back(e.description);
+        return Value();
+    });
+    Template t;
+    t.lines = {"Nr: "};
+    t.fields = {{"'7'", "", 1, 5}};
+    t.settings = {formtest::text_setting("F_ZMMAX", "999999999")};
+    write(t);
+    EXPECT_EQ(print(), lines({"Nr: 7"})) << "only the fields the settings describe";
+
+    testsupport::write_bytes(dir() / "{UMOWA.dbf", "to nie jest tabela");
+    alerts.clear();
+    EXPECT_EQ(print(), "");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Nie można otworzyć zbioru {UMOWA.dbf"_cp), std::string::npos) << alerts[0];
+
+    write(t);
+    testsupport::write_bytes(dir() / "{UMOWA.mem", std::string(40, '\xFF'));
+    alerts.clear();
+    EXPECT_EQ(print(), "");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Błąd odczytu zbioru {UMOWA.mem"_cp), std::string::npos) << alerts[0];
+
+    std::filesystem::remove(dir() / "{UMOWA.dbf");
+    alerts.clear();
+    EXPECT_FALSE(hr::W_FORM(Value("UMOWA")));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru {UMOWA.dbf!"});
+    EXPECT_TRUE(handled.empty()) << ::testing::PrintToString(handled);
+    EXPECT_FALSE(rt::dbf::Workspace::instance().area(10).used());
 }
 
 // ---- printer objects
@@ -421,7 +504,8 @@ public:
     void start_doc(std::string_view n) override { log.push_back("StartDoc " + std::string(n) + " " + config()); }
     void end_doc() override { log.push_back("EndDoc"); }
     void text_out(std::string_view t) override {
-        if (!t.empty()) log.push_back("Text " + std::string(t));
+        if (!t.empty())
+            log.push_back("Text " + std::string(t) + (set_ == 255 ? "" : " in set " + std::to_string(set_)));
         col_ += static_cast<int>(t.size());
     }
     void new_line() override {
@@ -431,7 +515,12 @@ public:
     void new_page() override { log.push_back("NewPage"); }
     int max_col() const override { return 79; }
     int max_row() const override { return 65; }
-    int char_set(std::optional<int>) override { return 255; }
+    int char_set(std::optional<int> set) override {
+        const int before = set_;
+        if (set) set_ = *set;
+        return before;
+    }
+    int set_ = 255;  // the object's own character set
     std::string char_prn_width(int) override { return ""; }
     void set_font(const hr::FontRequest&) override {}
     void set_prc(int r, int c) override {
@@ -501,19 +590,57 @@ TEST_F(FormPrint, PrinterObjectGetsTheFormFontAndTheOemSet) {
     EXPECT_FALSE(rt::dbf::Workspace::instance().area(248).used()) << "the pictures table is closed";
 }
 
-// A PDF printer that cannot open (the screen preview, a print file) leaves the form to the output it was given.
-TEST_F(FormPrint, PdfPrinterThatCannotOpenLeavesTheFormToThePrintFile) {
+// A PDF printer configuration while the output goes to a print file (the screen preview, "Zbiór", an archive
+// copy): no PDF is made, the form goes into the file.
+TEST_F(FormPrint, PdfConfigurationLeavesAPrintFileItsForm) {
     Template t;
     t.lines = {"Karta"};
     write(t);
     auto printer = std::make_shared<RecordingPrinter>();
-    auto services = std::make_unique<RecordingServices>(printer);
-    services->refuse = true;
-    hr::set_printer_services(std::move(services));
-    hr::printer_module().set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+    m.set_item(hr::prn::kName, Value("PDF"));
+    m.set_item(hr::prn::kDevice, Value((dir() / "WYNIK.prn").string()));
     EXPECT_EQ(print(), lines({"Karta"}));
-    ASSERT_EQ(printer->log.size(), 1u) << "tried once, never closed";
-    EXPECT_TRUE(printer->log[0].starts_with("Open ")) << printer->log[0];
+    EXPECT_TRUE(printer->log.empty()) << ::testing::PrintToString(printer->log);
+}
+
+// "Drukarka" opens the printer before the run: the forms of the run print on it (one after another, each from a
+// page of its own, in code page 852), and the destination closes it, not the form printer.
+TEST_F(FormPrint, APrinterTheDestinationOpenedTakesEveryFormOfTheRun) {
+    Template t;
+    t.lines = {"Karta ż"_cp};
+    write(t);
+    auto printer = std::make_shared<RecordingPrinter>();
+    printer->set_ = 238;
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kDevice, Value("Biuro"));
+    m.set_item(hr::prn::kName, Value("Biuro"));
+    m.set_printer_name("Biuro");
+    m.set_printer(printer);
+    EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
+    EXPECT_TRUE(hr::W_FORM(Value("UMOWA")));
+    const std::vector<std::string> expected = {
+        "StartDoc Formularze Courier New CE/238", "Text " + "Karta ż"_cp, "EndDoc", "NewPage",
+        "StartDoc Formularze Courier New CE/238", "Text " + "Karta ż"_cp, "EndDoc"};
+    EXPECT_EQ(printer->log, expected) << "neither opened nor closed again";
+    EXPECT_EQ(m.printer(), printer) << "still open for the destination";
+    EXPECT_EQ(printer->set_, 238) << "its character set given back";
+}
+
+// A template that is not there opens no printer: no empty page reaches paper or PDF.
+TEST_F(FormPrint, AMissingTemplateOpensNoPrinter) {
+    auto printer = std::make_shared<RecordingPrinter>();
+    hr::set_printer_services(std::make_unique<RecordingServices>(printer));
+    hr::PrinterModule& m = hr::printer_module();
+    m.set_item(hr::prn::kDevice, Value("Biuro"));
+    m.set_item(hr::prn::kName, Value("Biuro"));
+    m.set_printer_name("Biuro");
+    EXPECT_FALSE(hr::W_FORM(Value("KUForm")));
+    EXPECT_TRUE(printer->log.empty()) << ::testing::PrintToString(printer->log);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru {KUForm.mem!"});
 }
 
 TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
@@ -531,6 +658,62 @@ TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
     EXPECT_NE(text.find("Umowa o pracę"), std::string::npos) << text;
     EXPECT_NE(text.find("Pracownik: Łucja Żółkiewska"), std::string::npos) << text;
     EXPECT_EQ(m.item(hr::prn::kCharSet).number(), 238) << "the character set given back";
+}
+
+// The PDF emulator as the printer of the forms' documents, through the destination menu as a register's print
+// hooks reach it (the form printed through the print-call wrapper): "Drukarka" makes one PDF, which holds every page
+// of the form; "Ekran" shows the form and "Zbiór" writes it into the print file, and neither makes a PDF.
+TEST_F(FormPrint, EachDestinationOfThePdfEmulatorDoesItsOwnJobOnce) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    Template t;
+    t.lines = {"Umowa o pracę"_cp, "Strona pierwsza", "Strona druga"};
+    t.codes = {{2, {Code{1, "\x06"}}}};
+    write(t);
+    // The default printer is the PDF emulator as configured here.
+    class DefaultKept : public hr::PrinterServices {
+    public:
+        bool PRNSGETDEFAULT() override { return true; }
+    };
+    hr::set_printer_services(std::make_unique<DefaultKept>());
+    use_pdf_emulator();
+    hr::PRNCONFGET(hr::prn::kAutoFeed, Value(true));  // no paper to put in
+    // The hooks as a register's print sets them; what each run printed is kept.
+    std::vector<std::string> runs;
+    rt::PrivateScope hooks;
+    for (bool preview : {false, true})
+        hooks.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK",
+                      Value(rt::make_native_block([preview, &runs](std::span<Value>) {
+                          const Value form = Value(rt::make_native_block(
+                              [](std::span<Value>) { return Value::integer(hr::W_FORM(Value("UMOWA")) ? 1 : 0); }));
+                          const double printed = hr::CALLPRINT(form, preview, Value());
+                          runs.push_back((preview ? "preview " : "print ") + std::to_string(static_cast<int>(printed)));
+                          return Value::number(printed, 0);
+                      })));
+    // The report's name names the PDF file: a second opening of the emulator would ask for a file.
+    // Each run looks for Esc between its lines: the next keys wait until the run is over.
+    input().push_keys({rt::key::Down, rt::key::Enter});  // "Drukarka"
+    input().push_pause(10);
+    input().push_keys({rt::key::Up, rt::key::Enter});  // "Ekran"
+    input().push_pause(10);
+    input().push_key(rt::key::Esc);                                                     // the viewer left
+    input().push_keys({rt::key::Down, rt::key::Down, rt::key::Enter, rt::key::Enter});  // "Zbiór", its default name
+    input().push_pause(10);
+    input().push_key(rt::key::Esc);
+    EXPECT_TRUE(hr::WYDRUK({.report_name = Value("umowa")}));
+    EXPECT_EQ(runs, (std::vector<std::string>{"print 1", "preview 1", "print 1"}));
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(dir()))
+        if (rt::upper(e.path().extension().string()) == ".PDF") pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u) << "one PDF, from \"Drukarka\" only";
+    EXPECT_EQ(pdfs[0].filename(), "umowa.pdf");
+    const std::string pdf = testsupport::read_bytes(pdfs[0]);
+    EXPECT_NE(printtest::pdf_info("pdfinfo", pdf).find("Pages:           2"), std::string::npos)
+        << printtest::pdf_info("pdfinfo", pdf);
+    const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
+    EXPECT_LT(text.find("Strona pierwsza"), text.find('\f')) << text;
+    EXPECT_GT(text.find("Strona druga"), text.find('\f')) << text;
+    EXPECT_EQ(testsupport::read_bytes(dir() / "WYDRUK.PRN"),
+              "\r\nUmowa o pracę\r\nStrona pierwsza\f\r\r\nStrona druga\r\n"_cp);
 }
 
 // The bold codes of a template (printer codes 11 and 12) set the PDF's bold face for the text between them, as they
@@ -577,11 +760,21 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
     const testsupport::CommandResult r = testsupport::run_command(
         "cd '" + dir().string() + "' && " + testsupport::program_dir() +
         "/xbtool eval --console --screen ekran.txt 'USTAW_SETPRN(\"wynik\")' 'W_FORM(\"UMOWA\")' "
-        "'USTAW_SETPRN(\"\")' 'W_FORM(\"BRAK\")' 2>&1");
+        "'USTAW_SETPRN(\"\")' 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(testsupport::read_bytes(dir() / "WYNIK.prn"), lines({"Umowa", "Nr: 7"}));
+    // A template that is not there: a message box waits for its key (the screen shows it); answered, the form
+    // printer gives false.
+    const testsupport::CommandResult missing =
+        testsupport::run_command("cd '" + dir().string() + "' && " + testsupport::program_dir() +
+                                 "/xbtool eval --console --screen ekran.txt 'W_FORM(\"BRAK\")' 2>&1");
+    EXPECT_EQ(missing.out, "E\tbrak klawisza do odczytu\n");
     const std::string screen = testsupport::read_bytes(dir() / "ekran.txt");
     EXPECT_NE(screen.find("Brak zbioru {BRAK.mem!"), std::string::npos) << screen;
+    EXPECT_EQ(testsupport::run_command("cd '" + dir().string() + "' && " + testsupport::program_dir() +
+                                       "/xbtool eval --console --keys Enter 'W_FORM(\"BRAK\")' 2>&1")
+                  .out,
+              "L\t.F.\n");
 }
 
 TEST_F(FormPrint, XbtoolTypesKeysAndEndsAWaitNobodyAnswers) {

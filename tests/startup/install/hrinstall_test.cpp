@@ -534,6 +534,15 @@ TEST_F(HrInstall, DemoInstallationIsReadyForADaysWork) {
     EXPECT_GE(days, 365);
     EXPECT_TRUE(fs::exists(inst("REJZMIA.DBF")));
     EXPECT_GE(rows(inst("KELPHELP.DBF")).size(), 20u);
+    // The documents' form templates in the forms folder, named in the form catalogue by document.
+    const fs::path forms = root() / "C" / "TQ" / "EKRANY";
+    for (const char* name : {"SWFORM", "KUForm", "PRFORM1", "ANFORM1", "WUFORM"}) {
+        EXPECT_GT(rows(forms / ("{" + std::string(name) + ".dbf")).size(), 10u) << name;
+        EXPECT_FALSE(rt::read_mem_file(forms / ("{" + std::string(name) + ".mem")).empty()) << name;
+    }
+    std::set<std::string> catalogue;
+    for (auto& r : rows(kadpla / "KAFORMUL.DBF")) catalogue.insert(r["FORMULARZ"].text() + trimmed(r["PLIKF"]));
+    EXPECT_EQ(catalogue, (std::set<std::string>{"AN ANFORM1", "PR PRFORM1", "SW SWFORM", "WU WUFORM"}));
 }
 
 TEST_F(HrInstall, InstallationUnderAnOpenUmaskIsReadableByNobodyElse) {

@@ -196,6 +196,9 @@ public:
     bool remove(const std::string& key, std::uint32_t recno) override {
         return wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; }) != 0;
     }
+    std::size_t remove_record(std::uint32_t recno) override {
+        return wrap([&] { return static_cast<std::uint32_t>(idx_->remove_record(recno)); });
+    }
     void commit() override {
         wrap([&] {
             idx_->commit();
@@ -230,6 +233,19 @@ public:
     ntx::KeyList collect(const std::vector<std::uint32_t>* scope,
                          const std::function<void(std::uint32_t, std::uint32_t)>& progress, int size, int dec) {
         EvalGuard eg(*this);
+        // Every record passes through the area's buffer: the session goes on where it stood (a rebuild that waited
+        // for the other stations runs just before a lock of the current record).
+        struct Keep {
+            WorkArea& wa;
+            WorkArea::Position at;
+            ~Keep() {
+                try {
+                    wa.restore_position(at);
+                } catch (const std::exception&) {
+                    wa.position_phantom();  // the record cannot be read again: the area stands at the end
+                }
+            }
+        } keep{wa_, wa_.position()};
         Table& t = wa_.table();
         std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
         ntx::KeyList keys(size);

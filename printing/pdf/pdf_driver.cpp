@@ -9,6 +9,7 @@
 
 #include "common/alert_hook.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
@@ -263,6 +264,7 @@ void TPDFDrvr::Destroy() {
     std::filesystem::path scratch = target;
     scratch += ".~" + std::to_string(::getpid());
     if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+        rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
         std::filesystem::rename(scratch, target, ec);
     }
     std::filesystem::remove(scratch, ec);

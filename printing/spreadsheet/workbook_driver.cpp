@@ -5,6 +5,7 @@
 
 #include "printing/spreadsheet/cells.hpp"
 #include "printing/spreadsheet/drivers.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
@@ -95,6 +96,8 @@ bool TXlsxDrvr::Close() {
         std::filesystem::remove(book_->scratch, ec);
         return false;
     }
+    // the replaced file's permissions, else the installation's (the library made the file with the umask's)
+    rt::fs::give_permissions(book_->scratch, book_->target);
     std::filesystem::rename(book_->scratch, book_->target, ec);
     if (ec) {
         error_ = ec.message();

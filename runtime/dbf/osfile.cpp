@@ -1,11 +1,13 @@
 #include "runtime/dbf/osfile.hpp"
 
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/permissions.hpp"
+
 #include "runtime/dbf/error.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -72,7 +74,7 @@ OsFile OsFile::open(const std::string& path, bool writable) {
 
 OsFile OsFile::create(const std::string& path, bool exclusive) {
     count();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
+    int fd = rt::fs::create_native(path, O_RDWR | (exclusive ? O_EXCL : O_TRUNC));
     if (fd < 0) throw_os(EG_CREATE, errno, path, "create");
     OsFile f;
     f.fd_ = fd;
@@ -138,19 +140,7 @@ bool OsFile::network_locks() const {
         net_ = *forced == '1';
         return net_ != 0;
     }
-    struct statfs fs {};
-    net_ = 0;
-    if (fstatfs(fd_, &fs) == 0) {
-        switch (static_cast<unsigned long>(fs.f_type)) {
-            case 0x6969ul:      // NFS
-            case 0x517Bul:      // SMB
-            case 0xFF534D42ul:  // CIFS
-            case 0xFE534D42ul:  // SMB2/3
-                net_ = 1;
-                break;
-            default: break;
-        }
-    }
+    net_ = rt::fs::on_network_file_system(path_) ? 1 : 0;
     return net_ != 0;
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -920,7 +921,7 @@ std::string WorkArea::order_create_temp(const std::string& dir, const IndexSpec&
         path = (std::filesystem::path(dir) /
                 ("$T" + std::to_string(getpid() % 100000) + "_" + std::to_string(counter++) + ".NTX"))
                    .string();
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        int fd = rt::fs::create_native(path, O_EXCL | O_WRONLY);
         if (fd >= 0) {
             ::close(fd);
             break;

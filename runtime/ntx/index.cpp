@@ -1,4 +1,5 @@
 // The NTX engine: open, page cache, locking, updates, verification.
+#include "runtime/fs/permissions.hpp"
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -1167,7 +1168,7 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
     check_spec(im->name, spec, keys, options);
     Header& h = im->hdr;
     header_from_spec(h, spec);
-    im->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    im->fd = rt::fs::create_native(path, O_RDWR);
     if (im->fd < 0) im->io_fail("cannot create", errno);
     auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
     auto image = build_image(h, keys, order, progress);

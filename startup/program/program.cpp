@@ -16,6 +16,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
+#include "catalog/stale_files.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
 #include "common/values.hpp"
@@ -24,6 +25,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/console/terminal.hpp"
+#include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -166,6 +168,7 @@ int run_main(const Value& last_argument) {
         if (!STARTER(6, Value(""), last_argument)) break;
         if (!SETDRVRGET(Value("00_ZA2"), true, false)) continue;
         USTAWPARA();
+        clear_left_files();
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
         call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
     }
@@ -188,6 +191,21 @@ void announce_unopened_year(int calendar_year, const Value& open_year) {
     if (!open_year.is_number() || calendar_year <= static_cast<int>(open_year.number())) return;
     show_alert("Rok "_cp + std::to_string(calendar_year) + " jeszcze nie został otwarty"_cp);
     show_alert("Proszę go otworzyć !!!"_cp);
+}
+
+void clear_left_files() {
+    std::vector<std::string> folders{install_dir(), ""};
+    for (const ClassEntry& c : SETDRVRTAKE().classes) folders.push_back(c.path);
+    std::vector<std::filesystem::path> seen;
+    for (const std::string& f : folders) {
+        std::error_code ec;
+        const std::filesystem::path native = rt::fs::resolve(f.empty() ? std::string(".\\") : f, ec).native;
+        const std::filesystem::path key = std::filesystem::weakly_canonical(native, ec);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        clear_stale_files(f);
+    }
+    rt::dbf::clear_stale_private_copies();
 }
 
 void MAIN(const Value& last_argument) { rt::end_program(run_main(last_argument)); }

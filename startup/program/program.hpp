@@ -41,6 +41,9 @@ int run_main(const rt::Value& last_argument);
 // "Rok <year> jeszcze nie został otwarty" and "Proszę go otworzyć !!!" when the calendar year is past the open
 // HR year.
 void announce_unopened_year(int calendar_year, const rt::Value& open_year);
+// Clears what processes of ours that ended left in the install folder, the current folder and the data set's
+// folders (catalog/stale_files.hpp), and the station's own index copies; run after the data-set choice.
+void clear_left_files();
 
 // STARTER(module, mode, last argument): true only on the first call after a successful login.
 bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);

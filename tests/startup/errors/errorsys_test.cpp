@@ -11,6 +11,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
+#include "common/error_texts.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
@@ -159,6 +160,10 @@ TEST_F(ErrorSys, FullDiskAndTableErrorsAreSaidInPolishAndLoggedWithTheirCodes) {
         ASSERT_FALSE(log_rows().empty());
         EXPECT_EQ(log_rows().back().error.rfind(c.logged, 0), 0u) << log_rows().back().error;
         EXPECT_NE(log_rows().back().operation.find(c.error.description.substr(0, 10)), std::string::npos);
+        if (hr::is_disk_full(c.error)) {
+            EXPECT_NE(log_rows().back().memo.find("39 Brak miejsca na dysku."_cp), std::string::npos);
+            EXPECT_EQ(log_rows().back().memo.find("Zarezerwowane"), std::string::npos);
+        }
     }
 }
 
@@ -347,6 +352,8 @@ TEST(ErrorTexts, OperatingSystemCodesAndErrorSummaries) {
                        {49, "; Zarezerwowane."},
                        {73, "; Zarezerwowane."},
                        {81, "; Zarezerwowane."},
+                       {39, "Brak miejsca na dysku."},  // a full disk, in the reserved range or not
+                       {112, "Brak miejsca na dysku."},
                        {50, "Nieobsłużone żądanie sieciowe."},
                        {89, "Nierozpoznany błąd."},
                        {99, "Nierozpoznany błąd."},

@@ -99,15 +99,37 @@ function(hr_test name)
   # Not position-independent: a sanitizer binary's millions of relative relocations are then made by the linker
   # once, not by the loader at every start.
   target_link_options(${exe} PRIVATE -no-pie)
-  # CTest spreads each binary over the cores in shards of about ten tests (GoogleTest's own sharding): one CTest
-  # entry per test would start a sanitizer binary for every test, and the start alone (loading and relocating a
-  # binary of several hundred megabytes) costs more than most tests.
   set(count 0)
+  # The suites of the sources that start programs (the tools, the tmux tests of the programs) run a second time on
+  # the optimized build (label "optimized", HR_PROGRAMS_DIR), which only CI and `scripts/test_programs.sh` run.
+  set(program_count 0)
+  set(program_suites)
   foreach(src ${srcs})
     file(STRINGS ${src} found REGEX "^(TEST|TEST_F|TEST_P)\\(")
     list(LENGTH found n)
     math(EXPR count "${count} + ${n}")
+    file(STRINGS ${src} starts REGEX "program_dir\\(|support/tmux\\.hpp|support/demo_program\\.hpp")
+    if(starts)
+      math(EXPR program_count "${program_count} + ${n}")
+      foreach(line ${found})
+        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+        list(APPEND program_suites "${suite}.*:*/${suite}.*")
+      endforeach()
+    endif()
   endforeach()
+  hr_test_shards(${name} ${exe} ${count} "" "${name}" "")
+  if(program_suites)
+    list(REMOVE_DUPLICATES program_suites)
+    string(JOIN ":" filter ${program_suites})
+    hr_test_shards(${name}/optimized ${exe} ${program_count} "--gtest_filter=${filter}" optimized
+                   "HR_PROGRAMS_DIR=${HR_OPTIMIZED_BIN_DIR}")
+  endif()
+endfunction()
+
+# CTest spreads a test binary over the cores in shards of about ten tests (GoogleTest's own sharding): one CTest
+# entry per test would start a sanitizer binary for every test, and the start alone (loading and relocating a binary
+# of several hundred megabytes) costs more than most tests.
+function(hr_test_shards name exe count filter labels env)
   math(EXPR shards "(${count} + 9) / 10")
   if(shards LESS 1)
     set(shards 1)
@@ -115,9 +137,12 @@ function(hr_test name)
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     set(test_name "${name}/${i}")
-    add_test(NAME ${test_name} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${test_name} PROPERTIES TIMEOUT 600 LABELS "${name}"
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    add_test(NAME ${test_name} COMMAND ${exe} --gtest_brief=1 ${filter})
+    set(environment "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${i}")
+    if(env)
+      list(APPEND environment "${env}")
+    endif()
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 600 LABELS "${labels}" ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
 
@@ -204,3 +229,4 @@ function(hr_unity_batches)
     endforeach()
   endforeach()
 endfunction()
+

@@ -24,7 +24,7 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
 using ToolRun = testsupport::CommandResult;  // stdout and stderr
 
 ToolRun xbtool(const std::string& args) {
-    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>&1";
+    std::string cmd = testsupport::program_dir() + "/xbtool " + args + " 2>&1";
     return testsupport::run_command(cmd);
 }
 
@@ -103,7 +103,7 @@ TEST_P(HostileIndex, RefusedWhenOpenedNamingTheFileAndTheFunction) {
 }
 
 TEST_P(HostileIndex, ToolRefusesToVerifyOrReindex) {
-    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
     for (const char* cmd : {"verify", "reindex"}) {
         ToolRun r = xbtool(std::string(cmd) + " '" + path("P.DBF") + "' '" + path("P.NTX") + "'");
         EXPECT_EQ(r.status, 1) << cmd << ": " << r.out;
@@ -155,7 +155,7 @@ namespace {
 
 // The tool says what is wrong in words a script can test for: an interrupted update, a missing file.
 TEST_F(CatalogFixture, ToolNamesAnInterruptedIndexAndAMissingFile) {
-    if (!std::filesystem::exists(std::string(HR_BIN_DIR) + "/xbtool")) GTEST_SKIP() << "xbtool not built";
+    if (!std::filesystem::exists(testsupport::program_dir() + "/xbtool")) GTEST_SKIP() << "xbtool not built";
     make_table("C:\\WORK\\I.DBF", {fld("NR", 'C', 2)}, {{Value("02")}, {Value("01")}});
     const std::string dbf = native("C:\\WORK\\I.DBF").string(), ntx = native("C:\\WORK\\I.NTX").string();
     rt::dbf::OpenOptions o;

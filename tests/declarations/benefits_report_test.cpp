@@ -357,13 +357,14 @@ TEST_F(BenefitsReport, BlockAndTotalsByName) {
 class BenefitsTool : public BenefitsReport {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         BenefitsReport::SetUp();
         ws().close_all();
     }
     testsupport::CommandResult zaszas(const std::string& args) {
         return testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" +
-                                        tmp_.path().string() + "' " + HR_BIN_DIR "/xbtool zaszas " + args + " 2>&1");
+                                        tmp_.path().string() + "' " + testsupport::program_dir() + "/xbtool zaszas " +
+                                        args + " 2>&1");
     }
     static std::vector<std::string> table_lines(const std::string& path) {
         auto& w = ws();
@@ -397,13 +398,13 @@ TEST_F(BenefitsTool, BuildsTheTableWithTheDialogsAnswers) {
 
 // By name on the payroll sums opened by a report text.
 TEST_F(BenefitsTool, ByNameThroughEval) {
-    const auto r = testsupport::run_command("cd '" + native("C:\\WORK").string() +
-                                            "' && " HR_BIN_DIR
-                                            "/xbtool eval --use PLASUM.DBF 'LEN(WYPAZAS(NIL))' 'WYPAZAS(NIL)[1][2]' "
-                                            "'WYPAZAS(NIL)[11][4]' \"ODMIES(STOD('20200615'), 3)\" "
-                                            "\"ILOSCMIES('9911', '0002')\" "
-                                            "\"LEN(F_PRZECWYN('1', STOD('20040815'), NIL, {}))\" "
-                                            "\"F_PRZECWYN('1', STOD('20040815'), NIL, {})[17]\" 2>&1");
+    const auto r =
+        testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && " + testsupport::program_dir() +
+                                 "/xbtool eval --use PLASUM.DBF 'LEN(WYPAZAS(NIL))' 'WYPAZAS(NIL)[1][2]' "
+                                 "'WYPAZAS(NIL)[11][4]' \"ODMIES(STOD('20200615'), 3)\" "
+                                 "\"ILOSCMIES('9911', '0002')\" "
+                                 "\"LEN(F_PRZECWYN('1', STOD('20040815'), NIL, {}))\" "
+                                 "\"F_PRZECWYN('1', STOD('20040815'), NIL, {})[17]\" 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
     // The table opened without its indexes: the certificate's sums pass over every row (May to July 2004: the
     // rehabilitation benefits and the untaxed ones of July).

@@ -18,7 +18,7 @@ using rt::Value;
 class CertificateTool : public CertificateFixture {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         CertificateFixture::SetUp();
         dismissed("     2");
         row("     2", D(2015, 1, 1), 0.5);
@@ -29,7 +29,8 @@ protected:
     }
     testsupport::CommandResult tool(const std::string& args) {
         return testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" +
-                                        tmp_.path().string() + "' " + HR_BIN_DIR "/xbtool " + args + " 2>&1");
+                                        tmp_.path().string() + "' " + testsupport::program_dir() + "/xbtool " + args +
+                                        " 2>&1");
     }
     static bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 };
@@ -99,8 +100,8 @@ TEST_F(CertificateTool, TwoArchiveCopiesAtOnce) {
     const std::string one = "xbtool eval \"KELPOPEN(150)\" \"DBGOTO(" + std::to_string(record) + ")\" \"ZAPDUPSW()\"";
     const auto r =
         testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && export DOVUR_ROOT='" +
-                                 tmp_.path().string() + "' PATH='" HR_BIN_DIR "':\"$PATH\" && (" + one +
-                                 " > one.out 2>&1 & " + one + " > two.out 2>&1 & wait) && cat one.out two.out");
+                                 tmp_.path().string() + "' PATH='" + testsupport::program_dir() + "':\"$PATH\" && (" +
+                                 one + " > one.out 2>&1 & " + one + " > two.out 2>&1 & wait) && cat one.out two.out");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "L\t.T.\nU\tNIL\nL\t.T.\nL\t.T.\nU\tNIL\nL\t.T.\n");
     for (int n : {5, 6}) {

@@ -267,7 +267,7 @@ TEST_F(Formulas, XbtoolEvaluatesATextInTheReportMode) {
     payroll_table({{{"WYNZAS", 1000}, {"POTCHOR", 1200}}});
     ws().close(kPlasumArea);
     const testsupport::CommandResult r = testsupport::run_command(
-        "cd '" + native("C:\\WORK").string() + "' && " + HR_BIN_DIR +
+        "cd '" + native("C:\\WORK").string() + "' && " + testsupport::program_dir() +
         "/xbtool eval --use PLASUM.DBF --report 'F_PLACA()' --report 'F_PODSTZUS()' --report 'FIELDPUT(1, \"X\")' "
         "'FIELDGET(2)' 2>&1");
     EXPECT_EQ(r.status, 1) << r.out;

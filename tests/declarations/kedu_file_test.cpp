@@ -309,7 +309,7 @@ using ToolRun = testsupport::CommandResult;
 
 // The tool in the test's drive tree (the current folder is C:\WORK).
 ToolRun run_tool(const std::string& args) {
-    std::string cmd = "DOVUR_ROOT='" + rt::fs::drive_map().root.string() + "' " + std::string(HR_BIN_DIR) +
+    std::string cmd = "DOVUR_ROOT='" + rt::fs::drive_map().root.string() + "' " + testsupport::program_dir() +
                       "/xbtool kedu " + args + " 2>/dev/null";
     return testsupport::run_command(cmd);
 }

@@ -542,13 +542,14 @@ TEST_F(Statistics, TheTableIsMadeAfreshAndErasedOnlyWhenAsked) {
 class StatystTool : public Statistics {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         Statistics::SetUp();
     }
     testsupport::CommandResult statyst(const std::string& args) {
         ws().commit_all();
         return testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" +
-                                        tmp_.path().string() + "' " HR_BIN_DIR "/xbtool statyst " + args + " 2>&1");
+                                        tmp_.path().string() + "' " + testsupport::program_dir() + "/xbtool statyst " +
+                                        args + " 2>&1");
     }
     static bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 };
@@ -622,8 +623,8 @@ TEST_F(StatystTool, ATableAnotherStationHasOpenIsNeverReplaced) {
 TEST_F(StatystTool, TwoStatisticsThreeAtOnceLeaveNoScratchFilesBehind) {
     for (int i = 1; i <= 30; ++i) hire(std::to_string(i), D(2020, 1, i % 28 + 1));
     ws().commit_all();
-    const std::string cmd = "cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" + tmp_.path().string() +
-                            "' " HR_BIN_DIR "/xbtool statyst 3 --from 2020-01-01 --to 2020-01-31 --print ";
+    const std::string cmd = "cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" + tmp_.path().string() + "' " +
+                            testsupport::program_dir() + "/xbtool statyst 3 --from 2020-01-01 --to 2020-01-31 --print ";
     const auto r = testsupport::run_command("(" + cmd + "a.prn & " + cmd + "b.prn & wait) 2>&1");
     // kd_st3.dbf keeps its name: while one run holds it the other is refused; their index files are their own.
     for (const char* f : {"C:\\WORK\\A.PRN", "C:\\WORK\\B.PRN"})

@@ -517,7 +517,7 @@ namespace {
 class UserReportTool : public UserReports {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         UserReports::SetUp();
         catalogue();
         people();
@@ -527,8 +527,8 @@ protected:
     std::string folder() const { return rt::fs::native_path("C:\\WORK").string(); }
     std::string root() const { return tmp_.path().string(); }
     std::string line(const std::string& args) const {
-        return "cd '" + folder() + "' && DOVUR_ROOT='" + root() +
-               "' ASAN_OPTIONS=detect_leaks=0 " HR_BIN_DIR "/xbtool wykonaj " + args + " 2>&1";
+        return "cd '" + folder() + "' && DOVUR_ROOT='" + root() + "' ASAN_OPTIONS=detect_leaks=0 " +
+               testsupport::program_dir() + "/xbtool wykonaj " + args + " 2>&1";
     }
     testsupport::CommandResult tool(const std::string& args) const { return testsupport::run_command(line(args)); }
     // The files of the working folder.

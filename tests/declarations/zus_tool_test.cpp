@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 class ZusTool : public ZusFixture {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         ZusFixture::SetUp();
         person("     1", {{"PESEL", V("")}, {"DO_NR", V("ABC 123456")}});
         person("    22", {{"NAZWISKO", V("NOWAK")}});
@@ -25,7 +25,8 @@ protected:
     }
     testsupport::CommandResult zus(const std::string& args) {
         return testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" +
-                                        tmp_.path().string() + "' " + HR_BIN_DIR "/xbtool zus " + args + " 2>&1");
+                                        tmp_.path().string() + "' " + testsupport::program_dir() + "/xbtool zus " +
+                                        args + " 2>&1");
     }
     std::string out_path(const char* name) const { return "'" + (native("C:\\EXPL") / name).string() + "'"; }
     std::string file(const char* name) const { return bytes_of(std::string("C:\\EXPL\\") + name + ".xml"); }

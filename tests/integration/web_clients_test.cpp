@@ -969,11 +969,11 @@ TEST_F(WebClients, XbtoolShowsTheClientsMessagesOnItsConsole) {
           .status = 500,
           .body = "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\"><env:Body>"
                   "<env:Fault><faultstring>INVALID_INPUT</faultstring></env:Fault></env:Body></env:Envelope>"}});
-    const testsupport::CommandResult r =
-        testsupport::run_command("cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" + tmp_.path().string() +
-                                 "' DOVUR_REGISTRY='" + (tmp_ / "registry.ini").string() + "' " + HR_BIN_DIR +
-                                 "/xbtool eval --console --screen ekran.txt 'VERYVIESAPI(\"PL123\", \"\", .T.)' "
-                                 "'GETIDOSELL(\"1\", .F., 1)' 2>&1");
+    const testsupport::CommandResult r = testsupport::run_command(
+        "cd '" + native("C:\\WORK").string() + "' && DOVUR_ROOT='" + tmp_.path().string() + "' DOVUR_REGISTRY='" +
+        (tmp_ / "registry.ini").string() + "' " + testsupport::program_dir() +
+        "/xbtool eval --console --screen ekran.txt 'VERYVIESAPI(\"PL123\", \"\", .T.)' "
+        "'GETIDOSELL(\"1\", .F., 1)' 2>&1");
     const std::string screen = testsupport::read_bytes(native("C:\\WORK\\ekran.txt"));
     EXPECT_NE(screen.find("Błąd przetwarzania: INVALID_INPUT"), std::string::npos) << screen;
     EXPECT_NE(screen.find("prawdopodobnie niepoprawny numer NIP"), std::string::npos) << screen;

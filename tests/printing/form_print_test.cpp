@@ -539,7 +539,7 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
     t.fields = {{"'7'", "", 2, 5}};
     write(t);
     const testsupport::CommandResult r = testsupport::run_command(
-        "cd '" + dir().string() + "' && " + HR_BIN_DIR +
+        "cd '" + dir().string() + "' && " + testsupport::program_dir() +
         "/xbtool eval --console --screen ekran.txt 'USTAW_SETPRN(\"wynik\")' 'W_FORM(\"UMOWA\")' "
         "'USTAW_SETPRN(\"\")' 'W_FORM(\"BRAK\")' 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -550,7 +550,7 @@ TEST_F(FormPrint, XbtoolPrintsTemplatesOnItsConsole) {
 
 TEST_F(FormPrint, XbtoolTypesKeysAndEndsAWaitNobodyAnswers) {
     HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool");
-    const std::string xbtool = std::string(HR_BIN_DIR) + "/xbtool eval ";
+    const std::string xbtool = testsupport::program_dir() + "/xbtool eval ";
     const std::string question = "'MYALERT(\"Pytanie\", {\"Tak\", \"Nie\"})' ";
     struct Case {
         std::string options, out;

@@ -24,7 +24,7 @@ protected:
     }
     std::string result_text() { return testsupport::read_bytes(result); }
 
-    std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "reportdemo";
+    std::filesystem::path demo = std::filesystem::path(testsupport::program_dir()) / "reportdemo";
     testsupport::TempDir tmp;
     std::filesystem::path result = tmp / "result.txt";
 };

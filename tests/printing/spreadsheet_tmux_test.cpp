@@ -23,7 +23,7 @@ protected:
     }
     std::string file(const std::string& name) { return testsupport::read_bytes(tmp / name); }
 
-    std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "reportdemo";
+    std::filesystem::path demo = std::filesystem::path(testsupport::program_dir()) / "reportdemo";
     testsupport::TempDir tmp;
 };
 

@@ -28,7 +28,7 @@ protected:
     std::string result_text() { return testsupport::read_bytes(result); }
     bool ended(Tmux& t) { return t.wait_for("DONE"); }
 
-    std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "screendemo";
+    std::filesystem::path demo = std::filesystem::path(testsupport::program_dir()) / "screendemo";
     testsupport::TempDir tmp;
     std::filesystem::path result = tmp / "result.txt";
 };

@@ -43,7 +43,7 @@ protected:
     std::string registry() const { return (dir / "registry.ini").string(); }
     std::filesystem::path work() const { return dir / "work"; }
     std::filesystem::path inst(const std::string& name) const { return dir / "root" / "C" / "TQ" / "INSTAL" / name; }
-    static std::string bin(const std::string& name) { return std::string(HR_BIN_DIR) + "/" + name; }
+    static std::string bin(const std::string& name) { return testsupport::program_dir() + "/" + name; }
 
     // Starts the program (in a terminal of cols x rows); its exit status goes to the file "status" of the temporary
     // folder.

@@ -15,8 +15,13 @@ bool in_ci() {
     return v && *v;
 }
 
+std::string program_dir() {
+    const char* dir = std::getenv("HR_PROGRAMS_DIR");
+    return dir && *dir ? dir : HR_BUILD_BIN_DIR;
+}
+
 bool program_built(const std::string& name) {
-    return std::filesystem::exists(std::filesystem::path(HR_BIN_DIR) / name);
+    return std::filesystem::exists(std::filesystem::path(program_dir()) / name);
 }
 
 CommandResult run_command(const std::string& command_line) {

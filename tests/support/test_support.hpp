@@ -20,7 +20,10 @@ namespace testsupport {
 
 // Whether the tests run in CI (the environment variable HR_CI is set and not empty).
 bool in_ci();
-// Whether the build's program `name` exists in its bin folder.
+// The folder of the programs and tools the tests start: the build's own bin folder, or the one HR_PROGRAMS_DIR names
+// (CI runs the tests that start programs once more on the optimized build, the build users run).
+std::string program_dir();
+// Whether the program `name` exists in that folder.
 bool program_built(const std::string& name);
 
 // Runs a shell command line and collects what it writes on standard output; status -1 when it did not exit normally.

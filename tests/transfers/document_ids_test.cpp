@@ -66,8 +66,8 @@ TEST_F(DocumentIdTable, ThreeProcessesMakeDistinctIds) {
     EXPECT_EQ(std::set<std::string>(documents.begin(), documents.end()).size(), 3u * kEach);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), std::set<std::string>(documents.begin(), documents.end()));
     HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool");
-    const auto v = testsupport::run_command("'" HR_BIN_DIR "/xbtool' verify '" + native("IDOBROT.DBF").string() +
-                                            "' '" + native("ID.NTX").string() + "'");
+    const auto v = testsupport::run_command("'" + testsupport::program_dir() + "/xbtool' verify '" +
+                                            native("IDOBROT.DBF").string() + "' '" + native("ID.NTX").string() + "'");
     EXPECT_EQ(v.status, 0) << v.out;
 }
 

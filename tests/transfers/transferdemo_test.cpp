@@ -12,8 +12,9 @@ class TransferDemo : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
     std::string run(const std::string& args, int& status) {
-        const auto r = testsupport::run_command("cd '" + tmp.path().string() + "' && '" HR_BIN_DIR "/transferdemo' " +
-                                                args + " </dev/null 2>'" + (tmp / "err.txt").string() + "'");
+        const auto r =
+            testsupport::run_command("cd '" + tmp.path().string() + "' && '" + testsupport::program_dir() +
+                                     "/transferdemo' " + args + " </dev/null 2>'" + (tmp / "err.txt").string() + "'");
         status = r.status;
         return r.out;
     }

@@ -171,7 +171,7 @@ TEST_F(Generation, TwoProcessesGeneratingTheSameYearLeaveOneRowPerDayAndSoundInd
     }
     std::string work = native("C:\\WORK").string();
     std::string tool = "cd '" + work + "' && DOVUR_ROOT='" + rt::fs::drive_map().root.string() + "' " +
-                       std::string(HR_BIN_DIR) + "/xbtool ";
+                       testsupport::program_dir() + "/xbtool ";
     std::string gen = tool + "eval 'GENERUJROK(\"S\", 2024)' >out$i.txt 2>&1";
     auto r = testsupport::run_command("cd '" + work + "' && for i in 1 2 3; do (" + gen +
                                       ") & done; wait; cat out1.txt out2.txt out3.txt");

@@ -21,8 +21,8 @@ using testsupport::Tmux;
 
 TEST(CondemoInTmux, FormAndBrowseInARealTerminal) {
     HR_REQUIRE_PROGRAM(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux");
-    HR_REQUIRE_PROGRAM(testsupport::program_built("condemo"), "condemo in " HR_BIN_DIR);
-    std::filesystem::path demo = std::filesystem::path(HR_BIN_DIR) / "condemo";
+    HR_REQUIRE_PROGRAM(testsupport::program_built("condemo"), "condemo in " + testsupport::program_dir());
+    std::filesystem::path demo = std::filesystem::path(testsupport::program_dir()) / "condemo";
     testsupport::TempDir tmp;
     auto result = tmp / "result.txt";
     auto done = tmp / "done";

@@ -125,7 +125,7 @@ protected:
         return true;
     }
     testsupport::CommandResult xbtool_verify() {
-        return testsupport::run_command(std::string(HR_BIN_DIR) + "/xbtool verify '" + table + "' '" + byid + "' '" +
+        return testsupport::run_command(testsupport::program_dir() + "/xbtool verify '" + table + "' '" + byid + "' '" +
                                         byval + "' 2>&1");
     }
 
@@ -159,7 +159,7 @@ TEST_F(LiveCheck, BesideAnAppendingProgramTheCheckSeesOneMoment) {
 }
 
 TEST_F(LiveCheck, XbtoolVerifyBesideAnAppendingProgram) {
-    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+    HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
     std::uint32_t records = 40;
     for (bool counting_last : {false, true}) {
         SCOPED_TRACE(counting_last ? "counted last" : "counted first");

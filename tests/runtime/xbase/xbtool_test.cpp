@@ -12,13 +12,15 @@ namespace {
 using ToolRun = testsupport::CommandResult;
 
 ToolRun run(const std::string& args) {
-    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>/dev/null";
+    std::string cmd = testsupport::program_dir() + "/xbtool " + args + " 2>/dev/null";
     return testsupport::run_command(cmd);
 }
 
 class XbtoolTest : public ::testing::Test {
 protected:
-    void SetUp() override { HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR); }
+    void SetUp() override {
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
+    }
 };
 
 TEST_F(XbtoolTest, EvalPrintsTypeAndValuePerExpression) {
@@ -71,7 +73,7 @@ TEST_F(XbtoolTest, TextValuesStayOnOneLine) {
 
 TEST_F(XbtoolTest, ClearMessagesForMissingFilesAndDeepExpressions) {
     testsupport::TempDir dir;
-    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool verify " + (dir / "NONE.DBF").string() + " X.NTX 2>&1";
+    std::string cmd = testsupport::program_dir() + "/xbtool verify " + (dir / "NONE.DBF").string() + " X.NTX 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     char buf[512] = {};

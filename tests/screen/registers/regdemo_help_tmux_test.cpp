@@ -45,7 +45,9 @@ protected:
         }
     }
     std::filesystem::path work() const { return native("C:\\WORK"); }
-    static std::string bin(const char* name) { return (std::filesystem::path(HR_BIN_DIR) / name).string(); }
+    static std::string bin(const char* name) {
+        return (std::filesystem::path(testsupport::program_dir()) / name).string();
+    }
 
     void help_table(const std::vector<HelpEntry>& entries) {
         ASSERT_TRUE(hr::KELPOPEN(1, std::nullopt, "AP"));

@@ -23,7 +23,7 @@ protected:
                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
     }
-    std::string bin(const char* name) { return (std::filesystem::path(HR_BIN_DIR) / name).string(); }
+    std::string bin(const char* name) { return (std::filesystem::path(testsupport::program_dir()) / name).string(); }
     std::string xbtool(const std::string& args) {
         return testsupport::run_command(bin("xbtool") + " " + args + " 2>&1").out;
     }

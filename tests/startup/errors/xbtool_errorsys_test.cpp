@@ -12,14 +12,14 @@ namespace {
 using ToolRun = testsupport::CommandResult;
 
 ToolRun run(const std::string& args) {
-    std::string cmd = std::string(HR_BIN_DIR) + "/xbtool " + args + " 2>/dev/null";
+    std::string cmd = testsupport::program_dir() + "/xbtool " + args + " 2>/dev/null";
     return testsupport::run_command(cmd);
 }
 
 class XbtoolErrorsys : public ::testing::Test {
 protected:
     void SetUp() override {
-        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " HR_BIN_DIR);
+        HR_REQUIRE_PROGRAM(testsupport::program_built("xbtool"), "xbtool in " + testsupport::program_dir());
         // Nothing may be logged: the tool runs in a folder of its own, on a drive tree of its own.
         setenv("DOVUR_ROOT", dir.path().c_str(), 1);
     }

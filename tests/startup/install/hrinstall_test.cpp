@@ -33,9 +33,9 @@ using ToolRun = testsupport::CommandResult;
 class HrInstall : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(tool())) GTEST_SKIP() << "hrinstall is not built in " << HR_BIN_DIR;
+        if (!fs::exists(tool())) GTEST_SKIP() << "hrinstall is not built in " << testsupport::program_dir();
     }
-    static std::string tool() { return std::string(HR_BIN_DIR) + "/hrinstall"; }
+    static std::string tool() { return testsupport::program_dir() + "/hrinstall"; }
 
     // Runs the tool with stdin from /dev/null (no terminal) and the registry file in the temporary folder.
     ToolRun run(const std::string& args) const {

@@ -636,7 +636,8 @@ void PRNREDIRECT() {
     if (esc) return;
     try {
         rt::ProtectedSection guard;  // a name that cannot be opened leaves the printer as it was; the retry says so
-        dev.set_printer_file(std::string(rt::fmt::alltrim(name.text())));
+        // the print goes on there, with what a failed print file got of it
+        dev.set_printer_file(std::string(rt::fmt::alltrim(name.text())), false, true);
     } catch (const rt::Error&) {}
 }
 
@@ -654,11 +655,18 @@ namespace {
     rt::end_program(1);
 }
 
-Value print_error(const rt::ErrorInfo&) {
+Value print_error(const rt::ErrorInfo& e) {
     rt::Console& c = rt::console();
     c.tone(300, 3);
-    int k = alert(c, "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp,
-                  {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
+    rt::OutputDevice& dev = rt::output_device();
+    // A print file on a full disk: the person frees room and repeats, or goes on in another file.
+    const bool into_file = !e.file_name.empty() && e.file_name == dev.printer_file();
+    const std::string text = into_file && is_disk_full(e)
+                                 ? "BŁĄD WYDRUKU !;;Brak miejsca na dysku dla zbioru: "_cp + e.file_name
+                                 : "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp;
+    int k = alert(c, text, {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
+    // a print file given up is not left looking like the print
+    if (into_file && k == 3) dev.abandon_printer_file();
     if (k == 2) PRNREDIRECT();
     if (k == 3) quit_after_print_error();
     return Value(true);

@@ -1036,12 +1036,12 @@ std::optional<std::string> WorkArea::verify_order(int n) {
         auto entries = o.all_entries();
         std::vector<std::uint8_t> seen(count + 1, 0);
         std::vector<std::optional<std::string>> want(count + 1);
-        std::uint32_t keep = recno_;
+        const Position keep = position();
         for (std::uint32_t r = 1; r <= count; ++r) {
             load(r);
             want[r] = o.current_key();
         }
-        load(keep);
+        restore_position(keep);
         std::set<std::string> unique_keys;
         for (const auto& [key, r] : entries) {
             std::string rec = "record " + std::to_string(r);

@@ -329,9 +329,7 @@ namespace {
 TEST_F(Backup, ARealDiskThatFillsUp) {
     testsupport::SmallDisk disk(64 * 1024);
     if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
-    auto map = rt::fs::drive_map();
-    map.drives['A'] = disk.path();
-    rt::fs::set_drive_map(map);
+    disk.map_as('A');
     const std::string table = pattern(90000, 6);
     put_bytes(in_folder(calendar), table);
     put_bytes(in_folder(days), pattern(100, 7));

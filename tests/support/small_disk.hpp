@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/fs/paths.hpp"
 #include "support/test_support.hpp"
 
 namespace testsupport {
@@ -33,6 +34,13 @@ public:
 
     bool ready() const { return ready_; }
     const std::filesystem::path& path() const { return dir_; }
+
+    // The disk as a drive of the Windows paths ('E' for "E:\\...").
+    void map_as(char drive) const {
+        auto map = rt::fs::drive_map();
+        map.drives[drive] = dir_;
+        rt::fs::set_drive_map(map);
+    }
 
     // Fills the disk to its last byte with the file FILLER (and gives the room back with empty()).
     void fill() const {

@@ -61,9 +61,7 @@ TEST_F(PrintRetry, WithoutAPrintFileTheErrorIsAskedAndThrownWhenNotRetried) {
 TEST_F(PrintRetry, APrintFileOnAFullDiskIsNotLeftLookingLikeThePrint) {
     testsupport::SmallDisk disk(64 * 1024);
     if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
-    auto map = rt::fs::drive_map();
-    map.drives['E'] = disk.path();
-    rt::fs::set_drive_map(map);
+    disk.map_as('E');
     const std::string line(200, 'x');
     auto print = [&] {
         dev.setprc(0, 0);

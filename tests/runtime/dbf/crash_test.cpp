@@ -83,8 +83,9 @@ protected:
         EXPECT_EQ(wa.verify_order(1), std::nullopt);
         EXPECT_EQ(wa.verify_order(2), std::nullopt);
     }
-    // An exclusive session that appended `n` records ("E0", 10000 ...) and died with its index pages in memory.
-    void kill_exclusive_session(int n) {
+    // An exclusive session that appended `n` records ("E0", 10000 ...), committing after the one of index
+    // `commit_at` if given, and died with its index pages in memory.
+    void kill_exclusive_session(int n, int commit_at = -1) {
         pid_t k = spawn([&] {
             ws().use(1, table, "", {OpenMode::Exclusive, false});
             ws().select(1);
@@ -95,6 +96,7 @@ protected:
                 wa.append_blank();
                 wa.put("ID", rt::Value("E" + std::to_string(i)));
                 wa.put("VAL", rt::Value::integer(10000 + i));
+                if (i == commit_at) wa.commit();
             }
             wa.flush();
             raise(SIGKILL);
@@ -276,23 +278,8 @@ TEST_F(Crash, AMarkedIndexIsRebuiltInPlaceBesideAnotherProgram) {
 // An exclusive session keeps index pages in memory; killed before writing them, it must not leave an index that
 // a program ignoring our markers takes for complete. The next open rebuilds it; committed records are there.
 TEST_F(Crash, AnExclusiveSessionKilledLeavesNoIndexThatLooksComplete) {
-    pid_t k = spawn([&] {
-        ws().use(1, table, "", {OpenMode::Exclusive, false});
-        ws().select(1);
-        auto& wa = ws().area(1);
-        wa.order_add(byid);
-        wa.order_add(byval);
-        for (int i = 0; i < 1500; ++i) {
-            wa.append_blank();
-            wa.put("ID", rt::Value("E" + std::to_string(i)));
-            wa.put("VAL", rt::Value::integer(10000 + i));
-            if (i == 999) wa.commit();
-        }
-        wa.flush();
-        raise(SIGKILL);
-        return 0;
-    });
-    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    kill_exclusive_session(1500, 999);
+    if (HasFatalFailure()) return;
     for (const auto& [path, type] :
          {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
         auto seen = dbftest::Mimic::read_index(path, type, (dir / "COPY.NTX").string());

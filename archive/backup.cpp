@@ -83,8 +83,8 @@ private:
         return "Tworzenie zbioru archiwum: "_cp + trim(s_.name) + ", faza: " + std::to_string(s_.part);
     }
     // "Powtórz" (or Esc), "Pomiń ...", "Przerwij".
-    Step ask3(const std::string& message, const char* skip) {
-        switch (ui_.ask(message, {"Powtórz"_cp, rt::utf8_to_cp852(skip), "Przerwij"})) {
+    Step ask3(const std::string& message, const std::string& skip) {
+        switch (ui_.ask(message, {"Powtórz"_cp, skip, "Przerwij"})) {
             case 2: return Step::Skip;
             case 3: return Step::Stop;
             default: return Step::Go;
@@ -109,7 +109,7 @@ bool Backup::take_markers() {
         while (!markers_.take(g.folder)) {
             const Step st = ask3("Brak dostępu do zbiorów grupy: "_cp + trim(g.name) + ";w katalogu: " + g.folder +
                                      ";" + error_text(rt::fs::dos::sharing_violation),
-                                 "Pomiń grupę");
+                                 "Pomiń grupę"_cp);
             if (st == Step::Stop) return RECOVER({});
             if (st == Step::Skip) {
                 for (FileRecord& f : g.files)
@@ -151,7 +151,7 @@ Backup::Step Backup::measure(GroupRecord& g, std::size_t i) {
             return Step::Go;
         }
         if (!list.empty()) break;
-        const Step st = ask3("Błąd odczytu parametrów zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór");
+        const Step st = ask3("Błąd odczytu parametrów zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór"_cp);
         if (st == Step::Stop) return Step::Stop;
         if (st == Step::Skip) {
             f.status = code;
@@ -175,7 +175,7 @@ Backup::Step Backup::measure(GroupRecord& g, std::size_t i) {
             first.status.reset();
             return Step::Go;
         }
-        const Step st = ask3("Brak dostępu do zbioru: "_cp + real + ";" + error_text(code), "Pomiń zbiór");
+        const Step st = ask3("Brak dostępu do zbioru: "_cp + real + ";" + error_text(code), "Pomiń zbiór"_cp);
         if (st == Step::Stop) return Step::Stop;
         if (st == Step::Skip) {
             first.status = code;
@@ -198,7 +198,7 @@ Backup::Step Backup::copy(GroupRecord& g, FileRecord& f) {
     for (;;) {
         const int code = open_locked(path, in);
         if (code == 0) break;
-        const Step st = ask3("Brak dostępu do zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór");
+        const Step st = ask3("Brak dostępu do zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór"_cp);
         if (st == Step::Stop) return Step::Stop;
         if (st == Step::Skip) {
             f.status = code;
@@ -221,7 +221,7 @@ Backup::Step Backup::copy(GroupRecord& g, FileRecord& f) {
             code = e.info().os_code != 0 ? e.info().os_code : rt::fs::dos::general_failure;
         }
         if (code != 0) {
-            const Step st = ask3("Błąd odczytu zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór");
+            const Step st = ask3("Błąd odczytu zbioru: "_cp + path + ";" + error_text(code), "Pomiń zbiór"_cp);
             if (st == Step::Stop) return Step::Stop;
             if (st == Step::Skip) {
                 f.status = code;

@@ -59,7 +59,7 @@ std::optional<ArchiveUi::Picked> ConsoleArchiveUi::pick(std::string_view message
     for (std::size_t i = 0; i < items.size(); ++i)
         a.items.push_back(
             {items[i].label, items[i].selectable ? std::optional<std::string>(std::to_string(i + 1)) : std::nullopt});
-    a.selection = std::string();
+    a.selection = selection_room(a.items);
     a.help.all = std::string(help);
     const int line = MYALERT(rt::console(), a);
     if (line == 0) return std::nullopt;

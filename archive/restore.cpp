@@ -79,8 +79,8 @@ private:
         bool holds_old = false;  // the backup name holds the old file
     };
 
-    Step ask3(const std::string& message, const char* skip = "Pomiń zbiór") {
-        switch (ui_.ask(message, {"Powtórz"_cp, rt::utf8_to_cp852(skip), "Przerwij"})) {
+    Step ask3(const std::string& message, const std::string& skip = "Pomiń zbiór"_cp) {
+        switch (ui_.ask(message, {"Powtórz"_cp, skip, "Przerwij"})) {
             case 2: return Step::Skip;
             case 3: return Step::Stop;
             default: return Step::Go;
@@ -144,7 +144,7 @@ void Restore::first_pass() {
         while (!markers_.take(g.folder)) {
             const Step st =
                 ask3("Brak dostępu do grupy: "_cp + trim(g.name) + ";" + error_text(rt::fs::dos::sharing_violation),
-                     "Pomiń grupę");
+                     "Pomiń grupę"_cp);
             if (st == Step::Stop) {
                 s_.aborted = true;
                 return;
@@ -201,8 +201,9 @@ bool Restore::CFILE(bool automatic) {
         }
         automatic = false;
         const std::string part = std::to_string(s_.part);
-        const int a = ui_.ask("ODTWARZANIE faza "_cp + part + ";;Dyskietka: " + part + " z napędu: " + s_.drive + ":",
-                              {"Odtwarzaj", "Zmień napęd"_cp, "Przerwij"});
+        const int a =
+            ui_.ask("ODTWARZANIE faza "_cp + part + ";;Dyskietka: " + part + " z napędu: "_cp + s_.drive + ":",
+                    {"Odtwarzaj", "Zmień napęd"_cp, "Przerwij"});
         if (a == 2) {
             GETDRIVE(ui_, s_.drive, "ODTWARZANIE faza "_cp + part);
             continue;
@@ -218,7 +219,7 @@ bool Restore::CFILE(bool automatic) {
         if (!ISREADABLE(s_.drive)) {
             message = "Napęd: "_cp + s_.drive + ": nie jest gotowy.";
         } else if (!rt::fs::file_exists(path)) {
-            message = "UWAGA - brak zbioru zbiór: "_cp + path + " w napędzie: " + s_.drive +
+            message = "UWAGA - brak zbioru zbiór: "_cp + path + " w napędzie: "_cp + s_.drive +
                       ";;Wybrałeś zły napęd lub użyłeś innej dyskietki"_cp;
         } else {
             std::error_code ec;

@@ -699,7 +699,7 @@ std::optional<int> absence_dialog(bool preview) {
     pick.message = "Rodzaj absencji:";
     pick.everything = "Wszystkie";
     for (const AbsenceKind& k : kinds) pick.items.push_back({k.code + " " + k.description, k.code});
-    pick.selection = everything_marker();
+    pick.selection = selection_room(pick.items, everything_marker());
     if (MYALERT(c, pick) == 0) return std::nullopt;
     const std::string picked = pick.selection.value_or(std::string());
     AbsenceFilter filter;

@@ -49,6 +49,18 @@ void sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The folder field of the file dialog: a folder that is not there is offered to be made (asked once per leaving
+// of the field; "Nie" keeps the field for another folder), then it must be writable.
+bool export_folder_ready(rt::Console& c, BGet& g) {
+    const rt::Value v = g.var_get();
+    const std::string path = v.is_text() ? PATHSLASH(v.text()) : std::string();
+    if (!path.empty() && !rt::fs::dir_exists(path)) {
+        if (alert(c, "Katalog "_cp + path + " nie istnieje.;Utworzyć go?"_cp, {"Tak", "Nie"}, 1) != 1) return false;
+        PATHPREPARE(path);
+    }
+    return SPR_SC(true);
+}
+
 }  // namespace
 
 void set_kedu_block_writer(std::string_view form_code, KeduBlockWriter writer) {
@@ -161,8 +173,8 @@ bool KEDUALL(rt::Console& c, std::string_view form_code, std::string_view title,
     rt::Value folder(rt::upper(export_folder.is_text() ? export_folder.text() : std::string()));
     rt::Value name(rt::fmt::padr(form->code, 8));
     FormFields fields{ALERTGET(
-                          rt::GetSetBlock::of(folder), "KEDUKAT", "@!", {}, [](BGet&, bool) { return SPR_SC(true); },
-                          "Podaj nośnik i ścieżkę:"_cp),
+                          rt::GetSetBlock::of(folder), "KEDUKAT", "@!", {},
+                          [&c](BGet& g, bool) { return export_folder_ready(c, g); }, "Podaj nośnik i ścieżkę:"_cp),
                       ALERTGET(
                           rt::GetSetBlock::of(name), "KEDUZB", "@K@! NNNNNNNN", {},
                           [](BGet& g, bool) { return NKONTRW(g); }, "Podaj nazwę zbioru:    "_cp)};

@@ -93,11 +93,14 @@ void fill_insured(FormSection<7>& s, const IdentifierSource& id, bool flag) {
 void fill_person(FormSection<4>& s) {
     s[1] = fit(emp("IMIE2"), 22);
     s[2] = fit(emp("NAZW_POPR"), 31);
-    const std::string country = rt::upper(trimmed(emp("KRAJ")));
-    if (country == "POLSKA")
+    // The country is stored as the table names it ("Niemcy"), cut to 15: looked up as it stands. An empty one is
+    // Poland, as the card shows it.
+    const std::string stored = emp("KRAJ");
+    const std::string country = rt::upper(trimmed(stored));
+    if (country.empty() || country == "POLSKA")
         s[3] = fit("POLSKIE", 22);
     else
-        s[3] = fit(PODAJOBYWKR(PODAJKODKR(country), 22), 22);
+        s[3] = fit(PODAJOBYWKR(PODAJKODKR(stored), 22), 22);
     s[4] = fit(emp("PLEC"), 1);
 }
 

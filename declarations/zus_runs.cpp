@@ -125,7 +125,9 @@ std::optional<std::vector<std::uint32_t>> pick_family(rt::Console& c, const std:
     return MYLISTCHOOSE(c, b);
 }
 
-bool write_form(rt::Console& c, std::string_view code, const std::vector<std::uint32_t>& records, const Value& fill) {
+bool write_form(rt::Console& c, std::string_view code, const FormSection<9>& payer,
+                const std::vector<std::uint32_t>& records, const Value& fill) {
+    if (!payer_named_or_accepted(c, payer)) return false;
     return KEDUALL(c, code, zus_form_title(code), records, fill);
 }
 
@@ -139,6 +141,15 @@ Value group_fill_block() {
 }
 
 }  // namespace
+
+bool payer_named_or_accepted(rt::Console& c, const FormSection<9>& payer) {
+    for (int i : {1, 2, 3})
+        if (!rt::fmt::trimmed(payer[i]).empty()) return true;
+    return alert(c,
+                 "Brak danych identyfikacyjnych płatnika (NIP, REGON, PESEL):;blok II formularza będzie pusty.;;"
+                 "Dane płatnika: A Administracja, 1 Parametry systemu,;4 Dane identyfikacyjne płatnika."_cp,
+                 {"Przerwij", "Kontynuuj"}, 1) == 2;
+}
 
 ZusRun& current_zus_run() {
     if (runs().empty()) rt::throw_error(rt::EG_ARG, 3012, "No insurance form in progress", "ZUS");
@@ -169,14 +180,14 @@ void ZUSZUA(rt::Console& c, bool no_question) {
             return;
         }
         if (!DANEZUA(c, run.zua, false, run.identifier)) return;
-        write_form(c, "ZUA", *chosen, group_fill_block());
+        write_form(c, "ZUA", run.zua.ZUA2, *chosen, group_fill_block());
         return;
     }
     if (!on_employee()) return;
     run.identifier = zus_identifier_source().box_enabled();
     WYPELZUA(run.zua, run.identifier);
     if (!DANEZUA(c, run.zua, true, run.identifier)) return;
-    write_form(c, "ZUA", {}, Value());
+    write_form(c, "ZUA", run.zua.ZUA2, {}, Value());
 }
 
 void ZUSZZA(rt::Console& c) {
@@ -187,7 +198,7 @@ void ZUSZZA(rt::Console& c) {
     ZusRunScope scope(run);
     WYPELZZA(run.zza);
     if (!DANEZZA(c, run.zza)) return;
-    write_form(c, "ZZA", {}, Value());
+    write_form(c, "ZZA", run.zza.ZZA2, {}, Value());
 }
 
 void ZUSZWUA(rt::Console& c) {
@@ -199,7 +210,7 @@ void ZUSZWUA(rt::Console& c) {
     ZusRunScope scope(run);
     WYPELZWUA(run.zwua);
     if (!DANEZWUA(c, run.zwua)) return;
-    write_form(c, "ZWUA", {}, Value());
+    write_form(c, "ZWUA", run.zwua.ZWUA2, {}, Value());
 }
 
 std::vector<std::uint32_t> family_rows(std::string_view employee) {
@@ -240,7 +251,7 @@ void ZUSZCNA(rt::Console& c) {
     WYPELZCNA(run.zcna);
     run.members = WYPELZCNA(*chosen);
     if (!DANEZCNA(c, run.zcna, run.members)) return;
-    write_form(c, "ZCNA", {}, Value());
+    write_form(c, "ZCNA", run.zcna.ZCNA2, {}, Value());
 }
 
 void install_zus_block_writers() {

@@ -42,6 +42,10 @@ void ZUSZZA(rt::Console& c);
 void ZUSZWUA(rt::Console& c);
 void ZUSZCNA(rt::Console& c);
 
+// True when the payer block names the payer (NIP, REGON or PESEL of the payer's parameters). Otherwise the clerk
+// is told that the block will be empty, before any file is asked for, and chooses whether to go on.
+bool payer_named_or_accepted(rt::Console& c, const FormSection<9>& payer);
+
 // The block writers KEDUALL uses, over the current run.
 void install_zus_block_writers();
 

@@ -28,10 +28,11 @@ namespace {
 
 using rt::fmt::trimmed;
 
-// The extension after the last dot, or nullopt without a dot.
+// The extension after the last dot of the file name, or nullopt without a dot.
 std::optional<std::string_view> extension(std::string_view name) {
+    const auto slash = name.find_last_of("\\/:");
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return std::nullopt;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
     return name.substr(dot + 1);
 }
 
@@ -39,9 +40,11 @@ std::string error_text(const std::error_code& ec) { return dos_error_text(rt::fs
 
 }  // namespace
 
-DeviceCheck VALIDDEVICE(std::string_view name) {
+DeviceCheck VALIDDEVICE(std::string_view name) { return print_file_check(rt::fmt::padr(name, 12)); }
+
+DeviceCheck print_file_check(std::string_view path) {
     DeviceCheck r;
-    r.name = trimmed(rt::fmt::padr(name, 12));
+    r.name = trimmed(path);
     if (r.name.empty()) {
         r.reason = "Zbiór wyjściowy musi zostać podany !"_cp;
         return r;

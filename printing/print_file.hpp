@@ -17,6 +17,8 @@ struct DeviceCheck {
     bool ok() const { return reason.empty(); }
 };
 DeviceCheck VALIDDEVICE(std::string_view name);
+// The same check of a whole path, not cut to the dialog's 12 characters.
+DeviceCheck print_file_check(std::string_view path);
 
 // PRNSETOUTFILE: asks the print-file name (default "WYDRUK") and makes it the printer output (USTAW_SETPRN), then
 // configuration item 1; false when nothing was set.

@@ -562,6 +562,11 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     for (const std::string& m : POPRAWDEF1(*stored)) show_alert(m);
     std::vector<CatalogueEntry> catalogue = read_catalogue();
     ReportDefinition& d = stored->def;
+    // Without the field descriptions every column would be printed as nothing.
+    if (catalogue.empty()) {
+        show_alert("Brak opisów pól wydruków (zbiór OPISY)"_cp);
+        return RunResult::Refused;
+    }
 
     DateFormatKept date_format;
     RunTables tables;
@@ -741,7 +746,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     } else if (o.sort_code) {
         by = find_entry(catalogue, rt::fmt::padl(rt::fmt::alltrim(*o.sort_code), 3));
         if (!by) {
-            show_alert("Brak pozycji " + *o.sort_code + " w opisach pól");
+            show_alert("Brak pozycji "_cp + *o.sort_code + " w opisach pól"_cp);
             erase.on = !o.keep_working_table;
             return RunResult::Refused;
         }

@@ -1,5 +1,7 @@
 #include "employees/card/card_fields.hpp"
 
+#include <memory>
+
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
@@ -9,8 +11,10 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/get/get.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
+#include "screen/forms/form_controls.hpp"
 #include "startup/stores/stores.hpp"
 
 using rt::operator""_cp;
@@ -129,6 +133,50 @@ bool pesel_check_digit_warning(std::string_view pesel) {
     if (pesel.find(' ') != std::string_view::npos || pesel_check_digit_fits(pesel)) return false;
     show_alert("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp);
     return true;
+}
+
+void pesel_typing(BGet& field, std::function<bool(const BGet&)> past_date) {
+    // What was typed since the cursor went to the seventh digit; `full`: the last five are typed.
+    struct Typing {
+        bool watching = false, full = false;
+        std::string digits;
+    };
+    auto t = std::make_shared<Typing>();
+    field.on_focus = [t, past_date = std::move(past_date)](BGet& g) {
+        *t = Typing{};
+        if (past_date && !past_date(g)) return;
+        g.move_to(6);
+        t->watching = true;
+    };
+    field.on_key = [t](BGet& g, int k) {
+        if (!t->watching) return false;
+        const bool digit = k >= '0' && k <= '9';
+        if (t->full) {
+            t->watching = false;
+            if (digit) {
+                g.home();
+                for (char ch : t->digits + static_cast<char>(k)) g.overstrike(static_cast<unsigned char>(ch));
+                g.del_end();
+                return true;
+            }
+            if (k < 32 || k > 255) return false;
+            g.exit_state = rt::ExitState::Enter;
+            rt::console().put_key_first(k);
+            return true;
+        }
+        if (!digit) {
+            t->watching = false;
+            return false;
+        }
+        t->digits += static_cast<char>(k);
+        rt::get_apply_key(rt::console(), g, k);
+        if (g.type_out()) {
+            // Held until the next key says whether the number goes on.
+            t->full = true;
+            if (g.exit_state == rt::ExitState::Enter) g.exit_state = rt::ExitState::None;
+        }
+        return true;
+    };
 }
 
 int pesel_warnings(std::string_view pesel, rt::Date birth) {

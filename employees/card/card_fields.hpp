@@ -2,12 +2,15 @@
 // warnings and the birth-date rewrite of the PESEL.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "runtime/format/date.hpp"
 
 namespace hr {
+
+class BGet;
 
 // SPRNAZWISKO: warns about a card with the same surname and first name among the employed or the dismissed (on
 // an update the current card itself does not count); always true. Order, record and area come back.
@@ -31,5 +34,12 @@ std::string pesel_for_birth_date(std::string_view pesel, rt::Date birth);
 int pesel_warnings(std::string_view pesel, rt::Date birth);
 // The check-digit warning alone (after the birth date rewrote the number); true when shown.
 bool pesel_check_digit_warning(std::string_view pesel);
+
+// The typing of a PESEL field whose first six digits follow the birth date: on entry the cursor goes to the
+// seventh digit (when `past_date` says so for the field's value). Five digits typed there complete the number; a
+// digit typed right after them means the whole number is being typed from its first digit, so the digits typed
+// move to its front and the typing goes on at the seventh. Any other character after the five leaves the field
+// and is typed into the next one, as a field typed full does.
+void pesel_typing(BGet& field, std::function<bool(const BGet&)> past_date);
 
 }  // namespace hr

@@ -304,10 +304,12 @@ private:
         });
         field(17, 13, 40, "@!K", "rmiejur");
         // The first six digits follow the birth date: the cursor starts on the seventh.
-        field(17, 34, 41, "99999999999", "rpesel", [this](BGet& g, bool final_pass) {
-            if (!final_pass) pesel_warnings(text_of(g.var_get()), date_of(slot(39)));
-            return true;
-        })->on_focus = [](BGet& g) { g.move_to(6); };
+        pesel_typing(*field(17, 34, 41, "99999999999", "rpesel",
+                            [this](BGet& g, bool final_pass) {
+                                if (!final_pass) pesel_warnings(text_of(g.var_get()), date_of(slot(39)));
+                                return true;
+                            }),
+                     {});
         field(17, 46, 42, "@!K", "rdo_nr");
         field(17, 57, 43, "@!KS20", "rdo_wyd");
         if (adding()) {

@@ -8,6 +8,7 @@
 #include "catalog/table_use.hpp"
 #include "common/area_state.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
 #include "startup/datasets/datasets.hpp"
 
 namespace hr {
@@ -49,18 +50,20 @@ bool with_countries(const std::function<void(rt::dbf::WorkArea&)>& fn) {
     return ran;
 }
 
-// The `result_field` of the first row whose `key_field` (trimmed) equals `wanted`; with `prefix`, failing that, of
-// the first row whose `key_field` begins with it.
+// The `result_field` of the first row whose `key_field` (trimmed) equals `wanted` in any case; with `prefix`,
+// failing that, of the first row whose `key_field` begins with it. The table's names are written as typed ("Niemcy"
+// from the installation, "NIEMCY" from the register's form), so neither side's case may decide.
 std::optional<std::string> scan(const char* key_field, std::string_view wanted, const char* result_field,
                                 bool prefix = false) {
     std::optional<std::string> found;
+    const std::string key_text = rt::upper(wanted);
     with_countries([&](rt::dbf::WorkArea& wa) {
         const int key = wa.field_index(key_field), result = wa.field_index(result_field);
         if (key < 0 || result < 0) return;
         for (wa.go_top(); !wa.eof() && !found; wa.skip())
-            if (rt::fmt::rtrim(wa.get_text(key)) == wanted) found = wa.get_text(result);
+            if (rt::upper(rt::fmt::rtrim(wa.get_text(key))) == key_text) found = wa.get_text(result);
         for (wa.go_top(); prefix && !wa.eof() && !found; wa.skip())
-            if (wa.get_text(key).starts_with(wanted)) found = wa.get_text(result);
+            if (rt::upper(wa.get_text(key)).starts_with(key_text)) found = wa.get_text(result);
     });
     return found;
 }
@@ -71,7 +74,7 @@ using rt::fmt::trimmed;
 
 std::string PODAJKODKR(std::string_view name) {
     const std::string wanted = trimmed(name);
-    if (wanted == "POLSKA") return "PL";
+    if (rt::upper(wanted) == "POLSKA") return "PL";
     // A stored country is its name cut to 15 characters: such a text also finds the country it was cut from.
     const bool cut = rt::fmt::rtrim(name).size() == 15;
     return rt::fmt::padr(scan("OPIS", wanted, "KODKRAJU", cut).value_or(""), 2);

@@ -7,10 +7,11 @@
 
 namespace hr {
 
-// The two-letter code of a country name ("PL" for "POLSKA" without opening anything), two blanks when not found. A
-// name of 15 characters (a stored one, cut to that width) that names no country finds the first beginning with it.
+// The two-letter code of a country name in any case ("PL" for "POLSKA" without opening anything), two blanks when
+// not found. A name of 15 characters (a stored one, cut to that width) that names no country finds the first
+// beginning with it.
 std::string PODAJKODKR(std::string_view name);
-// The country name of a code cut (or padded) to `width`, blanks when not found.
+// The country name of a code (either case) cut (or padded) to `width`, blanks when not found.
 std::string PODAJOPISKR(std::string_view code, int width);
 // The citizenship text of a code cut (or padded) to `width`, blanks when not found.
 std::string PODAJOBYWKR(std::string_view code, int width);

@@ -203,9 +203,7 @@ private:
                                   return true;
                               });
         // A number already typed is entered after its date part.
-        pesel->on_focus = [](BGet& g) {
-            if (!trim(text_of(g.var_get())).empty()) g.move_to(6);
-        };
+        pesel_typing(*pesel, [](const BGet& g) { return !trim(text_of(g.var_get())).empty(); });
         field(2, 47, field_block(m_.nip), "RNIP", "NIP ", "@!K", "dzrnip");
         ButtonSpec rule;
         rule.kind = ButtonKind::Display;

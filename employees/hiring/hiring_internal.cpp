@@ -1,5 +1,7 @@
 #include "employees/hiring/hiring_internal.hpp"
 
+#include <algorithm>
+
 #include "common/area_state.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/field_checks.hpp"
@@ -82,6 +84,12 @@ DropList reason_list() {
 
 bool end_of_work_dialog(rt::Console& c, EndOfWork& w) {
     Value reason(rt::fmt::padr(w.reason, 2));
+    DropList reasons = reason_list();
+    // A proposed reason the code list lacks would be stored as it stands, unknown to the forms: the list's first
+    // code takes its place.
+    if (!trimmed(w.reason).empty() && !reasons.values.empty() &&
+        std::none_of(reasons.values.begin(), reasons.values.end(), [&](const Value& v) { return v == reason; }))
+        reason = reasons.values.front();
     Value date(w.date);
     bool withdrawn = false;
     FormFields f;
@@ -89,7 +97,7 @@ bool end_of_work_dialog(rt::Console& c, EndOfWork& w) {
     label.kind = ButtonKind::Display;
     label.display = [] { return std::string("Przyczyna zwolnienia "); };
     f.push_back(BUTTONNEW(std::move(label)));
-    f.push_back(dropdown_button(reason_list(), rt::GetSetBlock::of(reason), 0, 21, "zwkodzwoln"));
+    f.push_back(dropdown_button(std::move(reasons), rt::GetSetBlock::of(reason), 0, 21, "zwkodzwoln"));
     BGetRef d = ALERTGET(
         rt::GetSetBlock::of(date), "D_ZW", "", {},
         [&](BGet& g, bool final_pass) {

@@ -71,6 +71,10 @@ bool SPRRRMM(std::string_view yyyymm, bool empty_allowed = false);
 // WYLICZDATE: `months` calendar months after the start, the day held to the target month's length.
 rt::Date WYLICZDATE(rt::Date start, int months);
 
+// GT_KZP: the loan's form in the register's right panel, with the final check pass; adding is refused while the
+// newest loan is unpaid. The last key is Esc when it was left so.
+void loan_form(rt::Console& c, char mode, Loan& loan);
+
 // WYSWILE's arithmetic: kind 1 amount, repaid or interest changed; 2 end date or count; 3 instalment. `changed`:
 // the field's value changed. The fields of `loan` it settles: end, count, instalment.
 void recalculate_loan(int kind, Loan& loan, bool changed);

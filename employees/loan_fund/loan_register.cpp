@@ -300,6 +300,8 @@ bool start_date_taken(rt::Date d, char mode) {
     return taken;
 }
 
+}  // namespace
+
 void loan_form(rt::Console& c, char mode, Loan& loan) {
     if (mode == 'D' && newest_loan_unpaid(current_employee())) {
         show_alert("Poprzednia pożyczka nie została do końca spłacona!!!;Dopisanie nowej pożyczki niemożliwe."_cp);
@@ -309,14 +311,19 @@ void loan_form(rt::Console& c, char mode, Loan& loan) {
     const FormKeysReleased released;
     PayrollLists lists;
     FormFields f;
-    // The value each recalculating field held when last checked, to tell a change.
+    // The value each recalculating field held when last checked or recalculated, to tell what the person changed:
+    // the final pass checks every field again and must not take a value the recalculation wrote for a new one
+    // (it would replace the instalment typed by one computed from the count).
     struct Seen {
         rt::Date end;
         int count;
         double amount, repaid, interest, instalment;
     } seen{loan.end, loan.count, loan.amount, loan.repaid, loan.interest, loan.instalment};
-    auto wyswile = [&c, &f, &loan](int kind, bool changed) {
+    auto wyswile = [&c, &f, &loan, &seen](int kind, bool changed) {
         recalculate_loan(kind, loan, changed);
+        seen.end = loan.end;
+        seen.count = loan.count;
+        seen.instalment = loan.instalment;
         redisplay(c, f);
         c.write_at(13, 67, money(loan_remaining(loan.amount, loan.interest, loan.repaid), "999,999.99"));
     };
@@ -405,6 +412,8 @@ void loan_form(rt::Console& c, char mode, Loan& loan) {
     READMODAL(f, o);
     c.set_last_key(last_form_exit() == rt::ExitState::Escape ? key::Esc : key::Enter);
 }
+
+namespace {
 
 void write_loan(const Loan& l) {
     rt::dbf::WorkArea* wa = kzp();

@@ -15,6 +15,7 @@
 #include "common/cpxchange.hpp"
 #include "integration/mail/mime.hpp"
 #include "integration/smtp/smtp_client.hpp"
+#include "runtime/fs/error.hpp"
 #include "runtime/fs/permissions.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -227,17 +228,67 @@ std::string mail_body_of(std::string_view templ) {
     return b;
 }
 
+namespace {
+
+// The server's own words, as far as they can be shown on one line of a box.
+std::string server_words(std::string_view reply) {
+    std::string out;
+    for (char ch : reply.substr(0, reply.find('\n'))) out += ch >= 32 && ch < 127 && ch != ';' ? ch : ' ';
+    return trim(out.substr(0, 60));
+}
+
+// Why the sending failed, as the person is told it.
+std::string fault_text(const tIPClientSMTP& client, const MailUrl& url) {
+    const std::string server = url.host + ":" + std::to_string(url.effective_port());
+    switch (client.fault()) {
+        case SmtpFault::host_not_found: return "Nie znaleziono serwera poczty "_cp + url.host + ".";
+        case SmtpFault::unreachable: return "Serwer poczty "_cp + server + " nie odpowiada.";
+        case SmtpFault::connection_lost: return "Połączenie z serwerem poczty zostało przerwane."_cp;
+        case SmtpFault::not_smtp: return "Pod adresem "_cp + server + " nie odpowiada serwer poczty.";
+        case SmtpFault::certificate:
+            return "Certyfikat serwera poczty nie jest zaufany;lub nie należy do serwera "_cp + url.host + ".";
+        case SmtpFault::tls: return "Nie udało się nawiązać szyfrowanego połączenia;z serwerem poczty."_cp;
+        case SmtpFault::no_tls:
+            return "Serwer poczty nie szyfruje połączenia;(hasło nie może być wysłane jawnym tekstem)."_cp;
+        case SmtpFault::login_refused: return "Serwer poczty nie przyjął użytkownika lub hasła."_cp;
+        case SmtpFault::sender_refused: return "Serwer poczty nie przyjął adresu nadawcy."_cp;
+        case SmtpFault::recipients_refused: return "Serwer poczty nie przyjął żadnego adresata."_cp;
+        case SmtpFault::message_refused:
+            return "Serwer poczty nie przyjął wiadomości: "_cp + server_words(client.last_reply());
+        case SmtpFault::server_refused: return "Serwer poczty odmówił: "_cp + server_words(client.last_reply());
+        case SmtpFault::bad_address: return "Błędny adres poczty."_cp;
+        case SmtpFault::none: break;
+    }
+    return {};
+}
+
+// The file of an attachment, or why it cannot be sent.
+std::string attachment_problem(const std::string& file) {
+    std::error_code ec;
+    const rt::fs::Resolved r = rt::fs::resolve(file, ec);
+    if (ec)
+        return (rt::fs::dos_code(ec) == 5 ? "Załącznik spoza folderów dysków: "_cp : "Błędna nazwa załącznika: "_cp) +
+               file;
+    if (!r.exists || r.is_dir) return "Brak załącznika: "_cp + file;
+    return {};
+}
+
+}  // namespace
+
 SendOutcome send_prepared_mail(const MailParams& p, const OutgoingMail& m) {
     const std::string failed = "Wystąpił błąd podczas wysyłania poczty."_cp;
+    auto failure = [&failed](const std::string& why) {
+        return SendOutcome{false, why.empty() ? failed : failed + ";" + why};
+    };
     std::vector<std::string> to = split_addresses(m.to);
     const std::string sender = trim(p.sender);
     for (const std::string& a : to)
         if (!address_ok(a)) return {false, "Błędny adres poczty: "_cp + a};
     if (!address_ok(sender)) return {false, "Błędny adres poczty: "_cp + sender};
-    if (to.empty()) return {false, failed};
+    if (to.empty()) return failure("Nie podano adresata."_cp);
     if (p.copy_to_sender) to.push_back(sender);
     const std::optional<std::string> password = open_password(p.password);
-    if (!password) return {false, failed};
+    if (!password) return failure("Nie można odczytać zapisanego hasła;wpisz je ponownie w parametrach poczty."_cp);
 
     MimeMessage msg;
     msg.from = to_iso(sender);
@@ -247,8 +298,9 @@ SendOutcome send_prepared_mail(const MailParams& p, const OutgoingMail& m) {
     msg.priority = m.priority == 1 ? 1 : 3;
     msg.date = std::time(nullptr);
     for (const std::string& f : m.files) {
+        if (const std::string problem = attachment_problem(f); !problem.empty()) return failure(problem);
         std::ifstream in(rt::fs::native_path(f), std::ios::binary);
-        if (!in) return {false, failed};
+        if (!in) return failure("Nie można odczytać załącznika: "_cp + f);
         std::ostringstream data;
         data << in.rdbuf();
         std::string name = f;
@@ -272,7 +324,7 @@ SendOutcome send_prepared_mail(const MailParams& p, const OutgoingMail& m) {
     ok = ok && client.SendMail({msg.from, joined, build_mime(msg)});
     if (client.connected()) client.Quit();
     sodium_memzero(url.password.data(), url.password.size());
-    if (!ok) return {false, failed};
+    if (!ok) return failure(fault_text(client, url));
 
     std::string text = "Poczta została wysłana."_cp;
     if (!client.refused().empty()) {

@@ -238,7 +238,7 @@ bool pick_addresses(rt::Console& c, std::string& to, int id, std::string_view al
     AlertArgs a;
     a.message = std::string(title);
     a.items = std::move(items);
-    a.selection = std::string();
+    a.selection = selection_room(a.items);
     if (MYALERT(c, a) == 0) return false;
     bool added = false;
     std::string base = trim(to);

@@ -263,15 +263,20 @@ void tIPClientSMTP::trace(std::string_view dir, std::string_view line) {
     [[maybe_unused]] const auto n = ::write(trace_fd_, rec.data(), rec.size());
 }
 
-void tIPClientSMTP::fail(std::string why) {
+void tIPClientSMTP::fail(SmtpFault fault, std::string why) {
+    fault_ = fault;
     error_ = std::move(why);
     trace("! ", error_);
+}
+
+void tIPClientSMTP::refusal_is(SmtpFault fault) {
+    if (fault_ == SmtpFault::server_refused) fault_ = fault;
 }
 
 bool tIPClientSMTP::send_raw(std::string_view data) {
     if (!connected()) return false;
     if (!conn_->write_all(data)) {
-        fail("connection lost while sending");
+        fail(SmtpFault::connection_lost, "connection lost while sending");
         conn_.reset();
         return false;
     }
@@ -292,7 +297,7 @@ bool tIPClientSMTP::read_reply() {
     for (;;) {
         std::string line;
         if (!conn_->read_line(line)) {
-            fail("no reply from the server");
+            fail(SmtpFault::connection_lost, "no reply from the server");
             conn_.reset();
             return false;
         }
@@ -301,7 +306,7 @@ bool tIPClientSMTP::read_reply() {
         last_reply_ += line;
         if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
             !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2]))) {
-            fail("a reply without a code");
+            fail(SmtpFault::not_smtp, "a reply without a code");
             return false;
         }
         last_code_ = std::stoi(line.substr(0, 3));
@@ -313,7 +318,10 @@ bool tIPClientSMTP::read_reply() {
 bool tIPClientSMTP::reply_good(bool intermediate) {
     if (last_code_ >= 200 && last_code_ < 300) return true;
     if (intermediate && last_code_ >= 300 && last_code_ < 400) return true;
-    if (last_code_ != 0) error_ = last_reply_;
+    if (last_code_ != 0) {
+        error_ = last_reply_;
+        fault_ = SmtpFault::server_refused;
+    }
     return false;
 }
 
@@ -354,13 +362,14 @@ std::string smtp_host_name(int socket_fd) {
 
 namespace {
 
-int connect_with_timeout(const std::string& host, int port, int timeout_ms, std::string& why) {
+int connect_with_timeout(const std::string& host, int port, int timeout_ms, std::string& why, SmtpFault& fault) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     const std::string service = std::to_string(port);
     if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res); rc != 0) {
         why = std::string("host not found: ") + gai_strerror(rc);
+        fault = SmtpFault::host_not_found;
         return -1;
     }
     int fd = -1;
@@ -385,6 +394,7 @@ int connect_with_timeout(const std::string& host, int port, int timeout_ms, std:
     ::freeaddrinfo(res);
     if (fd < 0) {
         why = "cannot connect to " + host + ":" + service;
+        fault = SmtpFault::unreachable;
         return -1;
     }
     // Blocking from here on, every read and write bounded by the time-out.
@@ -412,7 +422,7 @@ bool tIPClientSMTP::start_tls() {
     Conn& c = *conn_;
     c.ctx = SSL_CTX_new(TLS_client_method());
     if (c.ctx == nullptr) {
-        fail("TLS: " + ssl_errors());
+        fail(SmtpFault::tls, "TLS: " + ssl_errors());
         return false;
     }
     SSL_CTX_set_min_proto_version(c.ctx, TLS1_2_VERSION);
@@ -424,12 +434,12 @@ bool tIPClientSMTP::start_tls() {
         if (v.is_text()) extra = trim(v.text());
     }
     if (!extra.empty() && SSL_CTX_load_verify_locations(c.ctx, extra.c_str(), nullptr) != 1) {
-        fail("TLS: cannot read the certificates of " + extra + ": " + ssl_errors());
+        fail(SmtpFault::tls, "TLS: cannot read the certificates of " + extra + ": " + ssl_errors());
         return false;
     }
     c.ssl = SSL_new(c.ctx);
     if (c.ssl == nullptr) {
-        fail("TLS: " + ssl_errors());
+        fail(SmtpFault::tls, "TLS: " + ssl_errors());
         return false;
     }
     SSL_set_fd(c.ssl, c.fd);
@@ -446,7 +456,7 @@ bool tIPClientSMTP::start_tls() {
         std::string why = vr != X509_V_OK ? X509_verify_cert_error_string(vr) : ssl_errors();
         SSL_free(c.ssl);
         c.ssl = nullptr;
-        fail("TLS handshake failed: " + why);
+        fail(vr != X509_V_OK ? SmtpFault::certificate : SmtpFault::tls, "TLS handshake failed: " + why);
         conn_.reset();
         return false;
     }
@@ -480,11 +490,13 @@ bool tIPClientSMTP::open_with(bool ehlo, bool tls) {
     isAuth = false;
     writing_ = false;
     error_.clear();
+    fault_ = SmtpFault::none;
     refused_.clear();
     std::string why;
-    const int fd = connect_with_timeout(url_.host, url_.effective_port(), timeout_ms, why);
+    SmtpFault fault = SmtpFault::none;
+    const int fd = connect_with_timeout(url_.host, url_.effective_port(), timeout_ms, why, fault);
     if (fd < 0) {
-        fail(why);
+        fail(fault, why);
         return false;
     }
     conn_ = std::make_unique<Conn>();
@@ -496,7 +508,7 @@ bool tIPClientSMTP::open_with(bool ehlo, bool tls) {
     if (secure()) return true;
     if (tls || (ehlo && offers("STARTTLS"))) {
         if (ehlo && !offers("STARTTLS")) {
-            fail("the server offers no STARTTLS");
+            fail(SmtpFault::no_tls, "the server offers no STARTTLS");
             return false;
         }
         if (!command("STARTTLS")) return false;
@@ -512,18 +524,19 @@ bool tIPClientSMTP::OpenSecure(bool tls) { return open_with(true, tls); }
 bool tIPClientSMTP::Auth(std::string_view user, std::string_view password) {
     isAuth = false;
     if (!secure()) {
-        fail("no AUTH without TLS");
+        fail(SmtpFault::no_tls, "no AUTH without TLS");
         return false;
     }
     isAuth = command("AUTH LOGIN", true) && command(base64_encode(at_sign(user)), true, "****") &&
              command(base64_encode(password), false, "****");
+    if (!isAuth) refusal_is(SmtpFault::login_refused);
     return isAuth;
 }
 
 bool tIPClientSMTP::AuthPlain(std::string_view user, std::string_view password) {
     isAuth = false;
     if (!secure()) {
-        fail("no AUTH without TLS");
+        fail(SmtpFault::no_tls, "no AUTH without TLS");
         return false;
     }
     std::string token;
@@ -532,12 +545,13 @@ bool tIPClientSMTP::AuthPlain(std::string_view user, std::string_view password) 
     token += '\0';
     token += password;
     isAuth = command("AUTH PLAIN " + base64_encode(token), false, "AUTH PLAIN ****");
+    if (!isAuth) refusal_is(SmtpFault::login_refused);
     return isAuth;
 }
 
 bool tIPClientSMTP::Mail(std::string_view from) {
     if (!plain_address(from)) {
-        fail("a sender address with a control character or bracket");
+        fail(SmtpFault::bad_address, "a sender address with a control character or bracket");
         return false;
     }
     return command("MAIL FROM:<" + std::string(from) + ">");
@@ -545,7 +559,7 @@ bool tIPClientSMTP::Mail(std::string_view from) {
 
 bool tIPClientSMTP::Rcpt(std::string_view to) {
     if (!plain_address(to)) {
-        fail("a recipient address with a control character or bracket");
+        fail(SmtpFault::bad_address, "a recipient address with a control character or bracket");
         return false;
     }
     return command("RCPT TO:<" + std::string(to) + ">");
@@ -625,7 +639,7 @@ bool tIPClientSMTP::SendMail(const SmtpMessage& message) {
     if (!isAuth && !url_.password.empty()) {
         // A password goes only over TLS; a server that offers no AUTH is a relay that needs none.
         if (!secure()) {
-            fail("a password is set and the connection is not encrypted");
+            fail(SmtpFault::no_tls, "a password is set and the connection is not encrypted");
             return false;
         }
         if (offers("AUTH")) {
@@ -639,7 +653,10 @@ bool tIPClientSMTP::SendMail(const SmtpMessage& message) {
         }
     }
     refused_.clear();
-    if (!Mail(message.from)) return false;
+    if (!Mail(message.from)) {
+        refusal_is(SmtpFault::sender_refused);
+        return false;
+    }
     std::string to;
     for (char ch : message.to)
         if (ch != '\r' && ch != '\n' && ch != '\t' && ch != ' ') to += ch;
@@ -660,10 +677,12 @@ bool tIPClientSMTP::SendMail(const SmtpMessage& message) {
         start = comma + 1;
     }
     if (accepted == 0) {
-        fail("no recipient accepted");
+        fail(SmtpFault::recipients_refused, "no recipient accepted");
         return false;
     }
-    return Data(message.text);
+    if (Data(message.text)) return true;
+    refusal_is(SmtpFault::message_refused);
+    return false;
 }
 
 bool tIPClientSMTP::ServerSuportSecure(bool& plain, bool& login) {

@@ -30,6 +30,24 @@ struct MailUrl {
     bool implicit_tls() const;
 };
 
+// Why the last steps failed, told to the person in their words (error() and the trace keep the technical account).
+enum class SmtpFault {
+    none,
+    host_not_found,      // the server's name is not known
+    unreachable,         // nothing answers on the server's port
+    connection_lost,     // the connection broke, or the server stopped answering
+    not_smtp,            // a reply without a code
+    certificate,         // the server's certificate is not trusted, or not for this server
+    tls,                 // no encrypted connection could be made (or the extra certificates could not be read)
+    no_tls,              // a password is set and the connection is not encrypted
+    server_refused,      // the server refused a command (greeting, EHLO, STARTTLS ...)
+    login_refused,       // the server refused the user name or the password
+    sender_refused,      // MAIL FROM refused
+    recipients_refused,  // no recipient accepted
+    message_refused,     // the message refused after DATA
+    bad_address,         // an address with a control character or a bracket
+};
+
 // A ready message for SendMail: the sender, the "To" field (addresses separated by ","), the whole text.
 struct SmtpMessage {
     std::string from;
@@ -90,6 +108,8 @@ public:
     bool offers(std::string_view keyword) const;
     // A server refusal, as opposed to a network or TLS failure.
     const std::string& error() const { return error_; }
+    // The kind of the last failure; none after steps that went through.
+    SmtpFault fault() const { return fault_; }
 
 private:
     struct Conn;
@@ -102,7 +122,9 @@ private:
     bool reply_good(bool intermediate);
     bool command(std::string_view line, bool intermediate = false, std::string_view shown = {});
     void trace(std::string_view dir, std::string_view line);
-    void fail(std::string why);
+    void fail(SmtpFault fault, std::string why);
+    // A refusal of the server, when the step just failed on one, becomes the step's own kind of refusal.
+    void refusal_is(SmtpFault fault);
 
     MailUrl url_;
     std::unique_ptr<Conn> conn_;
@@ -112,6 +134,7 @@ private:
     std::vector<std::string> caps_;
     std::vector<std::string> refused_;
     std::string error_;
+    SmtpFault fault_ = SmtpFault::none;
     bool writing_ = false;
     bool at_line_start_ = true;
 };

@@ -614,6 +614,8 @@ void Console::keyboard(std::string_view cp852) {
 
 void Console::put_key(int code, int mods) { queue_.push_back(Pending{code, mods, 0, 0, {}}); }
 
+void Console::put_key_first(int code, int mods) { queue_.push_front(Pending{code, mods, 0, 0, {}}); }
+
 void Console::clear_typeahead() {
     queue_.clear();
     std::vector<InputEvent> evs;

@@ -160,6 +160,8 @@ public:
     // KEYBOARD: replaces the type-ahead with the characters of a text; put_key appends one code.
     void keyboard(std::string_view cp852);
     void put_key(int code, int mods = 0);
+    // Puts a key in front of the type-ahead: a key one piece read and hands on to the next is read again first.
+    void put_key_first(int code, int mods = 0);
     void clear_typeahead();
     int event_mask() const { return event_mask_; }
     int set_event_mask(int mask);

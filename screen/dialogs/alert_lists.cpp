@@ -195,6 +195,13 @@ Value MYALCHADD(const Value& label, const Value& value, const Value& extra) {
 
 std::string everything_marker() { return std::string("\x01") + "÷"_cp + "\x02"; }
 
+std::string selection_room(const std::vector<MultiItem>& items, std::string_view chosen) {
+    std::size_t room = everything_marker().size();
+    for (const MultiItem& m : items)
+        if (m.value) room += 1 + m.value->size();
+    return rt::fmt::padr(chosen, static_cast<std::int64_t>(std::max(room, chosen.size())));
+}
+
 std::string selection_text(const Value& v) {
     switch (v.type()) {
         case rt::Type::Text: return trimmed(v.text());

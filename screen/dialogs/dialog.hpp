@@ -118,6 +118,9 @@ std::vector<MultiItem> multi_items(const rt::Value& items, bool trim = true);
 std::string everything_marker();
 // A value as the selection holds it: texts trimmed, numbers in their shortest text, dates yyyymmdd.
 std::string selection_text(const rt::Value& v);
+// A selection text holding `chosen` with room for every line's value and the everything marker, so that no choice
+// of the lines is refused as too many ("Zbyt dużo wybranych!" keeps to the length it is given).
+std::string selection_room(const std::vector<MultiItem>& items, std::string_view chosen = {});
 // MYALCHSED / CHOOSED: whether the value is chosen (or everything is); false for NIL.
 bool MYALCHSED(std::string_view selection, const rt::Value& value);
 // CHOOSER: the multi-select list of `items` under `message`, with an everything line labelled "░WSZYSTKIE" when

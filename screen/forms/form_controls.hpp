@@ -110,6 +110,9 @@ public:
 
     // Called when the reader enters the field, after it took the focus (it may place the cursor).
     std::function<void(BGet&)> on_focus;
+    // Called with each key the reader gives the field, before the keys' usual meaning (after bound keys and a
+    // selection); true when it took the key.
+    std::function<bool(BGet&, int key)> on_key;
     // Set by the reader while editing: the variable changed under a key (look-up, key check, default).
     bool touched = false;
     // The form wrote a value to the variable since it started (checks that let an unchanged field pass ask it).

@@ -315,6 +315,7 @@ void apply_field_key(rt::Console& c, BGet& g, const rt::ModalEvent& e, FormState
         run_bound(c, g, k, st);
         return;
     }
+    if (g.on_key && g.on_key(g, k)) return;
     if (mouse_step(c, g, e, st, mk)) return;
     if (form_key_step(c, g, k)) return;
     if (editing_step(c, g, k)) return;

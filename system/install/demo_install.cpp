@@ -19,8 +19,10 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
+#include "startup/datasets/datasets.hpp"
 #include "startup/datasets/seams.hpp"
 #include "startup/settings/params.hpp"
+#include "startup/stores/stores.hpp"
 #include "startup/users/password_hash.hpp"
 #include "startup/users/policy.hpp"
 
@@ -125,6 +127,12 @@ std::vector<ClassFolder> use_data_classes() {
         std::optional<hr::SetClass> c = hr::KELPSETFILES(code);
         classes.push_back({code, "\\TQ\\" + (c && c->subfolder ? *c->subfolder : std::string())});
     }
+    hr::DataSetRecord& set = hr::dataset_state().current;
+    set.set = 1;
+    set.classes.clear();
+    int number = 0;
+    for (const ClassFolder& c : classes) set.classes.push_back({c.folder, ++number, std::string(), c.code});
+    hr::reset_store_caches();
     hr::set_catalog_context({[classes](const std::string& code) {
                                  for (const ClassFolder& c : classes)
                                      if (c.code == code) return c.folder;
@@ -185,6 +193,15 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
             hr::KELPCLOSE(kCountryTable);
         }
     rt::write_mem_file(rt::fs::native_path(classes.front().folder + hr::module_short_name() + "MEM.MEM"), {});
+    // The HR year of the installation, so that the next one opens once it has begun (with no store the open year
+    // would follow the clock and never fall behind it).
+    hr::Items hr_parameters = hr::INICKADUP();
+    hr_parameters[3] = Value::number(year, 4, 0);
+    if (!hr::ZAPKADRYUP(hr_parameters)) throw Failure{1, "nie można zapisać parametrów kadrowych (kadryup.mem)"};
+    // The insurance forms' export folder the payer's parameters name.
+    const Value export_folder = hr::ZUSMEM(13);
+    if (export_folder.is_text() && !rt::fmt::trim_blanks(export_folder.text()).empty())
+        rt::fs::make_dirs(std::string(rt::fmt::trim_blanks(export_folder.text())));
 
     // The administrator and his password, stored as the login stores a new one.
     write_user(" 0", "ADMIN", "Administrator", password, std::string(20, '0'));
@@ -200,8 +217,33 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
         seed_field_catalogue();
         seed_calendar(year);
         seed_help();
+        seed_payer();
     }
     return classes;
+}
+
+void write_menu_script(const std::string& program) {
+    const std::string script = std::string(kInstall) + "wmenu.scr";
+    if (rt::fs::file_exists(script)) return;
+    // The module runs in the first station's working folder.
+    const std::string work = "C:\\WORK";
+    rt::fs::make_dirs(work);
+    const char* lines[] = {
+        "# Menu programu menushell: pozycja ACTION uruchamia program (w drugim wierszu katalog;program;",
+        "# polskie znaki;czyszczenie ekranu;pauza), FUNCTION funkcję powłoki.",
+        "ACTION;System kadrowy DOVUR;K;6;",
+        nullptr,
+        "FUNCTION;;W;MSGS",
+        "FUNCTION;;H;PASSWORD",
+        "FUNCTION;;U;USER",
+        "FUNCTION;;M;DEFUSER",
+        "FUNCTION;;Z;ENDMENU",
+    };
+    std::string out;
+    for (const char* l : lines)
+        out += (l != nullptr ? rt::utf8_to_cp852(l) : work + ";" + rt::utf8_to_cp852(program) + ";T;T;N") + "\r\n";
+    rt::fs::Fd fd = rt::fs::open_file(script, rt::fs::Access::read_write, rt::fs::Disposition::create_always);
+    if (!rt::fs::write_all(fd.get(), out)) throw Failure{1, "nie można zapisać skryptu menu (wmenu.scr)"};
 }
 
 void add_user(const std::string& ident_utf8, const std::string& password, int level) {

@@ -22,12 +22,13 @@ struct ClassFolder {
     std::string folder;  // "\TQ\KADPLA\"
 };
 
-// The personnel module's data classes with their folders; installs them as the catalogue's class folders.
+// The personnel module's data classes with their folders; installs them as the catalogue's class folders and as the
+// current data set's, so the parameter stores are those of the installation.
 std::vector<ClassFolder> use_data_classes();
 
 // Everything of a new installation under the root already set; `password` in code page 852. `year` is the year
-// the calendar is generated for. A bare installation has empty code lists, no calendar group and no help (the
-// tests that bring their own rows).
+// the calendar is generated for and the HR year the installation opens with. A bare installation has empty code
+// lists, no calendar group, no help and no employer data (the tests that bring their own rows).
 std::vector<ClassFolder> make_installation(const std::string& password, int year, bool bare = false);
 
 // The parts of make_installation, each on tables already created.
@@ -37,6 +38,16 @@ void seed_code_lists();
 void seed_field_catalogue();
 void seed_calendar(int year);
 void seed_help();
+// The demo employer's identification and address (the payer block of the insurance forms).
+void seed_payer();
+
+// The demo payer: made-up numbers with valid check digits.
+inline constexpr const char* kDemoNip = "525-000-10-03";
+inline constexpr const char* kDemoRegon = "015000103";
+
+// The menu script of the menu shell (wmenu.scr in the install folder): the module, started as `program` in the
+// working folder C:\WORK, and the shell's own functions. Left as it is when the folder already has one.
+void write_menu_script(const std::string& program);
 
 // One code list row, as the seeding writes it (for tests).
 struct SeedCode {

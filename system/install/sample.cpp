@@ -261,7 +261,7 @@ long add_sample(long count, int year) {
         e.put("POCZTA", Value(cp(t.name)));
         e.put("ULICA", Value(cp(r.pick(kStreets))));
         e.put("NRDOM", Value(std::to_string(1 + r.below(120))));
-        e.put("KRAJ", Value("PL"));
+        e.put("KRAJ", Value(std::string("Polska")));  // the citizenship as the card stores it: the country's name
         e.put("DZIAL", Value("DEMO"));
         e.put("D_DEZA", Value(hired));
         e.put("D_ST", Value(hired));

@@ -1,5 +1,6 @@
 // The code lists, countries, tax offices, calendar group and help texts of a new installation. Every row is an
 // ordinary row of its table: the clerk changes or deletes it in the codes menu like any other.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "startup/stores/stores.hpp"
 #include "system/install/demo_install.hpp"
 #include "worktime/generation.hpp"
 
@@ -20,7 +22,8 @@ namespace {
 constexpr int kCodes = 164;
 constexpr int kTaxOffices = 167;
 constexpr int kCountries = 225;
-constexpr int kHelp = 1;
+// The help table with all four of its indexes, so that every one of them holds the rows.
+constexpr int kHelp = 2;
 constexpr int kFieldCatalogue = 166;
 
 std::string cp(const char* utf8) { return rt::utf8_to_cp852(utf8); }
@@ -54,58 +57,59 @@ private:
 struct Country {
     const char* code;
     const char* name;
+    const char* citizenship;  // as the insurance forms write it
     bool eu;
 };
 
 // ISO 3166 codes with the Polish names: the Union's members, the neighbours and the usual countries of origin.
 constexpr Country kCountryList[] = {
-    {"PL", "Polska", true},
-    {"AT", "Austria", true},
-    {"BE", "Belgia", true},
-    {"BG", "Bułgaria", true},
-    {"HR", "Chorwacja", true},
-    {"CY", "Cypr", true},
-    {"CZ", "Czechy", true},
-    {"DK", "Dania", true},
-    {"EE", "Estonia", true},
-    {"FI", "Finlandia", true},
-    {"FR", "Francja", true},
-    {"GR", "Grecja", true},
-    {"ES", "Hiszpania", true},
-    {"NL", "Holandia", true},
-    {"IE", "Irlandia", true},
-    {"LT", "Litwa", true},
-    {"LU", "Luksemburg", true},
-    {"LV", "Łotwa", true},
-    {"MT", "Malta", true},
-    {"DE", "Niemcy", true},
-    {"PT", "Portugalia", true},
-    {"RO", "Rumunia", true},
-    {"SK", "Słowacja", true},
-    {"SI", "Słowenia", true},
-    {"SE", "Szwecja", true},
-    {"HU", "Węgry", true},
-    {"IT", "Włochy", true},
-    {"BY", "Białoruś", false},
-    {"RU", "Rosja", false},
-    {"UA", "Ukraina", false},
-    {"MD", "Mołdawia", false},
-    {"GE", "Gruzja", false},
-    {"AM", "Armenia", false},
-    {"KZ", "Kazachstan", false},
-    {"TR", "Turcja", false},
-    {"NO", "Norwegia", false},
-    {"IS", "Islandia", false},
-    {"CH", "Szwajcaria", false},
-    {"GB", "Wielka Brytania", false},
-    {"US", "Stany Zjednoczone", false},
-    {"CA", "Kanada", false},
-    {"CN", "Chiny", false},
-    {"IN", "Indie", false},
-    {"VN", "Wietnam", false},
-    {"PH", "Filipiny", false},
-    {"JP", "Japonia", false},
-    {"KR", "Korea Południowa", false},
+    {"PL", "Polska", "POLSKIE", true},
+    {"AT", "Austria", "AUSTRIACKIE", true},
+    {"BE", "Belgia", "BELGIJSKIE", true},
+    {"BG", "Bułgaria", "BUŁGARSKIE", true},
+    {"HR", "Chorwacja", "CHORWACKIE", true},
+    {"CY", "Cypr", "CYPRYJSKIE", true},
+    {"CZ", "Czechy", "CZESKIE", true},
+    {"DK", "Dania", "DUŃSKIE", true},
+    {"EE", "Estonia", "ESTOŃSKIE", true},
+    {"FI", "Finlandia", "FIŃSKIE", true},
+    {"FR", "Francja", "FRANCUSKIE", true},
+    {"GR", "Grecja", "GRECKIE", true},
+    {"ES", "Hiszpania", "HISZPAŃSKIE", true},
+    {"NL", "Holandia", "HOLENDERSKIE", true},
+    {"IE", "Irlandia", "IRLANDZKIE", true},
+    {"LT", "Litwa", "LITEWSKIE", true},
+    {"LU", "Luksemburg", "LUKSEMBURSKIE", true},
+    {"LV", "Łotwa", "ŁOTEWSKIE", true},
+    {"MT", "Malta", "MALTAŃSKIE", true},
+    {"DE", "Niemcy", "NIEMIECKIE", true},
+    {"PT", "Portugalia", "PORTUGALSKIE", true},
+    {"RO", "Rumunia", "RUMUŃSKIE", true},
+    {"SK", "Słowacja", "SŁOWACKIE", true},
+    {"SI", "Słowenia", "SŁOWEŃSKIE", true},
+    {"SE", "Szwecja", "SZWEDZKIE", true},
+    {"HU", "Węgry", "WĘGIERSKIE", true},
+    {"IT", "Włochy", "WŁOSKIE", true},
+    {"BY", "Białoruś", "BIAŁORUSKIE", false},
+    {"RU", "Rosja", "ROSYJSKIE", false},
+    {"UA", "Ukraina", "UKRAIŃSKIE", false},
+    {"MD", "Mołdawia", "MOŁDAWSKIE", false},
+    {"GE", "Gruzja", "GRUZIŃSKIE", false},
+    {"AM", "Armenia", "ORMIAŃSKIE", false},
+    {"KZ", "Kazachstan", "KAZACHSKIE", false},
+    {"TR", "Turcja", "TURECKIE", false},
+    {"NO", "Norwegia", "NORWESKIE", false},
+    {"IS", "Islandia", "ISLANDZKIE", false},
+    {"CH", "Szwajcaria", "SZWAJCARSKIE", false},
+    {"GB", "Wielka Brytania", "BRYTYJSKIE", false},
+    {"US", "Stany Zjednoczone", "AMERYKAŃSKIE", false},
+    {"CA", "Kanada", "KANADYJSKIE", false},
+    {"CN", "Chiny", "CHIŃSKIE", false},
+    {"IN", "Indie", "INDYJSKIE", false},
+    {"VN", "Wietnam", "WIETNAMSKIE", false},
+    {"PH", "Filipiny", "FILIPIŃSKIE", false},
+    {"JP", "Japonia", "JAPOŃSKIE", false},
+    {"KR", "Korea Południowa", "POŁUDNIOWOKOREAŃSKIE", false},
 };
 
 struct TaxOffice {
@@ -219,14 +223,14 @@ std::vector<SeedCode> seed_codes() {
         {11, "PROD", "PRACOWNIK PRODUKCJI"},
         // The demo department.
         {12, "DEMO", "DZIAŁ DEMONSTRACYJNY"},
-        // Professions.
-        {13, "EKON", "EKONOMISTA"},
-        {13, "TECHEK", "TECHNIK EKONOMISTA"},
-        {13, "INFORM", "INFORMATYK"},
-        {13, "MECH", "MECHANIK"},
-        {13, "ELEKTR", "ELEKTRYK"},
-        {13, "SPRZED", "SPRZEDAWCA"},
-        {13, "BEZ", "BEZ ZAWODU"},
+        // Professions with the code of the classification of occupations the insurance forms carry.
+        {13, "EKON", "EKONOMISTA", "263106"},
+        {13, "TECHEK", "TECHNIK EKONOMISTA", "331403"},
+        {13, "INFORM", "TECHNIK INFORMATYK", "351203"},
+        {13, "MECH", "MECHANIK SAMOCHODOWY", "723103"},
+        {13, "ELEKTR", "ELEKTRYK", "741103"},
+        {13, "SPRZED", "SPRZEDAWCA", "522301"},
+        {13, "MAGAZ", "MAGAZYNIER", "432102"},
         // The sixteen regional branches of the health fund.
         {22, "", "DOLNOŚLĄSKI", "01R"},
         {22, "", "KUJAWSKO-POMORSKI", "02R"},
@@ -285,8 +289,10 @@ void seed_code_lists() {
             if (c.code == "00_ZA2") folder = c.folder;
         Exclusive countries(kCountries, folder);
         for (const Country& c : kCountryList)
-            countries.append(
-                {{"KODKRAJU", Value(std::string(c.code))}, {"OPIS", Value(cp(c.name))}, {"UE", Value(c.eu)}});
+            countries.append({{"KODKRAJU", Value(std::string(c.code))},
+                              {"OPIS", Value(cp(c.name))},
+                              {"OBYW", Value(cp(c.citizenship))},
+                              {"UE", Value(c.eu)}});
     }
 }
 
@@ -385,6 +391,33 @@ void seed_help() {
                      {"SYSTEM", Value::integer(0)},
                      {"LINIA", Value(cp(h.line))},
                      {"TEKST", Value(cp(h.text))}});
+}
+
+void seed_payer() {
+    hr::Items p = hr::INICKADPLA();
+    // Each text as wide as its item's default, as the parameter dialog edits it.
+    auto put = [&p](int n, const char* utf8) {
+        Value& item = p[static_cast<std::size_t>(n - 1)];
+        const std::string text = cp(utf8);
+        const std::size_t width = std::max(item.is_text() ? item.text().size() : 0, text.size());
+        item = Value(rt::fmt::padr(text, static_cast<std::int64_t>(width)));
+    };
+    put(1, "POLSKA");
+    put(2, "FIRMA DEMONSTRACYJNA SP. Z O.O.");
+    put(6, "FIRMA DEMO SP. Z O.O.");
+    put(10, kDemoNip);
+    put(11, kDemoRegon);
+    put(12, "MAZOWIECKIE");
+    put(13, "ŚRÓDMIEŚCIE");
+    put(14, "PRZYKŁADOWA");
+    put(15, "1");
+    put(17, "WARSZAWA");
+    put(18, "00950");
+    put(19, "WARSZAWA");
+    put(24, "1401");
+    put(34, "WARSZAWA");
+    if (!hr::ZAPKADPLA(p)) throw Failure{1, "nie można zapisać danych płatnika"};
+    hr::KADPLA(1, true);
 }
 
 }  // namespace hr::install

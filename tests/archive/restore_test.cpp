@@ -75,6 +75,17 @@ TEST_F(Restore, AllPartsInOneFolderRestoreWithoutAPrompt) {
     EXPECT_EQ(ui.count("Odtwarzanie poprawne!"), 1);
 }
 
+TEST_F(Restore, AMissingPartIsAskedForOnItsDrive) {
+    backed_up({4150, 4200});
+    rt::fs::erase_file("A:\\ARC_DOVU.002");
+    ui.once = {{"ODTWARZANIE faza"_cp, 1}};  // "Odtwarzaj" once: the part is still missing
+    ui.rules.push_back({"ODTWARZANIE faza"_cp, 3});
+    ui.rules.push_back({"Przerwać odtwarzanie?"_cp, 2});
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(ui.count("ODTWARZANIE faza 2;;Dyskietka: 2 z napędu: A:"_cp), 2) << ui.joined();
+    EXPECT_EQ(ui.count("UWAGA - brak zbioru zbiór: A:\\ARC_DOVU.002 w napędzie: A;;"_cp), 1) << ui.joined();
+}
+
 TEST_F(Restore, DamagedOrPartialArchivesInstallNothing) {
     struct Case {
         const char* what;

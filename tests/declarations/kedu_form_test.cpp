@@ -69,17 +69,41 @@ TEST_F(KeduFormTest, FormWithoutBlockWriterIsRefusedBeforeAnythingIsAsked) {
     EXPECT_THROW(hr::KEDUALL(c(), "ZXA", kTitle, {}, Value()), rt::Error);
 }
 
-TEST_F(KeduFormTest, InaccessibleFolderKeepsTheFieldWithItsMessage) {
+TEST_F(KeduFormTest, AMissingFolderIsOfferedOnceAndTheFieldKeptUntilOneIsThere) {
     install_writer();
-    // The default folder does not exist: Enter stays on the folder field; Esc leaves without a file.
-    in().push_keys({kSnap, key::Enter, kSnap, key::Esc});
+    // The default folder does not exist. "Nie" keeps the folder field without another message; Esc leaves.
+    in().push_keys({kSnap, key::Enter, kSnap, 'N', kSnap, key::Esc});
     EXPECT_FALSE(hr::KEDUALL(c(), "ZUA", kTitle, {}, Value()));
-    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(shots.size(), 3u);
     EXPECT_TRUE(shot_has(0, "ZGŁOSZENIE DO UBEZPIECZENIA ZUS ZUA"));
     EXPECT_TRUE(shot_has(0, "Adres zbioru tekstowego (xml)"));
     EXPECT_TRUE(shot_has(0, "Podaj nośnik i ścieżkę:\\TQ\\EXPL\\"));
     EXPECT_TRUE(shot_has(0, "Podaj nazwę zbioru:    ZUA     "));
+    EXPECT_TRUE(shot_has(1, "Katalog \\TQ\\EXPL\\ nie istnieje."));
+    EXPECT_TRUE(shot_has(1, "Utworzyć go?"));
+    EXPECT_FALSE(shot_has(2, "nie istnieje"));
+    EXPECT_TRUE(alerts.empty()) << ::testing::PrintToString(alerts);
+    EXPECT_FALSE(rt::fs::dir_exists("C:\\TQ\\EXPL"));
+    EXPECT_TRUE(positions.empty());
+
+    // "Tak" makes it, and the file is written there.
+    in().push_keys({key::Enter, key::Enter, key::Enter, kSnap, key::Enter});
+    EXPECT_TRUE(hr::KEDUALL(c(), "ZUA", kTitle, {}, Value()));
+    EXPECT_TRUE(shot_has(3, "Utworzono zbiór \\TQ\\EXPL\\ZUA.xml"));
+    EXPECT_EQ(files_in("C:\\TQ\\EXPL"), std::vector<std::string>{"ZUA.xml"});
+    EXPECT_TRUE(alerts.empty()) << ::testing::PrintToString(alerts);
+}
+
+TEST_F(KeduFormTest, AFolderThatCannotBeMadeSaysSoAndKeepsTheField) {
+    install_writer();
+    // A file stands where the folder would be.
+    rt::fs::make_dirs("C:\\TQ");
+    put_bytes("C:\\TQ\\EXPL", "not a folder");
+    in().push_keys({key::Enter, key::Enter, kSnap, key::Esc});
+    EXPECT_FALSE(hr::KEDUALL(c(), "ZUA", kTitle, {}, Value()));
     EXPECT_EQ(alerts, std::vector<std::string>{"Brak dostępu do katalogu: \\TQ\\EXPL\\"_cp});
+    EXPECT_TRUE(shot_has(0, "Podaj nośnik i ścieżkę:\\TQ\\EXPL\\"));
+    EXPECT_EQ(bytes_of("C:\\TQ\\EXPL"), "not a folder");
     EXPECT_TRUE(positions.empty());
 }
 

@@ -567,6 +567,13 @@ TEST_F(StatystTool, LeavesTheTableOrPrintsIt) {
     const std::string printed = bytes_of("C:\\WORK\\WYNIK.PRN");
     EXPECT_TRUE(has(printed, "|RAZEM |    0,516|")) << printed;
     EXPECT_TRUE(has(printed, rt::utf8_to_cp852("Średnie zatrudnienie za okres"))) << printed;
+
+    // Into a folder outside the installation, under the name given.
+    testsupport::TempDir outside;
+    const std::filesystem::path target = outside.path() / "średnie.txt";
+    r = statyst("1 --from 2020-01-01 --to 2020-01-31 --print '" + target.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(testsupport::read_bytes(target), "|RAZEM |    0,516|"));
 }
 
 // A print file on a full disk: the run fails naming the full disk, and no file is left looking like the print.

@@ -580,6 +580,24 @@ TEST_F(UserReportTool, RefusalsAndBadArguments) {
     EXPECT_EQ(tool("--bad LISTA").status, 2);
 }
 
+TEST_F(UserReportTool, APrintOutsideTheInstallationKeepsItsName) {
+    testsupport::TempDir outside;
+    const std::filesystem::path file = outside.path() / "raport.txt";
+    const auto r = tool("--print '" + file.string() + "' LISTA");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(numbered(testsupport::read_bytes(file)).size(), 3u);
+}
+
+TEST_F(UserReportTool, WithoutTheFieldDescriptionsNothingIsPrinted) {
+    hr::KELPCLOSE(kOpisyId);
+    ASSERT_TRUE(rt::fs::file_exists("OPISY.DBF"));
+    rt::fs::erase_file("OPISY.DBF");
+    const auto r = tool("--print W.PRN LISTA");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Brak opisów pól wydruków (zbiór OPISY)"), std::string::npos) << r.out;
+    EXPECT_FALSE(rt::fs::file_exists("W.PRN"));
+}
+
 TEST_F(UserReportTool, AWorkingTableAnotherHoldsIsNeverReplaced) {
     ASSERT_EQ(tool("LISTA").status, 0);
     const auto before = testsupport::read_bytes(rt::fs::native_path("LISTA.dbf"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "declarations/zus_forms.hpp"
+#include "runtime/text/codepage.hpp"
 #include "zus_fixture.hpp"
 
 namespace {
@@ -177,19 +178,31 @@ TEST_F(ZusFill, EmptyRegisteredAddressTakesTheHomeAddressWithThePhone) {
     EXPECT_EQ(text(f.ZUA14[9]), "");
 }
 
-TEST_F(ZusFill, Citizenship) {
+TEST_F(ZusFill, CitizenshipOnZuaAndZza) {
     struct Case {
-        const char *country, *citizenship;
-    } cases[] = {{"polska ", "POLSKIE"}, {"  POLSKA", "POLSKIE"}, {"NIEMCY", "NIEMIECKIE"}, {"ATLANTYDA", ""}};
+        std::string country, citizenship;
+    } cases[] = {
+        {"polska ", "POLSKIE"},
+        {"  POLSKA", "POLSKIE"},
+        {"", "POLSKIE"},                                    // the card shows an empty one as Poland
+        {"Niemcy", "NIEMIECKIE"},                           // as the card stores the table's name
+        {"NIEMCY", "NIEMIECKIE"},                           // typed upper case in the register's form
+        {"Korea Południow"_cp, "POŁUDNIOWOKOREAŃSKIE"_cp},  // the name cut to the field's 15
+        {"ATLANTYDA", ""},
+    };
     int n = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(rt::cp852_to_utf8(c.country));
         const std::string number = rt::fmt::padl(std::to_string(++n), 6);
         person(number, {{"KRAJ", V(c.country)}});
         on(number);
         hr::ZuaForm f;
         hr::WYPELZUA(f, false);
-        EXPECT_EQ(text(f.ZUA4[3]), c.citizenship) << c.country;
+        EXPECT_EQ(text(f.ZUA4[3]), c.citizenship);
         EXPECT_EQ(f.ZUA4[3].size(), 22u);
+        hr::ZzaForm zza;
+        hr::WYPELZZA(zza);
+        EXPECT_EQ(text(zza.ZZA4[3]), c.citizenship);
     }
 }
 

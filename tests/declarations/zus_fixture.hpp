@@ -22,7 +22,10 @@ protected:
         hr::set_today_source([] { return D(2024, 6, 14); });
         ASSERT_TRUE(hr::KELPOPEN(225, std::nullopt, "ACE"));
         ASSERT_TRUE(hr::KELPOPEN(225));
-        add("KRAJP", {{"KODKRAJU", V("DE")}, {"OPIS", V("NIEMCY")}, {"OBYW", V("NIEMIECKIE")}});
+        // Names as a fresh installation writes them; the register's form writes them upper case.
+        add("KRAJP", {{"KODKRAJU", V("DE")}, {"OPIS", V("Niemcy")}, {"OBYW", V("NIEMIECKIE")}});
+        add("KRAJP",
+            {{"KODKRAJU", V("KR")}, {"OPIS", V("Korea Południowa"_cp)}, {"OBYW", V("POŁUDNIOWOKOREAŃSKIE"_cp)}});
         hr::KELPCLOSE(225);
 
         hr::Items pla = hr::INICKADPLA();

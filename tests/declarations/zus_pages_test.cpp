@@ -192,6 +192,33 @@ TEST_F(ZusPages, ZzaAndZwuaPagesAndTheirFiles) {
     EXPECT_EQ(hr::CONTAINER(2).number(), static_cast<double>(record_of("     3")));
 }
 
+TEST_F(ZusPages, AFormNamingNoPayerWarnsBeforeTheFileIsAsked) {
+    // No NIP, REGON or PESEL of the payer in the parameters.
+    hr::Items pla = hr::INICKADPLA();
+    pla[9] = V("");
+    pla[10] = V("");
+    ASSERT_TRUE(hr::ZAPKADPLA(pla));
+    hr::KADPLA(1, true);
+    hr::Items zus = hr::INICZUSMEM();
+    zus[6] = V("");
+    ASSERT_TRUE(hr::ZAPZUSMEM(zus));
+    hr::ZUSMEM(1, true);
+    on("     3");
+    // "Przerwij": no file is asked for or written.
+    in().push_keys({key::PgDn, kSnap, 'P', kSnap});
+    hr::ZUSZWUA(c());
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Brak danych identyfikacyjnych płatnika (NIP, REGON, PESEL):")) << shots[0];
+    EXPECT_TRUE(shot_has(0, "4 Dane identyfikacyjne płatnika.")) << shots[0];
+    EXPECT_FALSE(shot_has(1, "Podaj nośnik")) << shots[1];
+    EXPECT_FALSE(exported("ZWUA.xml"));
+    // "Kontynuuj": the clerk knows and the file is written.
+    in().push_keys({key::PgDn, 'K'});
+    accept_file();
+    hr::ZUSZWUA(c());
+    EXPECT_TRUE(exported("ZWUA.xml"));
+}
+
 TEST_F(ZusPages, ZzaTitleCodeEditsTheInsurersFourCharactersAndKeepsTheDigits) {
     on("     1");
     hr::ZzaForm f;

@@ -1,5 +1,6 @@
 // The registration form in the real program on a fresh demo installation: from the employee register's document
-// menu through the three pages and the file's dialog to the file in the export folder.
+// menu through the three pages and the file's dialog to the file in the installation's export folder, with the demo
+// payer and the profession's occupation code in it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@ namespace {
 
 using testsupport::Tmux;
 
-class ZusInProgram : public testsupport::DemoProgramTest {};
+class ZusInProgram : public testsupport::DemoProgramTest {
+protected:
+    bool bare() const override { return false; }
+};
 
 TEST_F(ZusInProgram, ZuaForTheCurrentEmployeeIsWrittenToTheExportFolder) {
     append("PERSONEL.DBF", {{{"NREWID", rt::Value("     1")},
@@ -25,9 +29,9 @@ TEST_F(ZusInProgram, ZuaForTheCurrentEmployeeIsWrittenToTheExportFolder) {
                              {"D_UR", rt::Value(rt::Date::from_ymd(1985, 3, 7))},
                              {"D_DEZA", rt::Value(rt::Date::from_ymd(2020, 2, 1))},
                              {"TYTUB", rt::Value("011000")},
+                             {"ZAWODWYK", rt::Value("EKON")},
                              {"KRAJ", rt::Value("POLSKA")}}});
     const std::filesystem::path exports = dir / "root" / "C" / "TQ" / "EXPL";
-    std::filesystem::create_directories(exports);
 
     Tmux t("dovur_zus");
     ASSERT_TRUE(start(t));
@@ -58,7 +62,10 @@ TEST_F(ZusInProgram, ZuaForTheCurrentEmployeeIsWrittenToTheExportFolder) {
     const std::filesystem::path file = exports / "ZUA.xml";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "' 2>/dev/null").c_str()), 0);
-    EXPECT_NE(testsupport::read_bytes(file).find("<p5>KOWALSKA</p5>"), std::string::npos);
+    const std::string xml = testsupport::read_bytes(file);
+    EXPECT_NE(xml.find("<p5>KOWALSKA</p5>"), std::string::npos);
+    EXPECT_NE(xml.find("<II>\r\n<p1>5250001003</p1>\r\n<p2>015000103</p2>\r\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<X>\r\n<p1>263106</p1>\r\n</X>"), std::string::npos) << xml;
 }
 
 }  // namespace

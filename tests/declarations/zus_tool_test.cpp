@@ -69,6 +69,25 @@ TEST_F(ZusTool, TheOtherFormsAndChosenMembers) {
     EXPECT_TRUE(has(file("ZCNA2"), "<IV id_bloku=\"3\">"));
 }
 
+TEST_F(ZusTool, AFolderOutsideTheInstallationGetsTheSameDocument) {
+    person("    30", {{"KRAJ", V("Niemcy")}});
+    ws().commit_all();
+    ASSERT_EQ(zus("ZUA " + out_path("ZUA") + " 30").status, 0);
+    const std::string inside = file("ZUA");
+    EXPECT_TRUE(has(inside, "NIEMIECKIE")) << inside;
+    EXPECT_TRUE(has(inside, "1234567890")) << "the payer's NIP: " << inside;
+
+    testsupport::TempDir outside;
+    const fs::path target = outside.path() / "zgłoszenie";
+    auto r = zus("ZUA '" + target.string() + "' 30");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "Utworzono zbiór " + target.string() + ".xml")) << r.out;
+    EXPECT_EQ(testsupport::read_bytes(target.string() + ".xml"), inside);
+    r = zus("ZUA '" + target.string() + "' 30");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, target.string() + ".xml")) << "the existing file named as it is: " << r.out;
+}
+
 TEST_F(ZusTool, RefusalsAndBadArguments) {
     auto r = zus("ZUA " + out_path("ZUA") + " 1 77");
     EXPECT_EQ(r.status, 1);

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <thread>
 
+#include "catalog/opener.hpp"
 #include "integration/mail/mime.hpp"
 #include "mail_test_support.hpp"
 #include "runtime/fs/permissions.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/settings/params.hpp"
@@ -156,6 +158,29 @@ TEST_F(Mail, GettersAndSettersByNameWorkWithoutAConsole) {
     EXPECT_EQ(f.call("SETPORT").number(), 587);
 }
 
+TEST_F(Mail, EveryEmployeesAddressCanBeChosen) {
+    ASSERT_TRUE(hr::KELPOPEN(150, std::nullopt, "AE"));
+    auto& ws = rt::dbf::Workspace::instance();
+    auto& wa = ws.area(ws.area_of("PRACOW"));
+    std::string all;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        ASSERT_TRUE(wa.append_blank());
+        wa.put("NREWID", Value("    " + n));
+        wa.put("NAZWISKO", Value("PRACOWNIK" + n));
+        wa.put("EMAIL", Value("p" + n + "@x.test"));
+        wa.commit();
+        wa.unlock_all();
+        all += "p" + n + "@x.test;";
+    }
+    hr::KELPCLOSE(150);
+    for (int i = 1; i <= 12; ++i) h.input().push_keys({key::Space, key::Down});
+    h.input().push_keys({key::Enter});
+    std::string to;
+    EXPECT_TRUE(hr::GETADRESSP(h.console(), to));
+    EXPECT_EQ(to, all);
+}
+
 class MailServer : public Mail {
 protected:
     void SetUp() override {
@@ -268,16 +293,57 @@ TEST_F(MailServer, RefusalsSayWhyAndKeepTheFiles) {
     hr::mail_state().record = params(plain.port());
     h.input().push_keys({key::PgDn});
     EXPECT_FALSE(hr::KELPSENDMAIL(h.console(), Value(std::string("ola@y.test")), Value(std::string("t")), files()));
-    EXPECT_EQ(alerts.back(), "Wystąpił błąd podczas wysyłania poczty."_cp);
+    EXPECT_EQ(alerts.back(),
+              "Wystąpił błąd podczas wysyłania poczty.;Serwer poczty nie szyfruje połączenia;(hasło nie "
+              "może być wysłane jawnym tekstem)."_cp);
     EXPECT_FALSE(plain.received(0));
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\RAPORT.TXT")));
 
     // Nobody listening.
-    hr::mail_state().record = params(plain.port() == 1 ? 2 : 1);
+    const int closed = plain.port() == 1 ? 2 : 1;
+    hr::mail_state().record = params(closed);
     h.input().push_keys({key::PgDn});
     EXPECT_FALSE(hr::KELPSENDMAIL(h.console(), Value(std::string("ola@y.test")), Value(std::string("t")), files()));
-    EXPECT_EQ(alerts.back(), "Wystąpił błąd podczas wysyłania poczty."_cp);
+    EXPECT_EQ(alerts.back(), "Wystąpił błąd podczas wysyłania poczty.;Serwer poczty 127.0.0.1:"_cp +
+                                 std::to_string(closed) + " nie odpowiada.");
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\WYDRUK.PRN")));
+}
+
+TEST_F(MailServer, AFailureSaysWhyBeforeAnythingIsSent) {
+    AioServer server("jan@x.test", "hasło ż", true);
+    ASSERT_NE(server.port(), 0) << "python3-aiosmtpd did not start";
+    hr::OutgoingMail m;
+    m.to = "ola@y.test";
+    const std::string failed = "Wystąpił błąd podczas wysyłania poczty.;"_cp;
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::string cafile;  // the system parameter CAFILE
+        std::string said;
+    } cases[] = {
+        {"an attachment outside the drives",
+         {"C:\\..\\..\\etc\\passwd"},
+         certs().ca().string(),
+         failed + "Załącznik spoza folderów dysków: C:\\..\\..\\etc\\passwd"_cp},
+        {"a missing attachment",
+         {"C:\\WORK\\BRAK.TXT"},
+         certs().ca().string(),
+         failed + "Brak załącznika: C:\\WORK\\BRAK.TXT"_cp},
+        {"a certificate nobody vouches for",
+         {"C:\\WORK\\RAPORT.TXT"},
+         "",
+         failed + "Certyfikat serwera poczty nie jest zaufany;lub nie należy do serwera 127.0.0.1."_cp},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(hr::UPDATEVALPRM("CAFILE", "", Value(k.cafile)));
+        m.files = k.files;
+        const hr::SendOutcome r = hr::send_prepared_mail(params(server.port()), m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, k.said);
+    }
+    EXPECT_FALSE(server.received(0));
+    EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\RAPORT.TXT")));
 }
 
 TEST_F(Mail, RefusedRecipientsAreNamedAndAllRefusedIsAFailure) {
@@ -311,7 +377,7 @@ TEST_F(Mail, RefusedRecipientsAreNamedAndAllRefusedIsAFailure) {
     p.port = server.port();
     const hr::SendOutcome r = hr::send_prepared_mail(p, m);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Wystąpił błąd podczas wysyłania poczty."_cp);
+    EXPECT_EQ(r.message, "Wystąpił błąd podczas wysyłania poczty.;Serwer poczty nie przyjął żadnego adresata."_cp);
     EXPECT_TRUE(std::filesystem::exists(native("C:\\WORK\\A.TXT")));
 }
 

@@ -61,7 +61,7 @@ TEST_F(MailTmux, ParametersAltSAndAFileTypedInTheDialogReachTheServer) {
     EXPECT_FALSE(std::filesystem::exists(attachment())) << "deleted once the server took it";
     t.keys("Enter", 400);
 
-    // The same against a server without STARTTLS: the password stays home, the file stays.
+    // The same against a server without STARTTLS: the password stays home, the file stays, the box says why.
     mailtest::AioServer plain("jan@x.test", "hasło", false);
     ASSERT_NE(plain.port(), 0);
     testsupport::write_bytes(attachment(), "drugi\n");
@@ -71,6 +71,7 @@ TEST_F(MailTmux, ParametersAltSAndAFileTypedInTheDialogReachTheServer) {
     t.keys("PgDn", 600);
     send_file(t);
     ASSERT_TRUE(t.wait_for("Wystąpił błąd podczas wysyłania poczty.", 15000)) << t.pane();
+    EXPECT_TRUE(t.wait_for("Serwer poczty nie szyfruje połączenia")) << "the reason under it: " << t.pane();
     EXPECT_FALSE(plain.received(0));
     EXPECT_TRUE(std::filesystem::exists(attachment()));
     t.keys("Enter", 400);

@@ -30,6 +30,7 @@ struct Case {
     bool sends;
     std::vector<std::string> lines;
     std::vector<std::string> refused;
+    hr::SmtpFault fault = hr::SmtpFault::none;  // why it did not open or send
 };
 
 const std::string kUser64 = hr::base64_encode("ala@x.test");
@@ -78,7 +79,7 @@ std::vector<Case> cases() {
          true,
          after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA", "<message>"}),
          {}},
-        {"4xx to MAIL FROM fails", mail4xx, pw, true, false, after_auth({}), {}},
+        {"4xx to MAIL FROM fails", mail4xx, pw, true, false, after_auth({}), {}, hr::SmtpFault::sender_refused},
         {"5xx to one RCPT is reported",
          rcpt5xx,
          pw,
@@ -86,24 +87,47 @@ std::vector<Case> cases() {
          true,
          after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA", "<message>"}),
          {"b@y.test"}},
-        {"5xx to DATA", data5xx, pw, true, false, after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA"}), {}},
+        {"5xx to DATA",
+         data5xx,
+         pw,
+         true,
+         false,
+         after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA"}),
+         {},
+         hr::SmtpFault::message_refused},
         {"5xx after the message",
          end5xx,
          pw,
          true,
          false,
          after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA", "<message>"}),
-         {}},
+         {},
+         hr::SmtpFault::message_refused},
         {"connection closed in DATA",
          closed,
          pw,
          true,
          false,
          after_auth({"RCPT TO:<a@x.test>", "RCPT TO:<b@y.test>", "DATA"}),
-         {}},
-        {"certificate for another name", other_name, pw, false, false, {"EHLO", "STARTTLS"}, {}},
-        {"certificate from an unknown authority", stranger, pw, false, false, {"EHLO", "STARTTLS"}, {}},
-        {"no STARTTLS while a password is set", no_tls, pw, true, false, {"EHLO"}, {}},
+         {},
+         hr::SmtpFault::connection_lost},
+        {"certificate for another name",
+         other_name,
+         pw,
+         false,
+         false,
+         {"EHLO", "STARTTLS"},
+         {},
+         hr::SmtpFault::certificate},
+        {"certificate from an unknown authority",
+         stranger,
+         pw,
+         false,
+         false,
+         {"EHLO", "STARTTLS"},
+         {},
+         hr::SmtpFault::certificate},
+        {"no STARTTLS while a password is set", no_tls, pw, true, false, {"EHLO"}, {}, hr::SmtpFault::no_tls},
         {"relay without a password in plain text",
          relay,
          "",
@@ -137,6 +161,7 @@ TEST_P(SmtpCases, SendsWhatTheSituationAllows) {
                 EXPECT_EQ(client.secure(), c.script.starttls);
             }
         }
+        if (!c.sends) EXPECT_EQ(client.fault(), c.fault);
     }
     server.finish();
     EXPECT_EQ(shown(server.lines()), c.lines);
@@ -170,6 +195,7 @@ TEST(SmtpClient, SilentServerFailsWithinTheTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.OpenSecure(false));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(client.fault(), hr::SmtpFault::connection_lost);
 }
 
 TEST(SmtpClient, ImplicitTlsOnItsPortAndSmtpsDefaultsTo465) {
@@ -188,6 +214,7 @@ TEST(SmtpClient, ImplicitTlsOnItsPortAndSmtpsDefaultsTo465) {
     none.timeout_ms = 500;
     EXPECT_FALSE(none.OpenSecure(false));
     EXPECT_NE(none.error().find(":465"), std::string::npos) << none.error();
+    EXPECT_EQ(none.fault(), hr::SmtpFault::unreachable);
 
     Script s;
     s.implicit_tls = true;

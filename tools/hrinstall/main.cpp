@@ -107,6 +107,24 @@ int usage() {
     return 2;
 }
 
+// The module's program as the menu script starts it: the one beside this tool, else the one the system finds.
+std::string module_program() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string(hr::kProgramName);
+    const std::filesystem::path beside = self.parent_path() / hr::kProgramName;
+    const std::string text = beside.string();
+    // The script's command is split at blanks and its fields at ";".
+    if (access(beside.c_str(), X_OK) != 0 || text.find_first_of(" ;\t") != std::string::npos)
+        return std::string(hr::kProgramName);
+    try {
+        rt::utf8_to_cp852(text);
+    } catch (const rt::EncodingError&) {
+        return std::string(hr::kProgramName);
+    }
+    return text;
+}
+
 std::optional<long> number_of(std::string_view text, long low, long high) {
     long v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -181,6 +199,7 @@ int main(int argc, char** argv) {
             std::string password = password_file ? password_from_file(*password_file) : password_from_terminal();
             std::vector<inst::ClassFolder> classes = inst::make_installation(password, year, bare);
             std::fill(password.begin(), password.end(), '\0');
+            inst::write_menu_script(module_program());
             rt::dbf::Workspace::instance().close_all();
             for (const inst::ClassFolder& c : classes)
                 std::cout << c.code << '=' << rt::fs::native_path(c.folder).string() << '\n';

@@ -1,14 +1,11 @@
 // xbtool kedu: writes a KEDU file through the writer KEDUALL runs once its form is accepted, with a code block in
 // place of the form's block writer.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "commands.hpp"
 #include "declarations/kedu_export.hpp"
-#include "kedu_output.hpp"
-#include "runtime/fs/paths.hpp"
+#include "file_output.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -31,30 +28,14 @@ int usage() {
 
 }  // namespace
 
-PrintUi::PrintUi(bool replace) : replace_(replace) {}
+PrintUi::PrintUi(bool replace, OutputPath where) : replace_(replace), where_(std::move(where)) {}
 
 bool PrintUi::replace_existing(std::string_view question) {
-    if (!replace_) std::printf("%s\n", rt::cp852_to_utf8(question).c_str());
+    if (!replace_) std::printf("%s\n", where_.shown(question).c_str());
     return replace_;
 }
 
-void PrintUi::tell(std::string_view message) { std::printf("%s\n", rt::cp852_to_utf8(message).c_str()); }
-
-// A path of this machine ("/home/x/ZUA") is not a path of the system's drives: inside a drive it becomes that
-// drive's path, outside every drive the file is written from its own folder. Anything else stays as given.
-std::string system_path(const std::string& arg) {
-    if (arg.empty() || arg.front() != '/') return arg;
-    const std::filesystem::path p(arg);
-    const std::filesystem::path folder = p.parent_path();
-    if (auto win = rt::fs::windows_path(folder)) {
-        std::string w = rt::cp852_to_utf8(*win);
-        if (!w.empty() && w.back() != '\\') w += '\\';
-        return w + p.filename().string();
-    }
-    std::error_code ec;
-    std::filesystem::current_path(folder, ec);
-    return ec ? arg : p.filename().string();
-}
+void PrintUi::tell(std::string_view message) { std::printf("%s\n", where_.shown(message).c_str()); }
 
 int cmd_kedu(const Args& args) {
     std::string version = "5";
@@ -89,9 +70,10 @@ int cmd_kedu(const Args& args) {
         std::fprintf(stderr, "xbtool kedu: unknown form %s (ZUA, ZZA, ZWUA or ZCNA)\n", args[i].c_str());
         return 2;
     }
-    std::string path, block_text;
+    OutputPath where;
+    std::string block_text;
     try {
-        path = rt::utf8_to_cp852(system_path(args[i + 1]));
+        where = output_path(args[i + 1]);
         block_text = rt::utf8_to_cp852(args[i + 2]);
     } catch (const rt::EncodingError& e) {
         std::fprintf(stderr, "xbtool kedu: %s\n", e.what());
@@ -116,7 +98,7 @@ int cmd_kedu(const Args& args) {
 
     hr::KeduJob job;
     job.form = form;
-    job.path = path;
+    job.path = where.path;
     job.documents = count;
     job.version = version;
     job.blocks = [&block](hr::KeduLines& lines, const rt::Value&, int position) {
@@ -127,7 +109,7 @@ int cmd_kedu(const Args& args) {
             lines.push_back(v.text());
         }
     };
-    PrintUi ui(replace);
+    PrintUi ui(replace, where);
     try {
         bool ok = hr::write_kedu_file(job, ui);
         std::fflush(stdout);

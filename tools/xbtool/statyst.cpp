@@ -9,6 +9,7 @@
 #include "common/error_texts.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/statistics/statistics.hpp"
+#include "file_output.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -164,14 +165,15 @@ int cmd_statyst(const Args& args) {
             return 1;
         }
         if (!print_file.empty()) {
-            std::string path;
+            OutputPath where;
             try {
-                path = rt::utf8_to_cp852(print_file);
+                where = output_path(print_file);
             } catch (const rt::EncodingError& e) {
                 std::fprintf(stderr, "xbtool statyst: %s\n", e.what());
                 return 2;
             }
-            if (!print_into(path)) {
+            PrintTarget target(where.path);
+            if (!print_into(target.name()) || !target.finish(where)) {
                 std::fflush(stdout);
                 return 1;
             }

@@ -2,11 +2,13 @@
 // run as the screen runs it with the run-time condition left empty, optionally sorted by a catalogue entry and
 // printed into a file.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
 #include "declarations/user_reports/run.hpp"
+#include "file_output.hpp"
 #include "printing/print_file.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -50,9 +52,13 @@ int cmd_wykonaj(const Args& args) {
         }
     }
     if (name.empty()) return wykonaj_usage();
+    OutputPath where;
     try {
         name = rt::utf8_to_cp852(name);
-        if (o.print_file) o.print_file = rt::utf8_to_cp852(*o.print_file);
+        if (o.print_file) {
+            where = output_path(*o.print_file);
+            o.print_file = where.path;
+        }
     } catch (const rt::EncodingError& e) {
         std::fprintf(stderr, "xbtool wykonaj: %s\n", e.what());
         return 2;
@@ -62,27 +68,30 @@ int cmd_wykonaj(const Args& args) {
 
     rt::settings() = rt::fmt::Settings::system_defaults();
     hr::register_system_functions();
-    hr::set_alert_hook([](std::string_view m) {
+    hr::set_alert_hook([&where](std::string_view m) {
         std::string text(m);
         for (char& ch : text)
             if (ch == ';') ch = '\n';
-        std::printf("%s\n", rt::cp852_to_utf8(text).c_str());
+        std::printf("%s\n", where.shown(text).c_str());
     });
     rt::PrivateScope scope;
+    std::optional<PrintTarget> target;
     if (o.print_file) {
-        const hr::DeviceCheck check = hr::VALIDDEVICE(*o.print_file);
+        const hr::DeviceCheck check = hr::print_file_check(*o.print_file);
         if (!check.ok()) {
-            std::printf("%s\n", rt::cp852_to_utf8(check.reason).c_str());
+            std::printf("%s\n", where.shown(check.reason).c_str());
             return 1;
         }
-        o.print_file = check.name;
+        target.emplace(check.name);
+        o.print_file = target->name();
     } else {
         o.keep_working_table = true;
     }
     try {
-        const auto r = hr::user_reports::WYKONAJ(name, o);
+        const bool done = hr::user_reports::WYKONAJ(name, o) == hr::user_reports::RunResult::Done &&
+                          (!target || target->finish(where));
         std::fflush(stdout);
-        return r == hr::user_reports::RunResult::Done ? 0 : 1;
+        return done ? 0 : 1;
     } catch (const rt::Error& e) {
         std::printf("E\t%s\n", rt::cp852_to_utf8(e.what()).c_str());
         std::fflush(stdout);

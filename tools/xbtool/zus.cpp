@@ -8,7 +8,7 @@
 #include "catalog/opener.hpp"
 #include "commands.hpp"
 #include "declarations/zus_runs.hpp"
-#include "kedu_output.hpp"
+#include "file_output.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -134,16 +134,16 @@ int cmd_zus(const Args& args) {
         }
     }
 
-    std::string path;
+    OutputPath where;
     try {
-        path = rt::utf8_to_cp852(system_path(args[i + 1]));
+        where = output_path(args[i + 1]);
     } catch (const rt::EncodingError& e) {
         std::fprintf(stderr, "xbtool zus: %s\n", e.what());
         return 2;
     }
-    PrintUi ui(replace);
+    PrintUi ui(replace, where);
     try {
-        const bool ok = hr::write_zus_without_pages(form_code, path, records, identifier, family, ui);
+        const bool ok = hr::write_zus_without_pages(form_code, where.path, records, identifier, family, ui);
         std::fflush(stdout);
         return ok ? 0 : 1;
     } catch (const rt::Error& e) {

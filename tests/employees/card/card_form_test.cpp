@@ -138,20 +138,35 @@ TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
     EXPECT_TRUE(alerted("Nieprawidłowa cyfra kontrolna numeru PESEL"_cp));
 }
 
-TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigit) {
+TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigitOrTypedWhole) {
     employee("7", " ", "KOWALSKI", "JAN",
              {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030700000")}, {"D_DEZA", Value(D(2020, 3, 1))}});
-    go_employee("7");
-    hr::CONTAINER(4, Value::integer(1));
-    hr::CardView pr{"PR", true};
-    hr::CardValue v = hr::US_PRACOW('A', pr);
-    // Past the birth date and the birthplace to the PESEL: the five digits typed follow the date's six.
-    for (int i = 0; i < 28; ++i) in().push_keys({key::Down});
-    in().push_text("12349");
-    in().push_keys({key::Enter, key::PgDn});
-    hr::GT_PRACOW(c(), 'A', v, pr);
-    EXPECT_EQ(v.pesel, "85030712349");
-    EXPECT_TRUE(alerts.empty()) << rt::cp852_to_utf8(alerts.front());
+    const struct {
+        const char* typed;  // past the birth date and the birthplace, into the PESEL
+        bool enter;         // then Enter
+        const char *pesel, *id_card;
+    } cases[] = {
+        {"12349", true, "85030712349", ""},         // the five digits typed follow the date's six
+        {"85030712349", true, "85030712349", ""},   // the whole number, from its first digit
+        {"12349ABC", false, "85030712349", "ABC"},  // the five, then the identity card's number
+        {"85030712349ABC", false, "85030712349", "ABC"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        alerts.clear();
+        go_employee("7");
+        hr::CONTAINER(4, Value::integer(1));
+        hr::CardView pr{"PR", true};
+        hr::CardValue v = hr::US_PRACOW('A', pr);
+        for (int i = 0; i < 28; ++i) in().push_keys({key::Down});
+        in().push_text(k.typed);
+        if (k.enter) in().push_keys({key::Enter});
+        in().push_keys({key::PgDn});
+        hr::GT_PRACOW(c(), 'A', v, pr);
+        EXPECT_EQ(v.pesel, k.pesel);
+        EXPECT_EQ(rt::fmt::trim_blanks(v.do_nr), k.id_card);
+        EXPECT_TRUE(alerts.empty()) << rt::cp852_to_utf8(alerts.front());
+    }
 }
 
 TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {

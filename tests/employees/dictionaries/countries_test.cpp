@@ -8,6 +8,7 @@
 #include "employees/dictionaries/countries.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/text/codepage.hpp"
 
 namespace {
 
@@ -20,12 +21,15 @@ protected:
         auto& wa = ws().area(ws().area_of("KRAJP"));
         const struct {
             const char *code, *name, *citizenship;
-        } rows[] = {{"DE", "NIEMCY", "NIEMIECKIE"}, {"PL", "POLSKA", "POLSKIE"}, {"CZ", "CZECHY", "CZESKIE"}};
+        } rows[] = {{"DE", "NIEMCY", "NIEMIECKIE"},
+                    {"PL", "POLSKA", "POLSKIE"},
+                    {"CZ", "CZECHY", "CZESKIE"},
+                    {"HU", "Węgry", "WĘGIERSKIE"}};  // as a fresh installation writes a name
         for (const auto& r : rows) {
             ASSERT_TRUE(wa.append_blank());
             wa.put("KODKRAJU", rt::Value(r.code));
-            wa.put("OPIS", rt::Value(r.name));
-            wa.put("OBYW", rt::Value(r.citizenship));
+            wa.put("OPIS", rt::Value(rt::utf8_to_cp852(r.name)));
+            wa.put("OBYW", rt::Value(rt::utf8_to_cp852(r.citizenship)));
             wa.commit();
             wa.unlock_all();
         }
@@ -47,6 +51,14 @@ TEST_F(Countries, LookUpsByNameAndCodeWhenTheTableIsClosed) {
     EXPECT_EQ(ws().area_of("KRAJP"), 0) << "a table opened for the look-up is closed again";
 }
 
+TEST_F(Countries, NamesAreFoundInAnyCase) {
+    const struct {
+        const char *name, *code;
+    } cases[] = {{"Węgry", "HU"}, {"WĘGRY", "HU"}, {"węgry", "HU"}, {"Niemcy", "DE"}, {"  niemcy ", "DE"}};
+    for (const auto& c : cases) EXPECT_EQ(hr::PODAJKODKR(rt::utf8_to_cp852(c.name)), c.code) << c.name;
+    EXPECT_EQ(hr::PODAJOBYWKR("hu", 10), rt::fmt::padr("WĘGIERSKIE"_cp, 10));
+}
+
 TEST_F(Countries, AnOpenTableStaysOpenOnItsRecordAndTheCallersAreaStaysSelected) {
     ASSERT_TRUE(hr::KELPOPEN(225));
     const int krajp = ws().area_of("KRAJP");
@@ -62,6 +74,7 @@ TEST_F(Countries, AnOpenTableStaysOpenOnItsRecordAndTheCallersAreaStaysSelected)
 TEST_F(Countries, PolandIsKnownWithoutTheTable) {
     std::filesystem::remove_all(std::filesystem::current_path() / "KRAJP.DBF");
     EXPECT_EQ(hr::PODAJKODKR("POLSKA"), "PL");
+    EXPECT_EQ(hr::PODAJKODKR("Polska"), "PL");
     EXPECT_EQ(hr::PODAJKODKR("NIEMCY"), "  ");
     EXPECT_EQ(hr::PODAJOPISKR("DE", 6), "      ");
 }

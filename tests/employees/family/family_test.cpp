@@ -199,14 +199,24 @@ TEST_F(Family, PeselNoticesAreShownAndTheNumberStaysAsTyped) {
     }
 }
 
-TEST_F(Family, TypingInAFilledPeselStartsAfterItsDatePart) {
-    member({});
-    hr::FamilyMember edited = family().fill('A');
-    in().push_keys({key::Down, key::Down, key::Down, key::Down});
-    in().push_text("99999");
-    in().push_keys({key::PgDn});
-    form('A', edited);
-    EXPECT_EQ(edited.pesel, "85030799999");
+TEST_F(Family, TypingInAFilledPeselStartsAfterItsDatePartOrTakesTheWholeNumber) {
+    const struct {
+        const char *typed, *pesel;
+    } cases[] = {
+        {"99999", "85030799999"},        // the last five after the date part
+        {"85030712349", "85030712349"},  // the whole number from its first digit
+        {"90010112340", "90010112340"},  // the whole number, another date
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        member({});
+        hr::FamilyMember edited = family().fill('A');
+        in().push_keys({key::Down, key::Down, key::Down, key::Down});
+        in().push_text(k.typed);
+        in().push_keys({key::PgDn});
+        form('A', edited);
+        EXPECT_EQ(edited.pesel, k.pesel);
+    }
 }
 
 TEST_F(Family, AValidPeselMatchingTheBirthDateGivesNoNotice) {

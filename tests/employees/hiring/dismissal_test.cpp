@@ -70,6 +70,34 @@ TEST_F(Dismissal, TheDateIsProposedCheckedAgainstTheHireDateAndWrittenWithTheHis
     }
 }
 
+TEST_F(Dismissal, TheProposedReasonIsOneTheCodeListHolds) {
+    // Each case adds its codes to the dismissal reasons (type 8) of the ones before.
+    const struct {
+        const char* name;
+        std::vector<const char*> added;
+        const char* stored;
+    } cases[] = {
+        {"no list at all", {}, "PS"},
+        {"a list without it: its first code", {"03", "01", "02"}, "01"},
+        {"the list's own code for an agreement", {"PS"}, "PS"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const char* code : k.added)
+            add("KODY", {{"TYPKO", Value::integer(8)}, {"KOD", Value(code)}, {"OPIS", Value("PRZYCZYNA")}});
+        const std::string number = "    3" + std::to_string(n++);
+        person(number, " ", D(2024, 2, 1));
+        history(number, D(2024, 2, 1));
+        on_employee(number);
+        // Accepted as proposed.
+        in().push_keys({key::PgDn, 'Z', 'T'});
+        hr::ZWOLNP(c());
+        EXPECT_EQ(of(number, "ZWOLN").text(), "T");
+        EXPECT_EQ(of(number, "KODZWOLN").text(), k.stored);
+    }
+}
+
 TEST_F(Dismissal, TheDeregistrationFormOnlyWithItsParameter) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);

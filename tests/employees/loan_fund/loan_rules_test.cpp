@@ -6,6 +6,8 @@
 #include "../card/card_form_fixture.hpp"
 #include "catalog/holder.hpp"
 #include "employees/loan_fund/loan_fund.hpp"
+#include "runtime/console/headless.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/format/date_functions.hpp"
 
@@ -403,6 +405,54 @@ TEST_F(Loans, TheMemberDataAreRefusedWhileAnotherProcessHoldsTheEmployee) {
     go_employee("5");
     EXPECT_EQ(area("PRACOW").get("PWKLAD").number(), 250);
     EXPECT_EQ(area("PRACOW").get("PSLP").text(), "240601");
+}
+
+// The loan form on the headless console, typed as a clerk types a new loan of 1000 at 5 % (1050 to repay).
+class LoanForm : public Loans {
+protected:
+    LoanForm() : install_console_(hc_.console()) {}
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+};
+
+TEST_F(LoanForm, WhatTheClerkTypedLastStaysWhenTheLoanIsAdded) {
+    namespace key = rt::key;
+    const struct {
+        const char* what;
+        const char *end, *count, *instalment;  // typed; empty: Enter
+        double result;
+        int months;
+    } cases[] = {
+        {"the instalment alone", "", "", "100", 100, 11},
+        {"the end date, then the instalment", "20250614", "", "100", 100, 11},
+        {"the count alone", "", "12", "", 87.50, 12},
+        {"the end date alone", "20250514", "", "", 95.46, 11},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        hr::Loan l;
+        l.start = D(2024, 6, 14);
+        auto field = [this](const char* typed) {
+            hc_.input().push_text(typed);
+            hc_.input().push_keys({key::Enter});
+        };
+        field("");  // the start
+        if (*k.end)
+            hc_.input().push_text(k.end);  // a date typed whole leaves its field
+        else
+            field("");
+        field(k.count);
+        field("1000");
+        field("");  // nothing repaid
+        field("5");
+        hc_.input().push_text(k.instalment);
+        hc_.input().push_keys({key::PgDn});
+        hr::loan_form(hc_.console(), 'D', l);
+        EXPECT_NE(hc_.console().last_key(), key::Esc);
+        EXPECT_DOUBLE_EQ(l.instalment, k.result);
+        EXPECT_EQ(l.count, k.months);
+        EXPECT_EQ(l.end, hr::WYLICZDATE(l.start, k.months));
+    }
 }
 
 }  // namespace

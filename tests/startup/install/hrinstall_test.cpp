@@ -1,5 +1,6 @@
 // hrinstall: a demo installation made through the catalogue, refused over an existing one, and never without a
-// password it was given.
+// password it was given; what a clerk's first year needs of it (the HR year, the payer, the export folder, the menu
+// script, help for every topic the screens name, indexes that hold every row).
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -7,22 +8,29 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "catalog/catalog.hpp"
 
 #include "employees/utilities.hpp"
 #include "printing/printers/printers_cfg.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
+#include "startup/menushell/menu_script.hpp"
 #include "startup/users/password_hash.hpp"
 #include "support/test_support.hpp"
 #include "system/install/demo_install.hpp"
+#include "system/system_by_name.hpp"
 
 namespace {
 
@@ -148,7 +156,10 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
         EXPECT_TRUE(fs::exists(root() / f)) << f;
     // The payroll's own tables are the payroll module's to create.
     for (const char* f : {"C/TQ/KADPLA/TYPY.DBF", "C/TQ/KADPLA/KARTAP.DBF"}) EXPECT_FALSE(fs::exists(root() / f)) << f;
-    EXPECT_TRUE(rt::read_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM").empty());
+
+    // The export folder of the insurance forms, the first station's working folder.
+    EXPECT_TRUE(fs::is_directory(root() / "C/TQ/EXPL"));
+    EXPECT_TRUE(fs::is_directory(root() / "C/WORK"));
 
     // The printer list: the virtual printer, the default, of kind 1.
     const std::string reg = testsupport::read_bytes(registry());
@@ -213,6 +224,143 @@ TEST_F(HrInstall, PasswordLineEndsAreNotPartOfIt) {
     auto users = rows(inst("UZYTK.DBF"));
     ASSERT_EQ(users.size(), 1u);
     EXPECT_TRUE(hr::password_verify(trimmed(users[0]["HASLO_A2"]), rt::utf8_to_cp852("Zażółć")));
+}
+
+TEST_F(HrInstall, TheHrYearIsTheYearOfTheInstallation) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
+    // Stored, so that the next year is the one to open once it has begun (with nothing stored the open year is
+    // taken from the clock and never falls behind it). A bare installation too.
+    const auto up = rt::read_mem_file(root() / "C/TQ/KADPLA/kadryup.mem");
+    const auto year = std::find_if(up.begin(), up.end(), [](const rt::MemEntry& e) { return e.name == "UP_NOWROK"; });
+    ASSERT_NE(year, up.end());
+    EXPECT_EQ(year->value.number(), rt::Date::today().ymd().year);
+    EXPECT_GT(up.size(), 20u);  // every HR parameter, at its default
+}
+
+// The numbers' check digits: NIP weights 6 5 7 2 3 4 5 6 7 modulo 11; REGON (9 digits) 8 9 2 3 4 5 6 7, 10 as 0.
+bool valid_nip(std::string nip) {
+    std::erase(nip, '-');
+    static constexpr int w[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    if (nip.size() != 10 || nip.find_first_not_of("0123456789") != std::string::npos) return false;
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) sum += (nip[i] - '0') * w[i];
+    return sum % 11 != 10 && sum % 11 == nip[9] - '0';
+}
+bool valid_regon(const std::string& regon) {
+    static constexpr int w[] = {8, 9, 2, 3, 4, 5, 6, 7};
+    if (regon.size() != 9 || regon.find_first_not_of("0123456789") != std::string::npos) return false;
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) sum += (regon[i] - '0') * w[i];
+    return sum % 11 % 10 == regon[8] - '0';
+}
+
+TEST(DemoPayer, NumbersCarryValidCheckDigits) {
+    EXPECT_TRUE(valid_nip(hr::install::kDemoNip));
+    EXPECT_TRUE(valid_regon(hr::install::kDemoRegon));
+    // The checks themselves tell a wrong digit.
+    EXPECT_FALSE(valid_nip("525-000-10-04"));
+    EXPECT_FALSE(valid_regon("015000104"));
+}
+
+TEST_F(HrInstall, TheDemoPayerAndProfessionsFillTheInsuranceForms) {
+    ASSERT_EQ(install("Tajne123\n").status, 0);
+    std::map<std::string, std::string> pla;
+    for (const rt::MemEntry& e : rt::read_mem_file(root() / "C/TQ/KADPLA/DEZAMEM.MEM"))
+        if (e.value.is_text()) pla[e.name] = trimmed(e.value);
+    EXPECT_EQ(pla["PLA_NIP"], hr::install::kDemoNip);
+    EXPECT_EQ(pla["PLA_REG"], hr::install::kDemoRegon);
+    for (const char* item : {"PLA_NAZ1", "PLA_NZSK", "PLA_UL", "PLA_NRD", "PLA_MIEU", "PLA_KOD", "PLA_POCZ", "PLA_WOJ"})
+        EXPECT_FALSE(pla[item].empty()) << item;
+    // Every profession carries its six-digit occupation code (block X of the forms).
+    int professions = 0;
+    for (auto& r : rows(root() / "C/TQ/KADPLA/KODY.DBF"))
+        if (r["TYPKO"].number() == 13) {
+            ++professions;
+            const std::string code = trimmed(r["DODAT"]);
+            EXPECT_TRUE(code.size() == 6 && code.find_first_not_of("0123456789") == std::string::npos)
+                << trimmed(r["KOD"]) << " " << code;
+        }
+    EXPECT_GT(professions, 0);
+}
+
+TEST_F(HrInstall, TheMenuScriptStartsTheModuleInTheWorkingFolder) {
+    ASSERT_EQ(install("Tajne123\n").status, 0);
+    const std::string text = testsupport::read_bytes(inst("wmenu.scr"));
+    const hr::MenuScript script = hr::parse_menu_script(text, {});
+    const auto module = std::find_if(script.items.begin(), script.items.end(), [](const hr::ScriptItem& i) {
+        return i.kind == hr::ScriptKind::Action && i.module == 6;
+    });
+    ASSERT_NE(module, script.items.end()) << text;
+    EXPECT_EQ(module->folder, "C:\\WORK");
+    // The program beside the tool when it is built there, else the one the system finds.
+    const std::string beside = testsupport::program_dir() + "/dovur";
+    EXPECT_EQ(module->command, fs::exists(beside) ? beside : std::string("dovur"));
+    // The shell's end is there too, and the reading went through to it.
+    EXPECT_TRUE(std::any_of(script.items.begin(), script.items.end(), [](const hr::ScriptItem& i) {
+        return i.kind == hr::ScriptKind::Function && i.code == 0;
+    })) << text;
+    // A script the administrator already has is kept.
+    testsupport::write_bytes(inst("wmenu.scr"), "# own\r\n");
+    rt::fs::set_root(root());
+    hr::install::write_menu_script("other");
+    EXPECT_EQ(testsupport::read_bytes(inst("wmenu.scr")), "# own\r\n");
+}
+
+// Every index file of a fresh installation (with sample employees) holds exactly the rows of its table: each is
+// verified against the table whose descriptor names it in the same folder, and none is left unchecked.
+TEST_F(HrInstall, EveryIndexOfAFreshInstallationVerifies) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(
+        run("--sample 12 --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    // Keys may call the system's pure functions.
+    hr::register_system_functions();
+    // Index name -> the descriptors' tables and their index lists.
+    std::multimap<std::string, hr::Descriptor> by_index;
+    for (int id = 1; id <= 1000; ++id)
+        if (std::optional<hr::Descriptor> d = hr::KELPFILE(id))
+            for (const hr::IndexEntry& i : d->indexes) by_index.emplace(upper(i.file), *d);
+    std::set<std::string> indexes, verified;
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+        if (e.is_regular_file() && upper(e.path().extension().string()) == ".NTX") indexes.insert(e.path().string());
+    ASSERT_GT(indexes.size(), 20u);
+    auto in_folder = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+        for (const auto& f : fs::directory_iterator(folder))
+            if (upper(f.path().filename().string()) == upper(name)) return f.path();
+        return std::nullopt;
+    };
+    auto& ws = rt::dbf::Workspace::instance();
+    for (const std::string& ntx : indexes) {
+        if (verified.count(ntx)) continue;
+        const fs::path folder = fs::path(ntx).parent_path();
+        const auto [from, to] = by_index.equal_range(upper(fs::path(ntx).filename().string()));
+        for (auto it = from; it != to && !verified.count(ntx); ++it) {
+            const std::optional<fs::path> dbf = in_folder(folder, it->second.dbf);
+            if (!dbf) continue;
+            ws.use(450, dbf->string(), "T_VERIFY", {});
+            auto& wa = ws.area(450);
+            std::vector<std::string> files;
+            for (const hr::IndexEntry& i : it->second.indexes)
+                if (std::optional<fs::path> f = in_folder(folder, i.file)) {
+                    wa.order_add(f->string());
+                    files.push_back(f->string());
+                }
+            for (std::size_t n = 0; n < files.size(); ++n) {
+                const std::optional<std::string> fault = wa.verify_order(static_cast<int>(n + 1));
+                EXPECT_FALSE(fault) << files[n] << ": " << fault.value_or("");
+                verified.insert(files[n]);
+            }
+            ws.close(450);
+        }
+        EXPECT_TRUE(verified.count(ntx)) << ntx << " belongs to no table of the catalogue in its folder";
+    }
+    // The help table's four indexes among them, each with every help row.
+    for (const char* name : {"KELPHELP.NTX", "KELPHEL2.NTX", "KELPHEL3.NTX", "KELPHEL4.NTX"})
+        EXPECT_TRUE(verified.count(inst(name).string())) << name;
 }
 
 }  // namespace
@@ -299,6 +447,56 @@ TEST(DemoLists, HelpNamesFitTheHelpTable) {
     }
 }
 
+// The help names the menus, the employee register's keys, the card's fields, the colour dialog and the function-key
+// form look up, read from their sources: each has its entry among the demo's help texts, so F1 shows something
+// wherever the screens offer it.
+TEST(DemoLists, EveryHelpTopicTheScreensNameHasAText) {
+    std::set<std::string> have;
+    for (const hr::install::SeedHelp& h : hr::install::seed_help_entries())
+        have.insert(rt::upper(cp(h.name).substr(0, std::min<std::size_t>(cp(h.name).size(), 10))));
+    const fs::path src(HR_SOURCE_DIR);
+    struct Source {
+        const char* file;
+        std::vector<const char*> patterns;  // the first group of each is a help name
+    } sources[] = {
+        {"startup/menus/menus.cpp", {R"re("[0-9A-Z] [^"]*"(?:_cp)?,\s*"([^"]+)")re"}},
+        {"employees/card/register.cpp", {R"re("(_[A-Z]{1,2}_[^"]+)")re"}},
+        {"employees/card/card_form.cpp",
+         {R"re(\bfield\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*(?:"[^"]*"|[\w:]+),\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bdate_field\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bcheck_box\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",
+          R"re(\bdrop\([^;]*?\),\s*"([a-z][a-z_0-9]+)")re", R"re(read_number\([^;]*?"([a-z][a-z_0-9]+)",\s*\[)re",
+          R"re(\badd\(\s*\w+,\s*"[^"]*",\s*"[^"]*",\s*"[^"]*",\s*"([a-z][a-z_0-9]+)")re",
+          R"re(help\("([a-z_0-9]+)"\))re"}},
+        {"employees/hiring/hiring_internal.cpp", {R"re(dropdown_button\([^;]*?"([a-z][a-z_0-9]+)"\))re"}},
+        {"screen/colours/colours.cpp", {R"re("(__C_[A-Z]+)")re"}},
+        {"screen/colours/picker.cpp", {R"re("(_COLORSELE)")re"}},
+        {"screen/macros/macros.cpp", {R"re("(_KLAWFUN)")re"}},
+    };
+    int seen = 0;
+    for (const Source& s : sources) {
+        const std::string text = testsupport::read_bytes(src / s.file);
+        for (const char* p : s.patterns) {
+            const std::regex re(p);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+                std::string name = (*it)[1].str();
+                // A card help given by its ending is looked up as "p" (changing a card) or
+                // "d" (adding one).
+                const bool ending = std::string((*it)[0].str()).rfind("help(", 0) == 0;
+                for (const std::string& n :
+                     ending ? std::vector<std::string>{"p" + name, "d" + name} : std::vector<std::string>{name}) {
+                    ++seen;
+                    const std::string key = rt::upper(cp(n.c_str()).substr(0, 10));
+                    EXPECT_TRUE(have.count(key)) << s.file << ": " << n;
+                }
+            }
+        }
+    }
+    // The patterns still find the names (a changed source layout would otherwise pass
+    // unnoticed).
+    EXPECT_GT(seen, 200);
+}
+
 TEST(DemoLists, PeselNumbersAreValid) {
     struct Case {
         int y, m, d, serial;
@@ -364,7 +562,8 @@ TEST_F(HrInstall, UsersAreAddedToAnExistingInstallationOnce) {
     testsupport::write_bytes(dir / "pw", "Tajne123\n");
     ASSERT_EQ(run("--bare --root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "'").status, 0);
     EXPECT_EQ(run("--root '" + root().string() + "' --user kasia --level 3" + pw).status, 0);
-    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status, 1);  // taken
+    EXPECT_EQ(run("--root '" + root().string() + "' --user KASIA" + pw).status,
+              1);  // taken
     EXPECT_EQ(run("--root '" + root().string() + "' --user TOOLONGNAME" + pw).status, 2);
     EXPECT_EQ(run("--root '" + root().string() + "' --user JAN --level 7" + pw).status, 2);
     auto users = rows(inst("UZYTK.DBF"));

@@ -1,7 +1,7 @@
 // The menu shell in a real terminal on a demo installation: the script read up to its unknown keyword, a submenu
 // the user has no rights for left out, a message from another user, a program run in its item's folder with the
 // menu back afterwards, the open-modules box, the user menu editor at its limit writing the script it reads back,
-// and the end question.
+// and the end question; the script of a fresh installation starting the module.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,6 +115,32 @@ TEST_F(MenuShellProgram, RunsTheScriptsMenusProgramsEditorAndEnd) {
     ASSERT_TRUE(t.wait_for("Zakończyć pracę?")) << t.pane();
     t.keys("T");
     EXPECT_EQ(status(), 0);
+}
+
+// The script a fresh installation comes with: the module starts from it in the working folder, logs in there, and
+// the menu is back when it ends.
+TEST_F(MenuShellProgram, AFreshInstallationsScriptStartsTheModule) {
+    HR_REQUIRE_PROGRAM(testsupport::program_built("menushell"), "menushell");
+    Tmux t("menushell_fresh");
+    ASSERT_TRUE(start_shell(t));
+    login(t);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.wait_for("K System kadrowy DOVUR")) << t.pane();
+    EXPECT_EQ(t.pane().find("Brak skryptu"), std::string::npos) << t.pane();
+    t.keys("K", 600);
+    login(t);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.wait_for("0 Zakończenie pracy modułu")) << t.pane();
+    t.keys("0", 600);
+    ASSERT_TRUE(t.wait_for("Koniec pracy modułu DOVUR ?")) << t.pane();
+    t.keys("T", 600);
+    ASSERT_TRUE(t.wait_for("K System kadrowy DOVUR")) << t.pane();
+    t.keys("Z", 400);
+    ASSERT_TRUE(t.wait_for("Zakończyć pracę?")) << t.pane();
+    t.keys("T");
+    EXPECT_EQ(status(), 0);
+    // The module kept its station files in the working folder.
+    EXPECT_TRUE(fs::is_directory(dir / "root" / "C" / "WORK"));
 }
 
 }  // namespace

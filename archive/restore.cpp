@@ -346,8 +346,8 @@ bool Restore::rebuild(Work& w) {
         if (static_cast<std::int64_t>(data.size()) > f.stored - f.slot->written) {
             // More than the catalogue says was stored: a damaged or forged archive, never written out.
             f.slot->error = rt::fs::dos::invalid_data;
-            reason_ = "Archiwum uszkodzone: zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(f.stored) +
-                      "B)";
+            reason_ =
+                "Archiwum uszkodzone: zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(f.stored) + "B)";
             failed = true;
             break;
         }
@@ -362,8 +362,8 @@ bool Restore::rebuild(Work& w) {
             if (n < 0 && errno == EINTR) continue;
             const int code = n < 0 ? rt::fs::dos_from_errno(errno) : rt::fs::dos::disk_full;
             f.slot->error = code;
-            const Step st = ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trim(w.group->name) + ";" +
-                                 error_text(code));
+            const Step st =
+                ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trim(w.group->name) + ";" + error_text(code));
             if (st == Step::Go) continue;
             reason_ = "Błąd zapisu zbioru: "_cp + w.path + ";" + error_text(code);
             if (st == Step::Stop) s_.aborted = true;

@@ -82,8 +82,7 @@ int clear_stale_files(const std::string& win_folder) {
                 for (const stdfs::path& p : list) removed += rt::fs::remove_if_unheld(p) ? 1 : 0;
         }
         UNLOCKPATH(marker);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return removed;
 }
 

@@ -11,11 +11,11 @@
 
 #include "common/cpxchange.hpp"
 #include "common/filenames.hpp"
-#include "runtime/fs/permissions.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/value.hpp"

@@ -5,9 +5,9 @@
 
 #include "printing/spreadsheet/cells.hpp"
 #include "printing/spreadsheet/drivers.hpp"
-#include "runtime/fs/permissions.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace hr {

@@ -82,7 +82,8 @@ void OutputDevice::set_printer_file(std::string_view win_path, bool additive, bo
         // empty it and then remove it as the failed one.
         std::error_code ec;
         const fs::Resolved named = fs::resolve(trim_blanks(win_path), ec);
-        struct stat now {}, in_use {};
+        struct stat now {
+        }, in_use{};
         if (!ec && named.exists && ::stat(named.native.c_str(), &now) == 0 && ::fstat(fd_.get(), &in_use) == 0 &&
             now.st_dev == in_use.st_dev && now.st_ino == in_use.st_ino)
             return;

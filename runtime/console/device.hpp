@@ -94,7 +94,7 @@ private:
     std::string file_name_;
     fs::Fd fd_;
     std::int64_t kept_ = -1;  // an appended file's length before this print; -1: the file was made for it
-    bool sink_ = false;  // the print file is NUL
+    bool sink_ = false;       // the print file is NUL
     std::string port_name_;
     fs::Fd port_fd_;
     int prow_ = 0;

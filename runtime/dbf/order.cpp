@@ -505,8 +505,7 @@ int clear_stale_private_copies() {
         if (!name.starts_with(kPrivatePrefix) || !name.ends_with(".ntx")) continue;
         const std::string rest = name.substr(kPrivatePrefix.size());
         const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos || dash > 9 ||
-            rest.find_first_not_of("0123456789") != dash)
+        if (dash == 0 || dash == std::string::npos || dash > 9 || rest.find_first_not_of("0123456789") != dash)
             continue;
         const long pid = std::stol(rest.substr(0, dash));
         if (pid == getpid() || rt::fs::process_runs(pid)) continue;

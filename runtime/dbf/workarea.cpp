@@ -813,15 +813,14 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d, int tries, bool tell) {
     auto unfinished = [&](std::uint32_t r) {
         return std::find(d.unfinished.begin(), d.unfinished.end(), r) != d.unfinished.end();
     };
-    if (d.recno != 0)
-        done = repair_one(d, d.recno, !d.has_old, unfinished(d.recno), tries, tell);
+    if (d.recno != 0) done = repair_one(d, d.recno, !d.has_old, unfinished(d.recno), tries, tell);
     for (std::uint32_t r : d.unfinished)
         if (r != 0 && r != d.recno) done = repair_one(d, r, true, true, tries, tell) && done;
     return done;
 }
 
-bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished,
-                          int tries, bool tell) {
+bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished, int tries,
+                          bool tell) {
     Table& t = *table_;
     if (appended) {
         auto counted = t.complete_append(recno);

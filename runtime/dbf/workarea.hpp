@@ -163,8 +163,8 @@ private:
     // open, and before every lock this process takes on the table (without waiting for what others hold then).
     void repair_dead_writers(bool at_open);
     bool repair_record(const UpdateLog::Dead& d, int tries, bool tell);
-    bool repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished,
-                    int tries, bool tell);
+    bool repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished, int tries,
+                    bool tell);
     bool rebuild_excluding_writers(Order& o, int tries);
     // Before a lock: a dead writer's repair, and the rebuild of an index that waits for the other stations.
     void before_lock();

@@ -15,11 +15,11 @@
 // their change.
 #pragma once
 
-#include "runtime/fs/lock_file.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "runtime/fs/lock_file.hpp"
 
 #include "runtime/format/date.hpp"
 #include "runtime/format/number.hpp"

@@ -7,12 +7,12 @@
 #include "archive/archive_internal.hpp"
 #include "archive/chunk_codec.hpp"
 #include "archive_fixture.hpp"
-#include "support/small_disk.hpp"
 #include "catalog/opener.hpp"
 #include "common/arraytext.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "support/small_disk.hpp"
 
 namespace {
 
@@ -112,8 +112,7 @@ TEST_F(Backup, AFullDiskIsNamedAndLeavesNoEmptyPart) {
         ui.rules = {{"Przerwać archiwowanie?"_cp, 2}};
         EXPECT_EQ(ARCHIVE(ui, c, s, disk_of(room)), freed);
         EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 1 archiwum zapełniła nośnik."_cp), 1) << ui.joined();
-        EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 2 archiwum nie mieści się na nim."_cp), 2)
-            << ui.joined();
+        EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 2 archiwum nie mieści się na nim."_cp), 2) << ui.joined();
         EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
         EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.003"));
         std::vector<int> parts;

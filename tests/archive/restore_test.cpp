@@ -6,11 +6,11 @@
 
 #include "archive/chunk_codec.hpp"
 #include "archive_fixture.hpp"
-#include "support/small_disk.hpp"
 #include "common/arraytext.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "support/child_process.hpp"
+#include "support/small_disk.hpp"
 
 namespace {
 
@@ -274,8 +274,7 @@ TEST_F(Restore, AnArchiveThatExpandsBeyondItsRecordedSizeIsRefusedAtThatSize) {
     EXPECT_FALSE(restore());
     EXPECT_LE(largest, static_cast<std::uintmax_t>(largest_stored));
     expect_untouched();
-    EXPECT_EQ(ui.count("zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(stored) + "B)"), 1)
-        << ui.joined();
+    EXPECT_EQ(ui.count("zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(stored) + "B)"), 1) << ui.joined();
 }
 
 }  // namespace

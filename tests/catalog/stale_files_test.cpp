@@ -27,7 +27,9 @@ protected:
         wait_for(p);
         return p;
     }
-    void put(const std::string& name, const std::string& bytes = "x") { testsupport::write_bytes(native("C:\\WORK\\" + name), bytes); }
+    void put(const std::string& name, const std::string& bytes = "x") {
+        testsupport::write_bytes(native("C:\\WORK\\" + name), bytes);
+    }
     std::set<std::string> left() const {
         std::set<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(native("C:\\WORK"))) out.insert(e.path().filename());
@@ -39,9 +41,9 @@ protected:
 // them behind; the next start clears them, and only them.
 TEST_F(StaleFiles, WhatAKilledProcessLeftGoesAtTheNextStart) {
     make_table("C:\\WORK\\LICZBY.DBF", {fld("NR", 'N', 3)}, {{rt::Value::integer(1)}, {rt::Value::integer(2)}});
-    put("KD_ZAS.DBF");         // a report table: not named after a process
-    put("$45123.DBF");         // the opener's scratch name: no process in it
-    put("OTHER.LCK");          // not "<file>.LCK": another program's, perhaps
+    put("KD_ZAS.DBF");  // a report table: not named after a process
+    put("$45123.DBF");  // the opener's scratch name: no process in it
+    put("OTHER.LCK");   // not "<file>.LCK": another program's, perhaps
     put("TEST.INI");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -123,8 +125,7 @@ TEST_F(StaleFiles, ARestoresCopiesGoOnlyWhenNothingDependsOnThem) {
         if (c.also) c.also();
         hr::clear_stale_files("C:\\WORK\\");
         for (const std::string& n : names) EXPECT_EQ(left().contains(n), !c.cleared) << n;
-        for (const auto& e : std::filesystem::directory_iterator(native("C:\\WORK")))
-            std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(native("C:\\WORK"))) std::filesystem::remove(e.path());
     }
     // A run of the archive holding the folder: nothing of a restore is touched meanwhile.
     const std::string copy = "$" + std::to_string(ended_pid()) + "_0.$$$";
@@ -144,10 +145,11 @@ TEST(TempNames, TheProcessIdOfTheSystemsTemporaryNames) {
         const char* name;
         long pid;  // 0: not such a name
     };
-    const Case cases[] = {{"$1234_5.TMP", 1234},  {"$I1234_0.NTX", 1234}, {"$ps77_12.prn", 77}, {"$ft9_0.ntx", 9},
-                          {"$PP31_2.TMP", 31},    {"$5_1.$$$", 5},        {"$45123.DBF", 0},    {"$_1.TMP", 0},
-                          {"$12_.TMP", 0},        {"$12_3", 0},           {"$ABC12_3.TMP", 0},  {"X12_3.TMP", 0},
-                          {"$12_3.LONGER", 0},    {"$1234567890_1.TMP", 0}};
+    const Case cases[] = {{"$1234_5.TMP", 1234}, {"$I1234_0.NTX", 1234},  {"$ps77_12.prn", 77},
+                          {"$ft9_0.ntx", 9},     {"$PP31_2.TMP", 31},     {"$5_1.$$$", 5},
+                          {"$45123.DBF", 0},     {"$_1.TMP", 0},          {"$12_.TMP", 0},
+                          {"$12_3", 0},          {"$ABC12_3.TMP", 0},     {"X12_3.TMP", 0},
+                          {"$12_3.LONGER", 0},   {"$1234567890_1.TMP", 0}};
     for (const Case& c : cases) EXPECT_EQ(rt::fs::temp_name_pid(c.name).value_or(0), c.pid) << c.name;
 }
 

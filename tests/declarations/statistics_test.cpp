@@ -590,7 +590,8 @@ TEST_F(StatystTool, APrintFileOnAFullDiskIsNamedAndNotLeftBehind) {
         } else {
             // room for the file's first lines only
             disk.fill();
-            std::filesystem::resize_file(disk.path() / "FILLER", std::filesystem::file_size(disk.path() / "FILLER") - 3000);
+            std::filesystem::resize_file(disk.path() / "FILLER",
+                                         std::filesystem::file_size(disk.path() / "FILLER") - 3000);
         }
         const auto r = statyst("3 --from 2020-01-01 --to 2020-01-31 --print OUT\\wynik.prn");
         EXPECT_NE(r.status, 0) << r.out;

@@ -683,10 +683,12 @@ TEST_F(Crash, ARecordLeftHalfIndexedAndRewrittenElsewhereEndsInEveryIndexOnce) {
                 wa.unlock_all();
             });
             ASSERT_EQ(wait_for(k), 128 + SIGKILL);
-            const std::string id = c.id.empty() ? "S" + std::to_string(recno)
-                                   : c.id == "="  ? ours
-                                                  : c.id + std::to_string(recno);
-            const int val = c.val == 0 ? static_cast<int>(recno) : c.val == -1 ? our_val : c.val + static_cast<int>(recno);
+            const std::string id = c.id.empty()  ? "S" + std::to_string(recno)
+                                   : c.id == "=" ? ours
+                                                 : c.id + std::to_string(recno);
+            const int val = c.val == 0    ? static_cast<int>(recno)
+                            : c.val == -1 ? our_val
+                                          : c.val + static_cast<int>(recno);
             k = spawn([&] {
                 mimic().write(recno, record(id, val), false);
                 return 0;

@@ -1,7 +1,7 @@
 // What the program makes takes the installation's permissions whatever the umask, a replaced file keeps its own,
 // and no source makes a file around the one place that gives them.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,12 +127,15 @@ TEST(MadeFiles, EveryFileIsMadeThroughTheOnePlace) {
         {"integration/smtp/smtp_client.cpp", "the mail conversation's trace, the user's own: 0600"},
         {"tools/xbtool/eval.cpp", "the screen file of a test run"},
     };
-    const char* const making[] = {"O_CREAT", "mkstemp", "ofstream", "fopen(", "::mkdir(", "create_directories(",
-                                  "create_directory(", "filesystem::copy_file", "::creat(", "tmpfile("};
+    const char* const making[] = {"O_CREAT",           "mkstemp",
+                                  "ofstream",          "fopen(",
+                                  "::mkdir(",          "create_directories(",
+                                  "create_directory(", "filesystem::copy_file",
+                                  "::creat(",          "tmpfile("};
     std::vector<std::string> found;
-    for (const char* folder : {"runtime", "common", "catalog", "screen", "startup", "worktime", "employees", "printing",
-                               "declarations", "archive", "integration", "transfers", "system", "app",
-                               "tools/xbtool"}) {
+    for (const char* folder :
+         {"runtime", "common", "catalog", "screen", "startup", "worktime", "employees", "printing", "declarations",
+          "archive", "integration", "transfers", "system", "app", "tools/xbtool"}) {
         for (const auto& e : stdfs::recursive_directory_iterator(root / folder)) {
             const std::string ext = e.path().extension().string();
             if (!e.is_regular_file() || (ext != ".cpp" && ext != ".hpp")) continue;

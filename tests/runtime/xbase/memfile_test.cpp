@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/format/number.hpp"
-#include "runtime/text/codepage.hpp"
 #include "runtime/fs/permissions.hpp"
+#include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "support/test_support.hpp"

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "runtime/console/console.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
@@ -106,7 +107,7 @@ void OutputDevice::set_printer_file(std::string_view win_path, bool additive, bo
             back();
             throw;
         }
-        const int copied = fd_ ? copy_print(previous.fd.get(), previous.kept < 0 ? 0 : previous.kept, fd_.get()) : 0;
+        const int copied = fd_ ? fs::copy_tail(previous.fd.get(), previous.kept < 0 ? 0 : previous.kept, fd_.get()) : 0;
         if (copied != 0) {
             const std::string name = file_name_;
             abandon_printer_file();
@@ -141,23 +142,6 @@ void OutputDevice::set_printer_file(std::string_view win_path, bool additive, bo
     kept_ = additive && end > 0 ? end : -1;
     fd_ = std::move(fd);
     file_name_ = std::move(name);
-}
-
-int OutputDevice::copy_print(int from, std::int64_t at, int to) {
-    struct stat st {};
-    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return 0;  // a device keeps nothing to carry over
-    // the print file is open for writing only: read through a descriptor of its own (whatever its name now)
-    const fs::Fd in(::open(("/proc/self/fd/" + std::to_string(from)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) return fs::dos_from_errno(errno);
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::pread(in.get(), buf, sizeof buf, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fs::dos_from_errno(errno);
-        if (n == 0) return 0;
-        if (!fs::write_all(to, std::string_view(buf, static_cast<std::size_t>(n)))) return fs::dos_from_errno(errno);
-        at += n;
-    }
 }
 
 void OutputDevice::abandon_printer_file() {

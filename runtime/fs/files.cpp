@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/fs/internal.hpp"
 #include "runtime/fs/mask.hpp"
 #include "runtime/fs/permissions.hpp"
@@ -617,6 +618,22 @@ std::uintmax_t free_space(std::string_view p, std::error_code& ec) {
     std::uintmax_t n = 0;
     run_ec(ec, [&] { return do_free_space(p, n); });
     return n;
+}
+
+int copy_tail(int from, std::int64_t at, int to) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    Fd in(::open(("/proc/self/fd/" + std::to_string(from)).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return dos_from_errno(errno);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::pread(in.get(), buf, sizeof buf, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_from_errno(errno);
+        if (n == 0) return 0;
+        if (!write_all(to, std::string_view(buf, static_cast<std::size_t>(n)))) return dos_from_errno(errno);
+        at += n;
+    }
 }
 
 void make_dir(std::string_view p) {

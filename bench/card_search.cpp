@@ -77,11 +77,26 @@ Data& data() {
     return d;
 }
 
-void BM_SurnameSearch100k(benchmark::State& state) {
+// How many of the view's employees (not dismissed) the search finds: the surname is a prefix of theirs.
+std::size_t matches(const std::string& surname) {
+    auto& wa = ws().current();
+    const int name = wa.field_index("NAZWISKO"), left = wa.field_index("ZWOLN");
+    const std::uint32_t was = wa.recno();
+    std::size_t n = 0;
+    for (std::uint32_t r = 1; r <= wa.reccount(); ++r) {
+        wa.go_to(r);
+        n += !wa.deleted() && wa.get_text(name).rfind(surname, 0) == 0 && wa.get_text(left) == " ";
+    }
+    wa.go_to(was);
+    return n;
+}
+
+void surname_search(benchmark::State& state, const char* surname_utf8) {
     data();
     rt::HeadlessConsole h(25, 80);
     rt::ConsoleInstall install(h.console());
-    const std::string surname = rt::utf8_to_cp852("WIŚNIEWSKA");
+    const std::string surname = rt::utf8_to_cp852(surname_utf8);
+    state.counters["matches"] = static_cast<double>(matches(surname));
     std::size_t found = 0;
     for (auto _ : state) {
         hr::reset_employee_search();
@@ -93,6 +108,11 @@ void BM_SurnameSearch100k(benchmark::State& state) {
     }
     if (found != static_cast<std::size_t>(state.iterations())) state.SkipWithError("the search found nobody");
 }
+
+// a surname of women only (about 600 found) and one of both (about 1,250)
+void BM_SurnameSearch100k(benchmark::State& state) { surname_search(state, "WIŚNIEWSKA"); }
+void BM_CommonSurnameSearch100k(benchmark::State& state) { surname_search(state, "KOWALCZYK"); }
 BENCHMARK(BM_SurnameSearch100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommonSurnameSearch100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

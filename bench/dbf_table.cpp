@@ -3,6 +3,7 @@
 // the shared ones the system normally uses.
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "support/big_table.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -33,28 +34,9 @@ struct Data {
         table = (dir / "DUZA.DBF").string();
         by_name = (dir / "DUZANAZ.NTX").string();
         by_date = (dir / "DUZADAT.NTX").string();
-        Table::create(table, {{"NR", 'C', 8, 0}, {"NAZWISKO", 'C', 25, 0}, {"DATA", 'D', 8, 0}, {"KWOTA", 'N', 10, 2}});
-        auto t = Table::open(table, {OpenMode::Exclusive, false});
-        std::mt19937 rng(12345);
-        const char* syl[] = {"ko", "wal", "ski", "no", "wak", "ma", "zur", "lis",
-                             "ZA", "Ł",   "ą",   "ść", "ew",  "ba", "ro"};
-        std::string rec = t->blank_record();
-        for (std::uint32_t i = 0; i < kRecords; ++i) {
-            std::string name;
-            int parts = 2 + static_cast<int>(rng() % 4);
-            for (int p = 0; p < parts; ++p) name += syl[rng() % 15];
-            name += std::to_string(rng() % 1000);
-            rec.replace(1, 8, encode_char(std::to_string(i + 1), 8));
-            rec.replace(9, 25, encode_char(name, 25));
-            rec.replace(
-                34, 8,
-                encode_date(rt::Date::from_ymd(1950 + static_cast<int>(rng() % 70), 1 + static_cast<int>(rng() % 12),
-                                               1 + static_cast<int>(rng() % 28))));
-            rec.replace(42, 10, *encode_number(static_cast<double>(rng() % 100000) / 100.0, 10, 2));
-            t->append_record(rec.data());
-            if (i % 10 == 0) names.push_back(name);
-        }
-        t.reset();
+        benchsupport::make_big_table(table, kRecords, [&](std::uint32_t i, const std::string& name) {
+            if (i % 10 == 1) names.push_back(name);
+        });
         // indexes for the seek and skip runs
         auto& ws = Workspace::instance();
         ws.use(1, table, "", {OpenMode::Exclusive, false});

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/text/codepage.hpp"
+
 namespace hr {
 
 namespace {
@@ -119,6 +121,27 @@ std::string font_file(std::string_view family_in, bool bold, bool italic) {
     return *file;
 }
 
+namespace {
+
+// The upper half of KOI8-R up to its Cyrillic letters: box drawing, blocks and a few signs.
+constexpr char32_t kKoi8[0x40] = {
+    0x2500, 0x2502, 0x250C, 0x2510, 0x2514, 0x2518, 0x251C, 0x2524, 0x252C, 0x2534, 0x253C, 0x2580, 0x2584,
+    0x2588, 0x258C, 0x2590, 0x2591, 0x2592, 0x2593, 0x2320, 0x25A0, 0x2219, 0x221A, 0x2248, 0x2264, 0x2265,
+    0x00A0, 0x2321, 0x00B0, 0x00B2, 0x00B7, 0x00F7, 0x2550, 0x2551, 0x2552, 0x0451, 0x2553, 0x2554, 0x2555,
+    0x2556, 0x2557, 0x2558, 0x2559, 0x255A, 0x255B, 0x255C, 0x255D, 0x255E, 0x255F, 0x2560, 0x2561, 0x0401,
+    0x2562, 0x2563, 0x2564, 0x2565, 0x2566, 0x2567, 0x2568, 0x2569, 0x256A, 0x256B, 0x256C, 0x00A9};
+
+}  // namespace
+
+FontChar font_char(char32_t c) {
+    if (c < 0x80) return {false, static_cast<unsigned char>(c)};
+    for (int b = 0x80; b < 0x100; ++b)
+        if (rt::cp::kCp1250[b] == c) return {false, static_cast<unsigned char>(b)};
+    for (int i = 0; i < 0x40; ++i)
+        if (kKoi8[i] == c) return {true, static_cast<unsigned char>(0x80 + i)};
+    return {};
+}
+
 FontMetrics font_metrics(const std::string& file) {
     std::lock_guard lock(font_lock());
     static std::map<std::string, FontMetrics> cache;
@@ -217,17 +240,23 @@ struct PageComposer::Doc {
     HPDF_Page page = nullptr;
     double height = 0;
     int pages = 0;
-    std::map<std::string, HPDF_Font> fonts;
-    std::map<std::string, HPDF_Image> images;  // a picture drawn on many pages is stored once
+    std::map<std::pair<std::string, bool>, HPDF_Font> fonts;  // by file and KOI8-R
+    std::map<std::string, HPDF_Image> images;                 // a picture drawn on many pages is stored once
     ~Doc() {
         if (pdf) HPDF_Free(pdf);
     }
-    HPDF_Font font(const std::string& file) {
-        if (auto it = fonts.find(file); it != fonts.end()) return it->second;
-        const char* name = HPDF_LoadTTFontFromFile(pdf, file.c_str(), HPDF_TRUE);
-        HPDF_Font f = name ? HPDF_GetFont(pdf, name, "UTF-8") : nullptr;
+    std::map<std::string, std::string> loaded;  // the face's name in the document, by file
+    HPDF_Font font(const std::string& file, bool koi8) {
+        if (auto it = fonts.find({file, koi8}); it != fonts.end()) return it->second;
+        auto face = loaded.find(file);
+        if (face == loaded.end()) {
+            const char* name = HPDF_LoadTTFontFromFile(pdf, file.c_str(), HPDF_TRUE);
+            if (!name) throw std::runtime_error("cannot load the font " + file);
+            face = loaded.emplace(file, name).first;
+        }
+        HPDF_Font f = HPDF_GetFont(pdf, face->second.c_str(), koi8 ? "KOI8-R" : "CP1250");
         if (!f) throw std::runtime_error("cannot load the font " + file);
-        fonts.emplace(file, f);
+        fonts.emplace(std::pair{file, koi8}, f);
         return f;
     }
 };
@@ -240,7 +269,6 @@ void PageComposer::begin() {
     doc_->pdf = HPDF_New(ignore_error, nullptr);
     if (!doc_->pdf) throw std::runtime_error("cannot start a PDF document");
     HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_ALL);
-    HPDF_UseUTFEncodings(doc_->pdf);
 }
 
 bool PageComposer::active() const { return doc_ != nullptr; }
@@ -264,12 +292,24 @@ void PageComposer::text(const std::string& file, double size_pt, double x_pt, do
     const FontMetrics m = font_metrics(file);
     const double baseline = doc_->height - top_pt - m.ascent * size_pt;
     const double scale = m.advance > 0 ? cell_pt / (m.advance * size_pt) * 100 : 100;
-    const std::string s(utf8);
-    HPDF_Page_BeginText(pg);
-    HPDF_Page_SetFontAndSize(pg, doc_->font(file), static_cast<HPDF_REAL>(size_pt));
-    HPDF_Page_SetHorizontalScalling(pg, static_cast<HPDF_REAL>(scale));
-    HPDF_Page_TextOut(pg, static_cast<HPDF_REAL>(x_pt), static_cast<HPDF_REAL>(baseline), s.c_str());
-    HPDF_Page_EndText(pg);
+    // Runs of one encoding, each set at its first character's cell.
+    std::vector<FontChar> text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const long c = rt::detail::decode_utf8(utf8, i);
+        text.push_back(c < 0 ? FontChar{} : font_char(static_cast<char32_t>(c)));
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        std::string run;
+        while (j < text.size() && text[j].koi8 == text[i].koi8) run += static_cast<char>(text[j++].byte);
+        HPDF_Page_BeginText(pg);
+        HPDF_Page_SetFontAndSize(pg, doc_->font(file, text[i].koi8), static_cast<HPDF_REAL>(size_pt));
+        HPDF_Page_SetHorizontalScalling(pg, static_cast<HPDF_REAL>(scale));
+        HPDF_Page_TextOut(pg, static_cast<HPDF_REAL>(x_pt + cell_pt * static_cast<double>(i)),
+                          static_cast<HPDF_REAL>(baseline), run.c_str());
+        HPDF_Page_EndText(pg);
+        i = j;
+    }
     if (underline) {
         const double y = baseline - m.descent * size_pt / 2;
         HPDF_Page_SetLineWidth(pg, static_cast<HPDF_REAL>(size_pt / 16));

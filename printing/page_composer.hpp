@@ -14,6 +14,16 @@ namespace hr {
 // family has such a face.
 std::string font_file(std::string_view family, bool bold, bool italic);
 
+// A character as the one-byte fonts of the documents draw it: its byte in Windows-1250 or, for the box and block
+// characters that code page lacks, in KOI8-R; any other character is "?" in Windows-1250. Such fonts need no map
+// to Unicode: readers (pdftotext, search, copy) take each character from the glyph names of the font's encoding,
+// where libharu's Unicode fonts carry a map that is not valid.
+struct FontChar {
+    bool koi8 = false;
+    unsigned char byte = '?';
+};
+FontChar font_char(char32_t c);
+
 // A face's metrics for a size of 1 point: ascent and descent (both positive) and the advance of a digit.
 struct FontMetrics {
     double ascent = 0.8, descent = 0.2, advance = 0.6;

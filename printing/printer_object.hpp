@@ -56,6 +56,8 @@ public:
     // The code that selects a density wide enough for an n-character line ("" when the basic one does).
     virtual std::string char_prn_width(int n) = 0;
     virtual void set_font(const FontRequest& font) = 0;
+    // The density of the text now (characters per inch); 0 for a printer that only sends codes.
+    virtual double density() const { return 0; }
     virtual void set_prc(int row, int col) = 0;
     // The position change of the output routing.
     virtual void wset_prc(int row, int col) { set_prc(row, col); }

@@ -133,6 +133,9 @@ bool open_printer(std::string_view report) {
         m.set_printer(nullptr);
     }
     const std::string name = m.printer_name();
+    // The page printer and the PDF driver carry out tokens: the codes of a print file or of a raw printer's driver
+    // (CR LF, escape sequences) left current by an earlier destination would reach them as text.
+    if (kind != prn::kKindRaw) WINCHNG2PRN();
     bool ok = false;
     if (kind == prn::kKindPdf) {
         ok = open_pdf(report);

@@ -37,6 +37,8 @@ std::vector<TextPiece> WINCONVERT(std::string_view text) {
         while (rest.starts_with("~~")) {
             const std::size_t n = std::min<std::size_t>(8, rest.size());
             piece.tokens.emplace_back(rest.substr(0, n));
+            // A token that ends the text lost its blanks to a trimmed line ("...~~BOFF"): it is the same token.
+            piece.tokens.back().resize(8, ' ');
             rest.remove_prefix(n);
         }
         pieces.push_back(std::move(piece));

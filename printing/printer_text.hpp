@@ -26,7 +26,8 @@ struct TextPiece {
     std::vector<std::string> tokens;
 };
 // WINCONVERT: the text before each run of tokens, with the tokens of that run; the text after the last token is a
-// last piece without tokens (none when the text ends with a token).
+// last piece without tokens (none when the text ends with a token). Every token has its 8 characters: one the end
+// of the text cuts short is filled with blanks.
 std::vector<TextPiece> WINCONVERT(std::string_view text);
 
 // Carries out one token on `object` (the token table's rows; anything else does nothing).

@@ -40,6 +40,7 @@ public:
     int char_set(std::optional<int> set = std::nullopt) override;
     std::string char_prn_width(int n) override;
     void set_font(const FontRequest& font) override;
+    double density() const override { return recalc_width(); }
     void set_prc(int row, int col) override;
     int prow() const override { return row_; }
     int pcol() const override { return col_; }

@@ -587,12 +587,24 @@ void NPrint::close_run() {
         if (fd && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
             char buf[kStripPortion];
             bool first = true;
+            std::string carry;
             for (;;) {
                 const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-                if (n <= 0) break;
-                std::string bytes =
-                    (first ? new_page_code_ : std::string()) + std::string(buf, static_cast<std::size_t>(n));
+                if (n <= 0 && carry.empty()) break;
+                std::string bytes = (first ? new_page_code_ : std::string()) + std::move(carry) +
+                                    std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+                carry.clear();
                 first = false;
+                // A token the portion's end cuts would reach the printer as text: it waits for the next portion.
+                if (n > 0) {
+                    std::size_t keep = bytes.size();
+                    if (const std::size_t t = bytes.rfind("~~"); t != std::string::npos && bytes.size() - t < 8)
+                        keep = t;
+                    else if (bytes.back() == '~')
+                        keep = bytes.size() - 1;
+                    carry = bytes.substr(keep);
+                    bytes.resize(keep);
+                }
                 say("Trwa wydruk - przetwarzanie zbiorów roboczych. ("_cp + number_text(++portions) + ")");
                 if (printing_) {
                     rt::output_device().set_device(rt::DeviceKind::Printer);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/alert_hook.hpp"
+#include "printing/page_composer.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
@@ -47,7 +48,16 @@ const std::string& box_chars() {
     return s;
 }
 
-bool is_box(char c) { return box_chars().find(c) != std::string::npos; }
+// The box characters and the other characters Windows-1250 lacks (blocks, the square) are drawn in the box font.
+bool is_box(char c) { return font_char(rt::cp852_to_unicode(static_cast<unsigned char>(c))).koi8; }
+
+// A run of box characters as the box font's KOI8-R bytes.
+std::string box_bytes(std::string_view cp852) {
+    std::string out;
+    out.reserve(cp852.size());
+    for (char c : cp852) out += static_cast<char>(font_char(rt::cp852_to_unicode(static_cast<unsigned char>(c))).byte);
+    return out;
+}
 
 void tell(std::string_view text) { show_alert(text); }
 
@@ -165,6 +175,12 @@ bool TPDFDrvr::Create(std::string file_name) {
     if (rt::fmt::alltrim(file_name).empty()) file_name = GETPDFFILETOSAVE("");
     if (rt::fmt::alltrim(file_name).empty()) return false;
     cFile = clean_pdf_name(file_name);
+    // A document named without a folder (a report's, a form's) goes into the default folder of PDF files.
+    if (cFile.find_first_of("\\:") == std::string::npos)
+        if (std::string folder = default_pdf_folder(); !folder.empty()) {
+            if (!folder.ends_with('\\')) folder += '\\';
+            cFile = folder + cFile;
+        }
     const Value f13 = item(13), f27 = item(27), f28 = item(28);
     if (!f13.is_text() || !f27.is_text() || !f28.is_text()) {
         tell("Brak określenia wszystkich odmian fontów."_cp);
@@ -198,12 +214,11 @@ bool TPDFDrvr::Create(std::string file_name) {
     HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_ALL);
     Orientation = item(prn::kLandscape).is_logical() && item(prn::kLandscape).logical() ? 1 : 0;
 
-    HPDF_UseUTFEncodings(doc_->pdf);
     const std::string box_file = box_font_file();
     const char* box_name =
         std::filesystem::exists(box_file) ? HPDF_LoadTTFontFromFile(doc_->pdf, box_file.c_str(), HPDF_TRUE) : nullptr;
     HPDF_ResetError(doc_->pdf);
-    if (box_name) doc_->box = HPDF_GetFont(doc_->pdf, box_name, "UTF-8");
+    if (box_name) doc_->box = HPDF_GetFont(doc_->pdf, box_name, "KOI8-R");
     HPDF_ResetError(doc_->pdf);
     const bool ttf = upper_ascii(f13.text()).find(".TTF") != std::string::npos;
     auto load = [&](const Value& v) -> HPDF_Font {
@@ -236,7 +251,7 @@ bool TPDFDrvr::Create(std::string file_name) {
     if (!doc_->bold) doc_->bold = doc_->normal;
     if (!doc_->italic) doc_->italic = doc_->normal;
     doc_->font = doc_->normal;
-    HPDF_TextWidth bw = HPDF_Font_TextWidth(doc_->box, reinterpret_cast<const HPDF_BYTE*>("\xe2\x94\x80"), 3);
+    HPDF_TextWidth bw = HPDF_Font_TextWidth(doc_->box, reinterpret_cast<const HPDF_BYTE*>("\x80"), 1);
     if (bw.width > 0) doc_->box_advance = bw.width / 1000.0;
 
     const Value size = item(prn::kPoints);
@@ -259,15 +274,19 @@ void TPDFDrvr::Destroy() {
     end_doc();
     end_text();
     std::error_code ec;
-    const std::filesystem::path target = rt::fs::native_path(cFile);
-    // Written beside the target and renamed over it: a reader never meets half a file.
-    std::filesystem::path scratch = target;
-    scratch += ".~" + std::to_string(::getpid());
-    if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
-        rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
-        std::filesystem::rename(scratch, target, ec);
+    // A run that drew nothing (cancelled in its dialog, or with nothing to print) leaves no file of empty pages,
+    // and a file of that name stays as it was.
+    if (drawn_) {
+        const std::filesystem::path target = rt::fs::native_path(cFile);
+        // Written beside the target and renamed over it: a reader never meets half a file.
+        std::filesystem::path scratch = target;
+        scratch += ".~" + std::to_string(::getpid());
+        if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+            rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
+            std::filesystem::rename(scratch, target, ec);
+        }
+        std::filesystem::remove(scratch, ec);
     }
-    std::filesystem::remove(scratch, ec);
     doc_.reset();
     rt::OutputDevice& d = rt::output_device();
     d.close_printer_file();
@@ -350,6 +369,7 @@ void TPDFDrvr::ShowText(std::string_view text, void* font_ptr, double scale, dou
     const std::string s(text);
     HPDFExec(HPDF_Page_ShowText(doc_->page, s.c_str()), "HPDF_Page_ShowText");
     x_ += advance;
+    drawn_ = true;
 }
 
 void TPDFDrvr::WriteLn(std::string_view text, bool no_new_line) {
@@ -364,7 +384,7 @@ void TPDFDrvr::WriteLn(std::string_view text, bool no_new_line) {
             // Each glyph scaled to fill its character cell.
             const double cells = static_cast<double>(run.size());
             const double scale = cell_width() / (doc_->box_advance * nFontSize);
-            ShowText(rt::cp852_to_utf8(run), doc_->box, scale, cells * cell_width());
+            ShowText(box_bytes(run), doc_->box, scale, cells * cell_width());
         } else {
             const std::string win = rt::convert(run, rt::CodePage::Cp852, rt::CodePage::Cp1250, '?', nullptr);
             const HPDF_TextWidth w = HPDF_Font_TextWidth(doc_->font, reinterpret_cast<const HPDF_BYTE*>(win.data()),
@@ -406,7 +426,12 @@ int TPDFDrvr::prow() const { return static_cast<int>(std::lround((nHeight - y_) 
 
 int TPDFDrvr::pcol() const { return static_cast<int>(std::lround((x_ - left_) / cell_width())); }
 
-int TPDFDrvr::max_col() const { return static_cast<int>(std::floor((nMaxCol + 1) / nFactorX)) - 1; }
+// The columns that fit between the margins at the density now: counted from the width itself, not from the
+// columns of the font's own density (rounded down once already, which would lose a column at the right).
+int TPDFDrvr::max_col() const {
+    if (nWidth <= 0 || cell_width() <= 0) return static_cast<int>(std::floor((nMaxCol + 1) / nFactorX)) - 1;
+    return static_cast<int>(std::floor((nWidth - left_ - right_) / cell_width() + 1e-9)) - 1;
+}
 
 int TPDFDrvr::char_set(std::optional<int> set) {
     const int old = nCharSet;
@@ -416,7 +441,10 @@ int TPDFDrvr::char_set(std::optional<int> set) {
 
 std::string TPDFDrvr::char_prn_width(int n) {
     nRapWidth = n;
-    const double inches = Orientation == 1 ? 11 : 8;
+    // The width the page has between its margins (A4: 8.27 inches upright, 11.69 lying): a density taken for a
+    // rounder width would push the line's end over the right margin.
+    const double inches = (nWidth > 0 ? nWidth - left_ - right_ : (Orientation == 1 ? 11 : 8) * 72.0) / 72;
+    if (inches <= 0) return rt::fmt::padr("~~W10", 8);
     return rt::fmt::padr("~~W" + std::to_string(static_cast<long>(std::ceil(n / inches))), 8);
 }
 
@@ -499,6 +527,7 @@ void TPDFDrvr::DrawImage(std::string_view file, double col, double row, double w
     HPDF_Image image = ext == "JPG" ? HPDF_LoadJpegImageFromFile(doc_->pdf, path.c_str())
                                     : HPDF_LoadPngImageFromFile(doc_->pdf, path.c_str());
     if (image) {
+        drawn_ = true;
         HPDFExec(HPDF_Page_DrawImage(doc_->page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
                                      static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h)),
                  "HPDF_Page_DrawImage");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ public:
     // Create: false (with the reason shown) leaves nothing behind: no document, no file, items 4 and 17 and the
     // printer output as they were.
     bool Create(std::string file_name);
-    // Destroy: the document saved and freed, items 4 and 17, the folder and the printer output given back.
+    // Destroy: the document saved (when anything was drawn) and freed, items 4 and 17, the folder and the printer
+    // output given back.
     void Destroy();
 
     void NewPage();
@@ -76,11 +78,13 @@ public:
     void text_out(std::string_view text) override { TextOut(text); }
     void new_line() override { NewLine(); }
     void new_page() override;
+    // The last column at the density now.
     int max_col() const override;
     int max_row() const override { return nMaxRow; }
     int char_set(std::optional<int> set = std::nullopt) override;
     std::string char_prn_width(int n) override;
     void set_font(const FontRequest& font) override;
+    double density() const override { return nCharPInch / nFactorX; }
     void set_prc(int row, int col) override { SetPrc(row, col); }
     int prow() const override;
     int pcol() const override;
@@ -149,6 +153,7 @@ private:
     double x_ = 0, y_ = 0, rise_ = 0;
     int pages_ = 0;
     bool in_text_ = false;
+    bool drawn_ = false;  // text or a picture is on a page
     std::string old_print_file_;
 };
 
@@ -160,7 +165,13 @@ bool ISPDF();
 bool STARTTOPDF(std::string_view report);
 // ENDTOPDF: the file saved, the previous printer object back, the routing cleared.
 void ENDTOPDF();
-// The save dialog of PDF files; "" when none was chosen.
+// The default folder of PDF files (configuration item 29) in the system's form: a folder of Linux ("/home/jan/PDF",
+// "~/PDF") that lies on a drive of the system becomes its drive path; any other text stays as it is. Nothing for a
+// folder of Linux outside every drive, which the system cannot reach.
+std::optional<std::string> pdf_folder(std::string_view folder);
+// The default folder of PDF files when it is set and exists, in the system's form; "" otherwise.
+std::string default_pdf_folder();
+// The save dialog of PDF files, starting in the default folder; "" when none was chosen.
 std::string GETPDFFILETOSAVE(std::string_view name);
 // READTTF: the open dialog of TrueType files; a chosen file replaces `name` (true).
 bool READTTF(std::string& name);

@@ -1,4 +1,7 @@
 // PDF output as the printer module starts and ends it, the file dialogs and the dormant entry points.
+#include <cstdlib>
+#include <filesystem>
+
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
@@ -80,17 +83,37 @@ void ENDTOPDF() {
     r.previous.reset();
 }
 
+std::optional<std::string> pdf_folder(std::string_view folder) {
+    const std::string text(rt::fmt::alltrim(folder));
+    std::string linux_path;
+    if (text == "~" || text.starts_with("~/")) {
+        if (const char* home = std::getenv("HOME"); home && *home) linux_path = std::string(home) + text.substr(1);
+    } else if (text.starts_with("/")) {
+        linux_path = rt::cp852_to_utf8(text);
+    }
+    while (linux_path.size() > 1 && linux_path.back() == '/') linux_path.pop_back();
+    const std::filesystem::path native = linux_path;
+    std::error_code ec;
+    // "/TQ/PDF" is a path of the system with forward slashes unless Linux has that folder.
+    if (native.empty() || !std::filesystem::is_directory(native, ec)) return text;
+    if (auto w = rt::fs::windows_path(native.lexically_normal())) return w;
+    if (auto w = rt::fs::windows_path(std::filesystem::canonical(native, ec)); w && !ec) return w;
+    return std::nullopt;
+}
+
+std::string default_pdf_folder() {
+    const Value folder = printer_module().item(29);
+    if (!folder.is_text()) return {};
+    const std::optional<std::string> f = pdf_folder(folder.text());
+    return f && !f->empty() && rt::fs::dir_exists(*f) ? *f : std::string();
+}
+
 std::string GETPDFFILETOSAVE(std::string_view name) {
     if (!rt::has_console()) return {};
     std::string proposed(rt::fmt::alltrim(name));
     if (proposed.empty()) proposed = module_short_name() + "_raport";
-    const Value folder = printer_module().item(29);
-    std::string start;
-    if (folder.is_text() && !rt::fmt::alltrim(folder.text()).empty() &&
-        rt::fs::dir_exists(rt::fmt::alltrim(folder.text())))
-        start = std::string(rt::fmt::alltrim(folder.text()));
     return WIN_GETSAVEFILENAME(rt::console(), proposed, "Wybór pliku PDF"_cp, {{"Pliki PDF", "*.PDF"}},
-                               kOfnExplorer | kOfnOverwritePrompt, start, "PDF");
+                               kOfnExplorer | kOfnOverwritePrompt, default_pdf_folder(), "PDF");
 }
 
 bool READTTF(std::string& name) {

@@ -22,11 +22,13 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/forms/form_checks.hpp"
 #include "startup/program/program.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/users/user.hpp"
@@ -814,7 +816,16 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
         BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 12, 0);
         o->ext.prompt = "                    Orientacja: ";
         f.push_back(o);
-        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, {},
+        // A folder of Linux is kept in the system's form; one the system cannot reach is refused, never kept unused.
+        auto reachable = [](BGet& g, bool) {
+            const Value v = field_value(g);
+            const std::string typed = trim(v.is_text() ? v.text() : std::string());
+            if (pdf_folder(typed)) return true;
+            rt::refuse_value("Folder "_cp + typed + " leży poza dyskami systemu ("_cp +
+                             rt::utf8_to_cp852(rt::fs::drive_map().root.string(), '?', nullptr) + ")");
+            return false;
+        };
+        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, reachable,
                              "    Domyślny folder plików PDF: "_cp, "", "", {}, 13, 0));
         f.push_back(display([] { return std::string("Marginesy (w punktach)"); }, 14));
         const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
@@ -834,7 +845,7 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
             cfg = before;
             return false;
         }
-        var(29) = Value(trim(folder.text()));
+        var(29) = Value(pdf_folder(folder.text()).value_or(trim(folder.text())));
     } else {
         a.message = "Drukarka standardowa: " + std::string(name);
         auto font_list = [](const std::vector<std::string>& fonts) {
@@ -954,9 +965,13 @@ std::vector<std::string> WINTSTPRNWIDTH(int width) {
 
 namespace {
 
-// The lines of the test page of a configuration, from line 1.
-std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, int page_cols) {
+// The lines of the test page of a configuration, from line 1. `columns_at` gives the columns the page holds at a
+// density. On an object printer each line starts at the configuration's density (the page printer puts it back
+// after every line), so a ruler carries its density on each of its lines.
+std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, int page_cols,
+                                         const std::function<int(int)>& columns_at) {
     const int kind = int_at(c, prn::kKind);
+    const bool raw = kind == prn::kKindRaw;
     std::vector<std::string> lines;
     int number = 0;
     auto add = [&](const std::string& text) { lines.push_back(digits(++number, 3) + ") " + text); };
@@ -966,7 +981,7 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
     add("Drukarka: " + text_at(c, prn::kName) + ", użytkownik: "_cp + USER_IDENT() +
         ", stanowisko: " + computer_name());
     add("Zestaw znaków: "_cp + (kind == prn::kKindPdf ? std::string(20, '*') : charset_name(int_at(c, prn::kCharSet))));
-    if (kind == prn::kKindRaw) {
+    if (raw) {
         add("Sterownik: " + printer_module().code(1));
         for (const auto& [code, cpi] : {std::pair{7, 10}, {8, 12}, {9, 17}, {10, 20}})
             add(printer_module().code(code) + "wydruk w trybie " + std::to_string(cpi) + " CPI");
@@ -982,31 +997,25 @@ std::vector<std::string> test_page_lines(const PrinterConfig& c, int page_rows, 
         for (const char* density : {"~~W10   ", "~~W12   ", "~~W17   ", "~~W20   "})
             add(std::string(density) +
                 "symulacja wydruku w ~~BON    pogrubionym ~~ION   oraz pochylonym~~IOFF   trybie 10 CPI~~BOFF  ");
-        add("~~W" + rt::fmt::padr(std::to_string(int_at(c, prn::kCpi, 10)), 5));
+        add("");
     }
     add("Wyliczona maksymalna szerokość strony: "_cp + right(page_cols, 3));
     add(" Wyliczona maksymalna wysokość strony: "_cp + right(page_rows, 3));
     add(" Poniżej widoczna jest szerokość strony dla zdefiniowanych parametrów"_cp);
     // The rulers start at the first column, so they carry no number.
-    auto ruler = [&lines](const std::string& density, int width) {
+    auto ruler = [&lines, raw](const std::string& density, int width) {
         const std::vector<std::string> r = WINTSTPRNWIDTH(width);
+        const std::string again = raw ? std::string() : density;
         lines.push_back(density + r[0]);
-        lines.push_back(r[1]);
-        lines.push_back(std::string(static_cast<std::size_t>(std::max(width, 1)), '='));
+        lines.push_back(again + r[1]);
+        lines.push_back(again + std::string(static_cast<std::size_t>(std::max(width, 1)), '='));
     };
     ruler("", page_cols);
-    // The same page at each density: the columns grow with the characters per inch of the configured font (of the
-    // driver's basic mode for a raw printer).
-    const int base_cpi = kind == prn::kKindRaw ? 10 : std::max(1, int_at(c, prn::kCpi, 10));
-    const int base_cols = kind == prn::kKindRaw ? int_at(c, prn::kWidth, page_cols) : page_cols;
     for (const auto& [code, cpi] : {std::pair{7, 10}, {8, 12}, {9, 17}, {10, 20}}) {
         add(" Szerokość strony dla trybu "_cp + std::to_string(cpi) + " CPI");
-        const std::string density =
-            kind == prn::kKindRaw ? printer_module().code(code) : "~~W" + rt::fmt::padr(std::to_string(cpi), 5);
-        ruler(density, base_cols * cpi / base_cpi);
+        ruler(raw ? printer_module().code(code) : "~~W" + rt::fmt::padr(std::to_string(cpi), 5), columns_at(cpi));
     }
-    lines.back() += kind == prn::kKindRaw ? printer_module().code(7)
-                                          : "~~W" + rt::fmt::padr(std::to_string(int_at(c, prn::kCpi, 10)), 5);
+    if (raw) lines.back() += printer_module().code(7);
     add(" Polskie czcionki, tabulacja i wyrównanie"_cp);
     add(std::string(40, '='));
     add("|ąćęłńóśżź   |ĄĆĘŁŃÓŚŻŹ   |01234567890 |"_cp);
@@ -1028,23 +1037,39 @@ void WINTSTRPT() {
         return;
     }
     std::shared_ptr<PrinterObject> p = m.printer();
-    if (int_at(c, prn::kKind) == prn::kKindRaw) PRNGETDOTDRIVER(text_at(c, prn::kDriver));
+    const int kind = int_at(c, prn::kKind);
+    const bool paged = kind != prn::kKindRaw;
+    if (!paged) PRNGETDOTDRIVER(text_at(c, prn::kDriver));
+    // The page at the configuration's density (a PDF font has a density of its own until told), which every line
+    // starts from.
+    if (p && paged) p->set_font(font_density(int_at(c, prn::kCpi, 10)));
+    const double base = p && paged ? p->density() : 0;
     const int rows = p ? p->max_row() + 1 : int_at(c, prn::kLines, 66);
     const int cols = p ? p->max_col() + 1 : int_at(c, prn::kWidth, 80);
     STARTPRINTDOC("Strona testowa");
-    const int kind = int_at(c, prn::kKind);
-    const bool paged = kind != prn::kKindRaw;
+    auto at_base = [&] {
+        if (base > 0) p->set_font(font_density(base));
+    };
+    // The columns the page holds at a density; a raw printer's densities widen its basic width.
+    auto columns_at = [&](int cpi) {
+        if (base <= 0) return int_at(c, prn::kWidth, cols) * cpi / 10;
+        p->set_font(font_density(cpi));
+        const int n = p->max_col() + 1;
+        at_base();
+        return n;
+    };
     // A page printer prints the page from its top edge, so the mark of the top margin shows where that is.
     auto* std_prn = dynamic_cast<Win_StdPrn*>(p.get());
     const int top_mm = std_prn ? std_prn->set_top_margin_mm() : 0;
     if (std_prn && top_mm > 0) std_prn->set_top_margin_mm(0);
     const int page_rows = std_prn ? std_prn->max_row() + 1 : rows;
-    const std::vector<std::string> lines = test_page_lines(c, rows, cols);
+    const std::vector<std::string> lines = test_page_lines(c, rows, cols, columns_at);
     int row = 0;
     auto put = [&](const std::string& text) {
         if (p) p->set_prc(row, 0);
         ++row;
         PRNDEVOUT(Value(text));
+        at_base();
     };
     const int last = page_rows - 1;
     int n = 1;  // the next line number

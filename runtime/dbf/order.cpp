@@ -74,6 +74,74 @@ bool read_raw_header(const std::string& path, ntx::IndexSpec& spec) {
     }
 }
 
+// The records a build over a scope takes, in the order the walk through the controlling order met them, with the
+// images the walk read of them from the second on (the first may hold changes not written yet) while they fit in a
+// few MB: the build then reads none of them again. The images' buffer stays from one build to the next: fresh
+// memory for every search would cost more in page faults than the reads it saves.
+class Scope {
+public:
+    static constexpr std::size_t kKeep = 4 * 1024 * 1024;
+    std::vector<std::uint32_t> records;
+    std::size_t imaged = 0;  // records from the second on whose image is kept
+
+    Scope() {
+        if (t_images_busy) return;  // a build inside a build's key: reads its records
+        t_images_busy = owner_ = true;
+        kept().clear();
+    }
+    ~Scope() {
+        if (owner_) t_images_busy = false;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    // Keeps the image of the record the walk takes next; false once one does not fit.
+    bool keep(const std::string& image) {
+        if (!owner_ || kept().size() + image.size() > kKeep) return false;
+        kept().insert(kept().end(), image.begin(), image.end());
+        return true;
+    }
+    void done(std::size_t len) {
+        if (owner_ && !records.empty()) imaged = std::min(kept().size() / len, records.size() - 1);
+    }
+    const char* image(std::size_t i, std::size_t len) const {
+        return i >= 1 && i <= imaged ? kept().data() + (i - 1) * len : nullptr;
+    }
+
+private:
+    static std::vector<char>& kept() {
+        thread_local std::vector<char> images;
+        return images;
+    }
+    static thread_local bool t_images_busy;
+    bool owner_ = false;
+};
+thread_local bool Scope::t_images_busy = false;
+
+// The records of a pass in record order, read a block at a time.
+class RecordBlocks {
+public:
+    explicit RecordBlocks(Table& t)
+        : t_(t), per_block_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlock / t.record_len()))) {}
+    // Record r of records up to `last`.
+    const char* record(std::uint32_t r, std::uint32_t last) {
+        if (r < first_ || r - first_ >= count_) {
+            first_ = r;
+            count_ = std::min(per_block_, last - r + 1);
+            buf_.resize(static_cast<std::size_t>(count_) * t_.record_len());
+            t_.read_records(r, count_, buf_.data());
+        }
+        return buf_.data() + static_cast<std::size_t>(r - first_) * t_.record_len();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 128 * 1024;
+    Table& t_;
+    std::uint32_t per_block_;
+    std::uint32_t first_ = 0, count_ = 0;
+    std::vector<char> buf_;
+};
+
 }  // namespace
 
 namespace {
@@ -234,8 +302,10 @@ public:
         }
     }
 
-    ntx::KeyList collect(const std::vector<std::uint32_t>* scope,
-                         const std::function<void(std::uint32_t, std::uint32_t)>& progress, int size, int dec) {
+    // The entries of an index built as `spec` says, over the records in scope (all of them without one). The table
+    // is read in blocks; the entries are sorted in bounded memory (ntx::KeySorter).
+    ntx::KeySorter collect(const Scope* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                           const ntx::IndexSpec& spec) {
         EvalGuard eg(*this);
         // Every record passes through the area's buffer: the session goes on where it stood (a rebuild that waited
         // for the other stations runs just before a lock of the current record).
@@ -251,14 +321,21 @@ public:
             }
         } keep{wa_, wa_.position()};
         Table& t = wa_.table();
-        std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->size()) : t.refresh_count();
-        ntx::KeyList keys(size);
+        const int size = spec.key_size, dec = spec.key_decimals;
+        std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->records.size()) : t.refresh_count();
+        ntx::KeySorter keys(spec);
         keys.reserve(n);
         std::uint32_t step = std::max<std::uint32_t>(1, n / 40);
         SelectGuard g(Workspace::instance(), wa_.number());
+        RecordBlocks blocks(t);
         for (std::uint32_t i = 0; i < n; ++i) {
-            std::uint32_t r = scope ? (*scope)[i] : i + 1;
-            wa_.load(r);
+            std::uint32_t r = scope ? scope->records[i] : i + 1;
+            if (!scope)
+                wa_.load_from(r, blocks.record(r, n));
+            else if (const char* image = scope->image(i, t.record_len()))
+                wa_.load_from(r, image);
+            else
+                wa_.load(r);
             if (cond_) {
                 Value c = cond_->eval();
                 if (c.is_logical() && !c.logical()) continue;
@@ -278,7 +355,7 @@ public:
 
     void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) override {
         (void)wa;
-        auto keys = collect(nullptr, progress, idx_->key_size(), idx_->key_decimals());
+        auto keys = collect(nullptr, progress, idx_->spec());
         if (waiting_) {
             // the caller keeps every writer away: the file itself is built again, the private copy goes
             rebuild_file(keys);
@@ -295,7 +372,7 @@ public:
     // ---- an index waiting for its rebuild (order_waiting.hpp) ----
 
     // Builds the station's own copy from the table, in a private file, and reads through it.
-    void open_private(const ntx::IndexSpec& spec, const ntx::KeyList& keys) {
+    void open_private(const ntx::IndexSpec& spec, ntx::KeySorter& keys) {
         static std::atomic<unsigned> counter{0};
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
@@ -337,7 +414,7 @@ public:
         private_path_.clear();
     }
 
-    void rebuild_file(const ntx::KeyList& keys) {
+    void rebuild_file(ntx::KeySorter& keys) {
         std::unique_ptr<ntx::Index> idx;
         wrap([&] {
             idx = ntx::Index::rebuild_in_place(path_, spec_, keys, ntx_options(wa_, type_, &id_));
@@ -369,7 +446,8 @@ public:
             Table& t;
             ~Admit() { t.admit_writers(); }
         } admit{t};
-        rebuild_file(collect(nullptr, {}, spec_.key_size, spec_.key_decimals));
+        auto keys = collect(nullptr, {}, spec_);
+        rebuild_file(keys);
         return true;
     }
 
@@ -468,9 +546,9 @@ void probe_key(OrderImpl& o, int* size, int* dec) {
         throw DbError(EG_LIMIT, 1001, 0, o.path_, o.key_text_, "Key size " + std::to_string(*size) + " out of range");
 }
 
-void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const std::vector<std::uint32_t>* scope,
+void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const Scope* scope,
                 const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
-    auto keys = o.collect(scope, progress, spec.key_size, spec.key_decimals);
+    auto keys = o.collect(scope, progress, spec);
     try {
         // Replacing a file: nobody else may hold it.
         {
@@ -570,7 +648,8 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
         if (!t.exclude_writers()) {
             // Others hold locks on the table: the station reads through its own copy, and the file is rebuilt as
             // soon as the locks allow.
-            o->open_private(raw, o->collect(nullptr, {}, size, dec));
+            auto keys = o->collect(nullptr, {}, raw);
+            o->open_private(raw, keys);
             warn(path, "Naprawa zbioru indeksowego czeka na inne stanowiska;do tego czasu zbiór tylko do odczytu"_cp,
                  "Index update was interrupted; it must be rebuilt while nobody writes the table (others hold "
                  "locks on it now): read through a private copy until then");
@@ -580,7 +659,7 @@ std::unique_ptr<Order> open_order(WorkArea& wa, const std::string& path) {
             Table& t;
             ~Admit() { t.admit_writers(); }
         } admit{t};
-        auto keys = o->collect(nullptr, {}, size, dec);
+        auto keys = o->collect(nullptr, {}, raw);
         try {
             o->idx_ = ntx::Index::rebuild_in_place(path, raw, keys, ntx_options(wa, o->type_, &o->id_));
         } catch (const ntx::NtxError& e) {
@@ -608,11 +687,13 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
     ExprRef whl;
     if (!spec.while_cond.empty()) whl = rt::compile(spec.while_cond);
     // Records in scope: all of them, or from the current record on through the controlling order.
-    std::vector<std::uint32_t> scope;
+    Scope scope;
     bool scoped = whl || spec.while_check || spec.next > 0 || spec.rest;
     if (scoped) {
         std::uint32_t taken = 0;
         SelectGuard g(Workspace::instance(), wa.number());
+        const std::size_t len = wa.table().record_len();
+        bool keep = true;
         while (!wa.eof()) {
             if (spec.next > 0 && taken >= spec.next) break;
             if (whl) {
@@ -620,15 +701,18 @@ std::unique_ptr<Order> create_order(WorkArea& wa, const std::string& path, const
                 if (w.is_logical() && !w.logical()) break;
             }
             if (spec.while_check && !spec.while_check()) break;
-            scope.push_back(wa.recno());
+            scope.records.push_back(wa.recno());
             ++taken;
             wa.skip(1);
+            // the image the skip read, of the record the scope takes next (until one does not fit)
+            keep = keep && !wa.eof() && wa.record_buffer().size() == len && scope.keep(wa.record_buffer());
         }
+        scope.done(len);
     }
     // Probe the key on a record (the first, or the blank one of an empty table).
     std::uint32_t n = wa.table().refresh_count();
     if (n > 0)
-        wa.load(scoped && !scope.empty() ? scope.front() : 1);
+        wa.load(scoped && !scope.records.empty() ? scope.records.front() : 1);
     else
         wa.load(1);
     int size = 0, dec = 0;

@@ -6,9 +6,14 @@
 #include "runtime/dbf/error.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -197,6 +202,115 @@ bool OsFile::lock_range(std::uint64_t off, std::uint64_t len, bool exclusive, bo
         }
         throw_os(EG_WRITE, errno, path_, "lock");
     }
+}
+
+namespace {
+
+// Waits in the kernel's lock queue cut off by a timer: a periodic signal of the waiting thread's own interrupts the
+// wait (the handler does nothing, and the wait is not restarted), and the waiter looks at the clock. A signal that
+// comes just before the wait begins is made up for by the next one.
+constexpr long kTickNs = 20'000'000;
+
+void on_wait_tick(int) {}
+
+int wait_signal() {
+    static const int sig = [] {
+        const int s = SIGRTMIN + 4;
+        struct sigaction sa {};
+        sa.sa_handler = on_wait_tick;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;  // no SA_RESTART: the wait returns EINTR
+        return sigaction(s, &sa, nullptr) == 0 ? s : -1;
+    }();
+    return sig;
+}
+
+// Raised in every forked child, which inherits no timer.
+std::atomic<unsigned> g_forks{0};
+
+// The calling thread's timer, made at its first wait (and again in a forked child). The thread keeps the signal
+// unblocked from then on: a wait it blocked could not be cut off.
+struct WaitTimer {
+    timer_t id{};
+    bool made = false;
+    unsigned forks = 0;
+    ~WaitTimer() {
+        if (made && forks == g_forks.load()) timer_delete(id);
+    }
+    bool ready(int sig) {
+        static const bool watched = [] {
+            return pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0;
+        }();
+        if (!watched) return false;
+        if (made && forks == g_forks.load()) return true;
+        made = false;
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = sig;
+        ev._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_MONOTONIC, &ev, &id) != 0) return false;
+        sigset_t only{};
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        made = true;
+        forks = g_forks.load();
+        return true;
+    }
+};
+thread_local WaitTimer t_wait_timer;
+
+std::int64_t monotonic_us() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
+bool OsFile::lock_range_within(std::uint64_t off, std::uint64_t len, bool exclusive, std::uint64_t limit_us) {
+    if (lock_range(off, len, exclusive, false)) return true;
+    const std::int64_t deadline = monotonic_us() + static_cast<std::int64_t>(limit_us);
+    const int sig = network_locks() ? -1 : wait_signal();
+    if (sig > 0 && t_wait_timer.ready(sig)) {
+        struct itimerspec tick {};
+        tick.it_value.tv_nsec = kTickNs;
+        tick.it_interval.tv_nsec = kTickNs;
+        timer_settime(t_wait_timer.id, 0, &tick, nullptr);
+        struct flock fl {};
+        fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(off);
+        fl.l_len = static_cast<off_t>(len);
+        bool got = false;
+        int err = 0;
+        for (;;) {
+            count();
+            if (fcntl(fd_, F_OFD_SETLKW, &fl) == 0) {
+                got = true;
+                break;
+            }
+            if (errno != EINTR) {
+                err = errno;
+                break;
+            }
+            if (monotonic_us() >= deadline) break;
+        }
+        struct itimerspec off_timer {};
+        timer_settime(t_wait_timer.id, 0, &off_timer, nullptr);
+        if (got) return true;
+        // a read-only descriptor and the like: the plain call says what it is
+        if (err != 0 && err != EAGAIN && err != EACCES && err != EDEADLK) return lock_range(off, len, exclusive, false);
+        return false;
+    }
+    // Asked for again and again: often at first, then at growing intervals.
+    useconds_t pause = 10;
+    while (monotonic_us() < deadline) {
+        usleep(pause);
+        if (lock_range(off, len, exclusive, false)) return true;
+        pause = std::min<useconds_t>(pause * 2, 250);
+    }
+    return false;
 }
 
 void OsFile::unlock_range(std::uint64_t off, std::uint64_t len) {

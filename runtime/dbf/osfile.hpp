@@ -54,6 +54,10 @@ public:
     bool network_locks() const;
     // Byte-range lock on this open file description. wait=false fails at once on conflict.
     bool lock_range(std::uint64_t off, std::uint64_t len, bool exclusive, bool wait);
+    // The same, waiting up to `limit_us` microseconds for it. On a local disk the wait is the kernel's, which hands
+    // the lock over the moment it is free (a timer signal of the thread's own cuts it off); a network client would
+    // poll its server for such a wait, so there it is asked for again and again, at growing intervals.
+    bool lock_range_within(std::uint64_t off, std::uint64_t len, bool exclusive, std::uint64_t limit_us);
     void unlock_range(std::uint64_t off, std::uint64_t len);
     // True when another open file description holds a conflicting lock on the range.
     bool range_locked_by_other(std::uint64_t off, std::uint64_t len, bool exclusive) const;

@@ -2,14 +2,12 @@
 
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/fs/mapped.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -17,67 +15,9 @@ namespace rt::dbf {
 
 namespace {
 
-// Reading an exclusively held table from a mapping asks the file system nothing per record. A mapped page that
-// the file no longer holds (cut by a program ignoring our open, or unreadable on the disk) raises SIGBUS where a
-// read would have failed; copies out of the mapping are made where the handler can jump back, so that they fail
-// over to the checked read and its error instead of ending the process.
-// The handler takes only faults inside the source of a copy under way on the same thread; any other SIGBUS goes
-// to what was installed before (the terminal's restoring handler, a sanitizer's, or the default). The jump target
-// is published with signal fences, so the compiler can neither drop nor move its stores around the copy.
-struct MappedCopy {
-    sigjmp_buf back;
-    const char* from;
-    std::size_t n;
-};
-thread_local MappedCopy* volatile t_mapped_copy = nullptr;
-struct sigaction g_previous_sigbus {};
-
-void on_sigbus(int sig, siginfo_t* info, void* context) {
-    MappedCopy* copy = t_mapped_copy;
-    const char* at = info ? static_cast<const char*>(info->si_addr) : nullptr;
-    if (copy && info && info->si_code > 0 && at >= copy->from && at < copy->from + copy->n) {
-        t_mapped_copy = nullptr;
-        siglongjmp(copy->back, 1);
-    }
-    // not ours
-    const struct sigaction& prev = g_previous_sigbus;
-    if (prev.sa_flags & SA_SIGINFO) {
-        if (prev.sa_sigaction) return prev.sa_sigaction(sig, info, context);
-    } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
-        return prev.sa_handler(sig);
-    }
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void catch_sigbus() {
-    static const bool installed = [] {
-        struct sigaction sa {};
-        sa.sa_sigaction = on_sigbus;
-        // SA_NODEFER: the jump back leaves the signal mask as it was, SIGBUS not blocked
-        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&sa.sa_mask);
-        return sigaction(SIGBUS, &sa, &g_previous_sigbus) == 0;
-    }();
-    (void)installed;
-}
-
-// Copies n bytes out of the mapping; false when the file no longer holds them.
-bool copy_mapped(void* to, const char* from, std::size_t n) {
-    MappedCopy copy;
-    copy.from = from;
-    copy.n = n;
-    if (sigsetjmp(copy.back, 0)) {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        return false;
-    }
-    t_mapped_copy = &copy;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(to, from, n);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_mapped_copy = nullptr;
-    return true;
-}
+// Reading an exclusively held table from a mapping asks the file system nothing per record; copies out of it go
+// through rt::fs::copy_mapped, which fails over to the checked read and its error when the file was cut.
+using rt::fs::copy_mapped;
 
 std::string memo_path_for(const std::string& dbf, bool must_exist) {
     std::filesystem::path p(dbf);
@@ -226,7 +166,7 @@ const char* Table::mapped(std::uint64_t off, std::size_t n) {
         return map_ + off;
     }
     unmap();
-    catch_sigbus();
+    rt::fs::catch_mapping_faults();
     // Map with room to grow so that appends do not remap every time.
     std::size_t len = static_cast<std::size_t>(size + size / 4 + (1u << 20));
     void* p = mmap(nullptr, len, PROT_READ, MAP_SHARED, dbf_.fd(), 0);
@@ -251,6 +191,14 @@ void Table::read_record(std::uint32_t recno, char* buf) {
             return;
     }
     dbf_.read_exact(off, buf, header_.record_len);
+}
+
+void Table::read_records(std::uint32_t first, std::uint32_t count, char* buf) {
+    if (count == 0) return;
+    if (first == 0 || first > header_.records || count > header_.records - first + 1)
+        throw_corrupt(path(), "record " + std::to_string(first == 0 ? 0 : header_.records + 1) + " does not exist");
+    std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(first - 1) * header_.record_len;
+    dbf_.read_exact(off, buf, static_cast<std::size_t>(count) * header_.record_len);
 }
 
 void Table::prefetch_record(std::uint32_t recno) const {
@@ -388,13 +336,8 @@ void Table::unlock_file() {
 
 bool Table::lock_append() {
     if (append_depth_++ > 0 || mode_ == OpenMode::Exclusive) return true;
-    // Held only for the few writes of an append: looked at often at first, for about half a second in all.
-    useconds_t pause = 10;
-    for (long waited = 0; waited < 500000; waited += pause) {
-        if (dbf_.lock_range(kLockBase, 1, true, false)) return true;
-        usleep(pause);
-        pause = std::min<useconds_t>(pause * 2, 250);
-    }
+    // Held only for the few writes of an append: waited for about half a second.
+    if (dbf_.lock_range_within(kLockBase, 1, true, 500000)) return true;
     --append_depth_;
     return false;
 }

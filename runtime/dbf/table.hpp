@@ -63,6 +63,9 @@ public:
     // Reads a record (recno 1..count) into buf (record_len bytes). Throws a damaged-file error when it is missing.
     void read_record(std::uint32_t recno, char* buf);
     bool record_deleted(std::uint32_t recno);
+    // Reads `count` records from `first` on into buf (count * record_len bytes) in one read from the file, never
+    // from the mapping: a pass over a whole table (an index build) holds no more of it in memory than its buffer.
+    void read_records(std::uint32_t first, std::uint32_t count, char* buf);
     // Held exclusively: asks the processor to fetch a record that will be read soon (the next one of an order,
     // from all over the file) out of the mapping meanwhile. Touches nothing; a hint only.
     void prefetch_record(std::uint32_t recno) const;

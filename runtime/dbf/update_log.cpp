@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -232,24 +233,36 @@ void UpdateLog::write_pending() {
 }
 
 void UpdateLog::append_begun(std::uint32_t recno) {
-    if (pending_.size() >= kPendingMax || !claim()) return;
-    pending_.push_back(recno);
-    // the list first; the count goes with the slot's next record() or now when the slot is filled already
-    std::string b(4, '\0');
-    put32(b.data(), recno);
-    file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * (pending_.size() - 1), b.data(), 4);
-    if (filled_) {
-        char n[2];
-        put16(n, static_cast<std::uint16_t>(pending_.size()));
-        file_.write_at(slot_offset(slot_) + 18, n, 2);
+    if (!claim()) return;
+    // Two writes: the list entry, then the slot naming the new record with the list's new length. They lie a page
+    // apart, and one write across both could be cut between its pages by a kill, leaving a length that reaches a
+    // stale entry (a finished record the repair would mark deleted). Cut between the two, the old length does not
+    // reach the entry, and nothing of the record is written yet.
+    if (pending_.size() < kPendingMax) {
+        pending_.push_back(recno);
+        char b[4];
+        put32(b, recno);
+        file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * (pending_.size() - 1), b, 4);
     }
+    record(recno, nullptr);
 }
 
 void UpdateLog::append_ended(std::uint32_t recno) {
     auto it = std::find(pending_.begin(), pending_.end(), recno);
     if (it == pending_.end()) return;
     pending_.erase(it);
-    if (slot_ >= 0 && filled_) write_pending();
+    if (slot_ < 0 || !filled_) return;
+    if (!pending_.empty()) {
+        write_pending();
+        return;
+    }
+    // A record is let go only after its record and index writes: with no other append unfinished, nothing of this
+    // writer is under way, and the write that takes the record off the list says so as well. Others looking for
+    // dead writers then pass the slot over without trying its lock.
+    buf_[0] = 0;
+    put16(buf_.data() + 18, 0);
+    file_.write_at(slot_offset(slot_), buf_.data(), kFixed);
+    filled_ = false;
 }
 
 void UpdateLog::half_written(std::uint64_t id, bool on) {
@@ -277,18 +290,38 @@ void UpdateLog::abandon() {
     pending_.clear();
 }
 
+std::vector<int> UpdateLog::filled_slots() {
+    // Every slot's state in one read of the file (its length comes with it): a few KB for each writer there ever was.
+    std::vector<int> out;
+    constexpr std::size_t kChunk = 64 * 1024;
+    const int per = static_cast<int>(std::max<std::size_t>(1, kChunk / slot_size_));
+    scan_.resize(static_cast<std::size_t>(per) * slot_size_);
+    for (int first = 0; first < kMaxSlots;) {
+        const int n = std::min(kMaxSlots - first, per);
+        const std::size_t want = static_cast<std::size_t>(n) * slot_size_;
+        ssize_t r;
+        do {
+            r = ::pread(file_.fd(), scan_.data(), want, static_cast<off_t>(slot_offset(first)));
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) throw_os(EG_READ, errno, path_, "read");
+        // short only at the end of the file
+        const std::size_t got = static_cast<std::size_t>(r);
+        for (int i = 0; i < n && static_cast<std::size_t>(i) * slot_size_ < got; ++i)
+            if (scan_[static_cast<std::size_t>(i) * slot_size_] != 0) out.push_back(first + i);
+        if (got < want) break;
+        first += n;
+    }
+    return out;
+}
+
 std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
     std::vector<Dead> out;
     if (!file_.is_open()) return out;
-    std::uint64_t size = file_.size();
-    if (size <= kHead) return out;
-    int slots = static_cast<int>(std::min<std::uint64_t>((size - kHead + slot_size_ - 1) / slot_size_, kMaxSlots));
-    std::string s(slot_size_, '\0');
-    for (int i = 0; i < slots; ++i) {
+    std::string s;
+    for (int i : filled_slots()) {
         if (i == slot_ || held_dead_.count(i)) continue;
-        char state = 0;
-        if (file_.read_at(slot_offset(i), &state, 1) != 1 || state == 0) continue;
         if (!file_.lock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1, true, false)) continue;
+        s.resize(slot_size_);
         std::size_t got = file_.read_at(slot_offset(i), s.data(), s.size());
         if (got < kFixed || s[0] == 0) {
             file_.unlock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1);

@@ -7,11 +7,12 @@
 // its previous image (none for a new record) and the index files the writer keeps up to date; while an index
 // update writes several pages it names that index as well. The slot is not cleared after each write: redoing a
 // finished record does no harm, and it saves a write. The slot also lists the records the writer appended and
-// has not finished yet (from the append until it unlocks or commits them). A slot found filled whose lock nobody
-// holds is a dead writer's: the first of our processes to open the table or take a lock on it puts its record
-// right in every index it names (its entries under the previous and the present key taken out, the present key
-// put in), marks its unfinished appends deleted, and rebuilds an index it left half written, or warns that a
-// rebuild is due when it cannot keep every writer away.
+// has not finished yet (from the append until it unlocks or commits them); the write that takes the last of them
+// off the list clears the slot as well, so that the others' look for dead writers passes an idle writer over
+// without trying its lock. A slot found filled whose lock nobody holds is a dead writer's: the first of our processes
+// to open the table or take a lock on it puts its record right in every index it names (its entries under the previous
+// and the present key taken out, the present key put in), marks its unfinished appends deleted, and rebuilds an index
+// it left half written, or warns that a rebuild is due when it cannot keep every writer away.
 #pragma once
 
 #include "runtime/dbf/osfile.hpp"
@@ -59,7 +60,7 @@ public:
     // Before a record write: recno, and its image before the write (nullptr: a new record).
     void record(std::uint32_t recno, const char* old_image);
     // A shared append: before the new record is written, it is listed as unfinished until append_ended() (its
-    // unlock) or clear() (a commit).
+    // unlock) or clear() (a commit), and the slot names it as record() would.
     void append_begun(std::uint32_t recno);
     void append_ended(std::uint32_t recno);
     // Around a write of several pages of the index with identity `id`.
@@ -81,6 +82,7 @@ public:
 
 private:
     bool claim();
+    std::vector<int> filled_slots();
     bool attach(bool create);
     std::uint64_t slot_offset(int slot) const;
     void write_indexes();
@@ -97,6 +99,7 @@ private:
     std::vector<std::uint32_t> pending_;  // appends not finished yet
     std::set<int> held_dead_;
     std::string buf_;
+    std::vector<char> scan_;  // the slots' states read at a look for dead writers
 };
 
 }  // namespace rt::dbf

@@ -168,6 +168,13 @@ void WorkArea::load(std::uint32_t recno) {
     appended_ = false;
 }
 
+void WorkArea::load_from(std::uint32_t recno, const char* bytes) {
+    rec_.assign(bytes, table_->record_len());
+    recno_ = recno;
+    eof_ = false;
+    appended_ = false;
+}
+
 bool WorkArea::visible() {
     if (eof_) return true;
     if (ws_.hide_deleted() && rec_[0] == '*') return false;
@@ -179,14 +186,11 @@ bool WorkArea::visible() {
 }
 
 std::uint32_t WorkArea::natural_skip_visible(std::uint32_t from, int dir) {
-    // Moves from `from` (inclusive) in `dir` to the first visible record; 0 when none.
+    // Moves from `from` (inclusive) in `dir` to the first visible record; 0 when none. The deleted flag comes with
+    // the record: one read each. Going forward past the count known, the count is read again (others append).
     std::uint32_t n = table_->record_count();
-    for (std::uint32_t r = from; r >= 1 && r <= n; r = dir > 0 ? r + 1 : r - 1) {
-        if (ws_.hide_deleted() && !filter_) {
-            if (table_->record_deleted(r)) continue;
-            load(r);
-            return r;
-        }
+    for (std::uint32_t r = from; r >= 1; r = dir > 0 ? r + 1 : r - 1) {
+        if (r > n && (dir < 0 || r > (n = table_->refresh_count()))) break;
         load(r);
         if (visible()) return r;
     }
@@ -197,16 +201,8 @@ std::uint32_t WorkArea::order_skip_visible(std::uint32_t rec, int dir) {
     // `rec` is the cursor's record; moves the cursor until a visible record; 0 when the end is passed.
     Order* o = controlling();
     while (rec != 0) {
-        if (ws_.hide_deleted() && !filter_) {
-            // a deleted record is passed over without reading all of it
-            if (!table_->record_deleted(rec)) {
-                load(rec);
-                return rec;
-            }
-        } else {
-            load(rec);
-            if (visible()) return rec;
-        }
+        load(rec);
+        if (visible()) return rec;
         rec = dir > 0 ? o->next() : o->prev();
     }
     return 0;
@@ -310,7 +306,6 @@ void WorkArea::skip(long n) {
             r = order_skip_visible(c, dir);
             cursor_ok_ = r != 0;
         } else {
-            if (dir > 0) table_->refresh_count();
             r = recno_ == 0 ? 0 : natural_skip_visible(dir > 0 ? recno_ + 1 : recno_ - 1, dir);
         }
         if (r == 0) {
@@ -613,10 +608,7 @@ bool WorkArea::append_blank(bool keep_others) {
         // Named in the crash state before it is written: a writer that dies before its keys are in leaves the
         // record to the repair, whoever counts it; one that dies before finishing it leaves it to be marked
         // deleted.
-        if (table_->shared()) {
-            table_->update_log().append_begun(next);
-            table_->update_log().record(next, nullptr);
-        }
+        if (table_->shared()) table_->update_log().append_begun(next);
         std::string blank = table_->blank_record();
         r = driver_->append(number_, *table_, blank);
         if (r != next)

@@ -157,6 +157,8 @@ private:
     void mark_dirty();
     bool visible();
     void position_phantom();
+    // Makes `bytes` (a record read with others, record_len of them) the current record `recno`, as load() would.
+    void load_from(std::uint32_t recno, const char* bytes);
     std::uint32_t natural_skip_visible(std::uint32_t from, int dir);
     std::uint32_t order_skip_visible(std::uint32_t rec, int dir);
     // Puts right what writers that died in the middle of a record write left behind (update_log.hpp): at the

@@ -75,8 +75,25 @@ bool Cursor::last() {
     return capture(im, *st_, im.go_last(st_->path));
 }
 
+namespace {
+
+// The cursor's leaf page when it is cached as it stood at the cursor's last step and nothing changed since: a step
+// within it needs no lock (Impl::unchanged_unlocked).
+const Page* quiet_leaf(Index::Impl& im, const Cursor::State& st) {
+    if (!st.valid || st.gen != im.generation || st.path.empty()) return nullptr;
+    auto it = im.cache.find(st.path.back().page);
+    if (it == im.cache.end() || !it->second->leaf()) return nullptr;
+    return im.unchanged_unlocked() ? it->second.get() : nullptr;
+}
+
+}  // namespace
+
 bool Cursor::next() {
     auto& im = index_.impl();
+    if (const Page* p = quiet_leaf(im, *st_); p && st_->path.back().idx + 1 < p->n()) {
+        ++st_->path.back().idx;
+        return capture(im, *st_, true);
+    }
     ReadGuard g(im);
     if (!st_->valid) return capture(im, *st_, false);
     int r = resync(im, *st_);
@@ -87,6 +104,10 @@ bool Cursor::next() {
 
 bool Cursor::prev() {
     auto& im = index_.impl();
+    if (const Page* p = quiet_leaf(im, *st_); p && st_->path.back().idx > 0 && st_->path.back().idx <= p->n()) {
+        --st_->path.back().idx;
+        return capture(im, *st_, true);
+    }
     ReadGuard g(im);
     if (!st_->valid) return capture(im, *st_, false);
     int r = resync(im, *st_);

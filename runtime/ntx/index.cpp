@@ -1,4 +1,5 @@
 // The NTX engine: open, page cache, locking, updates, verification.
+#include "runtime/fs/mapped.hpp"
 #include "runtime/fs/permissions.hpp"
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
@@ -7,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,6 +31,12 @@ std::array<unsigned char, 256> collation_table() {
     return t;
 }
 const std::array<unsigned char, 256> kCollation = collation_table();
+std::array<unsigned char, 256> identity_table() {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+    return t;
+}
+const std::array<unsigned char, 256> kBytes = identity_table();
 
 // Raised in every child at fork: an index opened before a fork is refused in the child without a system call
 // on every operation.
@@ -43,6 +53,8 @@ std::uint64_t current_fork_generation() {
 // A header seen unchanged within this time of the last full check is taken as unchanged: the 16-bit counter
 // cannot go round in it (65536 updates, each a locked write of a header and a page, take far longer).
 constexpr std::int64_t kStampTrustNs = 20'000'000;
+// Reads of the header and pages of a shared index before it is mapped (copy_from_map).
+constexpr unsigned kReadsBeforeMapping = 64;
 
 std::int64_t coarse_now_ns() {
     struct timespec ts {};
@@ -75,9 +87,12 @@ struct Guard {
 
 }  // namespace
 
+const unsigned char* rank_table(KeyType type) { return type == KeyType::Character ? kCollation.data() : kBytes.data(); }
+
 // ---- Impl basics ------------------------------------------------------------------------------------------------
 
 Index::Impl::~Impl() {
+    unmap();
     if (fd >= 0) ::close(fd);
 }
 
@@ -231,16 +246,79 @@ void Index::Impl::encode_header(unsigned char* h) const {
     put_header_for_text(h, hdr.for_expr);
 }
 
+namespace {
+
+// File systems whose mapped pages are the pages every read and write of the machine goes through.
+bool local_file_system(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53ul:      // ext2/3/4
+        case 0x58465342ul:  // xfs
+        case 0x9123683Eul:  // btrfs
+        case 0x01021994ul:  // tmpfs
+        case 0x794C7630ul:  // overlayfs
+        case 0xF2F52010ul:  // f2fs
+        case 0x2FC12FC1ul:  // zfs
+        case 0x3153464Aul:  // jfs
+        case 0x52654973ul:  // reiserfs
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void Index::Impl::unmap() {
+    if (map) ::munmap(const_cast<unsigned char*>(map), map_len);
+    map = nullptr;
+    map_len = 0;
+}
+
+bool Index::Impl::copy_from_map(void* to, std::size_t n, std::uint64_t at) {
+    // A file looked at a few times only (opened for a look-up or two) is read: its mapping would cost more to make
+    // and to take down again (every processor the process ran on drops its address entries) than the reads saved.
+    if (!map && reads_unmapped < kReadsBeforeMapping) {
+        ++reads_unmapped;
+        return false;
+    }
+    if (!map_tried) {
+        map_tried = true;
+        map_local = opt.shared && local_file_system(fd);
+        if (map_local) rt::fs::catch_mapping_faults();
+    }
+    if (!map_local) return false;
+    if (at + n > map_len) {
+        // mapped again with room to grow, so that new pages do not map it every time
+        std::uint64_t len = std::max<std::uint64_t>(at + n, file_end);
+        len += len / 4 + (std::uint64_t(1) << 20);
+        unmap();
+        void* p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) {
+            map_local = false;
+            return false;
+        }
+        map = static_cast<const unsigned char*>(p);
+        map_len = std::size_t(len);
+    }
+    if (rt::fs::copy_mapped(to, map + at, n)) return true;
+    unmap();  // cut behind our back: the read reports it
+    return false;
+}
+
 void Index::Impl::refresh() {
     if (have_seen && !opt.shared) return;  // nobody else writes
-    // One read per operation: the header, whose counter every writer raises.
+    // One look per operation at the header, whose counter every writer raises: in the mapping when there is one
+    // (no system call), else read.
     unsigned char h[kPageSize];
-    ssize_t got;
-    do {
-        got = ::pread(fd, h, kPageSize, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) io_fail("read error", errno);
-    if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
+    if (!copy_from_map(h, kPageSize, 0)) {
+        ssize_t got;
+        do {
+            got = ::pread(fd, h, kPageSize, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) io_fail("read error", errno);
+        if (got < kPageSize) corrupt("file is truncated (" + std::to_string(got) + " bytes of header)");
+    }
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) == 0)
         fail(NtxError::Kind::Inconsistent, "an update of the index was interrupted; the index must be rebuilt");
     const bool same_head = have_seen && std::memcmp(seen_head.data(), h, seen_head.size()) == 0;
@@ -269,6 +347,21 @@ void Index::Impl::refresh() {
     cache.clear();
     ++generation;
     have_seen = true;
+}
+
+bool Index::Impl::unchanged_unlocked() {
+    // The cache holds what the file held when the header was last known good; a writer changes the header at the
+    // latest when its update is complete (before its pages when it writes one page), so while the header stays the
+    // same, what the cache says is a state no later change has replaced yet. Within the trust window the counter
+    // cannot have gone round.
+    if (!opt.shared || !map || lock_depth > 0 || writing || !have_seen || current_fork_generation() != owner)
+        return false;
+    if (coarse_now_ns() - stamp_checked_ns >= kStampTrustNs) return false;
+    unsigned char head[std::tuple_size_v<decltype(seen_head)>], marker[4];
+    if (map_len < kPageSize || !rt::fs::copy_mapped(head, map, sizeof head) ||
+        !rt::fs::copy_mapped(marker, map + kMarkerOffset, sizeof marker))
+        return false;
+    return std::memcmp(head, seen_head.data(), sizeof head) == 0 && std::memcmp(marker, kMarker, 4) != 0;
 }
 
 void Index::Impl::remember_stamp(const struct stat& st) {
@@ -352,7 +445,7 @@ Page& Index::Impl::page(std::uint32_t off) {
         corrupt("page offset " + std::to_string(off) + " out of range");
     std::unique_ptr<Page> p(new Page);  // no need to clear what the read fills
     p->offset = off;
-    read_exact(p->b, kPageSize, off);
+    if (!copy_from_map(p->b, kPageSize, off)) read_exact(p->b, kPageSize, off);
     check_page(*p);
     Page& ref = *p;
     cache.emplace(off, std::move(p));
@@ -1086,8 +1179,7 @@ std::unique_ptr<Index::Impl> make_impl(const std::filesystem::path& path, const 
     im->path = path;
     im->name = path.string();
     im->opt = options;
-    for (int b = 0; b < 256; ++b) im->identity[b] = static_cast<unsigned char>(b);
-    im->rank = options.type == KeyType::Character ? kCollation.data() : im->identity.data();
+    im->rank = rank_table(options.type);
     im->owner = current_fork_generation();
     return im;
 }
@@ -1108,11 +1200,11 @@ std::unique_ptr<Index> Index::open(const std::filesystem::path& path, const Open
 
 namespace {
 
-void check_spec(const std::string& n, const IndexSpec& spec, const KeyList& keys, const OpenOptions& options) {
+void check_spec(const std::string& n, const IndexSpec& spec, const KeySorter& keys, const OpenOptions& options) {
     if (spec.key_size < 1 || spec.key_size > kMaxKeySize)
         throw NtxError(NtxError::Kind::Argument, n, "bad key size " + std::to_string(spec.key_size));
-    if (keys.key_size() != spec.key_size)
-        throw NtxError(NtxError::Kind::Argument, n, "key list does not match the key size");
+    if (!sorter_fits(keys, spec.type, spec.key_size, spec.descending, spec.unique))
+        throw NtxError(NtxError::Kind::Argument, n, "key list does not match the index");
     if (spec.key_expr.size() > kMaxExprSize || spec.for_expr.size() > kMaxForSize)
         throw NtxError(NtxError::Kind::Argument, n, "expression too long for an index");
     if (spec.key_decimals < 0 || (spec.key_decimals && spec.key_decimals >= spec.key_size))
@@ -1134,25 +1226,33 @@ void header_from_spec(Header& h, const IndexSpec& spec) {
     h.descending = spec.descending;
 }
 
-// Writes a built image over the open file: the header with the marker first, the pages in bounded pieces (a
-// file written in one large piece makes every later small write into it slow on some file systems), the
-// finished header last. The caller holds the update lock.
-void write_image(Index::Impl& im, Image& image, bool truncate_first) {
-    im.encode_header(image.data());
-    unsigned char marked[kPageSize];
-    std::memcpy(marked, image.data(), kPageSize);
-    std::memcpy(marked + kMarkerOffset, kMarker, 4);
+// Writes a fresh build over the open file: the header with the marker first, the pages as they fill (neighbouring
+// ones in pieces of 64 KB, see build.cpp), the file cut to its new length, the finished header last. The caller holds
+// the update lock and has set the header's fields but the root and the free list.
+void write_built(Index::Impl& im, KeySorter& keys, bool truncate_first, const Progress& progress) {
+    unsigned char h[kPageSize];
+    im.encode_header(h);
+    std::memcpy(h + kMarkerOffset, kMarker, 4);
     if (truncate_first && ::ftruncate(im.fd, 0) != 0) im.io_fail("cannot truncate", errno);
-    im.write_exact(marked, kPageSize, 0);
-    if (::ftruncate(im.fd, off_t(image.size)) != 0) im.io_fail("cannot truncate", errno);
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = kPageSize; at < image.size; at += kPiece)
-        im.write_exact(image.data() + at, std::min(kPiece, image.size - at), at);
-    im.write_exact(image.data(), kPageSize, 0);
+    im.write_exact(h, kPageSize, 0);
+    const Built built = write_pages(im, keys, progress);
+    if (::ftruncate(im.fd, off_t(built.end)) != 0) im.io_fail("cannot truncate", errno);
+    im.hdr.root = built.root;
+    im.hdr.free_page = 0;
+    im.encode_header(h);
+    im.write_exact(h, kPageSize, 0);
     im.cache.clear();
     im.have_seen = false;
     im.refresh();
     ++im.generation;
+}
+
+// A plain list taken as a build takes entries: sorted whole in memory.
+KeySorter sorter_of(const KeyList& keys, KeyType type, bool descending, bool unique) {
+    KeySorter s(type, keys.key_size(), descending, unique, std::numeric_limits<std::size_t>::max());
+    s.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) s.add(keys.key(i), keys.recno(i));
+    return s;
 }
 
 struct Unlock {
@@ -1162,47 +1262,54 @@ struct Unlock {
 
 }  // namespace
 
-std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, KeySorter& keys,
                                      const OpenOptions& options, const Progress& progress) {
     auto im = make_impl(path, options);
     check_spec(im->name, spec, keys, options);
-    Header& h = im->hdr;
-    header_from_spec(h, spec);
+    header_from_spec(im->hdr, spec);
     im->fd = rt::fs::create_native(path, O_RDWR);
     if (im->fd < 0) im->io_fail("cannot create", errno);
-    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
-    auto image = build_image(h, keys, order, progress);
-    h.root = rd32(image.data() + 4);
-    h.free_page = 0;
     {
         im->take_lock(true);
         Unlock unlock{*im};
-        write_image(*im, image, true);
+        write_built(*im, keys, true, progress);
     }
     return std::unique_ptr<Index>(new Index(std::move(im)));
 }
 
+std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                                     const OpenOptions& options, const Progress& progress) {
+    if (keys.key_size() != spec.key_size)
+        throw NtxError(NtxError::Kind::Argument, path.string(), "key list does not match the key size");
+    KeySorter s = sorter_of(keys, spec.type, spec.descending, spec.unique);
+    return create(path, spec, s, options, progress);
+}
+
 std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
-                                               const KeyList& keys, const OpenOptions& options) {
+                                               KeySorter& keys, const OpenOptions& options) {
     auto im = make_impl(path, options);
     check_spec(im->name, spec, keys, options);
     Header& h = im->hdr;
     header_from_spec(h, spec);
     im->fd = open_noatime(path, O_RDWR | O_CLOEXEC);
     if (im->fd < 0) im->io_fail("cannot open", errno);
-    auto order = sort_keys(keys, im->rank, spec.descending, spec.unique);
-    auto image = build_image(h, keys, order, {});
-    h.root = rd32(image.data() + 4);
-    h.free_page = 0;
     {
         im->take_lock(true);
         Unlock unlock{*im};
         // the counter goes on from the file's, so that every reader notices the change
         unsigned char old[4];
         if (::pread(im->fd, old, 4, 0) == 4) h.counter = std::uint16_t(rd16(old + 2) + 1);
-        write_image(*im, image, false);
+        write_built(*im, keys, false, {});
     }
     return std::unique_ptr<Index>(new Index(std::move(im)));
+}
+
+std::unique_ptr<Index> Index::rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
+                                               const KeyList& keys, const OpenOptions& options) {
+    if (keys.key_size() != spec.key_size)
+        throw NtxError(NtxError::Kind::Argument, path.string(), "key list does not match the key size");
+    KeySorter s = sorter_of(keys, spec.type, spec.descending, spec.unique);
+    return rebuild_in_place(path, spec, s, options);
 }
 
 void Index::begin_changes() {
@@ -1310,13 +1417,11 @@ bool Index::replace(const std::optional<std::string_view>& before, const std::op
     }
 }
 
-void Index::rebuild(const KeyList& keys, const Progress& progress) {
+void Index::rebuild(KeySorter& keys) {
     Impl& im = *impl_;
     if (im.opt.read_only) im.fail(NtxError::Kind::Argument, "index is open read-only");
-    if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
-    // Sort and lay out the pages before taking the lock: the progress callback may do anything.
-    auto order = sort_keys(keys, im.rank, im.hdr.descending, im.hdr.unique);
-    auto image = build_image(im.hdr, keys, order, progress);
+    if (!sorter_fits(keys, im.opt.type, im.hdr.key_size, im.hdr.descending, im.hdr.unique))
+        im.fail(NtxError::Kind::Argument, "key list does not match the index");
     im.take_lock(true);
     struct Unlock {
         Index::Impl& im;
@@ -1330,10 +1435,28 @@ void Index::rebuild(const KeyList& keys, const Progress& progress) {
     im.pending.clear();
     im.broken = false;
     im.marker_on_disk = false;
-    im.hdr.root = rd32(image.data() + 4);
-    im.hdr.free_page = 0;
     im.hdr.counter = std::uint16_t(im.hdr.counter + 1);
-    write_image(im, image, false);
+    write_built(im, keys, false, {});
+}
+
+void Index::rebuild(const KeyList& keys) {
+    Impl& im = *impl_;
+    if (keys.key_size() != im.hdr.key_size) im.fail(NtxError::Kind::Argument, "key list does not match the key size");
+    KeySorter s = sorter_of(keys, im.opt.type, im.hdr.descending, im.hdr.unique);
+    rebuild(s);
+}
+
+IndexSpec Index::spec() const {
+    const Header& h = impl_->hdr;
+    IndexSpec s;
+    s.key_expr = h.key_expr;
+    s.for_expr = h.for_expr;
+    s.type = impl_->opt.type;
+    s.key_size = h.key_size;
+    s.key_decimals = h.key_decimals;
+    s.unique = h.unique;
+    s.descending = h.descending;
+    return s;
 }
 
 std::uint64_t Index::count() {

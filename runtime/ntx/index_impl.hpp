@@ -63,8 +63,7 @@ struct Index::Impl {
     int fd = -1;
     OpenOptions opt;
     Header hdr;
-    const unsigned char* rank = nullptr;  // weight of each byte in key order
-    std::array<unsigned char, 256> identity{};
+    const unsigned char* rank = nullptr;  // weight of each byte in key order (rank_table)
 
     // cache and change detection
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache;
@@ -79,6 +78,13 @@ struct Index::Impl {
     bool stamp_known = false;           // the seen_mtime/seen_size stand for seen_head (not so after our own write)
     std::int64_t stamp_checked_ns = 0;  // when cache and file were last known to agree (monotonic, coarse)
     std::uint64_t owner = 0;            // fork generation of the opening process; a forked child shares its locks
+    // Shared, on a local file system: the file mapped, so that the header and the pages are looked at without a
+    // system call (another process's write shows through the page cache at once). Not on a network file system,
+    // whose client refreshes what it caches only when a read asks for it after a lock.
+    const unsigned char* map = nullptr;
+    std::size_t map_len = 0;
+    bool map_tried = false, map_local = false;
+    unsigned reads_unmapped = 0;  // reads before the mapping is made
 
     // locking
     int lock_depth = 0;
@@ -115,6 +121,12 @@ struct Index::Impl {
     void parse_header(const unsigned char* h);
     void encode_header(unsigned char* h) const;
     void refresh();  // re-reads the header; drops the cache when the file changed
+    // Shared through a mapping, outside any lock: the header is the one the cache was last known good under, and
+    // recently (refresh()); a step within a cached page may then be taken without the lock.
+    bool unchanged_unlocked();
+    // n bytes at `at` from the mapping (made, or made again longer, to cover them); false: read them instead
+    bool copy_from_map(void* to, std::size_t n, std::uint64_t at);
+    void unmap();
     void remember_stamp(const struct stat& st);
     bool same_stamp(const struct stat& st) const;
     void take_lock(bool exclusive);
@@ -191,20 +203,17 @@ struct Index::Impl {
     void even_out(const unsigned char* s, std::size_t len, int height);
 };
 
-// The file image of a fresh index: header page (left for the caller to encode) and every page after it.
-struct Image {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t size = 0;
-    unsigned char* data() { return bytes.get(); }
-};
+// Weight of each byte in key order: the collation for character keys, the byte itself for the others.
+const unsigned char* rank_table(KeyType type);
 
-// One entry of a bulk build in its place: which key of the list, and its record.
-struct Sorted {
-    std::uint32_t idx, recno;
+// A fresh build's pages, written into the file from offset kPageSize on, taking the sorted entries out of `keys`:
+// the root's offset and the length of the file.
+struct Built {
+    std::uint32_t root;
+    std::uint64_t end;
 };
-// Builds the file image of a fresh index from sorted entries.
-Image build_image(const Header& hdr, const KeyList& keys, const std::vector<Sorted>& order, const Progress& progress);
-// The order of a bulk build: sorted by key then record number; UNIQUE keeps the first of each key.
-std::vector<Sorted> sort_keys(const KeyList& keys, const unsigned char* rank, bool descending, bool unique);
+Built write_pages(Index::Impl& im, KeySorter& keys, const Progress& progress);
+// Whether `keys` sorts as an index of this type, key size and flags does.
+bool sorter_fits(const KeySorter& keys, KeyType type, int key_size, bool descending, bool unique);
 
 }  // namespace rt::ntx

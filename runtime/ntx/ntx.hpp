@@ -122,8 +122,8 @@ struct IndexSpec {
     bool descending = false;  // entries in reverse key order
 };
 
-// The entries of a bulk build, added in record order. Keys are stored flat, padded with blanks (or cut) to
-// the key size, so that a million keys cost no allocation each.
+// A plain list of entries (tests and tools), held whole in memory; a build takes it as it takes a KeySorter. Keys are
+// stored flat, padded with blanks (or cut) to the key size.
 class KeyList {
 public:
     explicit KeyList(int key_size);
@@ -138,6 +138,32 @@ private:
     int key_size_;
     std::vector<char> bytes_;
     std::vector<std::uint32_t> recnos_;
+};
+
+// The entries of a bulk build in bounded memory, added in any order and taken out sorted by key then record number
+// (UNIQUE: the first record of each key). They gather in a buffer of `memory` bytes; a full buffer is sorted and set
+// aside as a run in a temporary file (without one the buffer grows instead), and the build merges the runs while it
+// writes the pages. Keys are padded with blanks (or cut) to the key size.
+class KeySorter {
+public:
+    static constexpr std::size_t kDefaultMemory = std::size_t(4) << 20;
+    KeySorter(KeyType type, int key_size, bool descending, bool unique, std::size_t memory = kDefaultMemory);
+    explicit KeySorter(const IndexSpec& spec, std::size_t memory = kDefaultMemory)
+        : KeySorter(spec.type, spec.key_size, spec.descending, spec.unique, memory) {}
+    ~KeySorter();
+    KeySorter(KeySorter&&) noexcept;
+    KeySorter& operator=(KeySorter&&) noexcept;
+    // Room for about n entries (at most one buffer's worth), so that the buffer does not grow by steps.
+    void reserve(std::size_t n);
+    void add(std::string_view key, std::uint32_t recno);
+    std::uint64_t size() const;  // entries added
+    int key_size() const;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 // (records done, records in all); called about fifty times during a build.
@@ -173,10 +199,15 @@ public:
     // Creates (replacing: the caller holds the file's exclusive open-mode lock) the file and builds it from
     // `keys` in one pass: sorted by key then record number, UNIQUE keeps the first record of each key. The
     // result is open as `options` says.
+    // `keys` must have been made with the spec's type, key size and flags; its entries are taken out.
+    static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, KeySorter& keys,
+                                         const OpenOptions& options, const Progress& progress = {});
     static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
                                          const OpenOptions& options, const Progress& progress = {});
     // Builds `keys` over an existing file in place, whatever its header and pages hold, under the file's exclusive
     // update lock (other processes may have it open), and opens it. The caller keeps every writer away meanwhile.
+    static std::unique_ptr<Index> rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
+                                                   KeySorter& keys, const OpenOptions& options);
     static std::unique_ptr<Index> rebuild_in_place(const std::filesystem::path& path, const IndexSpec& spec,
                                                    const KeyList& keys, const OpenOptions& options);
 
@@ -207,7 +238,11 @@ public:
     bool replace(const std::optional<std::string_view>& before, const std::optional<std::string_view>& after,
                  std::uint32_t recno);
     // Replaces every entry with a fresh build from `keys`, keeping key, FOR and flags (the file stays in place).
-    void rebuild(const KeyList& keys, const Progress& progress = {});
+    // A KeySorter must have been made with the index's type, key size and flags.
+    void rebuild(KeySorter& keys);
+    void rebuild(const KeyList& keys);
+    // Key, FOR, type and flags as a spec (for a KeySorter or a fresh build of the same index).
+    IndexSpec spec() const;
     // Held exclusively (OpenOptions::shared false), changed pages are written here (or when the object goes
     // away, or when many are waiting) rather than by every update; until then the header carries the marker
     // of an unfinished update, so that a crash is found at the next open. Shared, every update is written

@@ -13,6 +13,7 @@
 #include "catalog/setclasses.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printers/printer_dialogs.hpp"
+#include "printing/printers/printer_list.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
@@ -55,14 +56,22 @@ void create_table(int id) {
     hr::KELPCLOSE(id);
 }
 
-// The user's printer list: the virtual printer alone, as the default, with every other item at its default.
+// The user's printer list: the virtual printer as the default and a PDF emulator, so that a machine without a printer
+// of its own prints to files; every other item at its default.
 Value printer_list() {
     const Value name(rt::utf8_to_cp852("Drukarka wirtualna"));
-    std::vector<Value> cfg = hr::PrinterModule::default_config();
-    cfg[0] = name;                // the device
-    cfg[10] = name;               // the configuration's name
-    cfg[21] = Value::integer(1);  // kind: a character printer
-    return Value::array({Value::array(std::move(cfg))});
+    std::vector<Value> text = hr::PrinterModule::default_config();
+    text[0] = name;                // the device
+    text[10] = name;               // the configuration's name
+    text[21] = Value::integer(1);  // kind: a character printer
+    std::vector<Value> pdf = hr::PrinterModule::default_config();
+    pdf[0] = Value(hr::pdf_emulator_name());
+    pdf[10] = Value(hr::pdf_emulator_name() + "-Dokumenty");
+    pdf[21] = Value::integer(2);   // kind: the PDF emulator
+    pdf[14] = Value::integer(10);  // font size
+    pdf[11] = Value(false);        // not the default
+    hr::fit_pdf_fonts(pdf);
+    return Value::array({Value::array(std::move(text)), Value::array(std::move(pdf))});
 }
 
 // The raw printers' drivers: plain text (new lines and form feeds only), HTML for the virtual printer's HTML files

@@ -87,6 +87,7 @@ TEST_F(KeduFormTest, AMissingFolderIsOfferedOnceAndTheFieldKeptUntilOneIsThere) 
     EXPECT_TRUE(positions.empty());
 
     // "Tak" makes it, and the file is written there.
+    rt::eval_text("M_NAZW := 'Firma'");
     in().push_keys({key::Enter, key::Enter, key::Enter, kSnap, key::Enter});
     EXPECT_TRUE(hr::KEDUALL(c(), "ZUA", kTitle, {}, Value()));
     EXPECT_TRUE(shot_has(3, "Utworzono zbiór \\TQ\\EXPL\\ZUA.xml"));

@@ -204,14 +204,14 @@ TEST_F(ZusPages, AFormNamingNoPayerWarnsBeforeTheFileIsAsked) {
     ASSERT_TRUE(hr::ZAPZUSMEM(zus));
     hr::ZUSMEM(1, true);
     on("     3");
-    // "Przerwij": no file is asked for or written.
+    // "Przerwij": no file is asked for (the run ends with the key after the answer still unread) or written.
     in().push_keys({key::PgDn, kSnap, 'P', kSnap});
     hr::ZUSZWUA(c());
-    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(shots.size(), 1u);
     EXPECT_TRUE(shot_has(0, "Brak danych identyfikacyjnych płatnika (NIP, REGON, PESEL):")) << shots[0];
     EXPECT_TRUE(shot_has(0, "4 Dane identyfikacyjne płatnika.")) << shots[0];
-    EXPECT_FALSE(shot_has(1, "Podaj nośnik")) << shots[1];
     EXPECT_FALSE(exported("ZWUA.xml"));
+    EXPECT_EQ(c().inkey(), kSnap);
     // "Kontynuuj": the clerk knows and the file is written.
     in().push_keys({key::PgDn, 'K'});
     accept_file();

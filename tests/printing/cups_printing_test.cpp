@@ -22,7 +22,7 @@ class CupsPrinting : public PrintingTest {
 protected:
     void SetUp() override {
         HR_REQUIRE_PROGRAM(printtest::have_cups_scheduler(), "cupsd, lpadmin, cupsreject or pdftotext");
-        ASSERT_TRUE(cups.start("Q")) << cups.error();
+        HR_START_PRIVATE_CUPS(cups, "Q");
     }
     template <class F>
     std::string with_alert(F f) {

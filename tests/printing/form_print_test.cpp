@@ -50,6 +50,16 @@ protected:
         hr::USTAW_SETPRN(Value(""));
         return testsupport::read_bytes(dir() / "WYNIK.prn");
     }
+    // The PDF emulator made current item by item, as the printer list would.
+    static void use_pdf_emulator() {
+        hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
+        hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
+        hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
+        hr::PRNCONFGET(13, Value("Courier"));
+        hr::PRNCONFGET(27, Value("Courier-Bold"));
+        hr::PRNCONFGET(28, Value("Courier-Oblique"));
+        hr::printer_module().set_printer_name("PDF");
+    }
     // A private variable of the test, as a document dialog declares them.
     void declare(const std::string& name, Value v) { scope_.declare(name, std::move(v)); }
     std::string bottom_line() { return c().screen_text(c().screen_rows() - 1); }
@@ -514,20 +524,46 @@ TEST_F(FormPrint, PdfEmulatorWritesTheFormWithPolishLetters) {
     write(t);
     declare("ED_KTO", Value("Łucja Żółkiewska"_cp));
     hr::PrinterModule& m = hr::printer_module();
-    // Made current item by item, as the printer list would.
-    hr::PRNCONFGET(hr::prn::kDevice, Value("Emulator drukarki PDF"));
-    hr::PRNCONFGET(hr::prn::kName, Value("PDF"));
-    hr::PRNCONFGET(hr::prn::kKind, Value::integer(hr::prn::kKindPdf));
-    hr::PRNCONFGET(13, Value("Courier"));
-    hr::PRNCONFGET(27, Value("Courier-Bold"));
-    hr::PRNCONFGET(28, Value("Courier-Oblique"));
-    m.set_printer_name("PDF");
+    use_pdf_emulator();
     hr::W_FORM(Value("UMOWA"), {}, Value(true), Value("umowa"));
     ASSERT_TRUE(std::filesystem::exists(dir() / "umowa.pdf")) << (alerts.empty() ? "" : alerts.front());
     const std::string text = printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(dir() / "umowa.pdf"));
     EXPECT_NE(text.find("Umowa o pracę"), std::string::npos) << text;
     EXPECT_NE(text.find("Pracownik: Łucja Żółkiewska"), std::string::npos) << text;
     EXPECT_EQ(m.item(hr::prn::kCharSet).number(), 238) << "the character set given back";
+}
+
+// The bold codes of a template (printer codes 11 and 12) set the PDF's bold face for the text between them, as they
+// set a raw printer's; their tokens never reach the page as text, and a print file printed before leaves none of
+// its codes current.
+TEST_F(FormPrint, BoldCodesOfATemplateSetTheBoldFaceInAPdf) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    Template t;
+    t.lines = {"ŚWIADECTWO PRACY"_cp, "Zwykły wiersz"_cp};
+    t.codes = {{1, {Code{1, "\x0B"}, Code{17, "  \x0C"}}}};
+    write(t);
+    EXPECT_EQ(print(), lines({"ŚWIADECTWO PRACY"_cp, "Zwykły wiersz"_cp})) << "a print file has no bold code";
+    auto face_used = [](const std::string& pdf, const std::string& face) {
+        return printtest::pdf_info("pdffonts", pdf).find(face) != std::string::npos;
+    };
+    for (const bool bold : {true, false}) {
+        use_pdf_emulator();
+        if (!bold) {
+            t.codes.clear();
+            write(t);
+        }
+        std::filesystem::remove(dir() / "swiadectwo.pdf");
+        hr::W_FORM(Value("UMOWA"), {}, Value(true), Value("swiadectwo"));
+        ASSERT_TRUE(std::filesystem::exists(dir() / "swiadectwo.pdf")) << (alerts.empty() ? "" : alerts.front());
+        const std::string pdf = testsupport::read_bytes(dir() / "swiadectwo.pdf");
+        const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
+        EXPECT_NE(text.find("ŚWIADECTWO PRACY"), std::string::npos) << text;
+        EXPECT_NE(text.find("Zwykły wiersz"), std::string::npos) << text;
+        EXPECT_EQ(text.find('~'), std::string::npos) << text;
+        EXPECT_EQ(face_used(pdf, "Courier-Bold"), bold) << printtest::pdf_info("pdffonts", pdf);
+        EXPECT_TRUE(face_used(pdf, "Courier ")) << printtest::pdf_info("pdffonts", pdf);
+        EXPECT_EQ(printtest::pdf_complaints(pdf), "");
+    }
 }
 
 // ---- from outside

@@ -2,9 +2,12 @@
 // tools), and what is given back when it ends.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "common/alert_hook.hpp"
+#include "printing/lists/report_object.hpp"
+#include "printing/page_text.hpp"
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/print_system_fake.hpp"
 #include "printing/printer_module.hpp"
@@ -13,6 +16,10 @@
 #include "printing/printing_fixture.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace {
@@ -177,7 +184,47 @@ TEST_F(PdfDriver, StartAndEndGiveBackWhatTheyTook) {
     EXPECT_EQ(hr::PRNCONFGET(hr::prn::kWidth).number(), 80);
     EXPECT_FALSE(hr::PRNCONFGET(hr::prn::kPrinting).logical());
     EXPECT_FALSE(std::filesystem::exists(dir() / scratch));
-    EXPECT_TRUE(std::filesystem::exists(dir() / "Raport_ kadry.pdf"));
+    EXPECT_TRUE(alerts.empty());
+}
+
+// A run that drew nothing (cancelled in its own dialog) leaves no file of empty pages and keeps one it would have
+// replaced; one line drawn makes the file.
+TEST_F(PdfDriver, AFileOnlyForARunThatDrewSomething) {
+    testsupport::write_bytes(dir() / "Stary.pdf", "poprzedni");
+    for (const char* name : {"Pusty", "Stary"}) {
+        ASSERT_TRUE(hr::STARTTOPDF(name));
+        hr::ENDTOPDF();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir() / "Pusty.pdf"));
+    EXPECT_EQ(testsupport::read_bytes(dir() / "Stary.pdf"), "poprzedni");
+    ASSERT_TRUE(hr::STARTTOPDF("Stary"));
+    hr::GETPRNPDF()->TextOut(" ");
+    hr::ENDTOPDF();
+    EXPECT_TRUE(testsupport::read_bytes(dir() / "Stary.pdf").starts_with("%PDF"));
+}
+
+// A document named without a folder goes into the default folder of PDF files (typed as a folder of Linux too); a
+// name with its folder stays there, and a default folder that does not exist leaves the current one.
+TEST_F(PdfDriver, DocumentsGoIntoTheDefaultFolder) {
+    rt::fs::make_dirs("C:\\PDFY");
+    rt::fs::make_dirs("C:\\INNE");
+    struct Case {
+        std::string folder, name;
+        std::filesystem::path written;
+    } cases[] = {
+        {rt::fs::native_path("C:\\PDFY").string(), "Lista", rt::fs::native_path("C:\\PDFY") / "Lista.pdf"},
+        {"C:\\PDFY\\", "Karta", rt::fs::native_path("C:\\PDFY") / "Karta.pdf"},
+        {"C:\\PDFY", "C:\\INNE\\Obecnosci", rt::fs::native_path("C:\\INNE") / "Obecnosci.pdf"},
+        {"C:\\BRAK", "Kalendarz", dir() / "Kalendarz.pdf"},
+        {"", "Rodzina", dir() / "Rodzina.pdf"},
+    };
+    for (const Case& c : cases) {
+        hr::printer_module().set_item(29, Value(c.folder));
+        ASSERT_TRUE(hr::STARTTOPDF(c.name)) << c.name;
+        hr::GETPRNPDF()->TextOut("Strona 1");
+        hr::ENDTOPDF();
+        EXPECT_TRUE(testsupport::read_bytes(c.written).starts_with("%PDF")) << c.written;
+    }
     EXPECT_TRUE(alerts.empty());
 }
 
@@ -191,7 +238,7 @@ TEST_F(PdfDriver, TextReadsBackInPlace) {
     hr::WINDEVPOS(1, 0);
     hr::WINDEVOUT(Value("│Kowalski│"_cp));
     hr::WINDEVPOS(2, 0);
-    hr::WINDEVOUT(Value("┌──┬──┐"_cp));
+    hr::WINDEVOUT(Value("┌──┬──┐ ╔═╦═╗ ╚╩╝ ├┼┤ ╠╬╣ └┴┘ ║ ┐ ╗ ░▒▓█▄▀■"_cp));
     // A text set at column 10 after ten columns, at each density.
     int r = 3;
     for (const char* t : {"~~W10   ", "~~W12   ", "~~W17   "}) {
@@ -214,7 +261,8 @@ TEST_F(PdfDriver, TextReadsBackInPlace) {
     const std::string text = text_of_pdf("T.pdf");
     EXPECT_NE(text.find(rt::cp852_to_utf8("Zażółć gęślą jaźń"_cp)), std::string::npos) << text;
     EXPECT_NE(text.find("│Kowalski│"), std::string::npos) << text;
-    EXPECT_NE(text.find("┌──┬──┐"), std::string::npos) << text;
+    EXPECT_NE(text.find("┌──┬──┐ ╔═╦═╗ ╚╩╝ ├┼┤ ╠╬╣ └┴┘ ║ ┐ ╗ ░▒▓█▄▀■"), std::string::npos) << text;
+    EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(dir() / "T.pdf")), "");
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(text.find(i < 3 ? "0123456789X" : "0123456789Y"), std::string::npos) << i << "\n" << text;
     EXPECT_NE(text.find("Druga strona"), std::string::npos);
@@ -255,6 +303,39 @@ TEST_F(PdfDriver, TrueTypeFontsAreEmbeddedAndLandscapeKept) {
         }
     EXPECT_NE(info("pdfinfo", "L.pdf").find("841.89 x 595.276 pts (A4)"), std::string::npos);
     EXPECT_NE(text_of_pdf("L.pdf").find(rt::cp852_to_utf8("Zwykły Gruby Pochyły"_cp)), std::string::npos);
+    EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(dir() / "L.pdf")), "");
+}
+
+// A report wider than the widest line the PDF takes (196 at 10 points) cut into strips after "Tak": the strips go
+// out in portions of their work files, and a control token that a portion's end cuts must not come out as text.
+TEST_F(PdfDriver, StripsOfAWideReportComeOutWhole) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdftotext >/dev/null").status == 0, "pdftotext");
+    ASSERT_TRUE(hr::open_printer("SZEROKI"));
+    hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
+    auto r = hr::NPRINTNEW([](hr::NPrint& o, const Value& item) {
+        if (!item.is_number()) return;
+        const std::string n = std::to_string(static_cast<int>(item.number()));
+        o.ADDLINE(Value(rt::fmt::padr("L" + n + " lewa", 196, '.') + rt::fmt::padr("P" + n + " prawa", 104, '.')));
+    });
+    Value items = Value::array(0);
+    for (int i = 1; i <= 60; ++i) items.array_items().push_back(Value::integer(i));
+    // "Podzielić wydruk?": "Tak"; the pause keeps the run's polls for Esc from taking the key.
+    input().push_pause(1);
+    input().push_keys({rt::key::Enter});
+    r->AREXECUTE(items);
+    hr::close_printer();
+    ASSERT_EQ(r->strip_starts(), std::vector<int>{197});
+    const std::string text = text_of_pdf("SZEROKI.pdf");
+    EXPECT_EQ(text.find('~'), std::string::npos) << text;
+    std::istringstream in(text);
+    std::set<std::string> right;
+    for (std::string l; std::getline(in, l);)
+        if (const std::size_t at = l.find('P'); at != std::string::npos && l.find(" prawa") != std::string::npos)
+            right.insert(printtest::words(l.substr(at)));
+    for (int i = 1; i <= 60; ++i) {
+        const std::string want = rt::fmt::padr("P" + std::to_string(i) + " prawa", 104, '.');
+        EXPECT_TRUE(right.count(want)) << want << "\n" << text;
+    }
 }
 
 TEST_F(PdfDriver, InterruptedReportStillGivesAFile) {

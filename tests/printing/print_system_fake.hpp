@@ -85,4 +85,16 @@ inline std::string pdf_info(const std::string& tool, const std::string& pdf) {
     return r.out;
 }
 
+// What the poppler tools complain of while reading a PDF document (an invalid map of a font to Unicode, a broken
+// font): their error output of text extraction and of the font list, empty for a sound document.
+inline std::string pdf_complaints(const std::string& pdf) {
+    testsupport::TempDir dir;
+    const std::filesystem::path file = dir / "doc.pdf";
+    testsupport::write_bytes(file, pdf);
+    const std::string err = (dir / "err").string();
+    testsupport::run_command("pdftotext -layout '" + file.string() + "' /dev/null 2>'" + err + "'; pdffonts '" +
+                             file.string() + "' >/dev/null 2>>'" + err + "'");
+    return testsupport::read_bytes(dir / "err");
+}
+
 }  // namespace printtest

@@ -128,7 +128,9 @@ TEST_F(PrinterTextTest, TextIsCutAtTheTokens) {
         {"bez znaczników", "[bez znaczników]"},
         {"", "[]"},
         {"A~~NL    B~~NL    ", "[A|~~NL    ][B|~~NL    ]"},
-        {"koniec~~BO", "[koniec|~~BO]"},
+        // A token that ends the text gets back the blanks a trimmed line took from it.
+        {"koniec~~BOFF", "[koniec|~~BOFF  ]"},
+        {"koniec~~BO", "[koniec|~~BO    ]"},
     };
     for (const Case& c : cases) EXPECT_EQ(pieces_text(hr::WINCONVERT(c.text)), c.pieces) << c.text;
 

@@ -18,6 +18,16 @@
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
 
+// Starts the test's scheduler with its queue, or skips the test where cupsd cannot start (a container without the
+// rights it needs); in CI, which installs it, it must start.
+#define HR_START_PRIVATE_CUPS(cups, queue)                               \
+    do {                                                                 \
+        if (!(cups).start(queue)) {                                      \
+            if (::testsupport::in_ci()) FAIL() << (cups).error();        \
+            GTEST_SKIP() << "cupsd could not start: " << (cups).error(); \
+        }                                                                \
+    } while (0)
+
 namespace printtest {
 
 inline bool have_cups_scheduler() {
@@ -105,6 +115,8 @@ public:
     }
 
     std::string socket() const { return (root_ / "cups.sock").string(); }
+    // The folder the backend writes the jobs into (for further queues).
+    std::string out_folder() const { return (root_ / "out").string(); }
     const std::string& error() const { return error_; }
     // A client command against this scheduler, its output and error text together.
     testsupport::CommandResult admin(const std::string& command) const {

@@ -341,10 +341,12 @@ TEST_F(StdPrinterTest, PicturesOnThePagesTheyBelongTo) {
 TEST_F(StdPrinterTest, TheOemSetDrawsCodePage852) {
     use_queue("Q");
     hr::PRNCONFGET(hr::prn::kCharSet, Value::integer(255));
-    const std::string text = printtest::pdf_tool(
-        "pdftotext -layout", print_lines({rt::utf8_to_cp852("┌──┐ Łódź"), rt::utf8_to_cp852("│ż │")}));
-    EXPECT_NE(text.find("┌──┐ Łódź"), std::string::npos) << text;
+    const std::string pdf = print_lines({rt::utf8_to_cp852("┌──┐ Łódź ╔═╗ ░▒▓█ ■"), rt::utf8_to_cp852("│ż │")});
+    const std::string text = printtest::pdf_tool("pdftotext -layout", pdf);
+    EXPECT_NE(text.find("┌──┐ Łódź ╔═╗ ░▒▓█ ■"), std::string::npos) << text;
     EXPECT_NE(text.find("│ż │"), std::string::npos) << text;
+    // Every font a reader can map back to the text: no complaint of poppler.
+    EXPECT_EQ(printtest::pdf_complaints(pdf), "");
 }
 
 TEST_F(StdPrinterTest, OneDocumentModeKeepsOneDocumentAcrossRuns) {

@@ -21,7 +21,7 @@ class CupsRaw : public PrintingTest {
 protected:
     void SetUp() override {
         HR_REQUIRE_PROGRAM(printtest::have_cups_scheduler(), "cupsd, lpadmin, cupsreject or pdftotext");
-        ASSERT_TRUE(cups.start("IGLOWA")) << cups.error();
+        HR_START_PRIVATE_CUPS(cups, "IGLOWA");
         testsupport::write_bytes(rt::fs::native_path("C:\\TQ\\INSTAL\\PRINTERS.CFG"),
                                  "1,2,3,4,5,6,7\r\nn,d,i,r,nl,np,w10\r\nESCP,Epson,27 64,27 64,13 10,12,27 80\r\n");
         hr::PrinterModule& m = hr::printer_module();

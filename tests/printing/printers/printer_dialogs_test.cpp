@@ -1,10 +1,14 @@
 // The printer list and settings dialogs: what they show, what their buttons change, and what Esc gives back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "../print_system_fake.hpp"
 #include "../printing_fixture.hpp"
+#include "printing/forms/form_print.hpp"
+#include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printers/printer_dialogs.hpp"
 #include "printing/printers/printer_list.hpp"
@@ -218,6 +222,14 @@ TEST_F(PrinterDialogs, TestReportOnThePdfEmulator) {
           ") Szerokość strony dla trybu 10 CPI", ") Szerokość strony dla trybu 20 CPI",
           ") Poniżej znajduje się fragment wydrukowany bez marginesów (prawy=lewy=0).", "Koniec testu"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Each ruler as wide as the page at its density: the 595.28 points of A4 hold 82, 99, 140 and 165 columns at 10,
+    // 12, 17 and 20 characters an inch; the configuration's density is 10.
+    std::vector<std::size_t> rulers;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty() && l.starts_with("1234567890")) rulers.push_back(l.size());
+    EXPECT_EQ(rulers, (std::vector<std::size_t>{82, 82, 99, 140, 165, 82})) << text;
+    EXPECT_EQ(printtest::pdf_complaints(testsupport::read_bytes(pdf)), "");
 }
 
 TEST_F(PrinterDialogs, TestReportOnAPagePrinterMarksItsMarginsAndNumbersItsLines) {
@@ -244,6 +256,14 @@ TEST_F(PrinterDialogs, TestReportOnAPagePrinterMarksItsMarginsAndNumbersItsLines
         expected = std::stoi(l.substr(at, 3)) + 1;
     }
     EXPECT_GT(expected, 25);
+    // Each ruler as wide as the page at its density: A4 less the 4.2 millimetres the device cannot print at each
+    // side is 2380 pixels at 300 dots an inch, so 79, 95, 134 and 158 columns at 10, 12, 17 and 20 characters an
+    // inch (the configuration's own is 10).
+    std::vector<std::size_t> rulers;
+    std::istringstream again(text);
+    for (std::string l; std::getline(again, l);)
+        if (l.starts_with("1234567890")) rulers.push_back(l.size());
+    EXPECT_EQ(rulers, (std::vector<std::size_t>{79, 79, 95, 134, 158, 79})) << text;
 }
 
 TEST_F(PrinterDialogs, TestFormWithoutTheTemplateSaysSo) {
@@ -280,6 +300,52 @@ TEST_F(PrinterDialogs, TheDemosTestFormPrintsItsLinesFieldAndPolishLetters) {
           "Data wydruku: " + rt::cp852_to_utf8(rt::fmt::dtoc(rt::Date::today(), rt::settings())),
           std::string("tekst podkreślony"), std::string("Koniec formularza")})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// The default folder of PDF files typed as a folder of Linux: one on a drive of the system is kept as its drive
+// path, one outside every drive is refused (nothing could reach it); the system's own paths stay as they are.
+TEST_F(PrinterDialogs, PdfFoldersOfLinuxAreTakenInTheSystemsForm) {
+    rt::fs::make_dirs("C:\\PDFY\\LIPIEC");
+    const std::string inside = rt::fs::native_path("C:\\PDFY\\LIPIEC").string();
+    testsupport::TempDir outside;
+    const char* home = std::getenv("HOME");
+    const std::string home_before = home ? home : "";
+    setenv("HOME", rt::fs::native_path("C:\\PDFY").string().c_str(), 1);
+    struct Case {
+        std::string typed;
+        std::optional<std::string> kept;
+    } cases[] = {
+        {"", ""},
+        {"C:\\PDFY", "C:\\PDFY"},
+        {"\\TQ\\PDF", "\\TQ\\PDF"},
+        {"/TQ/PDF", "/TQ/PDF"},  // no such folder of Linux: a path of the system with forward slashes
+        {inside, "C:\\PDFY\\LIPIEC"},
+        {"  " + inside + "/  ", "C:\\PDFY\\LIPIEC"},
+        {"~/LIPIEC", "C:\\PDFY\\LIPIEC"},
+        {outside.path().string(), std::nullopt},
+    };
+    for (const Case& k : cases) EXPECT_EQ(hr::pdf_folder(k.typed), k.kept) << k.typed;
+    setenv("HOME", home_before.c_str(), 1);
+}
+
+// The template's bold code (code 11 of the printer's table) selects the bold face in the PDF, also after a print
+// file or a raw printer left its own table current.
+TEST_F(PrinterDialogs, TheTemplatesBoldReachesThePdf) {
+    HR_REQUIRE_PROGRAM(testsupport::run_command("command -v pdffonts >/dev/null").status == 0, "pdffonts");
+    ASSERT_TRUE(hr::write_test_form(hr::install_dir()));
+    hr::PrinterConfig c = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, true);
+    c[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
+    hr::fit_pdf_fonts(c);
+    hr::printer_module().config() = c;
+    hr::printer_module().set_printer_name("Emulator drukarki PDF-T");
+    hr::WINCHNG2FILE();
+    hr::W_FORM(Value(hr::install_dir() + "frmtest"), Value(), Value(true), Value("Wzor"));
+    const std::filesystem::path pdf = std::filesystem::current_path() / "Wzor.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string fonts = printtest::pdf_info("pdffonts", testsupport::read_bytes(pdf));
+    EXPECT_NE(fonts.find("Courier-Bold"), std::string::npos) << fonts;
+    EXPECT_NE(printtest::pdf_tool("pdftotext -layout", testsupport::read_bytes(pdf)).find("TEST FORMULARZA"),
+              std::string::npos);
 }
 
 TEST_F(PrinterDialogs, AddingThePdfEmulatorAndSaving) {

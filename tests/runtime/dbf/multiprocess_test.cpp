@@ -3,6 +3,7 @@
 #include "fixture_util.hpp"
 
 #include "runtime/dbf/error.hpp"
+#include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 
@@ -163,6 +164,33 @@ TEST_F(MultiProcess, ConcurrentAppendsUpdatesAndDeletes) { run_workers(false); }
 // The children open the table one after another while the first ones already write: none of them may take
 // another's update under way for a crash and rebuild the indexes under the writers' feet.
 TEST_F(MultiProcess, ConcurrentWorkWithIndexesOpen) { run_workers(true); }
+
+// The append lock is held only for the few writes of an append: an append waits for it a moment (given the moment
+// it is free) and gives up after about half a second.
+TEST_F(MultiProcess, AnAppendWaitsForTheAppendLockAndThenGivesUp) {
+    for (int hold_ms : {150, 3000}) {
+        SCOPED_TRACE(hold_ms);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t holder = spawn([&] {
+            OsFile f = OsFile::open(table, true);
+            if (!f.lock_range(kLockBase, 1, true, false)) return 2;
+            (void)!write(ready[1], "x", 1);
+            usleep(static_cast<useconds_t>(hold_ms) * 1000);
+            return 0;
+        });
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        auto& wa = open_shared(false);
+        EXPECT_EQ(wa.append_blank(), hold_ms < 500);
+        wa.unlock_all();
+        ws().close_all();
+        if (hold_ms >= 500) kill(holder, SIGKILL);
+        wait_for(holder);
+        close(ready[0]);
+        close(ready[1]);
+    }
+}
 
 // Indexes rebuilt in a shared open (after a crash, or on request) keep every other process's index changes
 // waiting until the new files are written: one made in between would be lost.

@@ -300,7 +300,7 @@ TEST(NtxBuild, UniqueBuildOverTheTableMatchesTheReferenceBytes) {
                                  calls.push_back({d, t});
                              });
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t(12), std::uint64_t(12)));
+    EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t(1150), std::uint64_t(1150)));
     idx.reset();
     EXPECT_EQ(read_bytes(dir / "K.NTX"), read_bytes(fixtures_dir() / "ZDKODU.NTX"));
 }

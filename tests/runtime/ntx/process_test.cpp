@@ -312,6 +312,29 @@ TEST(NtxDamage, LeftoversInALeafsLastSlotAreHarmless) {
     EXPECT_EQ(idx->count(), 40u);
 }
 
+// Opened shared on a local disk the file is looked at through a mapping; a file cut behind its back (by a program
+// ignoring the open) is an error on the next look, never a crash.
+TEST(NtxDamage, AFileCutWhileOpenSharedIsAnError) {
+    for (off_t cut : {off_t(4096), off_t(0)}) {
+        SCOPED_TRACE(cut);
+        testsupport::TempDir dir;
+        auto path = dir / "I.NTX";
+        KeyList keys(20);
+        for (int i = 0; i < 3000; ++i) keys.add(key_of(1, i), static_cast<std::uint32_t>(i + 1));
+        Index::create(path, spec(20), keys, {KeyType::Character, false, false});
+        auto idx = Index::open(path, {KeyType::Character, true, false});
+        ASSERT_EQ(::truncate(path.c_str(), cut), 0);
+        // the root is in memory; the pages under it are not
+        Cursor c(*idx);
+        EXPECT_THROW(
+            {
+                for (bool ok = c.first(); ok; ok = c.next()) {}
+            },
+            NtxError);
+        EXPECT_THROW(idx->insert(key_of(2, 1), 5000), NtxError);
+    }
+}
+
 TEST(NtxDamage, MissingFileIsAnIoErrorWithCode2) {
     try {
         Index::open("/nonexistent/X.NTX", {});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -322,6 +323,50 @@ TEST(NtxCursor, FindsItsPlaceAgainAfterAnotherHandleChangedTheFile) {
     EXPECT_EQ(a->count(), 2299u);
     EXPECT_EQ(a->verify(), std::nullopt);
     EXPECT_GT(a->generation(), 1u);
+}
+
+// A handle read often enough to look at the file through a mapping steps within a cached page without the update
+// lock while the header stays as it knew it; a change by another handle next to the cursor, on the same page, shows
+// at the very next step either way.
+TEST(NtxCursor, StepsWithinACachedPageSeeAnotherHandlesChangeAtOnce) {
+    testsupport::TempDir dir;
+    KeyList keys(6);
+    for (std::uint32_t r = 1; r <= 5000; ++r) {
+        char k[8];
+        std::snprintf(k, sizeof k, "%06u", r * 4);
+        keys.add(k, r);
+    }
+    auto path = dir / "Q.NTX";
+    Index::create(path, char_spec(6), keys, {KeyType::Character, true, false});
+    auto a = Index::open(path, {KeyType::Character, true, false});
+    auto b = Index::open(path, {KeyType::Character, true, false});
+    Cursor c(*a);
+    std::uint32_t n = 0;
+    for (bool ok = c.first(); ok; ok = c.next()) ++n;
+    ASSERT_EQ(n, 5000u);
+    struct Step {
+        const char* at;
+        std::function<void()> change;
+        bool forward;
+        const char* then;
+    };
+    const Step steps[] = {
+        {"008000", [&] { ASSERT_TRUE(b->insert("008001", 9001)); }, true, "008001"},
+        {"008100", [&] { ASSERT_TRUE(b->remove("008104", 2026)); }, true, "008108"},
+        {"008200", [&] { ASSERT_TRUE(b->insert("008199", 9002)); }, false, "008199"},
+        {"008300", [&] { ASSERT_TRUE(b->remove("008296", 2074)); }, false, "008292"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        ASSERT_TRUE(c.seek(s.at));
+        ASSERT_TRUE(s.forward ? c.next() : c.prev());  // a step within the page, nothing changed
+        ASSERT_TRUE(s.forward ? c.prev() : c.next());
+        ASSERT_EQ(c.key(), s.at);
+        s.change();
+        ASSERT_TRUE(s.forward ? c.next() : c.prev());
+        EXPECT_EQ(c.key(), s.then);
+    }
+    EXPECT_EQ(a->verify(), std::nullopt);
 }
 
 // The header's update counter has 16 bits: after 65536 changes by others (here the counter is set back by hand)

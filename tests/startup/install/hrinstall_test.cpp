@@ -161,10 +161,16 @@ TEST_F(HrInstall, FreshRootGetsTheDemoInstallation) {
     EXPECT_TRUE(fs::is_directory(root() / "C/TQ/EXPL"));
     EXPECT_TRUE(fs::is_directory(root() / "C/WORK"));
 
-    // The printer list: the virtual printer, the default, of kind 1.
+    // The printer list: the virtual printer, the default, of kind 1, and a PDF emulator of kind 2 with the built-in
+    // fonts, so that a machine without printers prints to files at once.
     const std::string reg = testsupport::read_bytes(registry());
     EXPECT_NE(reg.find("[HKCU\\Software\\WINKELP\\PRINTERS]"), std::string::npos);
-    EXPECT_NE(reg.find("=sz:A1 A29 C18 Drukarka wirtualna"), std::string::npos);
+    EXPECT_NE(reg.find("=sz:A2 A29 C18 Drukarka wirtualna"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("C18 Drukarka wirtualnaLTC14 Courier New CE"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("A29 C21 Emulator drukarki PDF"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("C31 Emulator drukarki PDF-DokumentyLFC7 Courier"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("C11 Courier NewN1 2"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("C12 Courier-BoldC15 Courier-Oblique"), std::string::npos) << reg;
     // The raw printers' drivers: plain text first (the virtual printer names none), HTML, ESC/P; 26 columns each.
     const hr::DotDriverFile cfg = hr::parse_printers_cfg(testsupport::read_bytes(root() / "C/TQ/INSTAL/PRINTERS.CFG"));
     ASSERT_EQ(cfg.drivers.size(), 3u);

@@ -120,7 +120,18 @@ void ReportOutputFile::discard() {
 }
 
 bool OBJ_ERROR(ReportOutputFile& file) {
-    if (!rt::has_console()) return false;
+    if (!rt::has_console()) {
+        // Nobody to ask (a tool's print): the print stops, takes its part out of the file, and says why.
+        rt::ErrorInfo e;
+        e.gen_code = rt::EG_WRITE;
+        e.subsystem = "TERM";
+        e.os_code = file.error();
+        e.description = "Write error";
+        e.operation = "PRINT";
+        e.file_name = file.name();
+        file.discard();
+        throw rt::Error(std::move(e));
+    }
     rt::Console& c = rt::console();
     const std::string text = file.error() == rt::fs::dos::disk_full
                                  ? "BŁĄD WYDRUKU !;;Brak miejsca na dysku dla zbioru: "_cp + file.name()

@@ -174,6 +174,7 @@ std::shared_ptr<NPrint> SPRINTSUM(const rt::Value& line_block = {});
 // OBJ_ERROR: a write into the print file failed (the box names a full disk); "Powtórzyć" (or Esc) retries, "Do
 // zbioru" moves the report, with what it wrote so far, into a print file the user names, "Wyjście z modułu" takes
 // the run's part out of the print file, commits the tables and ends the program. False when the run cannot go on.
+// Without a console the run's part goes and rt::Error (EG_WRITE, the DOS code, the file) is thrown.
 bool OBJ_ERROR(ReportOutputFile& file);
 
 }  // namespace hr

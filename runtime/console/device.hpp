@@ -86,8 +86,6 @@ public:
 
 private:
     void print_pos(int row, int col);
-    // Copies a file's bytes from `at` to its end onto `to`: 0, or the DOS code of the failure.
-    static int copy_print(int from, std::int64_t at, int to);
     void print(std::string_view bytes, const char* operation);
 
     DeviceKind device_ = DeviceKind::Screen;

@@ -11,13 +11,13 @@
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
-#include "runtime/fs/file_tail.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -91,7 +91,8 @@ bool ReportOutputFile::write(std::string_view bytes) {
 bool ReportOutputFile::move_to(const std::string& name) {
     ReportOutputFile next;
     if (!next.open(name)) return false;
-    struct stat was {}, now {};
+    struct stat was {
+    }, now{};
     if (fd_ && ::fstat(fd_.get(), &was) == 0 && ::fstat(next.fd_.get(), &now) == 0 && was.st_dev == now.st_dev &&
         was.st_ino == now.st_ino) {
         clear_error();  // the same file: the run goes on in it

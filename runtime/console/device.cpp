@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "runtime/console/console.hpp"
-#include "runtime/fs/file_tail.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"

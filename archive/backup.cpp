@@ -268,6 +268,7 @@ bool Backup::WRITETO(std::string_view block) {
             }
             done += static_cast<std::size_t>(w);
         }
+        const bool fresh = s_.offset == 0;  // the part holds nothing before this chunk
         s_.offset += static_cast<std::int64_t>(done);
         if (done == chunk.size()) return true;
         // A full medium keeps the short tail; the whole chunk starts the next part.
@@ -275,6 +276,22 @@ bool Backup::WRITETO(std::string_view block) {
             close_part_quietly();
             ui_.ask(critical_text(s_), {"Przerwij"});
             return false;
+        }
+        const std::string drive = s_.drive + ":";
+        if (fresh) {
+            // Not even one chunk fits: the medium is full already. The part goes (nothing of it could be read) and
+            // the same part is asked for again, rather than one empty part after another.
+            std::error_code ec;
+            rt::fs::erase_file(ARCHIVENAME(s_.drive, s_), ec);
+            ui_.ask("Brak miejsca na dysku "_cp + drive + "!;Część "_cp + std::to_string(s_.part) +
+                        " archiwum nie mieści się na nim.;Zwolnij miejsce lub wybierz inny napęd."_cp,
+                    {});
+            --s_.part;
+        } else {
+            ui_.ask("Brak miejsca na dysku "_cp + drive + "!;Część "_cp + std::to_string(s_.part) +
+                        " archiwum zapełniła nośnik.;Włóż następny nośnik lub wybierz inny napęd dla części "_cp +
+                        std::to_string(s_.part + 1) + ".",
+                    {});
         }
     }
 }
@@ -308,19 +325,31 @@ bool Backup::CFILE(const std::string& title, bool skip_dialog) {
         }
         first = false;
         const std::string path = ARCHIVENAME(s_.drive, s_);
+        RunState at_catalogue = s_;
+        at_catalogue.part = 0;
+        const std::string catalogue = ARCHIVENAME(s_.drive, at_catalogue);
+        // An archive of this name on the drive: its parts, or its catalogue alone.
+        const bool old_archive = rt::fs::file_exists(path) || (s_.part > 0 && rt::fs::file_exists(catalogue));
         std::string error;
         if (!ISWRITEABLE(s_.drive)) {
             error = "Napęd "_cp + s_.drive + ": nie jest gotowy;lub nie masz na nim praw do zapisu.;"_cp;
         } else {
-            if (rt::fs::file_exists(path) && !s_.overwrite) {
+            if (old_archive && !s_.overwrite) {
                 s_.overwrite = ui_.ask(title + ";;UWAGA - archiwum w zbiorze: "_cp + s_.drive + ":" + trim(s_.name) +
                                            " już istnieje!;Zawartość istniejącego archiwum zostanie ZNISZCZONA!"_cp,
                                        {"Tak", "Nie"}) == 1;
                 if (!s_.overwrite) continue;
             }
             std::error_code ec;
-            if (rt::fs::file_exists(path) && !rt::fs::erase_file(path, ec)) {
-                error = "Błąd kasowania zbioru "_cp + path + ".;" + error_text(rt::fs::dos_code(ec)) + ";";
+            // The old catalogue goes with the first part written over: a run stopped later must not leave it
+            // offering the old archive over the new parts.
+            std::string stuck;
+            if (s_.part > 0 && rt::fs::file_exists(catalogue) && !rt::fs::erase_file(catalogue, ec))
+                stuck = catalogue;
+            else if (rt::fs::file_exists(path) && !rt::fs::erase_file(path, ec))
+                stuck = path;
+            if (!stuck.empty()) {
+                error = "Błąd kasowania zbioru "_cp + stuck + ".;" + error_text(rt::fs::dos_code(ec)) + ";";
             } else {
                 part_ = rt::fs::open_file(path, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
                 if (ec) error = "Błąd tworzenia zbioru archiwum!;"_cp + error_text(rt::fs::dos_code(ec)) + ";";

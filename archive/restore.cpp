@@ -345,6 +345,15 @@ bool Restore::rebuild(Work& w) {
         part_.close();
         s_.handle = -1;
     }
+    // A disk without room for the whole file is named before anything of it is written.
+    std::error_code room_ec;
+    const std::uintmax_t room = rt::fs::free_space(w.temp.path(), room_ec);
+    if (!room_ec && room < static_cast<std::uintmax_t>(f.stored)) {
+        f.slot->error = rt::fs::dos::disk_full;
+        reason_ = "Brak miejsca na dysku dla zbioru: "_cp + w.path + ";potrzeba " + std::to_string(f.stored) +
+                  "B, wolne " + std::to_string(room) + "B";
+        return false;
+    }
     s_.part = f.first_part;
     s_.offset = f.offset;
     reason_.clear();
@@ -352,6 +361,14 @@ bool Restore::rebuild(Work& w) {
     bool failed = false;
     for (std::int64_t k = 0; k < f.chunks && !failed; ++k) {
         if (!READFROM(data)) {
+            failed = true;
+            break;
+        }
+        if (static_cast<std::int64_t>(data.size()) > f.stored - f.slot->written) {
+            // More than the catalogue says was stored: a damaged or forged archive, never written out.
+            f.slot->error = rt::fs::dos::invalid_data;
+            reason_ =
+                "Archiwum uszkodzone: zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(f.stored) + "B)";
             failed = true;
             break;
         }
@@ -366,7 +383,8 @@ bool Restore::rebuild(Work& w) {
             if (n < 0 && errno == EINTR) continue;
             const int code = n < 0 ? rt::fs::dos_from_errno(errno) : rt::fs::dos::disk_full;
             f.slot->error = code;
-            const Step st = ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trim(w.group->name));
+            const Step st =
+                ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trim(w.group->name) + ";" + error_text(code));
             if (st == Step::Go) continue;
             reason_ = "Błąd zapisu zbioru: "_cp + w.path + ";" + error_text(code);
             if (st == Step::Stop) s_.aborted = true;

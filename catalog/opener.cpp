@@ -17,6 +17,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/lock_file.hpp"
 #include "runtime/fs/mask.hpp"
 #include "runtime/fs/winpath.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -905,41 +906,22 @@ std::optional<std::string> ERRRETFILE(int area) {
 
 namespace {
 
-// Whether the open file is the one the path names now.
-bool is_at(int fd, const std::filesystem::path& p) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd, &a) == 0 && ::stat(p.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::string marker_of(const std::string& folder) { return std::string(rt::fmt::alltrim(folder + "PATHLOCK.$$$")); }
 
-// The process id in a marker's temporary name ("$<pid>_<n>.LCK"), 0 for any other name.
-pid_t temp_marker_pid(const std::string& name) {
-    if (name.size() < 8 || name[0] != '$' || rt::upper(name.substr(name.size() - 4)) != ".LCK") return 0;
-    const std::string mid = name.substr(1, name.size() - 5);
-    const std::size_t us = mid.find('_');
-    if (us == 0 || us == std::string::npos || us + 1 == mid.size()) return 0;
-    for (std::size_t i = 0; i < mid.size(); ++i)
-        if (i != us && (mid[i] < '0' || mid[i] > '9')) return 0;
-    if (us > 9) return 0;
-    return static_cast<pid_t>(std::stol(mid.substr(0, us)));
-}
-
-// Temporary names left by a process killed before it linked its marker into place. One is removed only when its
-// process is gone and nobody holds it: a running maker's (its id still runs) is never touched, so a marker being
-// made now is never locked away from its maker.
+// Temporary names ("$<pid>_<n>.LCK") left by a process killed before it linked its marker into place. One is
+// removed only when its process is gone and nobody holds it: a running maker's (its id still runs) is never
+// touched, so a marker being made now is never locked away from its maker.
 void remove_stale_marker_temps(const std::string& dir) {
     std::error_code ec;
     rt::fs::Resolved d = rt::fs::resolve(dir.empty() ? std::string(".\\") : dir, ec);
     if (ec || !d.is_dir) return;
     for (const auto& entry : std::filesystem::directory_iterator(d.native, ec)) {
         const std::string name = entry.path().filename().string();
-        const pid_t pid = temp_marker_pid(name);
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        rt::fs::Fd fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (is_at(fd.get(), entry.path())) ::unlink(entry.path().c_str());
+        const std::optional<long> pid = rt::fs::temp_name_pid(name);
+        if (!pid || rt::upper(name.substr(name.size() - 4)) != ".LCK" || *pid == ::getpid() ||
+            rt::fs::process_runs(*pid))
+            continue;
+        rt::fs::remove_if_unheld(entry.path());
     }
 }
 
@@ -968,7 +950,7 @@ bool LOCKPATH(const std::string& folder, PathLock& info) {
         rt::fs::Fd old(::open(target.native.c_str(), O_RDONLY | O_CLOEXEC));
         if (!old) continue;  // gone meanwhile
         if (::flock(old.get(), LOCK_EX | LOCK_NB) != 0) return false;
-        if (!is_at(old.get(), target.native)) continue;  // replaced meanwhile
+        if (!rt::fs::is_at(old.get(), target.native)) continue;  // replaced meanwhile
         // Holding the old one's lock, nobody else can replace or delete it: put ours in its place.
         if (::rename(mine.native().c_str(), target.native.c_str()) != 0) return false;
         info.fd = std::move(mine.fd());
@@ -985,7 +967,7 @@ void UNLOCKPATH(PathLock& info) {
     if (!info.fd) return;
     std::error_code ec;
     rt::fs::Resolved r = rt::fs::resolve(info.path, ec);
-    if (!ec && r.exists && is_at(info.fd.get(), r.native)) ::unlink(r.native.c_str());
+    if (!ec && r.exists && rt::fs::is_at(info.fd.get(), r.native)) ::unlink(r.native.c_str());
     info.fd.close();
 }
 
@@ -1003,7 +985,7 @@ bool ISPATHFREE(const std::string& folder) {
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // the archive holds it
         // Left behind by an archive that stopped: delete exactly the file we locked, if it is still the marker.
-        if (!is_at(fd.get(), r.native)) continue;
+        if (!rt::fs::is_at(fd.get(), r.native)) continue;
         return ::unlink(r.native.c_str()) == 0 || errno == ENOENT;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "catalog/tempindex.hpp"
 
 #include "common/values.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 
@@ -176,7 +177,7 @@ std::string temp_index_name(const std::string& folder) {
     for (;;) {
         std::string name = dir + "$I" + std::to_string(getpid() % 1000000) + "_" + std::to_string(counter++) + ".NTX";
         std::string native = native_of(name);
-        int fd = ::open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        int fd = rt::fs::create_native(native, O_EXCL | O_WRONLY);
         if (fd >= 0) {
             ::close(fd);
             return name;

@@ -132,7 +132,7 @@ bool write_kedu_file(const KeduJob& job, KeduUi& ui) {
         ok = TWORZDPXML(*job.form, fd, job.blocks, job.members, i);
     }
     ok = ok && ZAPENDXML(fd);
-    // The replaced file's permissions (a new file has the umask's already), then to the disk.
+    // The replaced file's permissions (a new file has the installation's already), then to the disk.
     if (ok && old_mode) ok = ::fchmod(fd, *old_mode) == 0;
     ok = ok && ::fsync(fd) == 0;
     if (!ok) {

@@ -15,6 +15,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/value.hpp"
@@ -235,17 +236,13 @@ bool TransferFile::open(const OutputChoice& choice) {
         // Appended in place; cut back to this length when the run fails.
         old_size_ = existed ? static_cast<std::uintmax_t>(st.st_size) : 0;
         created_ = !existed;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_APPEND, 0666);
+        fd_ = rt::fs::create_native(target_, O_WRONLY | O_APPEND);
         native_ = target_;
     } else {
         // Written beside the target and renamed over it at the end, so a failed run leaves the old file whole.
         std::string pattern = (native.parent_path() / ".$przXXXXXX").string();
         fd_ = ::mkstemp(pattern.data());
-        if (fd_ >= 0) {
-            const mode_t umask_now = ::umask(0);
-            ::umask(umask_now);
-            (void)::fchmod(fd_, existed ? (st.st_mode & 07777) : (0666 & ~umask_now));
-        }
+        if (fd_ >= 0) (void)rt::fs::give_permissions(fd_, native);  // the replaced file's, else the installation's
         native_ = pattern;
         created_ = true;
     }
@@ -314,7 +311,7 @@ bool OTWZBEL(int& handle, std::string& file, std::string_view extension, std::st
     if (!choice) return false;
     file = choice->file;
     const std::filesystem::path native = rt::fs::native_path(choice->file);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | (choice->append ? O_APPEND : O_TRUNC), 0666);
+    const int fd = rt::fs::create_native(native, O_WRONLY | (choice->append ? O_APPEND : O_TRUNC));
     if (fd < 0) {
         transfer_ui().tell("Nie można utworzyć zbioru "_cp + choice->file);
         return false;

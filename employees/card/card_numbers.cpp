@@ -1,11 +1,6 @@
 #include "employees/card/card_numbers.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <optional>
 
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
@@ -15,6 +10,7 @@
 #include "runtime/dbf/table.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/lock_file.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
@@ -48,9 +44,9 @@ struct ByNumber : TableUse {
 
 bool refuse(const std::string& message) { return refuse_field(message); }
 
-// The lock file's descriptor while held, and how deep.
+// The lock file while held, and how deep.
 struct LockState {
-    int fd = -1;
+    std::optional<rt::fs::LockFile> file;
     int depth = 0;
 };
 LockState& lock_state() {
@@ -125,17 +121,9 @@ NumberLock::NumberLock() {
     }
     int area = ws().area_of("PRACOW");
     if (area == 0 || !ws().area(area).used()) return;
-    const std::string path = ws().area(area).table().path() + ".LCK";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // made by a user we cannot write for
-    if (fd < 0) return;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return;
-        }
-    }
-    s.fd = fd;
+    rt::fs::LockFile lock(ws().area(area).table().path() + ".LCK");
+    if (!lock.held()) return;
+    s.file.emplace(std::move(lock));
     s.depth = 1;
     held_ = true;
 }
@@ -143,16 +131,13 @@ NumberLock::NumberLock() {
 NumberLock::~NumberLock() {
     if (!held_) return;
     LockState& s = lock_state();
-    if (--s.depth == 0 && s.fd >= 0) {
-        ::close(s.fd);  // closing releases the lock
-        s.fd = -1;
-    }
+    if (--s.depth == 0) s.file.reset();  // the file goes with the lock
 }
 
 void reset_number_lock() {
     LockState& s = lock_state();
-    if (s.fd >= 0) ::close(s.fd);
-    s = {};
+    s.file.reset();
+    s.depth = 0;
 }
 
 namespace {

@@ -23,8 +23,9 @@ bool number_is_free(std::string_view number);
 std::string number_key(std::string_view number);
 
 // Held while a number is checked for the last time and written: an exclusive lock on a file beside the employee
-// table that every station adding a card takes (blocking; nobody holds it while waiting for a person). Re-entrant
-// within the process. Without an open employee table it holds nothing.
+// table that every station adding a card takes (blocking; nobody holds it while waiting for a person), the file
+// gone again when let go (runtime/fs/lock_file.hpp). Re-entrant within the process. Without an open employee table
+// it holds nothing.
 class NumberLock {
 public:
     NumberLock();

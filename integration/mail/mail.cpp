@@ -17,6 +17,7 @@
 #include "integration/smtp/smtp_client.hpp"
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/datasets/datasets.hpp"
@@ -67,10 +68,10 @@ std::optional<std::array<unsigned char, crypto_secretbox_KEYBYTES>> mail_key(boo
         static std::atomic<int> counter{0};
         std::filesystem::path tmp = path;
         tmp += "." + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        // the installation's permissions: every user of the installation reads the key, nobody else
+        const int out = rt::fs::create_native(tmp, O_WRONLY | O_EXCL);
         if (out < 0) return std::nullopt;
         randombytes_buf(key.data(), key.size());
-        ::fchmod(out, 0660);
         const bool written = ::write(out, key.data(), key.size()) == static_cast<long>(key.size()) && ::fsync(out) == 0;
         ::close(out);
         sodium_memzero(key.data(), key.size());

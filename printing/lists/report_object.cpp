@@ -1,6 +1,7 @@
 #include "printing/lists/report_object.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
@@ -75,10 +77,33 @@ bool ReportOutputFile::write(std::string_view bytes) {
         failed_ = true;
         return false;
     }
+    const off_t before = ::lseek(fd_.get(), 0, SEEK_CUR);
     if (!rt::fs::write_all(fd_.get(), bytes)) {
+        error_ = rt::fs::dos_from_errno(errno);
         failed_ = true;
+        // the part of these bytes that went out goes again: the write is retried or moved whole
+        if (before >= 0 && ::ftruncate(fd_.get(), before) == 0) (void)::lseek(fd_.get(), before, SEEK_SET);
         return false;
     }
+    return true;
+}
+
+bool ReportOutputFile::move_to(const std::string& name) {
+    ReportOutputFile next;
+    if (!next.open(name)) return false;
+    struct stat was {
+    }, now{};
+    if (fd_ && ::fstat(fd_.get(), &was) == 0 && ::fstat(next.fd_.get(), &now) == 0 && was.st_dev == now.st_dev &&
+        was.st_ino == now.st_ino) {
+        clear_error();  // the same file: the run goes on in it
+        return true;
+    }
+    if (fd_ && rt::fs::copy_tail(fd_.get(), static_cast<std::int64_t>(size_at_open_), next.fd_.get()) != 0) {
+        next.discard();
+        return false;
+    }
+    discard();
+    *this = std::move(next);
     return true;
 }
 
@@ -96,18 +121,37 @@ void ReportOutputFile::discard() {
 }
 
 bool OBJ_ERROR(ReportOutputFile& file) {
-    if (!rt::has_console()) return false;
-    rt::Console& c = rt::console();
-    const int k = alert(c, "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp,
-                        {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
-    if (k == 2) {
+    if (!rt::has_console()) {
+        // Nobody to ask (a tool's print): the print stops, takes its part out of the file, and says why.
+        rt::ErrorInfo e;
+        e.gen_code = rt::EG_WRITE;
+        e.subsystem = "TERM";
+        e.os_code = file.error();
+        e.description = "Write error";
+        e.operation = "PRINT";
+        e.file_name = file.name();
         file.discard();
-        if (!PRNSETOUTFILE()) return false;
+        throw rt::Error(std::move(e));
+    }
+    rt::Console& c = rt::console();
+    const std::string text = file.error() == rt::fs::dos::disk_full
+                                 ? "BŁĄD WYDRUKU !;;Brak miejsca na dysku dla zbioru: "_cp + file.name()
+                                 : "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp;
+    const int k = alert(c, text, {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
+    if (k == 2) {
+        if (!PRNSETOUTFILE()) {
+            file.discard();
+            return false;
+        }
         rt::output_device().close_printer_file();
         const Value name = PRNCONFGET(prn::kDevice);
-        return file.open(file_name_of(name.is_text() ? rt::fmt::trim_blanks(name.text()) : std::string()));
+        // a file that cannot be opened or take the print so far: the box comes again for the file in use
+        (void)file.move_to(file_name_of(name.is_text() ? rt::fmt::trim_blanks(name.text()) : std::string()));
+        file.clear_error();
+        return true;
     }
     if (k == 3) {
+        file.discard();  // a print file given up is not left looking like the print
         try {
             rt::ProtectedSection guard;
             auto& ws = rt::dbf::Workspace::instance();

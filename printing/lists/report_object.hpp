@@ -32,6 +32,11 @@ public:
     void close();
     // Back to what the file held when the run opened it (erased when the run created it).
     void discard();
+    // The run goes on in another file, which gets what this run wrote so far; this one is discarded. False (this
+    // one kept) when the other cannot be opened or take it; the same file named again goes on in place.
+    bool move_to(const std::string& name);
+    // The DOS code of the last failed write (112: the disk is full).
+    int error() const { return error_; }
     bool is_open() const { return static_cast<bool>(fd_); }
     bool failed() const { return failed_; }
     void clear_error() { failed_ = false; }
@@ -43,6 +48,7 @@ private:
     bool created_ = false;
     std::uintmax_t size_at_open_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class NPrint : public rt::Object, public std::enable_shared_from_this<NPrint> {
@@ -170,9 +176,10 @@ std::shared_ptr<NPrint> NPRINTNEW(std::function<void(NPrint&, const rt::Value&)>
 // page sum, shown with ISPAGESUM in three lines at every page bottom (TEXTSUM labels them).
 std::shared_ptr<NPrint> SPRINTSUM(const rt::Value& line_block = {});
 
-// OBJ_ERROR: a write into the print file failed; "Powtórzyć" (or Esc) retries, "Do zbioru" moves the report into
-// a print file the user names, "Wyjście z modułu" commits the tables and ends the program. False when the run
-// cannot go on.
+// OBJ_ERROR: a write into the print file failed (the box names a full disk); "Powtórzyć" (or Esc) retries, "Do
+// zbioru" moves the report, with what it wrote so far, into a print file the user names, "Wyjście z modułu" takes
+// the run's part out of the print file, commits the tables and ends the program. False when the run cannot go on.
+// Without a console the run's part goes and rt::Error (EG_WRITE, the DOS code, the file) is thrown.
 bool OBJ_ERROR(ReportOutputFile& file);
 
 }  // namespace hr

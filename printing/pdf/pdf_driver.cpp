@@ -15,6 +15,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -281,6 +282,7 @@ void TPDFDrvr::Destroy() {
         std::filesystem::path scratch = target;
         scratch += ".~" + std::to_string(::getpid());
         if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+            rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
             std::filesystem::rename(scratch, target, ec);
         }
         std::filesystem::remove(scratch, ec);

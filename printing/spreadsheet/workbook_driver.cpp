@@ -15,6 +15,7 @@
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/text/codepage.hpp"
 
 namespace hr {
@@ -198,6 +199,8 @@ bool TXlsxDrvr::Close() {
         std::filesystem::remove(book_->scratch, ec);
         return false;
     }
+    // the replaced file's permissions, else the installation's (the library made the file with the umask's)
+    rt::fs::give_permissions(book_->scratch, book_->target);
     std::filesystem::rename(book_->scratch, book_->target, ec);
     if (ec) {
         error_ = "Nie można zapisać pliku arkusza: "_cp + file_ + ";" + system_text(ec.value());

@@ -1,6 +1,7 @@
 #include "runtime/console/device.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -75,7 +77,52 @@ std::string OutputDevice::set_device(std::string_view name) {
 
 std::string OutputDevice::device_name() const { return is_printer() ? "PRINTER" : "SCREEN"; }
 
-void OutputDevice::set_printer_file(std::string_view win_path, bool additive) {
+void OutputDevice::set_printer_file(std::string_view win_path, bool additive, bool carry_over) {
+    if (carry_over && fd_) {
+        // The same file named again (by another name, or a link): the print goes on in it; opening it anew would
+        // empty it and then remove it as the failed one.
+        std::error_code ec;
+        const fs::Resolved named = fs::resolve(trim_blanks(win_path), ec);
+        struct stat now {
+        }, in_use{};
+        if (!ec && named.exists && ::stat(named.native.c_str(), &now) == 0 && ::fstat(fd_.get(), &in_use) == 0 &&
+            now.st_dev == in_use.st_dev && now.st_ino == in_use.st_ino)
+            return;
+        // the new file first: when it cannot be opened or take the print so far, the old one stays as it is
+        struct Previous {
+            std::string name;
+            fs::Fd fd;
+            std::int64_t kept;
+        } previous{std::move(file_name_), std::move(fd_), kept_};
+        auto back = [&] {
+            file_name_ = std::move(previous.name);
+            fd_ = std::move(previous.fd);
+            kept_ = previous.kept;
+        };
+        file_name_.clear();
+        kept_ = -1;
+        try {
+            set_printer_file(win_path, additive);
+        } catch (...) {
+            back();
+            throw;
+        }
+        const int copied = fd_ ? fs::copy_tail(previous.fd.get(), previous.kept < 0 ? 0 : previous.kept, fd_.get()) : 0;
+        if (copied != 0) {
+            const std::string name = file_name_;
+            abandon_printer_file();
+            back();
+            print_error(EG_CREATE, kPrinterCreate, copied, "Create error", "SET PRINTER", name, true);
+        }
+        std::swap(file_name_, previous.name);
+        std::swap(fd_, previous.fd);
+        std::swap(kept_, previous.kept);
+        abandon_printer_file();
+        file_name_ = std::move(previous.name);
+        fd_ = std::move(previous.fd);
+        kept_ = previous.kept;
+        return;
+    }
     close_printer_file();
     std::string name = trim_blanks(win_path);
     if (name.empty()) return;
@@ -88,16 +135,35 @@ void OutputDevice::set_printer_file(std::string_view win_path, bool additive) {
     fs::Fd fd = fs::open_file(name, fs::Access::write,
                               additive ? fs::Disposition::open_always : fs::Disposition::create_always, ec);
     if (ec) print_error(EG_CREATE, kPrinterCreate, fs::dos_code(ec), "Create error", "SET PRINTER", name, true);
-    if (additive && ::lseek(fd.get(), 0, SEEK_END) < 0) {
+    const off_t end = additive ? ::lseek(fd.get(), 0, SEEK_END) : 0;
+    if (end < 0) {
         print_error(EG_CREATE, kPrinterCreate, fs::dos_from_errno(errno), "Create error", "SET PRINTER", name, true);
     }
+    kept_ = additive && end > 0 ? end : -1;
     fd_ = std::move(fd);
     file_name_ = std::move(name);
+}
+
+void OutputDevice::abandon_printer_file() {
+    if (!fd_) return;
+    const std::string name = std::move(file_name_);
+    file_name_.clear();
+    struct stat st {};
+    // only a file: a device named as the print file stays what it is
+    const bool file = ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode);
+    if (file && kept_ >= 0) (void)::ftruncate(fd_.get(), static_cast<off_t>(kept_));
+    fd_.close();
+    if (file && kept_ < 0) {
+        std::error_code ec;
+        fs::erase_file(name, ec);
+    }
+    kept_ = -1;
 }
 
 void OutputDevice::close_printer_file() {
     std::string name = std::move(file_name_);
     file_name_.clear();
+    kept_ = -1;
     sink_ = false;
     if (!fd_) return;
     if (!fd_.close()) {
@@ -137,6 +203,8 @@ void OutputDevice::print(std::string_view bytes, const char* operation) {
         }
         std::optional<Value> answer = ask_error_handler(e);
         if (answer && answer->is_logical() && answer->logical()) continue;
+        // the print stops here: a print file it could not write whole is not left looking like the print
+        if (!e.file_name.empty() && e.file_name == file_name_) abandon_printer_file();
         throw Error(std::move(e));
     }
 }

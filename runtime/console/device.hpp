@@ -15,6 +15,7 @@
 // redirecting to a file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,11 @@ public:
     // Sends printer output to a file (a Windows path); additive appends to an existing file, otherwise the file
     // is created or emptied. The previous print file is closed first. Throws rt::Error (EG_CREATE, with the DOS
     // code and the file name) when the file cannot be opened; printer output then has no file.
-    void set_printer_file(std::string_view win_path, bool additive = false);
+    // With carry_over (printer output going on in another file after a failed write), what the print file in use
+    // got of this print moves to the new file, which then holds the whole print, and the old one is abandoned
+    // (abandon_printer_file); when the new file cannot be opened or take it, the old one stays in use, and when the
+    // name is that of the file in use, the print goes on in it.
+    void set_printer_file(std::string_view win_path, bool additive = false, bool carry_over = false);
     // SET PRINTER TO with no name: closes the print file. Throws rt::Error (EG_CLOSE) when closing reports a delayed
     // write failure.
     void close_printer_file();
@@ -58,6 +63,10 @@ public:
     // The print file as given ("" when none).
     const std::string& printer_file() const { return file_name_; }
     bool has_printer_file() const { return !file_name_.empty(); }
+    // Gives up a print file that could not be written whole (a full disk): what this print put in it goes (a file
+    // made for it is removed, one appended to is cut back to its length before) and printer output has no file.
+    // Done by the device itself when a write fails and nobody retries it.
+    void abandon_printer_file();
 
     // --- output to the current device
     void devpos(int row, int col);
@@ -82,7 +91,8 @@ private:
     DeviceKind device_ = DeviceKind::Screen;
     std::string file_name_;
     fs::Fd fd_;
-    bool sink_ = false;  // the print file is NUL
+    std::int64_t kept_ = -1;  // an appended file's length before this print; -1: the file was made for it
+    bool sink_ = false;       // the print file is NUL
     std::string port_name_;
     fs::Fd port_fd_;
     int prow_ = 0;

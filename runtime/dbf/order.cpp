@@ -6,6 +6,7 @@
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/update_log.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/ntx/ntx.hpp"
 
 #include <fcntl.h>
@@ -24,6 +25,9 @@ namespace {
 // An index left half updated by a writer that died, opened read-only (a check, which must say so): its own
 // sub-code, so that the system can tell it from a damaged file.
 constexpr int kSubInterruptedUpdate = 1014;
+
+// The station's own copies of indexes waiting for their rebuild: "<prefix><pid>-<n>.ntx" in the temporary folder.
+constexpr std::string_view kPrivatePrefix = "dovur-ntx-";
 
 struct SelectGuard {
     Workspace& ws;
@@ -264,6 +268,9 @@ public:
     bool remove(const std::string& key, std::uint32_t recno) override {
         return wrap([&] { return idx_->remove(key, recno) ? 1u : 0u; }) != 0;
     }
+    std::size_t remove_record(std::uint32_t recno) override {
+        return wrap([&] { return static_cast<std::uint32_t>(idx_->remove_record(recno)); });
+    }
     void commit() override {
         wrap([&] {
             idx_->commit();
@@ -300,6 +307,19 @@ public:
     ntx::KeySorter collect(const Scope* scope, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
                            const ntx::IndexSpec& spec) {
         EvalGuard eg(*this);
+        // Every record passes through the area's buffer: the session goes on where it stood (a rebuild that waited
+        // for the other stations runs just before a lock of the current record).
+        struct Keep {
+            WorkArea& wa;
+            WorkArea::Position at;
+            ~Keep() {
+                try {
+                    wa.restore_position(at);
+                } catch (const std::exception&) {
+                    wa.position_phantom();  // the record cannot be read again: the area stands at the end
+                }
+            }
+        } keep{wa_, wa_.position()};
         Table& t = wa_.table();
         const int size = spec.key_size, dec = spec.key_decimals;
         std::uint32_t n = scope ? static_cast<std::uint32_t>(scope->records.size()) : t.refresh_count();
@@ -359,8 +379,9 @@ public:
         if (ec) dir = std::filesystem::path(path_).parent_path();
         for (;;) {
             // made here, never found: a name another user placed in the shared folder is not followed
-            private_path_ =
-                (dir / ("dovur-ntx-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".ntx")).string();
+            private_path_ = (dir / (std::string(kPrivatePrefix) + std::to_string(getpid()) + "-" +
+                                    std::to_string(counter++) + ".ntx"))
+                                .string();
             int fd = ::open(private_path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 ::close(fd);
@@ -551,6 +572,25 @@ void build_file(OrderImpl& o, const ntx::IndexSpec& spec, const Scope* scope,
 }
 
 }  // namespace
+
+int clear_stale_private_copies() {
+    int removed = 0;
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) return 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(kPrivatePrefix) || !name.ends_with(".ntx")) continue;
+        const std::string rest = name.substr(kPrivatePrefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::stol(rest.substr(0, dash));
+        if (pid == getpid() || rt::fs::process_runs(pid)) continue;
+        if (std::filesystem::remove(e.path(), ec)) ++removed;
+    }
+    return removed;
+}
 
 bool order_waiting(const Order& o) {
     auto* impl = dynamic_cast<const OrderImpl*>(&o);

@@ -76,6 +76,9 @@ public:
     virtual void insert(const std::string& key, std::uint32_t recno) = 0;
     // False when the entry was not there (a UNIQUE order may lack it; any other order is then out of step).
     virtual bool remove(const std::string& key, std::uint32_t recno) = 0;
+    // Removes every entry of the record, whatever key it stands under (a walk of the whole file, for repairs);
+    // returns how many there were.
+    virtual std::size_t remove_record(std::uint32_t recno) = 0;
     // Rebuilds the file over the table (every record, honouring FOR) keeping key, FOR and flags.
     virtual void rebuild(WorkArea& wa, const std::function<void(std::uint32_t, std::uint32_t)>& progress) = 0;
     // Forces the file's changes to disk.

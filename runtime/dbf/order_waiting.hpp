@@ -13,5 +13,7 @@ bool order_waiting(const Order& o);
 // Rebuilds the waiting file in place when every writer can be kept away (`tries` attempts 10 ms apart), or
 // takes it as it is when another station rebuilt it meanwhile. True when the order is on its file again.
 bool finish_waiting(Order& o, int tries);
+// Removes the private copies that processes of this machine that ended left in the temporary folder; how many.
+int clear_stale_private_copies();
 
 }  // namespace rt::dbf

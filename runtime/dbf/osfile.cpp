@@ -1,5 +1,8 @@
 #include "runtime/dbf/osfile.hpp"
 
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/permissions.hpp"
+
 #include "runtime/dbf/error.hpp"
 #include "runtime/fs/fault.hpp"
 
@@ -82,7 +85,7 @@ OsFile OsFile::create(const std::string& path, bool exclusive) {
     // Made anew over an existing file, its bytes go: a change like a truncation.
     if ((exclusive ? fault::quiet(fault::Quiet::create) : fault::change(fault::Kind::write)) == fault::Go::fail)
         throw_os(EG_CREATE, errno, path, "create");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
+    int fd = rt::fs::create_native(path, O_RDWR | (exclusive ? O_EXCL : O_TRUNC));
     if (fd < 0) throw_os(EG_CREATE, errno, path, "create");
     OsFile f;
     f.fd_ = fd;
@@ -155,19 +158,7 @@ bool OsFile::network_locks() const {
         net_ = *forced == '1';
         return net_ != 0;
     }
-    struct statfs fs {};
-    net_ = 0;
-    if (fstatfs(fd_, &fs) == 0) {
-        switch (static_cast<unsigned long>(fs.f_type)) {
-            case 0x6969ul:      // NFS
-            case 0x517Bul:      // SMB
-            case 0xFF534D42ul:  // CIFS
-            case 0xFE534D42ul:  // SMB2/3
-                net_ = 1;
-                break;
-            default: break;
-        }
-    }
+    net_ = rt::fs::on_network_file_system(path_) ? 1 : 0;
     return net_ != 0;
 }
 

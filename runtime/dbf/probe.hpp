@@ -6,6 +6,7 @@ namespace rt::dbf {
 
 enum class Probe {
     RecordWritten,      // a record write is on disk, its index changes not yet
+    IndexUpdated,       // one index of a record write has its entry moved, the next ones not yet
     AppendBeforeCount,  // a new record is on disk, the header does not count it yet
     IndexHalfWritten,   // an index update of several pages has written its first page
     IndexRebuilt,       // an index file was built again from the table

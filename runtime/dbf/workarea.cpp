@@ -4,6 +4,7 @@
 #include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/record_journal.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -142,6 +143,16 @@ void WorkArea::position_phantom() {
     recno_ = table_->record_count() + 1;
     rec_ = table_->blank_record();
     eof_ = true;
+    cursor_ok_ = false;
+}
+
+void WorkArea::restore_position(const Position& p) {
+    if (p.eof)
+        position_phantom();
+    else
+        load(p.recno);
+    bof_ = p.bof;
+    found_ = p.found;
     cursor_ok_ = false;
 }
 
@@ -531,6 +542,7 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
                      " was not in the index under its previous key; the index needs rebuilding");
         }
         if (static_cast<int>(i) + 1 == order_) cursor_ok_ = false;
+        probe(Probe::IndexUpdated);
     }
     return in_step;
 }
@@ -775,8 +787,7 @@ void WorkArea::repair_dead_writers(bool at_open) {
     auto dead = log.take_dead();
     if (dead.empty()) return;
     // at a lock the session goes on where it was; the repair moves the record buffer
-    const std::uint32_t keep = recno_;
-    const bool at_end = eof_, was_bof = bof_, was_found = found_;
+    const Position keep = position();
     for (const auto& d : dead) {
         bool done = false;
         try {
@@ -798,12 +809,7 @@ void WorkArea::repair_dead_writers(bool at_open) {
         go_top();
         return;
     }
-    if (at_end)
-        position_phantom();
-    else
-        load(keep);
-    bof_ = was_bof;
-    found_ = was_found;
+    restore_position(keep);
 }
 
 bool WorkArea::repair_record(const UpdateLog::Dead& d, int tries, bool tell) {
@@ -811,17 +817,16 @@ bool WorkArea::repair_record(const UpdateLog::Dead& d, int tries, bool tell) {
     auto unfinished = [&](std::uint32_t r) {
         return std::find(d.unfinished.begin(), d.unfinished.end(), r) != d.unfinished.end();
     };
-    if (d.recno != 0)
-        done = repair_one(d, d.recno, d.has_old ? &d.old_image : nullptr, unfinished(d.recno), tries, tell);
+    if (d.recno != 0) done = repair_one(d, d.recno, !d.has_old, unfinished(d.recno), tries, tell);
     for (std::uint32_t r : d.unfinished)
-        if (r != 0 && r != d.recno) done = repair_one(d, r, nullptr, true, tries, tell) && done;
+        if (r != 0 && r != d.recno) done = repair_one(d, r, true, true, tries, tell) && done;
     return done;
 }
 
-bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image, bool unfinished,
-                          int tries, bool tell) {
+bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished, int tries,
+                          bool tell) {
     Table& t = *table_;
-    if (!old_image) {
+    if (appended) {
         auto counted = t.complete_append(recno);
         if (!counted) return false;  // the append lock is busy: left for later
         if (!*counted) return true;  // never written: nothing of it can be seen
@@ -843,15 +848,10 @@ bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const s
             if (release) wa.driver_->unlock_record(wa.number_, *wa.table_, recno);
         }
     } unlock{*this, recno, !had_lock};
-    // Images whose keys may stand in the indexes besides the present one: the record before the dead writer's
-    // write, and an unfinished append's own before it is marked deleted.
-    std::vector<std::string> stale;
-    if (old_image) stale.push_back(*old_image);
     load(recno);
     if (unfinished && rec_[0] != '*') {
         // Appended by a writer that died before finishing it (blank, or part of it written): not a current
         // record. It stays in the file, so every program counts the same records.
-        stale.push_back(rec_);
         rec_[0] = '*';
         t.write_record(recno, rec_.data());
     }
@@ -877,19 +877,13 @@ bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const s
             }
             continue;
         }
-        std::vector<std::optional<std::string>> before;
-        for (const auto& image : stale) {
-            rec_ = image;
-            recno_ = recno;
-            eof_ = false;
-            before.push_back(o->current_key());
-        }
         load(recno);
         std::optional<std::string> after = o->current_key();
-        for (const auto& b : before)
-            if (b && b != after) o->remove(*b, recno);
-        // out and in again: whether the dead writer got that far or not, the entry ends up there once
-        o->replace(after, after, recno);
+        // Out from under every key it stands under (the one before the dead writer's write, the one it wrote, one
+        // the other programs gave it meanwhile, once or twice), then in once under the present one: whatever
+        // happened in between, the record ends up there exactly once.
+        o->remove_record(recno);
+        if (after) o->insert(*after, recno);
     }
     return done;
 }
@@ -930,7 +924,7 @@ std::string WorkArea::order_create_temp(const std::string& dir, const IndexSpec&
         path = (std::filesystem::path(dir) /
                 ("$T" + std::to_string(getpid() % 100000) + "_" + std::to_string(counter++) + ".NTX"))
                    .string();
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        int fd = rt::fs::create_native(path, O_EXCL | O_WRONLY);
         if (fd >= 0) {
             ::close(fd);
             break;
@@ -1045,12 +1039,12 @@ std::optional<std::string> WorkArea::verify_order(int n) {
         auto entries = o.all_entries();
         std::vector<std::uint8_t> seen(count + 1, 0);
         std::vector<std::optional<std::string>> want(count + 1);
-        std::uint32_t keep = recno_;
+        const Position keep = position();
         for (std::uint32_t r = 1; r <= count; ++r) {
             load(r);
             want[r] = o.current_key();
         }
-        load(keep);
+        restore_position(keep);
         std::set<std::string> unique_keys;
         for (const auto& [key, r] : entries) {
             std::string rec = "record " + std::to_string(r);

@@ -149,6 +149,14 @@ private:
     friend class Workspace;
     void require_table() const;
     void require_writable_record();
+    // Where the area stands: the record, BOF, EOF and FOUND. Whatever reads every record through the area (an
+    // index build, a repair) puts it back, so the session goes on with the record it had (read again).
+    struct Position {
+        std::uint32_t recno = 0;
+        bool eof = true, bof = true, found = false;
+    };
+    Position position() const { return {recno_, eof_, bof_, found_}; }
+    void restore_position(const Position& p);
     void mark_dirty();
     bool visible();
     void position_phantom();
@@ -160,8 +168,8 @@ private:
     // open, and before every lock this process takes on the table (without waiting for what others hold then).
     void repair_dead_writers(bool at_open);
     bool repair_record(const UpdateLog::Dead& d, int tries, bool tell);
-    bool repair_one(const UpdateLog::Dead& d, std::uint32_t recno, const std::string* old_image, bool unfinished,
-                    int tries, bool tell);
+    bool repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool appended, bool unfinished, int tries,
+                    bool tell);
     bool rebuild_excluding_writers(Order& o, int tries);
     // Before a lock: a dead writer's repair, and the rebuild of an index that waits for the other stations.
     void before_lock();

@@ -19,6 +19,7 @@ inline constexpr int too_many_open_files = 4;
 inline constexpr int access_denied = 5;
 inline constexpr int invalid_handle = 6;
 inline constexpr int not_enough_memory = 8;
+inline constexpr int invalid_data = 13;
 inline constexpr int invalid_drive = 15;
 inline constexpr int current_directory = 16;  // removing the current folder
 inline constexpr int not_same_device = 17;    // rename across drives

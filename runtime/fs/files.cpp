@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -12,8 +14,10 @@
 #include <cstdio>
 
 #include "runtime/fs/fault.hpp"
+#include "runtime/fs/file_tail.hpp"
 #include "runtime/fs/internal.hpp"
 #include "runtime/fs/mask.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/fs/winpath.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -134,11 +138,11 @@ Status do_open(std::string_view win, Access access, Disposition disp, Fd& out) {
     int flags = O_CLOEXEC | (access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR);
     switch (disp) {
         case Disposition::open_existing: break;
-        case Disposition::create_new: flags |= O_CREAT | O_EXCL; break;
-        case Disposition::create_always: flags |= O_CREAT | O_TRUNC; break;
-        case Disposition::open_always: flags |= O_CREAT; break;
+        case Disposition::create_new: flags |= O_EXCL; break;
+        case Disposition::create_always: flags |= O_TRUNC; break;
+        case Disposition::open_always: break;
     }
-    int fd = ::open(r.native.c_str(), flags, 0666);
+    int fd = disp == Disposition::open_existing ? ::open(r.native.c_str(), flags) : create_native(r.native, flags);
     if (fd < 0) {
         if (errno == ENOENT) return {r.parent_exists ? dos::file_not_found : dos::path_not_found, ENOENT};
         return errno_status();
@@ -248,14 +252,14 @@ Status do_rename(std::string_view from, std::string_view to, Overwrite overwrite
 
 // Creates a new file under a unique temporary name in `dir` (a Linux folder that exists).
 Status create_temp_in(const stdfs::path& dir, std::string_view prefix, std::string_view extension, int flags,
-                      mode_t mode, std::string& name, Fd& fd) {
+                      std::string& name, Fd& fd) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
         name = temp_name(prefix, extension);
         detail::Lookup found;
         std::string disk;
         if (Status s = detail::find_entry(dir, name, found, disk)) return s;
         if (found != detail::Lookup::missing) continue;  // taken in other letters
-        int f = ::open((dir / disk).c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int f = create_native(dir / disk, flags | O_EXCL);
         if (f >= 0) {
             fd = Fd(f);
             return {};
@@ -283,7 +287,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
     const stdfs::path dir = dst.r.native.parent_path();
     std::string tmp_name;
     Fd out;
-    if (Status s = create_temp_in(dir, "$", ".TMP", O_WRONLY, 0600, tmp_name, out)) return on_target(s);
+    if (Status s = create_temp_in(dir, "$", ".TMP", O_WRONLY, tmp_name, out)) return on_target(s);
     const stdfs::path tmp = dir / detail::to_disk_name(tmp_name);
     auto fail = [&](Status s) {
         out.close();
@@ -302,7 +306,7 @@ Status do_copy(std::string_view from, std::string_view to, Overwrite overwrite) 
         if (Status s = write_status(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(on_target(s));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0) return fail(errno_status());
+    if (!give_permissions(out.get(), dst.r.native) || ::futimens(out.get(), times) != 0) return fail(errno_status());
     if (!out.close()) return fail(on_target(errno_status()));
 
     int rc = overwrite == Overwrite::yes ? rename_any(tmp, dst.r.native) : rename_noreplace(tmp, dst.r.native);
@@ -317,7 +321,7 @@ Status do_make_temp(std::string_view folder, std::string_view prefix, std::strin
     if (!t.r.exists || !t.r.is_dir) return {dos::path_not_found, 0};
     std::string name;
     Fd fd;
-    if (Status s = create_temp_in(t.r.native, prefix, extension, O_RDWR, 0666, name, fd)) return s;
+    if (Status s = create_temp_in(t.r.native, prefix, extension, O_RDWR, name, fd)) return s;
     out = TempFile(join(folder, name), t.r.native / detail::to_disk_name(name), std::move(fd));
     return {};
 }
@@ -345,6 +349,7 @@ Status do_make_dir(std::string_view win) {
     if (t.r.exists) return {dos::file_exists, 0};
     if (!t.r.parent_exists) return {dos::path_not_found, 0};
     if (::mkdir(t.r.native.c_str(), 0777) != 0) return errno_status();
+    give_folder_permissions(t.r.native);
     return {};
 }
 
@@ -358,6 +363,7 @@ Status do_make_dirs(std::string_view win) {
         std::error_code ec;
         stdfs::create_directories(cur, ec);
         if (ec) return {dos_code(ec), ec.value()};
+        give_folder_permissions(cur);
     }
     for (std::size_t k = 0; k < plan.comps.size(); ++k) {
         const auto& c = plan.comps[k];
@@ -371,8 +377,12 @@ Status do_make_dirs(std::string_view win) {
         if (Status s = detail::find_entry(cur, c.name, found, disk)) return s;
         if (found == detail::Lookup::not_a_folder) return {dos::path_not_found, 0};
         cur /= disk;
-        if (found == detail::Lookup::missing && ::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)
-            return errno_status();
+        if (found == detail::Lookup::missing) {
+            if (::mkdir(cur.c_str(), 0777) == 0)
+                give_folder_permissions(cur);
+            else if (errno != EEXIST)
+                return errno_status();
+        }
         if (::stat(cur.c_str(), &st) != 0) return errno_status();
         if (!S_ISDIR(st.st_mode)) return {last ? dos::file_exists : dos::path_not_found, 0};
     }
@@ -441,6 +451,35 @@ void TempFile::remove() {
     fd_.close();
     if (!native_.empty()) fault::unlink(native_.c_str());
     native_.clear();
+}
+
+std::optional<long> temp_name_pid(std::string_view name) {
+    if (name.empty() || name[0] != '$') return std::nullopt;
+    std::size_t i = 1;
+    while (i < name.size() && i < 3 && ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) ++i;
+    const std::size_t digits = i;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+    if (i == digits || i - digits > 9 || i >= name.size() || name[i] != '_') return std::nullopt;
+    const std::size_t counter = ++i;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+    if (i == counter || i >= name.size() || name[i] != '.' || i + 1 == name.size() || name.size() - i > 4)
+        return std::nullopt;
+    return std::stol(std::string(name.substr(digits, counter - 1 - digits)));
+}
+
+bool process_runs(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+bool on_network_file_system(const std::filesystem::path& native) {
+    struct statfs fs {};
+    if (::statfs(native.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969ul:      // NFS
+        case 0x517Bul:      // SMB
+        case 0xFF534D42ul:  // CIFS
+        case 0xFE534D42ul:  // SMB2/3
+            return true;
+        default: return false;
+    }
 }
 
 FileStamp stamp_of(std::time_t t) {
@@ -588,6 +627,22 @@ std::uintmax_t free_space(std::string_view p, std::error_code& ec) {
     std::uintmax_t n = 0;
     run_ec(ec, [&] { return do_free_space(p, n); });
     return n;
+}
+
+int copy_tail(int from, std::int64_t at, int to) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    Fd in(::open(("/proc/self/fd/" + std::to_string(from)).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return dos_from_errno(errno);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::pread(in.get(), buf, sizeof buf, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_from_errno(errno);
+        if (n == 0) return 0;
+        if (!write_all(to, std::string_view(buf, static_cast<std::size_t>(n)))) return dos_from_errno(errno);
+        at += n;
+    }
 }
 
 void make_dir(std::string_view p) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,7 @@
 
 #include "runtime/fs/error.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 
 namespace rt::fs {
 
@@ -107,9 +109,10 @@ enum class Overwrite { no, yes };
 // (5). Changing only the case of a name ("a.dbf" -> "A.DBF") renames the file in place.
 void rename_file(std::string_view from, std::string_view to, Overwrite overwrite = Overwrite::no);
 bool rename_file(std::string_view from, std::string_view to, Overwrite overwrite, std::error_code& ec);
-// Copies a file with its modification time and permission bits. The copy is written to a temporary file in the
-// target folder and renamed into place, so a failed copy (disk full) never leaves a half-written or truncated
-// target. Same rule as rename for an existing target.
+// Copies a file with its modification time; the copy has the permissions of the file it replaces, else the
+// installation's (permissions.hpp). The copy is written to a temporary file in the target folder and renamed into
+// place, so a failed copy (disk full) never leaves a half-written or truncated target. Same rule as rename for an
+// existing target.
 void copy_file(std::string_view from, std::string_view to, Overwrite overwrite = Overwrite::no);
 bool copy_file(std::string_view from, std::string_view to, Overwrite overwrite, std::error_code& ec);
 
@@ -144,6 +147,13 @@ private:
 TempFile make_temp_file(std::string_view folder, std::string_view prefix = "$", std::string_view extension = ".TMP");
 TempFile make_temp_file(std::string_view folder, std::string_view prefix, std::string_view extension,
                         std::error_code& ec);
+// The process id in a temporary name of the system's form: "$", up to two letters, the id, "_", a counter and an
+// extension ("$1234_5.TMP", "$I1234_0.NTX", "$ps1234_2.prn"); nullopt for any other name.
+std::optional<long> temp_name_pid(std::string_view name);
+// Whether a process of that id runs on this machine.
+bool process_runs(long pid);
+// Whether the folder or file lies on a network file system (NFS, SMB): processes of other machines use it too.
+bool on_network_file_system(const std::filesystem::path& native);
 
 // Free bytes for this user on the file system holding the path (its nearest existing folder). 15 when not even
 // the drive's folder exists.

@@ -1,6 +1,7 @@
 // The NTX engine: open, page cache, locking, updates, verification.
 #include "runtime/fs/fault.hpp"
 #include "runtime/fs/mapped.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/ntx/index_impl.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -1277,7 +1278,7 @@ std::unique_ptr<Index> Index::create(const std::filesystem::path& path, const In
     auto im = make_impl(path, options);
     check_spec(im->name, spec, keys, options);
     header_from_spec(im->hdr, spec);
-    im->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    im->fd = rt::fs::create_native(path, O_RDWR);
     if (im->fd < 0) im->io_fail("cannot create", errno);
     {
         im->take_lock(true);
@@ -1370,6 +1371,46 @@ bool Index::remove(std::string_view key, std::uint32_t recno) {
     }
 }
 
+namespace {
+
+// Visits every page of the tree once, depth first; a cycle is corruption.
+template <class F>
+void walk_pages(Index::Impl& im, F&& visit) {
+    std::vector<std::pair<std::uint32_t, int>> stack{{im.hdr.root, 0}};
+    std::uint64_t visits = 0, limit = im.file_end / kPageSize + 1;
+    while (!stack.empty()) {
+        auto [off, depth] = stack.back();
+        stack.pop_back();
+        if (depth >= kMaxDepth || ++visits > limit) im.corrupt("the page tree has a cycle");
+        visit(static_cast<const Page&>(im.page(off)));
+        if (!im.page(off).leaf())
+            for (int i = im.page(off).n(); i >= 0; --i) stack.push_back({im.page(off).child(i), depth + 1});
+    }
+}
+
+}  // namespace
+
+std::size_t Index::remove_record(std::uint32_t recno) {
+    Impl& im = *impl_;
+    Guard g(im, true);
+    std::vector<std::string> keys;
+    const auto size = static_cast<std::size_t>(im.hdr.key_size);
+    walk_pages(im, [&](const Page& p) {
+        for (int i = 0; i < p.n(); ++i)
+            if (p.recno(i) == recno) keys.emplace_back(reinterpret_cast<const char*>(p.key(i)), size);
+    });
+    if (keys.empty()) return 0;
+    im.begin_update();
+    try {
+        for (const std::string& k : keys) im.do_remove(k, recno);
+        im.commit_update();
+    } catch (...) {
+        im.abort_update();
+        throw;
+    }
+    return keys.size();
+}
+
 bool Index::replace(const std::optional<std::string_view>& before, const std::optional<std::string_view>& after,
                     std::uint32_t recno) {
     Impl& im = *impl_;
@@ -1433,17 +1474,7 @@ std::uint64_t Index::count() {
     Impl& im = *impl_;
     Guard g(im, false);
     std::uint64_t total = 0;
-    std::vector<std::pair<std::uint32_t, int>> stack{{im.hdr.root, 0}};
-    std::uint64_t visits = 0, limit = im.file_end / kPageSize + 1;
-    while (!stack.empty()) {
-        auto [off, depth] = stack.back();
-        stack.pop_back();
-        if (depth >= kMaxDepth || ++visits > limit) im.corrupt("the page tree has a cycle");
-        const Page& p = im.page(off);
-        total += p.n();
-        if (!p.leaf())
-            for (int i = p.n(); i >= 0; --i) stack.push_back({im.page(off).child(i), depth + 1});
-    }
+    walk_pages(im, [&](const Page& p) { total += p.n(); });
     return total;
 }
 

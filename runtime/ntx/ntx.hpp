@@ -230,6 +230,9 @@ public:
     bool insert(std::string_view key, std::uint32_t recno);
     // Removes the entry (key, recno); false when it is not there.
     bool remove(std::string_view key, std::uint32_t recno);
+    // Removes every entry of the record, whatever its key, in one locked update (the whole file is read to find
+    // them); returns how many there were. For repairs, where the keys a record stands under are not known.
+    std::size_t remove_record(std::uint32_t recno);
     // A record's key changed: removes (before, recno) and adds (after, recno), each when given, in one locked
     // update. Returns false when `before` was given and absent (the new entry goes in all the same).
     bool replace(const std::optional<std::string_view>& before, const std::optional<std::string_view>& after,

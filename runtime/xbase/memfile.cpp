@@ -1,5 +1,7 @@
 #include "runtime/xbase/memfile.hpp"
 
+#include "runtime/fs/permissions.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,19 +211,6 @@ std::vector<MemEntry> read_mem_file(const std::filesystem::path& path) {
     return parse_mem(bytes, path.string());
 }
 
-namespace {
-
-// The process's umask, read without changing it (another thread may create files meanwhile).
-mode_t current_umask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
-
-}  // namespace
-
 void write_mem_file(const std::filesystem::path& path, const std::vector<MemEntry>& entries) {
     std::string bytes = build_mem(entries);
     static std::atomic<unsigned> counter{0};
@@ -231,17 +220,10 @@ void write_mem_file(const std::filesystem::path& path, const std::vector<MemEntr
     tmp_name.append(".").append(std::to_string(::getpid()));
     tmp_name.append(".").append(std::to_string(counter++)).append(".tmp");
     std::filesystem::path tmp = dir.empty() ? std::filesystem::path(tmp_name) : dir / tmp_name;
-    // The temporary file is private until it has the mode and group of the file it replaces (a new file: what
-    // the umask leaves of 0666, as any other file the program creates).
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // The temporary file takes the mode and group of the file it replaces (a new file: the installation's).
+    int fd = rt::fs::create_native(tmp, O_WRONLY | O_EXCL);
     if (fd < 0) os_error("SAVE", path.string(), errno, EG_CREATE);
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (old.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        (void)::fchmod(fd, old.st_mode & 07777);
-    } else {
-        (void)::fchmod(fd, 0666 & ~current_umask());
-    }
+    (void)rt::fs::give_permissions(fd, path);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);

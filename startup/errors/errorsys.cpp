@@ -28,6 +28,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/get/get.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -152,15 +153,14 @@ std::string compiler_text() {
 
 rt::Console* screen() { return rt::has_console() ? &rt::console() : nullptr; }
 
-// Creates a file other users of the machine may not read (the report holds the screen).
-void restrict_mode(const std::string& native) { ::chmod(native.c_str(), 0660); }
-
 }  // namespace
 
 // ================================================================ texts
 
 std::string ERRDOSDESC(int code) {
     if (code == 0) return "";
+    // A full disk, whichever code the layer that met it used (39 for a table write, 112 for the others).
+    if (code == 39 || code == 112) return "Brak miejsca na dysku."_cp;
     if (code == 14 || (code >= 37 && code <= 49) || (code >= 73 && code <= 79) || code == 81)
         return "; Zarezerwowane."_cp;
     switch (code) {
@@ -531,19 +531,12 @@ bool ERRORTODBF(const rt::ErrorInfo& e, int last_key, int row, int col) {
     bool written = false;
     try {
         rt::ProtectedSection guard;
-        bool existed = false;
-        if (auto d = KELPFILE(kErrorLogId)) existed = rt::fs::file_exists(KELPPREPARE(*d).folder.value_or("") + d->dbf);
+        // (a log made now has the installation's permissions: the report holds the screen, nobody else may read it)
         if (!KELPOPEN(kErrorLogId, std::nullopt, "AEH")) {
             ws.select(prev);
             return false;
         }
         rt::dbf::WorkArea& wa = ws.area(ws.current_number());
-        if (!existed) {
-            // Created just now: the report holds the screen, other users of the machine get no access.
-            std::string path = wa.table().path();
-            restrict_mode(path);
-            if (!wa.table().memo_path().empty()) restrict_mode(wa.table().memo_path());
-        }
         // Another station logging at the same moment holds the append lock only briefly.
         bool appended = false;
         for (int i = 0; i < 50 && !(appended = wa.append_blank()); ++i)
@@ -579,7 +572,7 @@ bool ERRORTOFILE(const rt::ErrorInfo& e, int last_key, int row, int col) {
     try {
         rt::ProtectedSection guard;
         std::string native = rt::fs::native_path(name).string();
-        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+        int fd = rt::fs::create_native(native, O_WRONLY | O_APPEND);
         if (fd >= 0) {
             std::string_view rest(report);
             ok = true;
@@ -643,7 +636,8 @@ void PRNREDIRECT() {
     if (esc) return;
     try {
         rt::ProtectedSection guard;  // a name that cannot be opened leaves the printer as it was; the retry says so
-        dev.set_printer_file(std::string(rt::fmt::alltrim(name.text())));
+        // the print goes on there, with what a failed print file got of it
+        dev.set_printer_file(std::string(rt::fmt::alltrim(name.text())), false, true);
     } catch (const rt::Error&) {}
 }
 
@@ -661,11 +655,18 @@ namespace {
     rt::end_program(1);
 }
 
-Value print_error(const rt::ErrorInfo&) {
+Value print_error(const rt::ErrorInfo& e) {
     rt::Console& c = rt::console();
     c.tone(300, 3);
-    int k = alert(c, "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp,
-                  {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
+    rt::OutputDevice& dev = rt::output_device();
+    // A print file on a full disk: the person frees room and repeats, or goes on in another file.
+    const bool into_file = !e.file_name.empty() && e.file_name == dev.printer_file();
+    const std::string text = into_file && is_disk_full(e)
+                                 ? "BŁĄD WYDRUKU !;;Brak miejsca na dysku dla zbioru: "_cp + e.file_name
+                                 : "BŁĄD WYDRUKU !;; sprawdź drukarkę (papier, włączenie)"_cp;
+    int k = alert(c, text, {"Powtórzyć"_cp, "Do zbioru"_cp, "Wyjście z modułu"_cp});
+    // a print file given up is not left looking like the print
+    if (into_file && k == 3) dev.abandon_printer_file();
     if (k == 2) PRNREDIRECT();
     if (k == 3) quit_after_print_error();
     return Value(true);

@@ -17,6 +17,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/journal.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
+#include "catalog/stale_files.hpp"
 #include "common/alert_hook.hpp"
 #include "common/arraytext.hpp"
 #include "common/values.hpp"
@@ -25,6 +26,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/console/modal_loop.hpp"
 #include "runtime/console/terminal.hpp"
+#include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -168,6 +170,7 @@ int run_main(const Value& last_argument) {
         if (!SETDRVRGET(Value("00_ZA2"), true, false)) continue;
         announce_interrupted_operations();
         USTAWPARA();
+        clear_left_files();
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
         call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
     }
@@ -192,19 +195,44 @@ void announce_unopened_year(int calendar_year, const Value& open_year) {
     show_alert("Proszę go otworzyć !!!"_cp);
 }
 
-void announce_interrupted_operations() {
-    std::vector<std::string> folders, seen;
-    for (const ClassEntry& c : SETDRVRTAKE().classes) {
+namespace {
+
+// Each folder once, whatever way its paths name it (an empty path is the current folder).
+std::vector<std::string> distinct_folders(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    std::vector<std::filesystem::path> seen;
+    for (const std::string& f : paths) {
         std::error_code ec;
-        const std::string native =
-            rt::fs::resolve(c.path.empty() ? "." : c.path, ec).native.lexically_normal().string();
-        if (ec || std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
-        seen.push_back(native);
-        folders.push_back(c.path);
+        const std::filesystem::path native = rt::fs::resolve(f.empty() ? std::string(".\\") : f, ec).native;
+        if (ec) continue;
+        const std::filesystem::path key = std::filesystem::weakly_canonical(native, ec);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        out.push_back(f);
     }
+    return out;
+}
+
+std::vector<std::string> class_folders() {
+    std::vector<std::string> paths;
+    for (const ClassEntry& c : SETDRVRTAKE().classes) paths.push_back(c.path);
+    return paths;
+}
+
+}  // namespace
+
+void announce_interrupted_operations() {
+    const std::vector<std::string> folders = distinct_folders(class_folders());
     for (const std::string& f : folders) recover_interrupted(f);
     for (const std::string& f : folders)
         for (const std::string& notice : take_interrupted_notices(f)) show_alert(notice);
+}
+
+void clear_left_files() {
+    std::vector<std::string> paths{install_dir(), ""};
+    for (std::string& p : class_folders()) paths.push_back(std::move(p));
+    for (const std::string& f : distinct_folders(paths)) clear_stale_files(f);
+    rt::dbf::clear_stale_private_copies();
 }
 
 void MAIN(const Value& last_argument) { rt::end_program(run_main(last_argument)); }

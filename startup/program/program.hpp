@@ -44,6 +44,9 @@ void announce_unopened_year(int calendar_year, const rt::Value& open_year);
 // Operations a dead process left half done in the chosen data set's folders are completed or undone, and the
 // person now logged in is told of each one put right since the last login.
 void announce_interrupted_operations();
+// Clears what processes of ours that ended left in the install folder, the current folder and the data set's
+// folders (catalog/stale_files.hpp), and the station's own index copies; run after the data-set choice.
+void clear_left_files();
 
 // STARTER(module, mode, last argument): true only on the first call after a successful login.
 bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);

@@ -117,90 +117,33 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 
 // ---- lock and replacement --------------------------------------------------------------------------------------
 
-namespace {
-
-// A lock file made by the first station to save: writable by the others as far as the folder lets them write.
-void share_like_folder(int fd, std::string_view lock_path) {
-    std::error_code ec;
-    rt::fs::Resolved r = rt::fs::resolve(rt::fs::folder_part(lock_path), ec);
-    struct stat dir {};
-    if (ec || ::stat(r.native.empty() ? "." : r.native.c_str(), &dir) != 0) return;
-    ::fchmod(fd, 0644 | (dir.st_mode & 0022));
-}
-
-}  // namespace
-
-namespace {
-
-// Whether the open file is the one the path names now.
-bool is_at(int fd, const std::string& native) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd, &a) == 0 && ::stat(native.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
 IniLock::IniLock(std::string_view win_path) {
-    const std::string lck = std::string(win_path) + ".LCK";
     std::error_code ec;
-    // Each round takes the file the name holds; one removed or made anew while we waited for it is left for the
-    // one there now.
-    for (int round = 0; round < 1000; ++round) {
-        rt::fs::Fd fd;
-        for (int attempt = 0; attempt < 3 && !fd; ++attempt) {
-            fd = rt::fs::open_file(lck, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
-            if (fd) break;
-            if (rt::fs::dos_code(ec) == rt::fs::dos::access_denied) {
-                // Made by another user without write access for us: flock() needs none.
-                fd = rt::fs::open_file(lck, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
-                break;
-            }
-            if (rt::fs::dos_code(ec) != rt::fs::dos::file_not_found) break;
-            fd = rt::fs::create_exclusive(lck, ec);
-            if (fd)
-                share_like_folder(fd.get(), lck);
-            else if (rt::fs::dos_code(ec) != rt::fs::dos::file_exists)
-                break;  // else made meanwhile: open it
-        }
-        if (!fd) {
-            const int code = rt::fs::dos_code(ec);
-            // The name came and went between our tries (other savers remove it at each release): try again.
-            if (code == rt::fs::dos::file_exists || code == rt::fs::dos::file_not_found) continue;
-            error_ = code;
-            return;
-        }
-        while (::flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = rt::fs::dos_from_errno(errno);
-                return;
-            }
-        }
-        rt::fs::Resolved r = rt::fs::resolve(lck, ec);
-        if (!ec && r.exists && is_at(fd.get(), r.native.string())) {
-            native_ = r.native.string();
-            fd_ = fd.release();
-            return;
-        }
+    rt::fs::Resolved r = rt::fs::resolve(std::string(win_path) + ".LCK", ec);
+    if (ec) {
+        error_ = rt::fs::dos_code(ec);
+        return;
     }
-    error_ = rt::fs::dos::sharing_violation;
+    if (!r.parent_exists) {
+        error_ = rt::fs::dos::path_not_found;
+        return;
+    }
+    lock_.emplace(r.native);
+    if (!lock_->held()) {
+        error_ = lock_->error() == EBUSY ? rt::fs::dos::sharing_violation : rt::fs::dos_from_errno(lock_->error());
+        lock_.reset();
+    }
 }
 
-IniLock::~IniLock() {
-    if (fd_ < 0) return;
-    // Still held, so nobody can be holding the file the name shows but us; closing releases the lock.
-    if (is_at(fd_, native_)) ::unlink(native_.c_str());
-    ::close(fd_);
-}
+IniLock::~IniLock() = default;
 
 int replace_file(std::string_view win_path, std::string_view bytes) {
     std::error_code ec;
     rt::fs::TempFile tmp = rt::fs::make_temp_file(rt::fs::folder_part(win_path), "$", ".TMP", ec);
     if (ec) return rt::fs::dos_code(ec);
-    // Keep the permissions of the file being replaced (the files are shared by the users of an installation).
+    // The permissions of the file being replaced (the files are shared by the users of an installation).
     rt::fs::Resolved target = rt::fs::resolve(win_path, ec);
-    struct stat st {};
-    if (!ec && target.exists && ::stat(target.native.c_str(), &st) == 0) ::fchmod(tmp.fd().get(), st.st_mode & 0777);
+    if (!ec && target.exists) rt::fs::give_permissions(tmp.fd().get(), target.native);
     int code = write_all(tmp.fd().get(), bytes);
     if (code == 0 && ::fsync(tmp.fd().get()) != 0) code = rt::fs::dos_from_errno(errno);
     if (code == 0 && !tmp.fd().close()) code = rt::fs::dos_from_errno(errno);

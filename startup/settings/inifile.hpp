@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "runtime/fs/lock_file.hpp"
 
 #include "runtime/format/date.hpp"
 #include "runtime/format/number.hpp"
@@ -40,9 +41,8 @@ public:
     int error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    std::optional<rt::fs::LockFile> lock_;
     int error_ = 0;
-    std::string native_;  // the lock file held
 };
 
 // Replaces a file with `bytes` through a temporary file in its folder and a rename; 0 or the DOS-style code.

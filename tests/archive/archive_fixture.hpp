@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,7 @@ public:
     };
     int ask(std::string_view message, const std::vector<std::string>& buttons) override {
         asked.emplace_back(message);
+        if (on_ask) on_ask(message);
         if (std::optional<int> a = take_once(message)) return *a;
         for (Rule& r : rules)
             if (std::string_view(message).find(r.text) != std::string_view::npos) return r.answer;
@@ -116,6 +118,7 @@ public:
     int compression = 0;
     std::vector<hr::arc::Report> reports;
     std::function<void()> on_progress;
+    std::function<void(std::string_view)> on_ask;
 };
 
 class ArchiveFixture : public InstallationFixture {
@@ -168,6 +171,20 @@ protected:
                 return -1;
             }
             return static_cast<long>(::write(fd, p, std::min(n, static_cast<std::size_t>(room))));
+        };
+    }
+    // A writer onto a disk that holds `room` bytes in all (every file on drive A counts); `room` may grow meanwhile.
+    hr::arc::WriteFn disk_of(const long& room) {
+        return [&room, this](int fd, const char* p, std::size_t n) -> long {
+            long used = 0;
+            for (const auto& e : std::filesystem::directory_iterator(native("A:\\")))
+                used += static_cast<long>(std::filesystem::file_size(e.path()));
+            const long left = room - used;
+            if (left <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return static_cast<long>(::write(fd, p, std::min(n, static_cast<std::size_t>(left))));
         };
     }
     // The number of the part the descriptor writes: parts in the order their files first appear.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "archive/archive_internal.hpp"
 #include "archive/chunk_codec.hpp"
@@ -11,6 +12,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "support/small_disk.hpp"
 
 namespace {
 
@@ -84,6 +86,68 @@ TEST_F(Backup, AFullMediumKeepsTheShortTailAndTheNextPartStartsWithTheWholeChunk
     EXPECT_EQ(c.parts, 2);
     ASSERT_EQ(ui.dialogs.size(), 2u);
     EXPECT_EQ(ui.dialogs[1].part, 2);
+}
+
+// A hard disk that fills up: the part that filled it is kept with its short tail, the disk is named as full, and a
+// part that cannot take one chunk is not left behind empty: the same part is asked for again until there is room
+// (here the person frees some after the second refusal) or the person stops.
+TEST_F(Backup, AFullDiskIsNamedAndLeavesNoEmptyPart) {
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "room freed" : "stopped");
+        for (const auto& e : std::filesystem::directory_iterator(native("A:\\"))) std::filesystem::remove(e.path());
+        put_bytes(in_folder(calendar), pattern(12000, 2));
+        put_bytes(in_folder(days), pattern(100, 3));
+        Catalogue c = calendar_catalogue();
+        RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+        TestUi ui;
+        long room = 9000;
+        int refused = 0;
+        ui.on_ask = [&](std::string_view m) {
+            if (m.find("nie mieści się na nim"_cp) == std::string_view::npos || ++refused < 2) return;
+            if (freed)
+                room = 1 << 20;
+            else
+                ui.cancel_dialogs = 1;
+        };
+        ui.rules = {{"Przerwać archiwowanie?"_cp, 2}};
+        EXPECT_EQ(ARCHIVE(ui, c, s, disk_of(room)), freed);
+        EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 1 archiwum zapełniła nośnik."_cp), 1) << ui.joined();
+        EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 2 archiwum nie mieści się na nim."_cp), 2) << ui.joined();
+        EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
+        EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.003"));
+        std::vector<int> parts;
+        for (const TestUi::Dialog& d : ui.dialogs) parts.push_back(d.part);
+        EXPECT_EQ(parts, (std::vector<int>{1, 2, 2, 2})) << ui.joined();
+        if (freed) {
+            EXPECT_EQ(c.parts, 2);
+            const std::string whole = make_chunk(pattern(12000, 2).substr(8192), c.id, kMethodStored);
+            EXPECT_EQ(bytes_of("A:\\ARC_DOVU.002").substr(0, whole.size()), whole);
+            EXPECT_TRUE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
+        } else {
+            EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.002")) << "an empty part left behind";
+            EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
+        }
+    }
+}
+
+// An old archive of the name goes as a whole once the person agrees to destroy it: a run stopped later leaves no
+// catalogue that offers the old archive over the new parts.
+TEST_F(Backup, AStoppedRunOverAnOldArchiveLeavesNoCatalogue) {
+    put_bytes(in_folder(calendar), pattern(12000, 4));
+    put_bytes(in_folder(days), pattern(10, 5));
+    put_bytes("A:\\ARC_DOVU.001", "old");
+    put_bytes("A:\\ARC_DOVU.000", "old");
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    ui.rules = {{"już istnieje"_cp, 1}, {"Przerwać archiwowanie?"_cp, 2}};
+    ui.on_ask = [&](std::string_view m) {
+        if (m.find("zapełniła nośnik"_cp) != std::string_view::npos) ui.cancel_dialogs = 1;
+    };
+    EXPECT_FALSE(ARCHIVE(ui, c, s, capped({9000})));
+    EXPECT_EQ(ui.count("już istnieje"_cp), 1);
+    EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
 }
 
 TEST_F(Backup, PackedBlocksOfBlanks) {
@@ -253,6 +317,40 @@ TEST_F(Backup, DefaultNameAndDescription) {
     EXPECT_EQ(cat.array_items()[4], rt::Value("Archiwacja danych modułu Dovur"_cp));
     ASSERT_EQ(ui.picked_items.size(), 1u);
     EXPECT_EQ(ui.picked_items[0].label, rt::fmt::padr("Kalendarze", 20) + " Kalendarze firmy");
+}
+
+}  // namespace
+
+namespace {
+
+// The same on a real disk that fills up (a small tmpfs as drive A): the kernel's short write and ENOSPC end part 1,
+// the disk is named as full, and once the person has made room the archive is complete and restores.
+TEST_F(Backup, ARealDiskThatFillsUp) {
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    disk.map_as('A');
+    const std::string table = pattern(90000, 6);
+    put_bytes(in_folder(calendar), table);
+    put_bytes(in_folder(days), pattern(100, 7));
+    Catalogue c = calendar_catalogue();
+    RunState s = ARCCONTROL(rt::Value("ARC_DOVU"));
+    TestUi ui;
+    testsupport::TempDir saved;
+    std::vector<std::uintmax_t> part1;
+    ui.on_ask = [&](std::string_view m) {
+        if (m.find("zapełniła nośnik"_cp) != std::string_view::npos) {
+            // the person takes part 1 elsewhere, as a full diskette is taken out, and the disk is empty again
+            part1.push_back(std::filesystem::file_size(disk.path() / "ARC_DOVU.001"));
+            std::filesystem::copy_file(disk.path() / "ARC_DOVU.001", saved / "ARC_DOVU.001");
+            std::filesystem::remove(disk.path() / "ARC_DOVU.001");
+        }
+    };
+    ASSERT_TRUE(ARCHIVE(ui, c, s));
+    ASSERT_EQ(part1.size(), 1u) << ui.joined();
+    EXPECT_GT(part1[0], 40000u);
+    EXPECT_EQ(c.parts, 2);
+    EXPECT_EQ(ui.count("Brak miejsca na dysku A:!"_cp), 1) << ui.joined();
+    EXPECT_TRUE(std::filesystem::exists(disk.path() / "ARC_DOVU.000"));
 }
 
 }  // namespace

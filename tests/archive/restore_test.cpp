@@ -10,6 +10,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "support/child_process.hpp"
+#include "support/small_disk.hpp"
 
 namespace {
 
@@ -236,6 +237,65 @@ TEST_F(Restore, AnotherProcessIsKeptOutOfTheFoldersForTheWholeRun) {
     for (int free : seen) EXPECT_EQ(free, 0);
     EXPECT_TRUE(bytes_of(in_folder(calendar)) == original_calendar);
     EXPECT_TRUE(bytes_of(in_folder(days)) == original_days);
+}
+
+}  // namespace
+
+namespace {
+
+// A forged archive whose last file claims a thousand more chunks, each a packed block of 4096 bytes in 53: the
+// restore writes no more of it than the catalogue says was stored, and installs nothing.
+TEST_F(Restore, AnArchiveThatExpandsBeyondItsRecordedSizeIsRefusedAtThatSize) {
+    Catalogue c = backed_up();
+    FileRecord* last = nullptr;
+    for (GroupRecord& g : c.groups)
+        for (FileRecord& f : g.files)
+            if (f.chunks > 0 && (!last || f.first_part > last->first_part ||
+                                 (f.first_part == last->first_part && f.offset > last->offset)))
+                last = &f;
+    ASSERT_NE(last, nullptr);
+    const std::int64_t stored = last->stored;
+    std::int64_t largest_stored = 0;
+    for (const GroupRecord& g : c.groups)
+        for (const FileRecord& f : g.files) largest_stored = std::max(largest_stored, f.stored);
+    const std::string part = "A:\\ARC_DOVU.00" + std::to_string(c.parts);
+    std::string bytes = bytes_of(part);
+    const std::string bomb = make_chunk(std::string(kBlockSize, '\0'), c.id, kMethodPacked);
+    ASSERT_LT(bomb.size(), 80u);
+    for (int i = 0; i < 1000; ++i) bytes += bomb;
+    put_bytes(part, bytes);
+    last->chunks += 1000;
+    put_bytes("A:\\ARC_DOVU.000", hr::A2S(c.to_value()) + std::to_string(c.id));
+    std::uintmax_t largest = 0;
+    ui.on_progress = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(native(kFolder)))
+            if (e.path().extension() == ".$$$") largest = std::max(largest, std::filesystem::file_size(e.path()));
+    };
+    EXPECT_FALSE(restore());
+    EXPECT_LE(largest, static_cast<std::uintmax_t>(largest_stored));
+    expect_untouched();
+    EXPECT_EQ(ui.count("zbiór dłuższy niż zapisany w katalogu ("_cp + std::to_string(stored) + "B)"), 1) << ui.joined();
+}
+
+}  // namespace
+
+namespace {
+
+// A restore onto a disk without room for a file says so before writing anything of it, and installs nothing.
+TEST_F(Restore, ADiskWithoutRoomIsNamedBeforeAnythingIsWritten) {
+    testsupport::SmallDisk disk(256 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    backed_up();
+    // the group's folder lies on the small disk, which is full
+    const std::filesystem::path folder = native("C:\\DANE\\KAL");
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        std::filesystem::copy_file(e.path(), disk.path() / e.path().filename());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(disk.path(), folder);
+    disk.fill();
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(ui.count("Brak miejsca na dysku dla zbioru: "_cp), 1) << ui.joined();
+    expect_untouched();
 }
 
 }  // namespace

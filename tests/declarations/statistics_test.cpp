@@ -12,6 +12,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/get/get.hpp"
+#include "support/small_disk.hpp"
 #include "support/test_support.hpp"
 #include "worktime/calendar_tables.hpp"
 
@@ -573,6 +574,31 @@ TEST_F(StatystTool, LeavesTheTableOrPrintsIt) {
     r = statyst("1 --from 2020-01-01 --to 2020-01-31 --print '" + target.string() + "'");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(testsupport::read_bytes(target), "|RAZEM |    0,516|"));
+}
+
+// A print file on a full disk: the run fails naming the full disk, and no file is left looking like the print.
+TEST_F(StatystTool, APrintFileOnAFullDiskIsNamedAndNotLeftBehind) {
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    for (int i = 1; i <= 30; ++i) hire(std::to_string(i), D(2020, 1, i % 28 + 1));
+    std::filesystem::create_directory_symlink(disk.path(), native("C:\\WORK\\OUT"));
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "almost full");
+        disk.empty();
+        if (full) {
+            disk.fill();
+        } else {
+            // room for the file's first lines only
+            disk.fill();
+            std::filesystem::resize_file(disk.path() / "FILLER",
+                                         std::filesystem::file_size(disk.path() / "FILLER") - 3000);
+        }
+        const auto r = statyst("3 --from 2020-01-01 --to 2020-01-31 --print OUT\\wynik.prn");
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_TRUE(has(r.out, "Brak miejsca na dysku")) << r.out;
+        for (const auto& e : std::filesystem::directory_iterator(disk.path()))
+            EXPECT_EQ(e.path().filename(), "FILLER") << "left on the full disk";
+    }
 }
 
 TEST_F(StatystTool, RefusalsAndBadArguments) {

@@ -15,6 +15,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/settings/params.hpp"
@@ -87,10 +88,10 @@ TEST_F(Mail, RecordRoundTripThroughTheRegistryKeepsBodyAndPasswordsByteForByte) 
         EXPECT_TRUE(files_holding(pw).empty()) << "the password is in no file of the installation";
     }
     EXPECT_EQ(hr::CODEPASSWD(""), "");
-    // The key file is the installation's own: made once, private to its group.
+    // The key file is the installation's own: made once, with the installation's permissions.
     struct stat st {};
     ASSERT_EQ(::stat(native(hr::mail_key_path()).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_mode & 0777, rt::fs::installation_permissions().file);
     EXPECT_EQ(st.st_size, 32);
     // Another installation's stored form counts as no password.
     const std::string stored = hr::mail_state().record->password;

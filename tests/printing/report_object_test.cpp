@@ -15,6 +15,8 @@
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
+#include "support/small_disk.hpp"
 
 namespace {
 
@@ -326,6 +328,72 @@ TEST_F(ReportObject, DoZbioruKeepsWhatAnAppendedFileHeldBefore) {
     const std::string moved = testsupport::read_bytes(dir() / "NOWY.PRN");
     EXPECT_NE(moved.find("L2"), std::string::npos);
     EXPECT_NE(moved.find("KONIEC WYDRUKU"), std::string::npos);
+}
+
+// A print file on a disk that fills up: the box names the full disk; "Do zbioru" (once room is made) moves what the
+// run wrote so far, with nothing of the failed write twice, into the file named, and the failed file goes; leaving
+// the module takes the run's part out of the print file.
+TEST_F(ReportObject, APrintFileOnAFullDiskIsNamedAndNotLeftHalfWritten) {
+    testsupport::SmallDisk disk(128 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    auto r = report();
+    r->AREXECUTE(items(12000));
+    const std::string whole = file();
+    ASSERT_GT(whole.size(), 64u * 1024);
+    struct Back {
+        std::filesystem::path cwd = std::filesystem::current_path();
+        ~Back() { std::filesystem::current_path(cwd); }
+    } back;
+    std::filesystem::current_path(disk.path());
+    auto room_for = [&](std::uintmax_t bytes) {
+        disk.empty();
+        disk.fill();
+        const auto filler = disk.path() / "FILLER";
+        std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - bytes);
+    };
+
+    room_for(16 * 1024);
+    std::string box;
+    int called = 0;
+    c().set_key(rt::key::F10, [&](const rt::KeyCallContext&) {
+        if (++called == 1) {
+            for (int row = 0; row < c().screen_rows(); ++row) box += c().screen_text(row) + "\n";
+        } else {
+            disk.empty();  // room made before the new file is named
+        }
+    });
+    input().push_pause(1);
+    input().push_key(rt::key::F10);
+    input().push_text("D");
+    input().push_key(rt::key::F10);
+    input().push_text("NOWY");
+    input().push_key(rt::key::CtrlY);
+    input().push_key(rt::key::Enter);
+    report()->AREXECUTE(items(12000));
+    EXPECT_EQ(called, 2);
+    EXPECT_NE(box.find("Brak miejsca na dysku dla zbioru: OUT.PRN"), std::string::npos) << box;
+    EXPECT_FALSE(std::filesystem::exists(disk.path() / "OUT.PRN"));
+    // the same print but for the time in its end line
+    const std::string moved = testsupport::read_bytes(disk.path() / "NOWY.PRN");
+    const std::size_t end = whole.rfind("GODZ:");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(moved.size(), whole.size());
+    EXPECT_TRUE(moved.compare(0, end, whole, 0, end) == 0);
+
+    std::filesystem::remove(disk.path() / "NOWY.PRN");
+    hr::PRNCONFGET(hr::prn::kDevice, Value("OUT.PRN"));
+    room_for(16 * 1024);
+    rt::set_program_end([](int status) { throw rt::ProgramEnd{status}; });
+    input().push_pause(1);
+    input().push_keys({rt::key::End, rt::key::Enter});  // "Wyjście z modułu"
+    try {
+        report()->AREXECUTE(items(12000));
+        ADD_FAILURE() << "the module did not end";
+    } catch (const rt::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    c().set_key(rt::key::F10, {});
+    EXPECT_FALSE(std::filesystem::exists(disk.path() / "OUT.PRN"));
 }
 
 TEST_F(ReportObject, TheVariantWithSumsCarriesPageSumsFromPageToPage) {

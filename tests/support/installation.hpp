@@ -22,6 +22,8 @@ namespace testsupport {
 class Installation {
 public:
     Installation() : old_cwd_(std::filesystem::current_path()) {
+        // as the installer leaves it: the owner's alone (what the program makes takes its permissions)
+        std::filesystem::permissions(tmp_.path(), static_cast<std::filesystem::perms>(0750));
         rt::fs::set_root(tmp_.path());
         rt::fs::make_dirs("C:\\TQ\\INSTAL");
         rt::fs::make_dirs("C:\\WORK");

@@ -6,6 +6,7 @@
 
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/statistics/statistics.hpp"
 #include "file_output.hpp"
@@ -181,7 +182,9 @@ int cmd_statyst(const Args& args) {
             run.finish(false);
         }
     } catch (const rt::Error& e) {
-        std::printf("E\t%s\n", rt::cp852_to_utf8(e.what()).c_str());
+        // a full disk is named as the program's boxes name it
+        const std::string text = hr::is_disk_full(e.info()) ? hr::error_box_text(e.info()) : std::string(e.what());
+        std::printf("E\t%s\n", rt::cp852_to_utf8(text).c_str());
         std::fflush(stdout);
         return 1;
     }

@@ -212,3 +212,25 @@ TEST_F(CardNumbers, PeselWarningsAndTheBirthDateRewrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lock of the employee numbers is a file beside the employee table while somebody holds it, and only then:
+// nesting keeps it, the outermost release takes it away.
+TEST_F(CardNumbers, TheNumbersLockFileGoesWithTheLock) {
+    const std::filesystem::path lck = area("PRACOW").table().path() + ".LCK";
+    {
+        hr::NumberLock outer;
+        ASSERT_TRUE(outer.held());
+        EXPECT_TRUE(std::filesystem::exists(lck));
+        {
+            hr::NumberLock inner;
+            EXPECT_TRUE(inner.held());
+        }
+        EXPECT_TRUE(std::filesystem::exists(lck));
+        EXPECT_TRUE(hr::number_is_free("77"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(lck));
+}
+
+}  // namespace

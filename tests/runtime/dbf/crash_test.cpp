@@ -83,6 +83,59 @@ protected:
         EXPECT_EQ(wa.verify_order(1), std::nullopt);
         EXPECT_EQ(wa.verify_order(2), std::nullopt);
     }
+    // An exclusive session that appended `n` records ("E0", 10000 ...), committing after the one of index
+    // `commit_at` if given, and died with its index pages in memory.
+    void kill_exclusive_session(int n, int commit_at = -1) {
+        pid_t k = spawn([&] {
+            ws().use(1, table, "", {OpenMode::Exclusive, false});
+            ws().select(1);
+            auto& wa = ws().area(1);
+            wa.order_add(byid);
+            wa.order_add(byval);
+            for (int i = 0; i < n; ++i) {
+                wa.append_blank();
+                wa.put("ID", rt::Value("E" + std::to_string(i)));
+                wa.put("VAL", rt::Value::integer(10000 + i));
+                if (i == commit_at) wa.commit();
+            }
+            wa.flush();
+            raise(SIGKILL);
+            return 0;
+        });
+        ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    }
+    // Another program holding the lock of record `recno` (and the table and its indexes open) until release().
+    struct Holder {
+        pid_t pid = 0;
+        int stop = -1;
+        void release() {
+            if (stop < 0) return;
+            close(stop);
+            stop = -1;
+            EXPECT_EQ(wait_for(pid), 0);
+        }
+        ~Holder() { release(); }
+    };
+    void hold_record(Holder& h, std::uint32_t recno) {
+        int ready[2], stop[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(stop), 0);
+        h.pid = spawn([&] {
+            close(ready[0]);
+            close(stop[1]);
+            auto f = OsFile::open(table, true);
+            if (!f.try_flock(false) || !f.lock_range(Table::record_lock_offset(recno), 1, true, false)) return 3;
+            char c = 'x';
+            if (write(ready[1], &c, 1) != 1) return 4;
+            return read(stop[0], &c, 1) >= 0 ? 0 : 5;
+        });
+        close(ready[1]);
+        close(stop[0]);
+        h.stop = stop[1];
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+    }
 
     testsupport::TempDir dir;
     std::string table, byid, byval;
@@ -225,23 +278,8 @@ TEST_F(Crash, AMarkedIndexIsRebuiltInPlaceBesideAnotherProgram) {
 // An exclusive session keeps index pages in memory; killed before writing them, it must not leave an index that
 // a program ignoring our markers takes for complete. The next open rebuilds it; committed records are there.
 TEST_F(Crash, AnExclusiveSessionKilledLeavesNoIndexThatLooksComplete) {
-    pid_t k = spawn([&] {
-        ws().use(1, table, "", {OpenMode::Exclusive, false});
-        ws().select(1);
-        auto& wa = ws().area(1);
-        wa.order_add(byid);
-        wa.order_add(byval);
-        for (int i = 0; i < 1500; ++i) {
-            wa.append_blank();
-            wa.put("ID", rt::Value("E" + std::to_string(i)));
-            wa.put("VAL", rt::Value::integer(10000 + i));
-            if (i == 999) wa.commit();
-        }
-        wa.flush();
-        raise(SIGKILL);
-        return 0;
-    });
-    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    kill_exclusive_session(1500, 999);
+    if (HasFatalFailure()) return;
     for (const auto& [path, type] :
          {std::pair{byid, rt::ntx::KeyType::Character}, std::pair{byval, rt::ntx::KeyType::Numeric}}) {
         auto seen = dbftest::Mimic::read_index(path, type, (dir / "COPY.NTX").string());
@@ -501,41 +539,11 @@ TEST_F(Crash, AnAppendNeverFinishedIsMarkedDeleted) {
 // Polish that the repair waits), writes nothing meanwhile, and its first lock after the other program let go
 // rebuilds the file in place.
 TEST_F(Crash, AStationReadsWhileTheRepairWaitsForAnotherProgramsLock) {
-    pid_t k = spawn([&] {
-        ws().use(1, table, "", {OpenMode::Exclusive, false});
-        ws().select(1);
-        auto& wa = ws().area(1);
-        wa.order_add(byid);
-        wa.order_add(byval);
-        for (int i = 0; i < 300; ++i) {
-            wa.append_blank();
-            wa.put("ID", rt::Value("E" + std::to_string(i)));
-            wa.put("VAL", rt::Value::integer(10000 + i));
-        }
-        wa.flush();
-        raise(SIGKILL);
-        return 0;
-    });
-    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    kill_exclusive_session(300);
     const std::string scratch = (dir / "COPY.NTX").string();
     ASSERT_FALSE(dbftest::Mimic::read_index(byid, rt::ntx::KeyType::Character, scratch)) << "left looking complete";
-    int ready[2], stop[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(stop), 0);
-    pid_t other = spawn([&] {
-        close(ready[0]);
-        close(stop[1]);
-        auto f = OsFile::open(table, true);
-        if (!f.try_flock(false) || !f.lock_range(Table::record_lock_offset(7), 1, true, false)) return 3;
-        char c = 'x';
-        if (write(ready[1], &c, 1) != 1) return 4;
-        return read(stop[0], &c, 1) >= 0 ? 0 : 5;
-    });
-    close(ready[1]);
-    close(stop[0]);
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
+    Holder other;
+    hold_record(other, 7);
     std::vector<std::string> notes;
     auto prev = set_warning_handler(
         [&](const std::string&, const std::string& text, const std::string&) { notes.push_back(text); });
@@ -555,8 +563,7 @@ TEST_F(Crash, AStationReadsWhileTheRepairWaitsForAnotherProgramsLock) {
     EXPECT_FALSE(wa.lock_record(3)) << "written while an index waits for its rebuild";
     EXPECT_FALSE(wa.append_blank());
     EXPECT_FALSE(dbftest::Mimic::read_index(byid, rt::ntx::KeyType::Character, scratch));
-    close(stop[1]);
-    EXPECT_EQ(wait_for(other), 0);
+    other.release();
     EXPECT_TRUE(wa.lock_record(3));
     wa.unlock_all();
     EXPECT_EQ(wa.reccount(), 340u);  // the dead session's records, counted once nobody could be appending
@@ -569,4 +576,137 @@ TEST_F(Crash, AStationReadsWhileTheRepairWaitsForAnotherProgramsLock) {
     }
     wa.set_order(1);
     EXPECT_TRUE(wa.seek(rt::Value("E299")));
+}
+
+// The index rebuild that waited for another program's lock runs just before the station's next lock: the station
+// stays on the record, end or beginning it stood on, in its order, and what it writes goes to that record.
+TEST_F(Crash, ARebuildThatWaitedLeavesTheStationWhereItStood) {
+    struct Case {
+        const char* where;
+        std::function<void(WorkArea&)> go;
+        std::function<bool(WorkArea&)> lock;
+        bool write = false;
+    };
+    const Case cases[] = {
+        {"on a record found through its order",
+         [](WorkArea& wa) {
+             wa.set_order(1);
+             ASSERT_TRUE(wa.seek(rt::Value("S5")));
+         },
+         [](WorkArea& wa) { return wa.lock_record(0); }, true},
+        {"past the last record",
+         [](WorkArea& wa) {
+             wa.set_order(2);
+             wa.go_bottom();
+             wa.skip(1);
+         },
+         [](WorkArea& wa) { return wa.lock_file(); }},
+        {"before the first record",
+         [](WorkArea& wa) {
+             wa.set_order(1);
+             wa.go_top();
+             wa.skip(-1);
+         },
+         [](WorkArea& wa) { return wa.lock_file(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        kill_exclusive_session(300);
+        Holder other;
+        hold_record(other, 7);
+        auto prev = set_warning_handler([](const std::string&, const std::string&, const std::string&) {});
+        auto& wa = open_shared();
+        set_warning_handler(prev);
+        c.go(wa);
+        const std::uint32_t recno = wa.recno();
+        const bool eof = wa.eof(), bof = wa.bof();
+        const int order = wa.order();
+        const std::string id = wa.get_text(0);
+        other.release();
+        g_rebuilds = 0;
+        ASSERT_TRUE(c.lock(wa));
+        EXPECT_GE(g_rebuilds, 1) << "the waiting index was not rebuilt at the lock";
+        if (!eof) EXPECT_EQ(wa.recno(), recno);  // past the end: after the records the rebuild counted
+        EXPECT_EQ(wa.eof(), eof);
+        EXPECT_EQ(wa.bof(), bof);
+        EXPECT_EQ(wa.order(), order);
+        EXPECT_EQ(wa.get_text(0), id);
+        if (c.write) {
+            wa.put("VAL", rt::Value::integer(-77));
+            wa.commit();
+        }
+        wa.unlock_all();
+        expect_sound(wa);
+        ws().close_all();
+    }
+    auto& wa = open_shared();
+    wa.set_order(2);
+    ASSERT_TRUE(wa.seek(rt::Value::integer(-77)));
+    EXPECT_EQ(wa.recno(), 5u);
+    wa.skip(1);
+    EXPECT_NE(wa.get_number(1), -77) << "written to record " << wa.recno() << " as well";
+}
+
+// Our writer killed after moving a record's entry in one index and before the other: another program then rewrites
+// the record and, not finding its present key in the second index, puts the new key in all the same. Whether that
+// rewrite takes the record back to its old values, to new ones, or changes only one field, the repair (at the next
+// open, or at the first lock of a station open all along) leaves the record in every index exactly once.
+TEST_F(Crash, ARecordLeftHalfIndexedAndRewrittenElsewhereEndsInEveryIndexOnce) {
+    struct Case {
+        const char* rewrite;
+        std::string id;  // "" keeps the record's old ID, "=" what our writer wrote, else this and the record number
+        int val;         // 0 keeps its old VAL, -1 what our writer wrote, else this plus the record number
+    };
+    const Case cases[] = {
+        {"back to its old values", "", 0},
+        {"to values of its own", "OBCY", 600},
+        {"the old key of the first index, ours of the second", "", -1},
+        {"ours of the first index, a new one of the second", "=", 700},
+    };
+    // Open before any writer dies, in an area of its own, which the children (forked with it open) leave alone.
+    ws().use(2, table, "ST", {OpenMode::Shared, false});
+    auto& station = ws().area(2);
+    station.order_add(byid);
+    station.order_add(byval);
+    std::uint32_t recno = 2;
+    for (const bool at_open : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.rewrite) + (at_open ? ", repaired at the open" : ", repaired at a lock"));
+            ++recno;
+            const std::string ours = "ZM" + std::to_string(recno);
+            const int our_val = -static_cast<int>(recno);
+            pid_t k = our_writer(Probe::IndexUpdated, 1, [&](WorkArea& wa) {
+                wa.go_to(recno);
+                wa.lock_record(0);
+                wa.put("ID", rt::Value(ours));
+                wa.put("VAL", rt::Value::integer(our_val));
+                wa.unlock_all();
+            });
+            ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+            const std::string id = c.id.empty()  ? "S" + std::to_string(recno)
+                                   : c.id == "=" ? ours
+                                                 : c.id + std::to_string(recno);
+            const int val = c.val == 0    ? static_cast<int>(recno)
+                            : c.val == -1 ? our_val
+                                          : c.val + static_cast<int>(recno);
+            k = spawn([&] {
+                mimic().write(recno, record(id, val), false);
+                return 0;
+            });
+            ASSERT_EQ(wait_for(k), 0);
+            if (at_open) {
+                auto& wa = open_shared();
+                expect_sound(wa);
+                ws().close(1);
+            } else {
+                ASSERT_TRUE(station.lock_record(20));
+                station.unlock_all();
+            }
+            EXPECT_EQ(station.verify_order(1), std::nullopt);
+            EXPECT_EQ(station.verify_order(2), std::nullopt);
+            station.set_order(2);
+            EXPECT_TRUE(station.seek(rt::Value::integer(val)));
+            EXPECT_EQ(station.recno(), recno);
+        }
+    }
 }

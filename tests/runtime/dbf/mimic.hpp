@@ -71,8 +71,9 @@ public:
     };
 
     // Rewrites record `recno` under its lock and moves its entries; Corruption when the record's present key was
-    // not in an index.
-    void write(std::uint32_t recno, const std::string& rec) {
+    // not in an index. Some of those programs go on instead: the new key goes in all the same, in every index
+    // (`stop_at_missing` false).
+    void write(std::uint32_t recno, const std::string& rec, bool stop_at_missing = true) {
         lock(rt::dbf::kLockBase + recno);
         std::string old(static_cast<std::size_t>(record_len_), ' ');
         std::uint64_t at = header_len_ + static_cast<std::uint64_t>(recno - 1) * record_len_;
@@ -80,7 +81,7 @@ public:
         dbf_.write_at(at, rec.data(), rec.size());
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             std::string b = key_of(keys_[i], old), a = key_of(keys_[i], rec);
-            if (a != b && !indexes_[i]->replace(std::string_view(b), std::string_view(a), recno)) {
+            if (a != b && !indexes_[i]->replace(std::string_view(b), std::string_view(a), recno) && stop_at_missing) {
                 dbf_.unlock_range(rt::dbf::kLockBase + recno, 1);
                 throw Corruption("mimic: corruption detected in " + keys_[i].path);
             }

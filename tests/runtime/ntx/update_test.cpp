@@ -180,6 +180,30 @@ TEST(NtxUpdate, UniqueIndexKeepsTheFirstRecordOfAKey) {
     EXPECT_EQ(idx->verify(), std::nullopt);
 }
 
+// A record standing under many keys (one of them twice; some in inner pages of a three-level tree, most in leaves)
+// leaves under all of them; every other record's entries stay.
+TEST(NtxUpdate, RemovingARecordTakesItOutUnderEveryKey) {
+    testsupport::TempDir dir;
+    std::mt19937 rng(99);
+    const int ks = 40;  // 18 keys a page
+    KeyList keys(ks);
+    Model model;
+    for (std::uint32_t r = 1; r <= 3000; ++r) {
+        std::string k = random_key(rng, ks, 4);
+        keys.add(k, r);
+        model.insert(k, r);
+    }
+    auto idx = Index::create(dir / "R.NTX", char_spec(ks), keys, {KeyType::Character, true, false});
+    const std::uint32_t victim = 1234;
+    ASSERT_TRUE(idx->insert(keys.key(victim - 1), victim));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(idx->insert(random_key(rng, ks, 4), victim));
+    EXPECT_EQ(idx->remove_record(victim), 202u);
+    EXPECT_EQ(idx->remove_record(victim), 0u);
+    EXPECT_EQ(idx->verify(), std::nullopt);
+    model.remove(std::string(keys.key(victim - 1)), victim);
+    expect_same(idx->entries(), model.entries(), "after the removal");
+}
+
 TEST(NtxUpdate, BulkBuildOfManyLevelsEqualsTheSortedInput) {
     testsupport::TempDir dir;
     std::mt19937 rng(7);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/format/number.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -214,19 +215,21 @@ TEST_F(MemFileTest, MissingFileReportsTheOsCode) {
 
 }  // namespace
 
-// A saved file keeps the mode of the one it replaces, whatever the umask; a new one gets what the umask leaves.
+// A saved file keeps the mode of the one it replaces, whatever the umask; a new one gets the installation's.
 TEST_F(MemFileTest, SavingKeepsTheModeOfTheReplacedFile) {
     testsupport::TempDir dir;
     const std::filesystem::path f = dir / "PARAM.MEM";
     const std::vector<rt::MemEntry> entries{{"A", rt::Value("x")}};
     struct Case {
         mode_t umask_then;
-        mode_t before;  // 0: no file yet
+        mode_t before;        // 0: no file yet
+        mode_t installation;  // of files
         mode_t after;
-    } cases[] = {{002, 0660, 0660}, {022, 0640, 0640}, {027, 0600, 0600}, {077, 0664, 0664},
-                 {022, 0, 0644},    {027, 0, 0640},    {007, 0, 0660}};
+    } cases[] = {{002, 0660, 0640, 0660}, {022, 0640, 0660, 0640}, {027, 0600, 0640, 0600}, {077, 0664, 0640, 0664},
+                 {022, 0, 0660, 0660},    {027, 0, 0640, 0640},    {077, 0, 0660, 0660}};
     for (const Case& c : cases) {
         std::filesystem::remove(f);
+        rt::fs::set_installation_permissions(rt::fs::Permissions{c.installation, 0});
         if (c.before != 0) {
             rt::write_mem_file(f, entries);
             std::filesystem::permissions(f, static_cast<std::filesystem::perms>(c.before));

@@ -7,8 +7,11 @@
 #include "catalog/state.hpp"
 #include "common/arraytext.hpp"
 #include "runtime/console/headless.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "startup/program/program.hpp"
+#include "support/child_process.hpp"
 #include "tests/startup/datasets/dataset_fixture.hpp"
 
 namespace {
@@ -316,6 +319,29 @@ TEST_F(ChoiceTest, ListsOnTheConsolePreselectTheCurrentChoice) {
     hc.input().push_keys({rt::key::Enter, rt::key::Enter});
     ASSERT_TRUE(choose(false, true));
     EXPECT_EQ(hr::SETDRVRPAR(1).number(), 2);
+}
+
+// After the choice, what ended processes of ours left in the chosen set's folder goes (a temporary index, the
+// employee numbers' lock file nobody holds); another set's folder is not touched.
+TEST_F(ChoiceTest, WhatEndedProcessesLeftInTheChosenSetGoesAfterTheChoice) {
+    two_departments();
+    add_user(" 0", "1 2 3 4", "1 2");
+    answers = {2, 1};
+    ASSERT_TRUE(choose());
+    const pid_t ended = testsupport::spawn([] { return 0; });
+    testsupport::wait_for(ended);
+    const std::string index = "$I" + std::to_string(ended) + "_0.NTX";
+    for (const char* folder : {"\\TQ\\B1\\", "\\TQ\\A1\\"}) {
+        rt::fs::make_dirs(folder);
+        for (const std::string& name : {index, std::string("PERSONEL.DBF.LCK"), std::string("PERSONEL.DBF")})
+            testsupport::write_bytes(native(folder + name), "x");
+    }
+    hr::clear_left_files();
+    EXPECT_FALSE(std::filesystem::exists(native("\\TQ\\B1\\" + index)));
+    EXPECT_FALSE(std::filesystem::exists(native("\\TQ\\B1\\PERSONEL.DBF.LCK")));
+    EXPECT_TRUE(std::filesystem::exists(native("\\TQ\\B1\\PERSONEL.DBF")));
+    for (const std::string& name : {index, std::string("PERSONEL.DBF.LCK")})
+        EXPECT_TRUE(std::filesystem::exists(native("\\TQ\\A1\\" + name))) << name;
 }
 
 }  // namespace

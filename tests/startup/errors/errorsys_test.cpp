@@ -11,6 +11,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
+#include "common/error_texts.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
@@ -24,6 +25,7 @@
 #include "startup/errors/errorsys.hpp"
 #include "startup/startup_fixture.hpp"
 #include "startup/users/password_hash.hpp"
+#include "support/small_disk.hpp"
 #include "system/system_by_name.hpp"
 
 namespace {
@@ -159,6 +161,10 @@ TEST_F(ErrorSys, FullDiskAndTableErrorsAreSaidInPolishAndLoggedWithTheirCodes) {
         ASSERT_FALSE(log_rows().empty());
         EXPECT_EQ(log_rows().back().error.rfind(c.logged, 0), 0u) << log_rows().back().error;
         EXPECT_NE(log_rows().back().operation.find(c.error.description.substr(0, 10)), std::string::npos);
+        if (hr::is_disk_full(c.error)) {
+            EXPECT_NE(log_rows().back().memo.find("39 Brak miejsca na dysku."_cp), std::string::npos);
+            EXPECT_EQ(log_rows().back().memo.find("Zarezerwowane"), std::string::npos);
+        }
     }
 }
 
@@ -181,6 +187,56 @@ TEST_F(ErrorSys, APrinterErrorOffersRepairRetryAndAFile) {
     ASSERT_GE(con.input().tones().size(), 2u);
     EXPECT_EQ(con.input().tones()[0], (std::pair<double, double>{300, 3}));
     EXPECT_TRUE(log_rows().empty());
+}
+
+// A print file on a disk that fills up: the box names the full disk and the file; sent on into another file
+// ("Do zbioru"), the print is whole there and the failed file goes; leaving the module takes the print out of it.
+TEST_F(ErrorSys, APrintFileOnAFullDiskIsNamedAndNotLeftHalfWritten) {
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    disk.map_as('E');
+    constexpr int kSnap = -41;  // F12: the box binds nothing to it
+    std::string box;
+    con->set_key(kSnap, [&](const rt::KeyCallContext&) {
+        for (int r = 0; r < con->screen_rows(); ++r) box += con->screen_text(r) + "\n";
+    });
+    auto& dev = rt::output_device();
+    const std::string line(200, 'x');
+    auto print = [&] {
+        dev.set_device(rt::DeviceKind::Printer);
+        dev.setprc(0, 0);
+        for (int i = 0; i < 1000; ++i) {
+            dev.devpos(i, 0);
+            dev.devout_text(line);
+        }
+        dev.set_device(rt::DeviceKind::Screen);
+        dev.close_printer_file();
+    };
+    const std::filesystem::path out = disk.path() / "OUT.PRN";
+
+    dev.set_printer_file("E:\\OUT.PRN");
+    con.input().push_keys({kSnap, rt::key::Right, rt::key::Enter});
+    con.input().push_text("X");
+    con.input().push_keys({rt::key::Del, rt::key::Del, rt::key::Enter});
+    print();
+    EXPECT_NE(box.find("Brak miejsca na dysku dla zbioru: E:\\OUT.PRN"), std::string::npos) << box;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::string whole;
+    for (int i = 0; i < 1000; ++i) whole += (i ? "\r\n" : "") + line;
+    EXPECT_TRUE(testsupport::read_bytes(native("C:\\WORK\\X")) == whole);
+
+    dev.set_printer_file("E:\\OUT.PRN");
+    con.input().push_keys({rt::key::End, rt::key::Enter});  // "Wyjście z modułu"
+    try {
+        print();
+        ADD_FAILURE() << "the module did not end";
+    } catch (const rt::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    dev.set_device(rt::DeviceKind::Screen);
+    EXPECT_FALSE(dev.has_printer_file());
+    EXPECT_FALSE(std::filesystem::exists(out));
+    con->set_key(kSnap, {});
 }
 
 TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest) {
@@ -347,6 +403,8 @@ TEST(ErrorTexts, OperatingSystemCodesAndErrorSummaries) {
                        {49, "; Zarezerwowane."},
                        {73, "; Zarezerwowane."},
                        {81, "; Zarezerwowane."},
+                       {39, "Brak miejsca na dysku."},  // a full disk, in the reserved range or not
+                       {112, "Brak miejsca na dysku."},
                        {50, "Nieobsłużone żądanie sieciowe."},
                        {89, "Nierozpoznany błąd."},
                        {99, "Nierozpoznany błąd."},

@@ -23,6 +23,7 @@
 #include "runtime/fs/fault.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -819,7 +820,7 @@ std::string notice_text(const Parsed& p, const Outcome& o) {
 }
 
 void add_notice(const stdfs::path& folder, const std::string& text) {
-    rt::fs::Fd fd(::open((folder / kNotices).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    rt::fs::Fd fd(rt::fs::create_native(folder / kNotices, O_WRONLY | O_APPEND));
     if (!fd) return;
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');

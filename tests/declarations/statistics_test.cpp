@@ -593,7 +593,7 @@ TEST_F(StatystTool, APrintFileOnAFullDiskIsNamedAndNotLeftBehind) {
             std::filesystem::resize_file(disk.path() / "FILLER",
                                          std::filesystem::file_size(disk.path() / "FILLER") - 3000);
         }
-        const auto r = statyst("3 --from 2020-01-01 --to 2020-01-31 --print OUT\\wynik.prn");
+        const auto r = statyst("3 --from 2020-01-01 --to 2020-01-31 --print 'OUT\\wynik.prn'");
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_TRUE(has(r.out, "Brak miejsca na dysku")) << r.out;
         for (const auto& e : std::filesystem::directory_iterator(disk.path()))

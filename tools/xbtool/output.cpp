@@ -7,6 +7,7 @@
 #include "file_output.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
+#include "startup/errors/errorsys.hpp"
 
 namespace xbtool {
 
@@ -53,7 +54,10 @@ bool PrintTarget::finish(const OutputPath& where) {
     if (!temp_) return true;
     std::error_code ec;
     if (rt::fs::copy_file(temp_->path(), path_, rt::fs::Overwrite::yes, ec)) return true;
+    // the cause as the program's error box gives it (a full disk named)
+    const std::string why = hr::ERRDOSDESC(ec.value());
     std::printf("%s\n", where.shown("Nie można zapisać wydruku w zbiorze "_cp + path_).c_str());
+    if (!why.empty()) std::printf("%s\n", rt::cp852_to_utf8(why).c_str());
     return false;
 }
 

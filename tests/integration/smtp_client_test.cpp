@@ -161,7 +161,9 @@ TEST_P(SmtpCases, SendsWhatTheSituationAllows) {
                 EXPECT_EQ(client.secure(), c.script.starttls);
             }
         }
-        if (!c.sends) EXPECT_EQ(client.fault(), c.fault);
+        if (!c.sends) {
+            EXPECT_EQ(client.fault(), c.fault);
+        }
     }
     server.finish();
     EXPECT_EQ(shown(server.lines()), c.lines);

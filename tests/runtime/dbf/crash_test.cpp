@@ -626,7 +626,9 @@ TEST_F(Crash, ARebuildThatWaitedLeavesTheStationWhereItStood) {
         g_rebuilds = 0;
         ASSERT_TRUE(c.lock(wa));
         EXPECT_GE(g_rebuilds, 1) << "the waiting index was not rebuilt at the lock";
-        if (!eof) EXPECT_EQ(wa.recno(), recno);  // past the end: after the records the rebuild counted
+        if (!eof) {
+            EXPECT_EQ(wa.recno(), recno);  // past the end: after the records the rebuild counted
+        }
         EXPECT_EQ(wa.eof(), eof);
         EXPECT_EQ(wa.bof(), bof);
         EXPECT_EQ(wa.order(), order);

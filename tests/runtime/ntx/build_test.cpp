@@ -58,7 +58,8 @@ TEST_P(BoundedBuild, RunsSetAsideGiveTheBytesOfABuildInMemory) {
     std::mt19937 rng(42);
     if (c.shuffled) std::shuffle(recnos.begin(), recnos.end(), rng);
     std::vector<std::string> keys;
-    for (std::uint32_t r : recnos) keys.push_back(key_of(c, static_cast<std::uint32_t>(rng() % c.distinct)));
+    for (std::size_t i = 0; i < recnos.size(); ++i)
+        keys.push_back(key_of(c, static_cast<std::uint32_t>(rng() % c.distinct)));
 
     // what a run of that many entries costs (the sorter's own reckoning: key, item, a second item for short keys)
     const std::size_t per = static_cast<std::size_t>(c.key_size) + 24 * (c.key_size <= 8 ? 2 : 1);
@@ -77,7 +78,9 @@ TEST_P(BoundedBuild, RunsSetAsideGiveTheBytesOfABuildInMemory) {
     auto b = Index::create(dir / "WHOLE.NTX", spec, whole, opt);
     EXPECT_EQ(a->verify(), std::nullopt);
     EXPECT_EQ(b->verify(), std::nullopt);
-    if (!c.unique) EXPECT_EQ(a->count(), static_cast<std::uint64_t>(c.entries));
+    if (!c.unique) {
+        EXPECT_EQ(a->count(), static_cast<std::uint64_t>(c.entries));
+    }
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(std::uint64_t(c.entries), std::uint64_t(c.entries)));
     a.reset();

@@ -451,11 +451,13 @@ TEST_F(FormPrint, BrokenFieldsPrintTheirTextAndNeverReachTheErrorHandler) {
     EXPECT_EQ(print(), expected + "\r\nKoniec\r\n");
     EXPECT_TRUE(handled.empty()) << ::testing::PrintToString(handled);
     ASSERT_EQ(alerts.size(), 1u);
-    for (const Case& cs : cases)
-        if (!cs.why.empty())
+    for (const Case& cs : cases) {
+        if (!cs.why.empty()) {
             EXPECT_NE(alerts[0].find(rt::utf8_to_cp852(cs.expr + " - " + cs.why)), std::string::npos)
                 << cs.expr << "\n"
                 << rt::cp852_to_utf8(alerts[0]);
+        }
+    }
 }
 
 // The settings of a template are as hostile as its fields: a count of fields no template has, a lines table that

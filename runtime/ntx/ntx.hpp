@@ -199,7 +199,7 @@ public:
     // Creates (replacing: the caller holds the file's exclusive open-mode lock) the file and builds it from
     // `keys` in one pass: sorted by key then record number, UNIQUE keeps the first record of each key. The
     // result is open as `options` says.
-    // `keys` must have been made with the spec's type, key size and flags; its entries are taken out.
+    // `keys` must have been made with the index's own type, key size and flags; its entries are taken out.
     static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, KeySorter& keys,
                                          const OpenOptions& options, const Progress& progress = {});
     static std::unique_ptr<Index> create(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
@@ -241,7 +241,7 @@ public:
     // A KeySorter must have been made with the index's type, key size and flags.
     void rebuild(KeySorter& keys);
     void rebuild(const KeyList& keys);
-    // Key, FOR, type and flags as a spec (for a KeySorter or a fresh build of the same index).
+    // Key, FOR, type and flags as an `IndexSpec` (for a KeySorter or a fresh build of the same index).
     IndexSpec spec() const;
     // Held exclusively (OpenOptions::shared false), changed pages are written here (or when the object goes
     // away, or when many are waiting) rather than by every update; until then the header carries the marker

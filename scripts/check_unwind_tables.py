@@ -56,7 +56,19 @@ class Image:
         raise ValueError("address 0x%x is in no section of the file" % addr)
 
 
-def read_uleb(d, pos):
+# struct formats of the pointer encodings of a fixed size
+FIXED_SIZE = {
+    DW_EH_PE_absptr: "<Q",
+    DW_EH_PE_udata8: "<Q",
+    DW_EH_PE_sdata8: "<q",
+    DW_EH_PE_udata4: "<I",
+    DW_EH_PE_sdata4: "<i",
+    DW_EH_PE_udata2: "<H",
+    DW_EH_PE_sdata2: "<h",
+}
+
+
+def read_leb(d, pos, signed):
     result = shift = 0
     while True:
         b = d[pos]
@@ -64,48 +76,24 @@ def read_uleb(d, pos):
         result |= (b & 0x7F) << shift
         shift += 7
         if b < 0x80:
-            return result, pos
-
-
-def read_sleb(d, pos):
-    result = shift = 0
-    while True:
-        b = d[pos]
-        pos += 1
-        result |= (b & 0x7F) << shift
-        shift += 7
-        if b < 0x80:
-            if b & 0x40:
+            if signed and b & 0x40:
                 result -= 1 << shift
             return result, pos
+
+
+def read_uleb(d, pos):
+    return read_leb(d, pos, False)
 
 
 def read_encoded(d, pos, enc, pc, datarel):
     """Value and next position of a pointer with a DW_EH_PE encoding; pc is the field's own address."""
     fmt = enc & 0x0F
-    if fmt == DW_EH_PE_absptr or fmt == DW_EH_PE_udata8:
-        v, = struct.unpack_from("<Q", d, pos)
-        n = 8
-    elif fmt == DW_EH_PE_sdata8:
-        v, = struct.unpack_from("<q", d, pos)
-        n = 8
-    elif fmt == DW_EH_PE_udata4:
-        v, = struct.unpack_from("<I", d, pos)
-        n = 4
-    elif fmt == DW_EH_PE_sdata4:
-        v, = struct.unpack_from("<i", d, pos)
-        n = 4
-    elif fmt == DW_EH_PE_udata2:
-        v, = struct.unpack_from("<H", d, pos)
-        n = 2
-    elif fmt == DW_EH_PE_sdata2:
-        v, = struct.unpack_from("<h", d, pos)
-        n = 2
-    elif fmt == DW_EH_PE_uleb128:
-        v, end = read_uleb(d, pos)
-        n = end - pos
-    elif fmt == DW_EH_PE_sleb128:
-        v, end = read_sleb(d, pos)
+    if fmt in FIXED_SIZE:
+        code = FIXED_SIZE[fmt]
+        v, = struct.unpack_from(code, d, pos)
+        n = struct.calcsize(code)
+    elif fmt in (DW_EH_PE_uleb128, DW_EH_PE_sleb128):
+        v, end = read_leb(d, pos, fmt == DW_EH_PE_sleb128)
         n = end - pos
     else:
         raise ValueError("pointer encoding 0x%x" % enc)
@@ -145,7 +133,7 @@ def cie_fde_encoding(img, cie_addr):
     aug = d[pos + 9:aug_end].decode()
     p = aug_end + 1
     _, p = read_uleb(d, p)  # code alignment
-    _, p = read_sleb(d, p)  # data alignment
+    _, p = read_leb(d, p, True)  # data alignment
     if version == 1:
         p += 1
     else:

@@ -16,6 +16,7 @@
 #include "employees/utilities.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -267,7 +268,7 @@ std::optional<std::string> ask_value(const CatalogueEntry& e, const std::string&
                 text = buf;
             }
         } else if (v.is_number()) {
-            text = rt::fmt::trimmed(rt::functions().call("STR", {v, Value::integer(20), Value::integer(2)}).text());
+            text = rt::fmt::trimmed(rt::fmt::str(v.num(), 20, 2));
         } else {
             text = v.is_text() ? v.text() : std::string();
         }

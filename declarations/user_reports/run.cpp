@@ -21,6 +21,8 @@
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/format/date_functions.hpp"
+#include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
@@ -88,7 +90,7 @@ std::string transform_picture(const std::string& formula) {
 
 // A number right-aligned to the width; one that does not fit shows asterisks, never some of its digits.
 std::string column_number(const Value& v, int width) {
-    const std::string t(rt::fmt::alltrim(rt::functions().call("STR", {v}).text()));
+    const std::string t(rt::fmt::alltrim(rt::fmt::str(v.num(), rt::settings())));
     if (static_cast<int>(t.size()) > width) return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
     return rt::fmt::padl(t, width);
 }
@@ -96,7 +98,7 @@ std::string column_number(const Value& v, int width) {
 std::string value_text(const Value& v, int width) {
     if (v.is_text()) return rt::fmt::padr(v.text(), width);
     if (v.is_number()) return column_number(v, width);
-    if (v.is_date()) return rt::fmt::padr(rt::functions().call("DTOC", {v}).text(), width);
+    if (v.is_date()) return rt::fmt::padr(rt::fmt::dtoc(v.date(), rt::settings()), width);
     if (v.is_logical()) return rt::fmt::padr(v.logical() ? "T" : "N", width);
     return std::string(static_cast<std::size_t>(width), ' ');
 }

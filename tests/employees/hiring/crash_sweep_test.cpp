@@ -201,24 +201,8 @@ protected:
 
     Operation hire() {
         return {"Przyjęcie do pracy", [this] {
-                    hr::CardValue v;
-                    hr::PRACOWNOWY(v, hr::CardView{});
-                    v.nrewid = "     7";
-                    v.nazwisko = rt::fmt::padr("NOWAK", 31);
+                    hr::CardValue v = card("     7");
                     v.imie = rt::fmt::padr("EWA", 15);
-                    v.dzial = "10    ";
-                    v.stano = "KIER  ";
-                    v.etat = 1;
-                    v.sgm = "M";
-                    v.kar_pra = "N";
-                    v.d_deza = D(2024, 6, 1);
-                    v.d_ur = D(1985, 3, 7);
-                    v.kodus = "1234  ";
-                    v.kalen = "S  ";
-                    v.zawoducz = "ZAW   ";
-                    v.zawodwyk = "ZAW   ";
-                    v.tytub = "0110";
-                    v.kasach = "01R";
                     v.disability = 2;
                     in().push_keys({key::PgDn, key::PgDn, key::PgDn, key::PgDn, key::PgDn});
                     hr::hire_employee(c(), v);

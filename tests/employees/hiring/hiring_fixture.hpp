@@ -9,7 +9,9 @@
 
 #include "../dispatch_fixture.hpp"
 #include "catalog/holder.hpp"
+#include "employees/card/card_value_io.hpp"
 #include "employees/today.hpp"
+#include "runtime/format/strings.hpp"
 #include "startup/stores/stores.hpp"
 
 using Row = std::vector<std::pair<const char*, rt::Value>>;
@@ -55,6 +57,28 @@ protected:
             {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
         for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
         record("LICZURLOP");
+    }
+    // A card the hiring pages accept as it is (its codes are those of wizard_setup()).
+    hr::CardValue card(const std::string& number) {
+        hr::CardValue v;
+        hr::PRACOWNOWY(v, hr::CardView{});
+        v.nrewid = number;
+        v.nazwisko = rt::fmt::padr("NOWAK", 31);
+        v.imie = rt::fmt::padr("ANNA", 15);
+        v.dzial = "10    ";
+        v.stano = "KIER  ";
+        v.etat = 1;
+        v.sgm = "M";
+        v.kar_pra = "N";
+        v.d_deza = D(2024, 6, 1);
+        v.d_ur = D(1985, 3, 7);
+        v.kodus = "1234  ";
+        v.kalen = "S  ";
+        v.zawoducz = "ZAW   ";
+        v.zawodwyk = "ZAW   ";
+        v.tytub = "0110";
+        v.kasach = "01R";
+        return v;
     }
     // An employee left current: number, status, hire date, more fields.
     void person(const std::string& number, const char* status, rt::Date hired, const Row& more = {}) {

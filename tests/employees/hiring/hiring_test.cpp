@@ -40,28 +40,6 @@ protected:
         for (int id : {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225})
             ASSERT_TRUE(hr::KELPOPEN(id)) << id;
     }
-    // A card the pages accept as it is.
-    hr::CardValue card(const std::string& number) {
-        hr::CardValue v;
-        hr::PRACOWNOWY(v, hr::CardView{});
-        v.nrewid = number;
-        v.nazwisko = rt::fmt::padr("NOWAK", 31);
-        v.imie = rt::fmt::padr("ANNA", 15);
-        v.dzial = "10    ";
-        v.stano = "KIER  ";
-        v.etat = 1;
-        v.sgm = "M";
-        v.kar_pra = "N";
-        v.d_deza = D(2024, 6, 1);
-        v.d_ur = D(1985, 3, 7);
-        v.kodus = "1234  ";
-        v.kalen = "S  ";
-        v.zawoducz = "ZAW   ";
-        v.zawodwyk = "ZAW   ";
-        v.tytub = "0110";
-        v.kasach = "01R";
-        return v;
-    }
     std::vector<int> pages() const {
         std::vector<int> out;
         for (const auto& call : calls)

@@ -22,6 +22,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/fault.hpp"
 #include "runtime/fs/files.hpp"
+#include "runtime/fs/lock_file.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -161,11 +162,6 @@ FileId id_of(const stdfs::path& p) {
     if (::stat(p.c_str(), &st) != 0) return {};
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
-FileId id_of_fd(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return {};
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
 
 // The journal file of a running operation: made exclusively under a unique name, locked, written at its end.
 class JournalFile {
@@ -185,16 +181,22 @@ public:
             try {
                 rt::ProtectedSection guard;
                 file_ = OsFile::create(path_.string(), true);
-                break;
             } catch (const rt::dbf::DbError& e) {
                 if (e.os_code() != rt::dbf::kDosFileExists || attempt > 1000) {
                     path_.clear();
                     throw;
                 }
+                continue;
             }
+            // flock(), as every station's recovery asks it (the table layer's open-mode lock differs on a network).
+            // Until it is held the file is empty and unheld, so another station's recovery may have taken it for
+            // one made and never written, and removed it: then the next name.
+            while (::flock(file_.fd(), LOCK_EX) != 0 && errno == EINTR) {}
+            if (rt::fs::is_at(file_.fd(), path_)) break;
+            close();
+            if (attempt > 1000)
+                throw rt::dbf::DbError(rt::EG_CREATE, 0, 0, path_.string(), "create", "journal removed while made");
         }
-        // flock(), as every station's recovery asks it (the table layer's open-mode lock differs on a network).
-        ::flock(file_.fd(), LOCK_EX | LOCK_NB);
         char head[kHead] = {};
         std::memcpy(head, kMagic, 8);
         head[kStateAt] = kRunning;
@@ -840,7 +842,7 @@ bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
     if (!fd) return false;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return true;
     // Removed meanwhile by whoever held it: nothing to do.
-    if (!(id_of(file) == id_of_fd(fd.get()))) return false;
+    if (!rt::fs::is_at(fd.get(), file)) return false;
     std::string bytes;
     if (!read_all(fd.get(), bytes)) return false;
     std::optional<Parsed> p = parse(bytes, folder);

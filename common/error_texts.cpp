@@ -78,7 +78,8 @@ std::string translated(const rt::ErrorInfo& e) {
 
 }  // namespace
 
-bool is_disk_full(const rt::ErrorInfo& e) { return e.os_code == 39 || e.os_code == 112; }
+bool is_disk_full_code(int dos_code) { return dos_code == 39 || dos_code == 112; }
+bool is_disk_full(const rt::ErrorInfo& e) { return is_disk_full_code(e.os_code); }
 
 std::string error_description(const rt::ErrorInfo& e) {
     std::string s = translated(e);

@@ -10,6 +10,7 @@
 namespace hr {
 
 // A full disk, whichever code the layer that met it used (39 for a table write, 112 for the others).
+bool is_disk_full_code(int dos_code);
 bool is_disk_full(const rt::ErrorInfo& e);
 
 // The condition in Polish for the errors of the table layer, the memory files and full disks; any other error's

@@ -61,11 +61,7 @@ struct ItemsPrint {
 
 bool to_sheet() { return active_spreadsheet() != nullptr; }
 
-Value lines_value(std::vector<Value> lines) {
-    Value a = Value::array(0);
-    for (Value& l : lines) a.array_items().push_back(std::move(l));
-    return a;
-}
+Value lines_value(std::vector<Value> lines) { return Value::array(std::move(lines)); }
 
 int run_items(bool preview, const ItemsPrint& p) {
     return run_print(preview, [&p] {

@@ -4,6 +4,7 @@
 
 #include "catalog/dict.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -197,6 +198,16 @@ rt::Value ASLOWINIT(std::string_view file, const rt::Value& fallback) {
 
 std::optional<rt::Value> PISZURLOP(double hours, std::string_view group) {
     return call_named("PODAJURLOP", {rt::Value::number(hours, 2), rt::Value::number(group_daily_norm(group), 2)});
+}
+
+std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name) {
+    return std::string(number) + " " + std::string(rt::fmt::alltrim(surname)) + " " +
+           std::string(rt::fmt::alltrim(first_name));
+}
+
+std::string employee_label(rt::dbf::WorkArea& employees) {
+    auto text = [&employees](const char* field) { return employees.get_text(employees.field_index(field)); };
+    return employee_label(text("NREWID"), text("NAZWISKO"), text("IMIE"));
 }
 
 }  // namespace hr

@@ -11,7 +11,16 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
 
+namespace rt::dbf {
+class WorkArea;
+}
+
 namespace hr {
+
+// "number surname first-name" of an employee, as messages, notices and prints name the employee; of the record the
+// work area stands on.
+std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name);
+std::string employee_label(rt::dbf::WorkArea& employees);
 
 inline constexpr int kKodyId = 164;
 

@@ -42,14 +42,6 @@ std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)
 
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
-std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name) {
-    return std::string(number) + " " + trimmed(surname) + " " + trimmed(first_name);
-}
-
-std::string employee_label(rt::dbf::WorkArea& p) {
-    return employee_label(field_text(p, "NREWID"), field_text(p, "NAZWISKO"), field_text(p, "IMIE"));
-}
-
 bool hr_flag(int n) {
     const Value v = KADRYUP(n);
     return v.is_logical() && v.logical();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "employees/utilities.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
@@ -22,9 +23,6 @@ rt::dbf::WorkArea* current_employee();
 
 std::string trimmed(std::string_view s);
 std::string date_text(rt::Date d);
-// "number surname first-name" of the employee on the work area's record, as messages name the employee.
-std::string employee_label(rt::dbf::WorkArea& p);
-std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name);
 
 // POPSSZUK: the open history table on the employee's row valid on the date; false when none.
 bool history_row_on(std::string_view employee, rt::Date date);

@@ -52,10 +52,6 @@ std::string list_cell(const std::string& stored) {
     return show_month(stored.substr(0, 4)) + " " + (stored.size() > 4 ? stored.substr(4) : std::string());
 }
 
-std::string person(rt::dbf::WorkArea& pr) {
-    return text(pr, "NREWID") + " " + trimmed(text(pr, "NAZWISKO")) + " " + trimmed(text(pr, "IMIE"));
-}
-
 std::string member_line(rt::dbf::WorkArea& pr) {
     const std::string last = text(pr, "PSLP");
     return "Wkład: "_cp + money(number(pr, "PWKLAD"), "999,999.99") +
@@ -227,7 +223,7 @@ int print_statement(rt::Console& c, bool preview) {
         for (const auto& col : columns) headings.push_back(col.heading);
         if (s->people == "B") {
             pr->go_to(people.front());
-            job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, person(*pr)};
+            job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, employee_label(*pr)};
             job.header_above = {member_line(*pr), rule};
             job.columns = columns;
             job.header_lines = {rule};
@@ -242,11 +238,11 @@ int print_statement(rt::Console& c, bool preview) {
                 pr->go_to(rec);
                 auto lines = loan_lines(text(*pr, "NREWID"), s->loans);
                 if (lines.empty()) continue;
-                job.lines.push_back({{"Pracownik: " + person(*pr)},
+                job.lines.push_back({{"Pracownik: " + employee_label(*pr)},
                                      {rule, member_line(*pr), rule, list_print_line(columns, headings), rule},
                                      {}});
                 for (auto& cells : lines) {
-                    std::vector<std::string> sheet{person(*pr)};
+                    std::vector<std::string> sheet{employee_label(*pr)};
                     sheet.insert(sheet.end(), cells.begin(), cells.end());
                     job.lines.push_back({{list_print_line(columns, cells)}, {}, std::move(sheet)});
                 }
@@ -270,7 +266,7 @@ ListPrintJob plan_print_job(const std::string& employee) {
     rt::dbf::WorkArea* pr = open_table("PRACOW");
     if (loan == nullptr || loan->eof() || pr == nullptr) return job;
     const double total = loan_total(number(*loan, "WARTPOZ"), number(*loan, "PROCPOZ"));
-    job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, person(*pr)};
+    job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, employee_label(*pr)};
     job.columns = {{"LP", "", -6},
                    {"Lista płac"_cp, "", 16},
                    {"Rata", "", -13},

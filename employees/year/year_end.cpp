@@ -16,6 +16,7 @@
 #include "employees/leave/leave_driver.hpp"
 #include "employees/leave/leave_rules.hpp"
 #include "employees/seniority_start.hpp"
+#include "employees/utilities.hpp"
 #include "employees/year/year_employee.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -328,10 +329,7 @@ bool WERYURLOP(bool entitlement, bool balance, int first, int last) {
     const std::string number = wa.get_text(wa.field_index("NREWID"));
     const rt::Date hire = wa.get_date(wa.field_index("D_DEZA")), dismissal = wa.get_date(wa.field_index("D_ZW"));
     const double norm = group_daily_norm(wa.get_text(wa.field_index("KALEN")));
-    OperationJournal journal("Weryfikacja urlopów"_cp,
-                             number + " " + trimmed(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
-                                 trimmed(wa.get_text(wa.field_index("IMIE"))),
-                             "PRACOW");
+    OperationJournal journal("Weryfikacja urlopów"_cp, employee_label(wa), "PRACOW");
     bool ok = recount_leave_counters(number, last);
     if (entitlement) {
         ok = USUNURLOP(number, "UN ", first, last) && ok;

@@ -396,9 +396,11 @@ void compile_fields(FormRun& r) {
                           : count.is_text() ? std::strtod(std::string(rt::fmt::alltrim(count.text())).c_str(), nullptr)
                                             : 0;
     const int n = wanted >= 1 ? static_cast<int>(std::min(wanted, 1e6)) : 0;
-    set_var("ZMMAX", Value::integer(n));
-    for (FormField& f : split_form_fields(n, text_var("F_ZM"), text_var("F_PI"), text_var("F_WI"), text_var("F_KO"),
-                                          text_var("F_DR"))) {
+    std::vector<FormField> fields =
+        split_form_fields(n, text_var("F_ZM"), text_var("F_PI"), text_var("F_WI"), text_var("F_KO"), text_var("F_DR"));
+    // as many as the field arrays hold, so that a template's loop over them stays inside
+    set_var("ZMMAX", Value::integer(static_cast<long long>(fields.size())));
+    for (FormField& f : fields) {
         CompiledField c;
         c.field = std::move(f);
         c.empty = rt::fmt::alltrim(c.field.expr).empty();
@@ -432,8 +434,6 @@ void failure_note(const FormRun& r) {
 }
 
 // A form that cannot be printed says why in a box: a bottom-line notice passes unseen under a print's screens.
-void say(const std::string& why) { show_alert(why); }
-
 void status_line() {
     if (rt::has_console()) KOMESC();
 }
@@ -463,7 +463,7 @@ bool W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
     const std::string lines = tp.folder + "{" + tp.name + ".dbf";
     for (const std::string& f : {settings, lines}) {
         if (!rt::fs::file_exists(f)) {
-            say("Brak zbioru "_cp + f + "!");
+            show_alert("Brak zbioru "_cp + f + "!");
             return false;
         }
     }
@@ -488,7 +488,7 @@ bool W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
             rt::restore_memvars(rt::memvars(), rt::fs::native_path(settings));
             return true;
         })) {
-        say("Błąd odczytu zbioru "_cp + settings + ": formularz nie zostanie wydrukowany."_cp);
+        show_alert("Błąd odczytu zbioru "_cp + settings + ": formularz nie zostanie wydrukowany."_cp);
         return false;
     }
 
@@ -498,7 +498,7 @@ bool W_FORM(const Value& path, const Value& record_key, const Value& keep_printe
             ws().use(r.form_area, rt::fs::native_path(lines).string(), "FORM_IN", {rt::dbf::OpenMode::Shared, true});
             return true;
         })) {
-        say("Nie można otworzyć zbioru "_cp + lines + ": formularz nie zostanie wydrukowany."_cp);
+        show_alert("Nie można otworzyć zbioru "_cp + lines + ": formularz nie zostanie wydrukowany."_cp);
         return false;
     }
     cleanup.opened_area(r.form_area);

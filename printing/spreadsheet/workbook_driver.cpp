@@ -26,43 +26,44 @@ using rt::Value;
 namespace {
 
 // libxlsxwriter says what went wrong in English lines on stderr, which is the screen the program draws on: for
-// the extent of each call they are caught and appended to the log file "xlsxwriter.log" of the current folder
-// (made only when there is something to say; nowhere when even that cannot be written, as on a full disk). The
-// person is told the cause in Polish.
-class LibraryOutputToLog {
+// the extent of each call they go to a memory file of the workbook, appended at its closing to the log file
+// "xlsxwriter.log" of the current folder (made only when there is something to say; nowhere when even that cannot
+// be written, as on a full disk). The person is told the cause in Polish.
+class LibraryOutputTo {
 public:
-    LibraryOutputToLog() {
+    explicit LibraryOutputTo(int caught) {
         std::fflush(stderr);
-        caught_ = ::memfd_create("xlsxwriter", MFD_CLOEXEC);
-        if (caught_ < 0) caught_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         saved_ = ::dup(STDERR_FILENO);
-        if (caught_ >= 0 && saved_ >= 0) ::dup2(caught_, STDERR_FILENO);
+        if (caught >= 0 && saved_ >= 0) ::dup2(caught, STDERR_FILENO);
     }
-    ~LibraryOutputToLog() {
+    ~LibraryOutputTo() {
         std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-        if (caught_ < 0) return;
-        std::string said;
-        char buf[4096];
-        ::lseek(caught_, 0, SEEK_SET);
-        for (ssize_t n; (n = ::read(caught_, buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-        ::close(caught_);
-        if (said.empty()) return;
-        const int log = ::open("xlsxwriter.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (log < 0) return;
-        rt::fs::write_all(log, said);
-        ::close(log);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
     }
-    LibraryOutputToLog(const LibraryOutputToLog&) = delete;
-    LibraryOutputToLog& operator=(const LibraryOutputToLog&) = delete;
+    LibraryOutputTo(const LibraryOutputTo&) = delete;
+    LibraryOutputTo& operator=(const LibraryOutputTo&) = delete;
 
 private:
-    int caught_ = -1;
     int saved_ = -1;
 };
+
+// What the library said into the memory file, appended to the log; the memory file is emptied.
+void log_library_output(int caught) {
+    if (caught < 0) return;
+    std::string said;
+    char buf[4096];
+    ::lseek(caught, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(caught, buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    if (said.empty()) return;
+    (void)::ftruncate(caught, 0);
+    ::lseek(caught, 0, SEEK_SET);
+    const int log = ::open("xlsxwriter.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (log < 0) return;
+    rt::fs::write_all(log, said);
+    ::close(log);
+}
 
 // The system's text of an operating-system error ("" for none); a full disk said as the other boxes say it.
 std::string system_text(int error) {
@@ -107,6 +108,19 @@ struct TXlsxDrvr::Book {
     std::filesystem::path scratch;
     lxw_error first_error = LXW_NO_ERROR;
     int first_errno = 0;
+    // the library's stderr while it works on this workbook (a memory file; /dev/null when none can be made)
+    int said = -1;
+
+    Book() {
+        said = ::memfd_create("xlsxwriter", MFD_CLOEXEC);
+        if (said < 0) said = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
+    ~Book() {
+        log_library_output(said);
+        if (said >= 0) ::close(said);
+    }
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
 };
 
 TXlsxDrvr::TXlsxDrvr() = default;
@@ -115,8 +129,11 @@ TXlsxDrvr::~TXlsxDrvr() {
     if (book_ && book_->workbook) {
         // Never closed: nothing is written.
         std::error_code ec;
-        LibraryOutputToLog quiet;
-        workbook_close(book_->workbook);
+        {
+            LibraryOutputTo quiet(book_->said);
+            workbook_close(book_->workbook);
+        }
+        log_library_output(book_->said);
         std::filesystem::remove(book_->scratch, ec);
     }
 }
@@ -129,7 +146,7 @@ bool TXlsxDrvr::Create(const std::string& file) {
     b->scratch += ".~" + std::to_string(::getpid());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    LibraryOutputToLog quiet;
+    LibraryOutputTo quiet(b->said);
     errno = 0;
     b->workbook = workbook_new_opt(b->scratch.c_str(), &options);
     if (!b->workbook) {
@@ -158,7 +175,7 @@ void TXlsxDrvr::SetCell(int row, int col, std::string_view cp852) {
     const auto r = static_cast<lxw_row_t>(row - 1);
     const auto c = static_cast<lxw_col_t>(col - 1);
     lxw_error e = LXW_NO_ERROR;
-    LibraryOutputToLog quiet;
+    LibraryOutputTo quiet(book_->said);
     errno = 0;
     if (cell.number) {
         e = worksheet_write_number(book_->sheet, r, c, *cell.number, book_->format);
@@ -183,12 +200,13 @@ bool TXlsxDrvr::Close() {
     lxw_error e = LXW_NO_ERROR;
     int os_error = 0;
     {
-        LibraryOutputToLog quiet;
+        LibraryOutputTo quiet(book_->said);
         errno = 0;
         e = workbook_close(book_->workbook);
         os_error = errno;
     }
     book_->workbook = nullptr;
+    log_library_output(book_->said);
     std::error_code ec;
     if (book_->first_error != LXW_NO_ERROR) {
         e = book_->first_error;

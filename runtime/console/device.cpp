@@ -14,6 +14,7 @@
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/file_tail.hpp"
+#include "runtime/fs/lock_file.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
@@ -83,11 +84,7 @@ void OutputDevice::set_printer_file(std::string_view win_path, bool additive, bo
         // empty it and then remove it as the failed one.
         std::error_code ec;
         const fs::Resolved named = fs::resolve(trim_blanks(win_path), ec);
-        struct stat now {
-        }, in_use{};
-        if (!ec && named.exists && ::stat(named.native.c_str(), &now) == 0 && ::fstat(fd_.get(), &in_use) == 0 &&
-            now.st_dev == in_use.st_dev && now.st_ino == in_use.st_ino)
-            return;
+        if (!ec && named.exists && fs::is_at(fd_.get(), named.native)) return;
         // the new file first: when it cannot be opened or take the print so far, the old one stays as it is
         struct Previous {
             std::string name;

@@ -159,8 +159,7 @@ rt::Console* screen() { return rt::has_console() ? &rt::console() : nullptr; }
 
 std::string ERRDOSDESC(int code) {
     if (code == 0) return "";
-    // A full disk, whichever code the layer that met it used (39 for a table write, 112 for the others).
-    if (code == 39 || code == 112) return "Brak miejsca na dysku."_cp;
+    if (is_disk_full_code(code)) return "Brak miejsca na dysku."_cp;
     if (code == 14 || (code >= 37 && code <= 49) || (code >= 73 && code <= 79) || code == 81)
         return "; Zarezerwowane."_cp;
     switch (code) {

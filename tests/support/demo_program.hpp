@@ -45,12 +45,14 @@ protected:
     std::filesystem::path inst(const std::string& name) const { return dir / "root" / "C" / "TQ" / "INSTAL" / name; }
     static std::string bin(const std::string& name) { return testsupport::program_dir() + "/" + name; }
 
-    // Starts the program (in a terminal of cols x rows, with more environment variables `env`, "NAME=value ...");
+    // Starts the program (in a terminal of cols x rows, with more environment variables `env`, "NAME=value ...",
+    // under a `wrapper` command when one is given, e.g. faketime; the command goes to tmux in single quotes);
     // its exit status goes to the file "status" of the temporary folder.
-    bool start(Tmux& t, const std::string& args = {}, int cols = 80, int rows = 25, const std::string& env = {}) {
+    bool start(Tmux& t, const std::string& args = {}, int cols = 80, int rows = 25, const std::string& env = {},
+               const std::string& wrapper = {}) {
         const std::string cmd = "cd " + work().string() + " && " + env + " LANG=C.UTF-8 DOVUR_ROOT=" + root() +
-                                " DOVUR_REGISTRY=" + registry() + " " + bin("dovur") + " " + args + "; echo $? > " +
-                                (dir / "status").string() + "; sleep 30";
+                                " DOVUR_REGISTRY=" + registry() + " " + wrapper + " " + bin("dovur") + " " + args +
+                                "; echo $? > " + (dir / "status").string() + "; sleep 30";
         std::filesystem::remove(dir / "status");
         return t.start(cmd, cols, rows);
     }

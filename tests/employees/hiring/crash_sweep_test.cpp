@@ -24,7 +24,6 @@ namespace key = rt::key;
 namespace fault = rt::fs::fault;
 using rt::Value;
 
-constexpr int kTables[] = {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225};
 // The tables the operations write: closed at a crash and opened again after it (the others stay open between
 // runs: nothing of them changes).
 constexpr const char* kWritten[] = {"PRACOW", "POPS", "DANEROKU", "POPI", "POPZ", "URLOP"};
@@ -61,10 +60,8 @@ protected:
     }
 
     void open() {
-        for (int id : kTables) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "O")) << id;
-        hr::CONTAINER(5, Value("PR"));
-        wa("PRACOW").set_order(1);
-        ws().select(wa("PRACOW").number());
+        for (int id : kHiringTables) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "O")) << id;
+        on_register();
     }
     void close_written() {
         for (const char* alias : kWritten)

@@ -10,6 +10,7 @@
 #include "../dispatch_fixture.hpp"
 #include "catalog/holder.hpp"
 #include "employees/card/card_value_io.hpp"
+#include "employees/container.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/stores/stores.hpp"
@@ -28,6 +29,15 @@ protected:
         hr::Items items = hr::INICKADUP();
         items[3] = rt::Value::integer(2024);
         ASSERT_TRUE(hr::ZAPKADRYUP(items));
+    }
+
+    // The tables a hire, a dismissal or a re-hire works on.
+    static constexpr int kHiringTables[] = {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225};
+    // The employee table current, in number order, as the register leaves it for the operations.
+    void on_register() {
+        hr::CONTAINER(5, rt::Value("PR"));
+        wa("PRACOW").set_order(1);
+        ws().select(wa("PRACOW").number());
     }
 
     void add(const char* alias, const Row& r) {

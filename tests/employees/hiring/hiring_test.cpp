@@ -32,13 +32,10 @@ protected:
             ASSERT_TRUE(hr::KELPOPEN(id)) << id;
         }
         wizard_setup();
-        hr::CONTAINER(5, Value("PR"));
-        wa("PRACOW").set_order(1);
-        ws().select(wa("PRACOW").number());
+        on_register();
     }
     void reopen() {
-        for (int id : {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225})
-            ASSERT_TRUE(hr::KELPOPEN(id)) << id;
+        for (int id : kHiringTables) ASSERT_TRUE(hr::KELPOPEN(id)) << id;
     }
     std::vector<int> pages() const {
         std::vector<int> out;
@@ -266,7 +263,7 @@ TEST_F(Hiring, TwoStationsHiringWithOneNumberNeverSaveItTwice) {
         std::vector<pid_t> kids;
         for (int k = 0; k < 2; ++k)
             kids.push_back(testsupport::spawn([this, number] {
-                for (int id : {150, 156, 157, 52, 155, 164, 226, 179, 158, 151, 171, 165, 167, 304, 225})
+                for (int id : kHiringTables)
                     if (!hr::KELPOPEN(id)) return 3;
                 ws().select(ws().area_of("PRACOW"));
                 hr::CardValue v = card(number);

@@ -292,9 +292,8 @@ TEST_F(HiringInProgram, ADismissalKilledHalfWayIsPutRightAndTold) {
             const auto r = testsupport::run_command(cmd + " 2>&1");
             EXPECT_EQ(r.status, 0) << table << ": " << r.out;
         }
-        if (undone) continue;
-        // Completed: the second plan dismisses again from the start.
-        break;
+        // Completed: the second plan would dismiss again from the start.
+        if (!undone) break;
     }
 }
 

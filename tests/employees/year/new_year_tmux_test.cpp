@@ -18,15 +18,10 @@ bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1")
 class NewYearInProgram : public testsupport::DemoProgramTest {
 protected:
     bool bare() const override { return false; }
-    // The program with the clock at the given moment (libfaketime before the sanitizer's runtime is allowed); the
-    // command goes to tmux in single quotes, so the moment is in double ones.
+    // The program with the clock at the given moment (libfaketime before the sanitizer's runtime is allowed).
     bool start_at(Tmux& t, const std::string& moment) {
-        const std::string cmd = "cd " + work().string() + " && LANG=C.UTF-8 DOVUR_ROOT=" + root() +
-                                " DOVUR_REGISTRY=" + registry() +
-                                " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 faketime \"" + moment + "\" " +
-                                bin("dovur") + "; echo $? > " + (dir / "status").string() + "; sleep 30";
-        std::filesystem::remove(dir / "status");
-        return t.start(cmd);
+        return start(t, {}, 80, 25, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+                     "faketime \"" + moment + "\"");
     }
 };
 

@@ -828,9 +828,11 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         ~Clear() { g_run = nullptr; }
     } clear;
 
-    if (o.print_file) {
-        PRNCONFGET(prn::kDevice, Value(*o.print_file));
-        PRNCONFGET(prn::kPrinting, Value(false));
+    if (o.print_file || o.on_open_printer) {
+        if (o.print_file) {
+            PRNCONFGET(prn::kDevice, Value(*o.print_file));
+            PRNCONFGET(prn::kPrinting, Value(false));
+        }
         WidthKept width(d.p1 == "S" ? 136 : 80);
         PRINTWYDDF(false);
     } else if (o.interactive) {

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string runtime_condition;          // otherwise: the run-time condition ("" none)
     std::optional<std::string> sort_code;   // and the catalogue entry to sort by (nullopt: employee number)
     std::optional<std::string> print_file;  // print into this file instead of the destination menu
+    bool on_open_printer = false;           // or on the printer its caller has opened
     bool keep_working_table = false;        // leave the working files whatever KADRYUP(27) says
 };
 

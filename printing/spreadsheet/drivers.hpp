@@ -21,8 +21,11 @@ public:
     bool initialised() const { return init_; }
     const std::string& file_name() const { return file_; }
     // Lines (each ending CR LF) written into the printer output with the device "PRINTER" and the driver hidden.
+    // A write that fails (a full disk) removes the file, ends the writing and leaves the cause in error().
     void WriteLn(std::string_view lines);
     int current_row() const { return row_; }
+    // Why the file could not be written, in Polish (code page 852); "" while it is being written whole.
+    const std::string& error() const { return error_; }
 
 protected:
     // Opens the file as the printer output (emptied); false with "Brak dostępu do zbioru: ..." or
@@ -39,6 +42,7 @@ protected:
 private:
     std::string file_;
     std::string old_print_file_;
+    std::string error_;
     bool hide_ = false;
     int row_ = 1;
 };
@@ -121,5 +125,7 @@ private:
 
 // The Polish text of a libxlsxwriter error code, with the file and the system's text of `os_error` (errno).
 std::string workbook_error_text(int error, int os_error, const std::string& file);
+// The system's text of a file error of a spreadsheet file ("" for none): a full disk said as the other boxes say it.
+std::string sheet_file_error_text(int dos_code);
 
 }  // namespace hr

@@ -8,6 +8,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 
@@ -68,7 +69,7 @@ bool PrintFileDriver::ready() const {
 }
 
 void PrintFileDriver::WriteLn(std::string_view lines) {
-    if (!ready()) return;
+    if (!ready() || !error_.empty()) return;
     rt::OutputDevice& d = rt::output_device();
     const std::string old_device = d.set_device("PRINTER");
     ++row_;
@@ -83,7 +84,17 @@ void PrintFileDriver::WriteLn(std::string_view lines) {
         }
     } show{hide_, d, old_device};
     hide_ = true;
-    WINDEVOUT(Value(std::string(lines)));
+    // The device's own box offers a retry and another print file, which mean nothing to a spreadsheet: the cause
+    // is said once, when the report is done.
+    try {
+        rt::ProtectedSection quiet;
+        WINDEVOUT(Value(std::string(lines)));
+    } catch (const rt::Error& e) {
+        if (d.has_printer_file()) d.abandon_printer_file();  // what was written of the file goes
+        const std::string why = sheet_file_error_text(e.info().os_code);
+        error_ = "Nie można zapisać zbioru: "_cp + file_ + (why.empty() ? std::string() : ";" + why) +
+                 ";Niepełny zbiór został usunięty."_cp;
+    }
 }
 
 // ---- XML

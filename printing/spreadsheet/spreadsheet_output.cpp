@@ -52,6 +52,13 @@ const rt::StateReset sheet_reset("printing: spreadsheet drivers", [] { state() =
 
 void tell(std::string_view text) { show_alert(text); }
 
+// A spreadsheet file that could not be written: its cause, once; false.
+template <class Driver>
+bool said_failure(const Driver& d) {
+    tell("Podczas próby wygenerowania raportu wystąpił błąd.;"_cp + d.error());
+    return false;
+}
+
 bool logical_var(const char* name, bool deflt) {
     Value* v = rt::memvars().find(name);
     return v && v->is_logical() ? v->logical() : deflt;
@@ -263,6 +270,7 @@ bool PRNTOXML(std::string_view report) {
         } close{*d};
         WYDRUK0(Value(std::string(report)));
     }
+    if (!d->error().empty()) return said_failure(*d);
     OPENXML(file);
     return true;
 }
@@ -275,13 +283,15 @@ bool PRNTOCSV(std::string_view report) {
     PrintingOn printing;
     auto d = std::make_shared<TCSVDrvr>(state().separator.front(), export_settings().csv_comma);
     if (!d->Create(file)) return false;
-    Installed<TCSVDrvr> in(state().csv, d);
-    struct Close {
-        TCSVDrvr& d;
-        ~Close() { d.Destroy(); }
-    } close{*d};
-    WYDRUK0(Value(std::string(report)));
-    return true;
+    {
+        Installed<TCSVDrvr> in(state().csv, d);
+        struct Close {
+            TCSVDrvr& d;
+            ~Close() { d.Destroy(); }
+        } close{*d};
+        WYDRUK0(Value(std::string(report)));
+    }
+    return d->error().empty() || said_failure(*d);
 }
 
 bool PRNTOEXCEL(std::string_view report) {
@@ -292,10 +302,7 @@ bool PRNTOEXCEL(std::string_view report) {
     PrintingOn printing;
     if (rt::has_console()) CMT(rt::console(), "Proszę czekać, trwa przygotowanie arkusza..."_cp);
     auto d = std::make_shared<TXlsxDrvr>();
-    const auto failed = [&] {
-        tell("Podczas próby wygenerowania raportu wystąpił błąd.;"_cp + d->error());
-        return false;
-    };
+    const auto failed = [&] { return said_failure(*d); };
     if (!d->Create(file)) return failed();
     {
         Installed<TXlsxDrvr> in(state().book, d);
@@ -315,7 +322,7 @@ bool write_csv_rows(const std::string& file, const Value& rows) {
     if (rows.is_array())
         for (const Value& row : rows.array_items()) d->cell_out(row);
     d->Destroy();
-    return true;
+    return d->error().empty() || said_failure(*d);
 }
 
 // ---- settings dialog

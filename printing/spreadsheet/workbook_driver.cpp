@@ -65,15 +65,20 @@ void log_library_output(int caught) {
     ::close(log);
 }
 
-// The system's text of an operating-system error ("" for none); a full disk said as the other boxes say it.
+// The system's text of an operating-system error (errno; "" for none).
 std::string system_text(int error) {
-    if (error == 0) return {};
-    rt::ErrorInfo e;
-    e.os_code = rt::fs::dos_code(std::error_code(error, std::generic_category()));
-    return is_disk_full(e) ? error_description(e) : dos_error_text(e.os_code);
+    return error == 0 ? std::string()
+                      : sheet_file_error_text(rt::fs::dos_code(std::error_code(error, std::generic_category())));
 }
 
 }  // namespace
+
+std::string sheet_file_error_text(int dos_code) {
+    if (dos_code == 0) return {};
+    rt::ErrorInfo e;
+    e.os_code = dos_code;
+    return is_disk_full(e) ? error_description(e) : dos_error_text(e.os_code);
+}
 
 std::string workbook_error_text(int error, int os_error, const std::string& file) {
     std::string what;

@@ -13,6 +13,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/fs/file_tail.hpp"
 #include "runtime/fs/lock_file.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -189,7 +190,11 @@ void OutputDevice::print(std::string_view bytes, const char* operation) {
             port_fd_ = fs::Fd();
             e = print_info(EG_PRINT, kPrinterWrite, 21, "Printer not ready", operation, port_name_, true);
         } else {
-            ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+            // A print file is a file change like any other: the fault gate sees it.
+            const fs::fault::Go go = fs::fault::write(fd_.get(), -1, bytes.data(), bytes.size());
+            ssize_t n = go == fs::fault::Go::ahead  ? ::write(fd_.get(), bytes.data(), bytes.size())
+                        : go == fs::fault::Go::skip ? static_cast<ssize_t>(bytes.size())
+                                                    : -1;
             if (n > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(n));
                 continue;

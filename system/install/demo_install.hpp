@@ -70,8 +70,9 @@ std::vector<SeedHelp> seed_help_entries();
 // identifier that is taken.
 void add_user(const std::string& ident, const std::string& password, int level);
 
-// N generated employees with their history and leave rows; numbers follow the highest one there. Returns the
-// number of employees added.
+// N generated employees with their history and leave rows; numbers follow the highest one there. Those employed
+// take a few days of annual leave in the year, saved as the absence register saves them (on the calendar, so not
+// in a bare installation). Returns the number of employees added.
 long add_sample(long count, int year);
 // A valid PESEL for a birth date, a serial (0..999) and the sex ('K' or 'M').
 std::string make_pesel(int year, int month, int day, int serial, char sex);

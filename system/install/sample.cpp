@@ -1,26 +1,33 @@
 // Generated sample employees for trying the program and for benchmarks: deterministic (the same N gives the same
-// people), Polish names, valid PESEL numbers, hire dates over thirty years, and about one in eight dismissed.
+// people), Polish names, valid PESEL numbers, hire dates over thirty years, about one in eight dismissed, and the
+// others with a few days of annual leave in the year.
 // The rows are appended with the indexes closed, which are then built once: a hundred thousand take seconds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalog/opener.hpp"
+#include "catalog/table_use.hpp"
+#include "employees/absences/absence_save.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "system/install/demo_install.hpp"
+#include "worktime/counts.hpp"
 
 namespace hr::install {
 
+using rt::operator""_cp;
 using rt::Value;
 
 namespace {
 
-constexpr int kEmployees = 150, kYearly = 151, kHistory = 157, kLeave = 179;
+constexpr int kEmployees = 150, kYearly = 151, kAbsences = 155, kHistory = 157, kCalendar = 165, kLeave = 179;
 
 // The same sequence for the same seed on every machine.
 class Random {
@@ -179,6 +186,100 @@ private:
     rt::dbf::WorkArea* wa_ = nullptr;
 };
 
+// The sample's leave is planned as the absence register plans a clerk's entry (the days and hours on the calendar,
+// the settlement against the leave left, the change of the used-leave counters); nobody answers: a refusal or a
+// question is a fault of the sample.
+class SampleUi : public hr::AbsenceUi {
+public:
+    explicit SampleUi(std::string employee) : employee_(std::move(employee)) {}
+    void refuse(std::string_view text) override {
+        throw Failure{1, "nie można zapisać urlopu pracownika " + employee_ + ": " + rt::cp852_to_utf8(text)};
+    }
+    void notice(std::string_view) override {}
+    int ask(std::string_view text, const std::vector<std::string>&, int) override {
+        refuse(text);
+        return 0;
+    }
+
+private:
+    std::string employee_;
+};
+
+struct PlannedLeave {
+    std::vector<AbsenceRow> rows;
+    UsedLeaveChange counters;
+};
+
+// Annual leave of an employee in the year: one or two stretches of a few days from a Monday, after the hire date
+// and inside the year, well within the entitlement.
+PlannedLeave plan_leave(const std::string& key, rt::Date hired, int year) {
+    PlannedLeave out;
+    Random r(static_cast<std::uint64_t>(std::stol(key)) * 7919 + 13);
+    const std::int32_t first = std::max(hired.jdn() + 7, rt::Date::from_ymd(year, 1, 5).jdn());
+    const std::int32_t last = rt::Date::from_ymd(year, 12, 10).jdn();
+    const int stretches = 1 + r.below(2);
+    const std::int32_t part = (last - first) / stretches;
+    if (part < 21) return out;
+    SampleUi ui(rt::fmt::trim_blanks(key));
+    const std::optional<AbsenceEmployee> e = find_absence_employee(key);
+    if (!e) ui.refuse("brak pracownika");
+    for (int i = 0; i < stretches; ++i) {
+        std::int32_t start = first + i * part + r.below(static_cast<int>(part) - 14);
+        while (rt::Date::from_jdn(start).dow() != 2) ++start;  // a Monday
+        AbsenceInput in;
+        in.start = rt::Date::from_jdn(start);
+        in.end = rt::Date::from_jdn(start + 1 + r.below(4));
+        in.kind = "UW";
+        const std::optional<AbsenceSavePlan> p = plan_absence_save(*e, in, std::nullopt, false, ui);
+        if (!p) ui.refuse("zapis nie powiódł się"_cp);
+        out.rows.push_back(p->row);
+        const UsedLeaveChange c = save_counter_change(*p, absence_reference_year(*e));
+        out.counters.days += c.days;
+        out.counters.hours += c.hours;
+    }
+    return out;
+}
+
+// The leave of the employees employed: planned with the tables it reads open, then written in one go as the bulk
+// append writes the employees (a save of its own per absence would force every table to disk each time).
+void add_leave(const std::vector<std::pair<std::string, rt::Date>>& employed, int year) {
+    std::map<std::string, PlannedLeave> planned;
+    {
+        std::vector<std::unique_ptr<TableUse>> open;
+        for (auto [id, alias] :
+             {std::pair{kEmployees, "PRACOW"}, std::pair{kHistory, "POPS"}, std::pair{kLeave, "URLOP"},
+              std::pair{kYearly, "DANEROKU"}, std::pair{kAbsences, "ABSENC"}, std::pair{kCalendar, "KALEN"}})
+            open.push_back(std::make_unique<TableUse>(id, alias));
+        for (const auto& [key, hired] : employed) planned[key] = plan_leave(key, hired, year);
+    }
+    Bulk absences(kAbsences);
+    for (const auto& [key, leave] : planned)
+        for (const AbsenceRow& row : leave.rows) {
+            absences.append();
+            auto& a = absences.wa();
+            a.put("NREWID", Value(key));
+            a.put("DATA1", Value(row.start));
+            a.put("DATA2", Value(row.end));
+            a.put("TYP_ABSEN", Value(row.kind));
+            a.put("KODCH", Value(row.kodch));
+            a.put("DNI", Value::number(row.days, 0));
+            a.put("ARBG", Value::number(row.hours, 2));
+            a.put("ROZLICZ", Value::number(row.unsettled, 0));
+        }
+    absences.finish();
+    Bulk employees(kEmployees);
+    auto& wa = employees.wa();
+    const int f_key = wa.field_index("NREWID");
+    for (wa.go_top(); !wa.eof(); wa.skip()) {
+        const auto it = planned.find(wa.get_text(f_key));
+        if (it == planned.end()) continue;
+        const UsedLeaveChange& c = it->second.counters;
+        if (c.days != 0) wa.put("POZOSTAJE", Value::number(wa.get("POZOSTAJE").number() + c.days, 0));
+        wa.put("POZOSTRBG", Value::number(wa.get("POZOSTRBG").number() + c.hours, 2));
+    }
+    employees.finish();
+}
+
 }  // namespace
 
 std::string make_pesel(int year, int month, int day, int serial, char sex) {
@@ -211,6 +312,7 @@ long add_sample(long count, int year) {
     }
     if (first + count - 1 > 999999) throw Failure{2, "numery pracowników przekroczyłyby 999999"};
 
+    std::vector<std::pair<std::string, rt::Date>> on_leave;
     Bulk employees(kEmployees), history(kHistory), leave(kLeave), yearly(kYearly);
     const rt::Date year_start = rt::Date::from_ymd(year, 1, 1);
     const rt::Date last_hire = rt::Date::from_ymd(year, 6, 30);
@@ -310,12 +412,15 @@ long add_sample(long count, int year) {
             yearly.append();
             yearly.wa().put("NREWID", Value(key));
             yearly.wa().put("ROK", Value::integer(year));
+            on_leave.emplace_back(key, hired);
         }
     }
     employees.finish();
     history.finish();
     leave.finish();
     yearly.finish();
+    // Leave is counted on the calendar: a bare installation, which has none, gets none.
+    if (find_group("S")) add_leave(on_leave, year);
     return count;
 }
 

@@ -14,6 +14,8 @@
 #include "../printing/private_cups.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/time_sheets.hpp"
+#include "declarations/user_reports/definition.hpp"
+#include "declarations/user_reports/run.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/family/family.hpp"
@@ -122,6 +124,7 @@ protected:
                             {"POKREW", Value("córka"_cp)},
                             {"RPESEL", Value("1" + std::to_string(n) + "240512345")}});
         statistics_table();
+        user_report();
         go_employee("1");
         hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
         hr::CONTAINER(3, Value(" "));
@@ -161,6 +164,35 @@ protected:
         }
         t.commit();
         t.unlock_all();
+    }
+    // A user-defined report over every employee: a code column, Polish letters, the history's FTE summed.
+    static void user_report() {
+        using namespace hr::user_reports;
+        for (int id : {164, 171, kOpisyId, kDefesId, 237}) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
+        auto entry = [](const char* code, const char* field, const char* type, int width, const char* head,
+                        const char* sets) {
+            cardtest::Row r{{"KOLEJN", Value(code)},         {"OPIS", Value(rt::utf8_to_cp852(head))},
+                            {"POLE", Value(field)},          {"TYP", Value(type)},
+                            {"DLUG", Value::integer(width)}, {"NAGL1", Value(rt::utf8_to_cp852(head))}};
+            static const char* const kSets[] = {"",       "ZBIOR1", "ZBIOR2", "ZBIOR3", "ZBIOR4",
+                                                "ZBIOR5", "ZBIOR6", "ZBIOR7", "ZBIOR8", "ZBIOR9"};
+            for (char set : std::string(sets)) r.push_back({kSets[set - '0'], Value("X")});
+            add("OPISY", r);
+        };
+        entry(" 10", "NREWID", "C", 6, "Nr ew.", "127");
+        entry(" 20", "NAZWISKO", "C", 12, "Nazwisko", "127");
+        entry(" 25", "IMIE", "C", 10, "Imię", "127");
+        entry(" 30", "D_DEZA", "D", 11, "Zatrudniony", "127");
+        entry(" 40", "DZIAL", "K", 20, "Dział", "127");
+        entry(" 50", "ETAT", "N", 5, "Etat", "6");
+        ReportDefinition d;
+        d.zb1 = "++";
+        d.p3 = true;
+        d.lista = " 10 20 25 30 40 50";
+        d.sumy = " 50";
+        d.tyt1 = "ZESTAWIENIE ETATÓW"_cp;
+        derive(d);
+        write_definition("ETATY.wyd", d);
     }
     static std::vector<std::uint32_t> records(int count) {
         std::vector<std::uint32_t> out;
@@ -209,6 +241,13 @@ protected:
              [] {
                  hr::CalendarPrintRange r{2024, 1, 2024, 12, {"S  "}};
                  return hr::print_calendar_job(hr::calendar_print_job(r));
+             }},
+            {"wydruk definiowany",
+             [] {
+                 hr::user_reports::RunOptions o;
+                 o.interactive = false;
+                 o.on_open_printer = true;
+                 return hr::user_reports::WYKONAJ("ETATY", o) == hr::user_reports::RunResult::Done ? 1 : 0;
              }},
         };
     }

@@ -20,7 +20,9 @@
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/settings.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "startup/program/program.hpp"
@@ -353,6 +355,56 @@ TEST_F(SpreadsheetDestinations, DestinationsAreInstalledAndRunForReal) {
     EXPECT_FALSE(std::filesystem::exists(dir() / "xlsxwriter.log"));  // the library had nothing to say
     EXPECT_FALSE(hr::ISPUREEXCEL());
     EXPECT_TRUE(alerts.empty()) << alerts.front();
+}
+
+// The disk fills while the report is written: one box names the file and the cause (never the printer's retry box,
+// which means nothing for a spreadsheet), the part written goes, and the report is not said to be done.
+TEST_F(SpreadsheetDestinations, AFullDiskSaysWhyOnceAndLeavesNoPartOfTheFile) {
+    namespace fault = rt::fs::fault;
+    std::vector<std::string> handled;
+    rt::set_error_handler([&handled](const rt::ErrorInfo& e) {
+        handled.push_back(e.description);
+        return Value(false);
+    });
+    rt::memvars().declare_public("DODASKFRM") = Value(false);
+    struct Case {
+        const char* file;
+        bool (hr::PrinterServices::*destination)(std::string_view);
+        bool csv;
+    } cases[] = {{"DEZA_raport.XML", &hr::PrinterServices::PRNTOXML, false},
+                 {"DEZA_raport.CSV", &hr::PrinterServices::PRNTOCSV, true}};
+    for (const Case& c : cases) {
+        // An old file of the name is replaced: nothing of it or of the new one stays.
+        testsupport::write_bytes(dir() / c.file, "stary");
+        for (std::uint64_t at : {1u, 3u}) {
+            alerts.clear();
+            input().push_keys({key::Enter});             // the name offered
+            if (c.csv) input().push_keys({key::Enter});  // the separator
+            fault::arm({fault::Kind::write, at, fault::Effect::enospc});
+            EXPECT_FALSE(run(c.destination)) << c.file << " " << at;
+            EXPECT_TRUE(fault::fired()) << c.file << " " << at;
+            fault::disarm();
+            ASSERT_EQ(alerts.size(), 1u) << c.file << " " << at;
+            EXPECT_TRUE(
+                alerts[0].starts_with("Podczas próby wygenerowania raportu wystąpił błąd.;Nie można zapisać "
+                                      "zbioru: "_cp))
+                << alerts[0];
+            EXPECT_NE(alerts[0].find(std::string(c.file) + ";Brak miejsca na dysku;Niepełny zbiór został usunięty."_cp),
+                      std::string::npos)
+                << alerts[0];
+            EXPECT_FALSE(std::filesystem::exists(dir() / c.file)) << c.file << " " << at;
+            EXPECT_EQ(input().pending(), 0u);
+        }
+        // The printer output is as it was, and the next report writes its file whole.
+        EXPECT_FALSE(hr::output_routing().spreadsheet());
+        alerts.clear();
+        input().push_keys({key::Enter});
+        if (c.csv) input().push_keys({key::Enter});
+        EXPECT_TRUE(run(c.destination)) << c.file;
+        EXPECT_TRUE(alerts.empty()) << alerts.front();
+        EXPECT_NE(testsupport::read_bytes(dir() / c.file).find("Pozycja 3"), std::string::npos) << c.file;
+    }
+    EXPECT_TRUE(handled.empty()) << handled.front();
 }
 
 TEST_F(SpreadsheetDestinations, EscRunsNothing) {

@@ -631,6 +631,53 @@ TEST_F(HrInstall, SampleEmployeesAreDeterministicAndValid) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i]["PESEL"].text(), people[i]["PESEL"].text());
 }
 
+// The sample's leave is what the absence register would have saved: annual leave of the year from a working day,
+// its days and hours counted on the calendar, the employee's used-leave hours their sum, never overlapping, and
+// none for the dismissed.
+TEST_F(HrInstall, SampleEmployeesTakeLeaveAsTheRegisterSavesIt) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    ASSERT_EQ(
+        run("--root '" + root().string() + "' --password-file '" + (dir / "pw").string() + "' --sample 40").status, 0);
+    const int year = rt::Date::today().ymd().year;
+    const fs::path kadpla = root() / "C" / "TQ" / "KADPLA";
+    std::map<std::string, std::vector<std::map<std::string, rt::Value>>> leave;
+    for (auto& a : rows(kadpla / "ABSENC.DBF")) leave[a["NREWID"].text()].push_back(a);
+    std::map<rt::Date, std::string> day_kind;
+    for (auto& d : rows(kadpla / "KALEN.DBF"))
+        if (trimmed(d["GRUPA"]) == "S") day_kind[d["DZIEN"].date()] = d["TYP"].text();
+    int employed = 0;
+    for (auto& p : rows(kadpla / "PERSONEL.DBF")) {
+        const std::string nr = p["NREWID"].text();
+        if (p["ZWOLN"].text() == "T") {
+            EXPECT_EQ(leave.count(nr), 0u) << nr;
+            continue;
+        }
+        ++employed;
+        ASSERT_EQ(leave.count(nr), 1u) << nr;
+        double hours = 0;
+        rt::Date after = p["D_DEZA"].date();
+        for (auto& a : leave[nr]) {
+            const rt::Date from = a["DATA1"].date(), to = a["DATA2"].date();
+            EXPECT_EQ(a["TYP_ABSEN"].text(), "UW");
+            EXPECT_EQ(from.ymd().year, year);
+            EXPECT_EQ(to.ymd().year, year);
+            EXPECT_GT(from.jdn(), after.jdn()) << nr << ": after the hire and the leave before";
+            after = to;
+            int working = 0;
+            for (std::int32_t d = from.jdn(); d <= to.jdn(); ++d)
+                working += day_kind[rt::Date::from_jdn(d)] == " ";  // a working day of the calendar
+            EXPECT_EQ(a["DNI"].number(), working) << nr;
+            EXPECT_EQ(a["ROZLICZ"].number(), working) << nr;
+            EXPECT_GT(a["ARBG"].number(), 0) << nr;
+            EXPECT_LE(a["ARBG"].number(), 8.0 * working) << nr;
+            hours += a["ARBG"].number();
+        }
+        EXPECT_NEAR(p["POZOSTRBG"].number(), hours, 0.001) << nr << ": the used-leave counter";
+        EXPECT_LE(hours, p["URLOP"].number() * 8) << nr << ": within the entitlement";
+    }
+    EXPECT_GT(employed, 20);
+}
+
 TEST_F(HrInstall, SharedGroupInstallationStaysSharedAndPrivate) {
     const struct group* g = ::getgrgid(::getgid());
     if (g == nullptr) GTEST_SKIP() << "the user's group has no name";

@@ -617,10 +617,11 @@ struct ButtonRead {
         }
     }
 
-    // Space, a click on it, Tab on a drop-down or combo box: the action, then the valid-block (not a combo box's).
+    // Space, a click on it, Tab or Alt+Down on a drop-down or combo box: the action, then the valid-block (not a
+    // combo box's).
     bool toggle_step(int k, bool self_click) {
-        if (!toggles || !(k == key::Space || self_click || (k == key::Tab && (kind == ButtonKind::DropDown || combo))))
-            return false;
+        const bool opens = (k == key::Tab || k == key::AltDown) && (kind == ButtonKind::DropDown || combo);
+        if (!toggles || !(k == key::Space || self_click || opens)) return false;
         run_action();
         g.touched = true;
         if (g.exit_state != ExitState::Escape && !combo) {

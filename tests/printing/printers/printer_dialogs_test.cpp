@@ -79,6 +79,31 @@ TEST_F(PrinterDialogs, TheListShowsItsLabelsAndTheVirtualPrinterInstalled) {
         EXPECT_NE(s.find(text), std::string::npos) << text << "\n" << s;
 }
 
+// The printer drop-down of the list and a font drop-down of the PDF settings open from the keyboard: Space, Tab and
+// Alt+Down each show the list; Esc closes it and leaves the value.
+TEST_F(PrinterDialogs, DropDownsOpenFromTheKeyboard) {
+    hr::PrinterConfig pdf = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, false);
+    pdf[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
+    hr::fit_pdf_fonts(pdf);
+    store({config_named("Biuro", hr::prn::kKindStd, true), pdf});
+    for (int opening : {static_cast<int>(key::Space), static_cast<int>(key::Tab), static_cast<int>(key::AltDown)}) {
+        shots.clear();
+        input().push_keys({opening, key::F10, key::Esc, key::Esc});
+        EXPECT_EQ(hr::WINPRNSET(1), 2) << opening;
+        ASSERT_EQ(shots.size(), 1u) << opening;
+        EXPECT_NE(shots[0].find("│Emulator drukarki PDF-T"), std::string::npos) << opening << "\n" << shots[0];
+
+        // The PDF settings: past the two radio buttons to "Podstawowa".
+        shots.clear();
+        hr::printer_module().config() = pdf;
+        input().push_keys({key::Down, key::Down, opening, key::F10, key::Esc, key::Esc});
+        EXPECT_FALSE(hr::WINPRNSETPARAM(2, "Emulator drukarki PDF-T", 4)) << opening;
+        ASSERT_EQ(shots.size(), 1u) << opening;
+        EXPECT_NE(shots[0].find("│Courier-BoldOblique"), std::string::npos) << opening << "\n" << shots[0];
+        EXPECT_EQ(hr::PRNCONFGET(hr::prn::kFont).text(), "Courier") << opening;
+    }
+}
+
 TEST_F(PrinterDialogs, KindSwitchSetsTheCharacterSet) {
     store({config_named("Biuro", 0, true)});
     hr::switch_to(1);

@@ -1,0 +1,158 @@
+// Closing the HR year and the seniority and leave verifications run again and again from the same files, the n-th
+// file change of each run failing or ending the process, for every n a run reaches: after each, the next open finds
+// every table as it was before the operation or as the operation leaves it, every index exact, no journal left, and
+// a notice naming the operation whenever its journal was left behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "catalog/journal.hpp"
+#include "employees/today.hpp"
+#include "employees/year/new_year.hpp"
+#include "employees/year/year_end.hpp"
+#include "runtime/console/headless.hpp"
+#include "startup/stores/stores.hpp"
+#include "support/crash_sweep.hpp"
+#include "year_fixture.hpp"
+
+namespace {
+
+namespace fault = rt::fs::fault;
+using rt::Value;
+
+// The tables the operations read and write, opened again after every run.
+constexpr int kTables[] = {150, hr::kPopsId, hr::kUrlopId, hr::kKalengrId, hr::kAbsencId,
+                           hr::kKalenId, 158};
+
+struct Operation {
+    const char* name;  // as the notice names it (UTF-8)
+    std::function<void()> run;
+};
+
+class YearCrashSweep : public YearFixture {
+protected:
+    YearCrashSweep() : install_console_(hc_.console()) {}
+
+    void SetUp() override {
+        YearFixture::SetUp();
+        hr::set_today_source([] { return D(2025, 1, 5); });
+        open_year(2024);
+        ASSERT_GT(hr::generate_year("S", 2024, {}), 0);
+        ASSERT_GT(hr::generate_year("S", 2025, {}), 0);
+        // Leave of the year being closed, an extra leave row and a balance of the year before.
+        person("   001", D(2020, 1, 1), D(2010, 1, 1));
+        row("   001", D(2023, 12, 31), "BZ", 2, 16);
+        row("   001", D(2024, 1, 1), "UN", 26, 208);
+        row("   001", D(2024, 4, 1), "UD", 3, 24);
+        absence("   001", D(2024, 7, 1), D(2024, 7, 5), "UW", 5, 40);
+        // A previous job the seniority does not count yet.
+        person("   002", D(2022, 3, 1), D(2022, 3, 1), "K");
+        row("   002", D(2024, 1, 1), "UN", 20, 160);
+        absence("   002", D(2024, 8, 5), D(2024, 8, 6), "UW", 2, 16);
+        auto& popz = area("POPZ");
+        ASSERT_TRUE(popz.append_blank());
+        popz.put("NREWID", Value("   002"));
+        popz.put("DATAP", Value(D(2012, 3, 1)));
+        popz.put("DATAZ", Value(D(2022, 2, 28)));
+        popz.put("STAZ", Value("O"));
+        popz.commit();
+        popz.unlock_all();
+        person("   003", D(2019, 1, 1), D(2019, 1, 1), "M", D(2024, 6, 30));  // dismissed: left alone
+        folder_ = std::filesystem::path(area("PRACOW").table().path()).parent_path();
+        ws().close_all();
+        start_ = std::make_unique<testsupport::FolderCopy>(folder_);
+    }
+
+    static void open_year(int y) {
+        hr::Items items = hr::INICKADUP();
+        items[3] = Value::integer(y);
+        ASSERT_TRUE(hr::ZAPKADRYUP(items));
+    }
+    void open() {
+        for (int id : kTables) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "O")) << id;
+    }
+    // The files as the test began, open, and the year before the one to open.
+    void fresh() {
+        ws().close_all();
+        start_->put_back();
+        open_year(2024);
+        open();
+        while (hc_.console().inkey() != 0) {}
+        hc_.console().clear_typeahead();
+    }
+
+    // Before and after an uninterrupted run of the operation.
+    void learn(const Operation& op) {
+        fresh();
+        before_ = testsupport::tables_state();
+        op.run();
+        ws().close_all();
+        open();
+        after_ = testsupport::tables_state();
+        ASSERT_NE(before_, after_);
+    }
+
+    void check_after(const Operation& op, int journal_left) {
+        open();
+        EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
+        EXPECT_EQ(testsupport::index_faults(), "");
+        EXPECT_EQ(testsupport::journals_in(folder_), 0);
+        const std::vector<std::string> notices = hr::take_interrupted_notices("");
+        if (journal_left) {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(rt::cp852_to_utf8(notices[0]).find(op.name), std::string::npos) << rt::cp852_to_utf8(notices[0]);
+        } else {
+            EXPECT_TRUE(notices.empty()) << rt::cp852_to_utf8(notices[0]);
+        }
+    }
+
+    // One run: from the plan's change on nothing reaches the files (a crash), or that change fails.
+    bool run_in_process(const Operation& op, const fault::Plan& plan) {
+        fresh();
+        testsupport::FatalErrors fatal;
+        fault::arm(plan);
+        try {
+            op.run();
+        } catch (const std::exception&) {}
+        const bool fired = fault::fired();
+        ws().close_all();  // a dead process's files close with nothing more written
+        const int left = testsupport::journals_in(folder_, true);
+        fault::disarm();
+        check_after(op, left);
+        return fired;
+    }
+
+    void sweep(const Operation& op) {
+        learn(op);
+        if (HasFatalFailure()) return;
+        testsupport::sweep(testsupport::every_fault(),
+                           [&](const fault::Plan& plan) { return run_in_process(op, plan); });
+    }
+
+    rt::HeadlessConsole hc_;
+    rt::ConsoleInstall install_console_;
+    std::filesystem::path folder_;
+    std::unique_ptr<testsupport::FolderCopy> start_;
+    testsupport::TablesState before_, after_;
+};
+
+TEST_F(YearCrashSweep, ClosingTheYear) {
+    sweep({"Zamknięcie roku kadrowego 2024", [] {
+               // The additional leave carried over when asked.
+               (void)hr::close_hr_year(2025, [](const std::string&, int) { return 1; });
+           }});
+}
+
+TEST_F(YearCrashSweep, SeniorityVerification) {
+    sweep({"Weryfikacja stażu pracy", [this] { hr::WESTGLOB(hc_.console()); }});
+}
+
+TEST_F(YearCrashSweep, LeaveVerification) {
+    sweep({"Weryfikacja urlopów", [this] {
+               go_to("   001");
+               (void)hr::WERYURLOP(true, true, 2023, 2025);
+           }});
+}
+
+}  // namespace

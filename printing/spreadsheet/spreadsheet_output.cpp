@@ -254,6 +254,21 @@ std::string GETXLSXFILETOSAVE(std::string_view name) {
 
 // ---- destinations
 
+namespace {
+
+// The report run into a file driver, which is closed on every way out.
+template <class Driver>
+void report_into(const std::shared_ptr<Driver>& d, std::shared_ptr<Driver>& slot, std::string_view report) {
+    Installed<Driver> in(slot, d);
+    struct Close {
+        Driver& d;
+        ~Close() { d.Destroy(); }
+    } close{*d};
+    WYDRUK0(Value(std::string(report)));
+}
+
+}  // namespace
+
 bool PRNTOXML(std::string_view report) {
     DateFormatKeeper keep;
     SETCALCDATE();
@@ -262,14 +277,7 @@ bool PRNTOXML(std::string_view report) {
     PrintingOn printing;
     auto d = std::make_shared<TXMLDrvr>();
     if (!d->Create(file)) return false;
-    {
-        Installed<TXMLDrvr> in(state().xml, d);
-        struct Close {
-            TXMLDrvr& d;
-            ~Close() { d.Destroy(); }
-        } close{*d};
-        WYDRUK0(Value(std::string(report)));
-    }
+    report_into(d, state().xml, report);
     if (!d->error().empty()) return said_failure(*d);
     OPENXML(file);
     return true;
@@ -283,14 +291,7 @@ bool PRNTOCSV(std::string_view report) {
     PrintingOn printing;
     auto d = std::make_shared<TCSVDrvr>(state().separator.front(), export_settings().csv_comma);
     if (!d->Create(file)) return false;
-    {
-        Installed<TCSVDrvr> in(state().csv, d);
-        struct Close {
-            TCSVDrvr& d;
-            ~Close() { d.Destroy(); }
-        } close{*d};
-        WYDRUK0(Value(std::string(report)));
-    }
+    report_into(d, state().csv, report);
     return d->error().empty() || said_failure(*d);
 }
 

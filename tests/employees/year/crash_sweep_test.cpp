@@ -22,8 +22,7 @@ namespace fault = rt::fs::fault;
 using rt::Value;
 
 // The tables the operations read and write, opened again after every run.
-constexpr int kTables[] = {150, hr::kPopsId, hr::kUrlopId, hr::kKalengrId, hr::kAbsencId,
-                           hr::kKalenId, 158};
+constexpr int kTables[] = {150, hr::kPopsId, hr::kUrlopId, hr::kKalengrId, hr::kAbsencId, hr::kKalenId, 158};
 
 struct Operation {
     const char* name;  // as the notice names it (UTF-8)

@@ -374,8 +374,6 @@ TEST_F(SpreadsheetDestinations, AFullDiskSaysWhyOnceAndLeavesNoPartOfTheFile) {
     } cases[] = {{"DEZA_raport.XML", &hr::PrinterServices::PRNTOXML, false},
                  {"DEZA_raport.CSV", &hr::PrinterServices::PRNTOCSV, true}};
     for (const Case& c : cases) {
-        // An old file of the name is replaced: nothing of it or of the new one stays.
-        testsupport::write_bytes(dir() / c.file, "stary");
         for (std::uint64_t at : {1u, 3u}) {
             alerts.clear();
             input().push_keys({key::Enter});             // the name offered

@@ -80,26 +80,28 @@ TEST_F(PrinterDialogs, TheListShowsItsLabelsAndTheVirtualPrinterInstalled) {
 }
 
 // The printer drop-down of the list and a font drop-down of the PDF settings open from the keyboard: Space, Tab and
-// Alt+Down each show the list; Esc closes it and leaves the value.
+// Alt+Down each open the list, whose next entry Enter takes.
 TEST_F(PrinterDialogs, DropDownsOpenFromTheKeyboard) {
     hr::PrinterConfig pdf = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, false);
     pdf[hr::prn::kName - 1] = Value("Emulator drukarki PDF-T");
     hr::fit_pdf_fonts(pdf);
     store({config_named("Biuro", hr::prn::kKindStd, true), pdf});
     for (int opening : {static_cast<int>(key::Space), static_cast<int>(key::Tab), static_cast<int>(key::AltDown)}) {
+        // The list shown again for the printer chosen; Esc drops it.
         shots.clear();
-        input().push_keys({opening, key::F10, key::Esc, key::Esc});
+        input().push_keys({opening, key::Down, key::Enter, key::F10, key::Esc});
         EXPECT_EQ(hr::WINPRNSET(1), 2) << opening;
         ASSERT_EQ(shots.size(), 1u) << opening;
-        EXPECT_NE(shots[0].find("│Emulator drukarki PDF-T"), std::string::npos) << opening << "\n" << shots[0];
+        EXPECT_NE(shots[0].find("Drukarka: [Emulator drukarki PDF-T"), std::string::npos) << opening << "\n"
+                                                                                          << shots[0];
 
-        // The PDF settings: past the two radio buttons to "Podstawowa".
+        // The PDF settings: past the two radio buttons to "Podstawowa", the next font; Esc gives the old one back.
         shots.clear();
         hr::printer_module().config() = pdf;
-        input().push_keys({key::Down, key::Down, opening, key::F10, key::Esc, key::Esc});
+        input().push_keys({key::Down, key::Down, opening, key::Down, key::Enter, key::F10, key::Esc});
         EXPECT_FALSE(hr::WINPRNSETPARAM(2, "Emulator drukarki PDF-T", 4)) << opening;
         ASSERT_EQ(shots.size(), 1u) << opening;
-        EXPECT_NE(shots[0].find("│Courier-BoldOblique"), std::string::npos) << opening << "\n" << shots[0];
+        EXPECT_NE(shots[0].find("Podstawowa: [Courier-Bold "), std::string::npos) << opening << "\n" << shots[0];
         EXPECT_EQ(hr::PRNCONFGET(hr::prn::kFont).text(), "Courier") << opening;
     }
 }

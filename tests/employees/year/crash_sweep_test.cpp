@@ -39,16 +39,27 @@ protected:
         open_year(2024);
         ASSERT_GT(hr::generate_year("S", 2024, {}), 0);
         ASSERT_GT(hr::generate_year("S", 2025, {}), 0);
-        // Leave of the year being closed, an extra leave row and a balance of the year before.
+    }
+    // Each operation's people, few: every run of a sweep starts from the files as they are then.
+    void prepare(const std::function<void()>& people) {
+        people();
+        folder_ = std::filesystem::path(area("PRACOW").table().path()).parent_path();
+        ws().close_all();
+        start_ = std::make_unique<testsupport::FolderCopy>(folder_);
+    }
+    // Leave of the year being closed, an extra leave row and a balance of the year before.
+    void with_leave() {
         person("   001", D(2020, 1, 1), D(2010, 1, 1));
         row("   001", D(2023, 12, 31), "BZ", 2, 16);
         row("   001", D(2024, 1, 1), "UN", 26, 208);
         row("   001", D(2024, 4, 1), "UD", 3, 24);
         absence("   001", D(2024, 7, 1), D(2024, 7, 5), "UW", 5, 40);
-        // A previous job the seniority does not count yet.
+        person("   003", D(2019, 1, 1), D(2019, 1, 1), "M", D(2024, 6, 30));  // dismissed: left alone
+    }
+    // A previous job the seniority does not count yet.
+    void with_previous_job() {
         person("   002", D(2022, 3, 1), D(2022, 3, 1), "K");
         row("   002", D(2024, 1, 1), "UN", 20, 160);
-        absence("   002", D(2024, 8, 5), D(2024, 8, 6), "UW", 2, 16);
         auto& popz = area("POPZ");
         ASSERT_TRUE(popz.append_blank());
         popz.put("NREWID", Value("   002"));
@@ -57,10 +68,6 @@ protected:
         popz.put("STAZ", Value("O"));
         popz.commit();
         popz.unlock_all();
-        person("   003", D(2019, 1, 1), D(2019, 1, 1), "M", D(2024, 6, 30));  // dismissed: left alone
-        folder_ = std::filesystem::path(area("PRACOW").table().path()).parent_path();
-        ws().close_all();
-        start_ = std::make_unique<testsupport::FolderCopy>(folder_);
     }
 
     static void open_year(int y) {
@@ -137,6 +144,7 @@ protected:
 };
 
 TEST_F(YearCrashSweep, ClosingTheYear) {
+    prepare([this] { with_leave(); });
     sweep({"Zamknięcie roku kadrowego 2024", [] {
                // The additional leave carried over when asked.
                (void)hr::close_hr_year(2025, [](const std::string&, int) { return 1; });
@@ -144,13 +152,15 @@ TEST_F(YearCrashSweep, ClosingTheYear) {
 }
 
 TEST_F(YearCrashSweep, SeniorityVerification) {
+    prepare([this] { with_previous_job(); });
     sweep({"Weryfikacja stażu pracy", [this] { hr::WESTGLOB(hc_.console()); }});
 }
 
 TEST_F(YearCrashSweep, LeaveVerification) {
+    prepare([this] { with_leave(); });
     sweep({"Weryfikacja urlopów", [this] {
                go_to("   001");
-               (void)hr::WERYURLOP(true, true, 2023, 2025);
+               (void)hr::WERYURLOP(true, true, 2024, 2025);
            }});
 }
 

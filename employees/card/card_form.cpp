@@ -1,4 +1,5 @@
 #include "employees/card/card_form.hpp"
+#include "common/provinces.hpp"
 #include "common/values.hpp"
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/register.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -52,19 +55,14 @@ rt::GetSetBlock slot_block(rt::Array& a, int slot) {
                            [&a, slot](const Value& v) { a[static_cast<std::size_t>(slot - 1)] = v; });
 }
 
-// The by-name code check SPRKOD(type, get, row, col, width) of the code dictionaries; while it is missing the
-// code is accepted unchecked and its description looked up here.
+// The code check of the code dictionaries, the description at (row, col) in `width` columns.
 bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, int width) {
-    auto r = call_named("SPRKOD", {Value::integer(type), Value(std::static_pointer_cast<rt::Object>(g)),
-                                   Value::integer(row), Value::integer(col), Value::integer(width)});
-    if (r) return r->is_logical() && r->logical();
-    c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
-    return true;
+    return SPRKOD(c, type, *g, {row, col, width});
 }
 
-// The rate unit and the allowance label (the card pages draw them; found by name).
-void show_rate_unit(const std::string& sgm) { call_named("NAPISZSTAWKE", {Value(sgm)}); }
-void show_allowance_label(const std::string& kind) { call_named("NAPISZDODATEK", {Value(kind)}); }
+// The rate unit and the allowance label (the card pages draw them).
+void show_rate_unit(const std::string& sgm) { NAPISZSTAWKE(sgm); }
+void show_allowance_label(const std::string& kind) { NAPISZDODATEK(kind); }
 
 double contribution_rate(int n) {
     Value v = ZUSUBSPMEM(n, false, Value::integer(hr_year()));
@@ -277,7 +275,7 @@ private:
         field(10, 6, 22, "@R 99-999", "rkod");
         field(10, 25, 28, "@!K", "rmiasto");
         field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) {
-            call_named("PODAJWOJEW", {Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            PODAJWOJEW(g);
         };
         field(11, 9, 30, "@!KS15", "rpowiat");
         field(11, 41, 31, "@!KS16", help("gmina"));
@@ -422,10 +420,8 @@ private:
         drop(9, 1, 48, code_list(3, 20, 2), "rwykszt", [this](BGet&, bool) {
             if (text_of(slot(48)) != start_wykszt_) {
                 start_wykszt_ = text_of(slot(48));
-                if (auto y = call_named("LICZDOURL", {slot(48)}); y && y->is_number()) {
-                    slot(51) = Value::number(y->number(), 0);
-                    redisplay({"latan"});
-                }
+                slot(51) = Value::number(LICZDOURL(text_of(slot(48))), 0);
+                redisplay({"latan"});
             }
             return true;
         });
@@ -495,15 +491,11 @@ private:
              "rulga");
         field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
             // The fund may stay empty: only a code given is looked up (and offered for adding).
-            if (!blank(g.var_get()))
-                call_named("SPRKODZUS",
-                           {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            if (!blank(g.var_get())) SPRKODZUS(rt::console(), 22, g, std::nullopt);
             return true;
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
         field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
-            auto r = call_named(
-                "SPRKODZUS", {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
-            return !r || (r->is_logical() && r->logical());
+            return SPRKODZUS(rt::console(), 21, g, std::nullopt);
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
         check_box(21, 2, 88, "rzgoda");
         drop(22, 16, 89, country_list(15), "rkraj");
@@ -530,14 +522,13 @@ private:
             found = u.seek(Value(rt::fmt::padr(text_of(slot(73)), 6)));
             ws().select(area);
         }
-        call_named("WYSWAUSK", found ? std::vector<Value>{Value(true)} : std::vector<Value>{});
+        WYSWAUSK(found);
         SR_AREA(caller);
     }
 
     // ---- page 5
     void build_page5() {
-        Value right = call_named("PUPRPLA").value_or(Value());
-        const bool payroll = right.is_number() && right.number() <= 1;
+        const bool payroll = PUPRPLA() <= 1;
         if (payroll) field(15, 51, 92, "@E 9,999,999.99", "drupspec", not_negative());
         field(17, 40, 93, "@K 9999", "drdnizchor");
         if (payroll) {
@@ -584,7 +575,7 @@ private:
 // The page frame of the wizard and of the register (drawn by the register's pages, found by name).
 void draw_page(rt::Console& c, char mode, int page, std::string_view title) {
     draw_title_frame(std::string(title) + std::to_string(page));
-    call_named("EKR_NAGL");
+    EKR_NAGL();
     call_named("PRACOWEKR" + std::to_string(page), {Value(std::string(1, mode))});
     (void)c;
 }
@@ -756,7 +747,7 @@ void POKAZTEXT(rt::Console& c, int page, const CardValue& v) {
                 ws().select(area);
             }
             if (found)
-                call_named("WYSWAUSK", {Value(true)});
+                WYSWAUSK(true);
             else
                 show_missing_office();
             SR_AREA(caller);

@@ -44,9 +44,7 @@ double number(rt::dbf::WorkArea* wa, std::string_view name) {
 }
 
 std::string dtoc(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
-std::string pictured(const Value& v, std::string_view picture) {
-    return rt::transform_value(v, picture);
-}
+std::string pictured(const Value& v, std::string_view picture) { return rt::transform_value(v, picture); }
 std::string num(double v, int width, int dec, std::string_view picture) {
     return pictured(Value::number(v, width, dec), picture);
 }

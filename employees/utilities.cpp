@@ -197,9 +197,7 @@ rt::Value ASLOWINIT(std::string_view file, const rt::Value& fallback) {
     return rt::clone_value(fallback);
 }
 
-std::string PISZURLOP(double hours, std::string_view group) {
-    return PODAJURLOP(hours, group_daily_norm(group));
-}
+std::string PISZURLOP(double hours, std::string_view group) { return PODAJURLOP(hours, group_daily_norm(group)); }
 
 std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name) {
     return std::string(number) + " " + std::string(rt::fmt::alltrim(surname)) + " " +

@@ -106,9 +106,7 @@ bool open_raw(const std::string& name) {
 }
 
 // Kind 2: the PDF driver, which makes itself the current object.
-bool open_pdf(std::string_view report) {
-    return STARTTOPDF(report);
-}
+bool open_pdf(std::string_view report) { return STARTTOPDF(report); }
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/register.hpp"
 #include "employees/container.hpp"
-#include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
@@ -55,9 +54,14 @@ rt::GetSetBlock slot_block(rt::Array& a, int slot) {
                            [&a, slot](const Value& v) { a[static_cast<std::size_t>(slot - 1)] = v; });
 }
 
-// The code check of the code dictionaries, the description at (row, col) in `width` columns.
+// The by-name code check SPRKOD(type, get, row, col, width) of the code dictionaries; while it is missing the
+// code is accepted unchecked and its description looked up here.
 bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, int width) {
-    return SPRKOD(c, type, *g, {row, col, width});
+    auto r = call_named("SPRKOD", {Value::integer(type), Value(std::static_pointer_cast<rt::Object>(g)),
+                                   Value::integer(row), Value::integer(col), Value::integer(width)});
+    if (r) return r->is_logical() && r->logical();
+    c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
+    return true;
 }
 
 // The rate unit and the allowance label (the card pages draw them).
@@ -274,9 +278,7 @@ private:
         field(9, 61, 23, "@!KS17", "rpoczta");
         field(10, 6, 22, "@R 99-999", "rkod");
         field(10, 25, 28, "@!K", "rmiasto");
-        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) {
-            PODAJWOJEW(g);
-        };
+        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) { PODAJWOJEW(g); };
         field(11, 9, 30, "@!KS15", "rpowiat");
         field(11, 41, 31, "@!KS16", help("gmina"));
         drop(11, 63, 104, country_list(12), "akraj");
@@ -491,11 +493,15 @@ private:
              "rulga");
         field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
             // The fund may stay empty: only a code given is looked up (and offered for adding).
-            if (!blank(g.var_get())) SPRKODZUS(rt::console(), 22, g, std::nullopt);
+            if (!blank(g.var_get()))
+                call_named("SPRKODZUS",
+                           {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
             return true;
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
         field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
-            return SPRKODZUS(rt::console(), 21, g, std::nullopt);
+            auto r = call_named(
+                "SPRKODZUS", {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            return !r || (r->is_logical() && r->logical());
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
         check_box(21, 2, 88, "rzgoda");
         drop(22, 16, 89, country_list(15), "rkraj");

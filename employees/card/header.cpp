@@ -75,13 +75,9 @@ std::string label_of(const std::vector<std::string>& labels, const std::vector<s
     return std::string(width, '?');
 }
 
-std::string pictured(const Value& v, std::string_view picture) {
-    return rt::transform_value(v, picture);
-}
+std::string pictured(const Value& v, std::string_view picture) { return rt::transform_value(v, picture); }
 
-std::string code_text(int type, const std::string& code, int width) {
-    return CZYTAJKOD(type, code, width);
-}
+std::string code_text(int type, const std::string& code, int width) { return CZYTAJKOD(type, code, width); }
 
 void say(int row, int col, std::string_view text, std::string_view colour_var) {
     if (colour_var.empty())

@@ -331,9 +331,7 @@ void values5(rt::dbf::WorkArea* pr) {
 
 }  // namespace
 
-bool payroll_right() {
-    return PUPRPLA() <= 1;
-}
+bool payroll_right() { return PUPRPLA() <= 1; }
 
 std::string TEXT_SORT(int order) {
     if (auto r = department_restriction()) order = r->base_order;

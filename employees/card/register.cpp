@@ -69,7 +69,9 @@ rt::BlockRef action(std::function<void()> fn) {
         return Value();
     });
 }
-rt::BlockRef pomoc(int k) { return action([k] { POMOC(rt::console(), k); }); }
+rt::BlockRef pomoc(int k) {
+    return action([k] { POMOC(rt::console(), k); });
+}
 
 std::string letter_of_current_view() { return view_letter(current_view()); }
 

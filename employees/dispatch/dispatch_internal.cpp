@@ -59,5 +59,4 @@ std::string register_code() {
 
 bool is_true(const std::optional<Value>& v) { return v && v->is_logical() && v->logical(); }
 
-
 }  // namespace hr::dispatch

@@ -71,9 +71,7 @@ std::string employee_number() { return employee_field("NREWID"); }
 bool contractor() { return employee_field("ZWOLN") == "Z"; }
 
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, "yyyy.mm.dd"); }
-std::string pictured_value(const Value& v, const std::string& picture) {
-    return rt::transform_value(v, picture);
-}
+std::string pictured_value(const Value& v, const std::string& picture) { return rt::transform_value(v, picture); }
 std::string amount_text(double v, rt::Date changed) {
     return pictured_value(Value::number(v, 2), history_amount_picture(changed));
 }

@@ -432,8 +432,8 @@ TEST_F(Dispatch, AfterADeletionEachRegisterRefreshesWhatDependsOnIt) {
         bool header, seniority, leave;
         int disability;
     } cases[] = {
-        {"POPS", "K", true, false, true, 0},    {"POPI", "K", true, false, false, 2},
-        {"POPZ", "K", false, true, true, 0},    {"ABSENC", "K", false, true, true, 0},
+        {"POPS", "K", true, false, true, 0},      {"POPI", "K", true, false, false, 2},
+        {"POPZ", "K", false, true, true, 0},      {"ABSENC", "K", false, true, true, 0},
         {"RODZINA", "K", false, false, false, 0}, {"POPS", "D", false, false, false, 0},
         {"POPS", "A", false, false, false, 0},
     };

@@ -21,6 +21,7 @@ protected:
     // An employed card with a value in every page's fields and a yearly row of the open year.
     void SetUp() override {
         CardFormFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(179, std::nullopt, "AE"));  // URLOP, for the leave the saves recompute
         employee("7", " ", "KOWALSKI", "JAN",
                  {{"DZIAL", Value("D1")},
                   {"D_DEZA", Value(D(2010, 3, 1))},
@@ -156,7 +157,7 @@ TEST_F(CardSave, LeaveIsRecomputedWhenWhatItDependsOnChanged) {
         }
         EXPECT_EQ(!leave.runs.empty(), c.recomputed);
         EXPECT_EQ(any, c.recomputed);
-        if (c.recomputed) {
+        if (c.recomputed && !leave.runs.empty()) {
             EXPECT_TRUE(leave.runs.front().starts_with("     7 ")) << leave.runs.front();
         }
     }
@@ -233,10 +234,9 @@ TEST_F(CardSave, CountryDescriptionsStayWhenTheCountryIsNotKnown) {
     save("PR", 4, [](hr::CardValue&) {});
     EXPECT_EQ(text("AKRAJ"), "POLSKA");
     EXPECT_EQ(text("KRAJ"), "POLSKA");
-    // A look-up that knows the code writes its description.
-    provide("PODAJOPISKR", [](std::span<Value> a) {
-        return Value(a.size() > 0 && a[0].is_text() && a[0].text().substr(0, 2) == "DE" ? "NIEMCY" : "");
-    });
+    // A code the country table knows: its description is written.
+    ASSERT_TRUE(hr::KELPOPEN(225, std::nullopt, "AE"));  // KRAJP
+    add("KRAJP", {{"KODKRAJU", Value("DE")}, {"OPIS", Value("NIEMCY")}});
     save("PR", 1, [](hr::CardValue& v) { v.akraj_code = "DE"; });
     save("PR", 4, [](hr::CardValue& v) { v.kraj_code = "CZ"; });
     EXPECT_EQ(text("AKRAJ"), "NIEMCY");

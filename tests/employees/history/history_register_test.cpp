@@ -14,9 +14,7 @@ namespace key = rt::key;
 
 class HistoryRegister : public HistoryFixture {
 protected:
-    void SetUp() override {
-        HistoryFixture::SetUp();
-    }
+    void SetUp() override { HistoryFixture::SetUp(); }
     // A row for the form: employee 7's new row with a valid date and position.
     hr::PopsValue form_row() {
         hr::PopsValue v = hr::new_pops_value(false);

@@ -17,9 +17,9 @@
 namespace by_name_scan {
 
 // The system's folders above runtime/, as the sources are read.
-inline const char* const kFolders[] = {"app",          "archive",   "catalog",     "common",  "declarations",
-                                       "employees",    "integration", "printing", "screen",  "startup",
-                                       "system",       "transfers", "worktime"};
+inline const char* const kFolders[] = {"app",       "archive",     "catalog",  "common", "declarations",
+                                       "employees", "integration", "printing", "screen", "startup",
+                                       "system",    "transfers",   "worktime"};
 
 // The helpers whose first argument is a function's name.
 inline const std::set<std::string> kNameFirst = {"call_named", "call_or_unavailable", "call_if_registered", "by_name"};
@@ -42,8 +42,8 @@ inline std::vector<Token> tokens_of(const std::string& s) {
     int line = 1;
     auto skip_to = [&](std::size_t to) {
         to = std::min(to, s.size());
-        line += static_cast<int>(std::count(s.begin() + static_cast<std::ptrdiff_t>(i),
-                                            s.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+        line += static_cast<int>(
+            std::count(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
         i = to;
     };
     while (i < s.size()) {
@@ -123,7 +123,9 @@ struct Site {
 // The sites of one file.
 inline std::vector<Site> sites_of(const std::vector<Token>& t, const std::string& file) {
     std::vector<Site> out;
-    auto add = [&](Site::Form form, const std::string& name, int line) { out.push_back({form, upper(name), file, line}); };
+    auto add = [&](Site::Form form, const std::string& name, int line) {
+        out.push_back({form, upper(name), file, line});
+    };
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind == Token::String) {
             // An expression text: NAME( inside a literal without blanks.

@@ -14,8 +14,8 @@
 
 #include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "tests/startup/program/by_name_scan.hpp"
 #include "system/system_by_name.hpp"
+#include "tests/startup/program/by_name_scan.hpp"
 
 namespace {
 

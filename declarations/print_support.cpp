@@ -7,6 +7,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/search/temp_index.hpp"
 #include "startup/program/program.hpp"
 
@@ -43,9 +44,7 @@ double number(rt::dbf::WorkArea* wa, std::string_view name) {
 }
 
 std::string dtoc(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
-std::string pictured(const Value& v, std::string_view picture) {
-    return rt::functions().call("TRANSFORM", {v, Value(std::string(picture))}).text();
-}
+std::string pictured(const Value& v, std::string_view picture) { return rt::transform_value(v, picture); }
 std::string num(double v, int width, int dec, std::string_view picture) {
     return pictured(Value::number(v, width, dec), picture);
 }

@@ -139,7 +139,7 @@ void register_employee_functions(rt::FunctionRegistry& r) {
     r.add("ASLOWINIT", [](Args a) { return ASLOWINIT(text_or(a, 0), arg(a, 1)); });
     r.add("PISZURLOP", [](Args a) {
         if (!arg(a, 0).is_number()) bad_args("PISZURLOP", a);
-        return PISZURLOP(arg(a, 0).number(), text_or(a, 1)).value_or(Value());
+        return Value(PISZURLOP(arg(a, 0).number(), text_or(a, 1)));
     });
 
     // employment history on a date

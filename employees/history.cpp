@@ -1,5 +1,6 @@
 #include "employees/history.hpp"
 
+#include "employees/card/header.hpp"
 #include "runtime/xbase/expr.hpp"
 
 #include <string>
@@ -80,7 +81,7 @@ bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contr
         found = POPSSZUK(employee, date);
         // From a report text the look-up only reads: the report's run fills the row it names, under its lock.
         if (found && !rt::in_report_lookup()) {
-            call_named("UMOWAWPOPS", {rt::Value(std::string(contract_type)), rt::Value(contract_date)});
+            UMOWAWPOPS(contract_type, contract_date);
         } else if (found) {
             const int type = wa.field_index("TYPUMOWY");
             if (type >= 0 && wa.get_text(type).find_first_not_of(' ') == std::string::npos)

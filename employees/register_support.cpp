@@ -5,9 +5,10 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/dispatch/key_help.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -36,7 +37,7 @@ void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::s
     if (rt::Value* items = rt::memvars().find("AM_K"); items && items->is_array())
         for (std::size_t i : hidden)
             if (i < items->array_items().size()) items->array_items()[i] = rt::Value::integer(0);
-    if (!keys.empty()) rt::call_if_registered("PODPKFUN", {rt::Value(std::string(keys))});
+    if (!keys.empty()) PODPKFUN(keys);
 }
 
 rt::dbf::WorkArea* open_table(std::string_view alias) {
@@ -118,9 +119,7 @@ bool edit_row_memo(rt::Console& c, rt::dbf::WorkArea& wa, std::string_view memo_
         pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) == current_employee())
         position = pops->get_text(pops->field_index("STANO"));
     auto describe = [](int type, const std::string& code, int width) {
-        auto d =
-            rt::call_if_registered("CZYTAJKOD", {rt::Value::integer(type), rt::Value(code), rt::Value::integer(width)});
-        return rt::fmt::padr(d && d->is_text() ? d->text() : std::string(), width);
+        return rt::fmt::padr(CZYTAJKOD(type, code, width), width);
     };
     const auto text = edit_notes_screen(c, old_text, [&](rt::Console& con) {
         con.write_at(0, 0, centred(title));

@@ -1,5 +1,6 @@
 #include "printing/printer_open.hpp"
 
+#include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printers/dot_printer.hpp"
@@ -8,7 +9,6 @@
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "screen/dialogs/dialog.hpp"
 
 namespace hr {
@@ -106,14 +106,7 @@ bool open_raw(const std::string& name) {
 }
 
 // Kind 2: the PDF driver, which makes itself the current object.
-bool open_pdf(std::string_view report) {
-    const std::optional<Value> r = rt::call_if_registered("STARTTOPDF", {Value(report)});
-    if (!r) {
-        show_not_available();
-        return false;
-    }
-    return r->is_logical() && r->logical();
-}
+bool open_pdf(std::string_view report) { return STARTTOPDF(report); }
 
 }  // namespace
 

@@ -25,7 +25,9 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/output/output_routing.hpp"
+#include "screen/registers/engine.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/program/identity.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {
@@ -121,14 +123,7 @@ std::string report_firm_line(int n) {
     return v.is_text() ? v.text() : std::string();
 }
 
-std::string report_module_title() {
-    const auto* e = rt::functions().find("GCFGNSSS");
-    if (e && e->fn) {
-        Value v = rt::functions().call("GCFGNSSS");
-        if (v.is_text()) return v.text();
-    }
-    return "SYSTEM KADROWY";
-}
+std::string report_module_title() { return module_identity().nsss; }
 
 // ---- report key
 
@@ -298,12 +293,8 @@ void WYDRUKUJ(const Value& scope, const Value& document_name) {
     head.call_with_cargo({Value(), Value(), Value()});
 
     const bool scoped = !rt::is_empty(scope);
-    if (scoped) rt::functions().call("SCOPEHOME", {scope});
-    auto in_scope = [&] {
-        if (!scoped) return true;
-        Value r = rt::functions().call("ISINSCOPE", {scope});
-        return r.is_logical() && r.logical();
-    };
+    if (scoped) SCOPEHOME(scope);
+    auto in_scope = [&] { return !scoped || ISINSCOPE(scope); };
 
     rt::Console& c = rt::console();
     bool interrupted = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "declarations/certificate/certificate_store.hpp"
 #include "declarations/documents/documents.hpp"
 #include "declarations/print_support.hpp"
 #include "employees/container.hpp"
@@ -71,10 +72,7 @@ const std::vector<KindBox>& kind_boxes() {
 
 CertificateData CertificateData::from_store() {
     CertificateData d;
-    auto item = [](int n) {
-        auto v = call_named("KADRYZAS", {Value::integer(n)});
-        return v ? *v : Value();
-    };
+    auto item = [](int n) { return KADRYZAS(n); };
     auto flag = [&](int n, bool def) {
         const Value v = item(n);
         return v.is_logical() ? v.logical() : def;

@@ -15,6 +15,7 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/search.hpp"
 #include "employees/container.hpp"
+#include "employees/dispatch/dispatch.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/today.hpp"
@@ -384,7 +385,10 @@ bool EWIABSENC(rt::Console&) {
           .label = "Uznanie absencji za rozliczoną "_cp,
           .level = 4}},
         {rt::key::F9,
-         {.action = block([] { return call_or_unavailable("POMOC", {Value::integer(rt::key::F9)}); }),
+         {.action = block([] {
+              POMOC(rt::console(), rt::key::F9);
+              return Value();
+          }),
           .label = "Spec.okr.nieskł., wydruk absencji, karty urlopowe"_cp}},
     };
     release_pending();

@@ -10,6 +10,8 @@
 #include "employees/absences/absence_limits.hpp"
 #include "employees/absences/absence_register.hpp"
 #include "employees/absences/leave_settlement.hpp"
+#include "employees/leave/leave_driver.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/program/program.hpp"
@@ -85,11 +87,11 @@ void after_write(const AbsenceSavePlan& p, const UsedLeaveChange& c, const std::
     if (!p.seniority) return;
     const std::string number = p.employee.leave.number;
     with_employee_current(number, [&] {
-        call_named("WERYSTAZ");
+        WERYSTAZ();
         Value year = KADRYUP(4);
         const int y = year.is_number() && year.number() > 0 ? static_cast<int>(year.number())
                                                             : absence_reference_year(p.employee);
-        call_named("LICZURLOP", {Value(employee_key(number)), Value::integer(y)});
+        LICZURLOP(employee_key(number), y);
     });
 }
 

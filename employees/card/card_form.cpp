@@ -1,4 +1,5 @@
 #include "employees/card/card_form.hpp"
+#include "common/provinces.hpp"
 #include "common/values.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -62,9 +64,9 @@ bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, in
     return true;
 }
 
-// The rate unit and the allowance label (the card pages draw them; found by name).
-void show_rate_unit(const std::string& sgm) { call_named("NAPISZSTAWKE", {Value(sgm)}); }
-void show_allowance_label(const std::string& kind) { call_named("NAPISZDODATEK", {Value(kind)}); }
+// The rate unit and the allowance label (the card pages draw them).
+void show_rate_unit(const std::string& sgm) { NAPISZSTAWKE(sgm); }
+void show_allowance_label(const std::string& kind) { NAPISZDODATEK(kind); }
 
 double contribution_rate(int n) {
     Value v = ZUSUBSPMEM(n, false, Value::integer(hr_year()));
@@ -276,9 +278,7 @@ private:
         field(9, 61, 23, "@!KS17", "rpoczta");
         field(10, 6, 22, "@R 99-999", "rkod");
         field(10, 25, 28, "@!K", "rmiasto");
-        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) {
-            call_named("PODAJWOJEW", {Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
-        };
+        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) { PODAJWOJEW(g); };
         field(11, 9, 30, "@!KS15", "rpowiat");
         field(11, 41, 31, "@!KS16", help("gmina"));
         drop(11, 63, 104, country_list(12), "akraj");
@@ -422,10 +422,8 @@ private:
         drop(9, 1, 48, code_list(3, 20, 2), "rwykszt", [this](BGet&, bool) {
             if (text_of(slot(48)) != start_wykszt_) {
                 start_wykszt_ = text_of(slot(48));
-                if (auto y = call_named("LICZDOURL", {slot(48)}); y && y->is_number()) {
-                    slot(51) = Value::number(y->number(), 0);
-                    redisplay({"latan"});
-                }
+                slot(51) = Value::number(LICZDOURL(text_of(slot(48))), 0);
+                redisplay({"latan"});
             }
             return true;
         });
@@ -530,14 +528,13 @@ private:
             found = u.seek(Value(rt::fmt::padr(text_of(slot(73)), 6)));
             ws().select(area);
         }
-        call_named("WYSWAUSK", found ? std::vector<Value>{Value(true)} : std::vector<Value>{});
+        WYSWAUSK(found);
         SR_AREA(caller);
     }
 
     // ---- page 5
     void build_page5() {
-        Value right = call_named("PUPRPLA").value_or(Value());
-        const bool payroll = right.is_number() && right.number() <= 1;
+        const bool payroll = PUPRPLA() <= 1;
         if (payroll) field(15, 51, 92, "@E 9,999,999.99", "drupspec", not_negative());
         field(17, 40, 93, "@K 9999", "drdnizchor");
         if (payroll) {
@@ -584,7 +581,7 @@ private:
 // The page frame of the wizard and of the register (drawn by the register's pages, found by name).
 void draw_page(rt::Console& c, char mode, int page, std::string_view title) {
     draw_title_frame(std::string(title) + std::to_string(page));
-    call_named("EKR_NAGL");
+    EKR_NAGL();
     call_named("PRACOWEKR" + std::to_string(page), {Value(std::string(1, mode))});
     (void)c;
 }
@@ -756,7 +753,7 @@ void POKAZTEXT(rt::Console& c, int page, const CardValue& v) {
                 ws().select(area);
             }
             if (found)
-                call_named("WYSWAUSK", {Value(true)});
+                WYSWAUSK(true);
             else
                 show_missing_office();
             SR_AREA(caller);

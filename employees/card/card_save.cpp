@@ -5,6 +5,8 @@
 #include "common/area_state.hpp"
 #include "common/insurance_title.hpp"
 #include "employees/card/card_numbers.hpp"
+#include "employees/card/card_value_io.hpp"
+#include "employees/leave/leave_driver.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
@@ -461,7 +463,7 @@ SaveOutcome RP_PRACOW(const SaveContext& ctx, CardValue& v) {
     if (!adding && !old_hire.empty() && !v.d_deza.empty() && old_hire != v.d_deza)
         move_first_history_row(v.nrewid, old_hire, v.d_deza);
     if (recompute && !contractors) {
-        call_named("LICZURLOP", {Value(number_key(v.nrewid)), Value::integer(year)});
+        LICZURLOP(number_key(v.nrewid), year);
         out.leave_recomputed = true;
     }
     return out;

@@ -3,7 +3,9 @@
 #include "common/area_state.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/countries.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -104,15 +106,15 @@ std::optional<std::uint32_t> seek_yearly_row(std::string_view number, int year) 
 }
 
 std::optional<std::string> country_code_of(std::string_view description) {
-    auto r = call_named("PODAJKODKR", {rt::Value(std::string(description))});
-    if (!r || !r->is_text() || trim(r->text()).empty()) return std::nullopt;
-    return r->text();
+    std::string code = PODAJKODKR(description);
+    if (trim(code).empty()) return std::nullopt;
+    return code;
 }
 
 std::optional<std::string> country_description_of(std::string_view code) {
-    auto r = call_named("PODAJOPISKR", {rt::Value(std::string(code)), rt::Value::integer(15)});
-    if (!r || !r->is_text() || trim(r->text()).empty()) return std::nullopt;
-    return r->text();
+    std::string description = PODAJOPISKR(code, 15);
+    if (trim(description).empty()) return std::nullopt;
+    return description;
 }
 
 void PRACOWNOWY(CardValue& v, const CardView& where) {
@@ -127,8 +129,8 @@ void PRACOWNOWY(CardValue& v, const CardView& where) {
     v.plec = text_param(7, " ");
     v.typpracy = text_param(11, "  ");
     v.wykszt = text_param(9, "  ");
-    // The school years counted for leave follow the education (the leave rules register LICZDOURL).
-    if (auto y = call_named("LICZDOURL", {rt::Value(v.wykszt)}); y && y->is_number()) v.latan = y->number();
+    // The school years counted for leave follow the education.
+    v.latan = LICZDOURL(v.wykszt);
     v.stancyw = text_param(8, " ");
     v.pko = text_param(22, " ");
     v.kup = text_param(23, " ");

@@ -4,13 +4,16 @@
 
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/disability/disability.hpp"
 #include "employees/history.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
@@ -72,15 +75,9 @@ std::string label_of(const std::vector<std::string>& labels, const std::vector<s
     return std::string(width, '?');
 }
 
-std::string pictured(const Value& v, std::string_view picture) {
-    return rt::functions().call("TRANSFORM", {v, Value(std::string(picture))}).text();
-}
+std::string pictured(const Value& v, std::string_view picture) { return rt::transform_value(v, picture); }
 
-std::string code_text(int type, const std::string& code, int width) {
-    if (auto r = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)}); r && r->is_text())
-        return r->text();
-    return std::string(static_cast<std::size_t>(width), ' ');
-}
+std::string code_text(int type, const std::string& code, int width) { return CZYTAJKOD(type, code, width); }
 
 void say(int row, int col, std::string_view text, std::string_view colour_var) {
     if (colour_var.empty())
@@ -199,9 +196,8 @@ void PISZ_NAGL() {
     say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, text_of(pops, "SGM")));
     say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, text_of(pops, "KAR_PRA")));
     say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, text_of(pr, "EMERYT")) + "  ");
-    // The disability degree's label belongs to the disability history: blank while it is missing.
-    if (auto degree = call_named("INWALIDA", {Value(nr), Value(dismissed)}))
-        if (auto label = call_named("WYSWINW", {*degree}); label && label->is_text()) say(6, 34, label->text());
+    // The disability degree's label, from the disability history.
+    say(6, 34, WYSWINW(INWALIDA(nr, dismissed)));
     say(6, 55, pictured(Value(hired), "@D"));
     const Value letter = CONTAINER(3);
     if (letter.is_text() && !blank(letter.text()) && !dismissed.empty())

@@ -5,11 +5,13 @@
 #include "employees/card/header.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
+#include "employees/disability/disability.hpp"
 #include "employees/history/history_rows.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_rules.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -175,11 +177,10 @@ void values2(rt::dbf::WorkArea* pr) {
     if (!blank(text(pr, "PASPWZUS"))) say(12, 63, "[X]");
     say(12, 68, date_text(date(pr, "PASP_WA")));
     say(14, 52, text(pr, "DYPLOM"));
-    // The disability certificate belongs to the disability history: blank while it is missing.
+    // The disability certificate, from the disability history.
     const rt::Date dismissed = date(pr, "D_ZW");
     const rt::Date on = !blank(text(pr, "ZWOLN")) && !dismissed.empty() ? dismissed : today();
-    if (auto found = call_named("POPISZUK", {Value(text(pr, "NREWID")), Value(on)});
-        found && found->is_logical() && found->logical()) {
+    if (POPISZUK(text(pr, "NREWID"), on)) {
         rt::dbf::WorkArea* popi = area_of("POPI");
         say(16, 52, text(popi, "OINV"));
         say(16, 68, date_text(date(popi, "DINVDO")));
@@ -330,10 +331,7 @@ void values5(rt::dbf::WorkArea* pr) {
 
 }  // namespace
 
-bool payroll_right() {
-    auto digit = call_named("PUPRPLA");
-    return digit && digit->is_number() && digit->number() <= 1;
-}
+bool payroll_right() { return PUPRPLA() <= 1; }
 
 std::string TEXT_SORT(int order) {
     if (auto r = department_restriction()) order = r->base_order;

@@ -12,7 +12,11 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/card/search.hpp"
+#include "employees/card/side_dialogs.hpp"
 #include "employees/container.hpp"
+#include "employees/dispatch/dispatch.hpp"
+#include "employees/dispatch/key_help.hpp"
+#include "integration/mail/mail.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -58,13 +62,16 @@ int current_page() {
 rt::BlockRef block(std::function<Value()> fn) {
     return rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
 }
-rt::BlockRef by_name(std::string name, std::vector<Value> args = {}) {
-    return block([name = std::move(name), args = std::move(args)] {
-        call_or_unavailable(name, args);
+// A key's action that gives nothing back.
+rt::BlockRef action(std::function<void()> fn) {
+    return block([fn = std::move(fn)] {
+        fn();
         return Value();
     });
 }
-rt::BlockRef pomoc(int k) { return by_name("POMOC", {Value::integer(k)}); }
+rt::BlockRef pomoc(int k) {
+    return action([k] { POMOC(rt::console(), k); });
+}
 
 std::string letter_of_current_view() { return view_letter(current_view()); }
 
@@ -119,7 +126,7 @@ void add_card_hot_keys(std::string_view view_in) {
     const int shift = rt::ModShift, ctrl = rt::ModCtrl, alt = rt::ModAlt;
     add(key::fkey(2, alt), block([] {
             if (rt::dbf::WorkArea* wa = employees())
-                call_or_unavailable("KELPSENDMAIL", {Value(rt::fmt::trim_blanks(wa->get("EMAIL").text()))});
+                KELPSENDMAIL(rt::console(), Value(rt::fmt::trim_blanks(wa->get("EMAIL").text())));
             return Value();
         }),
         "Wyślij E-mail do pracownika"_cp, std::nullopt, block([] {
@@ -127,21 +134,21 @@ void add_card_hot_keys(std::string_view view_in) {
             return Value(employee_shown() && wa->field_index("EMAIL") >= 0 &&
                          !rt::fmt::trim_blanks(wa->get("EMAIL").text()).empty());
         }));
-    add(key::fkey(2, shift), by_name("ADRESKORESP"), "Adresy dodatkowe", 4, shown);
+    add(key::fkey(2, shift), action([] { ADRESKORESP(); }), "Adresy dodatkowe", 4, shown);
     add(key::F8, pomoc(-7), "Kolejna strona danych o pracowniku ", std::nullopt, {});
     add(key::F9, pomoc(-8),
         pr   ? "Wydruk angażu/przeszeregowania/zmiany angażu "_cp
         : zw ? "Wydruk świadectwa pracy "_cp
              : "Formularze ZUS ",
         std::nullopt, shown);
-    if (pr) add(key::fkey(5, ctrl), by_name("F_URLDOT"), "Urlop u poprzedniego pracodawcy", 4, shown);
+    if (pr) add(key::fkey(5, ctrl), action([] { F_URLDOT(); }), "Urlop u poprzedniego pracodawcy", 4, shown);
     if (pr || zw) add(key::fkey(6, shift), pomoc(-15), "Weryfikacja stażu pracy "_cp, 4, shown);
     add(key::fkey(7, shift), pomoc(-16), "Uwagi o pracowniku ", 4, shown);
     add(key::fkey(9, alt), pomoc(-38),
         zl ? "Wydruk zaświadczenia o pracy"_cp : "Wydruk zaświadczenia o pracy / o zasiłkach "_cp, std::nullopt,
         block([] { return Value(employee_shown() && payroll_right()); }));
     add(key::fkey(8, ctrl), pomoc(-27), "Zmiana posortowania kartoteki ", std::nullopt, {});
-    add(key::fkey(11, shift), by_name("OCHRONADANYCH"), "Ochrona danych osobowych", 4, shown);
+    add(key::fkey(11, shift), action([] { OCHRONADANYCH(); }), "Ochrona danych osobowych", 4, shown);
     if (pr) add(key::fkey(4, shift), pomoc(-13), "Grupowa zmiana płacy "_cp, 4, shown);
     add(key::fkey(6, ctrl), pomoc(-25),
         pr   ? "Przeniesienie do kartoteki Zleceniobiorców "_cp
@@ -197,7 +204,7 @@ void STR_PRACOW() {
         set_item(7, Value("Dział"_cp));
         if (!right3) set_item(6, Value::integer(0));
     }
-    call_named("PODPKFUN", {Value("PRACOW")});
+    PODPKFUN("PRACOW");
 }
 
 bool SP_PRACOW(char mode) {

@@ -6,12 +6,17 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/card/card_value_io.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
+#include "employees/history.hpp"
+#include "employees/leave/leave_driver.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
+#include "employees/utilities.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/get/message_line.hpp"
@@ -164,8 +169,7 @@ void pay_change_document(rt::Console& c, bool regrading) {
         rt::GetSetBlock::of(var("ED_DATA")), "ED_DATA", "", {},
         [number](BGet& g, bool) {
             Value d = g.var_get();
-            auto found = call_named("POPSSZUK", {Value(number), d});
-            if (!found || is_true(found)) return true;
+            if (POPSSZUK(number, d.is_date() ? d.date() : rt::Date())) return true;
             const std::string when = d.is_date() ? rt::fmt::dtoc(d.date(), rt::settings()) : std::string();
             rt::refuse_value("W historii zatrudnienia brak danych na dzień "_cp + when);
             return false;
@@ -266,11 +270,8 @@ void contractor_forms(rt::Console& c) {
 // ---------------------------------------------------------------- other keys
 
 void seniority_verification(rt::Console& c, const Situation& s) {
-    if (!call_named("WERYSTAZ")) {
-        say_unavailable();
-        return;
-    }
-    call_or_unavailable("LICZURLOP", {Value(employee_number()), hr_year()});
+    WERYSTAZ();
+    LICZURLOP(employee_number(), hr_year());
     if (s.page != 3) return;
     const rt::Date until = s.view == "ZW" ? date_field("PRACOW", "D_ZW") : today();
     register_services().kolor1();
@@ -280,8 +281,7 @@ void seniority_verification(rt::Console& c, const Situation& s) {
 }
 
 std::string code_description(int type, const std::string& code, int width) {
-    auto v = call_named("CZYTAJKOD", {Value::integer(type), Value(code), Value::integer(width)});
-    return padr(v && v->is_text() ? v->text() : std::string(), static_cast<std::size_t>(width));
+    return padr(CZYTAJKOD(type, code, width), static_cast<std::size_t>(width));
 }
 
 void notes(rt::Console& c) {

@@ -59,6 +59,4 @@ std::string register_code() {
 
 bool is_true(const std::optional<Value>& v) { return v && v->is_logical() && v->logical(); }
 
-Value hr_year() { return KADRYUP(4); }
-
 }  // namespace hr::dispatch

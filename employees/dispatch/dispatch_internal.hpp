@@ -36,7 +36,4 @@ std::string register_code();
 
 bool is_true(const std::optional<rt::Value>& v);
 
-// The open HR year KADRYUP(4) as a value for LICZURLOP.
-rt::Value hr_year();
-
 }  // namespace hr::dispatch

@@ -3,8 +3,13 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/card/card_value_io.hpp"
+#include "employees/card/header.hpp"
 #include "employees/container.hpp"
+#include "employees/disability/disability.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
+#include "employees/leave/leave_driver.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine.hpp"
@@ -32,22 +37,21 @@ std::uint32_t recno_of(std::string_view alias) {
 // The employee header in the highlight colour.
 void redraw_header() {
     register_services().kolor1();
-    call_named("PISZ_NAGL");
+    PISZ_NAGL();
     register_services().kolors();
 }
 
-void recompute_leave() { call_named("LICZURLOP", {Value(employee_number()), hr_year()}); }
+void recompute_leave() { LICZURLOP(employee_number(), hr_year()); }
 
 // Today's disability degree into PRACOW->INWALIDA, under a lock of the employee record.
 void store_disability(rt::Console&) {
-    auto degree = call_named("INWALIDA", {Value(employee_number())});
-    if (!degree || !degree->is_number()) return;
+    const Value degree = Value::integer(INWALIDA(employee_number()));
     rt::dbf::WorkArea* emp = table("PRACOW");
     if (!emp || emp->eof()) return;
     AreaState saved = SS_AREA();
     rt::dbf::Workspace::instance().select(emp->number());
     if (LOCKREC()) {
-        emp->put("INWALIDA", *degree);
+        emp->put("INWALIDA", degree);
         emp->commit();
         emp->unlock_record(emp->recno());
     } else {
@@ -73,7 +77,7 @@ void ENDFUN(rt::Console& c, const Value& letter) {
         redraw_header();
         go_back("POPI", row);
     } else if (code == "POPZ" || code == "ABSENC") {
-        call_named("WERYSTAZ");
+        WERYSTAZ();
         recompute_leave();
     }
 }

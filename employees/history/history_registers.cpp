@@ -8,14 +8,18 @@
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "common/values.hpp"
+#include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
+#include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/history.hpp"
+#include "employees/leave/leave_driver.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -25,6 +29,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
@@ -65,15 +70,8 @@ rt::Date employee_date(std::string_view name) {
 std::string employee_number() { return employee_field("NREWID"); }
 bool contractor() { return employee_field("ZWOLN") == "Z"; }
 
-int hr_year() {
-    const Value y = KADRYUP(4);
-    return y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : today().ymd().year;
-}
-
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, "yyyy.mm.dd"); }
-std::string pictured_value(const Value& v, const std::string& picture) {
-    return rt::functions().call("TRANSFORM", {v, Value(picture)}).text();
-}
+std::string pictured_value(const Value& v, const std::string& picture) { return rt::transform_value(v, picture); }
 std::string amount_text(double v, rt::Date changed) {
     return pictured_value(Value::number(v, 2), history_amount_picture(changed));
 }
@@ -114,13 +112,9 @@ void suggest_today(BGet& g) {
     g.ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
 }
 
-// SPRKOD of the code dictionaries by name; the description stands one column right of the field.
+// SPRKOD of the code dictionaries; the description stands one column right of the field.
 bool check_code(int type, BGet& g, int width) {
-    auto r = call_named("SPRKOD",
-                        {Value::integer(type), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())),
-                         Value::integer(g.row), Value::integer(g.col + g.display_width() + 1), Value::integer(width)});
-    if (r) return r->is_logical() && r->logical();
-    return true;
+    return SPRKOD(rt::console(), type, g, {g.row, g.col + g.display_width() + 1, width});
 }
 
 // ------------------------------------------------------------------------------------------------- screens
@@ -480,7 +474,7 @@ void write_pops_row(char mode, const PopsValue& after) {
             ws().select(was);
         }
     }
-    if (leave) call_named("LICZURLOP", {Value(nr), Value::integer(hr_year())});
+    if (leave) LICZURLOP(nr, hr_year());
     wa->go_to(row);
     redraw_employee_header();
     wa->go_to(row);
@@ -496,8 +490,8 @@ void write_popz_row(char mode, const PopzValue& after) {
     write_popz(*wa, nr, after);
     wa->commit();
     if (previous_change_affects_seniority(before, after, adding)) {
-        call_named("WERYSTAZ");
-        call_named("LICZURLOP", {Value(nr), Value::integer(hr_year())});
+        WERYSTAZ();
+        LICZURLOP(nr, hr_year());
     }
     wa->go_to(row);
 }

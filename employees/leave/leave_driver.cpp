@@ -15,6 +15,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/messages.hpp"
@@ -345,6 +346,7 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
 }
 
 void LICZURLOP(std::string_view employee, int year) {
+    RT_PROC("LICZURLOP");
     auto who = current_employee();
     double hours = who ? group_daily_norm(who->group) : 0.0;
     TableUse urlop(kUrlopId, "URLOP");

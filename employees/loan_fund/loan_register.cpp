@@ -10,6 +10,7 @@
 #include "common/money.hpp"
 #include "common/values.hpp"
 #include "employees/absences/absence_save.hpp"
+#include "employees/dispatch/key_help.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/loan_fund/loan_fund.hpp"
 #include "employees/per_employee/per_employee.hpp"
@@ -447,7 +448,7 @@ void bar_setup(char mode) {
     if (mode != 'M') return;
     if (Value* items = rt::memvars().find("AM_K"); items && items->is_array() && items->array_items().size() >= 7)
         items->array_items()[6] = Value("Główne"_cp);
-    call_named("PODPKFUN", {Value("KZP")});
+    PODPKFUN("KZP");
 }
 
 RowCallbacks<Loan> callbacks() {

@@ -628,9 +628,7 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
     if (trim(r.department).empty()) {
         job.titles.push_back("Dział: wszystkie"_cp);
     } else {
-        const auto d =
-            rt::call_if_registered("CZYTAJKOD", {Value::integer(12), Value(r.department), Value::integer(20)});
-        job.titles.push_back("Dział: "_cp + trim(d && d->is_text() ? d->text() : r.department));
+        job.titles.push_back("Dział: "_cp + trim(CZYTAJKOD(12, r.department, 20)));
     }
     if (r.types.size() == parameter_types().size()) job.titles.push_back("Typ parametru: wszystkie");
 
@@ -695,16 +693,13 @@ void GOKAPAR(bool preview) {
     if (emp == nullptr) return;
     const std::uint32_t emp_row = emp->recno();
     const FormKeysReleased released;
-    // A preview goes to the screen: printer items 8 and 5 for its length.
+    // A preview goes to the screen: printer configuration items 8 and 5 set for it (PRNCONFGET with a value sets
+    // the item and gives the old one back), put back after the print.
     std::optional<std::pair<Value, Value>> printer;
     if (preview) {
-        const auto item8 = rt::call_if_registered("PRNCONFGET", {Value::integer(8)});
-        const auto item5 = rt::call_if_registered("PRNCONFGET", {Value::integer(5)});
-        if (item8 && item5 && rt::functions().contains("PRNSETCONFIG")) {
-            printer = std::pair{*item8, *item5};
-            rt::call_if_registered("PRNSETCONFIG", {Value::integer(8), Value::integer(2)});
-            rt::call_if_registered("PRNSETCONFIG", {Value::integer(5), Value(true)});
-        }
+        const auto item8 = rt::call_if_registered("PRNCONFGET", {Value::integer(8), Value::integer(2)});
+        const auto item5 = rt::call_if_registered("PRNCONFGET", {Value::integer(5), Value(true)});
+        if (item8 && item5) printer = std::pair{*item8, *item5};
     }
     ParameterPrintRange r;
     r.view = emp->eof() ? std::string(" ") : emp->get_text(emp->field_index("ZWOLN"));
@@ -732,8 +727,7 @@ void GOKAPAR(bool preview) {
     {
         DropList depts;
         DDARADD(depts, "WSZYSTKIE", Value(std::string(6, ' ')));
-        const auto codes =
-            rt::call_if_registered("INICTABKODY", {Value::integer(12), Value::integer(6), Value::integer(20)});
+        const std::optional<Value> codes = INICTABKODY(12, 6, 20);
         if (codes && codes->is_array() && codes->array_items().size() >= 2 && codes->array_items()[0].is_array() &&
             codes->array_items()[1].is_array()) {
             const auto& labels = codes->array_items()[0].array_items();
@@ -771,8 +765,8 @@ void GOKAPAR(bool preview) {
     }
     if (emp_row > 0) emp->go_to(emp_row);
     if (printer) {
-        rt::call_if_registered("PRNSETCONFIG", {Value::integer(8), printer->first});
-        rt::call_if_registered("PRNSETCONFIG", {Value::integer(5), printer->second});
+        rt::call_if_registered("PRNCONFGET", {Value::integer(8), printer->first});
+        rt::call_if_registered("PRNCONFGET", {Value::integer(5), printer->second});
     }
     if (printed == 0) show_alert("Brak danych do wydruku!");
 }

@@ -7,6 +7,8 @@
 #include "employees/card/restriction.hpp"
 #include "employees/card/search.hpp"
 #include "employees/container.hpp"
+#include "employees/dispatch/dispatch.hpp"
+#include "employees/dispatch/key_help.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -117,7 +119,7 @@ void per_employee_bar(bool hiring_keys, std::string_view help_code) {
     set_item(7, Value::integer(0));
     if (hiring_keys && hiring_mode())
         for (int n : {1, 2, 3, 8, 9}) set_item(n, Value::integer(0));
-    call_named("PODPKFUN", {Value(std::string(help_code))});
+    PODPKFUN(help_code);
 }
 
 void draw_per_employee_frame(std::string_view title) {
@@ -184,7 +186,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     HotKeysKept keys_back;
     for (const auto& [k, spec] : r.hot_keys) HKEYADD(k, spec);
     HKEYADD(key::fkey(8, rt::ModCtrl), {.action = rt::make_native_block([](std::span<Value>) {
-                                            call_or_unavailable("POMOC", {Value::integer(-27)});
+                                            POMOC(rt::console(), -27);
                                             return Value();
                                         }),
                                         .label = "Zmiana posortowania kartoteki pracowników "_cp});

@@ -351,7 +351,7 @@ bool open_own_data(FormCleanup& cleanup, FormRun& r) {
 }
 
 // The caller's S_PCH1, as the documents set it.
-void emission_mode_hook() { rt::call_if_registered("W_FORM1"); }
+void emission_mode_hook() { W_FORM1(); }
 
 void declare_form_variables(rt::PrivateScope& scope, const Value& path, const Value& key, const Value& keep,
                             const Value& doc, int caller_area) {

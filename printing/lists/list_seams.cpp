@@ -6,6 +6,7 @@
 #include "printing/lists/list_print.hpp"
 #include "printing/lists/outline.hpp"
 #include "printing/lists/sheet_rows.hpp"
+#include "printing/print_files/print_call.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/program/program.hpp"
@@ -42,8 +43,8 @@ int print_items(std::size_t n, std::function<Value(std::size_t)> item, Value tit
 int run_print(bool preview, std::function<int()> print) {
     if (!preview) return print();
     Value routine(rt::make_native_block([print](std::span<Value>) { return Value::integer(print()); }));
-    Value r = call_or_unavailable("CALLPRINT", {routine, Value(true), Value()});
-    return r.is_number() && r.number() > 0 ? static_cast<int>(r.number()) : 0;
+    const double r = CALLPRINT(routine, true, Value());
+    return r > 0 ? static_cast<int>(r) : 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/output/output_routing.hpp"
 
 namespace hr {
@@ -110,8 +111,7 @@ std::string XOUTLINE(const Value& pictures, const Value& values, const Value& se
     for (std::size_t i = 0; i < vs.size(); ++i) {
         if (i > 0) out += sep;
         Value pic = item(pictures, i);
-        Value r = rt::functions().call("TRANSFORM", {vs[i], pic.is_text() ? pic : Value("")});
-        if (r.is_text()) out += r.text();
+        out += rt::transform_value(vs[i], pic.is_text() ? pic.text() : std::string());
     }
     return out;
 }

@@ -22,6 +22,7 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/output/output_routing.hpp"
@@ -689,8 +690,7 @@ Value NPrint::laid_out(const Value& line, bool count) {
             const std::string picture = c.size() > 1 && c[1].is_text() ? c[1].text() : std::string();
             try {
                 rt::ProtectedSection guard;
-                const Value t = rt::functions().call("TRANSFORM", {v, Value(picture)});
-                text = t.is_text() ? t.text() : "*";
+                text = rt::transform_value(v, picture);
             } catch (const rt::Error&) {
                 text = "*";
             }
@@ -716,8 +716,7 @@ std::vector<Value> NPrint::sum_lines() const {
             const double p = page == page_sums_.end() ? 0 : page->second;
             const double b = carried == carried_sums_.end() ? 0 : carried->second;
             const double v = k == 0 ? p : k == 1 ? b : b + p;
-            Value t = rt::functions().call("TRANSFORM", {Value::number(v, 2), Value(c.picture)});
-            const std::string text = rt::fmt::padl(t.is_text() ? t.text() : std::string(), c.width);
+            const std::string text = rt::fmt::padl(rt::transform_value(Value::number(v, 2), c.picture), c.width);
             if (static_cast<int>(line.size()) < c.col) line = rt::fmt::padr(line, c.col);
             line = line.substr(0, static_cast<std::size_t>(c.col)) + text +
                    (line.size() > static_cast<std::size_t>(c.col + c.width)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/alert_hook.hpp"
+#include "printing/forms/form_print.hpp"
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/printer_open.hpp"
@@ -1166,7 +1167,7 @@ void WINTSTFRM() {
     m.set_printer_name(text_at(m.config(), prn::kName));
     try {
         // The printer kept (the third argument): the form printer would otherwise make the default one current.
-        call_or_unavailable("W_FORM", {Value(form), Value(), Value(true), Value("Test formularza")});
+        W_FORM(Value(form), Value(), Value(true), Value("Test formularza"));
     } catch (...) {
         m.set_printer_name(name_before);
         throw;

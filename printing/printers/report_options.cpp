@@ -18,11 +18,11 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/xbase/transform.hpp"
 #include "screen/dialogs/dialog.hpp"
 
 namespace hr {
@@ -123,9 +123,7 @@ std::vector<std::string> FLT2NPOCZ(const std::vector<FilterRow>& rows, const Fil
     for (const FilterRow& r : rows) {
         if (r.column == 0) break;
         const std::string picture = at(columns.pictures, r.column);
-        std::string shown;
-        if (const std::optional<Value> t = rt::call_if_registered("TRANSFORM", {r.value, Value(picture)}))
-            shown = t->is_text() ? t->text() : "";
+        std::string shown = rt::transform_value(r.value, picture);
         if (r.value.is_text()) shown = "\"" + shown + "\"";
         std::string line = r.left + " " + at(columns.names, r.column) + r.relation + shown + " " + r.right;
         if (r.join == '&') line += " i ";

@@ -15,6 +15,7 @@
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "runtime/xbase/transform.hpp"
 
 namespace rt {
 
@@ -147,6 +148,19 @@ void merge_sort(std::vector<Value>& v, Less less) {
 }
 
 }  // namespace
+
+std::string transform_value(const Value& v, std::string_view picture) {
+    switch (v.type()) {
+        case Type::Text: return fmt::transform(std::string_view(v.text()), picture);
+        case Type::Number: return fmt::transform(v.num(), picture, settings());
+        case Type::Date: return fmt::transform(v.date(), picture, settings());
+        case Type::Logical: return fmt::transform(v.logical(), picture);
+        default: {
+            std::vector<Value> a{v, Value(std::string(picture))};
+            bad_args(1122, "TRANSFORM", a);
+        }
+    }
+}
 
 void register_standard_functions(FunctionRegistry& r) {
     // ---- numbers --------------------------------------------------------------------------------------------
@@ -333,15 +347,8 @@ void register_standard_functions(FunctionRegistry& r) {
     r.add("CMONTH", [](Args a) -> Value { return Value(fmt::cmonth(need_date(a, 0, 1116, "CMONTH"))); });
 
     r.add("TRANSFORM", [](Args a) -> Value {
-        const Value& v = arg(a, 0);
         std::string pic = arg(a, 1).is_nil() ? std::string() : need_text(a, 1, 1122, "TRANSFORM");
-        switch (v.type()) {
-            case Type::Text: return Value(fmt::transform(std::string_view(v.text()), std::string_view(pic)));
-            case Type::Number: return Value(fmt::transform(v.num(), std::string_view(pic), settings()));
-            case Type::Date: return Value(fmt::transform(v.date(), std::string_view(pic), settings()));
-            case Type::Logical: return Value(fmt::transform(v.logical(), std::string_view(pic)));
-            default: bad_args(1122, "TRANSFORM", a);
-        }
+        return Value(transform_value(arg(a, 0), pic));
     });
 
     // ---- arrays ---------------------------------------------------------------------------------------------

@@ -39,7 +39,7 @@ protected:
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         rt::memvars().declare_public("PRNTR") = rt::Value::integer(0);
         rt::memvars().declare_public("PRNTF") = rt::Value::integer(0);
-        for (int id : {150, 156, 157, 52, 155, 164}) {
+        for (int id : {150, 156, 157, 158, 52, 155, 164, 179}) {
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE"));
             ASSERT_TRUE(hr::KELPOPEN(id));
         }

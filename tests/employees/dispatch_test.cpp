@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "dispatch_fixture.hpp"
+#include "employees/card/card_value_io.hpp"
 #include "employees/dispatch/dispatch.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
 #include "employees/seniority.hpp"
+#include "employees/seniority_start.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "tests/employees/leave_runs.hpp"
 
 namespace {
 
@@ -148,12 +151,13 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
     employee("     7");
     hr::set_today_source([] { return D(2024, 5, 6); });
     hr::CONTAINER(5, Value("PR"));
-    std::vector<rt::Date> asked;
-    rt::functions().remove("POPSSZUK");
-    rt::functions().add("POPSSZUK", [&](rt::args::Args a) {
-        asked.push_back(a[1].date());
-        return Value(a[1].date() >= D(2024, 1, 1));
-    });
+    // The history starts on 2024-01-01.
+    auto& pops = wa("POPS");
+    ASSERT_TRUE(pops.append_blank());
+    pops.put("NREWID", Value("     7"));
+    pops.put("D_WYNZAS", Value(D(2024, 1, 1)));
+    pops.commit();
+    pops.unlock_all();
     record("DRUK_DOK");
     in().push_keys({key::Down, key::Down, key::Down, key::Enter});  // "Przeszeregowanie"
     in().push_text("20231231");
@@ -170,8 +174,6 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
     in().push_keys({key::PgDn});
     hr::POMOC(c(), key::F9);
     EXPECT_EQ(calls, (std::vector<std::string>{"DRUK_DOK ZM ZMIANA ANGAŻU"_cp}));
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back(), D(2024, 2, 1));
 }
 
 TEST_F(Dispatch, AbsencePrintsGoThroughTheDestinationMenuWithTheirCodes) {
@@ -211,31 +213,26 @@ TEST_F(Dispatch, AbsencePrintsGoThroughTheDestinationMenuWithTheirCodes) {
     EXPECT_EQ(hr::CONTAINER(2).number(), abs.recno());  // the leave cards start from the absence shown
 }
 
-TEST_F(Dispatch, SeniorityVerificationRecomputesLeaveAndRedrawsPage3) {
+TEST_F(Dispatch, SeniorityVerificationRecomputesTheStartDatesAndRedrawsPage3) {
     employee("     6", "T", D(2020, 6, 30));
     auto& e = wa("PRACOW");
     ASSERT_TRUE(e.lock_record(0));
-    e.put("D_ST", Value(D(2010, 1, 1)));
-    e.put("D_ST_Z", Value(D(2015, 7, 1)));
+    e.put("D_DEZA", Value(D(2015, 7, 1)));
+    // Start dates gone stale: the verification puts them right from the hire date and the previous employment.
+    e.put("D_ST", Value(D(2001, 1, 1)));
+    e.put("D_ST_Z", Value(D(2001, 1, 1)));
     e.commit();
     e.unlock_all();
-    record("WERYSTAZ", Value());
-    record("LICZURLOP", Value());
+    const hr::SeniorityStart s = hr::LICZSTAZ("     6", D(2015, 7, 1));
+    ASSERT_NE(s.total, D(2001, 1, 1));
     hr::CONTAINER(5, Value("ZW"));
     hr::CONTAINER(4, Value::integer(3));
     hr::POMOC(c(), -15);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "WERYSTAZ");
-    EXPECT_TRUE(calls[1].starts_with("LICZURLOP      6")) << calls[1];
-    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(13, 16, 26)), hr::PODAJSTAZ(D(2010, 1, 1), D(2020, 6, 30)));
-    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(14, 16, 26)), hr::PODAJSTAZ(D(2015, 7, 1), D(2020, 6, 30)));
-
-    // Without the verification nothing is recomputed.
-    rt::functions().remove("WERYSTAZ");
-    calls.clear();
-    hr::POMOC(c(), -15);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(alerts.back(), "Ta funkcja nie jest jeszcze dostępna"_cp);
+    EXPECT_EQ(e.get_date(e.field_index("D_ST")), s.total);
+    EXPECT_EQ(e.get_date(e.field_index("D_ST_Z")), s.in_firm);
+    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(13, 16, 26)), hr::PODAJSTAZ(s.total, D(2020, 6, 30)));
+    EXPECT_EQ(rt::utf8_to_cp852(c().screen_text(14, 16, 26)), hr::PODAJSTAZ(s.in_firm, D(2020, 6, 30)));
+    EXPECT_TRUE(alerts.empty());
 }
 
 // The work certificate from the employed's document menu, offered only with periods to certify.
@@ -408,59 +405,72 @@ TEST_F(Dispatch, NotesThatCannotBeLockedAreNotSavedAndTheUserIsTold) {
 // ---------------------------------------------------------------- ENDFUN
 
 TEST_F(Dispatch, AfterADeletionEachRegisterRefreshesWhatDependsOnIt) {
+    hr::set_today_source([] { return D(2024, 5, 6); });
     employee("     5");
-    for (const char* name : {"PISZ_NAGL", "LICZURLOP", "WERYSTAZ"}) record(name, Value());
-    record("INWALIDA", Value::integer(2));
+    auto& e = wa("PRACOW");
+    ASSERT_TRUE(e.lock_record(0));
+    e.put("D_DEZA", Value(D(2015, 7, 1)));
+    e.commit();
+    e.unlock_all();
+    // A disability row valid today: degree 2.
+    auto& popi = wa("POPI");
+    ASSERT_TRUE(popi.append_blank());
+    popi.put("NREWID", Value("     5"));
+    popi.put("DINVOD", Value(D(2010, 1, 1)));
+    popi.put("DINVDO", Value(D(2099, 12, 31)));
+    popi.put("GINV", Value::integer(2));
+    popi.commit();
+    popi.unlock_all();
+    e.go_to(1);
+    const hr::SeniorityStart s = hr::LICZSTAZ("     5", D(2015, 7, 1));
+    ASSERT_NE(s.total, D(2001, 1, 1));
+    LeaveRuns leave;
+    const std::vector<std::string> leave_run = {"     5 " + std::to_string(hr::hr_year())};
     const struct {
         const char* code;
         const char* letter;
-        std::vector<std::string> calls;
+        bool header, seniority, leave;
+        int disability;
     } cases[] = {
-        {"POPS", "K", {"PISZ_NAGL", "LICZURLOP      5"}},
-        {"POPI", "K", {"INWALIDA      5", "PISZ_NAGL"}},
-        {"POPZ", "K", {"WERYSTAZ", "LICZURLOP      5"}},
-        {"ABSENC", "K", {"WERYSTAZ", "LICZURLOP      5"}},
-        {"RODZINA", "K", {}},
-        {"POPS", "D", {}},
-        {"POPS", "A", {}},
+        {"POPS", "K", true, false, true, 0},      {"POPI", "K", true, false, false, 2},
+        {"POPZ", "K", false, true, true, 0},      {"ABSENC", "K", false, true, true, 0},
+        {"RODZINA", "K", false, false, false, 0}, {"POPS", "D", false, false, false, 0},
+        {"POPS", "A", false, false, false, 0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.code) + " " + k.letter);
+        ASSERT_TRUE(e.lock_record(0));
+        e.put("D_ST", Value(D(2001, 1, 1)));
+        e.put("INWALIDA", Value::integer(0));
+        e.commit();
+        e.unlock_all();
+        c().clear();
+        leave.runs.clear();
         rt::PrivateScope frame;
         frame.declare("NT", Value(k.code));
-        calls.clear();
         hr::ENDFUN(c(), Value(k.letter));
-        for (auto& call : calls)
-            if (call.starts_with("LICZURLOP")) call.resize(std::string("LICZURLOP      5").size());
-        EXPECT_EQ(calls, k.calls);
-    }
-    EXPECT_EQ(wa("PRACOW").get("INWALIDA").number(), 2);
-    calls.clear();
-    hr::ENDFUN(c(), Value());
-    EXPECT_TRUE(calls.empty());
-}
-
-TEST_F(Dispatch, AfterADeletionStepsWhoseFunctionsAreMissingAreLeftOut) {
-    employee("     5");
-    for (const char* name : {"PISZ_NAGL", "LICZURLOP", "WERYSTAZ", "INWALIDA"}) rt::functions().remove(name);
-    for (const char* code : {"POPS", "POPI", "POPZ", "ABSENC"}) {
-        rt::PrivateScope frame;
-        frame.declare("NT", Value(code));
-        hr::ENDFUN(c(), Value("K"));
+        EXPECT_EQ(c().screen_text(4, 15, 8) == "KOWALSKI", k.header) << c().screen_text(4);
+        EXPECT_EQ(e.get_date(e.field_index("D_ST")), k.seniority ? s.total : D(2001, 1, 1));
+        EXPECT_EQ(leave.runs, k.leave ? leave_run : std::vector<std::string>{});
+        EXPECT_EQ(e.get("INWALIDA").number(), k.disability);
     }
     EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(wa("PRACOW").get("INWALIDA").number(), 0);
 }
 
 TEST_F(Dispatch, TheEngineCallsTheHookAndTheNamesDoNothingElse) {
+    employee("     5");
+    auto& e = wa("PRACOW");
+    ASSERT_TRUE(e.lock_record(0));
+    e.put("D_DEZA", Value(D(2015, 7, 1)));
+    e.put("D_ST", Value(D(2001, 1, 1)));
+    e.commit();
+    e.unlock_all();
+    LeaveRuns leave;
     rt::PrivateScope frame;
     frame.declare("NT", Value("POPZ"));
-    record("WERYSTAZ", Value());
-    record("LICZURLOP", Value());
     hr::register_hooks().end_fun(Value("K"));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "WERYSTAZ");
-    EXPECT_TRUE(calls[1].starts_with("LICZURLOP")) << calls[1];
+    EXPECT_EQ(e.get_date(e.field_index("D_ST")), hr::LICZSTAZ("     5", D(2015, 7, 1)).total);
+    EXPECT_EQ(leave.runs, std::vector<std::string>{"     5 " + std::to_string(hr::hr_year())});
     for (const char* name : {"STARTEWID", "LOCALSET", "LOCALUNSET"})
         EXPECT_TRUE(rt::functions().call(name).is_nil()) << name;
 }

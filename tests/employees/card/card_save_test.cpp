@@ -8,6 +8,7 @@
 #include "card_form_fixture.hpp"
 #include "employees/card/card_save.hpp"
 #include "support/child_process.hpp"
+#include "tests/employees/leave_runs.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
     // An employed card with a value in every page's fields and a yearly row of the open year.
     void SetUp() override {
         CardFormFixture::SetUp();
+        ASSERT_TRUE(hr::KELPOPEN(179, std::nullopt, "AE"));  // URLOP, for the leave the saves recompute
         employee("7", " ", "KOWALSKI", "JAN",
                  {{"DZIAL", Value("D1")},
                   {"D_DEZA", Value(D(2010, 3, 1))},
@@ -41,10 +43,6 @@ protected:
         add("DANEROKU",
             {{"NREWID", Value("     7")}, {"ROK", Value::integer(kYear)}, {"UPSPEC", Value::number(10, 2)}});
         add("POPS", {{"NREWID", Value("     7")}, {"D_WYNZAS", Value(D(2010, 3, 1))}, {"STANO", Value("ST1")}});
-        provide("LICZURLOP", [this](std::span<Value> a) {
-            leave_calls.push_back(a.size() > 0 && a[0].is_text() ? a[0].text() : std::string());
-            return Value(true);
-        });
     }
     // Loads the card, changes it, saves it as the register would (the record locked).
     hr::SaveOutcome save(const char* view, int page, const std::function<void(hr::CardValue&)>& change) {
@@ -67,7 +65,8 @@ protected:
         auto rec = hr::seek_yearly_row("7", year);
         return rec ? area("DANEROKU").get(std::string_view(f)).number() : -1;
     }
-    std::vector<std::string> leave_calls;
+    // The due-leave recomputations the saves ask for.
+    LeaveRuns leave;
 };
 
 // Every page's field changed; the page saved decides which reach the table.
@@ -149,17 +148,17 @@ TEST_F(CardSave, LeaveIsRecomputedWhenWhatItDependsOnChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        leave_calls.clear();
+        leave.runs.clear();
         // Pages 1, 3 and 4 hold the fields above; save each change on every page so it reaches the table.
         bool any = false;
         for (int page = 1; page <= 4; ++page) {
             hr::SaveOutcome out = save(c.view, page, c.change);
             any = any || out.leave_recomputed;
         }
-        EXPECT_EQ(!leave_calls.empty(), c.recomputed);
+        EXPECT_EQ(!leave.runs.empty(), c.recomputed);
         EXPECT_EQ(any, c.recomputed);
-        if (c.recomputed) {
-            EXPECT_EQ(leave_calls.front(), "     7");
+        if (c.recomputed && !leave.runs.empty()) {
+            EXPECT_TRUE(leave.runs.front().starts_with("     7 ")) << leave.runs.front();
         }
     }
 }
@@ -235,10 +234,9 @@ TEST_F(CardSave, CountryDescriptionsStayWhenTheCountryIsNotKnown) {
     save("PR", 4, [](hr::CardValue&) {});
     EXPECT_EQ(text("AKRAJ"), "POLSKA");
     EXPECT_EQ(text("KRAJ"), "POLSKA");
-    // A look-up that knows the code writes its description.
-    provide("PODAJOPISKR", [](std::span<Value> a) {
-        return Value(a.size() > 0 && a[0].is_text() && a[0].text().substr(0, 2) == "DE" ? "NIEMCY" : "");
-    });
+    // A code the country table knows: its description is written.
+    ASSERT_TRUE(hr::KELPOPEN(225, std::nullopt, "AE"));  // KRAJP
+    add("KRAJP", {{"KODKRAJU", Value("DE")}, {"OPIS", Value("NIEMCY")}});
     save("PR", 1, [](hr::CardValue& v) { v.akraj_code = "DE"; });
     save("PR", 4, [](hr::CardValue& v) { v.kraj_code = "CZ"; });
     EXPECT_EQ(text("AKRAJ"), "NIEMCY");

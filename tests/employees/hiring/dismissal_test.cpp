@@ -15,7 +15,6 @@ class Dismissal : public HiringFixture {
 protected:
     void SetUp() override {
         HiringFixture::SetUp();
-        record("LICZURLOP");
         record("WERYURLOP");
     }
 };

@@ -66,7 +66,6 @@ protected:
         add("KALENGR",
             {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
         for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
-        record("LICZURLOP");
     }
     // A card the hiring pages accept as it is (its codes are those of wizard_setup()).
     hr::CardValue card(const std::string& number) {

@@ -15,6 +15,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "support/child_process.hpp"
+#include "tests/employees/leave_runs.hpp"
 
 namespace {
 
@@ -65,6 +66,7 @@ protected:
 };
 
 TEST_F(Hiring, TheFivePagesAreVisitedAndTheNewEmployeeWrittenWithItsFirstRows) {
+    LeaveRuns leave;
     hr::CardValue v = card("     7");
     v.disability = 2;
     in().push_keys({kPgDn, kPgDn, key::PgUp, kPgDn, kPgDn, kPgDn, kPgDn});
@@ -82,7 +84,7 @@ TEST_F(Hiring, TheFivePagesAreVisitedAndTheNewEmployeeWrittenWithItsFirstRows) {
     ASSERT_EQ(yearly.size(), 1u);
     EXPECT_EQ(field_at("DANEROKU", yearly[0], "ROK").number(), 2024);
     EXPECT_EQ(rows_of("POPI", "     7").size(), 1u);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "LICZURLOP      7 2024"), calls.end());
+    EXPECT_NE(std::find(leave.runs.begin(), leave.runs.end(), "     7 2024"), leave.runs.end());
     // Nothing stays locked.
     for (const char* alias : {"PRACOW", "POPS", "DANEROKU", "POPI"})
         for (std::uint32_t r : rows_of(alias, "     7")) EXPECT_FALSE(wa(alias).is_locked(r)) << alias;

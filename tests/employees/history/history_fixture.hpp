@@ -17,7 +17,7 @@ protected:
     HistoryFixture() : install_console_(hc_.console()) {}
     void SetUp() override {
         CardFixture::SetUp();
-        for (int id : {150, 157, 158, 164}) open(id);
+        for (int id : {150, 155, 157, 158, 164, 179}) open(id);
         rt::memvars().declare_public("PRNTR") = rt::Value::number(0.1, 1);
         rt::memvars().declare_public("PRNPRZER") = rt::Value::integer(1);
         employee("7", " ", "Kowalska", "PROD",

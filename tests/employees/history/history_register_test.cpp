@@ -4,6 +4,8 @@
 #include "history_fixture.hpp"
 
 #include "employees/history.hpp"
+#include "employees/seniority_start.hpp"
+#include "tests/employees/leave_runs.hpp"
 
 namespace {
 
@@ -12,17 +14,7 @@ namespace key = rt::key;
 
 class HistoryRegister : public HistoryFixture {
 protected:
-    void SetUp() override {
-        HistoryFixture::SetUp();
-        provide("LICZURLOP", [this](std::span<Value> a) {
-            leave_calls.push_back(a.empty() ? std::string() : a[0].text());
-            return Value();
-        });
-        provide("WERYSTAZ", [this](std::span<Value>) {
-            ++seniority_calls;
-            return Value();
-        });
-    }
+    void SetUp() override { HistoryFixture::SetUp(); }
     // A row for the form: employee 7's new row with a valid date and position.
     hr::PopsValue form_row() {
         hr::PopsValue v = hr::new_pops_value(false);
@@ -59,8 +51,8 @@ protected:
         return area("PRACOW").get("D_ROZWUM").date();
     }
 
-    std::vector<std::string> leave_calls;
-    int seniority_calls = 0;
+    // The due-leave recomputations the saves ask for.
+    LeaveRuns leave;
 };
 
 TEST_F(HistoryRegister, ChangeDateNotBeforeTheHireDate) {
@@ -218,8 +210,9 @@ TEST_F(HistoryRegister, ContractEndOnlyFromTheRowValidToday) {
     save('D', row(D(2024, 6, 1), D(2029, 1, 31)));
     EXPECT_EQ(contract_end(), D(2029, 1, 31));
     // Each save added a row or changed a validity date: the leave each time.
-    EXPECT_EQ(leave_calls.size(), 6u);
-    EXPECT_EQ(leave_calls.front(), "     7");
+    EXPECT_EQ(leave.runs.size(), 6u);
+    ASSERT_FALSE(leave.runs.empty());
+    EXPECT_TRUE(leave.runs.front().starts_with("     7 ")) << leave.runs.front();
 }
 
 TEST_F(HistoryRegister, LeaveRecomputedByTheSaveOnlyWhenItMatters) {
@@ -228,10 +221,10 @@ TEST_F(HistoryRegister, LeaveRecomputedByTheSaveOnlyWhenItMatters) {
     hr::PopsValue v = hr::read_pops(area("POPS"));
     v.wynzas = 7000;
     save('A', v, rec);
-    EXPECT_TRUE(leave_calls.empty());
+    EXPECT_TRUE(leave.runs.empty());
     v.stano = "UCZEŃ "_cp;
     save('A', v, rec);
-    EXPECT_EQ(leave_calls.size(), 1u);
+    EXPECT_EQ(leave.runs.size(), 1u);
     area("POPS").go_to(rec);
     EXPECT_EQ(hr::read_pops(area("POPS")).stano, "UCZEŃ "_cp);
 }
@@ -253,17 +246,20 @@ TEST_F(HistoryRegister, PreviousEmploymentSaveVerifiesSeniorityWhenDatesOrKindCh
     ASSERT_TRUE(wa.append_blank());
     hr::previous_employment_callbacks().write('D', v);
     wa.unlock_all();
-    EXPECT_EQ(seniority_calls, 1);
-    EXPECT_EQ(leave_calls.size(), 1u);
+    // The seniority verified (the start dates count the previous employment) and the leave recomputed.
+    auto& pr = area("PRACOW");
+    const hr::SeniorityStart s = hr::LICZSTAZ(pr.get("NREWID").text(), pr.get("D_DEZA").date());
+    EXPECT_EQ(pr.get("D_ST").date(), s.total);
+    EXPECT_EQ(leave.runs.size(), 1u);
     EXPECT_EQ(rt::fmt::trim_blanks(wa.get("NAZWA").text()), "HUTA");
     const std::uint32_t rec = wa.recno();
     ASSERT_TRUE(wa.lock_record(0, true));
     v.nazwa = "STOCZNIA";
     hr::previous_employment_callbacks().write('A', v);
-    EXPECT_EQ(seniority_calls, 1);
+    EXPECT_EQ(leave.runs.size(), 1u);
     v.staz = "F";
     hr::previous_employment_callbacks().write('A', v);
-    EXPECT_EQ(seniority_calls, 2);
+    EXPECT_EQ(leave.runs.size(), 2u);
     EXPECT_EQ(wa.recno(), rec);
     wa.unlock_all();
 }

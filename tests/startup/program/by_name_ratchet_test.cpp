@@ -1,0 +1,360 @@
+// Calls by name only where they are needed. Every by-name site of the sources is classified by where its callee is
+// built (the folder whose source registers the name) against the caller's folder and the tiers of the build (the
+// top CMakeLists.txt's hr_library call, bottom up; app/ above them all): the same folder, the same tier, below,
+// upward, or not registered at all; an expression text the program writes is a stored text and calls by name by
+// nature. A call into the caller's own folder, tier or below is a C++ call unless the (caller file, name) pair is
+// a seam listed below with its reason; an entry that no longer occurs must leave the list, so it only shrinks.
+// The counts by kind are printed (and recorded as the test's properties) for docs/architecture.md.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/xbase/functions.hpp"
+#include "system/system_by_name.hpp"
+#include "tests/startup/program/by_name_scan.hpp"
+
+namespace {
+
+using namespace by_name_scan;
+
+struct Seam {
+    const char* file;  // the caller
+    const char* name;  // the function it calls by name
+    const char* reason;
+};
+
+// Reasons shared by several entries.
+// Until the menus are a typed table of entries registered by the tiers that own their actions.
+constexpr const char* kMenuTable = "a menu action; to become an entry of the typed menu table";
+// Until the hiring runs live above employees/ and declarations/ and the dictionary registers run through one helper.
+constexpr const char* kHiring = "hiring or a dictionary register; to become a typed call of the orchestration";
+// The register engine's callbacks and long functions, being typed.
+constexpr const char* kEngine = "register engine; to become a typed call";
+// declarations/ builds on employees/, which never includes it: the documents, forms and prints an employee's keys
+// open in declarations/.
+constexpr const char* kDeclarations =
+    "employees/ does not include declarations/; to go through a typed seam that system/ installs";
+// Prints whose tests still stand in for them by name: to become C++ calls with tests of what they print.
+constexpr const char* kStandIn = "its tests still stand in for the callee by name; to become a C++ call";
+// An empty hook a report module of the suite supplies.
+constexpr const char* kHook = "a hook another module of the suite supplies; registered empty here";
+
+// The seams: by-name calls into the caller's own folder, tier or below that stay, grouped by the caller's folder.
+const Seam
+    kSeams
+        [] =
+            {
+                // declarations/
+                {"declarations/hr_prints.cpp", "CZPRDRUK", kStandIn},      // same folder (declarations)
+                {"declarations/hr_prints.cpp", "OBPRDRUK", kStandIn},      // same folder (declarations)
+                {"declarations/hr_prints.cpp", "PREWIDEF", kStandIn},      // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTANG", kStandIn},      // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTDEFES", kStandIn},    // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTEDEF", kStandIn},     // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTFORMUL", kStandIn},   // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTKA", kStandIn},       // below (worktime)
+                {"declarations/hr_prints.cpp", "PRINTKAPAR", kStandIn},    // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTKODY", kStandIn},     // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTKODYZUS", kStandIn},  // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTKZP", kStandIn},      // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTPOPI", kStandIn},     // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTPOPS", kStandIn},     // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTRODZ", kStandIn},     // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTURLOP", kStandIn},    // same tier (employees)
+                {"declarations/hr_prints.cpp", "PRINTWYDDF", kStandIn},    // same folder (declarations)
+                {"declarations/hr_prints.cpp", "W_FORM", kStandIn},        // same tier (printing)
+                {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
+                {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
+                // employees/
+                {"employees/card/card_form.cpp", "SPRKOD", kStandIn},
+                {"employees/card/card_form.cpp", "SPRKODZUS", kStandIn},
+                {"employees/card/side_dialogs.cpp", "DRUK_DOK", kDeclarations},        // same tier (declarations)
+                {"employees/dictionaries/code_registers.cpp", "EWIDENGR", kHiring},    // below (screen)
+                {"employees/dictionaries/code_registers.cpp", "GOPRINT", kHiring},     // same tier (declarations)
+                {"employees/dictionaries/country_register.cpp", "EWIDENGR", kHiring},  // below (screen)
+                {"employees/dictionaries/form_catalogue.cpp", "EWIDENGR", kHiring},    // below (screen)
+                {"employees/dictionaries/form_catalogue.cpp", "GOPRINT", kHiring},     // same tier (declarations)
+                {"employees/dictionaries/tax_offices.cpp", "EWIDENGR", kHiring},       // below (screen)
+                {"employees/dictionaries/tax_offices.cpp", "GOPRINT", kHiring},        // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ANGAZYK", kDeclarations},         // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ANGAZ_GR", kHiring},              // same folder (employees)
+                {"employees/dispatch/dispatch.cpp", "ANULZWOL", kHiring},              // same folder (employees)
+                {"employees/dispatch/dispatch.cpp", "CZYWIELESW", kDeclarations},      // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "DRUK_DOK", kDeclarations},        // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "FORM_WLASNE", kDeclarations},     // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "GOPRINT", kDeclarations},         // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "PONOPRZYJ", kHiring},             // same folder (employees)
+                {"employees/dispatch/dispatch.cpp", "PRZENZLEC", kHiring},             // same folder (employees)
+                {"employees/dispatch/dispatch.cpp", "SWIADPR", kDeclarations},         // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "SWPRARCH", kDeclarations},        // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "WNIOSEKURL", kDeclarations},      // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZASPRA", kDeclarations},          // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZASZAS", kDeclarations},          // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZLECUMFORM", kDeclarations},      // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZUSZCNA", kDeclarations},         // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZUSZUA", kDeclarations},          // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZUSZWUA", kDeclarations},         // same tier (declarations)
+                {"employees/dispatch/dispatch.cpp", "ZUSZZA", kDeclarations},          // same tier (declarations)
+                {"employees/family/family.cpp", "SPRKOD", kStandIn},
+                {"employees/group_pay/group_pay.cpp", "GOPRINT", kDeclarations},    // same tier (declarations)
+                {"employees/hiring/dismissal.cpp", "WERYURLOP", kHiring},           // same folder (employees)
+                {"employees/hiring/hiring.cpp", "ANGAZYK", kHiring},                // same tier (declarations)
+                {"employees/hiring/hiring.cpp", "EWGRADD", kHiring},                // below (screen)
+                {"employees/hiring/hiring.cpp", "EWGRCLEAR", kHiring},              // below (screen)
+                {"employees/hiring/hiring.cpp", "EWGRDO", kHiring},                 // below (screen)
+                {"employees/hiring/hiring.cpp", "WYSWINW", kHiring},                // same folder (employees)
+                {"employees/hiring/rehiring.cpp", "ANGAZYK", kHiring},              // same tier (declarations)
+                {"employees/hiring/rehiring.cpp", "OBSLUGA_FP", kHiring},           // same folder (employees)
+                {"employees/hiring/rehiring.cpp", "PUPRPLA", kHiring},              // same folder (employees)
+                {"employees/hiring/rehiring.cpp", "WERYURLOP", kHiring},            // same folder (employees)
+                {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},  // same folder (employees)
+                {
+                    "employees/parameters/parameters.cpp", "PRNCONFGET",
+                    "employees/ does not include printing/: a preview's printer items, to move to the list print's "
+                    "seam"},                                                             // same tier (printing)
+                {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
+                {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
+                {"employees/user_registers/entries.cpp", "DRUK_DOK", kHiring},           // same tier (declarations)
+                // integration/
+                {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)
+                // printing/
+                {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
+                {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
+                // screen/
+                {"screen/frame/frame.cpp", "MW_LINIA", kMenuTable},              // same folder (screen)
+                {"screen/registers/engine.cpp", "ENDEWID", kEngine},             // same folder (screen)
+                {"screen/registers/engine.cpp", "SET_T", kEngine},               // same folder (screen)
+                {"screen/registers/engine.cpp", "STARTGREWID", kEngine},         // same folder (screen)
+                {"screen/registers/engine.cpp", "UNSET_T", kEngine},             // same folder (screen)
+                {"screen/registers/form_state.cpp", "SET_T", kEngine},           // same folder (screen)
+                {"screen/registers/form_state.cpp", "UNSET_T", kEngine},         // same folder (screen)
+                {"screen/registers/groups.cpp", "GETNAREA", kEngine},            // same folder (screen)
+                {"screen/registers/groups.cpp", "GETNFORM", kEngine},            // same folder (screen)
+                {"screen/registers/groups.cpp", "GETPAREA", kEngine},            // same folder (screen)
+                {"screen/registers/groups.cpp", "GETPOSITION", kEngine},         // same folder (screen)
+                {"screen/registers/groups.cpp", "GETS_F", kEngine},              // same folder (screen)
+                {"screen/registers/groups.cpp", "ISE_F", kEngine},               // same folder (screen)
+                {"screen/registers/groups.cpp", "ISINSCOPE", kEngine},           // same folder (screen)
+                {"screen/registers/groups.cpp", "SCOPEHOME", kEngine},           // same folder (screen)
+                {"screen/registers/groups.cpp", "SETEXIT", kEngine},             // same folder (screen)
+                {"screen/registers/groups_menu.cpp", "ZAPL_REK", kEngine},       // same folder (screen)
+                {"screen/search/search_dialog.cpp", "KELPBROWSE", kMenuTable},   // same folder (screen)
+                {"screen/search/search_dialog.cpp", "MYDBDEFAULT", kMenuTable},  // same folder (screen)
+                // startup/
+                {"startup/datasets/seams.cpp", "CHECKMTEWID", kMenuTable},                // same folder (startup)
+                {"startup/datasets/seams.cpp", "GCFGNS", kMenuTable},                     // same folder (startup)
+                {"startup/datasets/seams.cpp", "USER_IDENT", kMenuTable},                 // same folder (startup)
+                {"startup/datasets/seams.cpp", "USER_STR", kMenuTable},                   // same folder (startup)
+                {"startup/datasets/seams.cpp", "USER_SYSTEM", kMenuTable},                // same folder (startup)
+                {"startup/datasets/seams.cpp", "ZAPRZ", kMenuTable},                      // below (catalog)
+                {"startup/errors/errorsys.cpp", "AKTUZ", kMenuTable},                     // same folder (startup)
+                {"startup/errors/errorsys.cpp", "BUNSETLOCKS", kMenuTable},               // below (catalog)
+                {"startup/errors/errorsys.cpp", "GETSYSPREPARE", kMenuTable},             // below (screen)
+                {"startup/errors/errorsys.cpp", "REGCLEARLOGGEDUSER", kMenuTable},        // same folder (startup)
+                {"startup/errors/errorsys.cpp", "USER_SYSTEM", kMenuTable},               // same folder (startup)
+                {"startup/menus/menus.cpp", "DEFF", kMenuTable},                          // below (screen)
+                {"startup/menus/menus.cpp", "KOLOR", kMenuTable},                         // below (screen)
+                {"startup/menus/menus.cpp", "SETUPN", kMenuTable},                        // same folder (startup)
+                {"startup/menus/menus.cpp", "USTHASLO", kMenuTable},                      // same folder (startup)
+                {"startup/menushell/menu_shell.cpp", "KOLOR", kMenuTable},                // below (screen)
+                {"startup/parameters/parameter_dialogs.cpp", "USER_SYSTEM", kMenuTable},  // same folder (startup)
+                {"startup/program/program.cpp", "CHECKMTEWID", kMenuTable},               // same folder (startup)
+                {"startup/program/program.cpp", "CMT", kMenuTable},                       // below (screen)
+                {"startup/program/program.cpp", "CZYT_DEF_KLAW", kMenuTable},             // below (screen)
+                {"startup/program/program.cpp", "DISPMEMO", kMenuTable},                  // below (screen)
+                {"startup/program/program.cpp", "KOLORS", kMenuTable},                    // below (screen)
+                {"startup/program/program.cpp", "M_MAIN", kMenuTable},                    // same folder (startup)
+                {"startup/program/program.cpp", "RAMA0", kMenuTable},                     // below (screen)
+                {"startup/program/program.cpp", "READTKLAW", kMenuTable},                 // below (screen)
+                {"startup/program/program.cpp", "SETLOGGEDTIME", kMenuTable},             // same folder (startup)
+                {"startup/program/program.cpp", "SETRUNTIME", kMenuTable},                // same folder (startup)
+                {"startup/program/program.cpp", "SUKS", kMenuTable},                      // below (screen)
+                {"startup/program/program.cpp", "UST_KOLORC", kMenuTable},                // below (screen)
+                {"startup/program/program.cpp", "ZMIAINI", kMenuTable},                   // below (catalog)
+                {"startup/users/logged_users.cpp", "BUNSETLOCKS", kMenuTable},            // below (catalog)
+                {"startup/users/logged_users.cpp", "CLOSELOCKS", kMenuTable},             // below (catalog)
+                {"startup/users/login.cpp", "SYSNAME", kMenuTable},                       // same folder (startup)
+                // worktime/
+                {"worktime/calendar_ewikalen.cpp", "EWIDENGR", kHiring},  // below (screen)
+};
+
+// The tiers of the build, bottom up: hr_library(common catalog "employees printing" system) in CMakeLists.txt.
+std::map<std::string, int> tiers_of_build() {
+    std::ifstream in(std::string(HR_SOURCE_DIR) + "/CMakeLists.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::size_t at = s.find("\nhr_library(");
+    if (at == std::string::npos) return {};
+    at = s.find('(', at) + 1;
+    const std::size_t end = s.find(')', at);
+    std::map<std::string, int> out;
+    int tier = 0;
+    std::size_t i = at;
+    while (i < end) {
+        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        } else if (s[i] == '"') {
+            const std::size_t close = s.find('"', i + 1);
+            std::istringstream words(s.substr(i + 1, close - i - 1));
+            for (std::string w; words >> w;) out[w] = tier;
+            ++tier;
+            i = close + 1;
+        } else {
+            std::size_t b = i;
+            while (i < end && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            out[s.substr(b, i - b)] = tier++;
+        }
+    }
+    out["app"] = tier;
+    out["runtime"] = -1;
+    return out;
+}
+
+enum class Kind { SameFolder, SameTier, Below, Upward, Unregistered, Expression };
+const char* kind_name(Kind k) {
+    switch (k) {
+        case Kind::SameFolder: return "same folder";
+        case Kind::SameTier: return "same tier";
+        case Kind::Below: return "below";
+        case Kind::Upward: return "upward";
+        case Kind::Unregistered: return "not registered";
+        case Kind::Expression: return "expression text";
+    }
+    return "";
+}
+
+struct Classified {
+    Site site;
+    Kind kind;
+    std::string callee_folder;
+};
+
+std::vector<Classified> classify(const std::vector<Site>& sites, const std::map<std::string, std::string>& registrar,
+                                 const std::map<std::string, int>& tiers) {
+    std::vector<Classified> out;
+    for (const Site& s : sites) {
+        Classified c{s, Kind::Expression, ""};
+        const auto r = registrar.find(s.name);
+        if (r != registrar.end()) c.callee_folder = folder_of(r->second);
+        if (s.form == Site::Expression) {
+            c.kind = Kind::Expression;
+        } else if (r == registrar.end()) {
+            c.kind = Kind::Unregistered;
+        } else {
+            const std::string caller = folder_of(s.file);
+            const int from = tiers.at(caller), to = tiers.at(c.callee_folder);
+            c.kind = caller == c.callee_folder ? Kind::SameFolder
+                     : from == to              ? Kind::SameTier
+                     : to < from               ? Kind::Below
+                                               : Kind::Upward;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool checked(Kind k) { return k == Kind::SameFolder || k == Kind::SameTier || k == Kind::Below; }
+
+TEST(ByNameRatchet, CallsIntoTheCallersTierOrBelowAreCxxCallsOrListedSeams) {
+    hr::register_system_functions();
+    const auto tiers = tiers_of_build();
+    for (const char* folder : kFolders) ASSERT_TRUE(tiers.count(folder)) << folder << " has no tier";
+    const auto registrar = registering_files([](const std::string& name) { return rt::functions().contains(name); });
+    const auto sites = classify(sites_in_sources(), registrar, tiers);
+    ASSERT_GT(sites.size(), 100u);  // the scan found the calls at all
+
+    // Every name a source registers is in the registry, and the other way round for the names called by name: the
+    // map from name to folder is the registry's.
+    std::string unmapped;
+    for (const auto& c : sites)
+        if (c.kind == Kind::Unregistered && rt::functions().contains(c.site.name))
+            unmapped += "\n  " + c.site.name + " (" + c.site.file + ")";
+    EXPECT_EQ(unmapped, "") << "registered, but no source was found registering it: teach names_registered the form";
+
+    std::set<std::pair<std::string, std::string>> listed, used;
+    for (const Seam& s : kSeams) {
+        EXPECT_TRUE(listed.emplace(s.file, s.name).second) << "listed twice: " << s.file << " " << s.name;
+        EXPECT_NE(std::string(s.reason), "") << s.file << " " << s.name;
+    }
+    std::string unlisted;
+    std::set<std::pair<std::string, std::string>> reported;
+    for (const auto& c : sites) {
+        if (!checked(c.kind)) continue;
+        const std::pair<std::string, std::string> key{c.site.file, c.site.name};
+        if (listed.count(key)) {
+            used.insert(key);
+        } else if (reported.insert(key).second) {
+            unlisted += "\n  {\"" + c.site.file + "\", \"" + c.site.name + "\", \"\"},  // line " +
+                        std::to_string(c.site.line) + ", " + kind_name(c.kind) + " (" + c.callee_folder + ")";
+        }
+    }
+    std::string stale;
+    for (const auto& key : listed)
+        if (!used.count(key)) stale += "\n  " + key.first + " " + key.second;
+    if (!unlisted.empty()) std::cout << "unlisted:" << unlisted << "\n";
+    EXPECT_EQ(unlisted, "") << "by name into the caller's own folder, tier or below: call the C++ function (or a "
+                               "typed seam), or list the seam with its reason";
+    EXPECT_EQ(stale, "") << "listed, but no longer called by name into the caller's folder, tier or below: take "
+                            "them off the list";
+
+    // The counts, for docs/architecture.md.
+    std::map<Kind, int> by_kind;
+    std::map<std::string, std::map<Kind, int>> by_caller;
+    std::map<std::string, int> upward;
+    for (const auto& c : sites) {
+        ++by_kind[c.kind];
+        ++by_caller[folder_of(c.site.file)][c.kind];
+        if (c.kind == Kind::Upward) ++upward[folder_of(c.site.file) + " -> " + c.callee_folder];
+    }
+    std::ostringstream out;
+    out << "by-name sites by kind:";
+    for (const auto& [k, n] : by_kind) {
+        out << " " << kind_name(k) << " " << n << ";";
+        ::testing::Test::RecordProperty(kind_name(k), n);
+    }
+    out << " seams listed " << listed.size() << "\nby caller folder:";
+    for (const auto& [folder, kinds] : by_caller) {
+        out << "\n  " << folder << ":";
+        for (const auto& [k, n] : kinds) out << " " << kind_name(k) << " " << n << ";";
+    }
+    out << "\nupward:";
+    for (const auto& [edge, n] : upward) out << "\n  " << edge << " " << n;
+    std::cout << out.str() << "\n";
+}
+
+// The classification and the registering forms on a small made-up source.
+TEST(ByNameRatchet, SitesAreClassifiedByTheFolderThatRegistersTheCallee) {
+    const auto registered = names_registered(tokens_of(R"src(
+        r.add("LICZ", [](Args a) { return Value(); });
+        add_action(r, "AKCJA", AKCJA);
+        g.add("POPS");                       // a table of a group, not a function
+        add_callback_functions(r, "KR", x);  // names made at run time
+    )src"));
+    EXPECT_EQ(registered, (std::vector<std::string>{"LICZ", "AKCJA"}));
+
+    const std::map<std::string, int> tiers = {
+        {"common", 0}, {"screen", 1}, {"employees", 2}, {"printing", 2}, {"app", 3}};
+    const std::map<std::string, std::string> registrar = {{"LICZ", "employees/leave/leave_by_name.cpp"},
+                                                          {"DRUK", "printing/printing_by_name.cpp"},
+                                                          {"KOL", "screen/screen_by_name.cpp"}};
+    const std::vector<Site> sites = {{Site::Call, "LICZ", "employees/card/form.cpp", 1},
+                                     {Site::Call, "DRUK", "employees/card/form.cpp", 2},
+                                     {Site::Check, "KOL", "employees/card/form.cpp", 3},
+                                     {Site::Call, "LICZ", "screen/frame.cpp", 4},
+                                     {Site::Call, "BRAK", "common/x.cpp", 5},
+                                     {Site::Expression, "LICZ", "employees/card/form.cpp", 6},
+                                     {Site::MenuItem, "DRUK", "app/main.cpp", 7}};
+    std::vector<Kind> kinds;
+    for (const auto& c : classify(sites, registrar, tiers)) kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::SameFolder, Kind::SameTier, Kind::Below, Kind::Upward, Kind::Unregistered,
+                                        Kind::Expression, Kind::Below}));
+}
+
+}  // namespace

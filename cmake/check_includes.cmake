@@ -2,9 +2,12 @@
 #   ROOT     the source tree
 #   FOLDER   the folder checked, e.g. "catalog" or "runtime/dbf" (sub-folders included)
 #   ALLOWED  the folder prefixes its includes may name, separated by commas, e.g. "runtime,common,catalog"
+#   DENIED   folder prefixes it may not include although ALLOWED holds them (optional), e.g. "declarations"
 #   STAMP    written when the check passes (the build's record that it ran)
-# Every quoted include with a "/" must start with an allowed prefix; a bare "x.hpp" is a file of the same folder.
+# Every quoted include with a "/" must start with an allowed prefix and no denied one; a bare "x.hpp" is a file of
+# the same folder.
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
+string(REPLACE "," ";" DENIED "${DENIED}")
 file(GLOB_RECURSE files ${ROOT}/${FOLDER}/*.hpp ${ROOT}/${FOLDER}/*.cpp ${ROOT}/${FOLDER}/*.inc)
 set(bad "")
 foreach(f ${files})
@@ -23,6 +26,12 @@ foreach(f ${files})
         break()
       endif()
     endforeach()
+    foreach(prefix ${DENIED})
+      string(FIND "${inc}" "${prefix}/" at)
+      if(at EQUAL 0)
+        set(ok FALSE)
+      endif()
+    endforeach()
     if(NOT ok)
       file(RELATIVE_PATH rel ${ROOT} ${f})
       string(APPEND bad "  ${rel}: \"${inc}\"\n")
@@ -31,6 +40,10 @@ foreach(f ${files})
 endforeach()
 if(bad)
   string(REPLACE ";" ", " allowed "${ALLOWED}")
+  string(REPLACE ";" ", " denied "${DENIED}")
+  if(denied)
+    string(APPEND allowed " (not ${denied})")
+  endif()
   message(FATAL_ERROR "${FOLDER}/ may include only from ${allowed} (docs/architecture.md, Layers):\n${bad}")
 endif()
 if(STAMP)

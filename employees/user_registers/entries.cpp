@@ -7,7 +7,6 @@
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "common/values.hpp"
-#include "declarations/hr_prints.hpp"
 #include "employees/absences/absence_save.hpp"
 #include "employees/container.hpp"
 #include "employees/field_checks.hpp"
@@ -604,11 +603,6 @@ int PRINTEDEF(bool preview) {
     ListPrintJob job = entries_print_job(definition());
     job.preview = preview;
     return run_list_print(job);
-}
-
-rt::Value PREWIDEF(const rt::Value& form, bool preview) {
-    const auto printed = PRFORM(text_of(form), preview);
-    return printed ? Value::integer(*printed) : Value::integer(0);
 }
 
 }  // namespace hr

@@ -9,7 +9,7 @@
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/container.hpp"
-#include "employees/hiring/hiring.hpp"
+#include "staffing/hiring.hpp"
 #include "hiring_fixture.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"

@@ -2,7 +2,7 @@
 // written with the days due.
 #include <gtest/gtest.h>
 
-#include "employees/hiring/dismissal.hpp"
+#include "staffing/dismissal.hpp"
 #include "hiring_fixture.hpp"
 #include "worktime/generation.hpp"
 

@@ -3,7 +3,7 @@
 // and nothing written when the employee is held by another process.
 #include <gtest/gtest.h>
 
-#include "employees/hiring/dismissal.hpp"
+#include "staffing/dismissal.hpp"
 #include "hiring_fixture.hpp"
 #include "startup/datasets/datasets.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/opener_ui.hpp"
-#include "employees/hiring/dismissal.hpp"
+#include "staffing/dismissal.hpp"
 #include "hiring_fixture.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "employees/hiring/hiring_by_name.hpp"
+#include "staffing/hiring_by_name.hpp"
 
-#include "employees/hiring/dismissal.hpp"
-#include "employees/hiring/hiring.hpp"
+#include "staffing/dismissal.hpp"
+#include "staffing/hiring.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/args.hpp"

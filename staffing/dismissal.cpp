@@ -1,18 +1,18 @@
-#include "employees/hiring/dismissal.hpp"
+#include "staffing/dismissal.hpp"
 
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
-#include "employees/hiring/hiring_internal.hpp"
-#include "employees/hiring/record_group.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "employees/today.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -141,8 +141,7 @@ void ANULZWOL(rt::Console& c) {
         g.finish();
     }
     ws().commit_all();
-    const Value y = KADRYUP(4);
-    if (!hired.empty()) call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
+    if (!hired.empty()) WERYURLOP(true, true, rt::fmt::year(hired), hr_year());
     show_first_of("T");
 }
 

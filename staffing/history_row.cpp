@@ -1,5 +1,5 @@
 // The history look-up alone: its header and the card's name the history table's id each.
-#include "employees/hiring/hiring_internal.hpp"
+#include "staffing/hiring_internal.hpp"
 #include "employees/history.hpp"
 
 namespace hr::hiring {

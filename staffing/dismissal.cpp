@@ -5,14 +5,14 @@
 #include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
-#include "staffing/hiring_internal.hpp"
-#include "staffing/record_group.hpp"
 #include "employees/today.hpp"
 #include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {

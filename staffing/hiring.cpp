@@ -16,8 +16,6 @@
 #include "employees/family/family.hpp"
 #include "employees/history/history_registers.hpp"
 #include "employees/parameters/parameters.hpp"
-#include "staffing/hiring_internal.hpp"
-#include "staffing/record_group.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -27,6 +25,8 @@
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
 #include "screen/registers/groups.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/stores/stores.hpp"
 

@@ -9,11 +9,11 @@
 namespace hr {
 
 struct StaffingMoves {
-    std::function<void(rt::Console&)> cancel_dismissal;         // Ctrl+F4, dismissed view
-    std::function<void(rt::Console&)> end_cooperation;          // Ctrl+F4, contractors' view, no end date yet
-    std::function<void(rt::Console&)> cancel_end_of_cooperation; // Ctrl+F4, contractors' view, an end date set
-    std::function<void(rt::Console&)> rehire;                   // Ctrl+F6, dismissed and contractors' views
-    std::function<void(rt::Console&)> to_contractors;           // Ctrl+F6, employed view
+    std::function<void(rt::Console&)> cancel_dismissal;           // Ctrl+F4, dismissed view
+    std::function<void(rt::Console&)> end_cooperation;            // Ctrl+F4, contractors' view, no end date yet
+    std::function<void(rt::Console&)> cancel_end_of_cooperation;  // Ctrl+F4, contractors' view, an end date set
+    std::function<void(rt::Console&)> rehire;                     // Ctrl+F6, dismissed and contractors' views
+    std::function<void(rt::Console&)> to_contractors;             // Ctrl+F6, employed view
 };
 
 // The moves installed (none before start-up: a key whose move is missing says "Ta funkcja nie jest jeszcze

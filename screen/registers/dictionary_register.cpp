@@ -38,9 +38,7 @@ DictionaryRegister::DictionaryRegister(rt::Console& c, std::string code, std::sh
     if (callbacks && !find_register(code_)) add_register(code_, std::move(callbacks));
 }
 
-void DictionaryRegister::declare(std::string_view name, rt::Value value) {
-    privates_.declare(name, std::move(value));
-}
+void DictionaryRegister::declare(std::string_view name, rt::Value value) { privates_.declare(name, std::move(value)); }
 
 void DictionaryRegister::run(RegisterArgs args) const {
     args.code = code_;

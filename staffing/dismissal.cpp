@@ -6,13 +6,13 @@
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/today.hpp"
-#include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "staffing/hiring_internal.hpp"
 #include "staffing/record_group.hpp"
+#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -141,7 +141,9 @@ void ANULZWOL(rt::Console& c) {
         g.finish();
     }
     ws().commit_all();
-    if (!hired.empty()) WERYURLOP(true, true, rt::fmt::year(hired), hr_year());
+    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
+    if (!hired.empty())
+        call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), KADRYUP(4)});
     show_first_of("T");
 }
 

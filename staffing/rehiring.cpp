@@ -14,7 +14,6 @@
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/today.hpp"
-#include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -25,6 +24,7 @@
 #include "staffing/hiring_internal.hpp"
 #include "staffing/record_group.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -366,7 +366,8 @@ void PONOPRZYJ(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    WERYURLOP(true, true, rt::fmt::year(hire), hr_year());
+    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
+    call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
     if (hr_flag(12)) ANGAZYK(c);
     if (hr_flag(21)) ZUSZUA(c, true);
     if (contractor) {

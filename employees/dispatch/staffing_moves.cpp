@@ -8,16 +8,16 @@
 namespace hr {
 
 namespace {
-StaffingMoves& installed() {
+StaffingMoves& installed_moves() {
     static StaffingMoves moves;
     return moves;
 }
-void reset_staffing_moves() { installed() = {}; }
+void reset_staffing_moves() { installed_moves() = {}; }
 const rt::StateReset staffing_moves_reset("employees: staffing moves", reset_staffing_moves);
 }  // namespace
 
-StaffingMoves set_staffing_moves(StaffingMoves moves) { return std::exchange(installed(), std::move(moves)); }
-const StaffingMoves& staffing_moves() { return installed(); }
+StaffingMoves set_staffing_moves(StaffingMoves moves) { return std::exchange(installed_moves(), std::move(moves)); }
+const StaffingMoves& staffing_moves() { return installed_moves(); }
 
 void run_staffing_move(rt::Console& c, const std::function<void(rt::Console&)>& move) {
     if (move)

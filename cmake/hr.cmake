@@ -5,9 +5,11 @@ function(hr_check_includes target folder)
        ${PROJECT_SOURCE_DIR}/${folder}/*.inc)
   string(REPLACE "/" "_" name "${folder}")
   string(REPLACE ";" "," allowed "${ARGN}")
+  string(REPLACE ";" "," denied "${HR_DENIED_${name}}")
   set(stamp ${CMAKE_BINARY_DIR}/layering/${name}.ok)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DALLOWED=${allowed} -DSTAMP=${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DALLOWED=${allowed} -DDENIED=${denied}
+            -DSTAMP=${stamp}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     COMMENT "Checking the includes of ${folder}/" VERBATIM)

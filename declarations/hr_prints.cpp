@@ -14,6 +14,7 @@
 #include "common/area_state.hpp"
 #include "common/date_periods.hpp"
 #include "common/provinces.hpp"
+#include "common/values.hpp"
 #include "employees/absences/absence_register.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/container.hpp"
@@ -705,6 +706,11 @@ std::optional<int> PRZASWFORM(const std::string& path, bool preview) {
         hist->unlock_record(hist->recno());
     }
     return print_form_once(path, preview);
+}
+
+rt::Value PREWIDEF(const rt::Value& form, bool preview) {
+    const auto printed = PRFORM(text_of(form), preview);
+    return printed ? rt::Value::integer(*printed) : rt::Value::integer(0);
 }
 
 // ---------------------------------------------------------------- the column layout with borders

@@ -75,6 +75,8 @@ NonContributory non_contributory_periods(rt::Date from, rt::Date to);
 std::optional<int> PRFORM(const std::string& path, bool preview);
 std::optional<int> PRDOLARFORM(const std::string& path, bool preview);
 std::optional<int> PRZASWFORM(const std::string& path, bool preview);
+// PREWIDEF: a user register's form printed by PRFORM; the lines printed, 0 when nothing was.
+rt::Value PREWIDEF(const rt::Value& form, bool preview);
 
 // ZXOUTLINE(values, , separator, border): the values in the stored column layout joined by the separator's first
 // character (a blank when empty), the border before and after; for a spreadsheet driver the bare row of cells.

@@ -44,6 +44,7 @@ void register_hr_print_functions(rt::FunctionRegistry& r) {
         return lines(KARTA(s.is_text() ? s.text() : std::string(" ")));
     });
     r.add("ZXOUTLINE", [](Args a) { return ZXOUTLINE(arg(a, 0), text_at(a, 2), text_at(a, 3)); });
+    r.add("PREWIDEF", [](Args a) { return PREWIDEF(arg(a, 0), flag(a, 1)); });
     r.add("PRINTKARTA", [](Args a) { return Value::integer(PRINTKARTA(flag(a, 0))); });
     r.add("PRLISTA", [](Args a) { return Value::integer(PRLISTA(flag(a, 0))); });
     r.add("PRLISTAZW", [](Args a) { return Value::integer(PRLISTAZW(flag(a, 0))); });

@@ -15,7 +15,6 @@
 #include "employees/family/family.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/group_pay/group_pay.hpp"
-#include "employees/hiring/hiring_by_name.hpp"
 #include "employees/history.hpp"
 #include "employees/history/history_registers.hpp"
 #include "employees/leave/leave_by_name.hpp"
@@ -177,7 +176,6 @@ void register_employee_functions(rt::FunctionRegistry& r) {
                                  num_or(a, 3, 0.0), text(a, 4, "DOPISZURLOP")));
     });
     register_dispatch_functions(r);
-    register_hiring_functions(r);
     register_card_form_functions(r);
     register_card_register_functions(r);
     register_per_employee_functions(r);

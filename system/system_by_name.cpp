@@ -28,6 +28,8 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/registers_by_name.hpp"
 #include "screen/screen_by_name.hpp"
+#include "staffing/hiring_by_name.hpp"
+#include "staffing/staffing.hpp"
 #include "startup/datasets/register.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "startup/menus/menus.hpp"
@@ -88,6 +90,8 @@ void register_system_functions() {
     register_parameter_dialog_functions(r);
     register_declaration_functions(r);
     register_employee_functions(r);
+    register_hiring_functions(r);
+    install_staffing();
     register_worktime_functions(r);
     register_printing_functions(r);
     register_pdf_functions(r);

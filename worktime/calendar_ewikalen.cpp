@@ -10,10 +10,11 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/dictionary_register.hpp"
+#include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/registers/typed_register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/calendar_dialogs.hpp"
 #include "worktime/calendar_register.hpp"
@@ -140,23 +141,13 @@ bool GRUPKALEN(rt::Console& c) {
 }
 
 bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("KALEN"));
-    priv.declare("GO_TOP", Value(false));
-    auto print = [](bool preview) {
-        return block([preview](std::span<Value>) {
-            return call_or_unavailable("GOPRINT", {Value("KALEN"), Value(preview)});
-        });
-    };
-    // "F-spec": the register group's special-function menu.
-    priv.declare("FUNSPECX", block([&c](std::span<Value>) { return Value::integer(EWGRMACTIONS(c)); }));
-    priv.declare("CZYM_DRUK", print(false));
-    priv.declare("CZYM_PRZEG", print(true));
-    priv.declare("PGDNUP", block([&c](std::span<Value> a) {
-                     bool next = !a.empty() && a[0].is_text() && a[0].text() == "N";
-                     calendar_key(c, next ? key::PgDn : key::PgUp);
-                     return Value();
-                 }));
+    // The register's keys (added below, once a group is chosen) last for its run.
+    DictionaryRegister reg(c, "KALEN", calendar_register());
+    reg.declare("PGDNUP", block([&c](std::span<Value> a) {
+                    bool next = !a.empty() && a[0].is_text() && a[0].text() == "N";
+                    calendar_key(c, next ? key::PgDn : key::PgUp);
+                    return Value();
+                }));
     take_calendar_colours();
 
     auto group = WYBIERZGRUPE(c);
@@ -185,8 +176,6 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
         if (!go_day(*group, start)) return true;
     }
 
-    // The register's keys; the hot keys it found come back afterwards.
-    const HotKeysKept keep_keys;
     auto move_key = [&c](int k) {
         return rt::make_native_block([&c, k](std::span<Value>) { return Value(calendar_key(c, k)); });
     };
@@ -211,21 +200,17 @@ bool run_calendar_register(rt::Console& c, const CalendarEngine& engine) {
 }
 
 bool EWIKALEN(rt::Console& c) {
-    if (!rt::functions().contains("EWIDENGR")) {
-        alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
-        return true;
-    }
-    if (!hr::find_register("KALEN")) hr::add_register("KALEN", calendar_register());
     return run_calendar_register(c, [] {
-        Value scope = block([](std::span<Value>) { return Value(calendar_screen_state().group); });
-        rt::Array help;
-        for (const char* h : {"KAL_SZUKAJ", "KAL_NASTEPN", "KAL_POPRZED", "KAL_DOPISZ", "KAL_AKTUALI", "KAL_KASUJ",
-                              "KAL_ZMGR", "KAL_WYDRUK", "KAL_F-SPEC", "KAL_ZAKONCZ"})
-            help.emplace_back(h);
-        rt::functions().call("EWIDENGR",
-                             {Value::integer(kDayRow), Value::integer(1), Value::integer(kDayRow), Value::integer(78),
-                              Value::integer(kKalenId), scope, Value(""), Value("KALEN"), Value::integer(0), Value(),
-                              Value::integer(1), Value::array(std::move(help))});
+        run_register({.top = kDayRow,
+                      .left = 1,
+                      .bottom = kDayRow,
+                      .right = 78,
+                      .area = Value::integer(kKalenId),
+                      .scope = block([](std::span<Value>) { return Value(calendar_screen_state().group); }),
+                      .filter = "",
+                      .code = "KALEN",
+                      .help_names = {"KAL_SZUKAJ", "KAL_NASTEPN", "KAL_POPRZED", "KAL_DOPISZ", "KAL_AKTUALI",
+                                     "KAL_KASUJ", "KAL_ZMGR", "KAL_WYDRUK", "KAL_F-SPEC", "KAL_ZAKONCZ"}});
     });
 }
 

@@ -23,10 +23,10 @@ void calendar_fill_menu(rt::Console& c);
 // GRUPKALEN: another group, or "Dotychczasowa grupa nadal aktywna" with the old group and day kept.
 bool GRUPKALEN(rt::Console& c);
 
-// Runs the register with `engine` as the list engine (EWIDENGR by name in EWIKALEN).
+// Runs the register with `engine` as the list engine (the register engine in EWIKALEN).
 using CalendarEngine = std::function<void()>;
 bool run_calendar_register(rt::Console& c, const CalendarEngine& engine);
-// EWIKALEN: the register; "Ta funkcja nie jest jeszcze dostępna" while the register engine is missing.
+// EWIKALEN: the register.
 bool EWIKALEN(rt::Console& c);
 
 // The register's callbacks: days are changed, never added or deleted one by one.

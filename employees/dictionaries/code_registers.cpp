@@ -21,12 +21,12 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
+#include "screen/registers/dictionary_register.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/registers/typed_register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 
 namespace hr {
 
@@ -99,8 +99,6 @@ RegisterModuleState& module_state() {
     static RegisterModuleState s;
     return s;
 }
-
-void say_unavailable(rt::Console& c) { alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp); }
 
 }  // namespace
 
@@ -623,10 +621,6 @@ std::shared_ptr<RegisterCallbacks> code_register(CodeList list) {
 }
 
 bool run_code_register(rt::Console& c, CodeList list, const std::string& type_text) {
-    if (!rt::functions().contains("EWIDENGR")) {
-        say_unavailable(c);
-        return true;
-    }
     const int type = std::atoi(trimmed(type_text).c_str());
     const std::string code = list == CodeList::Own ? "KODY" : "KODYZUS";
     auto& ws = rt::dbf::Workspace::instance();
@@ -641,20 +635,7 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
     ws.area(area).seek(Value(type_key(type)), true);
     CONTAINER(6, Value::integer(type));
 
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value(code));
-    priv.declare("GO_TOP", Value(false));
-    auto print = [code](bool preview) {
-        return block([code, preview](std::span<Value>) {
-            return call_or_unavailable("GOPRINT", {Value(code), Value(preview)});
-        });
-    };
-    // "F-spec": the register group's special-function menu.
-    priv.declare("FUNSPECX", block([&c](std::span<Value>) { return Value::integer(EWGRMACTIONS(c)); }));
-    priv.declare("CZYM_DRUK", print(false));
-    priv.declare("CZYM_PRZEG", print(true));
-
-    const HotKeysKept keep_keys;
+    const DictionaryRegister reg(c, code, code_register(list));
     if (list == CodeList::Own && type == 11)
         HKEYADD(key::AltF1 - 1, {.action = rt::make_native_block([&c](std::span<Value>) {
                                      if (WIERSZ2(c)) ZAPL_REK();
@@ -670,16 +651,19 @@ bool run_code_register(rt::Console& c, CodeList list, const std::string& type_te
                                   .label = "Uzupełnienie bazy kodów Tytułów ubezpieczeń"_cp,
                                   .level = 4});
 
-    if (!find_register(code)) add_register(code, code_register(list));
     const char* prefix = list == CodeList::Own ? "KOD_" : "KZUS_";
-    rt::Array help;
+    std::vector<std::string> help;
     for (const char* h :
          {"SZUKAJ", "NASTEPN", "POPRZED", "DOPISZ", "AKTUALI", "KASUJ", "", "WYDRUK", "F-SPEC", "ZAKONCZ"})
-        help.emplace_back(*h ? std::string(prefix) + h : std::string());
-    Value scope = block([type](std::span<Value>) { return Value(type_key(type)); });
-    rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(22), Value::integer(78),
-                                      Value::integer(area), scope, Value(""), Value(code), Value(true), Value(),
-                                      Value::integer(1), Value::array(std::move(help))});
+        help.push_back(*h ? std::string(prefix) + h : std::string());
+    reg.run({.top = 6,
+             .left = 1,
+             .bottom = 22,
+             .right = 78,
+             .area = Value::integer(area),
+             .scope = block([type](std::span<Value>) { return Value(type_key(type)); }),
+             .filter = "",
+             .help_names = std::move(help)});
     return true;
 }
 

@@ -20,11 +20,11 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/dictionary_register.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -221,10 +221,6 @@ std::shared_ptr<RegisterCallbacks> country_register() {
 
 bool EWIKRAJE() {
     rt::Console& c = rt::console();
-    if (!rt::functions().contains("EWIDENGR")) {
-        say_unavailable();
-        return true;
-    }
     auto& ws = rt::dbf::Workspace::instance();
     const int before = ws.current_number();
     const bool open = ws.area_of("KRAJP") != 0;
@@ -244,27 +240,15 @@ bool EWIKRAJE() {
     ws.select(area);
     ws.area(area).set_order(1);
     ws.area(area).go_top();
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("KR"));
-    priv.declare("GO_TOP", Value(false));
-    auto block = [](std::function<Value()> fn) {
-        return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
-    };
-    priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
-                         PRINTKRAJE(preview);
-                         return Value();
-                     }));
-    const HotKeysKept keep_keys;
-    if (!find_register("KR")) add_register("KR", country_register());
-    rt::Array help;
-    for (const char* h : {"EKR_SZUKAJ", "EKR_NASTEP", "EKR_POPRZE", "EKR_DOPISZ", "EKR_AKTUAL", "EKR_KASUJ", "",
-                          "EKR_WYDRUK", "EKR_F-SPEC", "EKR_ZAKONC"})
-        help.emplace_back(std::string(h));
-    rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(20), Value::integer(78),
-                                      Value::integer(area), Value(), Value(""), Value("KR"), Value(true), Value(),
-                                      Value::integer(1), Value::array(std::move(help))});
+    const DictionaryRegister reg(c, "KR", country_register(), [](bool preview) { PRINTKRAJE(preview); });
+    reg.run({.top = 6,
+             .left = 1,
+             .bottom = 20,
+             .right = 78,
+             .area = Value::integer(area),
+             .filter = "",
+             .help_names = {"EKR_SZUKAJ", "EKR_NASTEP", "EKR_POPRZE", "EKR_DOPISZ", "EKR_AKTUAL", "EKR_KASUJ", "",
+                            "EKR_WYDRUK", "EKR_F-SPEC", "EKR_ZAKONC"}});
     return true;
 }
 

@@ -18,11 +18,11 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/dictionary_register.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -367,10 +367,6 @@ std::shared_ptr<RegisterCallbacks> form_register() {
 
 bool EWIFORMUL(std::string_view group) {
     rt::Console& c = rt::console();
-    if (!rt::functions().contains("EWIDENGR")) {
-        say_unavailable();
-        return true;
-    }
     auto& ws = rt::dbf::Workspace::instance();
     const int before = ws.current_number();
     const bool open = ws.area_of("FORMUL") != 0;
@@ -392,26 +388,15 @@ bool EWIFORMUL(std::string_view group) {
     ws.area(area).set_order(file_order(s.group));
     ws.area(area).go_top();
 
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("FORMUL"));
-    priv.declare("GO_TOP", Value(false));
-    auto block = [](std::function<Value()> fn) {
-        return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
-    };
-    priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
-                         return call_or_unavailable("GOPRINT", {Value("FORMUL"), Value(preview)});
-                     }));
-    const HotKeysKept keep_keys;
-    if (!find_register("FORMUL")) add_register("FORMUL", form_register());
-    rt::Array help;
-    for (const char* h : {"KAF_SZUKAJ", "KAF_NASTEPN", "KAF_POPRZED", "KAF_DOPISZ", "KAF_AKTUALI", "KAF_KASUJ", "",
-                          "KAF_WYDRUK", "KAF_F-SPEC", "KAF_ZAKONCZ"})
-        help.emplace_back(std::string(h));
-    rt::functions().call("EWIDENGR", {Value::integer(6), Value::integer(1), Value::integer(22), Value::integer(78),
-                                      Value::integer(area), Value(), Value(""), Value("FORMUL"), Value(true), Value(),
-                                      Value::integer(1), Value::array(std::move(help))});
+    const DictionaryRegister reg(c, "FORMUL", form_register());
+    reg.run({.top = 6,
+             .left = 1,
+             .bottom = 22,
+             .right = 78,
+             .area = Value::integer(area),
+             .filter = "",
+             .help_names = {"KAF_SZUKAJ", "KAF_NASTEPN", "KAF_POPRZED", "KAF_DOPISZ", "KAF_AKTUALI", "KAF_KASUJ", "",
+                            "KAF_WYDRUK", "KAF_F-SPEC", "KAF_ZAKONCZ"}});
     return true;
 }
 

@@ -23,11 +23,11 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/dictionary_register.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 using rt::operator""_cp;
@@ -352,10 +352,6 @@ std::shared_ptr<RegisterCallbacks> office_register() {
 
 bool EWIUSKARB() {
     rt::Console& c = rt::console();
-    if (!rt::functions().contains("EWIDENGR")) {
-        say_unavailable();
-        return true;
-    }
     const int before = ws().current_number();
     const bool office_open = ws().area_of("USKARB") != 0, emp_open = ws().area_of("PRACOW") != 0;
     if (!office_open && !KELPOPEN(kUskarbTableId, std::nullopt, "O")) return false;
@@ -376,18 +372,7 @@ bool EWIUSKARB() {
     ws().select(area);
     ws().area(area).set_order(1);
     ws().area(area).go_top();
-    rt::PrivateScope priv;
-    for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("USKARB"));
-    priv.declare("GO_TOP", Value(false));
-    auto block = [](std::function<Value()> fn) {
-        return Value(rt::make_native_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
-    };
-    priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
-                         return call_or_unavailable("GOPRINT", {Value("USKARB"), Value(preview)});
-                     }));
-    const HotKeysKept keep_keys;
+    const DictionaryRegister reg(c, "USKARB", office_register());
     HKEYADD(key::fkey(2, rt::ModCtrl), {.action = rt::make_native_block([](std::span<Value>) {
                                             ZMIANASYMB();
                                             return Value();
@@ -400,14 +385,14 @@ bool EWIUSKARB() {
                                         }),
                                         .label = "Uzupełnienie bazy urzędów skarbowych "_cp,
                                         .level = 4});
-    if (!find_register("USKARB")) add_register("USKARB", office_register());
-    rt::Array help;
-    for (const char* h : {"KOD_SZUKAJ", "KOD_NASTEPN", "KOD_POPRZED", "KOD_DOPISZ", "KOD_AKTUALI", "KOD_KASUJ", "",
-                          "KOD_WYDRUK", "KOD_F-SPEC", "KOD_ZAKONCZ"})
-        help.emplace_back(std::string(h));
-    rt::functions().call("EWIDENGR", {Value::integer(5), Value::integer(1), Value::integer(22), Value::integer(10),
-                                      Value::integer(area), Value(), Value(""), Value("USKARB"), Value(true), Value(),
-                                      Value::integer(1), Value::array(std::move(help))});
+    reg.run({.top = 5,
+             .left = 1,
+             .bottom = 22,
+             .right = 10,
+             .area = Value::integer(area),
+             .filter = "",
+             .help_names = {"KOD_SZUKAJ", "KOD_NASTEPN", "KOD_POPRZED", "KOD_DOPISZ", "KOD_AKTUALI", "KOD_KASUJ", "",
+                            "KOD_WYDRUK", "KOD_F-SPEC", "KOD_ZAKONCZ"}});
     return true;
 }
 

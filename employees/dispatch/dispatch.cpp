@@ -11,6 +11,7 @@
 #include "employees/dispatch/dispatch_internal.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
+#include "employees/dispatch/staffing_moves.hpp"
 #include "employees/history.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/seniority.hpp"
@@ -354,15 +355,16 @@ void dispatch_key(rt::Console& c, int k, const Situation& s) {
         case kAltF9: certificates(c, s); break;
         case kCtrlF4:
             if (zw)
-                call_or_unavailable("ANULZWOL");
+                run_staffing_move(c, staffing_moves().cancel_dismissal);
             else if (zl)
-                call_or_unavailable(date_field("PRACOW", "D_ZW").empty() ? "ZWOLNZLEC" : "ANULZLEC");
+                run_staffing_move(c, date_field("PRACOW", "D_ZW").empty() ? staffing_moves().end_cooperation
+                                                                          : staffing_moves().cancel_end_of_cooperation);
             break;
         case kCtrlF6:
             if (zw || zl)
-                call_or_unavailable("PONOPRZYJ");
+                run_staffing_move(c, staffing_moves().rehire);
             else if (pr)
-                call_or_unavailable("PRZENZLEC");
+                run_staffing_move(c, staffing_moves().to_contractors);
             break;
         case kCtrlF8:
             if (slot_text(1) != "PRZYJ") change_employee_order(c);

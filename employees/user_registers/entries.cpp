@@ -7,9 +7,9 @@
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "common/values.hpp"
-#include "declarations/hr_prints.hpp"
 #include "employees/absences/absence_save.hpp"
 #include "employees/container.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
@@ -31,7 +31,6 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -478,8 +477,7 @@ void F_FORMUL(rt::Console& c, const RegisterDefinition& d) {
             }
             if (rt::dbf::WorkArea* pr = open_table("PRACOW"))
                 CONTAINER(2, Value::integer(static_cast<std::int64_t>(pr->recno())));
-            call_or_unavailable("DRUK_DOK",
-                                {Value("E" + d.number), Value("FORMULARZ EWIDENCJI DEFINIOWANEJ;" + trimmed(d.name))});
+            emit_document(c, "E" + d.number, "FORMULARZ EWIDENCJI DEFINIOWANEJ;" + trimmed(d.name));
         } else {
             if (!d.end_dates) {
                 show_alert("Ewidencja nie obsługuje końcowych dat ważności informacji."_cp);
@@ -604,11 +602,6 @@ int PRINTEDEF(bool preview) {
     ListPrintJob job = entries_print_job(definition());
     job.preview = preview;
     return run_list_print(job);
-}
-
-rt::Value PREWIDEF(const rt::Value& form, bool preview) {
-    const auto printed = PRFORM(text_of(form), preview);
-    return printed ? Value::integer(*printed) : Value::integer(0);
 }
 
 }  // namespace hr

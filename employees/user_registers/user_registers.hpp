@@ -141,7 +141,6 @@ ListPrintJob expiry_print_job(const RegisterDefinition& d, rt::Date from, rt::Da
 ListPrintLine AEDEFLINE(const RegisterDefinition& d, int counter, int width);
 ListPrintJob entries_print_job(const RegisterDefinition& d);
 int PRINTEDEF(bool preview);
-rt::Value PREWIDEF(const rt::Value& form, bool preview);
 
 // ---- the code lists in the entry form and the editor
 

@@ -43,7 +43,6 @@ void register_user_register_functions(rt::FunctionRegistry& r) {
         for (const auto& b : line.below) cells.emplace_back(b);
         return Value::array(std::move(cells));
     });
-    r.add("PREWIDEF", [](Args a) { return PREWIDEF(arg(a, 0), logical_or(a, 1, false)); });
     r.add("WYBIERZKED", [](Args) { return Value(WYBIERZKED()); });
     r.add("KODYED", [](Args a) {
         if (const auto d = definition_arg(a, 0)) KODYED(rt::console(), *d);

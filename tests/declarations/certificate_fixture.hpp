@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../employees/hiring/hiring_fixture.hpp"
+#include "../staffing/hiring_fixture.hpp"
 #include "catalog/catalog.hpp"
 #include "declarations/certificate/certificate.hpp"
 #include "runtime/format/number.hpp"

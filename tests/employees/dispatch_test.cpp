@@ -8,6 +8,7 @@
 #include "employees/dispatch/dispatch.hpp"
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
+#include "employees/dispatch/staffing_moves.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/today.hpp"
@@ -21,7 +22,7 @@ namespace {
 namespace key = rt::key;
 using rt::Value;
 
-constexpr int kShiftF7 = -16, kCtrlF8 = -27, kAltF9 = -38, kCtrlF4 = -23;
+constexpr int kShiftF7 = -16, kCtrlF8 = -27, kAltF9 = -38, kCtrlF4 = -23, kCtrlF6 = -25;
 
 class Dispatch : public DispatchFixture {};
 
@@ -123,13 +124,47 @@ TEST_F(Dispatch, AnActionOfAPartNotThereSaysSoAndChangesNothing) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Ta funkcja nie jest jeszcze dostępna"_cp);
 
-    // Ctrl+F4 for a contractor: the end of the contract without an end date, its cancelling with one.
-    record("ZWOLNZLEC");
-    record("ANULZLEC");
+    // The moves between the views are installed from above; without them Ctrl+F4 says so.
+    hr::set_staffing_moves({});
+    alerts.clear();
     hr::POMOC(c(), kCtrlF4);
-    employee("     2", "Z", D(2024, 2, 29));
-    hr::POMOC(c(), kCtrlF4);
-    EXPECT_EQ(calls, (std::vector<std::string>{"ZWOLNZLEC", "ANULZLEC"}));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp}));
+}
+
+// Ctrl+F4 and Ctrl+F6 start the move of the employee's view: the dismissal cancelled, a contractor's cooperation
+// ended (or its end cancelled once it has an end date), re-hiring, the transfer to the contractors.
+TEST_F(Dispatch, CtrlF4AndCtrlF6StartTheMoveOfTheView) {
+    std::string moved;
+    auto move = [&moved](const char* name) { return [&moved, name](rt::Console&) { moved = name; }; };
+    hr::set_staffing_moves({.cancel_dismissal = move("cancel dismissal"),
+                            .end_cooperation = move("end cooperation"),
+                            .cancel_end_of_cooperation = move("cancel end"),
+                            .rehire = move("rehire"),
+                            .to_contractors = move("to contractors")});
+    const struct {
+        const char* view;
+        rt::Date end;
+        int key;
+        const char* move;
+    } cases[] = {
+        {"ZW", D(2024, 2, 29), kCtrlF4, "cancel dismissal"},
+        {"ZL", {}, kCtrlF4, "end cooperation"},
+        {"ZL", D(2024, 2, 29), kCtrlF4, "cancel end"},
+        {"PR", {}, kCtrlF4, ""},
+        {"ZW", D(2024, 2, 29), kCtrlF6, "rehire"},
+        {"ZL", {}, kCtrlF6, "rehire"},
+        {"PR", {}, kCtrlF6, "to contractors"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.view) + " " + std::to_string(k.key));
+        const std::string view = k.view;
+        employee("     1", view == "ZW" ? "T" : view == "ZL" ? "Z" : " ", k.end);
+        hr::CONTAINER(5, Value(k.view));
+        moved.clear();
+        hr::POMOC(c(), k.key);
+        EXPECT_EQ(moved, k.move);
+    }
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(Dispatch, CertificatesChoiceAndTheContractorsCertificateAtOnce) {

@@ -393,13 +393,6 @@ protected:
     rt::Value call_cb(const char* name, std::vector<rt::Value> args) { return rt::functions().call(name, args); }
 };
 
-TEST_F(CalendarRegister, WithoutTheEngineItSaysSo) {
-    rt::functions().remove("EWIDENGR");
-    in().push_keys({kSnap, key::Enter});
-    EXPECT_TRUE(hr::EWIKALEN(c()));
-    EXPECT_TRUE(shot_has(0, "Ta funkcja nie jest jeszcze dostępna"));
-}
-
 TEST_F(CalendarRegister, AFreshDataSetGetsAGroupAndItsYearThenTheMonthOfTheHrYear) {
     // "Brak grup kalendarza." then the add-group dialog; no April 2024: the question, "Tak", the generation form.
     in().push_keys({kSnap, key::Enter});

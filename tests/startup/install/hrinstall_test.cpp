@@ -474,7 +474,7 @@ TEST(DemoLists, EveryHelpTopicTheScreensNameHasAText) {
           R"re(\bdrop\([^;]*?\),\s*"([a-z][a-z_0-9]+)")re", R"re(read_number\([^;]*?"([a-z][a-z_0-9]+)",\s*\[)re",
           R"re(\badd\(\s*\w+,\s*"[^"]*",\s*"[^"]*",\s*"[^"]*",\s*"([a-z][a-z_0-9]+)")re",
           R"re(help\("([a-z_0-9]+)"\))re"}},
-        {"employees/hiring/hiring_internal.cpp", {R"re(dropdown_button\([^;]*?"([a-z][a-z_0-9]+)"\))re"}},
+        {"staffing/hiring_internal.cpp", {R"re(dropdown_button\([^;]*?"([a-z][a-z_0-9]+)"\))re"}},
         {"screen/colours/colours.cpp", {R"re("(__C_[A-Z]+)")re"}},
         {"screen/colours/picker.cpp", {R"re("(_COLORSELE)")re"}},
         {"screen/macros/macros.cpp", {R"re("(_KLAWFUN)")re"}},

@@ -3,8 +3,8 @@
 // and nothing written when the employee is held by another process.
 #include <gtest/gtest.h>
 
-#include "employees/hiring/dismissal.hpp"
 #include "hiring_fixture.hpp"
+#include "staffing/dismissal.hpp"
 #include "startup/datasets/datasets.hpp"
 
 namespace {

@@ -1,11 +1,11 @@
 // The untaken-leave warning apart from the rest: the leave balances' header names the tables' ids as the card's do.
 #include "common/money.hpp"
-#include "employees/hiring/dismissal.hpp"
-#include "employees/hiring/hiring_internal.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "staffing/dismissal.hpp"
+#include "staffing/hiring_internal.hpp"
 #include "startup/stores/stores.hpp"
 #include "worktime/counts.hpp"
 

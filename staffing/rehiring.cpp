@@ -3,17 +3,16 @@
 #include "common/area_state.hpp"
 #include "common/insurance_title.hpp"
 #include "common/values.hpp"
+#include "declarations/documents/document_dialogs.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
+#include "employees/card/side_dialogs.hpp"
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
-#include "employees/hiring/dismissal.hpp"
-#include "employees/hiring/hiring_internal.hpp"
-#include "employees/hiring/record_group.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -21,6 +20,9 @@
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_checks.hpp"
+#include "staffing/dismissal.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
@@ -364,13 +366,13 @@ void PONOPRZYJ(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
+    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
     call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
-    if (hr_flag(12)) call_or_unavailable("ANGAZYK");
+    if (hr_flag(12)) ANGAZYK(c);
     if (hr_flag(21)) ZUSZUA(c, true);
     if (contractor) {
         show_alert("Proszę uzupełnić stawki FP, FGŚP w kartotece pracowników w PŁACACH"_cp);
-        auto right = call_named("PUPRPLA");
-        if (right && right->is_number() && right->number() <= 1) call_named("OBSLUGA_FP");
+        if (PUPRPLA() <= 1) OBSLUGA_FP();
     }
     show_first_of(old_status);
 }

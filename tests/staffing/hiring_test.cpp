@@ -9,11 +9,11 @@
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/container.hpp"
-#include "employees/hiring/hiring.hpp"
 #include "hiring_fixture.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "staffing/hiring.hpp"
 #include "support/child_process.hpp"
 #include "tests/employees/leave_runs.hpp"
 

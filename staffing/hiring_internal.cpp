@@ -1,11 +1,10 @@
-#include "employees/hiring/hiring_internal.hpp"
+#include "staffing/hiring_internal.hpp"
 
 #include <algorithm>
 
 #include "common/area_state.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/field_checks.hpp"
-#include "employees/hiring/dismissal.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
@@ -15,7 +14,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/registers/engine.hpp"
-#include "startup/program/program.hpp"
+#include "staffing/dismissal.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr::hiring {

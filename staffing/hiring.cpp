@@ -1,8 +1,9 @@
-#include "employees/hiring/hiring.hpp"
+#include "staffing/hiring.hpp"
 
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
+#include "declarations/documents/document_dialogs.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/card/card_numbers.hpp"
@@ -11,8 +12,10 @@
 #include "employees/card/header.hpp"
 #include "employees/card/register.hpp"
 #include "employees/container.hpp"
-#include "employees/hiring/hiring_internal.hpp"
-#include "employees/hiring/record_group.hpp"
+#include "employees/disability/disability.hpp"
+#include "employees/family/family.hpp"
+#include "employees/history/history_registers.hpp"
+#include "employees/parameters/parameters.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -21,8 +24,10 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
+#include "screen/registers/groups.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "startup/menus/menus.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -135,14 +140,14 @@ void supplementary_registers(rt::Console& c) {
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     struct Entry {
         int key;
-        const char* function;
+        bool (*run)();
         const char* label;
     };
     static const Entry entries[] = {
-        {-5, "EWIPOPZ", "Poprzednie zatrudnienie ...................."},
-        {-6, "EWIPOPI", "Historia stopni niepełnosprawności ........."},
-        {-2, "EWIRODZ", "Rodzina pracownika ........................."},
-        {281, "EWIKAPAR", "Parametry pracownika ......................."},
+        {-5, EWIPOPZ, "Poprzednie zatrudnienie ...................."},
+        {-6, EWIPOPI, "Historia stopni niepełnosprawności ........."},
+        {-2, EWIRODZ, "Rodzina pracownika ........................."},
+        {281, EWIKAPAR, "Parametry pracownika ......................."},
     };
     int last = 1;
     while (true) {
@@ -160,15 +165,10 @@ void supplementary_registers(rt::Console& c) {
         if (pick < 2) break;
         last = pick;
         const Entry& e = entries[pick - 2];
-        if (!rt::functions().contains(e.function) || !rt::functions().contains("EWGRDO")) {
-            say_unavailable();
-        } else {
-            const std::string fn = e.function;
-            Value block(rt::make_native_block([fn](std::span<Value>) { return call_or_unavailable(fn); }));
-            call_named("EWGRCLEAR");
-            call_named("EWGRADD", {Value::integer(e.key), block, Value(rt::utf8_to_cp852(e.label)), Value(), Value()});
-            call_named("EWGRDO", {Value::integer(e.key)});
-        }
+        EWGRCLEAR();
+        EWGRADD(e.key, {.action = rt::make_native_block([run = e.run](std::span<Value>) { return Value(run()); }),
+                        .label = rt::utf8_to_cp852(e.label)});
+        EWGRDO(Value::integer(e.key));
         c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     }
 }
@@ -189,8 +189,7 @@ void NAGLNOWY(rt::Console& c, const CardValue& v) {
     say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, v.sgm) + " ", colour);
     say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, v.kar_pra) + "  ", colour);
     say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, v.emeryt) + "  ", colour);
-    if (auto label = call_named("WYSWINW", {Value::integer(v.disability)}); label && label->is_text())
-        say(6, 34, label->text(), colour);
+    say(6, 34, WYSWINW(v.disability), colour);
     say(6, 55, date_text(v.d_deza), colour);
     say(6, 69, date_text(v.d_zw), colour);
 }
@@ -270,7 +269,7 @@ bool hire_employee(rt::Console& c, CardValue& v) {
 
 void after_hire(rt::Console& c) {
     if (hr_flag(19)) supplementary_registers(c);
-    if (hr_flag(12)) call_or_unavailable("ANGAZYK");
+    if (hr_flag(12)) ANGAZYK(c);
     if (hr_flag(21)) ZUSZUA(c, true);
 }
 

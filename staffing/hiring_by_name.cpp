@@ -1,11 +1,11 @@
-#include "employees/hiring/hiring_by_name.hpp"
+#include "staffing/hiring_by_name.hpp"
 
-#include "employees/hiring/dismissal.hpp"
-#include "employees/hiring/hiring.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "staffing/dismissal.hpp"
+#include "staffing/hiring.hpp"
 
 namespace hr {
 

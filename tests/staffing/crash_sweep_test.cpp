@@ -11,10 +11,10 @@
 #include "catalog/journal.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/group_pay/group_pay.hpp"
-#include "employees/hiring/dismissal.hpp"
-#include "employees/hiring/hiring.hpp"
 #include "hiring_fixture.hpp"
 #include "runtime/format/strings.hpp"
+#include "staffing/dismissal.hpp"
+#include "staffing/hiring.hpp"
 #include "support/child_process.hpp"
 #include "support/crash_sweep.hpp"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../dispatch_fixture.hpp"
+#include "../employees/dispatch_fixture.hpp"
 #include "catalog/holder.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/container.hpp"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/opener_ui.hpp"
-#include "employees/hiring/dismissal.hpp"
 #include "hiring_fixture.hpp"
+#include "staffing/dismissal.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The history look-up alone: its header and the card's name the history table's id each.
-#include "employees/hiring/hiring_internal.hpp"
 #include "employees/history.hpp"
+#include "staffing/hiring_internal.hpp"
 
 namespace hr::hiring {
 

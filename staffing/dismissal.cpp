@@ -1,17 +1,17 @@
-#include "employees/hiring/dismissal.hpp"
+#include "staffing/dismissal.hpp"
 
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
-#include "employees/hiring/hiring_internal.hpp"
-#include "employees/hiring/record_group.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "staffing/hiring_internal.hpp"
+#include "staffing/record_group.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
@@ -141,8 +141,9 @@ void ANULZWOL(rt::Console& c) {
         g.finish();
     }
     ws().commit_all();
-    const Value y = KADRYUP(4);
-    if (!hired.empty()) call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), y});
+    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
+    if (!hired.empty())
+        call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), KADRYUP(4)});
     show_first_of("T");
 }
 

@@ -2,8 +2,8 @@
 // written with the days due.
 #include <gtest/gtest.h>
 
-#include "employees/hiring/dismissal.hpp"
 #include "hiring_fixture.hpp"
+#include "staffing/dismissal.hpp"
 #include "worktime/generation.hpp"
 
 namespace {

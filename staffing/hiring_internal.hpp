@@ -1,5 +1,5 @@
 // Pieces the hiring, dismissal and transfer operations share: the employee's fields, the register's redraw after
-// an operation, the end-of-work dialog and the functions of other parts called by name.
+// an operation, the end-of-work dialog, the history look-up and the HR flags.
 #pragma once
 
 #include <optional>

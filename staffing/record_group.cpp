@@ -1,4 +1,4 @@
-#include "employees/hiring/record_group.hpp"
+#include "staffing/record_group.hpp"
 
 #include <stdexcept>
 

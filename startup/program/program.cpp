@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "catalog/catalog.hpp"
+#include "catalog/changes/changes.hpp"
 #include "catalog/journal.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/stale_files.hpp"
@@ -41,11 +42,18 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/messages.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/macros/macros.hpp"
+#include "startup/container.hpp"
 #include "screen/dialogs/file_dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/menus/menus.hpp"
 #include "startup/menushell/menu_shell.hpp"
+#include "startup/program/program_services.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
@@ -92,18 +100,7 @@ bool public_flag(std::string_view name) {
 }  // namespace
 
 void draw_title_frame(std::string_view title) {
-    if (call_named("RAMA0", {Value(std::string(title))})) return;
-    if (!rt::has_console()) return;
-    rt::Console& c = rt::console();
-    const int cols = c.screen_cols();
-    std::string line(static_cast<std::size_t>(cols), ' ');
-    const std::string name = " " + module_identity().nss;
-    line.replace(0, std::min(line.size(), name.size()), name.substr(0, line.size()));
-    if (static_cast<int>(title.size()) < cols) {
-        const std::size_t at = (static_cast<std::size_t>(cols) - title.size()) / 2;
-        line.replace(at, title.size(), title);
-    }
-    c.write_at(0, 0, line, public_text("C_1", "W+/N"));
+    RAMA0(std::string(title));
 }
 
 // ---------------------------------------------------------------- calling by name
@@ -172,7 +169,7 @@ int run_main(const Value& last_argument) {
         USTAWPARA();
         clear_left_files();
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
-        call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
+        M_MAIN(true, -1, 0, 0);
     }
     rt::dbf::Workspace::instance().commit_all();
     return 0;
@@ -256,20 +253,20 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
     bool login = true;
     if (st.first) {
         // No shell program on this system: the module runs as if started on its own.
-        call_named("SETLOGGEDTIME");
-        call_named("SETRUNTIME");
+        SETLOGGEDTIME();
+        SETRUNTIME();
         // The start-up's title rows, drawn again if the terminal changes size while the user logs in.
         std::optional<rt::ScreenLayer> title;
         if (rt::has_console())
             title.emplace(rt::console(), [] {
                 draw_title_frame(module_identity().nsss);
-                call_named("SUKS", {Value::integer(0)});
+                SUKS();
             });
         if (st.mode.find('H') == std::string::npos) login = UZYTKOWNIK(false, Value::integer(module), Value(st.mode));
         if (login) st.logged_in = true;
         if (login && menu_mode) login = load_menu_script();
     }
-    call_named("READMAILPARAMS");
+    if (const auto& read = program_services().read_mail_settings) read();
     SELDICTINIT();
     const bool result = st.first && login;
     st.first = false;
@@ -305,7 +302,7 @@ void set_global_hot_keys() {
     c.set_key(key::ctrl('p'), [](const rt::KeyCallContext&) { FPRNVIEWPRN(); });
     c.set_key(key::ctrl('q'), [](const rt::KeyCallContext&) { FGDZIE(); });
     c.set_key(key::ctrl('o'), [](const rt::KeyCallContext&) { AKTUZ(); });
-    c.set_key(key::alt_letter('s'), [](const rt::KeyCallContext&) { call_or_unavailable("KELPSENDMAIL"); });
+    c.set_key(key::alt_letter('s'), [](const rt::KeyCallContext&) { run_or_unavailable(program_services().send_mail); });
     c.set_key(key::F1, {});
 }
 
@@ -405,24 +402,26 @@ void SAMBA(const Value& mode_arg) {
     INITLOCKSDBF();
     CZYT_DOD_PAR();
     const std::string mode = upper(text_of(mode_arg));
-    call_named("UST_KOLORC");
-    call_named("KOLORS");
+    UST_KOLORC();
+    set_colour_from("C_S");
+    // The module's own start hook (DEZASTART), which the suite's other modules name after themselves.
     call_named(module_identity().ns + "START");
     if (rt::has_console()) rt::console().clear();
     draw_title_frame(module_identity().nsss);
-    call_named("SUKS", {Value::integer(0)});
-    call_named("CMT", {Value("")});
+    SUKS();
+    if (rt::has_console()) CMT(rt::console(), "");
     // Printer output without a print file goes to the port LPT1.
     rt::output_device().set_port_file(rt::lpt1_device_file());
     if (mode.find('P') == std::string::npos) {
-        call_named("CZYT_PAR_DRUK");
-        const Value printer = call_named("GETDEFPRINTERNAME").value_or(Value());
-        if (printer.is_text() && !rt::fmt::empty_text(printer.text()) && !USTAW_SETPRN(printer)) QUITPROGRAM(2);
+        const ProgramServices& services = program_services();
+        if (services.read_printers) services.read_printers();
+        const std::string printer = services.default_printer ? services.default_printer() : std::string();
+        if (!rt::fmt::empty_text(printer) && !USTAW_SETPRN(Value(printer))) QUITPROGRAM(2);
     }
-    call_named("READTKLAW");
-    call_named("CZYT_DEF_KLAW");
-    call_named("ABANKINIT");
-    call_named("ZMIAINI");
+    READTKLAW();
+    CZYT_DEF_KLAW();
+    if (const auto& setup = program_services().bank_setup) setup();
+    ZMIAINI();
 }
 
 // ---------------------------------------------------------------- USTAWPARA, KONIECPRACY
@@ -432,20 +431,20 @@ void USTAWPARA() {
     rt::settings().century = true;
     rt::settings().date_format = "yyyy.mm.dd";
     KADRYUP(1, true);
-    call_named("KADRYZAS", {Value::integer(1), Value(true)});
+    const ProgramServices& services = program_services();
+    if (services.reload_certificate_store) services.reload_certificate_store();
     KADPLA(1, true);
     ZUSMEM(1, true);
-    call_named("CONTAINER", {Value::integer(11), KADRYUP(6)});
-    call_named("CONTAINER", {Value::integer(10), Value::array(rt::Array{Value(), Value()})});
-    call_named("UPGR830");
+    CONTAINER(11, KADRYUP(6));
+    CONTAINER(10, Value::array(rt::Array{Value(), Value()}));
+    if (services.upgrade_codes) services.upgrade_codes();
 }
+
+std::vector<std::string> CHECKMTEWID() { return {}; }
 
 bool KONIECPRACY() {
     RT_PROC("KONIECPRACY");
-    const Value windows = call_named("CHECKMTEWID").value_or(Value());
-    if (windows.is_array() && !windows.array_items().empty()) {
-        std::vector<std::string> titles;
-        for (const Value& t : windows.array_items()) titles.push_back(text_of(t));
+    if (const std::vector<std::string> titles = CHECKMTEWID(); !titles.empty()) {
         if (rt::has_console())
             alert_list(rt::console(), "Przed wyjściem z programu należy zamknąć nastepujące ewidencje:"_cp, titles);
         return false;
@@ -622,10 +621,8 @@ PrintDestination classify_print_destination(std::string_view name) {
     const std::string trimmed(rt::fmt::alltrim(name));
     bool printer = trimmed == "LPT1" || trimmed == "Emulator drukarki PDF";
     // A configuration of the user's list, or a device of the system's list.
-    auto positive = [](const std::optional<Value>& v) { return v && v->is_number() && v->number() > 0; };
-    if (!printer && !trimmed.empty())
-        printer = positive(call_named("WINPRNSSCAN", {Value(trimmed)})) ||
-                  positive(call_named("ISPRNDEVICE", {Value(trimmed)}));
+    const auto& is_printer = program_services().is_printer;
+    if (!printer && !trimmed.empty() && is_printer) printer = is_printer(trimmed);
     if (printer) return {true, trimmed};
     std::string file = upper(trimmed);
     if (!file.empty() && file.find('.') == std::string::npos) file += ".prn";
@@ -640,7 +637,7 @@ bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
         rt::ProtectedSection guard;
         rt::OutputDevice& dev = rt::output_device();
         if (d.printer) {
-            call_named("WINCHNG2PRN");
+            if (const auto& to_printer = program_services().output_to_printer) to_printer();
             dev.close_printer_file();
         } else if (d.name.empty()) {
             // No name: the print file is closed and nothing is made; the printer output is where it should be.
@@ -683,7 +680,7 @@ bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
                 }
             }
             if (ok) {
-                call_named("WINCHNG2FILE");
+                if (const auto& to_file = program_services().output_to_file) to_file();
                 dev.set_printer_file(d.name, true);
             }
         }
@@ -691,7 +688,7 @@ bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
         show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
         ok = false;
     }
-    call_named("PRNCONFGET", {Value::integer(1), Value(d.name)});
+    if (const auto& select = program_services().select_printer_config) select(d.name);
     return ok;
 }
 
@@ -738,7 +735,7 @@ void GCFGINFO() {
 
 void USTMEMO() {
     rt::memvars().declare_public("MEMMEMO") = Value(!public_flag("MEMMEMO"));
-    call_named("DISPMEMO");
+    DISPMEMO();
     if (!rt::has_console()) return;
     if (rt::console().last_key() != key::fkey(10, rt::ModCtrl)) return;
     Value* w = rt::memvars().find("WSK_KON");
@@ -754,7 +751,7 @@ void FPRNVIEWPRN() {
     if (!rt::has_console()) return;
     rt::KeyBindingsScope saved(rt::console(), -50, 430);
     for (int k = -50; k <= 430; ++k) rt::console().set_key(k, {});
-    call_or_unavailable("PRNVIEWPRN");
+    run_or_unavailable(program_services().view_print_files);
 }
 
 std::string where_am_i_report() {
@@ -822,8 +819,7 @@ void INVER(int row, int col, std::string_view text) {
 
 void KOMWYB() {
     const std::string hint = "Wybierz funkcję przy pomocy pierwszego znaku lub strzałek i klawisza Enter"_cp;
-    if (!call_named("CMT", {Value(hint)}) && rt::has_console())
-        rt::console().write_at(rt::console().screen_rows() - 1, 0, hint);
+    if (rt::has_console()) CMT(rt::console(), hint);
 }
 
 void DOUSB() {
@@ -893,8 +889,12 @@ bool CNV2CSV(std::string_view file) {
     }
     // The CSV writer belongs to the export drivers.
     const std::string csv = std::string(file.substr(0, file.size() - 3)) + "CSV";
-    const Value written = call_or_unavailable("TCSVDRVR", {Value(csv), rows});
-    return written.is_logical() && written.logical();
+    const auto& write_csv = program_services().write_csv;
+    if (!write_csv) {
+        say_unavailable();
+        return false;
+    }
+    return write_csv(csv, rows);
 }
 
 void REJLOG2CSV() {

@@ -38,6 +38,7 @@
 #include "runtime/console/console.hpp"
 #include "startup/menus/menu_actions.hpp"
 #include "startup/program/program_services.hpp"
+#include "startup/session_facts.hpp"
 #include "worktime/calendar_ewikalen.hpp"
 
 namespace hr {
@@ -123,6 +124,7 @@ void install_program_services() {
 }  // namespace
 
 void install_startup_seams() {
+    install_session_facts();
     install_menu_actions();
     install_program_services();
 }

@@ -1,6 +1,8 @@
-// The program's spine: the entry with its main loop, the start-up routine and its settings, the reload of the
-// parameter stores after a data-set choice, the end of work, the login log and the running-module list, the print
-// destination switch, the information boxes and the global hot keys.
+// The program's spine (program.cpp): the entry with its main loop, the start-up routine and its settings, the
+// reload of the parameter stores after a data-set choice and the end of work. Beside it, each in a file named after
+// it: the window geometry (window_geometry.cpp), the login log and the running-module list (login_log.cpp), the print
+// destination switch (print_destination.cpp), the information boxes and hot-key actions (info_boxes.cpp), the
+// programs run outside (external_programs.cpp).
 //
 // What it needs of the subsystems above (printers, mail, bank standards, the certificate's store, the code lists'
 // upgrade) are the installed program services (program_services.hpp); the screen's and the start-up's own

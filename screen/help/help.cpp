@@ -126,9 +126,7 @@ std::string text_var(const char* name) {
 
 }  // namespace
 
-int help_module() {
-    return session_facts().module_number();
-}
+int help_module() { return session_facts().module_number(); }
 
 bool CHKFORHELP() {
     if (help_table()) return true;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "catalog/changes/changes.hpp"
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
-#include "catalog/changes/changes.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "startup/program/identity.hpp"

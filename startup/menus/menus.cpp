@@ -14,11 +14,11 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/macros/macros.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/screen_helpers.hpp"
-#include "screen/colours/colours.hpp"
-#include "screen/macros/macros.hpp"
 #include "startup/container.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/menus/menu_actions.hpp"
@@ -38,11 +38,9 @@ namespace {
 
 // An item that runs one of the installed actions (a member of MenuActions), with fixed arguments.
 template <class F, class... A>
-MenuItem action_item(std::string label, std::string help, std::optional<int> right, F MenuActions::*action,
-                     A... args) {
-    return {std::move(label), std::move(help), right, [action, args...](bool&, std::string&, int) {
-                run_or_unavailable(menu_actions().*action, args...);
-            }};
+MenuItem action_item(std::string label, std::string help, std::optional<int> right, F MenuActions::*action, A... args) {
+    return {std::move(label), std::move(help), right,
+            [action, args...](bool&, std::string&, int) { run_or_unavailable(menu_actions().*action, args...); }};
 }
 
 // An item that calls a function of the start-up or the screen below.
@@ -266,8 +264,7 @@ int M_STATZATRUD(bool top, int, int row, int col) {
                                  {"5 Zatrudnienie w dniu (działami)", "ZA_ZATDZIA"}};
         int n = 1;
         for (const auto& r : rows)
-            m.items.push_back(
-                action_item(rt::utf8_to_cp852(r[0]), r[1], std::nullopt, &MenuActions::statistics, n++));
+            m.items.push_back(action_item(rt::utf8_to_cp852(r[0]), r[1], std::nullopt, &MenuActions::statistics, n++));
         return m;
     });
 }
@@ -420,8 +417,8 @@ int M_EWIDEF(bool top, int, int row, int col) {
         MenuDef m{"Ewidencje definiowane", {back_item()}};
         m.items.push_back(
             action_item("1 Definicja ewidencji", "ED_DEF", std::nullopt, &MenuActions::user_register_definitions));
-        m.items.push_back(action_item("2 Kody ewidencji definiowanych", "ED_KOED", std::nullopt,
-                                      &MenuActions::user_register_codes));
+        m.items.push_back(
+            action_item("2 Kody ewidencji definiowanych", "ED_KOED", std::nullopt, &MenuActions::user_register_codes));
         return m;
     });
 }

@@ -683,9 +683,7 @@ void set_public(const char* name, const Value& v) {
 }
 
 // The station's module number (3, 4 and 13 keep threaded registers).
-int module_number() {
-    return USER_SYSTEM();
-}
+int module_number() { return USER_SYSTEM(); }
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+// Programs run outside the module and the print files kept for a USB printer.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The information boxes and the actions of the global hot keys.
 #include <cstdio>
 
 #include "common/alert_hook.hpp"
@@ -24,7 +25,6 @@ using rt::Value;
 using namespace program_detail;
 
 namespace key = rt::key;
-
 
 void INFOPROGRAMU() {
     if (!rt::has_console()) return;
@@ -122,8 +122,6 @@ bool FGDZIE(std::string_view file) {
     if (ec) return false;
     return rt::fs::write_all(fd.get(), where_am_i_report());
 }
-
-
 
 void UZYT() { INFOPROGRAMU(); }
 

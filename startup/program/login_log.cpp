@@ -1,3 +1,4 @@
+// The login log (RejLog<yyyymm>.ini), the running-module list (RejStart.ini) and the log's conversion to CSV.
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@ namespace hr {
 using rt::operator""_cp;
 using rt::Value;
 using namespace program_detail;
-
 
 std::string program_key() {
     std::error_code ec;

@@ -1,3 +1,4 @@
+// The print destination: a printer of the user's list or the system's, or a print file asked about when it exists.
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
 #include "runtime/console/console.hpp"
@@ -16,7 +17,6 @@ namespace hr {
 using rt::operator""_cp;
 using rt::Value;
 using namespace program_detail;
-
 
 PrintDestination classify_print_destination(std::string_view name) {
     const std::string trimmed(rt::fmt::alltrim(name));

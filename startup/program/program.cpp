@@ -41,12 +41,12 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/file_dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "screen/frame/frame.hpp"
 #include "screen/macros/macros.hpp"
-#include "startup/container.hpp"
-#include "screen/dialogs/file_dialog.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/container.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/menushell/menu_shell.hpp"
@@ -75,9 +75,7 @@ void set_public(std::string_view name, Value v) { rt::memvars().declare_public(n
 
 }  // namespace
 
-void draw_title_frame(std::string_view title) {
-    RAMA0(std::string(title));
-}
+void draw_title_frame(std::string_view title) { RAMA0(std::string(title)); }
 
 // ---------------------------------------------------------------- calling by name
 
@@ -278,7 +276,8 @@ void set_global_hot_keys() {
     c.set_key(key::ctrl('p'), [](const rt::KeyCallContext&) { FPRNVIEWPRN(); });
     c.set_key(key::ctrl('q'), [](const rt::KeyCallContext&) { FGDZIE(); });
     c.set_key(key::ctrl('o'), [](const rt::KeyCallContext&) { AKTUZ(); });
-    c.set_key(key::alt_letter('s'), [](const rt::KeyCallContext&) { run_or_unavailable(program_services().send_mail); });
+    c.set_key(key::alt_letter('s'),
+              [](const rt::KeyCallContext&) { run_or_unavailable(program_services().send_mail); });
     c.set_key(key::F1, {});
 }
 

@@ -1,20 +1,20 @@
+// The window geometry kept in the registry (a terminal has no window to place) and the process's bitness.
 #include <sys/utsname.h>
 
 #include <optional>
 
 #include "common/arraytext.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "startup/program/identity.hpp"
 #include "startup/program/program.hpp"
 #include "startup/program/program_internal.hpp"
-#include "runtime/state/state_reset.hpp"
 
 namespace hr {
 
 using rt::operator""_cp;
 using rt::Value;
 using namespace program_detail;
-
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <vector>
 
-#include "common/alert_hook.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
+#include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"

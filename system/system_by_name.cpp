@@ -39,6 +39,7 @@
 #include "startup/shell/shell.hpp"
 #include "startup/state.hpp"
 #include "startup/users/users_by_name.hpp"
+#include "system/startup_seams.hpp"
 #include "transfers/bank_standards.hpp"
 #include "worktime/worktime_by_name.hpp"
 
@@ -103,6 +104,7 @@ void register_system_functions() {
     register_archive_functions(r);
     register_transfer_functions(r);
     install_screen_services();
+    install_startup_seams();
 }
 
 namespace {

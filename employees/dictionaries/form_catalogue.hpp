@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "employees/list_print.hpp"
+#include "employees/user_registers/user_registers.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/registers/typed_register.hpp"
 
 namespace hr {
 
 inline constexpr int kFormulId = 241;
-inline constexpr int kDefesId = 236;
 
 struct FormKind {
     std::string label;    // 20 characters (cp852)

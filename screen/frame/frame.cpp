@@ -5,26 +5,15 @@
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine.hpp"
+#include "screen/session_facts.hpp"
 
 namespace hr {
 
 using rt::operator""_cp;
 
 namespace {
-
-// A function of a part that may not be there yet, called by name; `fallback` while it is not registered.
-rt::Value by_name(const char* name, std::vector<rt::Value> args = {}) {
-    const auto* e = rt::functions().find(name);
-    if (!e || !e->fn) return {};
-    return rt::functions().call(name, std::move(args));
-}
-
-std::string text_by_name(const char* name, std::string fallback, std::vector<rt::Value> args = {}) {
-    rt::Value v = by_name(name, std::move(args));
-    return v.is_text() ? v.text() : fallback;
-}
 
 std::string text_var(const char* name) {
     rt::Value* v = rt::memvars().find(name);
@@ -67,10 +56,10 @@ std::string S() {
 }
 
 std::string title_row0(const std::string& title, const std::optional<std::string>& subtitle, int width) {
-    std::string head = text_by_name("GCFGNSS", "DOVUR");
+    std::string head = session_facts().module_name();
     if (subtitle) {
         head += " " + *subtitle;
-    } else if (std::string sub = text_by_name("GCFGNSSSS", ""); !sub.empty()) {
+    } else if (std::string sub = session_facts().module_subtitle(); !sub.empty()) {
         head += " " + sub;
     }
     std::string s = S();
@@ -79,9 +68,9 @@ std::string title_row0(const std::string& title, const std::optional<std::string
 }
 
 std::string title_row1(int width) {
-    std::string set =
-        single_blanks(std::string(rt::fmt::alltrim(text_by_name("SETDRVRPAR", "", {rt::Value::integer(2)}))));
-    std::string dept = std::string(rt::fmt::alltrim(text_by_name("SETDRVRPAR", "", {rt::Value::integer(3)})));
+    const SessionFacts& facts = session_facts();
+    std::string set = single_blanks(rt::fmt::trimmed(facts.dataset_item(2)));
+    std::string dept = rt::fmt::trimmed(facts.dataset_item(3));
     std::string dept_part = dept.empty() ? std::string() : " Oddział:"_cp + dept;
     std::string set_part = set.empty() ? std::string() : "Zestaw danych:" + set;
     return rt::fmt::padr(set_part, width - static_cast<std::int64_t>(dept_part.size())) + dept_part;
@@ -93,7 +82,7 @@ void RAMA0(const std::optional<std::string>& title, const std::optional<std::str
     const int width = c.screen_cols();
     write_row(0, title_row0(title.value_or(""), subtitle, width), "C_K");
     write_row(1, title_row1(width), "C_K");
-    by_name("MW_LINIA", {rt::Value::integer(2)});
+    MW_LINIA(2);
 }
 
 void RAMA(const std::optional<std::string>& title, const std::optional<std::string>& subtitle) {
@@ -112,7 +101,7 @@ void RAMA1(const std::optional<std::string>& title) {
     write_row(0, " " + rt::fmt::padc(title.value_or(""), width - 2 - static_cast<std::int64_t>(s.size())) + " " + s,
               "C_K");
     write_row(1, std::string(static_cast<std::size_t>(width), ' '), "C_K");
-    by_name("MW_LINIA", {rt::Value::integer(2)});
+    MW_LINIA(2);
 }
 
 void DISPMEMO() {

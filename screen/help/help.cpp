@@ -18,6 +18,7 @@
 #include "screen/memo/memo_editor.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/screen_helpers.hpp"
+#include "screen/session_facts.hpp"
 
 namespace hr {
 
@@ -125,13 +126,7 @@ std::string text_var(const char* name) {
 
 }  // namespace
 
-int help_module() {
-    if (const auto* e = rt::functions().find("USER_SYSTEM"); e && e->fn) {
-        rt::Value v = rt::functions().call("USER_SYSTEM");
-        if (v.is_number()) return static_cast<int>(v.number());
-    }
-    return 6;
-}
+int help_module() { return session_facts().module_number(); }
 
 bool CHKFORHELP() {
     if (help_table()) return true;

@@ -17,6 +17,7 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/help/help.hpp"
 #include "screen/memo/memo_editor.hpp"
+#include "screen/session_facts.hpp"
 
 namespace hr {
 
@@ -27,10 +28,7 @@ namespace {
 bool authoring_allowed() {
     const char* rmake = std::getenv("RMAKE");
     if (!rmake || !*rmake) return false;
-    const auto* e = rt::functions().find("USER_STR");
-    if (!e || !e->fn) return false;
-    rt::Value user = rt::functions().call("USER_STR");
-    return user.is_text() && user.text() == " 0";
+    return session_facts().user_number() == " 0";
 }
 
 std::string color_var(const char* name) {

@@ -17,6 +17,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
+#include "screen/session_facts.hpp"
 
 namespace hr {
 
@@ -73,11 +74,8 @@ struct MacroKey {
 int macro_key(int n) { return n <= 10 ? -(n - 1) : n == 11 ? -40 : -41; }
 
 std::string macro_file() {
-    if (const auto* e = rt::functions().find("PATHDEF"); e && e->fn) {
-        rt::Value v = rt::functions().call("PATHDEF");
-        if (v.is_text() && !v.text().empty()) return v.text();
-    }
-    return "DEZADEF.MEM";
+    std::string file = session_facts().macro_file();
+    return file.empty() ? std::string("DEZADEF.MEM") : file;
 }
 
 rt::Value CMPTKLAW(int n) {

@@ -2,55 +2,43 @@
 
 #include <utility>
 
+#include "catalog/changes/changes.hpp"
 #include "common/alert_hook.hpp"
 #include "runtime/console/console.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
-#include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "startup/program/identity.hpp"
+#include "startup/program/program.hpp"
+#include "startup/program/program_services.hpp"
+#include "startup/users/user.hpp"
 
 namespace hr {
 
-std::string module_short_name() {
-    auto v = rt::call_if_registered("GCFGNS");
-    return v && v->is_text() ? v->text() : std::string("DEZA");
-}
+std::string module_short_name() { return module_identity().ns; }
 
-int module_number() {
-    auto v = rt::call_if_registered("USER_SYSTEM");
-    return v && v->is_number() ? static_cast<int>(v->number()) : 6;
-}
+int module_number() { return USER_SYSTEM(); }
 
-std::string logged_user_number() {
-    auto v = rt::call_if_registered("USER_STR");
-    return v && v->is_text() ? v->text() : std::string(" 0");
-}
+std::string logged_user_number() { return USER_STR(); }
 
-std::string logged_user_ident() {
-    auto v = rt::call_if_registered("USER_IDENT");
-    return v && v->is_text() ? v->text() : std::string();
-}
+std::string logged_user_ident() { return USER_IDENT(); }
 
-bool register_windows_open() {
-    auto v = rt::call_if_registered("CHECKMTEWID");
-    if (!v) return false;
-    if (v->is_array()) return !v->array_items().empty();
-    return v->is_logical() && v->logical();
-}
+bool register_windows_open() { return !CHECKMTEWID().empty(); }
 
-void reload_printer_config() { rt::call_if_registered("PRNGETCONFIG"); }
+void reload_printer_config() {
+    if (const auto& reload = program_services().reload_printer_config) reload();
+}
 
 void record_change(const std::vector<std::vector<std::string>>& changes, std::string_view table,
                    std::string_view symbol) {
-    if (!rt::functions().contains("ZAPRZ")) return;
-    rt::Array list;
+    std::vector<Change> list;
     for (const auto& c : changes) {
-        rt::Array row;
-        for (const auto& s : c) row.emplace_back(s);
-        list.push_back(rt::Value::array(std::move(row)));
+        Change ch;
+        if (!c.empty()) ch.field = c[0];
+        if (c.size() > 1) ch.before = rt::Value(c[1]);
+        if (c.size() > 2) ch.after = rt::Value(c[2]);
+        list.push_back(std::move(ch));
     }
-    rt::call_if_registered("ZAPRZ", {rt::Value::array(std::move(list)), rt::Value(table), rt::Value(symbol),
-                                     rt::Value(""), rt::Value(""), rt::Value(""), rt::Value::integer(0)});
+    ZAPRZ(list, table, symbol);
 }
 
 int ask_buttons(std::string_view message, const std::vector<std::string>& buttons, int deflt) {

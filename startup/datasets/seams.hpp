@@ -1,6 +1,5 @@
-// What the data-set choice and the parameter stores need from subsystems that register their functions by name
-// (module identity, login, threaded registers, printer configuration, change register). Each
-// calls the function of that name when one is registered, otherwise it gives the default named here.
+// What the data-set choice and the parameter stores ask of the rest of the start-up (module identity, login,
+// threaded registers), of the change register and of the printing (through the program services).
 #pragma once
 
 #include <functional>
@@ -10,19 +9,19 @@
 
 namespace hr {
 
-// GCFGNS(): the module's short name, the prefix of its files. Default "DEZA".
+// GCFGNS(): the module's short name, the prefix of its files.
 std::string module_short_name();
-// USER_SYSTEM(): the current module number. Default 6 (the personnel module).
+// USER_SYSTEM(): the current module number.
 int module_number();
-// USER_STR(): the logged user's number as UZYTK keeps it. Default " 0" (no login yet).
+// USER_STR(): the logged user's number as UZYTK keeps it.
 std::string logged_user_number();
-// USER_IDENT(): the logged user's identifier. Default "".
+// USER_IDENT(): the logged user's identifier.
 std::string logged_user_ident();
-// CHECKMTEWID(): whether register windows of their own threads are still open. Default: none.
+// CHECKMTEWID(): whether register windows of their own threads are still open.
 bool register_windows_open();
-// PRNGETCONFIG(): reloads the user's printer configuration for the chosen data set. Default: nothing.
+// The user's printer configuration read again for the chosen data set (a program service); none: nothing.
 void reload_printer_config();
-// ZAPRZ(changes, table, symbol, mag, pozycja, info, record): one change-register row per change. Default: nothing.
+// ZAPRZ(changes, table, symbol): one change-register row per change {field, before, after}.
 void record_change(const std::vector<std::vector<std::string>>& changes, std::string_view table,
                    std::string_view symbol);
 

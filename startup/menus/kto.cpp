@@ -10,6 +10,7 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/screen_helpers.hpp"
 #include "startup/menus/kto.hpp"
+#include "startup/menus/menu_actions.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/program/program.hpp"
 
@@ -38,9 +39,9 @@ std::string position_of(const std::string& number) {
     const std::uint32_t rec = pops->recno();
     std::string name;
     if (pops->seek(Value(number), true) && !pops->eof() && field_text(*pops, "NREWID") == number) {
-        const Value v =
-            call_named("CZYTAJKOD", {Value::integer(11), pops->get("STANO"), Value::integer(20)}).value_or(Value());
-        if (v.is_text()) name = v.text();
+        const Value code = pops->get("STANO");
+        if (const auto& code_name = menu_actions().code_name; code_name && code.is_text())
+            name = code_name(11, code.text(), 20);
     }
     pops->go_to(rec);
     return name;

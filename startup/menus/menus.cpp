@@ -14,13 +14,19 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/macros/macros.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/screen_helpers.hpp"
+#include "startup/container.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/menus/menu_actions.hpp"
+#include "startup/parameters/parameter_dialogs.hpp"
 #include "startup/program/identity.hpp"
 #include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
+#include "startup/users/login.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {
@@ -30,26 +36,16 @@ using rt::Value;
 
 namespace {
 
-bool registered(std::string_view name) {
-    const rt::FunctionRegistry::Entry* e = rt::functions().find(name);
-    return e != nullptr && e->fn;
-}
-
-// Every name an action needs is there; otherwise the action says so and does nothing.
-bool available(std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names)
-        if (!registered(n)) {
-            say_unavailable();
-            return false;
-        }
-    return true;
-}
-
-// An action that calls one function by name.
-MenuItem call_item(std::string label, std::string help, std::optional<int> right, std::string name,
-                   std::vector<Value> args = {}) {
+// An item that runs one of the installed actions (a member of MenuActions), with fixed arguments.
+template <class F, class... A>
+MenuItem action_item(std::string label, std::string help, std::optional<int> right, F MenuActions::*action, A... args) {
     return {std::move(label), std::move(help), right,
-            [name, args](bool&, std::string&, int) { call_or_unavailable(name, args); }};
+            [action, args...](bool&, std::string&, int) { run_or_unavailable(menu_actions().*action, args...); }};
+}
+
+// An item that calls a function of the start-up or the screen below.
+MenuItem call_item(std::string label, std::string help, std::optional<int> right, std::function<void()> fn) {
+    return {std::move(label), std::move(help), right, [fn = std::move(fn)](bool&, std::string&, int) { fn(); }};
 }
 
 MenuItem back_item() {
@@ -64,13 +60,13 @@ MenuItem submenu_item(std::string label, std::string help, std::optional<int> ri
 
 std::vector<IdOrAlias> ids_of(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }
 
-Value container(int slot) { return call_named("CONTAINER", {Value::integer(slot)}).value_or(Value()); }
+Value container(int slot) { return CONTAINER(slot); }
 std::function<void()>& restriction_drop() {
     static std::function<void()> drop;
     return drop;
 }
 
-void container(int slot, Value v) { call_named("CONTAINER", {Value::integer(slot), std::move(v)}); }
+void container(int slot, const Value& v) { CONTAINER(slot, v); }
 
 rt::dbf::WorkArea* employees() {
     rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
@@ -196,17 +192,19 @@ int M_MAIN(bool top, int, int row, int col) {
         it.push_back({"1 Kartoteka pracowników"_cp, "G_PRACOW", 5, [](bool&, std::string&, int) { WYBOR(1); }});
         it.push_back({"2 Kartoteka byłych pracowników"_cp, "G_BPRACOW", 5, [](bool&, std::string&, int) { WYBOR(2); }});
         it.push_back({"3 Kartoteka zleceniobiorców"_cp, "G_ZPRACOW", 5, [](bool&, std::string&, int) { WYBOR(3); }});
-        it.push_back(call_item("4 Przyjęcie do pracy"_cp, "G_PRZYJ", 4, "PRZYJP"));
+        it.push_back(action_item("4 Przyjęcie do pracy"_cp, "G_PRZYJ", 4, &MenuActions::hire));
         it.push_back({"5 Zwolnienie pracownika", "G_ZWOLN", 4, [](bool&, std::string&, int) {
-                          if (!available({"ZWOLNP"})) return;
+                          const auto& dismiss = menu_actions().dismiss;
+                          if (!dismiss) return say_unavailable();
                           TablesOpen t({150, 157, 52, 226, 236, 237, 151, 179, 155, 171, 164});
-                          if (t.ok() && KTO()) call_named("ZWOLNP");
+                          if (t.ok() && KTO()) dismiss();
                       }});
         it.push_back(submenu_item("6 Kartoteki dodatkowe", "G_DODAT", 5, M_KARTDODATK, row, col));
         it.push_back({"7 Grupowa zmiana płacy"_cp, "G_ZMPLA", 4, [](bool&, std::string&, int) {
-                          if (!available({"ANGAZ_GR"})) return;
+                          const auto& group_pay = menu_actions().group_pay;
+                          if (!group_pay) return say_unavailable();
                           TablesOpen t({150, 157, 164});
-                          if (t.ok()) call_named("ANGAZ_GR");
+                          if (t.ok()) group_pay();
                       }});
         it.push_back(submenu_item("8 Statystyka zatrudnienia", "G_STATYS", 5, M_STATZATRUD, row, col));
         it.push_back(submenu_item("9 Wydruki definiowane", "G_WYDEF", 5, M_WYDRDEF, row, col));
@@ -220,7 +218,7 @@ int M_MAIN(bool top, int, int row, int col) {
                           const Value open_year = KADRYUP(4);
                           const int year = rt::fmt::year(rt::Date::today());
                           if (open_year.is_number() && year > static_cast<int>(open_year.number()))
-                              call_or_unavailable("NROK");
+                              run_or_unavailable(menu_actions().new_year);
                           else
                               show_alert("Funkcję można wykonać dopiero;po zmianie roku kalendarzowego"_cp);
                       }});
@@ -266,7 +264,7 @@ int M_STATZATRUD(bool top, int, int row, int col) {
                                  {"5 Zatrudnienie w dniu (działami)", "ZA_ZATDZIA"}};
         int n = 1;
         for (const auto& r : rows)
-            m.items.push_back(call_item(rt::utf8_to_cp852(r[0]), r[1], std::nullopt, "STATYST", {Value::integer(n++)}));
+            m.items.push_back(action_item(rt::utf8_to_cp852(r[0]), r[1], std::nullopt, &MenuActions::statistics, n++));
         return m;
     });
 }
@@ -274,9 +272,11 @@ int M_STATZATRUD(bool top, int, int row, int col) {
 int M_WYDRDEF(bool top, int, int row, int col) {
     return run_menu(top, row, col, [&] {
         MenuDef m{"Wydruki definiowane", {back_item()}};
-        m.items.push_back(call_item("1 Definiowanie", "WD_DEF", std::nullopt, "WYD_DEF", {Value("D")}));
-        m.items.push_back(call_item("2 Wykonanie", "WD_WYK", std::nullopt, "WYD_WKA", {Value("W")}));
-        m.items.push_back(call_item("3 Zmiany/kasowanie", "WD_ZMKAS", std::nullopt, "WYD_WKA", {Value("K")}));
+        m.items.push_back(action_item("1 Definiowanie", "WD_DEF", std::nullopt, &MenuActions::define_user_report));
+        m.items.push_back(
+            action_item("2 Wykonanie", "WD_WYK", std::nullopt, &MenuActions::user_reports, std::string("W")));
+        m.items.push_back(
+            action_item("3 Zmiany/kasowanie", "WD_ZMKAS", std::nullopt, &MenuActions::user_reports, std::string("K")));
         return m;
     });
 }
@@ -286,16 +286,16 @@ int M_ADMINISTR(bool top, int, int row, int col) {
         MenuDef m{"Administracja", {back_item()}};
         auto& it = m.items;
         it.push_back(submenu_item("1 Parametry systemu", "A_PARAMETR", std::nullopt, M_PARSYS, row, col));
-        it.push_back(call_item("2 Parametry drukarki", "A_PARADRUK", std::nullopt, "SETUP"));
-        it.push_back(call_item("3 Ustawianie kolorów"_cp, "A_USTKOLOR", std::nullopt, "KOLOR"));
-        it.push_back(call_item("4 Definiowanie klawiszy", "_A_KLAWISZ", std::nullopt, "DEFF"));
-        it.push_back(call_item("5 Ustawianie hasła"_cp, "A_ZMHASEL", std::nullopt, "USTHASLO"));
-        it.push_back(call_item("6 Parametry dodatkowe", "PLA_AD_DO", std::nullopt, "SETUPN"));
+        it.push_back(action_item("2 Parametry drukarki", "A_PARADRUK", std::nullopt, &MenuActions::printer_setup));
+        it.push_back(call_item("3 Ustawianie kolorów"_cp, "A_USTKOLOR", std::nullopt, KOLOR));
+        it.push_back(call_item("4 Definiowanie klawiszy", "_A_KLAWISZ", std::nullopt, DEFF));
+        it.push_back(call_item("5 Ustawianie hasła"_cp, "A_ZMHASEL", std::nullopt, [] { USTHASLO(); }));
+        it.push_back(call_item("6 Parametry dodatkowe", "PLA_AD_DO", std::nullopt, SETUPN));
         it.push_back(submenu_item("7 Obsługa kodów systemu"_cp, "A_KODY", std::nullopt, M_KODY, row, col));
         it.push_back(submenu_item("8 Operacje na zbiorach", "A_FUNTECHN", 4, M_ZBIORY, row, col));
         it.push_back(submenu_item("L Funkcje naprawcze", "A_WERYFUN", 4, M_WERYFUN, row, col));
-        it.push_back(call_item("S Obsługa poczty"_cp, "", std::nullopt, "KELPPARSMAIL"));
-        it.push_back(call_item("E Współpraca z Excelem"_cp, "", std::nullopt, "KELPPARSEXC"));
+        it.push_back(action_item("S Obsługa poczty"_cp, "", std::nullopt, &MenuActions::mail_settings));
+        it.push_back(action_item("E Współpraca z Excelem"_cp, "", std::nullopt, &MenuActions::spreadsheet_settings));
         it.push_back(
             {"I Informacja o module"_cp, "__INFO", std::nullopt, [](bool&, std::string&, int) { GCFGINFO(); }});
         return m;
@@ -305,9 +305,10 @@ int M_ADMINISTR(bool top, int, int row, int col) {
 int M_WERYFUN(bool top, int, int row, int col) {
     return run_menu(top, row, col, [&] {
         MenuDef m{"Funkcje naprawcze", {back_item()}};
-        m.items.push_back(call_item("1 Weryfikacja stażu pracowników"_cp, "A_WERYSTAZ", std::nullopt, "WESTGLOB"));
-        m.items.push_back(
-            call_item("2 Weryfikacja urlopów dla pracowników zatrudnionych"_cp, "A_WERYURL", 0, "WEURLGLOB"));
+        m.items.push_back(action_item("1 Weryfikacja stażu pracowników"_cp, "A_WERYSTAZ", std::nullopt,
+                                      &MenuActions::verify_seniority));
+        m.items.push_back(action_item("2 Weryfikacja urlopów dla pracowników zatrudnionych"_cp, "A_WERYURL", 0,
+                                      &MenuActions::verify_leave));
         return m;
     });
 }
@@ -315,13 +316,14 @@ int M_WERYFUN(bool top, int, int row, int col) {
 int M_PARSYS(bool top, int, int row, int col) {
     return run_menu(top, row, col, [&] {
         MenuDef m{"Parametry systemu", {back_item()}};
-        const char* rows[][3] = {{"1 Parametry kartoteki pracownika", "A_PARPRACOW", "USTPAR_PRAC"},
-                                 {"2 Parametry Kasy zapomogowo-pożyczkowej", "A_PARKZP", "USTPAR_KZP"},
-                                 {"3 Parametry zaświadczenia o pracy", "A_PARZASWPR", "USTPAR_ZASW"},
-                                 {"4 Dane identyfikacyjne płatnika  ", "A_PARDANPLA", "USTPAR_PLA"},
-                                 {"5 Informacje o ZUSie", "A_PARDANZUS", "USTPAR_ZUS"},
-                                 {"6 Sposób liczenia zatrudnienia", "A_PARSREZAT", "USTPAR_DEZA"}};
-        for (const auto& r : rows) m.items.push_back(call_item(rt::utf8_to_cp852(r[0]), r[1], std::nullopt, r[2]));
+        auto& it = m.items;
+        it.push_back(call_item("1 Parametry kartoteki pracownika", "A_PARPRACOW", std::nullopt, USTPAR_PRAC));
+        it.push_back(call_item("2 Parametry Kasy zapomogowo-pożyczkowej"_cp, "A_PARKZP", std::nullopt, USTPAR_KZP));
+        it.push_back(action_item("3 Parametry zaświadczenia o pracy"_cp, "A_PARZASWPR", std::nullopt,
+                                 &MenuActions::certificate_parameters));
+        it.push_back(call_item("4 Dane identyfikacyjne płatnika  "_cp, "A_PARDANPLA", std::nullopt, USTPAR_PLA));
+        it.push_back(call_item("5 Informacje o ZUSie", "A_PARDANZUS", std::nullopt, USTPAR_ZUS));
+        it.push_back(call_item("6 Sposób liczenia zatrudnienia"_cp, "A_PARSREZAT", std::nullopt, USTPAR_DEZA));
         return m;
     });
 }
@@ -382,10 +384,14 @@ const ZusCode kZusCodes[] = {
     {"8 Kody przyczyn wyrejestrowania", "KS_PRWY", -11, " 8", "Kody przyczyn wyrejestrowania "},
     {"9 Kody pracy w szczególnych warunkach", "KS_PRSW", -12, "25", "Kody pracy w szczególnych warunkach "}};
 
-// A register of the group under `key`, called by name: the registers belong to the subsystems above.
-void add_register(int key, std::string name, std::vector<Value> args, std::string title, rt::BlockRef condition = {}) {
-    EWGRADD(key, {.action =
-                      rt::make_native_block([name, args](std::span<Value>) { return call_or_unavailable(name, args); }),
+// A register of the group under `key`: the registers belong to the subsystems above, which install them.
+template <class F, class... A>
+void add_register(int key, F MenuActions::*action, std::string title, rt::BlockRef condition, A... args) {
+    EWGRADD(key, {.action = rt::make_native_block([action, args...](std::span<Value>) {
+                      const auto& run = menu_actions().*action;
+                      if (!run) return say_unavailable(), Value();
+                      return Value(run(args...));
+                  }),
                   .label = std::move(title),
                   .condition = std::move(condition)});
 }
@@ -409,8 +415,10 @@ int M_KODYZUS(bool top, int, int row, int col) {
 int M_EWIDEF(bool top, int, int row, int col) {
     return run_menu(top, row, col, [&] {
         MenuDef m{"Ewidencje definiowane", {back_item()}};
-        m.items.push_back(call_item("1 Definicja ewidencji", "ED_DEF", std::nullopt, "EWIDEFES"));
-        m.items.push_back(call_item("2 Kody ewidencji definiowanych", "ED_KOED", std::nullopt, "WYBIERZKED"));
+        m.items.push_back(
+            action_item("1 Definicja ewidencji", "ED_DEF", std::nullopt, &MenuActions::user_register_definitions));
+        m.items.push_back(
+            action_item("2 Kody ewidencji definiowanych", "ED_KOED", std::nullopt, &MenuActions::user_register_codes));
         return m;
     });
 }
@@ -420,8 +428,8 @@ int M_ZBIORY(bool top, int, int row, int col) {
         MenuDef m{"Operacje na zbiorach", {back_item()}};
         m.items.push_back(submenu_item("1 Indeksowanie", "KAD_IND", std::nullopt, M_AZB, row, col));
         m.items.push_back(submenu_item("2 Reorganizacja", "KAD_REO", std::nullopt, M_AZB, row, col));
-        m.items.push_back(call_item("3 Archiwacja", "KAD_ARC", std::nullopt, "MODULEARCHIVE"));
-        m.items.push_back(call_item("4 Odtwarzanie", "KAD_RARC", std::nullopt, "MODULERESTORE"));
+        m.items.push_back(action_item("3 Archiwacja", "KAD_ARC", std::nullopt, &MenuActions::archive));
+        m.items.push_back(action_item("4 Odtwarzanie", "KAD_RARC", std::nullopt, &MenuActions::restore));
         return m;
     });
 }
@@ -463,9 +471,7 @@ int M_AZB(bool top, int parent_choice, int row, int col) {
         for (const auto& r : rows) {
             const int item = n++;
             m.items.push_back({rt::utf8_to_cp852(r[0]), r[1], std::nullopt, [item, mode](bool&, std::string&, int) {
-                                   rt::Array ids;
-                                   for (int id : AZB(item)) ids.push_back(Value::integer(id));
-                                   call_or_unavailable("OBSINDIREO", {Value::array(std::move(ids)), Value(mode)});
+                                   run_or_unavailable(menu_actions().rebuild_tables, AZB(item), mode);
                                }});
         }
         return m;
@@ -504,10 +510,9 @@ bool UST_EWIPRAC(const std::string& view) {
         wa->go_top();
     }
     EWGRCLEAR();
-    container(7,
-              call_named("INICTABKODY", {Value::integer(5), Value::integer(2), Value::integer(9)}).value_or(Value()));
-    container(8,
-              call_named("INICTABKODY", {Value::integer(3), Value::integer(2), Value::integer(20)}).value_or(Value()));
+    const auto& choices = menu_actions().code_choices;
+    container(7, choices ? choices(5, 2, 9) : Value());
+    container(8, choices ? choices(3, 2, 20) : Value());
     container(1, Value("NIL"));
     container(4, Value::integer(1));
     if (view.empty()) container(3, Value(" "));
@@ -515,7 +520,7 @@ bool UST_EWIPRAC(const std::string& view) {
     const char* title = view == "ZW"   ? "Ewidencja pracowników zwolnionych "
                         : view == "ZL" ? "Ewidencja zleceniobiorców "
                                        : "Ewidencja pracowników ";
-    add_register(-1, "EWIPRACOW", {Value(view.empty() ? std::string("PR") : view)}, rt::utf8_to_cp852(title));
+    add_register(-1, &MenuActions::card_file, rt::utf8_to_cp852(title), {}, view.empty() ? std::string("PR") : view);
     // Each per-employee register only while the table stands on an employee of the view.
     auto in_view = [status](bool leave_rule) {
         return rt::make_native_block([status, leave_rule](std::span<Value>) {
@@ -527,22 +532,22 @@ bool UST_EWIPRAC(const std::string& view) {
         });
     };
     const bool contractors = view == "ZL";
-    add_register(-2, "EWIRODZ", {}, "Rodzina pracownika ", in_view(false));
-    add_register(-3, "EWIPOPS", {}, "Historia zatrudnienia w firmie ", in_view(false));
-    if (!contractors) add_register(-14, "EWIURLOP", {}, "Urlopy ", in_view(true));
-    add_register(-4, "EWIABSENC", {}, "Absencja ", in_view(false));
-    if (!contractors) add_register(-5, "EWIPOPZ", {}, "Poprzednie zatrudnienie ", in_view(true));
-    add_register(-6, "EWIPOPI", {}, "Historia stopni niepełnosprawności "_cp, in_view(false));
-    add_register(-17, "EWIKZP", {}, "Kasa zapomogowo-pożyczkowa"_cp, in_view(false));
-    add_register(-37, "WYBIERZEDEF", {}, "Ewidencje definiowane", in_view(false));
-    add_register(281, "EWIKAPAR", {}, "Parametry pracownika", in_view(false));
+    add_register(-2, &MenuActions::family, "Rodzina pracownika ", in_view(false));
+    add_register(-3, &MenuActions::job_history, "Historia zatrudnienia w firmie ", in_view(false));
+    if (!contractors) add_register(-14, &MenuActions::leave, "Urlopy ", in_view(true));
+    add_register(-4, &MenuActions::absences, "Absencja ", in_view(false));
+    if (!contractors) add_register(-5, &MenuActions::previous_jobs, "Poprzednie zatrudnienie ", in_view(true));
+    add_register(-6, &MenuActions::disability, "Historia stopni niepełnosprawności "_cp, in_view(false));
+    add_register(-17, &MenuActions::loan_fund, "Kasa zapomogowo-pożyczkowa"_cp, in_view(false));
+    add_register(-37, &MenuActions::user_registers, "Ewidencje definiowane", in_view(false));
+    add_register(281, &MenuActions::employee_parameters, "Parametry pracownika", in_view(false));
     return true;
 }
 
 bool UST_EWIKODY() {
     if (!KELPOPENALL(kCodeTables)) return false;
     EWGRCLEAR();
-    add_register(-1, "EWIKALEN", {}, "Kalendarz ");
+    add_register(-1, &MenuActions::calendar, "Kalendarz ", {});
     const struct {
         int key;
         const char* type;
@@ -551,22 +556,24 @@ bool UST_EWIKODY() {
                  {-4, "13", "Kody zawodów "},         {-5, "10", "Kody rodziny "},
                  {-6, " 2", "Kody stanu cywilnego "}, {-7, " 7", "Kody korpusu wojskowego "},
                  {-11, " 8", "Kody zwolnienia "},     {-12, " 6", "Kody umowy o pracę "}};
-    for (const auto& c : codes) add_register(c.key, "EWIKODY", {Value(c.type)}, rt::utf8_to_cp852(c.title));
-    add_register(-15, "EWIKRAJE", {}, "Kody krajów "_cp);
-    add_register(-14, "EWIFORMUL", {Value("K")}, "Definicje formularzy ");
-    add_register(-13, "EWIUSKARB", {}, "Kody urzędów skarbowych "_cp);
+    for (const auto& c : codes)
+        add_register(c.key, &MenuActions::codes, rt::utf8_to_cp852(c.title), {}, std::string(c.type));
+    add_register(-15, &MenuActions::countries, "Kody krajów "_cp, {});
+    add_register(-14, &MenuActions::form_catalogue, "Definicje formularzy ", {}, std::string("K"));
+    add_register(-13, &MenuActions::tax_offices, "Kody urzędów skarbowych "_cp, {});
     return true;
 }
 
 bool UST_EWIZUS() {
     if (!KELPOPENALL({164})) return false;
     EWGRCLEAR();
-    for (const ZusCode& z : kZusCodes) add_register(z.key, "EWIZUS", {Value(z.type)}, rt::utf8_to_cp852(z.title));
+    for (const ZusCode& z : kZusCodes)
+        add_register(z.key, &MenuActions::zus_codes, rt::utf8_to_cp852(z.title), {}, std::string(z.type));
     return true;
 }
 
 void WYBOR(int view) {
-    if (!registered("EWIPRACOW")) {
+    if (!menu_actions().card_file) {
         say_unavailable();
         return;
     }

@@ -1,10 +1,10 @@
 // The module's menus: one pass engine over menus given as data (label, help name, right, action), the main menu and
 // its submenus, the employee look-up and the table groups the menu items open.
 //
-// Actions of other parts are called by name (registers, hiring, dismissal, statistics, reports, the new HR year,
-// the parameter dialogs, archive, mail and Excel settings, CONTAINER, INICTABKODY, CZYTAJKOD, EWGRADD, EWGRDO,
-// EWGRCLEAR ...); while a name is not registered the item says "Ta funkcja nie jest jeszcze dostępna" and returns
-// with the tables it opened closed.
+// The start-up's and the screen's own operations are called directly; those of the subsystems above (registers,
+// hiring, dismissal, statistics, reports, the new HR year, archive, mail and Excel settings, the code look-ups) are
+// the installed menu actions (menu_actions.hpp); while one is not installed the item says "Ta funkcja nie jest
+// jeszcze dostępna" and returns with the tables it opened closed.
 #pragma once
 
 #include <functional>

@@ -293,7 +293,7 @@ void run_function(ScriptItem& item, int row, int col, int level, bool& leave) {
             SHELL(sh, "Aby powrócić do programu napisz exit i naciśnij ENTER"_cp, false);
             break;
         }
-        case menu_fn::kColours: call_or_unavailable("KOLOR"); break;
+        case menu_fn::kColours: KOLOR(); break;
         case menu_fn::kUser: ZMIANA_UZYTK(); break;
         case menu_fn::kPassword: USTHASLO(); break;
         case menu_fn::kClock: UST_ZEGARA(); break;
@@ -301,7 +301,7 @@ void run_function(ScriptItem& item, int row, int col, int level, bool& leave) {
         case menu_fn::kReturn: leave = true; break;
         case menu_fn::kRegistry: REGCLEAR(); break;
         case menu_fn::kModules: DISPMOD(); break;
-        case menu_fn::kMail: call_or_unavailable("KELPPARSMAIL"); break;
+        case menu_fn::kMail: run_or_unavailable(menu_actions().mail_settings); break;
         case menu_fn::kMessages: SENDMSGTOUSERS(); break;
         case menu_fn::kVersions: SHOWINFOVERS(st.menu.items); break;
         case menu_fn::kUserMenu: {

@@ -23,6 +23,8 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
+#include "startup/container.hpp"
+#include "startup/program/program_services.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
 
@@ -389,7 +391,7 @@ void USTPAR_PRAC() {
     }
     item(26) = Value(trim(text_of(item(26))));
     if (!ZAPKADRYUP(items)) return;
-    if (!(item(6) == old_order)) rt::call_if_registered("CONTAINER", {Value::integer(11), item(6)});
+    if (!(item(6) == old_order)) CONTAINER(11, item(6));
     const std::vector<std::string> names = {text_of(item(17)), text_of(item(18)), text_of(item(28)), text_of(item(29))};
     if (names != old_names) update_document_names(names);
 }
@@ -503,15 +505,11 @@ void USTPAR_PLA() {
                 const int previous = ws().current_number();
                 ws().select(offices.area());
                 // The card's check of a tax office: an unknown symbol may be added to the offices there.
-                Value shown = Value(rt::make_native_block([&offices, &c](std::span<Value> a) {
-                    SAYUSK(c, offices.wa(), a.empty() ? 2 : 1);
-                    return Value();
-                }));
-                Value ok = rt::call_if_registered(
-                               "SPRKODUS", {Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())), shown})
-                               .value_or(Value(true));
+                const auto& check = program_services().check_tax_office;
+                const bool ok =
+                    !check || check(g, [&offices, &c](bool show) { SAYUSK(c, offices.wa(), show ? 1 : 2); });
                 ws().select(previous);
-                return flag_of(ok);
+                return ok;
             });
             symbol->ext.value = [&offices](BGet& g, bool) {
                 DbList l;
@@ -685,10 +683,7 @@ void set_public(const char* name, const Value& v) {
 }
 
 // The station's module number (3, 4 and 13 keep threaded registers).
-int module_number() {
-    Value v = rt::call_if_registered("USER_SYSTEM").value_or(Value::integer(6));
-    return v.is_number() ? static_cast<int>(v.number()) : 6;
-}
+int module_number() { return USER_SYSTEM(); }
 
 }  // namespace
 
@@ -776,10 +771,19 @@ void SETMOUSEPAR() {
 
 // ---------------------------------------------------------------- printer hooks
 
-void SETUPD() { rt::call_if_registered("PRNSETCONFIG", {Value::integer(1)}); }
-void NORMAL() { rt::call_if_registered("PRNOUTCODE", {Value::integer(7)}); }
-void ELITE() { rt::call_if_registered("PRNOUTCODE", {Value::integer(8)}); }
-void KONDENS() { rt::call_if_registered("PRNOUTCODE", {Value::integer(9)}); }
+void SETUPD() {
+    if (const auto& setup = program_services().printer_setup) setup();
+}
+
+namespace {
+void printer_code(int code) {
+    if (const auto& put = program_services().printer_code) put(code);
+}
+}  // namespace
+
+void NORMAL() { printer_code(7); }
+void ELITE() { printer_code(8); }
+void KONDENS() { printer_code(9); }
 
 void register_parameter_dialog_functions(rt::FunctionRegistry& r) {
     using Args = std::span<Value>;

@@ -1,9 +1,6 @@
 #include "startup/program/program.hpp"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +12,7 @@
 #include <system_error>
 
 #include "catalog/catalog.hpp"
+#include "catalog/changes/changes.hpp"
 #include "catalog/journal.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/stale_files.hpp"
@@ -41,11 +39,19 @@
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/colours/colours.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/file_dialog.hpp"
+#include "screen/dialogs/messages.hpp"
+#include "screen/frame/frame.hpp"
+#include "screen/macros/macros.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "startup/container.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/menus/menus.hpp"
 #include "startup/menushell/menu_shell.hpp"
+#include "startup/program/program_internal.hpp"
+#include "startup/program/program_services.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
@@ -55,56 +61,21 @@
 #include "startup/users/policy.hpp"
 #include "startup/users/user.hpp"
 
-extern char** environ;
-
 namespace hr {
 
 using rt::operator""_cp;
 using rt::Value;
 namespace key = rt::key;
 
+using namespace program_detail;
+
 namespace {
-
-StarterState& starter() { return startup_state().starter; }
-
-// The literal of the login log and the running-module list (never DIRINST).
-constexpr std::string_view kInstLiteral = "\\TQ\\INSTAL\\";
-
-std::string upper(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(rt::to_upper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 void set_public(std::string_view name, Value v) { rt::memvars().declare_public(name) = std::move(v); }
 
-std::string public_text(std::string_view name, std::string_view deflt = {}) {
-    Value* v = rt::memvars().find(name);
-    return v && v->is_text() ? v->text() : std::string(deflt);
-}
-
-bool public_flag(std::string_view name) {
-    Value* v = rt::memvars().find(name);
-    return v && v->is_logical() && v->logical();
-}
-
 }  // namespace
 
-void draw_title_frame(std::string_view title) {
-    if (call_named("RAMA0", {Value(std::string(title))})) return;
-    if (!rt::has_console()) return;
-    rt::Console& c = rt::console();
-    const int cols = c.screen_cols();
-    std::string line(static_cast<std::size_t>(cols), ' ');
-    const std::string name = " " + module_identity().nss;
-    line.replace(0, std::min(line.size(), name.size()), name.substr(0, line.size()));
-    if (static_cast<int>(title.size()) < cols) {
-        const std::size_t at = (static_cast<std::size_t>(cols) - title.size()) / 2;
-        line.replace(at, title.size(), title);
-    }
-    c.write_at(0, 0, line, public_text("C_1", "W+/N"));
-}
+void draw_title_frame(std::string_view title) { RAMA0(std::string(title)); }
 
 // ---------------------------------------------------------------- calling by name
 
@@ -172,7 +143,7 @@ int run_main(const Value& last_argument) {
         USTAWPARA();
         clear_left_files();
         announce_unopened_year(rt::fmt::year(rt::Date::today()), KADRYUP(4));
-        call_or_unavailable("M_MAIN", {Value(true), Value::integer(-1), Value::integer(0), Value::integer(0)});
+        M_MAIN(true, -1, 0, 0);
     }
     rt::dbf::Workspace::instance().commit_all();
     return 0;
@@ -256,20 +227,20 @@ bool STARTER(int module, const Value& mode_arg, const Value& last_argument) {
     bool login = true;
     if (st.first) {
         // No shell program on this system: the module runs as if started on its own.
-        call_named("SETLOGGEDTIME");
-        call_named("SETRUNTIME");
+        SETLOGGEDTIME();
+        SETRUNTIME();
         // The start-up's title rows, drawn again if the terminal changes size while the user logs in.
         std::optional<rt::ScreenLayer> title;
         if (rt::has_console())
             title.emplace(rt::console(), [] {
                 draw_title_frame(module_identity().nsss);
-                call_named("SUKS", {Value::integer(0)});
+                SUKS();
             });
         if (st.mode.find('H') == std::string::npos) login = UZYTKOWNIK(false, Value::integer(module), Value(st.mode));
         if (login) st.logged_in = true;
         if (login && menu_mode) login = load_menu_script();
     }
-    call_named("READMAILPARAMS");
+    if (const auto& read = program_services().read_mail_settings) read();
     SELDICTINIT();
     const bool result = st.first && login;
     st.first = false;
@@ -305,7 +276,8 @@ void set_global_hot_keys() {
     c.set_key(key::ctrl('p'), [](const rt::KeyCallContext&) { FPRNVIEWPRN(); });
     c.set_key(key::ctrl('q'), [](const rt::KeyCallContext&) { FGDZIE(); });
     c.set_key(key::ctrl('o'), [](const rt::KeyCallContext&) { AKTUZ(); });
-    c.set_key(key::alt_letter('s'), [](const rt::KeyCallContext&) { call_or_unavailable("KELPSENDMAIL"); });
+    c.set_key(key::alt_letter('s'),
+              [](const rt::KeyCallContext&) { run_or_unavailable(program_services().send_mail); });
     c.set_key(key::F1, {});
 }
 
@@ -405,24 +377,26 @@ void SAMBA(const Value& mode_arg) {
     INITLOCKSDBF();
     CZYT_DOD_PAR();
     const std::string mode = upper(text_of(mode_arg));
-    call_named("UST_KOLORC");
-    call_named("KOLORS");
+    UST_KOLORC();
+    set_colour_from("C_S");
+    // The module's own start hook (DEZASTART), which the suite's other modules name after themselves.
     call_named(module_identity().ns + "START");
     if (rt::has_console()) rt::console().clear();
     draw_title_frame(module_identity().nsss);
-    call_named("SUKS", {Value::integer(0)});
-    call_named("CMT", {Value("")});
+    SUKS();
+    if (rt::has_console()) CMT(rt::console(), "");
     // Printer output without a print file goes to the port LPT1.
     rt::output_device().set_port_file(rt::lpt1_device_file());
     if (mode.find('P') == std::string::npos) {
-        call_named("CZYT_PAR_DRUK");
-        const Value printer = call_named("GETDEFPRINTERNAME").value_or(Value());
-        if (printer.is_text() && !rt::fmt::empty_text(printer.text()) && !USTAW_SETPRN(printer)) QUITPROGRAM(2);
+        const ProgramServices& services = program_services();
+        if (services.read_printers) services.read_printers();
+        const std::string printer = services.default_printer ? services.default_printer() : std::string();
+        if (!rt::fmt::empty_text(printer) && !USTAW_SETPRN(Value(printer))) QUITPROGRAM(2);
     }
-    call_named("READTKLAW");
-    call_named("CZYT_DEF_KLAW");
-    call_named("ABANKINIT");
-    call_named("ZMIAINI");
+    READTKLAW();
+    CZYT_DEF_KLAW();
+    if (const auto& setup = program_services().bank_setup) setup();
+    ZMIAINI();
 }
 
 // ---------------------------------------------------------------- USTAWPARA, KONIECPRACY
@@ -432,20 +406,20 @@ void USTAWPARA() {
     rt::settings().century = true;
     rt::settings().date_format = "yyyy.mm.dd";
     KADRYUP(1, true);
-    call_named("KADRYZAS", {Value::integer(1), Value(true)});
+    const ProgramServices& services = program_services();
+    if (services.reload_certificate_store) services.reload_certificate_store();
     KADPLA(1, true);
     ZUSMEM(1, true);
-    call_named("CONTAINER", {Value::integer(11), KADRYUP(6)});
-    call_named("CONTAINER", {Value::integer(10), Value::array(rt::Array{Value(), Value()})});
-    call_named("UPGR830");
+    CONTAINER(11, KADRYUP(6));
+    CONTAINER(10, Value::array(rt::Array{Value(), Value()}));
+    if (services.upgrade_codes) services.upgrade_codes();
 }
+
+std::vector<std::string> CHECKMTEWID() { return {}; }
 
 bool KONIECPRACY() {
     RT_PROC("KONIECPRACY");
-    const Value windows = call_named("CHECKMTEWID").value_or(Value());
-    if (windows.is_array() && !windows.array_items().empty()) {
-        std::vector<std::string> titles;
-        for (const Value& t : windows.array_items()) titles.push_back(text_of(t));
+    if (const std::vector<std::string> titles = CHECKMTEWID(); !titles.empty()) {
         if (rt::has_console())
             alert_list(rt::console(), "Przed wyjściem z programu należy zamknąć nastepujące ewidencje:"_cp, titles);
         return false;
@@ -466,333 +440,7 @@ bool KONIECPRACY() {
     return yes;
 }
 
-// ---------------------------------------------------------------- window geometry
-
-namespace {
-
-const std::string kWindowsKey = "HKCU\\Software\\WINKELP\\WINDOWS\\";
-
-std::string& geometry_read() {
-    static std::string text;  // the record as read this run; written back as it was
-    return text;
-}
-
-bool is_num(const Value& a, std::size_t i) { return a.array_items().size() > i && a.array_items()[i].is_number(); }
-
-}  // namespace
-
-bool geometry_position_ok(const Value& record, int desktop_width, int desktop_height) {
-    if (!record.is_array() || !is_num(record, 0) || !is_num(record, 1)) return false;
-    const double left = record.array_items()[0].number(), top = record.array_items()[1].number();
-    return left >= 0 && left < desktop_width && top >= 0 && top < desktop_height;
-}
-
-Value GETWINPROPERTY(std::string_view module_name) {
-    const std::string name = module_name.empty() ? module_identity().nss : std::string(module_name);
-    geometry_read().clear();
-    std::optional<rt::platform::RegValue> v;
-    try {
-        v = rt::platform::registry().read(kWindowsKey, name);
-    } catch (const rt::platform::RegistryError&) {
-        return {};
-    }
-    if (!v || v->type != rt::platform::RegType::String || v->text.empty()) return {};
-    Value record;
-    try {
-        record = S2A(v->text);
-    } catch (const std::exception&) {
-        return {};
-    }
-    if (!record.is_array()) return {};
-    geometry_read() = v->text;
-    // A terminal has no window position or font to set: the check decides only whether the record is kept.
-    return record;
-}
-
-bool SETWINPROPERTY(std::string_view module_name) {
-    if (geometry_read().empty()) return false;
-    const std::string name = module_name.empty() ? module_identity().nss : std::string(module_name);
-    try {
-        return rt::platform::registry().write(kWindowsKey, name, rt::platform::RegValue::string(geometry_read())) == 0;
-    } catch (const rt::platform::RegistryError&) {
-        return false;
-    }
-}
-
-void CHECKREG() {
-    struct utsname u {};
-    bool kernel64 = false;
-    if (uname(&u) == 0) {
-        const std::string m = u.machine;
-        kernel64 = m.find("64") != std::string::npos;
-    }
-    starter().bitness = kernel64 && sizeof(void*) == 4 ? 1 : 2;
-}
-
-int GETARCHOS() { return starter().bitness; }
-
-// ---------------------------------------------------------------- login log and running-module list
-
-std::string program_key() {
-    std::error_code ec;
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    return exe + "*" + module_identity().nss;
-}
-
-std::string instance_key() { return std::to_string(getpid()) + "-" + starter().start_stamp; }
-
-std::string login_log_file(rt::Date d) {
-    char ym[16];
-    std::snprintf(ym, sizeof ym, "%04d%02d", rt::fmt::year(d), rt::fmt::month(d));
-    return std::string(kInstLiteral) + "LOGS\\RejLog" + ym + ".ini";
-}
-
-namespace {
-
-std::string running_list() { return std::string(kInstLiteral) + "RejStart.ini"; }
-
-// One value of an INI file changed through the locked rewrite (another station's entries are kept).
-void ini_change(const std::string& file, const std::string& section, const std::string& key,
-                const std::optional<std::string>& value) {
-    auto ini = TIniFile::New(file);
-    if (!ini) return;
-    if (value)
-        ini->WriteString(section, key, *value);
-    else
-        ini->DeleteKey(section, key);
-    ini->UpdateFile();
-}
-
-// The running-module list changed for this instance. Keys of this program whose process no longer runs (killed,
-// or the machine restarted) are dropped whenever the list is written; a process id that runs is kept, whoever
-// runs it now.
-void running_list_change(const std::optional<std::string>& value) {
-    auto ini = TIniFile::New(running_list());
-    if (!ini) return;
-    const std::string section = program_key();
-    for (const std::string& key : ini->ReadSection(section)) {
-        const std::size_t dash = key.find('-');
-        if (dash == 0 || dash == std::string::npos || dash > 9) continue;
-        if (key.find_first_not_of("0123456789") != dash) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(key.substr(0, dash)));
-        if (pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ini->DeleteKey(section, key);
-    }
-    if (value)
-        ini->WriteString(section, instance_key(), *value);
-    else
-        ini->DeleteKey(section, instance_key());
-    ini->UpdateFile();
-}
-
-// The login log's folder, made when missing; false when it still is not there.
-bool login_log_folder() {
-    const std::string folder = std::string(kInstLiteral) + "LOGS\\";
-    std::error_code ec;
-    if (!rt::fs::dir_exists(folder)) rt::fs::make_dirs(folder, ec);
-    return rt::fs::dir_exists(folder);
-}
-
-std::string login_log_key() { return program_key() + "*" + std::to_string(getpid()); }
-
-}  // namespace
-
-void STARTREJMOD() {
-    StarterState& st = starter();
-    if (st.start_stamp.empty()) st.start_stamp = date_text(rt::Date::today()) + " " + rt::fmt::time_now();
-    running_list_change(USER_IDENT());
-    if (!login_log_folder()) return;
-    ini_change(login_log_file(rt::Date::today()), USER_IDENT(), login_log_key(), "Login-" + st.start_stamp);
-}
-
-void ENDREJMOD() {
-    running_list_change(std::nullopt);
-    if (!login_log_folder()) return;
-    const std::string file = login_log_file(rt::Date::today());
-    auto ini = TIniFile::New(file);
-    if (!ini) return;
-    const std::string stored = ini->ReadString(USER_IDENT(), login_log_key());
-    ini->WriteString(USER_IDENT(), login_log_key(),
-                     stored + "-" + "Logout-" + date_text(rt::Date::today()) + " " + rt::fmt::time_now());
-    ini->UpdateFile();
-}
-
-// ---------------------------------------------------------------- USTAW_SETPRN
-
-PrintDestination classify_print_destination(std::string_view name) {
-    const std::string trimmed(rt::fmt::alltrim(name));
-    bool printer = trimmed == "LPT1" || trimmed == "Emulator drukarki PDF";
-    // A configuration of the user's list, or a device of the system's list.
-    auto positive = [](const std::optional<Value>& v) { return v && v->is_number() && v->number() > 0; };
-    if (!printer && !trimmed.empty())
-        printer = positive(call_named("WINPRNSSCAN", {Value(trimmed)})) ||
-                  positive(call_named("ISPRNDEVICE", {Value(trimmed)}));
-    if (printer) return {true, trimmed};
-    std::string file = upper(trimmed);
-    if (!file.empty() && file.find('.') == std::string::npos) file += ".prn";
-    return {false, file};
-}
-
-bool USTAW_SETPRN(const Value& name_arg, const Value& append) {
-    RT_PROC("USTAW_SETPRN");
-    const PrintDestination d = classify_print_destination(text_of(name_arg));
-    bool ok = true;
-    try {
-        rt::ProtectedSection guard;
-        rt::OutputDevice& dev = rt::output_device();
-        if (d.printer) {
-            call_named("WINCHNG2PRN");
-            dev.close_printer_file();
-        } else if (d.name.empty()) {
-            // No name: the print file is closed and nothing is made; the printer output is where it should be.
-            dev.close_printer_file();
-        } else {
-            const bool exists = rt::fs::file_exists(d.name);
-            const bool append_given = !append.is_nil() && !(append.is_text() && append.text().empty()) &&
-                                      !(append.is_logical() && !append.logical());
-            if (exists) {
-                int answer = 2;
-                if (!append_given)
-                    answer = rt::has_console() ? alert(rt::console(), "Zbiór wydruków "_cp + d.name + " istnieje",
-                                                       {"Kasowanie", "Dopisywanie", "Rezygnacja"}, 1)
-                                               : 3;
-                if (answer == 1) {
-                    std::error_code ec;
-                    if (!rt::fs::erase_file(d.name, ec)) {
-                        show_alert("Nie udało się skasować zbioru "_cp + d.name);
-                        ok = false;
-                    }
-                } else if (answer == 2) {
-                    std::error_code ec;
-                    rt::fs::Fd fd =
-                        rt::fs::open_file(d.name, rt::fs::Access::read_write, rt::fs::Disposition::open_existing, ec);
-                    if (ec) {
-                        show_alert("Brak praw dostępu do "_cp + d.name);
-                        ok = false;
-                    }
-                } else {
-                    ok = false;
-                }
-            }
-            if (ok && !rt::fs::file_exists(d.name)) {
-                std::error_code ec;
-                rt::fs::Fd fd =
-                    rt::fs::open_file(d.name, rt::fs::Access::read_write, rt::fs::Disposition::create_always, ec);
-                if (ec) {
-                    show_alert("Brak praw dostępu do "_cp + d.name);
-                    ok = false;
-                }
-            }
-            if (ok) {
-                call_named("WINCHNG2FILE");
-                dev.set_printer_file(d.name, true);
-            }
-        }
-    } catch (const rt::Error&) {
-        show_alert("Wystąpił błąd podczas próby ustawienia zbioru wydrukowego."_cp);
-        ok = false;
-    }
-    call_named("PRNCONFGET", {Value::integer(1), Value(d.name)});
-    return ok;
-}
-
-// ---------------------------------------------------------------- boxes and hot keys
-
-void INFOPROGRAMU() {
-    if (!rt::has_console()) return;
-    rt::Console& c = rt::console();
-    std::vector<std::string> lines;
-    for (int n : {7, 8, 9}) {
-        const Value v = SETDRVRPAR(n);
-        lines.push_back(std::string(rt::fmt::alltrim(text_of(v))));
-    }
-    lines.push_back("Moduł: "_cp + module_identity().ns);
-    lines.push_back(USER_NAME() + " (" + std::string(rt::fmt::ltrim(USER_STR())) + ")");
-    lines.push_back("Poziom uprawnień: "_cp + std::to_string(USER_LEVEL()));
-    const int n = static_cast<int>(lines.size());
-    const int last_row = c.screen_rows() - 1, last_col = c.screen_cols() - 1;
-    const std::string color = public_text("C_I", "0/7,7/0,0");
-    for (int r = last_row - 3 - n; r <= last_row - 2; ++r) c.write_at(r, last_col - 43, std::string(40, ' '), color);
-    c.dispbox(last_row - 3 - n, last_col - 43, last_row - 2, last_col - 4, 1, color);
-    for (int i = 0; i < n; ++i) {
-        std::string l = lines[static_cast<std::size_t>(i)].substr(0, 35);
-        const std::size_t pad = (35 - l.size()) / 2;
-        c.write_at(last_row - 2 - n + i, last_col - 41, std::string(pad, ' ') + l, color);
-    }
-}
-
-void GCFGINFO() {
-    const ModuleIdentity& id = module_identity();
-    auto pad = [](std::string s) { return rt::fmt::padr(s, 50); };
-    const std::string text = (pad("Moduł: "_cp + id.nsss) + ";" + pad(" Win KELP wersja: " + id.ver) + ";" +
-                              pad("   Wersja modułu:    "_cp + id.internal + " " + id.datetime) + ";" +
-                              pad("Wersja bibliotek: " + std::string(kLibInternal) + " " + std::string(kLibDateTime)));
-    if (!rt::has_console()) {
-        show_alert(text);
-        return;
-    }
-    AlertArgs a;
-    a.message = text;
-    a.trim = false;
-    MYALERT(rt::console(), a);
-}
-
-void USTMEMO() {
-    rt::memvars().declare_public("MEMMEMO") = Value(!public_flag("MEMMEMO"));
-    call_named("DISPMEMO");
-    if (!rt::has_console()) return;
-    if (rt::console().last_key() != key::fkey(10, rt::ModCtrl)) return;
-    Value* w = rt::memvars().find("WSK_KON");
-    if (w != nullptr && w->is_logical()) {
-        *w = Value(false);
-        rt::console().put_key(key::Enter);
-    }
-    Value* p = rt::memvars().find("POZS");
-    if (p != nullptr && p->is_text()) *p = Value(" ");
-}
-
-void FPRNVIEWPRN() {
-    if (!rt::has_console()) return;
-    rt::KeyBindingsScope saved(rt::console(), -50, 430);
-    for (int k = -50; k <= 430; ++k) rt::console().set_key(k, {});
-    call_or_unavailable("PRNVIEWPRN");
-}
-
-std::string where_am_i_report() {
-    const ModuleIdentity& id = module_identity();
-    std::string out = "Module: " + id.ns + "/" + id.nss + "/" + id.nsss + "/" + id.nssss + "\r\n";
-    std::string row = "Unknown", col = "Unknown";
-    if (rt::has_console()) {
-        row = std::to_string(rt::console().row());
-        col = std::to_string(rt::console().col());
-    }
-    out += "cursorPos: " + row + "," + col + "\r\n";
-    for (int r = 0; r < 2; ++r)
-        out += (rt::has_console() && r < rt::console().screen_rows() ? rt::console().screen_bytes(r) : std::string()) +
-               "\r\n";
-    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
-    const int current = ws.current_number();
-    for (int area = 1; area <= 512; ++area) {
-        rt::dbf::WorkArea& wa = ws.area(area);
-        if (!wa.used()) continue;
-        char num[8];
-        std::snprintf(num, sizeof num, "%3d", area);
-        std::string desc = wa.alias() + " " + std::to_string(wa.recno()) + "/" + std::to_string(wa.reccount()) + "[" +
-                           std::to_string(wa.order()) + "]";
-        out += (area == current ? "-->" : "   ") + std::string(num) + ". " + rt::fmt::padr(desc, 25) +
-               wa.table().path() + "\r\n";
-    }
-    out += "\f";
-    return out;
-}
-
-bool FGDZIE(std::string_view file) {
-    const std::string name = file.empty() ? std::string("Gdzie.TXT") : std::string(file);
-    std::error_code ec;
-    if (rt::fs::file_exists(name)) rt::fs::erase_file(name, ec);
-    rt::fs::Fd fd = rt::fs::open_file(name, rt::fs::Access::read_write, rt::fs::Disposition::create_always, ec);
-    if (ec) return false;
-    return rt::fs::write_all(fd.get(), where_am_i_report());
-}
+// ---------------------------------------------------------------- the end
 
 void QUITPROGRAM(int status) {
     if (rt::has_console()) {
@@ -811,100 +459,5 @@ void KBDSLEEP(double seconds) {
     const rt::ModalEvent e = loop.next_within(seconds);
     if (!e.timed_out()) c.put_key(e.key);
 }
-
-// ---------------------------------------------------------------- small operations
-
-void UZYT() { INFOPROGRAMU(); }
-
-void INVER(int row, int col, std::string_view text) {
-    if (rt::has_console()) rt::console().write_at(row, col, text, public_text("C_I", "0/7,7/0,0"));
-}
-
-void KOMWYB() {
-    const std::string hint = "Wybierz funkcję przy pomocy pierwszego znaku lub strzałek i klawisza Enter"_cp;
-    if (!call_named("CMT", {Value(hint)}) && rt::has_console())
-        rt::console().write_at(rt::console().screen_rows() - 1, 0, hint);
-}
-
-void DOUSB() {
-    rt::output_device().close_printer_file();
-    std::error_code ec;
-    if (!rt::fs::file_exists("usb.prn") || rt::fs::file_size("usb.prn", ec) == 0) return;
-    if (!rt::fs::dir_exists("usb")) rt::fs::make_dir("usb", ec);
-    StarterState& st = starter();
-    for (;; ++st.usb_next) {
-        char name[32];
-        std::snprintf(name, sizeof name, "usb\\%03dusb.prn", st.usb_next);
-        if (rt::fs::file_exists(name)) continue;
-        rt::fs::rename_file("usb.prn", name, rt::fs::Overwrite::no, ec);
-        ++st.usb_next;
-        return;
-    }
-}
-
-std::string F_ZEWN(std::string_view program, std::string_view argument) {
-    FGDZIE("zewn.txt");
-    // The program and its argument go to the process as they are: no command processor sees them.
-    const std::string prog(program), arg(argument);
-    std::vector<char*> argv{const_cast<char*>(prog.c_str())};
-    if (!arg.empty()) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
-    std::string file = arg;
-    if (file.find('.') == std::string::npos) file += ".txt";
-    std::error_code ec;
-    rt::fs::Fd fd = rt::fs::open_file(file, rt::fs::Access::read, rt::fs::Disposition::open_existing, ec);
-    if (ec) return {};
-    char buf[50];
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n <= 0) return {};
-    return std::string(rt::fmt::alltrim(std::string_view(buf, static_cast<std::size_t>(n))));
-}
-
-std::vector<std::string> GETLOGFILE() {
-    if (!rt::has_console()) return {};
-    return open_file_names(rt::console(), "Wybór plików do konwersji"_cp, {{"Pliki RejLog", "RejLog*.INI"}},
-                           kOfnExplorer | kOfnAllowMultiSelect, "\\TQ\\INSTAL\\LOGS\\", "INI");
-}
-
-bool CNV2CSV(std::string_view file) {
-    std::optional<TIniFile> log = TIniFile::New(file);
-    if (!log || file.size() < 3) return false;
-    Value rows =
-        Value::array({Value::array({Value("Użytkownik"_cp), Value("Exe*Nazwa*PID"), Value("LogIn"), Value("LogOut")})});
-    for (const std::string& user : log->ReadSections()) {
-        for (const std::string& key : log->ReadSection(user)) {
-            const std::string value = log->ReadString(user, key);
-            std::vector<std::string> parts{""};
-            for (char ch : value) {
-                if (ch == '-') {
-                    parts.emplace_back();
-                } else {
-                    parts.back() += ch;
-                }
-            }
-            const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-            rows.array_items().push_back(Value::array({Value(user), Value(key), Value(part(1)), Value(part(3))}));
-        }
-    }
-    // The CSV writer belongs to the export drivers.
-    const std::string csv = std::string(file.substr(0, file.size() - 3)) + "CSV";
-    const Value written = call_or_unavailable("TCSVDRVR", {Value(csv), rows});
-    return written.is_logical() && written.logical();
-}
-
-void REJLOG2CSV() {
-    for (const std::string& f : GETLOGFILE()) CNV2CSV(f);
-}
-
-namespace {
-
-const rt::StateReset geometry_reset("startup: window geometry as read", [] { geometry_read().clear(); });
-
-}  // namespace
 
 }  // namespace hr

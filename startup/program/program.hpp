@@ -1,15 +1,12 @@
-// The program's spine: the entry with its main loop, the start-up routine and its settings, the reload of the
-// parameter stores after a data-set choice, the end of work, the login log and the running-module list, the print
-// destination switch, the information boxes and the global hot keys.
+// The program's spine (program.cpp): the entry with its main loop, the start-up routine and its settings, the
+// reload of the parameter stores after a data-set choice and the end of work. Beside it, each in a file named after
+// it: the window geometry (window_geometry.cpp), the login log and the running-module list (login_log.cpp), the print
+// destination switch (print_destination.cpp), the information boxes and hot-key actions (info_boxes.cpp), the
+// programs run outside (external_programs.cpp).
 //
-// Functions of parts built elsewhere are called by name when registered, else the default named here:
-//   RAMA0(title), SUKS(0), KOLORS(), UST_KOLORC(), READTKLAW(), CZYT_DEF_KLAW(), DISPMEMO()   screen frame,
-//       banner, colours, key macros: the frame is the title on the top row, the rest nothing
-//   CZYT_PAR_DRUK(), GETDEFPRINTERNAME()     the user's printers: none loaded, no current printer
-//   WINCHNG2PRN(), WINCHNG2FILE(), PRNCONFGET(1, name)   the printer module's state: nothing
-//   READMAILPARAMS(), ABANKINIT(), KADRYZAS(1, .T.), UPGR830(), SETLOGGEDTIME(), SETRUNTIME()   nothing
-//   KELPSENDMAIL(), PRNVIEWPRN()             "Ta funkcja nie jest jeszcze dostępna"
-//   CONTAINER(n, value)                      nothing stored
+// What it needs of the subsystems above (printers, mail, bank standards, the certificate's store, the code lists'
+// upgrade) are the installed program services (program_services.hpp); the screen's and the start-up's own
+// functions are called directly.
 #pragma once
 
 #include <optional>
@@ -20,6 +17,7 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"
+#include "startup/program/unavailable.hpp"
 
 namespace hr {
 
@@ -28,8 +26,7 @@ namespace hr {
 std::optional<rt::Value> call_named(std::string_view name, std::vector<rt::Value> args = {});
 // The same; when not registered, says "Ta funkcja nie jest jeszcze dostępna" and gives NIL.
 rt::Value call_or_unavailable(std::string_view name, std::vector<rt::Value> args = {});
-void say_unavailable();
-// The screen frame with a title (RAMA0 when registered, else the title alone on the top row).
+// The screen frame with a title (RAMA0).
 void draw_title_frame(std::string_view title);
 
 // ---- the entry
@@ -61,6 +58,8 @@ void declare_public_defaults();
 
 void USTAWPARA();
 bool KONIECPRACY();
+// CHECKMTEWID: the titles of register windows still open in threads of their own; a terminal has none.
+std::vector<std::string> CHECKMTEWID();
 
 // ---- window geometry (registry value HKCU\Software\WINKELP\WINDOWS\<module name>)
 // The record's position is usable: items 1 and 2 numbers with 0 <= left < desktop width and 0 <= top < height.

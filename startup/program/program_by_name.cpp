@@ -62,7 +62,11 @@ void register_program_functions(rt::FunctionRegistry& r) {
     });
     r.add("CNV2CSV", [](Args a) { return Value(CNV2CSV(text_or(a, 0))); });
     // No caller in this module starts a register window on a thread of its own.
-    r.add("CHECKMTEWID", [](Args) { return Value::array(rt::Array{}); });
+    r.add("CHECKMTEWID", [](Args) {
+        rt::Array titles;
+        for (const std::string& t : CHECKMTEWID()) titles.emplace_back(t);
+        return Value::array(std::move(titles));
+    });
 }
 
 }  // namespace hr

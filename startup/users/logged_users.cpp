@@ -3,8 +3,10 @@
 #include <ctime>
 #include <vector>
 
+#include "catalog/locks_registry/locks_registry.hpp"
 #include "common/alert_hook.hpp"
 #include "common/winutil.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
@@ -81,8 +83,8 @@ bool REGCLEARLOGGEDUSER(std::string_view ident, int module) {
             }
         }
     }
-    rt::call_if_registered("BUNSETLOCKS", {rt::Value(), rt::Value(), rt::Value(true)});
-    rt::call_if_registered("CLOSELOCKS");
+    BUNSETLOCKS(rt::dbf::Workspace::instance().current_number(), {}, 0, true);
+    CLOSELOCKS();
     return removed;
 }
 

@@ -553,10 +553,7 @@ std::vector<std::array<std::string, 3>> AKTUZ(bool silent) {
         for (const auto& [code, block] : keys) c->set_key(code, {});
     }
     auto module_name = [](const Value& nrmod) -> std::string {
-        auto r = rt::call_if_registered("SYSNAME", {nrmod});
-        if (!r) return {};
-        Value v = std::move(*r);
-        return v.is_text() ? v.text() : std::string();
+        return SYSNAME(nrmod.is_number() ? std::optional<int>(static_cast<int>(nrmod.number())) : std::nullopt);
     };
     auto add = [&](WorkArea& wa) {
         std::array<std::string, 3> r{field_text(wa, "NR_UZYTK"), field_text(wa, "IDENT"), field_text(wa, "NAZWISKO")};

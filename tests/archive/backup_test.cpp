@@ -12,6 +12,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "startup/users/user.hpp"
 #include "support/small_disk.hpp"
 
 namespace {
@@ -305,6 +306,7 @@ TEST_F(Backup, ATableAnotherHolderHasOpenIsAskedFor) {
 }
 
 TEST_F(Backup, DefaultNameAndDescription) {
+    hr::USER_SYSTEM(6);  // the personnel module, as the program has it once logged in: its file classes are archived
     put_bytes(in_folder(calendar), pattern(10, 4));
     put_bytes(in_folder(days), pattern(10, 5));
     TestUi ui;

@@ -9,6 +9,7 @@
 #include "screen/colours/colours.hpp"
 #include "screen/frame/frame.hpp"
 #include "screen/macros/macros.hpp"
+#include "screen/session_facts.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
 
@@ -248,16 +249,15 @@ TEST_F(Frame, TitleRowsAt80Columns) {
     EXPECT_EQ(title_row0("KARTOTEKA", std::string("Kadry"), 80),
               "DOVUR Kadry " + rt::fmt::padc("KARTOTEKA", 62) + " FIRMA");
     EXPECT_EQ(title_row1(80), std::string(80, ' '));
-    rt::functions().add("SETDRVRPAR", [](std::span<Value> a) {
-        int n = static_cast<int>(a[0].number());
-        return Value(n == 2 ? "Firma   Testowa  " : n == 3 ? " Centrala " : "");
-    });
+    // A data set chosen and a subtitle, as the start-up gives them.
+    SessionFacts facts;
+    facts.dataset_item = [](int n) { return std::string(n == 2 ? "Firma   Testowa  " : n == 3 ? " Centrala " : ""); };
+    facts.module_subtitle = [] { return std::string("PODTYTUL"); };
+    const SessionFacts before = set_session_facts(facts);
     std::string dept = " Oddział:Centrala"_cp;
     EXPECT_EQ(title_row1(80), rt::fmt::padr("Zestaw danych:Firma Testowa", 80 - 17) + dept);
-    rt::functions().remove("SETDRVRPAR");
-    rt::functions().add("GCFGNSSSS", [](std::span<Value>) { return Value("PODTYTUL"); });
     EXPECT_EQ(title_row0("T", std::nullopt, 80).substr(0, 15), "DOVUR PODTYTUL ");
-    rt::functions().remove("GCFGNSSSS");
+    set_session_facts(before);
     RAMA0("KARTOTEKA");
     EXPECT_EQ(h->screen_bytes(0), row0);
     rt::memvars().declare_public("MEMMEMO");

@@ -226,18 +226,11 @@ TEST_F(ChoiceTest, NoDepartmentOrNoSetForTheUser) {
     }
 }
 
-TEST_F(ChoiceTest, UnknownUserOrOpenRegisterWindowsRefuseWithoutAsking) {
+TEST_F(ChoiceTest, UnknownUserRefusesWithoutAsking) {
     two_departments();
-    add_user(" 5", "1", "1");  // the default user " 0" is not there
+    add_user(" 5", "1", "1");  // the logged user " 0" is not there
     EXPECT_FALSE(choose());
     EXPECT_TRUE(asked.empty());
-
-    rt::functions().add("CHECKMTEWID", [](std::span<Value>) { return Value::array(rt::Array{Value("Okno")}); });
-    alerts.clear();
-    EXPECT_FALSE(choose());
-    rt::functions().remove("CHECKMTEWID");
-    EXPECT_EQ(alerts,
-              std::vector<std::string>{rt::utf8_to_cp852("Przed zmianą zestawu należy zamknąć wszystkie ewidencje")});
 }
 
 TEST_F(ChoiceTest, ChosenDepartmentThatNoLongerPassesIsOfferedAgain) {

@@ -15,6 +15,7 @@
 #include "startup/datasets/register.hpp"
 #include "startup/state.hpp"
 #include "startup/stores/stores.hpp"
+#include "startup/users/user.hpp"
 
 class DataSetFixture : public CatalogFixture {
 protected:
@@ -35,6 +36,11 @@ protected:
             return a;
         });
         for (int id : {3, 20, 21, 22, 23, 24}) make_table(id);
+        // The personnel module with user " 0" logged in, as the program has them when the data set is chosen.
+        hr::USER_SYSTEM(6);
+        hr::LoggedUser u;
+        u.number = " 0";
+        hr::H_SETGET(u);
     }
 
     using Fields = std::vector<std::pair<const char*, rt::Value>>;

@@ -11,6 +11,7 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/users/user.hpp"
 #include "tests/startup/startup_fixture.hpp"
 
 namespace {
@@ -66,6 +67,7 @@ TEST(DataSetPaths, ModuleFileNamesAreCutTo8) {
         {"KADRY  ", "PASW", "KADRYPAS"},
     };
     for (const auto& c : cases) EXPECT_EQ(hr::cut_to_8(c.short_name, c.suffix), c.out) << c.short_name;
+    hr::USER_SYSTEM(6);
     EXPECT_EQ(hr::PATHDEF(), "DEZADEF.MEM");
     EXPECT_EQ(hr::PATHDIR(), "DEZADIR.MEM");
     EXPECT_EQ(hr::PATHDIR(7), "DEZADIR.007");
@@ -79,6 +81,7 @@ TEST(DataSetPaths, ModuleNames) {
         const char* name;
     } cases[] = {{1, "Sprzedaż"}, {6, "Dovur"}, {9, "Administrator"}, {14, "Środki trwałe"}, {10, ""}, {0, ""}};
     for (auto c : cases) EXPECT_EQ(hr::SYSNAME(c.n), rt::utf8_to_cp852(c.name)) << c.n;
+    hr::USER_SYSTEM(6);
     EXPECT_EQ(hr::SYSNAME(), "Dovur");
     ASSERT_EQ(hr::SYSLIST().size(), 15u);
     EXPECT_EQ(hr::SYSLIST().back().number, 9);

@@ -8,6 +8,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/registers/groups.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/menus/menu_actions.hpp"
 #include "startup/menus/menus.hpp"
 #include "tests/startup/program/program_fixture.hpp"
 
@@ -115,6 +116,50 @@ TEST_F(Menus, AResizeDrawsTheMenusAsAStartAtTheNewSizeDoes) {
         h.input().push_resize(k.to_rows, k.to_cols);
         run_until_waiting([] { hr::M_MAIN(true, -1, 0, 0); });
         EXPECT_EQ(screen_of(h.console()), fresh);
+    }
+}
+
+// An item runs the action its owner installed, with the item's own arguments; where none is installed the item says
+// so and the menu waits again.
+TEST_F(Menus, ItemsRunTheInstalledActionsOrSayTheyAreNotAvailable) {
+    user(" 0", '0');
+    std::vector<std::string> ran;
+    hr::MenuActions a;
+    a.hire = [&] { ran.push_back("hire"); };
+    a.statistics = [&](int kind) { ran.push_back("statistics " + std::to_string(kind)); };
+    a.user_reports = [&](const std::string& mode) { ran.push_back("reports " + mode); };
+    a.archive = [&] { ran.push_back("archive"); };
+    a.mail_settings = [&] { ran.push_back("mail"); };
+    a.rebuild_tables = [&](const std::vector<int>& tables, const std::string& mode) {
+        std::string t;
+        for (int id : tables) t += " " + std::to_string(id);
+        ran.push_back(mode + t);
+    };
+    using Menu = int (*)(bool, int, int, int);
+    const struct {
+        Menu menu;
+        int parent_choice;
+        const char* keys;
+        const char* action;
+    } cases[] = {{hr::M_MAIN, -1, "4", "hire"},
+                 {hr::M_STATZATRUD, 9, "3", "statistics 3"},
+                 {hr::M_WYDRDEF, 10, "3", "reports K"},
+                 {hr::M_ZBIORY, 9, "3", "archive"},
+                 {hr::M_ADMINISTR, 13, "S", "mail"},
+                 // The indexing menu (its parent's item 2) on the employee table alone.
+                 {hr::M_AZB, 2, "1", "IC 150"}};
+    for (const bool installed : {true, false}) {
+        hr::set_menu_actions(installed ? a : hr::MenuActions{});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.action) + (installed ? "" : ", none installed"));
+            ran.clear();
+            alerts.clear();
+            hc.input().push_text(c.keys);
+            run_until_waiting([&] { c.menu(c.menu == hr::M_MAIN, c.parent_choice, 3, 2); });
+            EXPECT_EQ(ran, installed ? std::vector<std::string>{c.action} : std::vector<std::string>{});
+            EXPECT_EQ(alerts, installed ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp});
+        }
     }
 }
 

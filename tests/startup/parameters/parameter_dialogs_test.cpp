@@ -15,6 +15,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/container.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
 #include "system/system_by_name.hpp"
@@ -228,18 +229,12 @@ TEST_F(ParameterDialogs, ChangedEmployeeOrderReachesTheRegisterAtOnce) {
     groups.commit();
     groups.unlock_all();
     hr::KELPCLOSE(171);
-    std::vector<std::string> slots;
-    rt::functions().remove("CONTAINER");
-    rt::functions().add("CONTAINER", [&slots](std::span<Value> a) {
-        slots.push_back(std::to_string(static_cast<int>(a[0].number())) + "=" +
-                        std::to_string(static_cast<int>(a[1].number())));
-        return Value();
-    });
+    hr::CONTAINER(11, Value::integer(1));
     // Down to "Kolejność w kartotece", its list, the second order; the end question's last choice.
     for (int i = 0; i < 20; ++i) h.input().push_keys({key::Down});
     h.input().push_keys({key::Space, key::Down, key::Enter, key::PgDn, key::End, key::Enter});
     hr::USTPAR_PRAC();
-    EXPECT_EQ(slots, std::vector<std::string>{"11=2"});
+    EXPECT_EQ(hr::CONTAINER(11).number(), 2);
     EXPECT_EQ(hr::KADRYUP(6, true).number(), 2);
 }
 

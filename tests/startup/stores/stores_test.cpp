@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include "catalog/changes/changes.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -242,22 +245,26 @@ TEST_F(StoresTest, StationParametersAndTheMouseCodes) {
 }
 
 TEST_F(StoresTest, VarsaveRecordsTheEventAndGivesUpWhenItCannotWrite) {
-    std::vector<std::vector<Value>> calls;
-    rt::functions().add("ZAPRZ", [&](std::span<Value> a) {
-        calls.emplace_back(a.begin(), a.end());
-        return Value();
-    });
     rt::PrivateScope scope;
     scope.declare("up_wiek", Value::integer(20));
     ASSERT_TRUE(hr::VARSAVE("kadryup.mem", "up_*"));
-    EXPECT_TRUE(calls.empty());  // no change register table
-    put_bytes("C:\\TQ\\INSTAL\\REJZMIA.DBF", "");
+    EXPECT_FALSE(hr::change_register_exists());  // no change register table, none made
+    ASSERT_TRUE(hr::create_change_register());
     ASSERT_TRUE(hr::VARSAVE("kadryup.mem", "up_*"));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][0].array_items()[0].array_items()[0], Value("Zapisano parametry"));
-    EXPECT_EQ(calls[0][1], Value("kadryup"));
-    EXPECT_EQ(calls[0][2], Value("kadryup.mem"));
-    rt::functions().remove("ZAPRZ");
+    {
+        auto& ws = rt::dbf::Workspace::instance();
+        const int keep = ws.current_number();
+        ws.use(499, native("C:\\TQ\\INSTAL\\REJZMIA.DBF").string(), "RZCOPY", {});
+        auto& rz = ws.area(499);
+        ASSERT_EQ(rz.reccount(), 1u);
+        rz.go_top();
+        auto text = [&](const char* f) { return rt::fmt::trimmed(rz.get(f).text()); };
+        EXPECT_EQ(text("POLE"), "Zapisano parametry");
+        EXPECT_EQ(text("NAZWAZB"), "kadryup");
+        EXPECT_EQ(text("SYMBOL"), "kadryup.mem");
+        ws.close(499);
+        ws.select(keep);
+    }
 
     // A folder that does not exist: the error is offered for retry (never to the program's error handler, which
     // would end the program); nobody to answer gives up.

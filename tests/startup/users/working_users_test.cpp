@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "catalog/holder.hpp"
+#include "catalog/locks_registry/locks_registry.hpp"
+#include "catalog/opener.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/users/logged_users.hpp"
@@ -100,18 +102,6 @@ TEST_F(LoggedList, EachModuleAddsItsValueAndTheKeysGoWithTheLast) {
     EXPECT_FALSE(hr::IS_SHELL());
     EXPECT_EQ(hr::READMSGFROMPRNT(), -4);
     EXPECT_EQ(hr::KEYWINKELP(), "HKCU\\Software\\WINKELP\\SHELL\\");
-    std::vector<std::vector<Value>> cleanups;
-    rt::functions().remove("BUNSETLOCKS");
-    rt::functions().remove("CLOSELOCKS");
-    rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
-        cleanups.emplace_back(a.begin(), a.end());
-        return Value();
-    });
-    int closes = 0;
-    rt::functions().add("CLOSELOCKS", [&](std::span<Value>) {
-        ++closes;
-        return Value();
-    });
     hr::SETLOGGEDTIME();
     const std::string t = hr::GETLOGGEDTIME();
     ASSERT_EQ(t.size(), 8u);
@@ -124,19 +114,20 @@ TEST_F(LoggedList, EachModuleAddsItsValueAndTheKeysGoWithTheLast) {
     EXPECT_TRUE(hr::ISUSERLOGGED("ADAM"));
     EXPECT_FALSE(hr::ISUSERLOGGED("EWA"));
 
+    // Each module leaving takes the station's rows off the lock registry and closes it.
+    ASSERT_TRUE(hr::KELPOPEN(500, std::nullopt, "AP"));  // the registry's table, as after its first opening
+    hr::KELPCLOSE(500);
+    ASSERT_TRUE(hr::OPENLOCKS());
     EXPECT_TRUE(hr::REGCLEARLOGGEDUSER("ADAM", 6));
+    EXPECT_FALSE(hr::ISOPENLOCKS());
     EXPECT_TRUE(hr::ISUSERLOGGED("ADAM"));  // module 9 still there
+    ASSERT_TRUE(hr::OPENLOCKS());
     EXPECT_TRUE(hr::REGCLEARLOGGEDUSER("ADAM", 9));
+    EXPECT_FALSE(hr::ISOPENLOCKS());
     EXPECT_FALSE(hr::ISUSERLOGGED("ADAM"));
     EXPECT_FALSE(reg.key_exists("HKCU\\Software\\WINKELP\\SHELL"));
     EXPECT_TRUE(alerts.empty());
-    ASSERT_EQ(cleanups.size(), 2u);
-    EXPECT_TRUE(cleanups[0][0].is_nil());
-    EXPECT_TRUE(cleanups[0][2].logical());
-    EXPECT_EQ(closes, 2);
     EXPECT_FALSE(hr::REGCLEARLOGGEDUSER("  ", 6));
-    rt::functions().remove("BUNSETLOCKS");
-    rt::functions().remove("CLOSELOCKS");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "employees/container.hpp"
+#include "startup/container.hpp"
 
 #include <array>
 
@@ -26,7 +26,7 @@ void reset_container() { slots().fill(rt::Value()); }
 
 namespace {
 
-const rt::StateReset container_reset("employees: container", reset_container);
+const rt::StateReset container_reset("startup: container", reset_container);
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -18,6 +17,7 @@
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/engine_internal.hpp"
 #include "screen/registers/form_state.hpp"
+#include "screen/registers/groups.hpp"
 #include "screen/registers/key_bar.hpp"
 #include "screen/registers/user_right.hpp"
 
@@ -299,7 +299,7 @@ void SETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, nav_block(k));
     register_services().macros_off();
-    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
+    SET_T();
 }
 
 void UNSETT() {
@@ -307,7 +307,7 @@ void UNSETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, {});
     register_services().macros_on();
-    if (!rt::call_if_registered("UNSET_T")) register_hooks().local_unset();
+    UNSET_T();
 }
 
 void SECUNSETT() {
@@ -323,7 +323,7 @@ void SECSETT() {
     if (!rt::has_console()) return;
     for (auto& [k, b] : engine_module().saved_nav) rt::console().set_key(k, b);
     register_services().macros_off();
-    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
+    SET_T();
 }
 
 TabKeys SETTABKLAW(std::optional<TabKeys> keys) {
@@ -764,7 +764,7 @@ void run_register(const RegisterArgs& a) {
     e.require(Slot::BarSetup);
 
     register_hooks().start_ewid(e.values);
-    rt::call_if_registered("STARTGREWID");
+    STARTGREWID();
     e.first_draw();
     const rt::ScreenLayer layer(c, [&e] { e.repaint(); });
     e.cb_bar_setup('M');
@@ -868,8 +868,7 @@ void run_register(const RegisterArgs& a) {
                 }
             }
         }
-        rt::call_if_registered("ENDEWID",
-                               {Value::integer(e.num(Var::Chosen)), Value(engine_module().leaving_by_switch)});
+        ENDEWID(e.num(Var::Chosen), engine_module().leaving_by_switch);
         int k = e.num(Var::Chosen);
         if (k <= 0) break;
         register_hooks().end_fun(e.item_letter(k));

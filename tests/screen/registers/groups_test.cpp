@@ -170,9 +170,9 @@ protected:
     void run_bar() {
         rt::ModalLoop loop(c());
         for (;;) {
-            hr::SET_T();
+            hr::SETT();
             rt::ModalEvent e = loop.next();
-            hr::UNSET_T();
+            hr::UNSETT();
             if (e.key == key::Esc) return;
             if (e.key == 'Z') {
                 c().set_last_key(key::Enter);
@@ -393,11 +393,6 @@ TEST_F(GroupRunner, HotKeyMenuRefusesALostRightWithAFullStop) {
 
 TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     std::string calls;
-    for (const char* name : {"SETT", "UNSETT", "ZAPL_REK"})
-        rt::functions().add(name, [&calls, name](std::span<Value>) {
-            calls += name[0];
-            return Value();
-        });
     add_register(key::F2, "E");
     auto action = hr::GETEWID(key::F2)->action;
     int ran = 0;
@@ -405,7 +400,7 @@ TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     hr::EWGRADD(key::F2, {.action = block([&, action] {
                               hr::HKEYADD(-11, {.action = block([&] {
                                                     ++ran;
-                                                    calls += 'A';
+                                                    calls += c().key_block(key::Home) ? "bound" : "released";
                                                     allowed = false;
                                                     return Value();
                                                 }),
@@ -417,7 +412,7 @@ TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     type({-11, -11, key::Esc});
     EXPECT_EQ(run_group(key::F2), "E");
     EXPECT_EQ(ran, 1);
-    EXPECT_EQ(calls, "UASZ");
+    EXPECT_EQ(calls, "released");
     EXPECT_TRUE(in().tones().empty());
 }
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>

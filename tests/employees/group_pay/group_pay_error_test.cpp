@@ -10,8 +10,8 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "support/child_process.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 

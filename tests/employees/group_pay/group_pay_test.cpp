@@ -12,8 +12,8 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "support/child_process.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 

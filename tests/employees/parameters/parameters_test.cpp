@@ -11,9 +11,9 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
 #include "startup/menus/menus.hpp"
-#include "screen/registers/engine_hooks.hpp"
 
 namespace {
 

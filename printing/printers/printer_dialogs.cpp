@@ -787,10 +787,10 @@ bool pdf_printer_dialog(SettingsDialog& d, std::string_view name, const PrinterC
         {prn::kFont, "Podstawowa: "}, {27, "Pogrubiona: "}, {28, " Pochylona: "}};
     int r = 3;
     for (const auto& [item, label] : builtins) {
-        BGetRef d = dropdown_button(pdf_font_list(), rt::GetSetBlock::of(d.var(item)), r++, 0);
-        d->ext.prompt = label;
-        d->when_check = [&from_file](BGet&, bool) { return !from_file.logical(); };
-        d.f.push_back(d);
+        BGetRef font = dropdown_button(pdf_font_list(), rt::GetSetBlock::of(d.var(item)), r++, 0);
+        font->ext.prompt = label;
+        font->when_check = [&from_file](BGet&, bool) { return !from_file.logical(); };
+        d.f.push_back(font);
     }
     d.f.push_back(display([] { return std::string(80, '-'); }, 6));
     d.f.push_back(display([] { return std::string("Czcionki z pliku"); }, 7));

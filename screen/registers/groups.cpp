@@ -397,8 +397,6 @@ rt::dbf::WorkArea* area_of(const Value& v) {
     return wa.used() ? &wa : nullptr;
 }
 
-bool in_register() { return ISE_F(); }
-
 }  // namespace
 
 bool ISACTIV(int key) { return stack_find(key) >= 0; }

@@ -1,11 +1,12 @@
-// Statistic 1 (average employment) over one year for 10,000 employees, on an installation as `hrinstall --sample
-// 10000` makes it, each employee with a second history row, every fifth with a disability row starting mid-year and
-// every one with three absences (one of them unpaid leave, skipped by day): the tables read, the history repairs
-// checked, the segments and degree columns computed and kd_st1.dbf written. Meant to stay under 10 seconds in a
-// release build.
+// Statistic 1 (average employment) over one year for 100,000 employees (HR_BENCH_EMPLOYEES for another count), on an
+// installation as `hrinstall --sample 10000` makes it, each employee with a second history row, every fifth with a
+// disability row starting mid-year and every one with three absences (one of them unpaid leave, skipped by day): the
+// tables read, the history repairs checked, the segments and degree columns computed and kd_st1.dbf written. Meant to
+// take at most a second of CPU in a release build.
 #include <benchmark/benchmark.h>
 
 #include "support/scratch_root.hpp"
+#include "support/sizes.hpp"
 
 #include <unistd.h>
 #include <filesystem>
@@ -23,7 +24,7 @@ using rt::Value;
 
 namespace {
 
-constexpr long kEmployees = 10000;
+const long kEmployees = benchsupport::employees_or(100000);
 
 using rt::dbf::ws;
 
@@ -84,7 +85,7 @@ Data& data() {
     return d;
 }
 
-void BM_AverageEmployment10000(benchmark::State& state) {
+void BM_AverageEmployment(benchmark::State& state) {
     Data& d = data();
     hr::stats::Options o;
     o.kind = 1;
@@ -98,6 +99,6 @@ void BM_AverageEmployment10000(benchmark::State& state) {
     }
     state.counters["employees"] = kEmployees;
 }
-BENCHMARK(BM_AverageEmployment10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AverageEmployment)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,9 +1,14 @@
-// A user-defined report with absences as extra data over 10,000 employees and 100,000 absence rows, into a print
-// file: the working table built from the joined rows that meet a condition, sorted by a date column, and printed
-// with a code column, a date column and a summed column. Meant to stay under 10 seconds in a release build.
+// User-defined reports into a print file:
+// - with absences as extra data over 10,000 employees and 100,000 absence rows: the working table built from the
+//   joined rows that meet a condition, sorted by a date column, and printed with a code column, a date column and a
+//   summed column. Meant to stay under 10 seconds in a release build;
+// - of all employees of a 100,000-employee firm as `hrinstall --sample` makes it (HR_BENCH_EMPLOYEES for another
+//   count): number, surname, first name, department (a code looked up) and date of hire, sorted by surname. Meant
+//   to take at most two seconds of CPU.
 #include <benchmark/benchmark.h>
 
 #include "support/scratch_root.hpp"
+#include "support/sizes.hpp"
 
 #include <unistd.h>
 #include <filesystem>
@@ -92,5 +97,42 @@ void BM_UserReportAbsences(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.root / "C" / "ABS.PRN"));
 }
 BENCHMARK(BM_UserReportAbsences)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct Firm : benchsupport::ScratchRoot {
+    const int employees = benchsupport::employees_or(100000);
+    Firm() : ScratchRoot("bench-user-reports-firm") {
+        hr::register_system_functions();
+        const int year = rt::Date::today().ymd().year;
+        hr::install::make_installation("haslo", year);
+        ws().close_all();
+        if (hr::install::add_sample(employees, year) != employees) throw std::runtime_error("sample not made");
+        ws().close_all();
+        std::filesystem::current_path(root / "C");
+        hr::user_reports::ReportDefinition d;
+        d.zb = "AL";
+        d.lista = " 10 20 25 60 80";
+        d.tyt1 = "PRACOWNICY";
+        hr::user_reports::derive(d);
+        hr::user_reports::write_definition("FIRMA.wyd", d);
+        hr::PRNCONFGET(hr::prn::kDevice, Value("FIRMA.PRN"));
+        hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
+    }
+};
+
+void BM_UserReportAllEmployees(benchmark::State& state) {
+    static Firm f;
+    for (auto _ : state) {
+        std::filesystem::remove(f.root / "C" / "FIRMA.PRN");
+        hr::user_reports::RunOptions o;
+        o.interactive = false;
+        o.sort_code = " 20";
+        o.print_file = "FIRMA.PRN";
+        if (hr::user_reports::WYKONAJ("FIRMA", o) != hr::user_reports::RunResult::Done)
+            state.SkipWithError("the report did not run");
+    }
+    state.counters["employees"] = f.employees;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.root / "C" / "FIRMA.PRN"));
+}
+BENCHMARK(BM_UserReportAllEmployees)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -31,7 +31,11 @@ clang=clang++-16
 # (`"x" + std::string`, a std::optional<std::string> member).
 gcc_werror="-Werror -Wno-error=restrict -Wno-error=maybe-uninitialized"
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_TESTS=OFF)
+           # CI: the same code (-g never changes what GCC generates) with line tables only, which compile and link
+           # faster than full debug information.
+           if [ "${HR_CI:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+           else flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"); fi ;;
   test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
         # set each time: the build folder's cache would keep the last run's flags
         if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "catalog/locks.hpp"
 #include "common/money.hpp"
@@ -209,8 +210,7 @@ RowTables read_rows(std::string_view only = {}) {
         const int nr = wa->field_index("NREWID");
         if (nr < 0) return;
         if (only.empty()) {
-            wa->set_order(0);
-            for (wa->go_top(); !wa->eof(); wa->skip()) each(wa->get_text(nr));
+            wa->for_each_record([&] { each(wa->get_text(nr)); });
         } else {
             wa->set_order(1);
             for (bool f = wa->seek(Value(std::string(only)), true); f && !wa->eof() && wa->get_text(nr) == only;
@@ -294,12 +294,25 @@ std::vector<Employee> load_employees() {
     rt::dbf::WorkArea* pr = open_area("PRACOW");
     if (!pr) return out;
     RowTables rows = read_rows();
+    // The records read a block at a time, then put in the order of index 1 (read from the index alone).
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<Employee> natural;
+    natural.reserve(pr->reccount());
+    std::vector<std::size_t> at(static_cast<std::size_t>(pr->reccount()) + 1, kNone);
+    pr->for_each_record([&] {
+        if (pr->recno() < at.size()) at[pr->recno()] = natural.size();
+        natural.push_back(employee_of(*pr, rows));
+    });
     const int order = pr->order();
     const std::uint32_t rec = pr->recno();
     pr->set_order(1);
-    for (pr->go_top(); !pr->eof(); pr->skip()) out.push_back(employee_of(*pr, rows));
+    const std::vector<std::uint32_t> sequence = pr->order_records();
     pr->set_order(order);
     pr->go_to(rec);
+    if (sequence.empty()) return natural;
+    out.reserve(natural.size());
+    for (std::uint32_t r : sequence)
+        if (r < at.size() && at[r] != kNone) out.push_back(std::move(natural[std::exchange(at[r], kNone)]));
     return out;
 }
 

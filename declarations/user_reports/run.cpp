@@ -234,14 +234,31 @@ bool find_history(rt::dbf::WorkArea& pr) {
     return POPSSZUK(pr.get("NREWID").text(), dismissed.empty() ? today() : dismissed);
 }
 
+// The history row each employee record's report row reads, found once: 0 none, kNotLooked not looked for.
+constexpr std::uint32_t kNotLooked = 0xFFFFFFFF;
+using HistoryRows = std::vector<std::uint32_t>;
+
+// Puts the history area on the row of the employee `pr` stands on; false when there is none.
+bool history_row(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const HistoryRows& rows) {
+    const std::uint32_t r = pr.recno() < rows.size() ? rows[pr.recno()] : kNotLooked;
+    if (r == kNotLooked) return find_history(pr);
+    if (r == 0) return false;
+    hist.go_to(r);
+    return true;
+}
+
 // Before anything is copied: the history rows the report will read get their employee's contract type when they
-// have none, each under its record lock (the conditions only read).
-void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const std::string& status) {
+// have none, each under its record lock (the conditions only read). Each employee's row is kept in `rows`.
+void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const std::string& status,
+                           HistoryRows& rows) {
     const int order = pr.order();
     pr.set_order(1);
+    rows.assign(static_cast<std::size_t>(pr.reccount()) + 1, kNotLooked);
     for (status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
          !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status); pr.skip()) {
-        if (!find_history(pr)) continue;
+        const bool found = find_history(pr);
+        if (pr.recno() < rows.size()) rows[pr.recno()] = found ? hist.recno() : 0;
+        if (!found) continue;
         if (!rt::fmt::alltrim(hist.get("TYPUMOWY").text()).empty()) continue;
         if (!hist.lock_record(hist.recno(), true)) continue;
         hist.put("TYPUMOWY", pr.get("TYPUMOWY"));
@@ -472,7 +489,9 @@ std::string ReportLayout::cell(Column& c) {
         if (code.empty() || type == 0) {
             out = rt::fmt::padr(code, w);
         } else {
-            std::string label = CZYTAJKOD(type, code);
+            auto [it, fresh] = code_labels_.try_emplace({type, code});
+            if (fresh) it->second = CZYTAJKOD(type, code);
+            const std::string& label = it->second;
             out = label == "?" ? code + "- zły kod"_cp : label;
         }
         out = rt::fmt::padr(out, w);
@@ -629,7 +648,8 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
     rt::dbf::WorkArea* hist = area_of("POPS");
     const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
     const std::string status = status_letter(d.zb);
-    if (hist && !history_extra) complete_history_rows(pr, *hist, status);
+    HistoryRows history_rows;
+    if (hist && !history_extra) complete_history_rows(pr, *hist, status, history_rows);
 
     // Copying.
     take_rows_without_contract();
@@ -661,7 +681,7 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
             const std::string nr = scanned.get("NREWID").text();
             if (!pr.seek(Value(status + nr))) continue;
         }
-        const bool with_history = hist && !history_extra && find_history(pr);
+        const bool with_history = hist && !history_extra && history_row(pr, *hist, history_rows);
         if (!staged) {
             if (!rd.append_blank()) break;
             staged = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ private:
     bool counting_ = true;
     std::vector<Column> cols_;
     std::vector<std::string> refused_;
+    // The code lists' labels read so far (type, code): a report's rows repeat the same few codes.
+    std::map<std::pair<int, std::string>, std::string> code_labels_;
 };
 
 // FINSUM: the position (1-based) of a code in the sums list, 0 when absent.

@@ -118,30 +118,6 @@ private:
 };
 thread_local bool Scope::t_images_busy = false;
 
-// The records of a pass in record order, read a block at a time.
-class RecordBlocks {
-public:
-    explicit RecordBlocks(Table& t)
-        : t_(t), per_block_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlock / t.record_len()))) {}
-    // Record r of records up to `last`.
-    const char* record(std::uint32_t r, std::uint32_t last) {
-        if (r < first_ || r - first_ >= count_) {
-            first_ = r;
-            count_ = std::min(per_block_, last - r + 1);
-            buf_.resize(static_cast<std::size_t>(count_) * t_.record_len());
-            t_.read_records(r, count_, buf_.data());
-        }
-        return buf_.data() + static_cast<std::size_t>(r - first_) * t_.record_len();
-    }
-
-private:
-    static constexpr std::size_t kBlock = 128 * 1024;
-    Table& t_;
-    std::uint32_t per_block_;
-    std::uint32_t first_ = 0, count_ = 0;
-    std::vector<char> buf_;
-};
-
 }  // namespace
 
 namespace {

@@ -269,6 +269,43 @@ void WorkArea::sync_cursor() {
     cursor_ok_ = true;
 }
 
+void WorkArea::for_each_record(const std::function<void()>& each) {
+    require_table();
+    flush();
+    const Position keep = position();
+    const int selected = ws_.select(number());
+    struct Back {
+        WorkArea& wa;
+        Position at;
+        int selected;
+        ~Back() {
+            wa.ws_.select(selected);
+            try {
+                wa.restore_position(at);
+            } catch (const std::exception&) {
+                wa.position_phantom();  // the record cannot be read again: the area stands at the end
+            }
+        }
+    } back{*this, keep, selected};
+    const std::uint32_t n = table_->refresh_count();
+    RecordBlocks blocks(*table_);
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        load_from(r, blocks.record(r, n));
+        if (visible()) each();
+    }
+    cursor_ok_ = false;
+}
+
+std::vector<std::uint32_t> WorkArea::order_records() {
+    std::vector<std::uint32_t> out;
+    Order* o = controlling();
+    if (!o) return out;
+    flush();
+    for (std::uint32_t r = o->first(); r != 0; r = o->next()) out.push_back(r);
+    cursor_ok_ = false;
+    return out;
+}
+
 void WorkArea::skip(long n) {
     require_table();
     flush();

@@ -43,6 +43,13 @@ public:
     void go_bottom();
     void go_to(std::uint32_t recno);
     void skip(long n = 1);
+    // A pass over a whole table: every visible record in record order made the current one in turn and `each`
+    // called on it. The records are read a block at a time (a read a block, not one a record); records appended
+    // meanwhile are not seen. The area stands where it stood afterwards.
+    void for_each_record(const std::function<void()>& each);
+    // The records of the controlling order's entries in its order, read from the index alone (visibility is not
+    // asked); empty without an order.
+    std::vector<std::uint32_t> order_records();
     // Seek in the controlling order. soft: stay on the next greater key when not found; last: the last match.
     bool seek(const Value& key, bool soft = false, bool last = false);
 

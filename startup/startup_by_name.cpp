@@ -1,12 +1,14 @@
 // The start-up functions the system calls by name (expressions, callbacks, INIT and EXIT procedures).
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "common/arraytext.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "startup/settings/lock_tracking.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
@@ -49,6 +51,14 @@ void register_startup_functions() {
     });
 
     r.add("KELPPARSFL", [](Args) { return rt::Value(KELPPARSFL(rt::console())); });
+
+    // The traces start afresh when a register group ends.
+    RegisterServices services = register_services();
+    services.traces_init = [] {
+        TRACEINIT();
+        TR35INIT();
+    };
+    set_register_services(std::move(services));
 
     // Navigation trace.
     r.add("TRACEINIT", [](Args) {

@@ -322,6 +322,196 @@ std::optional<std::string> choose_customer(rt::Console& c) {
 
 }  // namespace
 
+namespace {
+
+// One side of the transfer as edited: the six name lines, the two bank lines and the two account lines.
+struct EditedSide {
+    std::array<rt::Value, 6> name;
+    std::array<rt::Value, 2> bank, account;
+
+    EditedSide(const std::array<std::string, 6>& n, const std::array<std::string, 2>& b,
+               const std::array<std::string, 2>& a) {
+        for (std::size_t i = 0; i < 6; ++i) name[i] = rt::Value(line30(n[i]));
+        for (std::size_t i = 0; i < 2; ++i) {
+            bank[i] = rt::Value(line30(b[i]));
+            account[i] = rt::Value(line30(a[i]));
+        }
+    }
+    void store(std::array<std::string, 6>& n, std::array<std::string, 2>& b, std::array<std::string, 2>& a) const {
+        for (std::size_t i = 0; i < 6; ++i) n[i] = name[i].text();
+        for (std::size_t i = 0; i < 2; ++i) {
+            b[i] = bank[i].text();
+            a[i] = account[i].text();
+        }
+    }
+};
+
+// The values the modification dialog edits, in the widths its fields have.
+struct EditedTransfer {
+    EditedSide payer, payee;
+    rt::Value date, amount, foreign_amount, split, invoice, vat, nip, tax_id, period, form, message;
+    std::array<std::string, 8> title;
+
+    EditedTransfer(const TransferForm& f, bool split_flag)
+        : payer(f.payer_name, f.payer_bank, f.payer_account),
+          payee(f.payee_name, f.payee_bank, f.payee_account),
+          date(f.date),
+          amount(rt::Value::number(f.amount, 2)),
+          foreign_amount(f.foreign_amount.is_number() ? f.foreign_amount : rt::Value::number(0, 2)),
+          split(split_flag),
+          invoice(rt::fmt::padr(f.invoice, 35)),
+          vat(f.vat.is_number() ? f.vat : rt::Value::number(0, 2)),
+          nip(rt::fmt::padr(f.nip, 14)),
+          tax_id(rt::fmt::padr(f.tax_id, 14)),
+          period(rt::fmt::padr(f.tax_period, 7)),
+          form(rt::fmt::padr(f.tax_form, 6)),
+          message(rt::fmt::padr(f.message, 71)),
+          title(f.title) {}
+};
+
+// The fields of one side from `row` on in column `col`: the payer's (`firm`) with Tab on its first account line
+// choosing among the firm's accounts, the payee's with Tab on its first name line choosing a customer. The row
+// after them.
+int side_fields(rt::Console& c, AlertArgs& a, const TransferEdit& how, EditedSide& side, int row, int col, bool firm) {
+    auto& name = side.name;
+    auto& bank = side.bank;
+    auto& acc = side.account;
+    for (std::size_t i = 0; i < 4; ++i) {
+        ValueFn lookup;
+        if (!firm && i == 0) {
+            // Tab on the first name line: the customer's name lines and account.
+            lookup = [&c, &name, &acc](BGet& g, bool) {
+                const std::optional<std::string> code = choose_customer(c);
+                if (!code) return;
+                std::array<std::string, 6> lines;
+                std::array<std::string, 2> account;
+                if (!PODPNAZWA(*code, lines, account)) return;
+                for (std::size_t k = 0; k < 6; ++k) name[k] = rt::Value(line30(lines[k]));
+                acc[0] = rt::Value(line30(account[0]));
+                const std::string own = DISPNRRACH(c, *code);
+                acc[1] = rt::Value(line30(own.empty() ? account[1] : own));
+                g.var_put(name[0]);
+            };
+        }
+        auto field = ALERTGET(rt::GetSetBlock::of(name[i]), (firm ? "PPZN" : "PPON") + std::to_string(i + 1),
+                              kSidePicture, {}, {}, "Nazwa: ", "", "PPNAZWA", {}, row++, col);
+        field->ext.value = lookup;
+        a.fields.push_back(field);
+    }
+    if (how.addresses) {
+        for (std::size_t i = 4; i < 6; ++i)
+            a.fields.push_back(ALERTGET(rt::GetSetBlock::of(name[i]), (firm ? "PPZA" : "PPOA") + std::to_string(i - 3),
+                                        kSidePicture, {}, {}, "Adres: ", "", "PPADRES", {}, row++, col));
+    }
+    for (std::size_t i = 0; i < 2; ++i)
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(bank[i]), (firm ? "PPZB" : "PPOB") + std::to_string(i + 1),
+                                    kSidePicture, {}, {}, " Bank: ", "", "PPBANK", {}, row++, col));
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto field = ALERTGET(rt::GetSetBlock::of(acc[i]), (firm ? "PPZK" : "PPOK") + std::to_string(i + 1),
+                              kSidePicture, {}, {}, "Konto: ", "", "PPKONTO", {}, row++, col);
+        if (firm && i == 0) {
+            // Tab: the firm's own bank accounts.
+            field->ext.value = [&c, &bank, &acc](BGet& g, bool) {
+                std::array<std::string, 2> b, k;
+                if (!RACHUNEK(c, b, k)) return;
+                for (std::size_t j = 0; j < 2; ++j) {
+                    bank[j] = rt::Value(line30(b[j]));
+                    acc[j] = rt::Value(line30(k[j]));
+                }
+                g.var_put(acc[0]);
+            };
+        }
+        a.fields.push_back(field);
+    }
+    return row;
+}
+
+// The split-payment options of the transfer type from `row` on; the row after them.
+int split_option_fields(AlertArgs& a, EditedTransfer& e, TransferType type, int row) {
+    if (type == TransferType::document) {
+        a.fields.push_back(check_box_field(e.split, row, 0, "Podzielona płatność: "_cp));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.invoice), "PPFAKT", "", {}, {}, "Nr faktury:", "", "PPFAKT",
+                                    {}, row + 1, 0));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.vat), "PPVAT", "@E 999,999,999.99", {}, {}, "Kwota VAT: ", "",
+                                    "PPVAT", {}, row + 2, 0));
+        a.fields.push_back(
+            ALERTGET(rt::GetSetBlock::of(e.nip), "PPNIP", "", {}, {}, "NIP: ", "", "PPNIP", {}, row + 2, kRightSide));
+        return row + 3;
+    }
+    if (type == TransferType::tax) {
+        auto required = [](BGet& g, bool) {
+            const rt::Value v = g.var_get();
+            return v.is_text() && given(v.text());
+        };
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.tax_id), "PPIDENT", "", {}, required, "Identyfikator:", "",
+                                    "PPIDENT", {}, row, 0));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.period), "PPOKRES", "", {}, required, "Okres: ", "",
+                                    "PPOKRES", {}, row, kRightSide));
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.form), "PPSYMB", "", {}, required, "Symbol płatności:"_cp, "",
+                                    "PPSYMB", {}, row + 1, 0));
+        return row + 2;
+    }
+    a.fields.push_back(check_box_field(e.split, row, 0, "Podzielona płatność: "_cp));
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.message), "PPKOMUN", "@S44", {}, {},
+                                "Treść komunikatu bankowego: "_cp, "", "PPKOMUN", {}, row + 1, 0));
+    return row + 2;
+}
+
+// The modification dialog over the form's values: false when left without OK; on OK the form and `split` take
+// the values edited.
+bool edit_transfer(rt::Console& c, TransferForm& f, bool& split, TransferType type, bool foreign,
+                   const TransferEdit& how) {
+    EditedTransfer e(f, split);
+    AlertArgs a;
+    a.message = "MODYFIKACJA TREŚCI POLECENIA PRZELEWU"_cp;
+    a.fields.push_back(display_line([] { return std::string("W ciężar rachunku"_cp); }, 0, 0));
+    a.fields.push_back(display_line([] { return std::string("Na dobro rachunku"); }, 0, kRightSide));
+    side_fields(c, a, how, e.payer, 1, 0, true);
+    int row = side_fields(c, a, how, e.payee, 1, kRightSide, false);
+    // The date and the amount share a row, so that with every option the buttons still fit a 25-row screen.
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.date), "PPDATA", "", {}, {}, "Data: ", "", "PPDATA", {}, row, 0));
+    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.amount), "PPKWOTA", "@E 999,999,999.99", {}, {},
+                                "Kwota złotych: "_cp, "", "PPKWOTA", {}, row, kRightSide));
+    if (foreign)
+        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(e.foreign_amount), "PPWALUTA", "@E 999,999,999.99", {}, {},
+                                    "W walucie: ", " " + f.currency, "PPWALUTA", {}, row + 1, kRightSide));
+    row += foreign ? 2 : 1;
+    if (how.in_words) {
+        const rt::Value& amount = e.amount;
+        a.fields.push_back(
+            display_line([&amount] { return "Słownie: "_cp + SPRSLOWNIE(number_of(amount))[0]; }, row, 0));
+        a.fields.push_back(
+            display_line([&amount] { return "         " + SPRSLOWNIE(number_of(amount))[1]; }, row + 1, 0));
+        row += 2;
+    }
+    if (how.split_options) row = split_option_fields(a, e, type, row);
+    auto& title = e.title;
+    a.fields.push_back(push_button("Treść przelewu"_cp, row, 0, [&c, &title] { TRESCMODIFY(c, title); }));
+    a.fields.push_back(BUTTONOK({}, "", row, 30));
+    a.fields.push_back(BUTTONCANCEL({}, "", row, 40));
+    if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return false;
+    e.payer.store(f.payer_name, f.payer_bank, f.payer_account);
+    e.payee.store(f.payee_name, f.payee_bank, f.payee_account);
+    f.date = date_of(e.date);
+    f.amount = number_of(e.amount);
+    if (foreign) f.foreign_amount = e.foreign_amount;
+    f.title = e.title;
+    if (how.split_options) {
+        split = e.split.is_logical() && e.split.logical();
+        if (type == TransferType::tax) split = true;
+        f.invoice = trim(e.invoice.text());
+        f.vat = e.vat;
+        f.nip = trim(e.nip.text());
+        f.tax_id = trim(e.tax_id.text());
+        f.tax_period = trim(e.period.text());
+        f.tax_form = trim(e.form.text());
+        f.message = trim(e.message.text());
+    }
+    return true;
+}
+
+}  // namespace
+
 bool PPMODIFY(rt::Console& c, rt::Value& record, const TransferEdit& how) {
     TransferForm f = transfer_form(record);
     const bool default_split = split_payment_default(record);
@@ -336,167 +526,9 @@ bool PPMODIFY(rt::Console& c, rt::Value& record, const TransferEdit& how) {
     // The foreign amount is offered only without the split-payment options.
     const bool foreign = !how.split_options && f.foreign_amount.is_number() && given(f.currency);
     bool split = how.split_options ? (type == TransferType::tax ? true : default_split) : f.split;
-    bool confirmed = true;
-    if (how.edit && alert(c, "Czy chcesz zmienić zawartość przelewu?"_cp, {"Tak", "Nie"}, 1) == 1) {
-        std::array<rt::Value, 6> payer, payee;
-        std::array<rt::Value, 2> payer_bank, payee_bank, payer_acc, payee_acc;
-        for (std::size_t i = 0; i < 6; ++i) {
-            payer[i] = rt::Value(line30(f.payer_name[i]));
-            payee[i] = rt::Value(line30(f.payee_name[i]));
-        }
-        for (std::size_t i = 0; i < 2; ++i) {
-            payer_bank[i] = rt::Value(line30(f.payer_bank[i]));
-            payee_bank[i] = rt::Value(line30(f.payee_bank[i]));
-            payer_acc[i] = rt::Value(line30(f.payer_account[i]));
-            payee_acc[i] = rt::Value(line30(f.payee_account[i]));
-        }
-        rt::Value date(f.date), amount = rt::Value::number(f.amount, 2);
-        rt::Value foreign_amount = f.foreign_amount.is_number() ? f.foreign_amount : rt::Value::number(0, 2);
-        rt::Value split_var(split), invoice(rt::fmt::padr(f.invoice, 35)),
-            vat(f.vat.is_number() ? f.vat : rt::Value::number(0, 2)), nip(rt::fmt::padr(f.nip, 14)),
-            tax_id(rt::fmt::padr(f.tax_id, 14)), period(rt::fmt::padr(f.tax_period, 7)),
-            form(rt::fmt::padr(f.tax_form, 6)), message(rt::fmt::padr(f.message, 71));
-        auto title = f.title;
-
-        AlertArgs a;
-        a.message = "MODYFIKACJA TREŚCI POLECENIA PRZELEWU"_cp;
-        a.fields.push_back(display_line([] { return std::string("W ciężar rachunku"_cp); }, 0, 0));
-        a.fields.push_back(display_line([] { return std::string("Na dobro rachunku"); }, 0, kRightSide));
-        int row = 1;
-        auto side_fields = [&](std::array<rt::Value, 6>& name, std::array<rt::Value, 2>& bank,
-                               std::array<rt::Value, 2>& acc, int col, bool firm) {
-            int r = row;
-            for (std::size_t i = 0; i < 4; ++i) {
-                ValueFn lookup;
-                if (!firm && i == 0) {
-                    // Tab on the first name line: the customer's name lines and account.
-                    lookup = [&c, &name, &acc](BGet& g, bool) {
-                        const std::optional<std::string> code = choose_customer(c);
-                        if (!code) return;
-                        std::array<std::string, 6> lines;
-                        std::array<std::string, 2> account;
-                        if (!PODPNAZWA(*code, lines, account)) return;
-                        for (std::size_t k = 0; k < 6; ++k) name[k] = rt::Value(line30(lines[k]));
-                        acc[0] = rt::Value(line30(account[0]));
-                        const std::string own = DISPNRRACH(c, *code);
-                        acc[1] = rt::Value(line30(own.empty() ? account[1] : own));
-                        g.var_put(name[0]);
-                    };
-                }
-                auto field = ALERTGET(rt::GetSetBlock::of(name[i]), (firm ? "PPZN" : "PPON") + std::to_string(i + 1),
-                                      kSidePicture, {}, {}, "Nazwa: ", "", "PPNAZWA", {}, r++, col);
-                field->ext.value = lookup;
-                a.fields.push_back(field);
-            }
-            if (how.addresses) {
-                for (std::size_t i = 4; i < 6; ++i)
-                    a.fields.push_back(ALERTGET(rt::GetSetBlock::of(name[i]),
-                                                (firm ? "PPZA" : "PPOA") + std::to_string(i - 3), kSidePicture, {}, {},
-                                                "Adres: ", "", "PPADRES", {}, r++, col));
-            }
-            for (std::size_t i = 0; i < 2; ++i)
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(bank[i]),
-                                            (firm ? "PPZB" : "PPOB") + std::to_string(i + 1), kSidePicture, {}, {},
-                                            " Bank: ", "", "PPBANK", {}, r++, col));
-            for (std::size_t i = 0; i < 2; ++i) {
-                auto field = ALERTGET(rt::GetSetBlock::of(acc[i]), (firm ? "PPZK" : "PPOK") + std::to_string(i + 1),
-                                      kSidePicture, {}, {}, "Konto: ", "", "PPKONTO", {}, r++, col);
-                if (firm && i == 0) {
-                    // Tab: the firm's own bank accounts.
-                    field->ext.value = [&c, &bank, &acc](BGet& g, bool) {
-                        std::array<std::string, 2> b, k;
-                        if (!RACHUNEK(c, b, k)) return;
-                        for (std::size_t j = 0; j < 2; ++j) {
-                            bank[j] = rt::Value(line30(b[j]));
-                            acc[j] = rt::Value(line30(k[j]));
-                        }
-                        g.var_put(acc[0]);
-                    };
-                }
-                a.fields.push_back(field);
-            }
-            return r;
-        };
-        side_fields(payer, payer_bank, payer_acc, 0, true);
-        row = side_fields(payee, payee_bank, payee_acc, kRightSide, false);
-        // The date and the amount share a row, so that with every option the buttons still fit a 25-row screen.
-        a.fields.push_back(
-            ALERTGET(rt::GetSetBlock::of(date), "PPDATA", "", {}, {}, "Data: ", "", "PPDATA", {}, row, 0));
-        a.fields.push_back(ALERTGET(rt::GetSetBlock::of(amount), "PPKWOTA", "@E 999,999,999.99", {}, {},
-                                    "Kwota złotych: "_cp, "", "PPKWOTA", {}, row, kRightSide));
-        if (foreign)
-            a.fields.push_back(ALERTGET(rt::GetSetBlock::of(foreign_amount), "PPWALUTA", "@E 999,999,999.99", {}, {},
-                                        "W walucie: ", " " + f.currency, "PPWALUTA", {}, row + 1, kRightSide));
-        row += foreign ? 2 : 1;
-        if (how.in_words) {
-            a.fields.push_back(
-                display_line([&amount] { return "Słownie: "_cp + SPRSLOWNIE(number_of(amount))[0]; }, row, 0));
-            a.fields.push_back(
-                display_line([&amount] { return "         " + SPRSLOWNIE(number_of(amount))[1]; }, row + 1, 0));
-            row += 2;
-        }
-        if (how.split_options) {
-            if (type == TransferType::document) {
-                a.fields.push_back(check_box_field(split_var, row, 0, "Podzielona płatność: "_cp));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(invoice), "PPFAKT", "", {}, {}, "Nr faktury:", "",
-                                            "PPFAKT", {}, row + 1, 0));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(vat), "PPVAT", "@E 999,999,999.99", {}, {},
-                                            "Kwota VAT: ", "", "PPVAT", {}, row + 2, 0));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(nip), "PPNIP", "", {}, {}, "NIP: ", "", "PPNIP", {},
-                                            row + 2, kRightSide));
-                row += 3;
-            } else if (type == TransferType::tax) {
-                auto required = [](BGet& g, bool) {
-                    const rt::Value v = g.var_get();
-                    return v.is_text() && given(v.text());
-                };
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(tax_id), "PPIDENT", "", {}, required,
-                                            "Identyfikator:", "", "PPIDENT", {}, row, 0));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(period), "PPOKRES", "", {}, required, "Okres: ", "",
-                                            "PPOKRES", {}, row, kRightSide));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(form), "PPSYMB", "", {}, required,
-                                            "Symbol płatności:"_cp, "", "PPSYMB", {}, row + 1, 0));
-                row += 2;
-            } else {
-                a.fields.push_back(check_box_field(split_var, row, 0, "Podzielona płatność: "_cp));
-                a.fields.push_back(ALERTGET(rt::GetSetBlock::of(message), "PPKOMUN", "@S44", {}, {},
-                                            "Treść komunikatu bankowego: "_cp, "", "PPKOMUN", {}, row + 1, 0));
-                row += 2;
-            }
-        }
-        a.fields.push_back(push_button("Treść przelewu"_cp, row, 0, [&c, &title] { TRESCMODIFY(c, title); }));
-        a.fields.push_back(BUTTONOK({}, "", row, 30));
-        a.fields.push_back(BUTTONCANCEL({}, "", row, 40));
-        confirmed = MYALERT(c, a) == 1 && c.last_key() != rt::key::Esc;
-        if (confirmed) {
-            for (std::size_t i = 0; i < 6; ++i) {
-                f.payer_name[i] = payer[i].text();
-                f.payee_name[i] = payee[i].text();
-            }
-            for (std::size_t i = 0; i < 2; ++i) {
-                f.payer_bank[i] = payer_bank[i].text();
-                f.payee_bank[i] = payee_bank[i].text();
-                f.payer_account[i] = payer_acc[i].text();
-                f.payee_account[i] = payee_acc[i].text();
-            }
-            f.date = date_of(date);
-            f.amount = number_of(amount);
-            if (foreign) f.foreign_amount = foreign_amount;
-            f.title = title;
-            if (how.split_options) {
-                split = split_var.is_logical() && split_var.logical();
-                if (type == TransferType::tax) split = true;
-                f.invoice = trim(invoice.text());
-                f.vat = vat;
-                f.nip = trim(nip.text());
-                f.tax_id = trim(tax_id.text());
-                f.tax_period = trim(period.text());
-                f.tax_form = trim(form.text());
-                f.message = trim(message.text());
-            }
-        }
-    }
-    if (!confirmed) return false;
+    if (how.edit && alert(c, "Czy chcesz zmienić zawartość przelewu?"_cp, {"Tak", "Nie"}, 1) == 1 &&
+        !edit_transfer(c, f, split, type, foreign, how))
+        return false;
     // Rebuilt from the values: the message follows the type, the foreign amount only where it was offered.
     f.split = split;
     if (!how.split_options || type != TransferType::tax) f.tax_form.clear();

@@ -637,6 +637,108 @@ int PRINTWYDDF(bool preview) {
 
 // ---------------------------------------------------------------- run
 
+namespace {
+
+// The working table's rows: one for each employee (or each row of the extra source) of the report's status that
+// the conditions keep, with the employee's and the history's fields; indexed by the employee's number. False
+// (after saying why) when a condition fails to evaluate.
+bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* extra, const std::string& register_no,
+               const rt::ExprRef& fixed, const rt::ExprRef& runtime, const std::string& name, bool interactive) {
+    rt::dbf::WorkArea& pr = *area_of("PRACOW");
+    rt::dbf::WorkArea* hist = area_of("POPS");
+    const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
+    const std::string status = status_letter(d.zb);
+    HistoryRows history_rows;
+    if (hist && !history_extra) complete_history_rows(pr, *hist, status, history_rows);
+
+    // Copying.
+    take_rows_without_contract();
+    if (interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
+    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
+    const FieldMap from_scanned = COPYFIELD(scanned, rd);
+    const FieldMap from_employee = COPYFIELD(pr, rd, extra ? "OINV" : "");
+    const FieldMap from_history = hist ? COPYFIELD(*hist, rd) : FieldMap{};
+    std::vector<char> written(rd.field_count()), left(rd.field_count());
+    bool staged = false;
+    const int pr_order = pr.order();
+    if (extra) scanned.set_order(0);
+    pr.set_order(extra && status.empty() ? 8 : 1);
+    auto next_row = [&] {
+        scanned.skip();
+        return !scanned.eof() && (extra || status.empty() || pr.get("ZWOLN").text() == status);
+    };
+    bool more;
+    if (extra) {
+        scanned.go_top();
+        more = !scanned.eof();
+    } else {
+        status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
+        more = !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status);
+    }
+    for (; more; more = next_row()) {
+        if (!register_no.empty() && scanned.get("NRES").text() != register_no) continue;
+        if (extra) {
+            const std::string nr = scanned.get("NREWID").text();
+            if (!pr.seek(Value(status + nr))) continue;
+        }
+        const bool with_history = hist && !history_extra && history_row(pr, *hist, history_rows);
+        if (!staged) {
+            if (!rd.append_blank()) break;
+            staged = true;
+            std::fill(left.begin(), left.end(), 0);  // a new record is blank
+        } else {
+            left = written;  // the rejected row's values are still there
+        }
+        std::fill(written.begin(), written.end(), 0);
+        COPYLINE(scanned, rd, from_scanned, written);
+        if (extra) COPYLINE(pr, rd, from_employee, written);
+        if (with_history) COPYLINE(*hist, rd, from_history, written);
+        blank_fields(rd, written, left);
+        ws().select(kWorkArea);
+        bool keep = false;
+        try {
+            keep = yields_true(fixed) && yields_true(runtime);
+        } catch (const rt::Error& e) {
+            show_alert("Błąd w warunku wydruku: "_cp + e.what());
+            pr.set_order(pr_order);
+            return false;
+        }
+        // The history rows a condition's STANWDNIU found without a contract type get the employee's, under lock.
+        for (std::uint32_t row : take_rows_without_contract()) {
+            if (!hist || !hist->lock_record(row, true)) continue;
+            const std::uint32_t at = hist->recno();
+            hist->go_to(row);
+            hist->put("TYPUMOWY", pr.get("TYPUMOWY"));
+            hist->put("D_UM", pr.get("D_UM"));
+            hist->commit();
+            hist->unlock_record(row);
+            if (history_extra && row == at) {
+                rd.put("TYPUMOWY", pr.get("TYPUMOWY"));
+                rd.put("D_UM", pr.get("D_UM"));
+            }
+            hist->go_to(at);
+        }
+        if (keep) {
+            rd.flush();
+            staged = false;
+        }
+    }
+    pr.set_order(pr_order);
+    if (staged) {
+        // the last staged row failed the conditions
+        rd.delete_record();
+        rd.flush();
+        rd.pack();
+    }
+    rd.commit();
+    rt::dbf::IndexSpec by_number;
+    by_number.key = "FIELD->NREWID";
+    rd.order_create(name + ".ntx", by_number);
+    return true;
+}
+
+}  // namespace
+
 RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
     const std::string name = rt::upper(rt::fmt::alltrim(name_in));
     if (const std::string why = name_refusal(name); !why.empty()) {
@@ -738,97 +840,10 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         }
     }
 
-    rt::dbf::WorkArea& pr = *area_of("PRACOW");
-    rt::dbf::WorkArea* hist = area_of("POPS");
-    const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
-    const std::string status = status_letter(d.zb);
-    HistoryRows history_rows;
-    if (hist && !history_extra) complete_history_rows(pr, *hist, status, history_rows);
-
-    // Copying.
-    take_rows_without_contract();
-    if (o.interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
-    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
-    const FieldMap from_scanned = COPYFIELD(scanned, rd);
-    const FieldMap from_employee = COPYFIELD(pr, rd, extra ? "OINV" : "");
-    const FieldMap from_history = hist ? COPYFIELD(*hist, rd) : FieldMap{};
-    std::vector<char> written(rd.field_count()), left(rd.field_count());
-    bool staged = false;
-    const int pr_order = pr.order();
-    if (extra) scanned.set_order(0);
-    pr.set_order(extra && status.empty() ? 8 : 1);
-    auto next_row = [&] {
-        scanned.skip();
-        return !scanned.eof() && (extra || status.empty() || pr.get("ZWOLN").text() == status);
-    };
-    bool more;
-    if (extra) {
-        scanned.go_top();
-        more = !scanned.eof();
-    } else {
-        status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
-        more = !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status);
+    if (!copy_rows(rd, d, extra, register_no, fixed, runtime, name, o.interactive)) {
+        erase.on = !o.keep_working_table;
+        return RunResult::Refused;
     }
-    for (; more; more = next_row()) {
-        if (!register_no.empty() && scanned.get("NRES").text() != register_no) continue;
-        if (extra) {
-            const std::string nr = scanned.get("NREWID").text();
-            if (!pr.seek(Value(status + nr))) continue;
-        }
-        const bool with_history = hist && !history_extra && history_row(pr, *hist, history_rows);
-        if (!staged) {
-            if (!rd.append_blank()) break;
-            staged = true;
-            std::fill(left.begin(), left.end(), 0);  // a new record is blank
-        } else {
-            left = written;  // the rejected row's values are still there
-        }
-        std::fill(written.begin(), written.end(), 0);
-        COPYLINE(scanned, rd, from_scanned, written);
-        if (extra) COPYLINE(pr, rd, from_employee, written);
-        if (with_history) COPYLINE(*hist, rd, from_history, written);
-        blank_fields(rd, written, left);
-        ws().select(kWorkArea);
-        bool keep = false;
-        try {
-            keep = yields_true(fixed) && yields_true(runtime);
-        } catch (const rt::Error& e) {
-            show_alert("Błąd w warunku wydruku: "_cp + e.what());
-            erase.on = !o.keep_working_table;
-            pr.set_order(pr_order);
-            return RunResult::Refused;
-        }
-        // The history rows a condition's STANWDNIU found without a contract type get the employee's, under lock.
-        for (std::uint32_t row : take_rows_without_contract()) {
-            if (!hist || !hist->lock_record(row, true)) continue;
-            const std::uint32_t at = hist->recno();
-            hist->go_to(row);
-            hist->put("TYPUMOWY", pr.get("TYPUMOWY"));
-            hist->put("D_UM", pr.get("D_UM"));
-            hist->commit();
-            hist->unlock_record(row);
-            if (history_extra && row == at) {
-                rd.put("TYPUMOWY", pr.get("TYPUMOWY"));
-                rd.put("D_UM", pr.get("D_UM"));
-            }
-            hist->go_to(at);
-        }
-        if (keep) {
-            rd.flush();
-            staged = false;
-        }
-    }
-    pr.set_order(pr_order);
-    if (staged) {
-        // the last staged row failed the conditions
-        rd.delete_record();
-        rd.flush();
-        rd.pack();
-    }
-    rd.commit();
-    rt::dbf::IndexSpec by_number;
-    by_number.key = "FIELD->NREWID";
-    rd.order_create(name + ".ntx", by_number);
 
     // Sort.
     const CatalogueEntry* by = nullptr;

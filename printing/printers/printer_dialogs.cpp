@@ -701,246 +701,242 @@ void PRNSETCONFIG() { WINPRNSSET(1); }
 
 // ---- the settings dialog
 
-bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
-    if (!rt::has_console()) return true;
-    PrinterConfig& cfg = printer_module().config();
-    cfg = PrinterModule::extend_config(std::move(cfg));
-    const PrinterConfig before = cfg;
-    const int kind = int_at(cfg, prn::kKind);
-    std::vector<Value> v(30);
-    for (int i = 1; i <= prn::kConfigItems; ++i) v[static_cast<std::size_t>(i)] = cfg[static_cast<std::size_t>(i - 1)];
-    auto var = [&](int n) -> Value& { return v[static_cast<std::size_t>(n)]; };
-    int action = 0;
-    enum { kOk = 0, kTest = 1, kForm = 2 };
+namespace {
+
+enum { kOk = 0, kTest = 1, kForm = 2 };
+
+// The settings dialog of one printer: the configuration's items (1-based) as edited, its fields and the button
+// that ended it. The fields refer to the items, so the dialog lives until it is shown.
+struct SettingsDialog {
+    std::vector<Value> v = std::vector<Value>(30);
+    int action = kOk;
     AlertArgs a;
-    // The short dialog of a raw printer goes below the list's row; the others are too tall for that.
-    if (kind == prn::kKindRaw) a.row = row;
     FormFields f;
-    auto show = [&] {
+
+    Value& var(int n) { return v[static_cast<std::size_t>(n)]; }
+    int show() {
         a.fields.assign(f.begin(), f.end());
         return MYALERT(rt::console(), a);
+    }
+};
+
+void raw_printer_fields(SettingsDialog& d, std::string_view name) {
+    d.a.message = "Drukarka igłowa: "_cp + std::string(name);
+    const Value drivers = WINDOTDRVRSLIST();
+    DropList dl = DDARNEW();
+    for (const Value& e : drivers.array_items()) DDARADD(dl, e.array_items()[0].text(), e.array_items()[1]);
+    // A printer naming no driver prints with the first one: the list shows that one, not an unknown value.
+    if (!dl.labels.empty() && (!d.var(prn::kDriver).is_text() || rt::fmt::empty_text(d.var(prn::kDriver).text())))
+        d.var(prn::kDriver) = drivers.array_items()[0].array_items()[1];
+    const bool installed = ISPRNDEVICE(name) > 0 && !ISVIRTUAL(name);
+    if (installed) d.var(prn::kAutoFeed) = Value(true);
+    d.f.push_back(display([] { return std::string(67, '-'); }, 0));
+    BGetRef drv = dropdown_button(dl, rt::GetSetBlock::of(d.var(prn::kDriver)), 1, 0, "_PRNDRVR");
+    drv->ext.prompt = "                     Sterownik: ";
+    const bool has_drivers = !dl.labels.empty();
+    drv->when_check = [has_drivers](BGet&, bool) { return has_drivers; };
+    d.f.push_back(drv);
+    BGetRef cs = dropdown_button(dot_charset_list(), rt::GetSetBlock::of(d.var(prn::kCharSet)), 2, 0);
+    cs->ext.prompt = "                 Zestaw znaków: "_cp;
+    d.f.push_back(cs);
+    d.f.push_back(number_field(
+        d.var(prn::kWidth), "SZER", "999", "              Szerokość strony: "_cp, 3, 0,
+        [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 30; }, "_PRNWIDTH",
+        " znaków trybu podstawowego"_cp));
+    d.f.push_back(number_field(
+        d.var(prn::kLines), "DLUG", "99999", "                Długość strony: "_cp, 4, 0,
+        [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 5; }, "_PRNLENGTH", " linii"));
+    d.f.push_back(check_box_field(
+        d.var(prn::kAutoFeed), 5, 0, "Automatyczne podawanie papieru: ", CheckBoxText::Before,
+        [installed](BGet&, bool) { return !installed; }, "_PRNFANFOL"));
+    d.f.push_back(check_box_field(d.var(prn::kEject), 6, 0, "  Wysunięcie strony po wydruku: "_cp, CheckBoxText::Before,
+                                  {}, "_PRNEJECT"));
+    d.f.push_back(action_button("Test raportu", kTest, d.action, 8, 0));
+    d.f.push_back(action_button("Test formularza", kForm, d.action, 8, 16));
+    d.f.push_back(BUTTONOK({}, {}, 8, 35));
+}
+
+// Shown here, since its font choice and folder live only while it is shown: false when left without OK.
+bool pdf_printer_dialog(SettingsDialog& d, std::string_view name, const PrinterConfig& cfg) {
+    d.a.message = "Emulator drukarki PDF: " + std::string(name);
+    Value from_file = Value(text_at(cfg, prn::kFont).find(".ttf") != std::string::npos ||
+                            text_at(cfg, prn::kFont).find(".TTF") != std::string::npos);
+    Value folder(rt::fmt::padr(text_at(cfg, 29), 64));
+    ButtonSpec builtin;
+    builtin.display = [&from_file] {
+        return std::string(from_file.logical() ? "( )" : "(■)"_cp) + " Czcionki wbudowane";
     };
-    if (kind == prn::kKindRaw) {
-        a.message = "Drukarka igłowa: "_cp + std::string(name);
-        const Value drivers = WINDOTDRVRSLIST();
-        DropList dl = DDARNEW();
-        for (const Value& d : drivers.array_items()) DDARADD(dl, d.array_items()[0].text(), d.array_items()[1]);
-        // A printer naming no driver prints with the first one: the list shows that one, not an unknown value.
-        if (!dl.labels.empty() && (!var(prn::kDriver).is_text() || rt::fmt::empty_text(var(prn::kDriver).text())))
-            var(prn::kDriver) = drivers.array_items()[0].array_items()[1];
-        const bool installed = ISPRNDEVICE(name) > 0 && !ISVIRTUAL(name);
-        if (installed) var(prn::kAutoFeed) = Value(true);
-        f.push_back(display([] { return std::string(67, '-'); }, 0));
-        BGetRef drv = dropdown_button(dl, rt::GetSetBlock::of(var(prn::kDriver)), 1, 0, "_PRNDRVR");
-        drv->ext.prompt = "                     Sterownik: ";
-        const bool has_drivers = !dl.labels.empty();
-        drv->when_check = [has_drivers](BGet&, bool) { return has_drivers; };
-        f.push_back(drv);
-        BGetRef cs = dropdown_button(dot_charset_list(), rt::GetSetBlock::of(var(prn::kCharSet)), 2, 0);
-        cs->ext.prompt = "                 Zestaw znaków: "_cp;
-        f.push_back(cs);
-        f.push_back(number_field(
-            var(prn::kWidth), "SZER", "999", "              Szerokość strony: "_cp, 3, 0,
-            [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 30; }, "_PRNWIDTH",
-            " znaków trybu podstawowego"_cp));
-        f.push_back(number_field(
-            var(prn::kLines), "DLUG", "99999", "                Długość strony: "_cp, 4, 0,
-            [](BGet& g, bool) { return g.var_get().is_number() && g.var_get().number() > 5; }, "_PRNLENGTH", " linii"));
-        f.push_back(check_box_field(
-            var(prn::kAutoFeed), 5, 0, "Automatyczne podawanie papieru: ", CheckBoxText::Before,
-            [installed](BGet&, bool) { return !installed; }, "_PRNFANFOL"));
-        f.push_back(check_box_field(var(prn::kEject), 6, 0, "  Wysunięcie strony po wydruku: "_cp, CheckBoxText::Before,
-                                    {}, "_PRNEJECT"));
-        f.push_back(action_button("Test raportu", kTest, action, 8, 0));
-        f.push_back(action_button("Test formularza", kForm, action, 8, 16));
-        f.push_back(BUTTONOK({}, {}, 8, 35));
-    } else if (kind == prn::kKindPdf) {
-        a.message = "Emulator drukarki PDF: " + std::string(name);
-        Value from_file = Value(text_at(cfg, prn::kFont).find(".ttf") != std::string::npos ||
-                                text_at(cfg, prn::kFont).find(".TTF") != std::string::npos);
-        Value folder(rt::fmt::padr(text_at(cfg, 29), 64));
-        ButtonSpec builtin;
-        builtin.display = [&from_file] {
-            return std::string(from_file.logical() ? "( )" : "(■)"_cp) + " Czcionki wbudowane";
+    builtin.kind = ButtonKind::Radio;
+    builtin.action = [&from_file](BGet&) {
+        from_file = Value(false);
+        return Value(true);
+    };
+    ButtonSpec ttf = builtin;
+    ttf.display = [&from_file] {
+        return std::string(from_file.logical() ? "(■)"_cp : "( )") + " Czcionki z pliku ttf";
+    };
+    ttf.col = 30;
+    ttf.action = [&from_file](BGet&) {
+        from_file = Value(true);
+        return Value(true);
+    };
+    d.f.push_back(BUTTONNEW(builtin));
+    d.f.push_back(BUTTONNEW(ttf));
+    d.f.push_back(display([] { return std::string(80, '-'); }, 1));
+    d.f.push_back(display([] { return std::string("Czcionki wbudowane"); }, 2));
+    const std::pair<int, const char*> builtins[] = {
+        {prn::kFont, "Podstawowa: "}, {27, "Pogrubiona: "}, {28, " Pochylona: "}};
+    int r = 3;
+    for (const auto& [item, label] : builtins) {
+        BGetRef font = dropdown_button(pdf_font_list(), rt::GetSetBlock::of(d.var(item)), r++, 0);
+        font->ext.prompt = label;
+        font->when_check = [&from_file](BGet&, bool) { return !from_file.logical(); };
+        d.f.push_back(font);
+    }
+    d.f.push_back(display([] { return std::string(80, '-'); }, 6));
+    d.f.push_back(display([] { return std::string("Czcionki z pliku"); }, 7));
+    const std::pair<int, const char*> files[] = {{prn::kFont, "Podstawowa"}, {27, "Pogrubiona"}, {28, " Pochylona"}};
+    r = 8;
+    for (const auto& [item, label] : files) {
+        ButtonSpec b;
+        b.caption = label;
+        b.row = r++;
+        b.when = [&from_file](BGet&, bool) { return from_file.logical(); };
+        Value* target = &d.var(item);
+        b.action = [target](BGet& g) {
+            std::string file = target->is_text() ? target->text() : "";
+            if (READTTF(file)) {
+                *target = Value(file);
+                g.ext.description = " " + file;
+            }
+            return Value();
         };
-        builtin.kind = ButtonKind::Radio;
-        builtin.action = [&from_file](BGet&) {
-            from_file = Value(false);
-            return Value(true);
-        };
-        ButtonSpec ttf = builtin;
-        ttf.display = [&from_file] {
-            return std::string(from_file.logical() ? "(■)"_cp : "( )") + " Czcionki z pliku ttf";
-        };
-        ttf.col = 30;
-        ttf.action = [&from_file](BGet&) {
-            from_file = Value(true);
-            return Value(true);
-        };
-        f.push_back(BUTTONNEW(builtin));
-        f.push_back(BUTTONNEW(ttf));
-        f.push_back(display([] { return std::string(80, '-'); }, 1));
-        f.push_back(display([] { return std::string("Czcionki wbudowane"); }, 2));
-        const std::pair<int, const char*> builtins[] = {
-            {prn::kFont, "Podstawowa: "}, {27, "Pogrubiona: "}, {28, " Pochylona: "}};
-        int r = 3;
-        for (const auto& [item, label] : builtins) {
-            BGetRef d = dropdown_button(pdf_font_list(), rt::GetSetBlock::of(var(item)), r++, 0);
-            d->ext.prompt = label;
-            d->when_check = [&from_file](BGet&, bool) { return !from_file.logical(); };
-            f.push_back(d);
-        }
-        f.push_back(display([] { return std::string(80, '-'); }, 6));
-        f.push_back(display([] { return std::string("Czcionki z pliku"); }, 7));
-        const std::pair<int, const char*> files[] = {
-            {prn::kFont, "Podstawowa"}, {27, "Pogrubiona"}, {28, " Pochylona"}};
-        r = 8;
-        for (const auto& [item, label] : files) {
-            ButtonSpec b;
-            b.caption = label;
-            b.row = r++;
-            b.when = [&from_file](BGet&, bool) { return from_file.logical(); };
-            Value* target = &var(item);
-            b.action = [target](BGet& g) {
-                std::string file = target->is_text() ? target->text() : "";
-                if (READTTF(file)) {
-                    *target = Value(file);
-                    g.ext.description = " " + file;
-                }
-                return Value();
-            };
-            BGetRef g = BUTTONNEW(std::move(b));
-            g->ext.description = " " + (target->is_text() ? target->text() : std::string());
-            f.push_back(g);
-        }
-        f.push_back(number_field(var(prn::kPoints), "WIELK", "99", "Wielkość czcionki (w punktach): "_cp, 11, 0));
-        BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 12, 0);
-        o->ext.prompt = "                    Orientacja: ";
-        f.push_back(o);
-        // A folder of Linux is kept in the system's form; one the system cannot reach is refused, never kept unused.
-        auto reachable = [](BGet& g, bool) {
-            const Value v = field_value(g);
-            const std::string typed = trim(v.is_text() ? v.text() : std::string());
-            if (pdf_folder(typed)) return true;
-            rt::refuse_value("Folder "_cp + typed + " leży poza dyskami systemu ("_cp +
-                             rt::utf8_to_cp852(rt::fs::drive_map().root.string(), '?', nullptr) + ")");
-            return false;
-        };
-        f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, reachable,
-                             "    Domyślny folder plików PDF: "_cp, "", "", {}, 13, 0));
-        f.push_back(display([] { return std::string("Marginesy (w punktach)"); }, 14));
-        const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
-                                                       {prn::kRightMargin, "Prawy: "},
-                                                       {prn::kTopMargin, "Górny: "},
-                                                       {prn::kBottomMargin, "Dolny: "}};
-        int mc = 0;
-        for (const auto& [item, label] : margins) {
-            f.push_back(number_field(var(item), "MARG", "9999", rt::utf8_to_cp852(label), 15, mc));
-            mc += 14;
-        }
-        f.push_back(action_button("Test raportu", kTest, action, 17, 0));
-        f.push_back(action_button("Test formularza", kForm, action, 17, 16));
-        f.push_back(BUTTONOK({}, {}, 17, 35));
-        const int r2 = show();
-        if (r2 != 1) {
-            cfg = before;
-            return false;
-        }
-        var(29) = Value(pdf_folder(folder.text()).value_or(trim(folder.text())));
-    } else {
-        a.message = "Drukarka standardowa: " + std::string(name);
-        auto font_list = [](const std::vector<std::string>& fonts) {
-            DropList l = DDARNEW();
-            for (const std::string& font : fonts) DDARADD(l, font, Value(font));
-            return l;
-        };
-        const std::string device(name);
-        auto fonts = std::make_shared<DropList>(font_list(WINFONTSLIST(device, int_at(cfg, prn::kCharSet, 238))));
-        auto oem_fonts = std::make_shared<DropList>(font_list(WINOEMFONTSLIST(device)));
-        // The margins of the sides given checked against the printable area of the configuration as edited, with
-        // `item` taking the field's value; the margin question may change all four.
-        auto margins_fit = [&var, &before](const std::string& sides, int item, const Value& value) {
+        BGetRef g = BUTTONNEW(std::move(b));
+        g->ext.description = " " + (target->is_text() ? target->text() : std::string());
+        d.f.push_back(g);
+    }
+    d.f.push_back(number_field(d.var(prn::kPoints), "WIELK", "99", "Wielkość czcionki (w punktach): "_cp, 11, 0));
+    BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(d.var(prn::kLandscape)), 12, 0);
+    o->ext.prompt = "                    Orientacja: ";
+    d.f.push_back(o);
+    // A folder of Linux is kept in the system's form; one the system cannot reach is refused, never kept unused.
+    auto reachable = [](BGet& g, bool) {
+        const Value v = field_value(g);
+        const std::string typed = trim(v.is_text() ? v.text() : std::string());
+        if (pdf_folder(typed)) return true;
+        rt::refuse_value("Folder "_cp + typed + " leży poza dyskami systemu ("_cp +
+                         rt::utf8_to_cp852(rt::fs::drive_map().root.string(), '?', nullptr) + ")");
+        return false;
+    };
+    d.f.push_back(ALERTGET(rt::GetSetBlock::of(folder), "FOLDER", "@S40", {}, reachable,
+                           "    Domyślny folder plików PDF: "_cp, "", "", {}, 13, 0));
+    d.f.push_back(display([] { return std::string("Marginesy (w punktach)"); }, 14));
+    const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
+                                                   {prn::kRightMargin, "Prawy: "},
+                                                   {prn::kTopMargin, "Górny: "},
+                                                   {prn::kBottomMargin, "Dolny: "}};
+    int mc = 0;
+    for (const auto& [item, label] : margins) {
+        d.f.push_back(number_field(d.var(item), "MARG", "9999", rt::utf8_to_cp852(label), 15, mc));
+        mc += 14;
+    }
+    d.f.push_back(action_button("Test raportu", kTest, d.action, 17, 0));
+    d.f.push_back(action_button("Test formularza", kForm, d.action, 17, 16));
+    d.f.push_back(BUTTONOK({}, {}, 17, 35));
+    if (d.show() != 1) return false;
+    d.var(29) = Value(pdf_folder(folder.text()).value_or(trim(folder.text())));
+    return true;
+}
+
+void standard_printer_fields(SettingsDialog& d, std::string_view name, const PrinterConfig& cfg,
+                             const PrinterConfig& before) {
+    d.a.message = "Drukarka standardowa: " + std::string(name);
+    auto font_list = [](const std::vector<std::string>& fonts) {
+        DropList l = DDARNEW();
+        for (const std::string& font : fonts) DDARADD(l, font, Value(font));
+        return l;
+    };
+    const std::string device(name);
+    auto fonts = std::make_shared<DropList>(font_list(WINFONTSLIST(device, int_at(cfg, prn::kCharSet, 238))));
+    auto oem_fonts = std::make_shared<DropList>(font_list(WINOEMFONTSLIST(device)));
+    // The margins of the sides given checked against the printable area of the configuration as edited, with
+    // `item` taking the field's value; the margin question may change all four.
+    auto margins_fit = [&d, &before](const std::string& sides, int item, const Value& value) {
+        PrinterConfig probe = printer_module().config();
+        for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = d.var(n);
+        probe[static_cast<std::size_t>(item - 1)] = value;
+        const bool ok = CHKMARGINS(probe, sides, true, before);
+        for (int n : {prn::kLeftMargin, prn::kRightMargin, prn::kTopMargin, prn::kBottomMargin})
+            d.var(n) = probe[static_cast<std::size_t>(n - 1)];
+        return ok;
+    };
+    d.f.push_back(display([] { return std::string(70, '-'); }, 0));
+    // Another character set gives other fonts.
+    BGetRef cs = dropdown_button(
+        windows_charset_list(), rt::GetSetBlock::of(d.var(prn::kCharSet)), 1, 0, {},
+        when_changed(d.var(prn::kCharSet), [device, fonts, font_list, &d](const Value& v) {
+            *fonts = font_list(WINFONTSLIST(device, v.is_number() ? static_cast<int>(v.number()) : 238));
+            for (const BGetRef& x : d.f) x->show(rt::console());
+            return true;
+        }));
+    cs->ext.prompt = "                    Zestaw znaków: "_cp;
+    d.f.push_back(cs);
+    BGetRef fo = refillable_dropdown(fonts, rt::GetSetBlock::of(d.var(prn::kFont)), 2, 0);
+    fo->ext.prompt = "                         Czcionka: ";
+    d.f.push_back(fo);
+    BGetRef ff = refillable_dropdown(oem_fonts, rt::GetSetBlock::of(d.var(prn::kFormFont)), 3, 0);
+    ff->ext.prompt = "  Czcionka dla wydruku formularzy: ";
+    d.f.push_back(ff);
+    d.f.push_back(number_field(d.var(prn::kPoints), "WIELK", "99", "   Wielkość czcionki (w punktach): "_cp, 4, 0));
+    d.f.push_back(number_field(d.var(prn::kCpi), "SZER", "99", "Szerokość czcionki (znaki na cal): "_cp, 5, 0));
+    // Another paper or orientation moves the printable area: every margin is checked again.
+    BGetRef pa = dropdown_button(paper_form_list(), rt::GetSetBlock::of(d.var(prn::kPaper)), 6, 0, {},
+                                 when_changed(d.var(prn::kPaper), [margins_fit](const Value& v) {
+                                     return margins_fit("LRTB", prn::kPaper, v);
+                                 }));
+    pa->ext.prompt = "                   Rodzaj papieru: ";
+    d.f.push_back(pa);
+    BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(d.var(prn::kLandscape)), 7, 0, {},
+                                when_changed(d.var(prn::kLandscape), [margins_fit](const Value& v) {
+                                    return margins_fit("LRTB", prn::kLandscape, v);
+                                }));
+    o->ext.prompt = "                       Orientacja: ";
+    d.f.push_back(o);
+    BGetRef q = dropdown_button(quality_list(), rt::GetSetBlock::of(d.var(prn::kQuality)), 8, 0);
+    q->ext.prompt = "                   Jakość wydruku: "_cp;
+    d.f.push_back(q);
+    d.f.push_back(check_box_field(d.var(prn::kEject), 9, 0, "     Wysunięcie strony po wydruku: "_cp));
+    d.f.push_back(display([] { return std::string("Marginesy (w mm)"); }, 10));
+    const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
+                                                   {prn::kRightMargin, "Prawy: "},
+                                                   {prn::kTopMargin, "Górny: "},
+                                                   {prn::kBottomMargin, "Dolny: "}};
+    const char sides[] = "LRTB";
+    int mc = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int item = margins[i].first;
+        const char side = sides[i];
+        d.f.push_back(number_field(
+            d.var(item), "MARG", "9999", rt::utf8_to_cp852(margins[i].second), 11, mc,
+            [margins_fit, side, item](BGet& g, bool) { return margins_fit(std::string(1, side), item, g.var_get()); }));
+        mc += 14;
+    }
+    d.f.push_back(display(
+        [&d] {
             PrinterConfig probe = printer_module().config();
-            for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = var(n);
-            probe[static_cast<std::size_t>(item - 1)] = value;
-            const bool ok = CHKMARGINS(probe, sides, true, before);
-            for (int n : {prn::kLeftMargin, prn::kRightMargin, prn::kTopMargin, prn::kBottomMargin})
-                var(n) = probe[static_cast<std::size_t>(n - 1)];
-            return ok;
-        };
-        f.push_back(display([] { return std::string(70, '-'); }, 0));
-        // Another character set gives other fonts.
-        BGetRef cs = dropdown_button(
-            windows_charset_list(), rt::GetSetBlock::of(var(prn::kCharSet)), 1, 0, {},
-            when_changed(var(prn::kCharSet), [device, fonts, font_list, &f](const Value& v) {
-                *fonts = font_list(WINFONTSLIST(device, v.is_number() ? static_cast<int>(v.number()) : 238));
-                for (const BGetRef& x : f) x->show(rt::console());
-                return true;
-            }));
-        cs->ext.prompt = "                    Zestaw znaków: "_cp;
-        f.push_back(cs);
-        BGetRef fo = refillable_dropdown(fonts, rt::GetSetBlock::of(var(prn::kFont)), 2, 0);
-        fo->ext.prompt = "                         Czcionka: ";
-        f.push_back(fo);
-        BGetRef ff = refillable_dropdown(oem_fonts, rt::GetSetBlock::of(var(prn::kFormFont)), 3, 0);
-        ff->ext.prompt = "  Czcionka dla wydruku formularzy: ";
-        f.push_back(ff);
-        f.push_back(number_field(var(prn::kPoints), "WIELK", "99", "   Wielkość czcionki (w punktach): "_cp, 4, 0));
-        f.push_back(number_field(var(prn::kCpi), "SZER", "99", "Szerokość czcionki (znaki na cal): "_cp, 5, 0));
-        // Another paper or orientation moves the printable area: every margin is checked again.
-        BGetRef pa = dropdown_button(paper_form_list(), rt::GetSetBlock::of(var(prn::kPaper)), 6, 0, {},
-                                     when_changed(var(prn::kPaper), [margins_fit](const Value& v) {
-                                         return margins_fit("LRTB", prn::kPaper, v);
-                                     }));
-        pa->ext.prompt = "                   Rodzaj papieru: ";
-        f.push_back(pa);
-        BGetRef o = dropdown_button(orientation_list(), rt::GetSetBlock::of(var(prn::kLandscape)), 7, 0, {},
-                                    when_changed(var(prn::kLandscape), [margins_fit](const Value& v) {
-                                        return margins_fit("LRTB", prn::kLandscape, v);
-                                    }));
-        o->ext.prompt = "                       Orientacja: ";
-        f.push_back(o);
-        BGetRef q = dropdown_button(quality_list(), rt::GetSetBlock::of(var(prn::kQuality)), 8, 0);
-        q->ext.prompt = "                   Jakość wydruku: "_cp;
-        f.push_back(q);
-        f.push_back(check_box_field(var(prn::kEject), 9, 0, "     Wysunięcie strony po wydruku: "_cp));
-        f.push_back(display([] { return std::string("Marginesy (w mm)"); }, 10));
-        const std::pair<int, const char*> margins[] = {{prn::kLeftMargin, " Lewy: "},
-                                                       {prn::kRightMargin, "Prawy: "},
-                                                       {prn::kTopMargin, "Górny: "},
-                                                       {prn::kBottomMargin, "Dolny: "}};
-        const char sides[] = "LRTB";
-        int mc = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int item = margins[i].first;
-            const char side = sides[i];
-            f.push_back(number_field(var(item), "MARG", "9999", rt::utf8_to_cp852(margins[i].second), 11, mc,
-                                     [margins_fit, side, item](BGet& g, bool) {
-                                         return margins_fit(std::string(1, side), item, g.var_get());
-                                     }));
-            mc += 14;
-        }
-        f.push_back(display(
-            [&var] {
-                PrinterConfig probe = printer_module().config();
-                for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = var(n);
-                const auto [rows, cols] = WINREFRESHFONT(probe);
-                return " wyliczona wys. str. w znakach:"_cp + right(rows, 3) + "   wyliczona szer. str. w znakach:"_cp +
-                       right(cols, 3);
-            },
-            12));
-        f.push_back(action_button("Test raportu", kTest, action, 14, 0));
-        f.push_back(action_button("Test formularza", kForm, action, 14, 16));
-        f.push_back(BUTTONOK({}, {}, 14, 35));
-    }
-    if (kind != prn::kKindPdf) {
-        const int r = show();
-        if (r != 1) {
-            cfg = before;
-            return false;
-        }
-    }
-    for (int i = 1; i <= prn::kConfigItems; ++i) cfg[static_cast<std::size_t>(i - 1)] = var(i);
+            for (int n = 1; n <= prn::kConfigItems; ++n) probe[static_cast<std::size_t>(n - 1)] = d.var(n);
+            const auto [rows, cols] = WINREFRESHFONT(probe);
+            return " wyliczona wys. str. w znakach:"_cp + right(rows, 3) + "   wyliczona szer. str. w znakach:"_cp +
+                   right(cols, 3);
+        },
+        12));
+    d.f.push_back(action_button("Test raportu", kTest, d.action, 14, 0));
+    d.f.push_back(action_button("Test formularza", kForm, d.action, 14, 16));
+    d.f.push_back(BUTTONOK({}, {}, 14, 35));
+}
+
+// The test page the dialog's button asked for.
+void test_print(int kind, int action) {
     if (action == kTest) {
         if (kind == prn::kKindStd) {
             WINASSISTRPT();
@@ -950,6 +946,36 @@ bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
     } else if (action == kForm) {
         WINTSTFRM();
     }
+}
+
+}  // namespace
+
+bool WINPRNSETPARAM(int /*position*/, std::string_view name, int row) {
+    if (!rt::has_console()) return true;
+    PrinterConfig& cfg = printer_module().config();
+    cfg = PrinterModule::extend_config(std::move(cfg));
+    const PrinterConfig before = cfg;
+    const int kind = int_at(cfg, prn::kKind);
+    SettingsDialog d;
+    for (int i = 1; i <= prn::kConfigItems; ++i) d.var(i) = cfg[static_cast<std::size_t>(i - 1)];
+    bool accepted = false;
+    if (kind == prn::kKindRaw) {
+        // The short dialog of a raw printer goes below the list's row; the others are too tall for that.
+        d.a.row = row;
+        raw_printer_fields(d, name);
+        accepted = d.show() == 1;
+    } else if (kind == prn::kKindPdf) {
+        accepted = pdf_printer_dialog(d, name, cfg);
+    } else {
+        standard_printer_fields(d, name, cfg, before);
+        accepted = d.show() == 1;
+    }
+    if (!accepted) {
+        cfg = before;
+        return false;
+    }
+    for (int i = 1; i <= prn::kConfigItems; ++i) cfg[static_cast<std::size_t>(i - 1)] = d.var(i);
+    test_print(kind, d.action);
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -18,6 +17,7 @@
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/engine_internal.hpp"
 #include "screen/registers/form_state.hpp"
+#include "screen/registers/groups.hpp"
 #include "screen/registers/key_bar.hpp"
 #include "screen/registers/user_right.hpp"
 
@@ -299,7 +299,7 @@ void SETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, nav_block(k));
     register_services().macros_off();
-    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
+    SET_T();
 }
 
 void UNSETT() {
@@ -307,7 +307,7 @@ void UNSETT() {
     auto& c = rt::console();
     for (int k : kNavKeys) c.set_key(k, {});
     register_services().macros_on();
-    if (!rt::call_if_registered("UNSET_T")) register_hooks().local_unset();
+    UNSET_T();
 }
 
 void SECUNSETT() {
@@ -323,7 +323,7 @@ void SECSETT() {
     if (!rt::has_console()) return;
     for (auto& [k, b] : engine_module().saved_nav) rt::console().set_key(k, b);
     register_services().macros_off();
-    if (!rt::call_if_registered("SET_T")) register_hooks().local_set();
+    SET_T();
 }
 
 TabKeys SETTABKLAW(std::optional<TabKeys> keys) {
@@ -652,39 +652,53 @@ void special_functions(Engine& e, const Value& entries) {
 // ------------------------------------------------------------------------------------------------ the engine run
 
 void Engine::declare(rt::PrivateScope& frame) {
-    // The names callbacks and expressions know the engine's state by, in the order they are declared.
-    static constexpr std::array<std::pair<Var, const char*>, kVarCount> kNames = {{
-        {Var::Top, "X_WP"},
-        {Var::Left, "X_KP"},
-        {Var::Bottom, "X_WK"},
-        {Var::Right, "X_KK"},
-        {Var::Area, "SELS"},
-        {Var::Scope, "S_F"},
-        {Var::Filter, "E_F"},
-        {Var::Code, "NT"},
-        {Var::Reuse, "RECAL"},
-        {Var::FuncText, "FUNC_C"},
-        {Var::LinesPerRecord, "X_LIN"},
-        {Var::HelpNames, "EWGRHELP"},
-        {Var::CallbackNames, "AM_P"},
-        {Var::Items, "AM_K"},
-        {Var::Chosen, "MW_K"},
-        {Var::CursorRow, "PR"},
-        {Var::PageRecords, "X_IL"},
-        {Var::PageBottom, "X_WKL"},
-        {Var::HasRecord, "IL_REK"},
-        {Var::RowsFilled, "PEL_STR"},
-        {Var::CellAbove, "POD_S1"},
-        {Var::CellBelow, "POD_S2"},
-        {Var::Highlighting, "WS_WYS"},
-        {Var::Action, "F"},
-        {Var::BarColumn, "MW_POCZ"},
-        {Var::BarSpacing, "MW_ODST"},
-        {Var::Wrote, "WSK_REPL"},
-        {Var::ActOnChoice, "WSK_KON"},
-        {Var::Refused, "BLAD"},
+    // The engine's state by its names. Those marked are PRIVATE variables, since code outside the engine reaches
+    // them by name: AM_P (a callback redirects a slot by putting a function's name into it), AM_K (the bar set-up
+    // callbacks and OFF_MODI hide and rename items), MW_K (a FUNC_C text learns the chosen item from it), PR and
+    // S_F (the register groups keep and put back the cursor row and the scope of the register on the screen), NT
+    // (the print finds the register's reports by its code), WSK_KON (the memo switch, a hot key of menus and
+    // registers alike, skips the next choice of whichever runs), BLAD (the opener and BLAD() flag a refused check
+    // in the caller's variable). The rest are the engine's own.
+    struct Name {
+        Var var;
+        const char* name;
+        bool by_name;
+    };
+    static constexpr std::array<Name, kVarCount> kNames = {{
+        {Var::Top, "X_WP", false},
+        {Var::Left, "X_KP", false},
+        {Var::Bottom, "X_WK", false},
+        {Var::Right, "X_KK", false},
+        {Var::Area, "SELS", false},
+        {Var::Scope, "S_F", true},
+        {Var::Filter, "E_F", false},
+        {Var::Code, "NT", true},
+        {Var::Reuse, "RECAL", false},
+        {Var::FuncText, "FUNC_C", false},
+        {Var::LinesPerRecord, "X_LIN", false},
+        {Var::HelpNames, "EWGRHELP", false},
+        {Var::CallbackNames, "AM_P", true},
+        {Var::Items, "AM_K", true},
+        {Var::Chosen, "MW_K", true},
+        {Var::CursorRow, "PR", true},
+        {Var::PageRecords, "X_IL", false},
+        {Var::PageBottom, "X_WKL", false},
+        {Var::HasRecord, "IL_REK", false},
+        {Var::RowsFilled, "PEL_STR", false},
+        {Var::CellAbove, "POD_S1", false},
+        {Var::CellBelow, "POD_S2", false},
+        {Var::Highlighting, "WS_WYS", false},
+        {Var::Action, "F", false},
+        {Var::BarColumn, "MW_POCZ", false},
+        {Var::BarSpacing, "MW_ODST", false},
+        {Var::Wrote, "WSK_REPL", false},
+        {Var::ActOnChoice, "WSK_KON", true},
+        {Var::Refused, "BLAD", true},
     }};
-    for (const auto& [v, name] : kNames) vars[static_cast<std::size_t>(v)] = &frame.declare(name);
+    for (const auto& [v, name, by_name] : kNames) {
+        const auto i = static_cast<std::size_t>(v);
+        vars[i] = by_name ? &frame.declare(name) : &own[i];
+    }
 
     set_num(Var::Top, args.top);
     set_num(Var::Left, args.left);
@@ -764,7 +778,7 @@ void run_register(const RegisterArgs& a) {
     e.require(Slot::BarSetup);
 
     register_hooks().start_ewid(e.values);
-    rt::call_if_registered("STARTGREWID");
+    STARTGREWID();
     e.first_draw();
     const rt::ScreenLayer layer(c, [&e] { e.repaint(); });
     e.cb_bar_setup('M');
@@ -868,8 +882,7 @@ void run_register(const RegisterArgs& a) {
                 }
             }
         }
-        rt::call_if_registered("ENDEWID",
-                               {Value::integer(e.num(Var::Chosen)), Value(engine_module().leaving_by_switch)});
+        ENDEWID(e.num(Var::Chosen), engine_module().leaving_by_switch);
         int k = e.num(Var::Chosen);
         if (k <= 0) break;
         register_hooks().end_fun(e.item_letter(k));

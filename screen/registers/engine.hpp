@@ -4,9 +4,10 @@
 // (register.hpp), found by the register code; the fixed-name hooks and the services it calls are in
 // engine_hooks.hpp. docs/registers.md shows a whole register.
 //
-// The engine's state lives in PRIVATE variables of its frame (PR, F, AM_K, MW_K, S_F, E_F, NT, X_WP ...), so that
-// callbacks read and change it by name; RegisterState below is the typed view of them for C++ callbacks. Options a
-// register declares before the call (GO_TOP, PGDN, PGUP, PGDNUP, FUNSPECX, SZUK, Dopi ...) are read by name.
+// The engine keeps its state itself; RegisterState below is the typed view of it for C++ callbacks. Only the names
+// code outside the engine reaches (AM_P, AM_K, MW_K, PR, S_F, NT, WSK_KON, BLAD: docs/registers.md says why) are
+// PRIVATE variables of its frame. Options a register declares before the call (GO_TOP, PGDN, PGUP, PGDNUP,
+// FUNSPECX, SZUK, Dopi ...) are read by name.
 #pragma once
 
 #include <optional>
@@ -41,8 +42,7 @@ rt::Value EWIDENGR(std::span<rt::Value> args);
 // The typed arguments of an xBase argument list, with the defaults applied.
 RegisterArgs register_args(std::span<const rt::Value> args);
 
-// A typed view of the running engine's PRIVATE variables (the innermost engine). Reads and writes go to the
-// variables themselves.
+// A typed view of the running engine's state (the innermost engine). Reads and writes go to the state itself.
 class RegisterState {
 public:
     // The list window (the column after `right` holds the "more" marks) and the page.

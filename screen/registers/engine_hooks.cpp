@@ -38,6 +38,8 @@ RegisterServices with_defaults(RegisterServices s) {
     if (!s.macros_on) s.macros_on = [] {};
     if (!s.wydruk) s.wydruk = [] { show_alert("Ta funkcja nie jest jeszcze dostępna"_cp); };
     if (!s.samba) s.samba = [] {};
+    if (!s.traces_init) s.traces_init = [] {};
+    if (!s.user_right) s.user_right = [](int) { return false; };
     return s;
 }
 

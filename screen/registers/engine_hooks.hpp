@@ -59,6 +59,11 @@ struct RegisterServices {
     // SAMBA(): the start-up settings applied again (the group runner calls it when a group starts). Default:
     // nothing.
     std::function<void()> samba;
+    // TRACEINIT(), TR35INIT(): the navigation and form traces start afresh when a group ends. Default: nothing.
+    std::function<void()> traces_init;
+    // USER_RIGHT(level): the logged user's right to the operations of a rights level (user_right.hpp asks it for
+    // every level but 6). Default: refused (nobody is logged in).
+    std::function<bool(int level)> user_right;
 };
 
 // The installed hooks and services, with every empty member filled by its default.

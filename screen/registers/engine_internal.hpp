@@ -20,8 +20,9 @@
 
 namespace hr {
 
-// The engine's state. It lives in PRIVATE variables of the engine's frame because callbacks read and change it by
-// name; the names they know are given once, in Engine::declare().
+// The engine's state: slots of the Engine itself, reached through var(). The few that code outside the engine
+// reads or changes by name are PRIVATE variables of the engine's frame instead (Engine::declare() says which and
+// why); the rest no name reaches.
 enum class Var {
     Top,             // first screen row of the list window
     Left,            // its first column
@@ -60,7 +61,8 @@ struct Engine {
 
     RegisterArgs args;
     std::shared_ptr<RegisterCallbacks> callbacks;
-    std::array<rt::Value*, kVarCount> vars{};
+    std::array<rt::Value*, kVarCount> vars{};  // each at its slot in `own` or at its PRIVATE variable
+    std::array<rt::Value, kVarCount> own{};
     rt::Value values;  // this engine's value array
     RegisterState state;
     rt::BlockRef func_block;  // the block of FuncText, while its text stays the same

@@ -7,11 +7,11 @@
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/engine_internal.hpp"
+#include "screen/registers/groups.hpp"
 
 namespace hr {
 
@@ -164,12 +164,12 @@ Value F_TOEWID() { return Value(); }
 
 void F_SETT() {
     register_services().macros_off();
-    rt::call_if_registered("SET_T");
+    SET_T();
 }
 
 void F_UNSETT() {
     if (rt::has_console()) rt::console().set_key(rt::key::F10, {});
-    rt::call_if_registered("UNSET_T");
+    UNSET_T();
     register_services().macros_on();
 }
 

@@ -8,14 +8,15 @@
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/state/state_reset.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "screen/registers/form_state.hpp"
 #include "screen/registers/groups_internal.hpp"
 
 namespace hr {
@@ -387,18 +388,13 @@ void clear_stack() {
     g.depth = 0;
 }
 
-// An area number from a value by name: the form engine's areas, NIL (no form) gives none.
-rt::dbf::WorkArea* area_of(const std::optional<Value>& v) {
-    if (!v || !int_of(*v)) return nullptr;
-    int n = *int_of(*v);
+// An area number of the form engine's state: NIL (no form) gives none.
+rt::dbf::WorkArea* area_of(const Value& v) {
+    if (!int_of(v)) return nullptr;
+    int n = *int_of(v);
     if (n < 1 || n > rt::dbf::kMaxAreas) return nullptr;
     auto& wa = rt::dbf::Workspace::instance().area(n);
     return wa.used() ? &wa : nullptr;
-}
-
-bool in_register() {
-    auto r = rt::call_if_registered("ISE_F");
-    return !r || (r->is_logical() && r->logical());
 }
 
 }  // namespace
@@ -439,25 +435,22 @@ bool ENDEWID(int item, std::optional<bool> leaving_by_switch) {
     StackSlot* t = top_slot();
     if (item != 9 || !leaving_by_switch.value_or(true) || !t) return true;
     auto& ws = rt::dbf::Workspace::instance();
-    rt::dbf::WorkArea* parent = area_of(rt::call_if_registered("GETPAREA"));
+    rt::dbf::WorkArea* parent = area_of(GETPAREA());
     t->order = parent ? parent->order() : 0;
     t->recno = parent ? static_cast<long>(parent->recno()) : 0;
-    auto form = rt::call_if_registered("GETNFORM");
-    if (form && form->is_logical() && form->logical()) {
-        auto pos = rt::call_if_registered("GETPOSITION");
-        t->row = pos ? static_cast<int>(as_long(*pos)) : 0;
+    // The register's cursor row and scope: the form's, or the PRIVATE PR and S_F of the register on the screen.
+    const Value form = GETNFORM();
+    if (form.is_logical() && form.logical()) {
+        t->row = GETPOSITION();
+        t->scope = GETS_F();
     } else {
         t->row = static_cast<int>(memvar_number("PR", 0));
+        const Value* sf = rt::memvars().find("S_F");
+        t->scope = sf ? *sf : Value();
     }
-    if (auto s = rt::call_if_registered("GETS_F"))
-        t->scope = *s;
-    else if (Value* sf = rt::memvars().find("S_F"))
-        t->scope = *sf;
-    else
-        t->scope = Value();
     t->area = ws.current_number();
     t->focus = 1;
-    if (rt::dbf::WorkArea* other = area_of(rt::call_if_registered("GETNAREA"))) {
+    if (rt::dbf::WorkArea* other = area_of(GETNAREA())) {
         t->caller_order = other->order();
         t->caller_recno = static_cast<long>(other->recno());
         if (other->number() == ws.current_number()) t->focus = 2;
@@ -465,14 +458,25 @@ bool ENDEWID(int item, std::optional<bool> leaving_by_switch) {
     return true;
 }
 
-void POZYCJA() {
+namespace {
+
+// Records a page of the running register's window holds (1 without one).
+int page_of(const RegisterState* r) {
+    if (r == nullptr) return 1;
+    return std::max(1, (r->bottom() - r->top() + 1) / std::max(r->lines_per_record(), 1));
+}
+
+}  // namespace
+
+void POZYCJA() { POZYCJA(page_of(running_register()), ISE_F); }
+
+void POZYCJA(int page_records, const std::function<bool()>& in_register) {
     rt::dbf::WorkArea* wa = current_area();
     if (!wa || wa->eof()) {
         rt::memvars().assign("PR", Value::integer(0));
         return;
     }
-    long lines = std::max(1L, memvar_number("X_LIN", 1));
-    long page = std::max(1L, (memvar_number("X_WK", 0) - memvar_number("X_WP", 0) + 1) / lines);
+    const long page = std::max(1, page_records);
     const std::uint32_t here = wa->recno();
     long forward = 0;
     while (forward < page && !wa->eof() && in_register()) {
@@ -502,8 +506,7 @@ void STARTGREWID() {
     rt::memvars().assign("S_F", t->scope);
     wa->set_order(t->order);
     wa->go_to(static_cast<std::uint32_t>(t->recno));
-    auto in_scope = rt::call_if_registered("ISINSCOPE", {t->scope});
-    if (in_scope && !(in_scope->is_logical() && in_scope->logical())) rt::call_if_registered("SCOPEHOME", {t->scope});
+    if (!ISINSCOPE(t->scope)) SCOPEHOME(t->scope);
     rt::memvars().assign("GO_TOP", Value(false));
     t->order = 0;
 }
@@ -535,7 +538,7 @@ void EWGRDO(const Value& key) {
     register_services().samba();
     register_services().dispmemo();
     g.next_key = int_of(key).value_or(0);
-    rt::call_if_registered("SETEXIT", {Value::integer(3)});
+    SETEXIT(Value::integer(3));
     const int dialogs = dialog_depth();
     try {
         for (;;) {
@@ -560,8 +563,7 @@ void EWGRDO(const Value& key) {
         throw;
     }
     end_group_state();
-    rt::call_if_registered("TRACEINIT");
-    rt::call_if_registered("TR35INIT");
+    register_services().traces_init();
     if (rt::has_console())
         while (dialog_depth() > dialogs) DLGALERTEPILOG(rt::console());
     rt::dbf::Workspace::instance().commit_all();

@@ -3,9 +3,9 @@
 // EWGRDO with its return stack of eight slots, the special-function menu EWGRMACTIONS and the key names FKEYDESC.
 //
 // The tables are typed here; the array forms ({key, {action, label, level, condition, help}} pairs) exist only for
-// the callers by name. Whatever the running register engine owns (its PRIVATE variables PR, S_F, GO_TOP, AM_K, the
-// routines ISE_F, ISINSCOPE, SCOPEHOME, SETT, UNSETT, ZAPL_REK, the form engine's state) is reached by name, so the
-// group code works with or without an engine and never keeps a copy of its state.
+// the callers by name. The running register engine's routines (ISE_F, ISINSCOPE, SCOPEHOME, SETT, UNSETT, ZAPL_REK)
+// and the form engine's state are called in C++; its cursor row and scope are the PRIVATE PR and S_F of the
+// register on the screen (GO_TOP and AM_K likewise), so the group code never keeps a copy of its state.
 //
 //   hr::EWGRCLEAR();
 //   hr::EWGRADD(-31, {.action = block, .label = "Demo"_cp});   // Alt+F2; the block runs the register
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -193,8 +194,10 @@ void STARTGREWID();
 // Called by the engine after every action and by the switches: with item 9 and the flag on (none: on) while a
 // group runs, the register's state goes into the top slot. Always true.
 bool ENDEWID(int item, std::optional<bool> leaving_by_switch = {});
-// The cursor row PR for the current record: at the top unless fewer than a page of the register's records follow.
+// The cursor row PR for the current record: at the top unless fewer than a page of the register's records follow;
+// the page is the running register's (one record without one), a record is in it when ISE_F says so.
 void POZYCJA();
+void POZYCJA(int page_records, const std::function<bool()>& in_register);
 
 bool ISACTIV(int key);
 bool ISONTOP(int key);

@@ -7,11 +7,11 @@
 #include "runtime/console/console.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_hooks.hpp"
+#include "screen/registers/engine.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/groups_internal.hpp"
 #include "screen/registers/user_right.hpp"
@@ -46,7 +46,7 @@ const std::string& no_right_text() {
 
 bool allowed_quietly(const GroupEntry& e) { return condition_holds(e) && user_right(e.level); }
 
-void engine_keys(bool bind) { rt::call_if_registered(bind ? "SETT" : "UNSETT"); }
+void engine_keys(bool bind) { bind ? SETT() : UNSETT(); }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ void CONDHOTKEY(int key) {
     engine_keys(false);
     run_entry_action(run);
     engine_keys(true);
-    rt::call_if_registered("ZAPL_REK");
+    ZAPL_REK();
 }
 
 int EWGRMACTIONS(rt::Console& c) {

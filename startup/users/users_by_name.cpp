@@ -2,8 +2,11 @@
 // as no password; nothing here raises an error carrying an argument.
 #include "startup/users/users_by_name.hpp"
 
+#include <utility>
+
 #include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "startup/users/logged_users.hpp"
 #include "startup/users/login.hpp"
 #include "startup/users/password_hash.hpp"
@@ -44,6 +47,9 @@ void register_users_functions(rt::FunctionRegistry& r) {
     r.add("H_MODLEVEL", [](Args a) { return Value::integer(arg(a, 0).is_number() ? H_MODLEVEL(a[0].number()) : 6); });
     r.add("USER_LEVEL", [](Args) { return Value::integer(USER_LEVEL()); });
     r.add("USER_RIGHT", [](Args a) { return Value(arg(a, 0).is_number() && USER_RIGHT(a[0].number())); });
+    RegisterServices services = register_services();
+    services.user_right = [](int level) { return USER_RIGHT(level); };
+    set_register_services(std::move(services));
     r.add("USER_RMOD", [](Args a) {
         return Value(arg(a, 0).is_number() && arg(a, 1).is_number() && USER_RMOD(a[0].number(), a[1].number()));
     });

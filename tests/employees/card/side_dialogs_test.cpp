@@ -10,6 +10,7 @@
 #include "employees/table_ids.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace {
 
@@ -33,10 +34,9 @@ protected:
             {{"D_DEZA", Value(D(2024, 2, 1))}, {"ZMIASTO", Value("SARAJEWO")}, {"ZKRAJ", Value("BOŚNIA I HERCEG"_cp)}});
         employee("6", " ", "NOWAK", "ANNA", {{"D_DEZA", Value(D(2022, 1, 1))}, {"URLDOT", Value::integer(3)}});
         right_ = true;
-        rt::functions().remove("USER_RIGHT");
-        rt::functions().add("USER_RIGHT", [this](std::span<Value> a) {
-            return Value(!a.empty() && a[0].is_number() && a[0].number() == 0 ? right_ : true);
-        });
+        hr::RegisterServices rights = hr::register_services();
+        rights.user_right = [this](int level) { return level == 0 ? right_ : true; };
+        hr::set_register_services(std::move(rights));
         go_employee("5");
     }
     std::string field(const char* name) { return area("PRACOW").get(std::string_view(name)).text(); }

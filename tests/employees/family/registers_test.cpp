@@ -10,6 +10,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine_hooks.hpp"
 
 namespace {
 
@@ -26,8 +27,9 @@ protected:
         rt::functions().remove("SPRKOD");
         rt::functions().add("SPRKOD", [](std::span<Value>) { return Value(true); });
         // A user with every right.
-        rt::functions().remove("USER_RIGHT");
-        rt::functions().add("USER_RIGHT", [](std::span<Value>) { return Value(true); });
+        hr::RegisterServices rights = hr::register_services();
+        rights.user_right = [](int) { return true; };
+        hr::set_register_services(std::move(rights));
         employee("1", " ", "ADAMSKI", "1",
                  {{"IMIE", Value("JAN")}, {"D_UR", Value(D(1970, 1, 1))}, {"D_DEZA", Value(D(2010, 1, 1))}});
         employee("2", " ", "BOREK", "1");

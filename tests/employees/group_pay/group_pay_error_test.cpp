@@ -10,6 +10,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "support/child_process.hpp"
 
 namespace {
@@ -28,8 +29,9 @@ protected:
 TEST_F(GroupPayError, AnErrorInTheListLeavesNoIndexAndNoLock) {
     ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));
     rt::memvars().declare_public("PRNPRZER") = Value::integer(1);
-    rt::functions().remove("USER_RIGHT");
-    rt::functions().add("USER_RIGHT", [](std::span<Value>) { return Value(true); });
+    hr::RegisterServices rights = hr::register_services();
+    rights.user_right = [](int) { return true; };
+    hr::set_register_services(std::move(rights));
     employee("1", " ", "ADAMSKI", "JAN", {{"DZIAL", Value("100")}, {"D_DEZA", Value(D(2020, 1, 1))}});
     auto& emp = area("PRACOW");
     emp.set_order(2);

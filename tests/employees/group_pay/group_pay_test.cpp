@@ -12,6 +12,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "support/child_process.hpp"
 
 namespace {
@@ -27,8 +28,9 @@ protected:
         CardFormFixture::SetUp();
         ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));
         rt::memvars().declare_public("PRNPRZER") = Value::integer(1);
-        rt::functions().remove("USER_RIGHT");
-        rt::functions().add("USER_RIGHT", [](std::span<Value>) { return Value(true); });
+        hr::RegisterServices rights = hr::register_services();
+        rights.user_right = [](int) { return true; };
+        hr::set_register_services(std::move(rights));
     }
     static void pay(const char* nr, rt::Date on, double basic, double percent = 0, double allowance = 0) {
         add("POPS", {{"NREWID", Value(rt::fmt::padl(nr, 6))},

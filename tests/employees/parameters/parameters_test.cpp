@@ -11,6 +11,7 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
 #include "startup/menus/menus.hpp"
 
@@ -357,8 +358,9 @@ TEST_F(Parameters, ThePrintOfManyEmployeesGroupsTheirRows) {
 }
 
 TEST_F(Parameters, ARowAddedThroughTheRegistersForm) {
-    rt::functions().remove("USER_RIGHT");
-    rt::functions().add("USER_RIGHT", [](std::span<Value>) { return Value(true); });
+    hr::RegisterServices rights = hr::register_services();
+    rights.user_right = [](int) { return true; };
+    hr::set_register_services(std::move(rights));
     rt::memvars().declare_public("PRNPRZER") = Value::integer(1);
     // "Dopisz": type P0 (sixth in the list), the start typed, the end typed, save; Esc leaves the next row's form.
     std::vector<int> keys{'D', key::Space};
@@ -377,9 +379,9 @@ TEST_F(Parameters, ARowAddedThroughTheRegistersForm) {
 }
 
 TEST_F(Parameters, TheGroupAdditionNeedsTheFourthRightLevel) {
-    rt::functions().remove("USER_RIGHT");
-    rt::functions().add("USER_RIGHT",
-                        [](std::span<Value> a) { return Value(!a.empty() && a[0].is_number() && a[0].number() < 4); });
+    hr::RegisterServices rights = hr::register_services();
+    rights.user_right = [](int level) { return level < 4; };
+    hr::set_register_services(std::move(rights));
     rt::memvars().declare_public("PRNPRZER") = Value::integer(1);
     std::string said;
     // The hot key as the group dispatches it, while the register runs.

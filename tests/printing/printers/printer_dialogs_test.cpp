@@ -329,6 +329,26 @@ TEST_F(PrinterDialogs, TheDemosTestFormPrintsItsLinesFieldAndPolishLetters) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+// The PDF emulator's settings: its own dialog; Esc gives everything back, OK keeps the default folder in the
+// system's form.
+TEST_F(PrinterDialogs, PdfSettingsEscGivesBackAndOkKeepsTheFolder) {
+    rt::fs::make_dirs("C:\\PDFY");
+    hr::PrinterConfig c = config_named("Emulator drukarki PDF", hr::prn::kKindPdf, true);
+    c[28] = Value(rt::fs::native_path("C:\\PDFY").string());
+    store({c});
+    hr::switch_to(1);
+    input().push_keys({key::F10, key::Esc});
+    EXPECT_FALSE(hr::WINPRNSETPARAM(1, "Emulator drukarki PDF", 4));
+    ASSERT_FALSE(shots.empty());
+    for (const char* text :
+         {"Czcionki wbudowane", "    Domyślny folder plików PDF: ", "Marginesy (w punktach)", "Test formularza"})
+        EXPECT_NE(shots[0].find(text), std::string::npos) << text << "\n" << shots[0];
+    EXPECT_EQ(hr::PRNCONFGET(29).text(), rt::fs::native_path("C:\\PDFY").string()) << "Esc keeps it";
+    input().push_keys({key::PgDn});
+    EXPECT_TRUE(hr::WINPRNSETPARAM(1, "Emulator drukarki PDF", 4));
+    EXPECT_EQ(hr::PRNCONFGET(29).text(), "C:\\PDFY");
+}
+
 // The default folder of PDF files typed as a folder of Linux: one on a drive of the system is kept as its drive
 // path, one outside every drive is refused (nothing could reach it); the system's own paths stay as they are.
 TEST_F(PrinterDialogs, PdfFoldersOfLinuxAreTakenInTheSystemsForm) {

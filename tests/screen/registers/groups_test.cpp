@@ -129,10 +129,12 @@ class GroupRunner : public ::testing::Test {
 protected:
     GroupRunner() : install_(hc_.console()) {}
     void SetUp() override {
-        rt::functions().add("USER_RIGHT", [this](std::span<Value> a) {
+        hr::RegisterServices rights = hr::register_services();
+        rights.user_right = [this](int level) {
             ++right_asks;
-            return Value(a.size() > 0 && a[0].number() >= granted_level);
-        });
+            return level >= granted_level;
+        };
+        hr::set_register_services(std::move(rights));
     }
 
     rt::Console& c() { return hc_.console(); }
@@ -168,9 +170,9 @@ protected:
     void run_bar() {
         rt::ModalLoop loop(c());
         for (;;) {
-            hr::SET_T();
+            hr::SETT();
             rt::ModalEvent e = loop.next();
-            hr::UNSET_T();
+            hr::UNSETT();
             if (e.key == key::Esc) return;
             if (e.key == 'Z') {
                 c().set_last_key(key::Enter);
@@ -380,8 +382,9 @@ TEST_F(GroupRunner, HotKeyMenuRefusesALostRightWithAFullStop) {
                           }),
                           .label = std::string("E")});
     // Allowed when the menu is built, refused when chosen.
-    rt::functions().remove("USER_RIGHT");
-    rt::functions().add("USER_RIGHT", [this](std::span<Value>) { return Value(++right_asks == 1); });
+    hr::RegisterServices rights = hr::register_services();
+    rights.user_right = [this](int) { return ++right_asks == 1; };
+    hr::set_register_services(std::move(rights));
     type({'F', key::Home, key::Enter, key::Esc});
     EXPECT_EQ(run_group(key::F2), "E");
     EXPECT_EQ(ran, 0);
@@ -390,11 +393,6 @@ TEST_F(GroupRunner, HotKeyMenuRefusesALostRightWithAFullStop) {
 
 TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     std::string calls;
-    for (const char* name : {"SETT", "UNSETT", "ZAPL_REK"})
-        rt::functions().add(name, [&calls, name](std::span<Value>) {
-            calls += name[0];
-            return Value();
-        });
     add_register(key::F2, "E");
     auto action = hr::GETEWID(key::F2)->action;
     int ran = 0;
@@ -402,7 +400,7 @@ TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     hr::EWGRADD(key::F2, {.action = block([&, action] {
                               hr::HKEYADD(-11, {.action = block([&] {
                                                     ++ran;
-                                                    calls += 'A';
+                                                    calls += c().key_block(key::Home) ? "bound" : "released";
                                                     allowed = false;
                                                     return Value();
                                                 }),
@@ -414,7 +412,7 @@ TEST_F(GroupRunner, HotKeysRunWhileTheBarWaitsWithTheEngineKeysReleased) {
     type({-11, -11, key::Esc});
     EXPECT_EQ(run_group(key::F2), "E");
     EXPECT_EQ(ran, 1);
-    EXPECT_EQ(calls, "UASZ");
+    EXPECT_EQ(calls, "released");
     EXPECT_TRUE(in().tones().empty());
 }
 
@@ -536,15 +534,10 @@ TEST_F(GroupTable, PositionPlacesTheCurrentRecordOnThePage) {
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.what);
-        rt::functions().remove("ISE_F");
-        if (cs.scope_last)
-            rt::functions().add("ISE_F", [this, last = cs.scope_last](std::span<Value>) {
-                return Value(!area().eof() && std::stol(area().get("NR").text()) - 100 <= last);
-            });
+        auto in_register = [this, last = cs.scope_last] {
+            return last == 0 || (!area().eof() && std::stol(area().get("NR").text()) - 100 <= last);
+        };
         rt::PrivateScope scope;
-        scope.declare("X_WP", Value::integer(cs.wp));
-        scope.declare("X_WK", Value::integer(cs.wk));
-        scope.declare("X_LIN", Value::integer(cs.lin));
         scope.declare("PR", Value::integer(-1));
         if (cs.pos) {
             area().go_to(static_cast<std::uint32_t>(13 - cs.pos));  // NR 100 + position, appended in reverse
@@ -553,7 +546,7 @@ TEST_F(GroupTable, PositionPlacesTheCurrentRecordOnThePage) {
             area().skip(1);
         }
         const auto here = area().recno();
-        hr::POZYCJA();
+        hr::POZYCJA((cs.wk - cs.wp + 1) / cs.lin, in_register);
         EXPECT_EQ(rt::memvars().find("PR")->number(), cs.pr);
         EXPECT_EQ(area().recno(), here) << "the record pointer stays";
     }
@@ -592,28 +585,17 @@ TEST_F(GroupTable, SwitchRecordsTheRegisterStateInTheTopSlot) {
 }
 
 TEST_F(GroupTable, StartResumesASavedPositionOnceElsePlacesTheRecord) {
-    std::vector<std::string> homes;
-    bool in_scope = true;
-    rt::functions().add("ISINSCOPE", [&](std::span<Value>) { return Value(in_scope); });
-    rt::functions().add("SCOPEHOME", [&](std::span<Value> a) {
-        homes.push_back(a.empty() ? "?" : a[0].text());
-        area().go_top();
-        return Value(true);
-    });
     hr::EWGRADD(key::F2, {.action = block([&] {
                               rt::PrivateScope scope;
                               scope.declare("PR", Value::integer(0));
                               scope.declare("S_F", Value());
                               scope.declare("GO_TOP", Value(true));
-                              scope.declare("X_WP", Value::integer(4));
-                              scope.declare("X_WK", Value::integer(8));
-                              scope.declare("X_LIN", Value::integer(1));
                               // As the form engine would have left it: order 1, the record of NR 109, row 2.
                               hr::StackSlot saved = hr::StackSlot::fresh(key::F2);
                               saved.order = 1;
                               saved.recno = 13 - 9;
                               saved.row = 2;
-                              saved.scope = Value("1");
+                              saved.scope = Value("\"10\"");
                               EXPECT_EQ(hr::SETIMAGE(saved)->order, 0);
                               area().set_order(0);
                               area().go_top();
@@ -621,19 +603,18 @@ TEST_F(GroupTable, StartResumesASavedPositionOnceElsePlacesTheRecord) {
                               EXPECT_EQ(nr(), "109");
                               EXPECT_EQ(area().order(), 1);
                               EXPECT_EQ(rt::memvars().find("PR")->number(), 2);
-                              EXPECT_EQ(rt::memvars().find("S_F")->text(), "1");
+                              EXPECT_EQ(rt::memvars().find("S_F")->text(), "\"10\"");
                               EXPECT_FALSE(rt::memvars().find("GO_TOP")->logical());
-                              EXPECT_TRUE(homes.empty());
-                              // Used once: the next start places the record by the page rule.
+                              // Used once: the next start places the record by the page rule (no engine runs
+                              // here: a page of one record, so the top row).
                               hr::STARTGREWID();
-                              EXPECT_EQ(rt::memvars().find("PR")->number(), 1);
+                              EXPECT_EQ(rt::memvars().find("PR")->number(), 0);
                               // A saved record out of the scope goes to the scope's first record.
                               saved.order = 1;
+                              saved.scope = Value("\"11\"");
                               hr::SETIMAGE(saved);
-                              in_scope = false;
                               hr::STARTGREWID();
-                              EXPECT_EQ(homes, (std::vector<std::string>{"1"}));
-                              EXPECT_EQ(nr(), "101");
+                              EXPECT_EQ(nr(), "110");
                               return Value();
                           }),
                           .label = std::string("E")});

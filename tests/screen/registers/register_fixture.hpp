@@ -138,7 +138,9 @@ protected:
         rt::dbf::install_workareas();
         hr::register_register_functions(rt::functions());
         // A user with every right: without the users' module nobody is logged in, and the engine grants nothing.
-        rt::functions().add("USER_RIGHT", [](std::span<Value>) { return Value(true); });
+        hr::RegisterServices rights = hr::register_services();
+        rights.user_right = [](int) { return true; };
+        hr::set_register_services(std::move(rights));
         hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
         auto u = std::make_shared<QuietUi>();
         ui = u.get();

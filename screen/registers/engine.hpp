@@ -23,14 +23,14 @@ namespace hr {
 // The arguments of EWIDENGR, typed.
 struct RegisterArgs {
     int top = 4, left = 0, bottom = 22, right = 78;  // the list window; column right+1 holds the "more" marks
-    rt::Value area;                                  // work area number or alias; NIL: the current one
-    rt::Value scope;                                 // NIL or "": the whole table; a block, or the text of one
+    rt::Value area{};                                // work area number or alias; NIL: the current one
+    rt::Value scope{};                               // NIL or "": the whole table; a block, or the text of one
     std::string filter = ".T.";                      // a logical expression
-    std::string code;                                // the register code (NT)
+    std::string code{};                              // the register code (NT)
     bool reuse = true;                               // "Dopisz" reuses a deleted record first
-    std::optional<std::string> func_text;            // FUNC_C: replaces the actions 1-3 and 7-9
+    std::optional<std::string> func_text{};          // FUNC_C: replaces the actions 1-3 and 7-9
     int lines_per_record = 1;
-    std::vector<std::string> help_names;  // ten help names; empty: the defaults "_L_SZUKAJ" ...
+    std::vector<std::string> help_names{};  // ten help names; empty: the defaults "_L_SZUKAJ" ...
 };
 
 // Runs a register until the user leaves it (the C++ entry; EWIDENGR is the same by name). An unknown register

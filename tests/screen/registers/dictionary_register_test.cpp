@@ -16,7 +16,9 @@ protected:
     rt::ConsoleInstall install{h.console()};
     std::vector<std::string> alerts;
 
-    void SetUp() override { hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); }); }
+    void SetUp() override {
+        hr::set_alert_hook([this](std::string_view m) { alerts.emplace_back(m); });
+    }
     static Value* var(const char* name) { return rt::memvars().find(name); }
     static void run_block(const char* name) {
         ASSERT_TRUE(var(name) != nullptr && var(name)->is_block()) << name;

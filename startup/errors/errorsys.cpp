@@ -701,7 +701,8 @@ namespace {
     {
         rt::ProtectedSection guard;
         try {
-            (void)rt::call_if_registered("BUNSETLOCKS", {Value(), Value(), Value(true)});
+            // All of this station's rows: the fourth argument (the third is a record number).
+            (void)rt::call_if_registered("BUNSETLOCKS", {Value(), Value(), Value::integer(0), Value(true)});
         } catch (const rt::Error&) {}
     }
     rt::end_program(1);

@@ -252,7 +252,7 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
     bool unset_locks = false;
     rt::functions().remove("BUNSETLOCKS");  // the stand-in takes the registered function's place
     rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
-        unset_locks = a.size() == 3 && a[2] == Value(true);
+        unset_locks = a.size() == 4 && a[3] == Value(true);  // all rows, not a record numbered .T.
         return Value();
     });
     auto& ws = rt::dbf::Workspace::instance();

@@ -68,7 +68,8 @@ const Seam kSeams[] = {
     {"declarations/hr_prints.cpp", "W_FORM", kStandIn},        // same tier (printing)
     {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
     {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
-                                                             // employees/
+
+    // employees/
     {"employees/card/card_form.cpp", "SPRKOD", kStandIn},
     {"employees/card/card_form.cpp", "SPRKODZUS", kStandIn},
     {"employees/card/side_dialogs.cpp", "DRUK_DOK", kDeclarations},     // same tier (declarations)
@@ -96,21 +97,26 @@ const Seam kSeams[] = {
      "seam"},                                                                // same tier (printing)
     {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
     {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
-                                                                             // integration/
+
+    // integration/
     {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)
-                                                              // printing/
+
+    // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
     {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
-                                                                         // screen/
+
+    // screen/
     {"screen/search/search_dialog.cpp", "KELPBROWSE", kMenuTable},   // same folder (screen)
     {"screen/search/search_dialog.cpp", "MYDBDEFAULT", kMenuTable},  // same folder (screen)
-                                                                     // startup/
+
+    // startup/
     {"startup/errors/errorsys.cpp", "AKTUZ", kMenuTable},               // same folder (startup)
     {"startup/errors/errorsys.cpp", "BUNSETLOCKS", kMenuTable},         // below (catalog)
     {"startup/errors/errorsys.cpp", "GETSYSPREPARE", kMenuTable},       // below (screen)
     {"startup/errors/errorsys.cpp", "REGCLEARLOGGEDUSER", kMenuTable},  // same folder (startup)
     {"startup/errors/errorsys.cpp", "USER_SYSTEM", kMenuTable},         // same folder (startup)
-                                                                        // worktime/
+
+    // worktime/
 };
 
 // The tiers of the build, bottom up: hr_library(common catalog "employees printing" system) in CMakeLists.txt.

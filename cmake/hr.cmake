@@ -110,6 +110,12 @@ function(hr_test name)
     file(STRINGS ${src} found REGEX "^(TEST|TEST_F|TEST_P)\\(")
     list(LENGTH found n)
     math(EXPR count "${count} + ${n}")
+    # A crash sweep runs its operation once for every fault point: each counts as a shard's worth of tests, so a
+    # binary holding several gets shards enough to spread them (GoogleTest deals the tests out in turn).
+    file(STRINGS ${src} sweeps REGEX "support/crash_sweep\\.hpp")
+    if(sweeps)
+      math(EXPR count "${count} + ${n} * 9")
+    endif()
     file(STRINGS ${src} starts REGEX "program_dir\\(|support/tmux\\.hpp|support/demo_program\\.hpp")
     if(starts)
       math(EXPR program_count "${program_count} + ${n}")

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/journal.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
@@ -109,6 +110,18 @@ inline int journals_in(const std::filesystem::path& folder, bool begun_only = fa
         ++n;
     }
     return n;
+}
+
+// What the next clerk to log in is told after the recovery: once, naming the operation, when its journal was
+// begun; nothing otherwise.
+inline void expect_interrupted_notice(const std::string& operation, bool journal_begun) {
+    const std::vector<std::string> notices = hr::take_interrupted_notices("");
+    if (journal_begun) {
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(rt::cp852_to_utf8(notices[0]).find(operation), std::string::npos) << rt::cp852_to_utf8(notices[0]);
+    } else {
+        EXPECT_TRUE(notices.empty()) << rt::cp852_to_utf8(notices[0]);
+    }
 }
 
 struct SweepKind {

@@ -104,13 +104,7 @@ protected:
         EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
         EXPECT_EQ(testsupport::journals_in(folder_), 0);
-        const std::vector<std::string> notices = hr::take_interrupted_notices("");
-        if (journal_left) {
-            ASSERT_EQ(notices.size(), 1u);
-            EXPECT_NE(rt::cp852_to_utf8(notices[0]).find(op.name), std::string::npos) << rt::cp852_to_utf8(notices[0]);
-        } else {
-            EXPECT_TRUE(notices.empty()) << rt::cp852_to_utf8(notices[0]);
-        }
+        testsupport::expect_interrupted_notice(op.name, journal_left != 0);
     }
 
     // One run: from the plan's change on nothing reaches the files (a crash), or that change fails.

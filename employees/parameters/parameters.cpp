@@ -17,12 +17,12 @@
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
+#include "printing/printer_module.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -696,11 +696,7 @@ void GOKAPAR(bool preview) {
     // A preview goes to the screen: printer configuration items 8 and 5 set for it (PRNCONFGET with a value sets
     // the item and gives the old one back), put back after the print.
     std::optional<std::pair<Value, Value>> printer;
-    if (preview) {
-        const auto item8 = rt::call_if_registered("PRNCONFGET", {Value::integer(8), Value::integer(2)});
-        const auto item5 = rt::call_if_registered("PRNCONFGET", {Value::integer(5), Value(true)});
-        if (item8 && item5) printer = std::pair{*item8, *item5};
-    }
+    if (preview) printer = std::pair{PRNCONFGET(8, Value::integer(2)), PRNCONFGET(5, Value(true))};
     ParameterPrintRange r;
     r.view = emp->eof() ? std::string(" ") : emp->get_text(emp->field_index("ZWOLN"));
     const rt::Ymd t = today().ymd();
@@ -765,8 +761,8 @@ void GOKAPAR(bool preview) {
     }
     if (emp_row > 0) emp->go_to(emp_row);
     if (printer) {
-        rt::call_if_registered("PRNCONFGET", {Value::integer(8), printer->first});
-        rt::call_if_registered("PRNCONFGET", {Value::integer(5), printer->second});
+        PRNCONFGET(8, printer->first);
+        PRNCONFGET(5, printer->second);
     }
     if (printed == 0) show_alert("Brak danych do wydruku!");
 }

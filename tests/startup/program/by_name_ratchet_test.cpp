@@ -90,11 +90,8 @@ const Seam kSeams[] = {
     {"employees/dispatch/dispatch.cpp", "ZUSZWUA", kDeclarations},      // same tier (declarations)
     {"employees/dispatch/dispatch.cpp", "ZUSZZA", kDeclarations},       // same tier (declarations)
     {"employees/family/family.cpp", "SPRKOD", kStandIn},
-    {"employees/group_pay/group_pay.cpp", "GOPRINT", kDeclarations},    // same tier (declarations)
-    {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},  // same folder (employees)
-    {"employees/parameters/parameters.cpp", "PRNCONFGET",
-     "employees/ does not include printing/: a preview's printer items, to move to the list print's "
-     "seam"},                                                                // same tier (printing)
+    {"employees/group_pay/group_pay.cpp", "GOPRINT", kDeclarations},         // same tier (declarations)
+    {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},       // same folder (employees)
     {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
     {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
 

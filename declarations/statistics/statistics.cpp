@@ -218,55 +218,74 @@ std::string firm_name() {
 
 namespace {
 
-// Every row of each open table, handed to the employee `owner` gives for its number (nullptr: the row is not
-// wanted), in the table's own order of a number's rows; then each employee's rows put in the tables' orders.
-template <class Owner>
-void read_rows(Owner&& owner, std::string_view only = {}) {
-    const std::string firm = firm_name();
-    auto scan = [&only, &owner](rt::dbf::WorkArea* wa, auto&& each) {
-        if (!wa) return;
-        const int order = wa->order();
-        const std::uint32_t rec = wa->recno();
-        const int nr = wa->field_index("NREWID");
-        if (nr < 0) return;
-        if (only.empty()) {
-            wa->for_each_record([&] {
-                if (Employee* e = owner(wa->get_text(nr))) each(*e);
-            });
-        } else {
-            wa->set_order(1);
-            for (bool f = wa->seek(Value(std::string(only)), true); f && !wa->eof() && wa->get_text(nr) == only;
-                 wa->skip())
-                if (Employee* e = owner(wa->get_text(nr))) each(*e);
-        }
-        wa->set_order(order);
-        wa->go_to(rec);
+constexpr std::size_t kNoEmployee = static_cast<std::size_t>(-1);
+
+// One table's rows read for the employees `owner` names by number (kNoEmployee: the row is not wanted), in the table's
+// own order of a number's rows; `make` turns the current record into a row (nullopt: left out). The rows are handed
+// over once all are read, so that each employee's list is allocated once.
+template <class Row, class Owner, class Make>
+void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vector<Row> Employee::*list, Owner& owner,
+               std::string_view only, Make&& make) {
+    if (!wa) return;
+    const int order = wa->order();
+    const std::uint32_t rec = wa->recno();
+    const int nr = wa->field_index("NREWID");
+    if (nr < 0) return;
+    std::vector<std::pair<std::size_t, Row>> rows;
+    auto take = [&] {
+        const std::size_t i = owner(wa->get_text(nr));
+        if (i == kNoEmployee) return;
+        if (std::optional<Row> r = make()) rows.emplace_back(i, std::move(*r));
     };
+    if (only.empty()) {
+        wa->for_each_record(take);
+    } else {
+        wa->set_order(1);
+        for (bool f = wa->seek(Value(std::string(only)), true); f && !wa->eof() && wa->get_text(nr) == only; wa->skip())
+            take();
+    }
+    wa->set_order(order);
+    wa->go_to(rec);
+    std::vector<std::uint32_t> counts(employees.size());
+    for (const auto& [i, r] : rows) ++counts[i];
+    for (std::size_t i = 0; i < employees.size(); ++i)
+        if (counts[i] > 0) (employees[i].*list).reserve((employees[i].*list).size() + counts[i]);
+    for (auto& [i, r] : rows) (employees[i].*list).push_back(std::move(r));
+}
+
+// Every row of each open table, given to the employees `owner` names.
+template <class Owner>
+void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view only = {}) {
+    const std::string firm = firm_name();
     if (rt::dbf::WorkArea* wa = open_area("POPS")) {
         Fields f{*wa};
         const int start = f.idx("D_WYNZAS"), end = f.idx("D_ZW"), fte = f.idx("ETAT"), pos = f.idx("STANO");
-        scan(wa, [&](Employee& e) {
-            e.history.push_back({wa->recno(), f.date(start), f.date(end), f.number(fte), f.text(pos)});
+        scan_rows(wa, employees, &Employee::history, owner, only, [&] {
+            return std::optional<HistoryRow>(
+                HistoryRow{wa->recno(), f.date(start), f.date(end), f.number(fte), f.text(pos)});
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("POPI")) {
         Fields f{*wa};
         const int from = f.idx("DINVOD"), to = f.idx("DINVDO"), g = f.idx("GINV");
-        scan(wa, [&](Employee& e) {
-            e.disability.push_back({f.date(from), f.date(to), static_cast<int>(f.number(g))});
+        scan_rows(wa, employees, &Employee::disability, owner, only, [&] {
+            return std::optional<DisabilityRow>(DisabilityRow{f.date(from), f.date(to), static_cast<int>(f.number(g))});
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("POPZ"); wa && !firm.empty()) {
         Fields f{*wa};
         const int from = f.idx("DATAP"), to = f.idx("DATAZ"), name = f.idx("NAZWA");
-        scan(wa, [&](Employee& e) {
-            if (rtrimmed(f.text(name)) == firm && !f.date(from).empty()) e.former.push_back({f.date(from), f.date(to)});
+        scan_rows(wa, employees, &Employee::former, owner, only, [&]() -> std::optional<Period> {
+            if (rtrimmed(f.text(name)) != firm || f.date(from).empty()) return std::nullopt;
+            return Period{f.date(from), f.date(to)};
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("ABSENC")) {
         Fields f{*wa};
         const int from = f.idx("DATA1"), to = f.idx("DATA2"), kind = f.idx("TYP_ABSEN");
-        scan(wa, [&](Employee& e) { e.absences.push_back({f.date(from), f.date(to), f.text(kind)}); });
+        scan_rows(wa, employees, &Employee::absences, owner, only, [&] {
+            return std::optional<Absence>(Absence{f.date(from), f.date(to), f.text(kind)});
+        });
     }
 }
 
@@ -294,8 +313,7 @@ struct CardFields {
           reason(f.idx("KODZWOLN")),
           hired(f.idx("D_DEZA")),
           dismissed(f.idx("D_ZW")) {}
-    Employee employee() const {
-        Employee e;
+    void fill(Employee& e) const {
         e.rec = f.wa.recno();
         e.number = f.text(number);
         e.surname = f.text(surname);
@@ -308,7 +326,6 @@ struct CardFields {
         e.reason = f.text(reason);
         e.hired = f.date(hired);
         e.dismissed = f.date(dismissed);
-        return e;
     }
     Fields f;
     int number, surname, first_name, department, sex, pesel, education, work_kind, reason, hired, dismissed;
@@ -320,53 +337,59 @@ std::vector<Employee> load_employees() {
     std::vector<Employee> out;
     rt::dbf::WorkArea* pr = open_area("PRACOW");
     if (!pr) return out;
-    // The records read a block at a time, then put in the order of index 1 (read from the index alone).
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<Employee> natural;
-    natural.reserve(pr->reccount());
-    std::vector<std::size_t> at(static_cast<std::size_t>(pr->reccount()) + 1, kNone);
-    const CardFields card{*pr};
-    pr->for_each_record([&] {
-        if (pr->recno() < at.size()) at[pr->recno()] = natural.size();
-        natural.push_back(card.employee());
-    });
-    // A number's rows go to its first record in the table.
-    std::unordered_map<std::string_view, std::size_t> by_number;
-    by_number.reserve(natural.size());
-    for (std::size_t i = 0; i < natural.size(); ++i) by_number.try_emplace(natural[i].number, i);
-    read_rows([&](const std::string& nr) -> Employee* {
-        const auto it = by_number.find(nr);
-        return it == by_number.end() ? nullptr : &natural[it->second];
-    });
-    for (Employee& e : natural) sort_rows(e);
+    // The order of index 1 read from the index alone, then the records a block at a time, each into its place.
     const int order = pr->order();
     const std::uint32_t rec = pr->recno();
     pr->set_order(1);
     const std::vector<std::uint32_t> sequence = pr->order_records();
     pr->set_order(order);
     pr->go_to(rec);
-    if (sequence.empty()) return natural;
-    out.reserve(natural.size());
-    for (std::uint32_t r : sequence)
-        if (r < at.size() && at[r] != kNone) out.push_back(std::move(natural[std::exchange(at[r], kNone)]));
+    const CardFields card{*pr};
+    if (sequence.empty()) {
+        out.reserve(pr->reccount());
+        pr->for_each_record([&] { card.fill(out.emplace_back()); });
+    } else {
+        std::vector<std::size_t> slot(static_cast<std::size_t>(pr->reccount()) + 1, kNoEmployee);
+        for (std::size_t i = 0; i < sequence.size(); ++i)
+            if (sequence[i] < slot.size()) slot[sequence[i]] = i;
+        out.resize(sequence.size());
+        pr->for_each_record([&] {
+            if (pr->recno() < slot.size() && slot[pr->recno()] != kNoEmployee) card.fill(out[slot[pr->recno()]]);
+        });
+        std::erase_if(out, [](const Employee& e) { return e.rec == 0; });
+    }
+    // A number's rows go to its first record in the table.
+    std::unordered_map<std::string_view, std::size_t> by_number;
+    by_number.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto [it, added] = by_number.try_emplace(out[i].number, i);
+        if (!added && out[i].rec < out[it->second].rec) it->second = i;
+    }
+    read_rows(out, [&](const std::string& nr) {
+        const auto it = by_number.find(nr);
+        return it == by_number.end() ? kNoEmployee : it->second;
+    });
+    for (Employee& e : out) sort_rows(e);
     return out;
 }
 
 Employee load_employee(std::string_view number) {
     rt::dbf::WorkArea* pr = open_area("PRACOW");
-    Employee e;
+    std::vector<Employee> one(1);
+    Employee& e = one.front();
     e.number = std::string(number);
     if (pr) {
         const int order = pr->order();
         const std::uint32_t rec = pr->recno();
         pr->set_order(8);
-        if (pr->seek(Value(std::string(number))) && !pr->eof()) e = CardFields{*pr}.employee();
+        if (pr->seek(Value(std::string(number))) && !pr->eof()) CardFields{*pr}.fill(e);
         pr->set_order(order);
         pr->go_to(rec);
     }
-    read_rows([&](const std::string& nr) { return nr == e.number ? &e : nullptr; }, number);
+    read_rows(
+        one, [&](const std::string& nr) { return nr == e.number ? std::size_t{0} : kNoEmployee; }, number);
     sort_rows(e);
-    return e;
+    return std::move(e);
 }
 
 // ---------------------------------------------------------------- the repairs

@@ -125,13 +125,13 @@ protected:
         wa().go_to(keep);
         return out;
     }
-    // In a browser: the n-th row from the top chosen, 0: left with Esc.
+    // In a browser: the n-th row from the one it opens on chosen, 0: left with Esc.
     void answer_browser(int n) {
         h.input().push_keys({kSnap});
         for (int i = 1; i < n; ++i) h.input().push_keys({key::Down});
         h.input().push_keys({n > 0 ? key::Enter : key::Esc});
     }
-    // The heads of the columns a browser shows, left to right: the first that names one of `heads` first.
+    // Of the column heads `heads`, the one a browser shows leftmost (on the first row that shows them all).
     static std::string first_head(const std::string& screen, const std::vector<std::string>& heads) {
         std::size_t best = std::string::npos;
         std::string out;
@@ -139,10 +139,10 @@ protected:
         for (std::size_t end; (end = screen.find('\n', row_start)) != std::string::npos; row_start = end + 1) {
             const std::string row = screen.substr(row_start, end - row_start);
             bool all = true;
-            for (const auto& h : heads) all = all && row.find(h) != std::string::npos;
+            for (const auto& head : heads) all = all && row.find(head) != std::string::npos;
             if (!all) continue;
-            for (const auto& h : heads)
-                if (row.find(h) < best) best = row.find(h), out = h;
+            for (const auto& head : heads)
+                if (row.find(head) < best) best = row.find(head), out = head;
             return out;
         }
         return out;

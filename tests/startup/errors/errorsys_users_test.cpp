@@ -3,7 +3,10 @@
 // anybody is logged in.
 #include <unistd.h>
 
+#include <memory>
+
 #include "catalog/locks_registry/locks_registry.hpp"
+#include "runtime/dbf/driver.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "startup/errors/errorsys.hpp"

@@ -20,6 +20,7 @@
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
 #include "common/filenames.hpp"
+#include "common/winutil.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/console/keys.hpp"

@@ -170,7 +170,8 @@ void field_lookup(BGet& f, const Value& value, const Value& display, const std::
     l.display_block = display;
     l.header = header;
     l.order = order;
-    MYDBDEFAULT(rt::console(), f, [value] { return rt::eval_block(value); }, std::move(l));
+    MYDBDEFAULT(
+        rt::console(), f, [value] { return rt::eval_block(value); }, std::move(l));
 }
 
 // The look-up a field without a value block gets for Tab.

@@ -236,7 +236,7 @@ TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
         bool spec_lookup;  // the surname field declares its own look-up
         bool choose;
         std::string typed;
-        int answer;  // in the browser: the row chosen from the one it starts on (1), 0 Esc
+        int answer;               // in the browser: the row chosen from the one it starts on (1), 0 Esc
         std::string list_header;  // the look-up list's, shown
         int list_order;           // the order it lists in
         std::string browser_start;

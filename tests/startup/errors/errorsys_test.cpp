@@ -273,8 +273,8 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
     std::size_t at = 0;
     for (const std::string& mark :
          {"KELP:"s, "Compiler:"s, "Desctiption: Variable does not exist"s, "\r\n"s + std::string(70, '*'),
-          "Pracujący użytkownicy:\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s,
-          "Databases:    (current: 5)"s, "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s, "EKRAN PRZED BLEDEM"s,
+          "Pracujący użytkownicy:\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s, "Databases:    (current: 5)"s,
+          "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s, "EKRAN PRZED BLEDEM"s,
           "Rjestr\r\nHKCU\\Software\\WINKELP\\\r\n"s}) {
         std::size_t p = r.memo.find(mark, at);
         ASSERT_NE(p, std::string::npos) << mark << "\n" << rt::cp852_to_utf8(r.memo);

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "catalog/locks_registry/locks_registry.hpp"
-#include "runtime/dbf/driver.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/driver.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "startup/errors/errorsys.hpp"
 #include "tests/startup/users/users_fixture.hpp"
@@ -20,7 +20,8 @@ class FatalErrorWhileWorking : public UsersFixture {
 protected:
     void SetUp() override {
         UsersFixture::SetUp();
-        make_users({{" 0", "ADMIN", "Administrator", std::string("Adm1n")}, {" 1", "ADAM", "Adam Nowak", std::string("ab")}});
+        make_users(
+            {{" 0", "ADMIN", "Administrator", std::string("Adm1n")}, {" 1", "ADAM", "Adam Nowak", std::string("ab")}});
         hr::install_error_system(true);
         // The registry's table exists, as after its first opening.
         ASSERT_TRUE(hr::KELPOPEN(500, std::nullopt, "AP"));

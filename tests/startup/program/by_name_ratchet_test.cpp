@@ -30,8 +30,6 @@ struct Seam {
 };
 
 // Reasons shared by several entries.
-// Until the menus are a typed table of entries registered by the tiers that own their actions.
-constexpr const char* kMenuTable = "a menu action; to become an entry of the typed menu table";
 // Until the hiring runs live above employees/ and declarations/ and the dictionary registers run through one helper.
 constexpr const char* kHiring = "hiring or a dictionary register; to become a typed call of the orchestration";
 // The register engine's callbacks and long functions, being typed.
@@ -101,17 +99,6 @@ const Seam kSeams[] = {
     // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
     {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
-
-    // screen/
-    {"screen/search/search_dialog.cpp", "KELPBROWSE", kMenuTable},   // same folder (screen)
-    {"screen/search/search_dialog.cpp", "MYDBDEFAULT", kMenuTable},  // same folder (screen)
-
-    // startup/
-    {"startup/errors/errorsys.cpp", "AKTUZ", kMenuTable},               // same folder (startup)
-    {"startup/errors/errorsys.cpp", "BUNSETLOCKS", kMenuTable},         // below (catalog)
-    {"startup/errors/errorsys.cpp", "GETSYSPREPARE", kMenuTable},       // below (screen)
-    {"startup/errors/errorsys.cpp", "REGCLEARLOGGEDUSER", kMenuTable},  // same folder (startup)
-    {"startup/errors/errorsys.cpp", "USER_SYSTEM", kMenuTable},         // same folder (startup)
 
     // worktime/
 };

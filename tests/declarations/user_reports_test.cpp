@@ -1056,3 +1056,131 @@ TEST_F(UserReportScreens, ADamagedDefinitionSaysSoInBothModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the working table's rows
+
+TEST(UserReportFields, TheTextsWordsNameTheFieldsAndAnUnknownReachTakesThemAll) {
+    const std::vector<rt::dbf::FieldDef> all = {{"NREWID", 'C', 6, 0},   {"NAZWISKO", 'C', 31, 0}, {"IMIE", 'C', 15, 0},
+                                                {"DZIAL", 'C', 2, 0},    {"D_DEZA", 'D', 8, 0},    {"PLEC", 'C', 1, 0},
+                                                {"TYP_ABSEN", 'C', 2, 0}};
+    auto names = [&](const std::vector<std::string>& texts) {
+        std::string out;
+        for (const rt::dbf::FieldDef& f : fields_read(texts, all)) out += (out.empty() ? "" : " ") + f.name;
+        return out;
+    };
+    const std::string every = "NREWID NAZWISKO IMIE DZIAL D_DEZA PLEC TYP_ABSEN";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"NAZWISKO"}, "NREWID NAZWISKO"},
+        {{"", "DTOS(D_DEZA)>='2020' .and. rd->plec='K'"}, "NREWID D_DEZA PLEC"},
+        {{"UPPER(LEFT(FIELD->IMIE,8))", "CZYTAJKOD(12,DZIAL)"}, "NREWID IMIE DZIAL"},
+        {{"PODAJSTAZ (D_DEZA,DATE())"}, "NREWID D_DEZA"},
+        {{"NAZWISKO", "FIELDGET(3)='A'"}, every},     // a field by its position
+        {{"&WARUNEK"}, every},                        // a macro
+        {{"NAZWISKO", "WDLICZURLBIEZ()"}, every},     // a look-up that reads the record itself
+    };
+    for (const auto& [texts, want] : cases) EXPECT_EQ(names(texts), want) << texts.back();
+}
+
+TEST_F(UserReports, TheWorkingTableHoldsWhatTheColumnsConditionsAndSortRead) {
+    catalogue();
+    people();
+    entry("150", "NAZWISKO", "B", 4, "Drugie", "12", "FIELDGET(2)");
+    auto fields_of = [](const std::string& table) {
+        ws().use(400, table, "HELD", {rt::dbf::OpenMode::Shared, false});
+        std::string out;
+        for (const rt::dbf::FieldDef& f : ws().area(400).structure()) out += (out.empty() ? "" : " ") + f.name;
+        ws().close(400);
+        return out;
+    };
+    RunOptions keep;
+    keep.keep_working_table = true;
+    keep.sort_code = "30";
+    // The condition reads a field no column shows; the rows it keeps and their order are as before.
+    ReportDefinition d = definition(" 10 20 40");
+    d.wrnk = "DTOS(D_DEZA)>='20200101'";
+    write_definition("W.wyd", d);
+    const auto lines = numbered(run("W", keep));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("NOWAK"), std::string::npos);
+    EXPECT_NE(lines[0].find("KSIEGOWOSC"), std::string::npos);
+    EXPECT_NE(lines[1].find("BORUCKI"), std::string::npos);
+    std::string read;
+    for (const rt::dbf::FieldDef& f : working_structure())
+        if (f.name == "NREWID" || f.name == "NAZWISKO" || f.name == "D_DEZA" || f.name == "DZIAL")
+            read += (read.empty() ? "" : " ") + f.name;
+    EXPECT_EQ(fields_of("W.dbf"), read);
+    EXPECT_FALSE(rt::fs::file_exists("W.dbt"));
+    // A column whose formula takes a field by its position gets every field.
+    write_definition("WSZ.wyd", definition(" 10150"));
+    EXPECT_EQ(numbered(run("WSZ", keep)).size(), 3u);
+    std::string all;
+    for (const rt::dbf::FieldDef& f : working_structure()) all += (all.empty() ? "" : " ") + f.name;
+    EXPECT_EQ(fields_of("WSZ.dbf"), all);
+}
+
+TEST_F(UserReports, EachEmployeeGetsTheHistoryRowValidOnItsDay) {
+    catalogue();
+    entry("120", "STANO", "C", 6, "Stanowisko", "12");
+    employee("1", " ", "OBECNY", "A", {{"TYPUMOWY", Value("UP")}});
+    employee("2", " ", "BEZHISTORII", "B");
+    employee("3", "T", "ZWOLNIONY", "C", {{"D_ZW", Value(D(2015, 3, 31))}});
+    employee("4", " ", "SKASOWANY", "D");
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 1, 1))}, {"STANO", Value("STARY")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2022, 1, 1))}, {"STANO", Value("DZIS")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2030, 1, 1))}, {"STANO", Value("PRZYSZ")}});
+    add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2010, 1, 1))}, {"STANO", Value("WTEDY")},
+                 {"TYPUMOWY", Value("ZL")}});
+    add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2018, 1, 1))}, {"STANO", Value("POTEM")}});
+    add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2019, 1, 1))}, {"STANO", Value("ZYWY")}});
+    add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2021, 1, 1))}, {"STANO", Value("USUNIE")}});
+    auto& pops = area("POPS");
+    const std::uint32_t gone = pops.reccount();
+    pops.go_to(gone);
+    ASSERT_TRUE(pops.lock_record(0));
+    pops.delete_record();
+    pops.commit();
+    pops.unlock_all();
+    ReportDefinition d = definition(" 10 20120");
+    d.zb = "AL";
+    write_definition("H.wyd", d);
+    const auto lines = numbered(run("H"));
+    ASSERT_EQ(lines.size(), 4u);
+    // number order: the row valid today (not the future one), none, the row valid on the dismissal, the live one
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"OBECNY", "DZIS"}, {"BEZHISTORII", ""}, {"ZWOLNIONY", "WTEDY"}, {"SKASOWANY", "ZYWY"}};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::string tail(rt::fmt::rtrim(rt::fmt::padr(want[i].first, 12) + " " + want[i].second));
+        EXPECT_TRUE(rt::fmt::rtrim(lines[i]).ends_with(tail)) << lines[i];
+    }
+    // The row each employee's line read got the employee's contract type when it had none; no other row did.
+    std::vector<std::string> types;
+    for (std::uint32_t r : rows_of("POPS", "1")) types.push_back(field("POPS", r, "TYPUMOWY").text());
+    EXPECT_EQ(types, (std::vector<std::string>{"  ", "UP", "  "}));  // newest first
+    EXPECT_EQ(field("POPS", rows_of("POPS", "3").back(), "TYPUMOWY").text(), "ZL");
+}
+
+TEST_F(UserReports, RowsOfOneNumberComeInTheOrderOfTheirStatus) {
+    catalogue();
+    // The number 5 twice: dismissed (first in the table) and employed again; with everybody, the employed first.
+    employee("5", "T", "KOWALSKA", "ANNA", {{"D_DEZA", Value(D(2001, 1, 1))}});
+    employee("7", " ", "ADAMSKI", "JAN");
+    employee("5", " ", "KOWALSKA", "ANNA", {{"D_DEZA", Value(D(2021, 1, 1))}});
+    employee("6", "Z", "ZLECENIOBIORCA", "EWA");
+    ReportDefinition d = definition(" 10 20 30");
+    d.zb = "AL";
+    write_definition("ALL.wyd", d);
+    for (const char* sort : {"", " 20"}) {
+        RunOptions o;
+        if (*sort) o.sort_code = sort;
+        const auto lines = numbered(run("ALL", o));
+        ASSERT_EQ(lines.size(), 4u) << sort;
+        const std::vector<std::string> by_number = {"2021-01-01", "2001-01-01", "ZLECENIOBIOR", "ADAMSKI"};
+        const std::vector<std::string> by_name = {"ADAMSKI", "2021-01-01", "2001-01-01", "ZLECENIOBIOR"};
+        const auto& want = *sort ? by_name : by_number;
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
+    }
+}
+
+}  // namespace

@@ -225,19 +225,41 @@ std::string read_by(const CatalogueEntry& e) {
     return e.type == "A" || e.type == "B" || e.type == "S" ? e.formula : e.field;
 }
 
-// The records of the working table in the order of a catalogue entry (stable; the employee number order first, and
-// rows of one number in the order of `places`, by record, when given).
+// Each employee record's place in the employee table's order 1 (status and number), by record number.
+std::vector<std::uint32_t> places_in_order_1(rt::dbf::WorkArea& pr) {
+    const int order = pr.order();
+    const std::uint32_t at = pr.recno();
+    pr.set_order(1);
+    const std::vector<std::uint32_t> sequence = pr.order_records();
+    pr.set_order(order);
+    pr.go_to(at);
+    std::vector<std::uint32_t> places(static_cast<std::size_t>(pr.reccount()) + 1, 0);
+    for (std::size_t i = 0; i < sequence.size(); ++i)
+        if (sequence[i] < places.size()) places[sequence[i]] = static_cast<std::uint32_t>(i + 1);
+    return places;
+}
+
+// The records of the working table in the order of a catalogue entry (stable; the employee number order first).
+// `employees`, when given, is each row's employee record: the rows of one number then come in the order of the
+// employee table's order 1, as a walk through it copied them.
 std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const CatalogueEntry* by,
-                                          const std::vector<std::uint32_t>& places = {}) {
+                                          const std::vector<std::uint32_t>& employees = {}) {
     std::vector<std::uint32_t> recs;
     std::vector<std::string> numbers;
     const int number = rd.field_index("NREWID");
+    bool repeated = false;
     for (rd.go_top(); !rd.eof(); rd.skip()) {
         recs.push_back(rd.recno());
-        if (!places.empty() && number >= 0) numbers.push_back(rd.get_text(number));
+        if (employees.empty() || number < 0) continue;
+        numbers.push_back(rd.get_text(number));
+        repeated = repeated || (numbers.size() > 1 && numbers[numbers.size() - 2] == numbers.back());
     }
-    if (!numbers.empty()) {
-        auto place = [&](std::uint32_t r) { return r - 1 < places.size() ? places[r - 1] : r; };
+    if (rt::dbf::WorkArea* pr = area_of("PRACOW"); repeated && pr) {
+        const std::vector<std::uint32_t> places = places_in_order_1(*pr);
+        auto place = [&](std::uint32_t r) {
+            const std::uint32_t e = r - 1 < employees.size() ? employees[r - 1] : 0;
+            return e < places.size() ? places[e] : 0;
+        };
         for (std::size_t i = 0, j = 0; i < recs.size(); i = j) {
             for (j = i + 1; j < recs.size() && numbers[j] == numbers[i];) ++j;
             if (j - i > 1)
@@ -272,15 +294,26 @@ std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const Catalogue
             keys.emplace_back();
         }
     }
+    // Texts compare by the collation's rank of each byte: the ranks taken once, compared as bytes.
+    std::string pool;
+    std::size_t total = 0;
+    for (const Value& k : keys) total += k.is_text() ? k.text().size() : 0;
+    pool.reserve(total);
+    std::vector<std::pair<std::size_t, std::size_t>> ranked(keys.size());  // in the pool
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].is_text()) continue;
+        const std::string& t = keys[i].text();
+        ranked[i] = {pool.size(), t.size()};
+        for (char c : t) pool += static_cast<char>(rt::collation_rank(static_cast<unsigned char>(c)));
+    }
+    auto ranks = [&](std::size_t i) { return std::string_view(pool).substr(ranked[i].first, ranked[i].second); };
     std::vector<std::size_t> idx(recs.size());
     std::iota(idx.begin(), idx.end(), 0);
     auto less = [&](std::size_t a, std::size_t b) {
         const Value &x = keys[a], &y = keys[b];
         if (x.is_number() && y.is_number()) return x.number() < y.number();
         if (x.is_date() && y.is_date()) return x.date() < y.date();
-        const std::string_view xs = x.is_text() ? std::string_view(x.text()) : std::string_view(),
-                               ys = y.is_text() ? std::string_view(y.text()) : std::string_view();
-        return rt::collate_compare(xs, ys) < 0;
+        return ranks(a) < ranks(b);
     };
     std::stable_sort(idx.begin(), idx.end(), less);
     std::vector<std::uint32_t> out;
@@ -627,11 +660,12 @@ namespace {
 // The working table's rows: one for each employee (or each row of the extra source) of the report's status that
 // the conditions keep, with the employee's and the history's fields; indexed by the employee's number. The
 // scanned table and the history are each read once, a block at a time. `look_ups`: the conditions call functions
-// that may read the personnel tables, which then stand on the row's employee and history row. False (after saying
-// why) when a condition fails to evaluate.
+// that may read the personnel tables, which then stand on the row's employee and history row. Without extra data
+// `employees` gets each row's employee record (the employees are read in the table's order, not in that of index
+// 1). False (after saying why) when a condition fails to evaluate.
 bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* extra, const std::string& register_no,
                const rt::ExprRef& fixed, const rt::ExprRef& runtime, bool look_ups, const std::string& name,
-               bool interactive, std::vector<std::uint32_t>& places) {
+               bool interactive, std::vector<std::uint32_t>& employees) {
     rt::dbf::WorkArea& pr = *area_of("PRACOW");
     rt::dbf::WorkArea* hist = area_of("POPS");
     const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
@@ -665,21 +699,10 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
     std::optional<std::string> failure;
     const int pr_order = pr.order();
     if (extra) pr.set_order(status.empty() ? 8 : 1);
-    // The employees are read in the table's order; each row keeps its employee's place in order 1 (the status and
-    // number), which orders the rows of one number as a walk through that order did.
-    std::vector<std::uint32_t> place_in_order;
-    if (!extra) {
-        const std::uint32_t at = pr.recno();
-        pr.set_order(1);
-        const std::vector<std::uint32_t> sequence = pr.order_records();
-        pr.set_order(pr_order);
-        pr.go_to(at);
-        place_in_order.assign(static_cast<std::size_t>(pr.reccount()) + 1, 0);
-        for (std::size_t i = 0; i < sequence.size(); ++i)
-            if (sequence[i] < place_in_order.size()) place_in_order[sequence[i]] = static_cast<std::uint32_t>(i + 1);
-    }
-    places.clear();
+    employees.clear();
     std::set<std::uint32_t> rewritten;  // history rows written during the pass
+    constexpr std::size_t kKeptBlock = 256 * 1024;
+    std::string kept;  // rows kept without conditions, not yet written
     auto each = [&] {
         if (stopped) return;
         // a scanned history row written meanwhile is read again (the pass read it before)
@@ -696,6 +719,16 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
         from_scanned.COPYLINE(scanned.record_buffer().data(), scanned.table(), image, to);
         if (extra) from_employee.COPYLINE(pr.record_buffer().data(), pr.table(), image, to);
         if (row) history->apply(*row, image, to);
+        if (!fixed && !runtime) {
+            // nothing to decide: the rows go to the table a block at a time
+            kept.append(image);
+            if (kept.size() >= kKeptBlock) {
+                to.append_records(kept.data(), static_cast<std::uint32_t>(kept.size() / image.size()));
+                kept.clear();
+            }
+            if (!extra) employees.push_back(pr.recno());
+            return;
+        }
         if (!staged) {
             if (!rd.append_blank()) {
                 stopped = true;
@@ -741,9 +774,10 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
         }
         rd.flush();
         staged = false;
-        if (!extra) places.push_back(pr.recno() < place_in_order.size() ? place_in_order[pr.recno()] : 0);
+        if (!extra) employees.push_back(pr.recno());
     };
     scanned.for_each_record(each);
+    if (!kept.empty()) to.append_records(kept.data(), static_cast<std::uint32_t>(kept.size() / to.record_len()));
     pr.set_order(pr_order);
     if (failure) {
         show_alert("Błąd w warunku wydruku: "_cp + *failure);
@@ -886,7 +920,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         }
     const std::vector<rt::dbf::FieldDef> all = rd.structure();
     const bool look_ups = !reads_only_its_arguments(d.wrnk) || !reads_only_its_arguments(runtime_text);
-    std::vector<std::uint32_t> places;
+    std::vector<std::uint32_t> employees;
     auto fill = [&](std::vector<rt::dbf::FieldDef> fields) {
         if (fields.size() != rd.field_count() || rd.reccount() != 0) {
             ws().close(kWorkArea);
@@ -895,7 +929,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
                 return false;
             }
         }
-        if (copy_rows(rd, d, extra, register_no, fixed, runtime, look_ups, name, o.interactive, places)) return true;
+        if (copy_rows(rd, d, extra, register_no, fixed, runtime, look_ups, name, o.interactive, employees)) return true;
         erase.on = !o.keep_working_table;
         return false;
     };
@@ -910,7 +944,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
             if (wider.size() > rd.field_count() && !fill(std::move(wider))) return RunResult::Refused;
         }
     }
-    ActiveRun run{d, catalogue, sorted_records(rd, by, places)};
+    ActiveRun run{d, catalogue, sorted_records(rd, by, employees)};
     g_run = &run;
     struct Clear {
         ~Clear() { g_run = nullptr; }

@@ -12,6 +12,12 @@ namespace hr::user_reports {
 
 namespace {
 
+std::uint64_t hash_of(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 // Besides the pure functions (FIELDGET excepted: it takes a field by its position), the look-ups of the report
@@ -146,6 +152,12 @@ FieldCopies FieldCopies::projected() const {
     return p;
 }
 
+std::size_t FieldCopies::projected_size() const {
+    std::size_t n = 0;
+    for (const Copy& c : copies_) n += static_cast<std::size_t>(c.from_len);
+    return n;
+}
+
 void FieldCopies::project(const char* record, std::string& out) const {
     for (const Copy& c : copies_) out.append(record + c.from_offset, static_cast<std::size_t>(c.from_len));
 }
@@ -158,8 +170,11 @@ HistoryRows::HistoryRows(rt::dbf::WorkArea& history, const FieldCopies& copies)
     type_ = history.field_index("TYPUMOWY");
     // Without its index the look-up finds nothing.
     if (number < 0 || from < 0 || history.order_count() == 0) return;
-    of_record_.assign(static_cast<std::size_t>(history.reccount()) + 1, kNone);
-    std::vector<std::string> numbers;
+    const std::size_t count = history.reccount();
+    of_record_.assign(count + 1, kNone);
+    numbers_.reserve(count);
+    rows_.reserve(count);
+    kept_.reserve(kept_copies_.projected_size() * count);
     history.for_each_record([&] {
         Row r;
         r.recno = history.recno();
@@ -169,7 +184,7 @@ HistoryRows::HistoryRows(rt::dbf::WorkArea& history, const FieldCopies& copies)
         copies.project(history.record_buffer().data(), kept_);
         if (r.recno < of_record_.size()) of_record_[r.recno] = rows_.size();
         rows_.push_back(r);
-        numbers.push_back(history.get_text(number));
+        numbers_.push_back(history.get_text(number));
     });
     // Each employee's rows in the order of index 1 (newest first), as the look-up walks them.
     const int order = history.order();
@@ -179,19 +194,23 @@ HistoryRows::HistoryRows(rt::dbf::WorkArea& history, const FieldCopies& copies)
     history.set_order(order);
     history.go_to(rec);
     std::vector<char> placed(rows_.size());
+    by_employee_.reserve(rows_.size());
     for (std::uint32_t r : sequence) {
         const std::size_t i = r < of_record_.size() ? of_record_[r] : kNone;
         if (i == kNone || placed[i] != 0) continue;
         placed[i] = 1;
-        by_employee_[numbers[i]].push_back(i);
+        by_employee_.push_back({hash_of(numbers_[i]), i});
     }
+    std::stable_sort(by_employee_.begin(), by_employee_.end(),
+                     [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
 }
 
 const HistoryRows::Row* HistoryRows::find(const std::string& employee, rt::Date day) const {
-    const auto it = by_employee_.find(employee);
-    if (it == by_employee_.end()) return nullptr;
-    for (std::size_t i : it->second)
-        if (!(rows_[i].from > day)) return &rows_[i];
+    const std::uint64_t h = hash_of(employee);
+    auto it = std::lower_bound(by_employee_.begin(), by_employee_.end(), h,
+                               [](const Entry& e, std::uint64_t v) { return e.hash < v; });
+    for (; it != by_employee_.end() && it->hash == h; ++it)
+        if (numbers_[it->row] == employee && !(rows_[it->row].from > day)) return &rows_[it->row];
     return nullptr;
 }
 

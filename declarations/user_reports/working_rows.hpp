@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/dbf/structure.hpp"
@@ -38,6 +37,7 @@ public:
     FieldCopies projected() const;
     // The bytes of `record` the plan reads, in its order (projected() reads them).
     void project(const char* record, std::string& out) const;
+    std::size_t projected_size() const;
     bool empty() const { return copies_.empty(); }
 
 private:
@@ -88,8 +88,13 @@ private:
     int type_ = -1;
     std::vector<Row> rows_;
     std::vector<std::size_t> of_record_;  // by record number; kNone for none
-    // Each employee's rows (positions in rows_), newest first.
-    std::unordered_map<std::string, std::vector<std::size_t>> by_employee_;
+    std::vector<std::string> numbers_;  // of each row
+    // The rows (positions in rows_) by a hash of the employee number, each employee's newest first.
+    struct Entry {
+        std::uint64_t hash;
+        std::size_t row;
+    };
+    std::vector<Entry> by_employee_;
     std::string kept_;
 };
 

@@ -227,12 +227,7 @@ std::string read_by(const CatalogueEntry& e) {
 
 // Each employee record's place in the employee table's order 1 (status and number), by record number.
 std::vector<std::uint32_t> places_in_order_1(rt::dbf::WorkArea& pr) {
-    const int order = pr.order();
-    const std::uint32_t at = pr.recno();
-    pr.set_order(1);
-    const std::vector<std::uint32_t> sequence = pr.order_records();
-    pr.set_order(order);
-    pr.go_to(at);
+    const std::vector<std::uint32_t> sequence = records_in_order_1(pr);
     std::vector<std::uint32_t> places(static_cast<std::size_t>(pr.reccount()) + 1, 0);
     for (std::size_t i = 0; i < sequence.size(); ++i)
         if (sequence[i] < places.size()) places[sequence[i]] = static_cast<std::uint32_t>(i + 1);

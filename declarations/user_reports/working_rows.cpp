@@ -79,6 +79,16 @@ std::vector<rt::dbf::FieldDef> fields_read(const std::vector<std::string>& texts
     return out;
 }
 
+std::vector<std::uint32_t> records_in_order_1(rt::dbf::WorkArea& wa) {
+    const int order = wa.order();
+    const std::uint32_t at = wa.recno();
+    wa.set_order(1);
+    std::vector<std::uint32_t> sequence = wa.order_records();
+    wa.set_order(order);
+    wa.go_to(at);
+    return sequence;
+}
+
 // ---------------------------------------------------------------- field copies
 
 FieldCopies::FieldCopies(const rt::dbf::Table& from, const rt::dbf::Table& to, std::vector<char>& taken,
@@ -187,12 +197,7 @@ HistoryRows::HistoryRows(rt::dbf::WorkArea& history, const FieldCopies& copies)
         numbers_.push_back(history.get_text(number));
     });
     // Each employee's rows in the order of index 1 (newest first), as the look-up walks them.
-    const int order = history.order();
-    const std::uint32_t rec = history.recno();
-    history.set_order(1);
-    const std::vector<std::uint32_t> sequence = history.order_records();
-    history.set_order(order);
-    history.go_to(rec);
+    const std::vector<std::uint32_t> sequence = records_in_order_1(history);
     std::vector<char> placed(rows_.size());
     by_employee_.reserve(rows_.size());
     for (std::uint32_t r : sequence) {

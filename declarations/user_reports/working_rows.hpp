@@ -21,6 +21,9 @@ namespace hr::user_reports {
 // its position, or a function that is not known to read only its arguments.
 std::vector<rt::dbf::FieldDef> fields_read(const std::vector<std::string>& texts,
                                            const std::vector<rt::dbf::FieldDef>& fields);
+// The records of the area's order 1 from the index alone (its visibility not asked), the area left where it stood.
+std::vector<std::uint32_t> records_in_order_1(rt::dbf::WorkArea& wa);
+
 // Whether a text calls only functions that read nothing but their arguments (and no macro).
 bool reads_only_its_arguments(const std::string& text);
 

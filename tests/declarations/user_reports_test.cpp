@@ -1,6 +1,8 @@
 // User-defined reports: the definition file, the name rule, the number agreement, the column choice, the condition
 // pieces and the run over a small catalogue and a few employees.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -9,11 +11,13 @@
 #include "../employees/card/card_form_fixture.hpp"
 #include "../printing/libreoffice.hpp"
 #include "../printing/list_output.hpp"
+#include "support/child_process.hpp"
 #include "declarations/user_reports/conditions.hpp"
 #include "declarations/user_reports/definition.hpp"
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/run.hpp"
 #include "declarations/user_reports/screens.hpp"
+#include "declarations/user_reports/working_rows.hpp"
 #include "employees/history.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/headless.hpp"
@@ -261,6 +265,15 @@ protected:
         if (r != RunResult::Done) return "<refused>";
         if (!rt::fs::file_exists("OUT.PRN")) return {};
         return testsupport::read_bytes(rt::fs::native_path("OUT.PRN"));
+    }
+    // Marks a table's last record deleted.
+    static void delete_last(std::string_view alias) {
+        auto& wa = area(alias);
+        wa.go_to(wa.reccount());
+        ASSERT_TRUE(wa.lock_record(0));
+        wa.delete_record();
+        wa.commit();
+        wa.unlock_all();
     }
     // The report's lines that begin with a line number (the print file's margin taken off).
     static std::vector<std::string> numbered(const std::string& out) {
@@ -1135,13 +1148,7 @@ TEST_F(UserReports, EachEmployeeGetsTheHistoryRowValidOnItsDay) {
     add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2018, 1, 1))}, {"STANO", Value("POTEM")}});
     add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2019, 1, 1))}, {"STANO", Value("ZYWY")}});
     add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2021, 1, 1))}, {"STANO", Value("USUNIE")}});
-    auto& pops = area("POPS");
-    const std::uint32_t gone = pops.reccount();
-    pops.go_to(gone);
-    ASSERT_TRUE(pops.lock_record(0));
-    pops.delete_record();
-    pops.commit();
-    pops.unlock_all();
+    delete_last("POPS");
     ReportDefinition d = definition(" 10 20120");
     d.zb = "AL";
     write_definition("H.wyd", d);
@@ -1168,6 +1175,8 @@ TEST_F(UserReports, RowsOfOneNumberComeInTheOrderOfTheirStatus) {
     employee("7", " ", "ADAMSKI", "JAN");
     employee("5", " ", "KOWALSKA", "ANNA", {{"D_DEZA", Value(D(2021, 1, 1))}});
     employee("6", "Z", "ZLECENIOBIORCA", "EWA");
+    employee("8", " ", "USUNIETY", "OLA");  // deleted: never printed
+    delete_last("PRACOW");
     ReportDefinition d = definition(" 10 20 30");
     d.zb = "AL";
     write_definition("ALL.wyd", d);
@@ -1181,6 +1190,39 @@ TEST_F(UserReports, RowsOfOneNumberComeInTheOrderOfTheirStatus) {
         const auto& want = *sort ? by_name : by_number;
         for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
     }
+}
+
+TEST_F(UserReports, AHistoryRowAnotherProgramHoldsIsPrintedAsItStands) {
+    catalogue();
+    entry("120", "STANO", "C", 6, "Stanowisko", "12");
+    employee("1", " ", "NOWAK", "JAN", {{"TYPUMOWY", Value("UP")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 1, 1))}, {"STANO", Value("KIER")}});
+    const std::uint32_t row = rows_of("POPS", "1").front();
+    const std::string pops = area("POPS").table().path();
+    // Another program has the row locked while the report runs: the contract type is not written under its lock.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = testsupport::spawn([&] {
+        auto t = rt::dbf::Table::open(pops, {rt::dbf::OpenMode::Shared, false});
+        char c = 'x';
+        if (!t->lock_record(row) || write(ready[1], &c, 1) != 1) return 3;
+        pause();
+        return 0;
+    });
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    write_definition("L.wyd", definition(" 10 20120"));
+    const auto lines = numbered(run("L"));
+    kill(other, SIGKILL);
+    ASSERT_EQ(testsupport::wait_for(other), 128 + SIGKILL);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("NOWAK        KIER"), std::string::npos) << lines[0];
+    EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "  ");
+    // Once it lets go, the next run fills it.
+    run("L");
+    EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "UP");
 }
 
 }  // namespace

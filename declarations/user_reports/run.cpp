@@ -199,8 +199,8 @@ rt::Date history_day(rt::dbf::WorkArea& pr, int dismissal, rt::Date now) {
 
 // Before anything is copied: the history rows the report will read get their employee's contract type when they
 // have none, each under its record lock (the conditions only read).
-void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, HistoryRows& rows,
-                           const std::string& status, rt::Date now) {
+void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, HistoryRows& rows, const std::string& status,
+                           rt::Date now) {
     if (!rows.any_without_contract()) return;
     const int zwoln = pr.field_index("ZWOLN"), number = pr.field_index("NREWID"), dismissal = pr.field_index("D_ZW");
     const int type = hist.field_index("TYPUMOWY");
@@ -345,7 +345,8 @@ namespace {
 // another station holds open is never replaced (the create refuses it). A memo file an earlier make left beside a
 // table without memo fields goes.
 bool open_working_table(const std::string& name, std::vector<rt::dbf::FieldDef> fields) {
-    const bool memo = std::any_of(fields.begin(), fields.end(), [](const rt::dbf::FieldDef& f) { return f.type == 'M'; });
+    const bool memo =
+        std::any_of(fields.begin(), fields.end(), [](const rt::dbf::FieldDef& f) { return f.type == 'M'; });
     try {
         rt::dbf::Workspace::create(name + ".dbf", std::move(fields));
         ws().use(kWorkArea, name + ".dbf", "RD", {rt::dbf::OpenMode::Exclusive, false});
@@ -674,8 +675,7 @@ bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* e
     std::vector<char> taken(rd.field_count());
     const FieldCopies from_scanned = COPYFIELD(scanned.table(), to, taken);
     const FieldCopies from_employee = extra ? COPYFIELD(pr.table(), to, taken, "OINV") : FieldCopies{};
-    const FieldCopies from_history =
-        hist && !history_extra ? COPYFIELD(hist->table(), to, taken) : FieldCopies{};
+    const FieldCopies from_history = hist && !history_extra ? COPYFIELD(hist->table(), to, taken) : FieldCopies{};
     std::optional<HistoryRows> history;
     if (hist && !history_extra) {
         history.emplace(*hist, from_history);

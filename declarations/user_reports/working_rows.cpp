@@ -136,8 +136,8 @@ void FieldCopies::COPYLINE(const char* record, rt::dbf::Table& from, std::string
                 break;
             }
             case Kind::Memo: {
-                const std::string text =
-                    from.read_memo(rt::dbf::decode_memo_ptr(std::string_view(src, static_cast<std::size_t>(c.from_len))));
+                const std::string text = from.read_memo(
+                    rt::dbf::decode_memo_ptr(std::string_view(src, static_cast<std::size_t>(c.from_len))));
                 const std::uint32_t block = text.empty() ? 0 : to.write_memo(text);
                 std::memcpy(dst, rt::dbf::encode_memo_ptr(block, c.to_len).data(), to_len);
                 break;

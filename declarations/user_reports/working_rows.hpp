@@ -86,12 +86,12 @@ public:
 
 private:
     rt::dbf::WorkArea& area_;
-    FieldCopies copies_;  // from the table's records
+    FieldCopies copies_;       // from the table's records
     FieldCopies kept_copies_;  // from the kept bytes
     int type_ = -1;
     std::vector<Row> rows_;
     std::vector<std::size_t> of_record_;  // by record number; kNone for none
-    std::vector<std::string> numbers_;  // of each row
+    std::vector<std::string> numbers_;    // of each row
     // The rows (positions in rows_) by a hash of the employee number, each employee's newest first.
     struct Entry {
         std::uint64_t hash;

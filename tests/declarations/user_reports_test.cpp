@@ -11,7 +11,6 @@
 #include "../employees/card/card_form_fixture.hpp"
 #include "../printing/libreoffice.hpp"
 #include "../printing/list_output.hpp"
-#include "support/child_process.hpp"
 #include "declarations/user_reports/conditions.hpp"
 #include "declarations/user_reports/definition.hpp"
 #include "declarations/user_reports/designer.hpp"
@@ -26,6 +25,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -1089,9 +1089,9 @@ TEST(UserReportFields, TheTextsWordsNameTheFieldsAndAnUnknownReachTakesThemAll) 
         {{"", "DTOS(D_DEZA)>='2020' .and. rd->plec='K'"}, "NREWID D_DEZA PLEC"},
         {{"UPPER(LEFT(FIELD->IMIE,8))", "CZYTAJKOD(12,DZIAL)"}, "NREWID IMIE DZIAL"},
         {{"PODAJSTAZ (D_DEZA,DATE())"}, "NREWID D_DEZA"},
-        {{"NAZWISKO", "FIELDGET(3)='A'"}, every},     // a field by its position
-        {{"&WARUNEK"}, every},                        // a macro
-        {{"NAZWISKO", "WDLICZURLBIEZ()"}, every},     // a look-up that reads the record itself
+        {{"NAZWISKO", "FIELDGET(3)='A'"}, every},  // a field by its position
+        {{"&WARUNEK"}, every},                     // a macro
+        {{"NAZWISKO", "WDLICZURLBIEZ()"}, every},  // a look-up that reads the record itself
     };
     for (const auto& [texts, want] : cases) EXPECT_EQ(names(texts), want) << texts.back();
 }
@@ -1143,7 +1143,9 @@ TEST_F(UserReports, EachEmployeeGetsTheHistoryRowValidOnItsDay) {
     add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 1, 1))}, {"STANO", Value("STARY")}});
     add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2022, 1, 1))}, {"STANO", Value("DZIS")}});
     add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2030, 1, 1))}, {"STANO", Value("PRZYSZ")}});
-    add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2010, 1, 1))}, {"STANO", Value("WTEDY")},
+    add("POPS", {{"NREWID", Value("     3")},
+                 {"D_WYNZAS", Value(D(2010, 1, 1))},
+                 {"STANO", Value("WTEDY")},
                  {"TYPUMOWY", Value("ZL")}});
     add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2018, 1, 1))}, {"STANO", Value("POTEM")}});
     add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2019, 1, 1))}, {"STANO", Value("ZYWY")}});

@@ -4,7 +4,8 @@
 //   summed column. Meant to stay under 10 seconds in a release build;
 // - of all employees of a 100,000-employee firm as `hrinstall --sample` makes it (HR_BENCH_EMPLOYEES for another
 //   count): number, surname, first name, department (a code looked up) and date of hire, sorted by surname. Meant
-//   to take at most two seconds of CPU.
+//   to take at most two seconds of CPU. Beside it, on the same firm: the same with every field in the working
+//   table, the employed with a condition and sums, and formula columns.
 #include <benchmark/benchmark.h>
 
 #include "support/scratch_root.hpp"

@@ -32,8 +32,6 @@ protected:
                 return Value();
             });
         hr::CONTAINER(4, Value::integer(2));
-        // The code dictionaries' checks accept every code here (their own tests ask about missing codes).
-        for (const char* check : {"SPRKOD", "SPRKODZUS"}) provide(check, [](std::span<Value>) { return Value(true); });
         // The tax office and the calendar group a card must name.
         ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AE"));
         ASSERT_TRUE(hr::add_group("S", "Zmiana stała", 8));

@@ -49,8 +49,6 @@ protected:
         CardFormFixture::SetUp();
         ASSERT_TRUE(hr::KELPOPEN(hr::kFamilyTableId, std::nullopt, "AE"));
         ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));  // KODY
-        // The code dictionaries' check accepts every kinship here (its own tests ask about missing codes).
-        provide("SPRKOD", [](std::span<Value>) { return Value(true); });
         employee("5", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1970, 1, 1))}});
         go_employee("5");
     }

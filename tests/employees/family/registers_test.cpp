@@ -23,9 +23,6 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         for (int id : {150, 157, 156, 52, 164}) open(id);
-        // The code dictionaries' check accepts every kinship here (its own tests ask about missing codes).
-        rt::functions().remove("SPRKOD");
-        rt::functions().add("SPRKOD", [](std::span<Value>) { return Value(true); });
         // A user with every right.
         hr::RegisterServices rights = hr::register_services();
         rights.user_right = [](int) { return true; };

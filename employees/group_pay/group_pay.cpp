@@ -646,8 +646,7 @@ bool ANGAZ_GR() {
     const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     rt::PrivateScope priv;
     for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("ANG"));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block("ANG", preview));
+    for (bool preview : {false, true}) priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block("ANG", preview));
     RAMA0("Zmiana płacy pracowników"_cp);
     const AreaState area_before = SS_AREA();
     ws().select(emp->number());

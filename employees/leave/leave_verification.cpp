@@ -54,8 +54,7 @@ bool WE1URLGLOB(rt::Console& c) {
                          static_cast<int>(hr_year.number()));
         c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     }
-    if (!done)
-        alert(c, "Nie udało się zapisać ilości urlopu w Kartotece Pracowników;Proszę spróbować jeszcze raz"_cp);
+    if (!done) alert(c, "Nie udało się zapisać ilości urlopu w Kartotece Pracowników;Proszę spróbować jeszcze raz"_cp);
     return true;
 }
 

@@ -167,8 +167,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     priv.declare("GO_TOP", Value(false));
     if (r.add_one) priv.declare("DOPI", Value(false));
     priv.declare("FUNSPECX", block([] { return Value::integer(EWGRMACTIONS(rt::console())); }));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block(r.code, preview));
+    for (bool preview : {false, true}) priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block(r.code, preview));
 
     rt::dbf::WorkArea* pr = area_named("PRACOW");
     if (pr) {

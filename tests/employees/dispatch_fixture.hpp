@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "catalog/opener.hpp"
-#include "employees/document_emission.hpp"
 #include "employees/container.hpp"
+#include "employees/document_emission.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"

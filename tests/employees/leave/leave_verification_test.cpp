@@ -66,9 +66,8 @@ TEST_F(LeaveVerification, AsksTheRangeAndRunsTheVerification) {
     EXPECT_TRUE(shot_has(1, "Rok, od kiedy liczyć urlopy: 2004")) << shots[1];
     EXPECT_TRUE(shot_has(2, "Rok, od kiedy liczyć urlopy: 2020")) << shots[2];
     // The entitlement rows from 2020 to the open HR year written again; the one before and the balance left.
-    EXPECT_EQ(dates_of("UN "),
-              (std::vector<rt::Date>{D(2019, 1, 1), D(2020, 1, 1), D(2021, 1, 1), D(2022, 1, 1), D(2023, 1, 1),
-                                     D(2024, 1, 1)}));
+    EXPECT_EQ(dates_of("UN "), (std::vector<rt::Date>{D(2019, 1, 1), D(2020, 1, 1), D(2021, 1, 1), D(2022, 1, 1),
+                                                      D(2023, 1, 1), D(2024, 1, 1)}));
     EXPECT_EQ(dates_of("BZ "), std::vector<rt::Date>{D(2019, 12, 31)});
     EXPECT_TRUE(alerts.empty());
 }

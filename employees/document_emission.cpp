@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "runtime/state/state_reset.hpp"
-#include "startup/program/program.hpp"
+#include "startup/program/unavailable.hpp"
 
 namespace hr {
 
@@ -23,15 +23,15 @@ EmployeeDocuments set_employee_documents(EmployeeDocuments documents) {
 
 const EmployeeDocuments& employee_documents() { return installed_documents(); }
 
-void say_document_unavailable() { say_unavailable(); }
-
 bool emit_document(rt::Console& c, const std::string& code, const std::string& title) {
-    return open_document(employee_documents().document, c, code, title);
+    if (const auto& document = employee_documents().document) return document(c, code, title);
+    say_unavailable();
+    return false;
 }
 
 rt::Value print_block(std::string code, bool preview) {
     return rt::Value(rt::make_native_block([code = std::move(code), preview](std::span<rt::Value>) {
-        open_document(employee_documents().print, code, preview);
+        run_or_unavailable(employee_documents().print, code, preview);
         return rt::Value();
     }));
 }

@@ -6,8 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "runtime/console/console.hpp"
@@ -43,25 +41,13 @@ struct EmployeeDocuments {
     std::function<void(rt::Console&)> zus_zza, zus_zwua, zus_zcna;
 };
 
-// Installs the documents (system/ at start-up, tests their stand-ins); gives back the ones replaced.
+// Installs the documents (system/ at start-up, tests their stand-ins); gives back the ones replaced. A document is
+// opened with run_or_unavailable (startup/program/unavailable.hpp).
 EmployeeDocuments set_employee_documents(EmployeeDocuments documents);
 const EmployeeDocuments& employee_documents();
 
-// "Ta funkcja nie jest jeszcze dostępna".
-void say_document_unavailable();
-
-// Opens one of the documents with its arguments, e.g. open_document(employee_documents().zus_zza, c); without it
-// says so and gives its type's empty answer (false for a bool).
-template <class R, class... P, class... A>
-R open_document(const std::function<R(P...)>& document, A&&... args) {
-    if (!document) {
-        say_document_unavailable();
-        return R();
-    }
-    return document(std::forward<A>(args)...);
-}
-
-// DRUK_DOK through the installed documents: true once a full document or its data went out.
+// DRUK_DOK through the installed documents: true once a full document or its data went out; without it "Ta
+// funkcja nie jest jeszcze dostępna" and false.
 bool emit_document(rt::Console& c, const std::string& code, const std::string& title);
 
 // The print hook of a register's destination menu (CZYM_DRUK, or CZYM_PRZEG for the preview): a block that

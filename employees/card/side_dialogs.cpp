@@ -24,7 +24,6 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/registers/typed_register.hpp"
 #include "screen/registers/user_right.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
 

@@ -32,7 +32,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
-#include "startup/program/program.hpp"
+#include "startup/program/unavailable.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -105,21 +105,21 @@ void issue_certificate(rt::Console& c, const Situation& s, const Periods& p) {
             const int pick = alert_list(c, "Wybierz okres", p.items, 1);
             if (pick < 1) return;
             const std::string& period = p.items[static_cast<std::size_t>(pick - 1)];
-            open_document(certificate, c, period_date(period, false), period_date(period, true));
+            run_or_unavailable(certificate, c, period_date(period, false), period_date(period, true));
         } else if (how == 3) {
             if (s.view == "PR")
-                open_document(certificate, c, rt::Date(), period_date(p.items.front(), true));
+                run_or_unavailable(certificate, c, rt::Date(), period_date(p.items.front(), true));
             else
-                open_document(certificate, c, rt::Date(), rt::Date());
+                run_or_unavailable(certificate, c, rt::Date(), rt::Date());
         }
         return;
     }
     if (p.items.size() == 1) {
         const std::string& period = p.items.front();
-        open_document(certificate, c, period_date(period, false), period_date(period, true));
+        run_or_unavailable(certificate, c, period_date(period, false), period_date(period, true));
         return;
     }
-    open_document(certificate, c, rt::Date(), rt::Date());
+    run_or_unavailable(certificate, c, rt::Date(), rt::Date());
 }
 
 // ---------------------------------------------------------------- F9
@@ -217,18 +217,18 @@ void employed_documents(rt::Console& c, const Situation& s) {
     const int pick = choose(c, {"Rezygnacja", "Angaż"_cp, "Formularze ZUS", "Przeszeregowanie", "Zmiana angażu"_cp,
                                 "Wniosek urlopowy", "Formularze własne"_cp, p.offered ? "Świadectwo pracy"_cp : ""});
     switch (pick) {
-        case 2: open_document(d.employment_letter, c); break;
+        case 2: run_or_unavailable(d.employment_letter, c); break;
         case 3: {
             const bool family = has_family_rows(employee_number());
             const int form = choose(c, {"ZUS ZUA", family ? "ZUS ZCNA" : ""});
-            if (form == 1) open_document(d.zus_zua, c, false);
-            if (form == 2) open_document(d.zus_zcna, c);
+            if (form == 1) run_or_unavailable(d.zus_zua, c, false);
+            if (form == 2) run_or_unavailable(d.zus_zcna, c);
             break;
         }
         case 4: pay_change_document(c, true); break;
         case 5: pay_change_document(c, false); break;
-        case 6: open_document(d.leave_application, c); break;
-        case 7: open_document(d.own_forms, c); break;
+        case 6: run_or_unavailable(d.leave_application, c); break;
+        case 7: run_or_unavailable(d.own_forms, c); break;
         case 8: issue_certificate(c, s, p); break;
         default: break;
     }
@@ -242,10 +242,10 @@ void dismissed_documents(rt::Console& c, const Situation& s) {
     } else if (pick == 3) {
         const bool family = has_family_rows(employee_number());
         const int form = choose(c, {"ZUS ZWUA", family ? "ZUS ZCNA" : ""});
-        if (form == 1) open_document(d.zus_zwua, c);
-        if (form == 2) open_document(d.zus_zcna, c);
+        if (form == 1) run_or_unavailable(d.zus_zwua, c);
+        if (form == 2) run_or_unavailable(d.zus_zcna, c);
     } else if (pick == 4) {
-        open_document(d.own_forms, c);
+        run_or_unavailable(d.own_forms, c);
     }
 }
 
@@ -257,11 +257,11 @@ void contractor_forms(rt::Console& c) {
         choose(c, {"Rezygnacja", "Formularz ZUS ZZA", "Formularz ZUS ZUA", ended ? "Formularz ZUS ZWUA" : "",
                    family ? "Formularz ZUS ZCNA" : "", "Formularze własne"_cp});
     switch (pick) {
-        case 2: open_document(d.zus_zza, c); break;
-        case 3: open_document(d.zus_zua, c, true); break;
-        case 4: open_document(d.zus_zwua, c); break;
-        case 5: open_document(d.zus_zcna, c); break;
-        case 6: open_document(d.own_forms, c); break;
+        case 2: run_or_unavailable(d.zus_zza, c); break;
+        case 3: run_or_unavailable(d.zus_zua, c, true); break;
+        case 4: run_or_unavailable(d.zus_zwua, c); break;
+        case 5: run_or_unavailable(d.zus_zcna, c); break;
+        case 6: run_or_unavailable(d.own_forms, c); break;
         default: break;
     }
 }
@@ -314,12 +314,12 @@ void notes(rt::Console& c) {
 void certificates(rt::Console& c, const Situation& s) {
     const EmployeeDocuments& d = employee_documents();
     if (s.view == "ZL") {
-        open_document(d.employment_certificate);
+        run_or_unavailable(d.employment_certificate);
         return;
     }
     const int pick = choose(c, {"0 Rezygnacja", "1 Zaświadczenie o zasiłkach"_cp, "2 Zaświadczenie o pracy"_cp});
-    if (pick == 2) open_document(d.benefits_certificate);
-    if (pick == 3) open_document(d.employment_certificate);
+    if (pick == 2) run_or_unavailable(d.benefits_certificate);
+    if (pick == 3) run_or_unavailable(d.employment_certificate);
 }
 
 void dispatch_key(rt::Console& c, int k, const Situation& s) {
@@ -366,10 +366,10 @@ void dispatch_key(rt::Console& c, int k, const Situation& s) {
             if (slot_text(1) != "PRZYJ") change_employee_order(c);
             break;
         case kCtrlF9:
-            if (zw) open_document(employee_documents().certificate_duplicate, c);
+            if (zw) run_or_unavailable(employee_documents().certificate_duplicate, c);
             break;
         case kShiftF9:
-            if (zl) open_document(employee_documents().contract_forms, c);
+            if (zl) run_or_unavailable(employee_documents().contract_forms, c);
             break;
         default: break;
     }

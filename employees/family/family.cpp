@@ -23,7 +23,6 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 

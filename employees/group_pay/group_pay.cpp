@@ -36,7 +36,6 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/registers/typed_register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 using rt::operator""_cp;

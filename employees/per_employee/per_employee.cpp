@@ -24,7 +24,6 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/trace.hpp"
 
 namespace hr {

@@ -25,7 +25,6 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 

@@ -30,14 +30,8 @@ struct Seam {
 };
 
 // Reasons shared by several entries.
-// Until the hiring runs live above employees/ and declarations/ and the dictionary registers run through one helper.
-constexpr const char* kHiring = "hiring or a dictionary register; to become a typed call of the orchestration";
 // The register engine's callbacks and long functions, being typed.
 constexpr const char* kEngine = "register engine; to become a typed call";
-// declarations/ builds on employees/, which never includes it: the documents, forms and prints an employee's keys
-// open in declarations/.
-constexpr const char* kDeclarations =
-    "employees/ does not include declarations/; to go through a typed seam that system/ installs";
 // Prints whose tests still stand in for them by name: to become C++ calls with tests of what they print.
 constexpr const char* kStandIn = "its tests still stand in for the callee by name; to become a C++ call";
 // An empty hook a report module of the suite supplies.
@@ -66,32 +60,6 @@ const Seam kSeams[] = {
     {"declarations/hr_prints.cpp", "W_FORM", kStandIn},        // same tier (printing)
     {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
     {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
-
-    // employees/
-    {"employees/card/card_form.cpp", "SPRKOD", kStandIn},
-    {"employees/card/card_form.cpp", "SPRKODZUS", kStandIn},
-    {"employees/card/side_dialogs.cpp", "DRUK_DOK", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ANGAZYK", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ANGAZ_GR", kHiring},           // same folder (employees)
-    {"employees/dispatch/dispatch.cpp", "CZYWIELESW", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "DRUK_DOK", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "FORM_WLASNE", kDeclarations},  // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "GOPRINT", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "SWIADPR", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "SWPRARCH", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "WNIOSEKURL", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZASPRA", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZASZAS", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZLECUMFORM", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZCNA", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZUA", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZWUA", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZZA", kDeclarations},       // same tier (declarations)
-    {"employees/family/family.cpp", "SPRKOD", kStandIn},
-    {"employees/group_pay/group_pay.cpp", "GOPRINT", kDeclarations},         // same tier (declarations)
-    {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},       // same folder (employees)
-    {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
-    {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
 
     // integration/
     {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)

@@ -47,28 +47,6 @@ constexpr const char* kHook = "a hook another module of the suite supplies; regi
 
 // The seams: by-name calls into the caller's own folder, tier or below that stay, grouped by the caller's folder.
 const Seam kSeams[] = {
-    // declarations/
-    {"declarations/hr_prints.cpp", "CZPRDRUK", kStandIn},      // same folder (declarations)
-    {"declarations/hr_prints.cpp", "OBPRDRUK", kStandIn},      // same folder (declarations)
-    {"declarations/hr_prints.cpp", "PREWIDEF", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTANG", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTDEFES", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTEDEF", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTFORMUL", kStandIn},   // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKA", kStandIn},       // below (worktime)
-    {"declarations/hr_prints.cpp", "PRINTKAPAR", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKODY", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKODYZUS", kStandIn},  // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKZP", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTPOPI", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTPOPS", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTRODZ", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTURLOP", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTWYDDF", kStandIn},    // same folder (declarations)
-    {"declarations/hr_prints.cpp", "W_FORM", kStandIn},        // same tier (printing)
-    {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
-    {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
-
     // employees/
     {"employees/card/card_form.cpp", "SPRKOD", kStandIn},
     {"employees/card/card_form.cpp", "SPRKODZUS", kStandIn},
@@ -94,9 +72,6 @@ const Seam kSeams[] = {
     {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},       // same folder (employees)
     {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
     {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
-
-    // integration/
-    {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)
 
     // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)

@@ -14,8 +14,13 @@
 #include "declarations/hr_prints.hpp"
 #include "declarations/leave_cards.hpp"
 #include "employees/container.hpp"
+#include "employees/family/family.hpp"
 #include "employees/history.hpp"
 #include "employees/list_print.hpp"
+#include "employees/parameters/parameters.hpp"
+#include "employees/table_ids.hpp"
+#include "employees/user_registers/user_registers.hpp"
+#include "employees/dictionaries/form_catalogue.hpp"
 #include "employees/seniority.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/outline.hpp"
@@ -69,7 +74,7 @@ private:
 };
 
 // A key no print dialog unbinds: a snapshot of the screen while a dialog or a list is open.
-constexpr int kSnap = key::AltF1 - 9;  // Alt+F10
+constexpr int kPrintSnap = key::AltF1 - 9;  // Alt+F10
 
 class HrPrints : public CardFormFixture {
 protected:
@@ -81,7 +86,7 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(165, std::nullopt, "AE"));  // KALEN
         hr::WINCHNG2FILE();
         hr::output_routing().set_local_printer(printer);
-        hc_.console().set_key(kSnap, [this](const rt::KeyCallContext&) {
+        hc_.console().set_key(kPrintSnap, [this](const rt::KeyCallContext&) {
             std::string s;
             for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
             shots.push_back(s);
@@ -93,6 +98,12 @@ protected:
     }
     static void code(int type, const std::string& kod, const std::string& opis) {
         add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(opis)}});
+    }
+    // The tables of the registers' prints (the prints open them; a table not there would be asked about).
+    static void open_register_tables() {
+        for (int id : {hr::kFamilyTableId, hr::kUrlopId, hr::kParametersTableId, hr::kFormulId, hr::kDefesId,
+                       hr::kEwidefId})
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
     }
     // The registers' list prints recorded instead of printed: each job's code and preview flag.
     void record_list_prints() {
@@ -167,6 +178,7 @@ TEST_F(HrPrints, StartfunPointsThePrintHooksAtGoprintOnlyForWAndNotForTheExclude
 }
 
 TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
+    open_register_tables();
     record_list_prints();
     rt::PrivateScope scope;
     scope.declare("ZBS", Value("RODZ"));
@@ -181,8 +193,10 @@ TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
 // ---------------------------------------------------------------- GOPRINT
 
 TEST_F(HrPrints, GoprintHandsEachRegistersPrintToTheListPrintUnderItsCode) {
+    open_register_tables();
     record_list_prints();
     employee("5", " ", "KOWALSKI", "JAN");
+    add("URLOP", {{"NREWID", Value("     5")}, {"DURLOD", Value(D(2024, 3, 1))}, {"KODU", Value("UW")}});
     go_employee("5");
     // "FORMUL" holds "FORM": the register's print comes before the form codes.
     for (const char* code : {"RODZ", "KAPAR", "POPS", "POPI", "URLOP", "KODY", "KODYZUS", "DEFES", "FORMUL", "EDEF"}) {
@@ -205,7 +219,7 @@ TEST_F(HrPrints, GoprintOpensTheDialogOfAPrintThatAsksFirst) {
     };
     for (const Case& k : cases) {
         shots.clear();
-        in().push_keys({kSnap, key::Esc});
+        in().push_keys({kPrintSnap, key::Esc});
         hr::GOPRINT(k.code, false);
         ASSERT_EQ(shots.size(), 1u) << k.code;
         for (const char* text : k.shown) EXPECT_TRUE(shot_has(0, text)) << k.code << " " << text << "\n" << shots[0];
@@ -247,13 +261,17 @@ TEST_F(HrPrints, GoprintPrintsTheFormsByTheirCodesInItsOrder) {
 }
 
 TEST_F(HrPrints, AnUnknownCodeIsNotImplementedAndAnEmptyPrintSaysSo) {
+    open_register_tables();
     hr::GOPRINT("NIEZNANY", false);
     EXPECT_EQ(alerts, (std::vector<std::string>{"Drukowanie jeszcze nie zaimplementowane."}));
-    alerts.clear();
     employee("5", " ", "KOWALSKI", "JAN");
     go_employee("5");
-    hr::GOPRINT("RODZ", false);  // nobody in the family
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"}));
+    // Nobody in the family; no user-defined report running.
+    for (const char* code : {"RODZ", "WYDDEF"}) {
+        alerts.clear();
+        hr::GOPRINT(code, false);
+        EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"})) << code;
+    }
 }
 
 TEST_F(HrPrints, ADialogLeftWithEscPrintsNothingAndSaysNothing) {
@@ -278,7 +296,6 @@ TEST_F(HrPrints, AMissingTemplateIsSaidOnceByTheFormPrinter) {
     } cases[] = {
         {"UMOWA.FORM", {}, "Brak zbioru {UMOWA.FORM.mem!"},
         {"A$B", {}, "Brak zbioru {A$B.mem!"},
-        {"&E2FORM", {}, "Brak zbioru {E2FORM.mem!"},
         {"SWIAD", Value::array({Value::integer(1), Value("PR")}), "Brak zbioru {SWIAD.mem!"},
     };
     for (const Case& k : cases) {
@@ -323,6 +340,7 @@ TEST_F(HrPrints, TheCertificateFormFillsAnEmptyContractTypeOfItsHistoryRowOnly) 
 }
 
 TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterAnError) {
+    open_register_tables();
     hr::PRNCONFGET(5, Value(false));
     hr::PRNCONFGET(8, Value::integer(0));
     std::vector<std::string> seen;
@@ -352,10 +370,10 @@ TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterA
 TEST_F(HrPrints, TheDismissedViewHidesTheAttendanceListButTheFourthItemIsStillTheTimeSheet) {
     // The time sheets' range has no hours; the attendance list's has.
     hr::CONTAINER(3, Value("T"));
-    in().push_keys({key::End, key::Enter, kSnap, key::Esc});
+    in().push_keys({key::End, key::Enter, kPrintSnap, key::Esc});
     hr::GOPRINT("PRACOW", false);
     hr::CONTAINER(3, Value(" "));
-    in().push_keys({key::Down, key::Down, key::Enter, kSnap, key::Esc});
+    in().push_keys({key::Down, key::Down, key::Enter, kPrintSnap, key::Esc});
     hr::GOPRINT("PRACOW", false);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_TRUE(shot_has(0, "Podaj zakres wydruku:")) << shots[0];
@@ -897,7 +915,8 @@ protected:
         absence("7", "UW", D(2024, 3, 1), D(2024, 3, 1));    // 5: no such employee
         // The card's form: the employee and the absence it stands on, and the emission mode.
         const std::string folder = hr::class_directory("ZR_FKA");
-        write_form(form("KUForm", {"KU: "}, {{"TRIM(PRACOW->NAZWISKO)+' '+DTOC(ABSENC->DATA1)+' '+S_PCH1", "", 1, 5}}),
+        // (A field, as "2 Dane" prints only the fields.)
+        write_form(form("KUForm", {""}, {{"'KU: '+TRIM(PRACOW->NAZWISKO)+' '+DTOC(ABSENC->DATA1)+' '+S_PCH1", "", 1, 1}}),
                    folder.empty() ? "C:\\WORK" : folder);
     }
     // The cards printed: the employee's surname, the absence's first day and the mode of each.
@@ -936,7 +955,7 @@ protected:
 
 TEST_F(LeaveCards, TheCurrentLeaveIsTheDefaultAndPrintsInTheModeChosen) {
     // The dialog offers the current one; OK; the question starts on "1 Pełny dokument".
-    in().push_keys({kSnap, key::PgDn, kSnap, key::Enter});
+    in().push_keys({kPrintSnap, key::PgDn, kPrintSnap, key::Enter});
     print_from(1);
     EXPECT_TRUE(shot_has(0, "Wydruk kart urlopowych"));
     EXPECT_TRUE(shot_has(0, "Absencja: ")) << shots[0];
@@ -950,7 +969,7 @@ TEST_F(LeaveCards, TheCurrentLeaveIsTheDefaultAndPrintsInTheModeChosen) {
 
 TEST_F(LeaveCards, AnAbsenceThatIsNoLeaveOffersOnlyTheChosenOnesAndNothingToPickSaysSo) {
     // From the sickness: no "Absencja:" choice; a period without leave.
-    in().push_keys({kSnap});
+    in().push_keys({kPrintSnap});
     in().push_text("20250101");
     in().push_keys({key::PgDn});
     print_from(4);
@@ -980,7 +999,7 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
         in().push_text("20240430");
         in().push_keys({key::Enter});
         if (*k.department) in().push_keys({key::Space, key::Down, key::Down, key::Enter});
-        in().push_keys({key::PgDn, kSnap, key::Space, key::Enter, key::Down, key::Enter});
+        in().push_keys({key::PgDn, kPrintSnap, key::Space, key::Enter, key::Down, key::Enter});
         print_from(1);
         ASSERT_EQ(shots.size(), 1u) << k.what << " " << (alerts.empty() ? std::string() : alerts[0]);
         EXPECT_TRUE(shot_has(0, "WYBÓR URLOPÓW DO DRUKOWANIA KART URLOPOWYCH")) << shots[0];

@@ -273,7 +273,15 @@ TEST_F(WebClients, VatStatusFormGetsTheTextCutAt70AndTheWorkAreaBack) {
     w.add_template(form, native("\\TQ\\INSTAL"));
     testsupport::TempDir scratch;
     ASSERT_TRUE(w.write(scratch.path()));
-    // The forms go into the print file WYNIK.PRN; its lines.
+    // The check of a number in the mode given, its form going into the print file WYNIK.PRN; the file's lines.
+    auto verynip = [](int mode) {
+        std::filesystem::remove(rt::fs::native_path("WYNIK.prn"));
+        EXPECT_TRUE(hr::USTAW_SETPRN(Value("wynik")));
+        std::string text;
+        const std::optional<std::string> code = hr::VERYNIP("5260250274", text, false, mode);
+        hr::USTAW_SETPRN(Value(""));
+        return code;
+    };
     auto printed = [] {
         std::vector<std::string> lines;
         std::istringstream in(testsupport::read_bytes(rt::fs::native_path("WYNIK.prn")));
@@ -281,7 +289,6 @@ TEST_F(WebClients, VatStatusFormGetsTheTextCutAt70AndTheWorkAreaBack) {
             if (!l.empty() && l != "\r") lines.push_back(l.substr(0, l.find_last_not_of('\r') + 1));
         return lines;
     };
-    ASSERT_TRUE(hr::USTAW_SETPRN(Value("wynik")));
     const std::string s64(64, 'a');
     struct Case {
         std::string text, first, rest;
@@ -295,26 +302,23 @@ TEST_F(WebClients, VatStatusFormGetsTheTextCutAt70AndTheWorkAreaBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::filesystem::remove(rt::fs::native_path("WYNIK.prn"));
         stub.set_rules({{.body = replaced(kMfReply, "@TEXT@", rt::cp852_to_utf8(c.text))}});
-        std::string text;
         rt::dbf::Workspace::instance().select(5);
-        EXPECT_EQ(hr::VERYNIP("5260250274", text, false, 1).value_or("-"), "C");
+        EXPECT_EQ(verynip(1).value_or("-"), "C");
         EXPECT_EQ(rt::dbf::Workspace::instance().current_number(), 5) << "the caller's work area";
+        // A line ends with its last character.
+        const std::string rest = c.rest.empty() ? "2:" : "2: " + c.rest;
         EXPECT_EQ(printed(), (std::vector<std::string>{"NIP: 5260250274", "Dnia: " + rt::fmt::dtos(rt::Date::today()),
-                                                       "1: " + c.first, "2: " + c.rest}));
+                                                       "1: " + c.first, rest}));
     }
     EXPECT_FALSE(rt::memvars().exists("CWYNIK")) << "the PRIVATEs end with the call";
     // Mode 0 prints nothing; without the form the user is told which file is missing.
-    std::filesystem::remove(rt::fs::native_path("WYNIK.prn"));
-    std::string text;
-    hr::VERYNIP("5260250274", text, false, 0);
-    EXPECT_FALSE(rt::fs::file_exists("WYNIK.prn"));
+    verynip(0);
+    EXPECT_EQ(printed(), std::vector<std::string>{});
     std::filesystem::remove(native("\\TQ\\INSTAL\\{wenip.mem"));
     alerts.clear();
-    hr::VERYNIP("5260250274", text, false, 1);
+    verynip(1);
     EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru \\TQ\\INSTAL\\{wenip.mem!"});
-    hr::USTAW_SETPRN(Value(""));
 }
 
 // ---- VIES -------------------------------------------------------------------------------------------------------

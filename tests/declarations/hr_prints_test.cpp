@@ -14,14 +14,14 @@
 #include "declarations/hr_prints.hpp"
 #include "declarations/leave_cards.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/form_catalogue.hpp"
 #include "employees/family/family.hpp"
 #include "employees/history.hpp"
 #include "employees/list_print.hpp"
 #include "employees/parameters/parameters.hpp"
+#include "employees/seniority.hpp"
 #include "employees/table_ids.hpp"
 #include "employees/user_registers/user_registers.hpp"
-#include "employees/dictionaries/form_catalogue.hpp"
-#include "employees/seniority.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
@@ -101,8 +101,8 @@ protected:
     }
     // The tables of the registers' prints (the prints open them; a table not there would be asked about).
     static void open_register_tables() {
-        for (int id : {hr::kFamilyTableId, hr::kUrlopId, hr::kParametersTableId, hr::kFormulId, hr::kDefesId,
-                       hr::kEwidefId})
+        for (int id :
+             {hr::kFamilyTableId, hr::kUrlopId, hr::kParametersTableId, hr::kFormulId, hr::kDefesId, hr::kEwidefId})
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
     }
     // The registers' list prints recorded instead of printed: each job's code and preview flag.
@@ -246,9 +246,9 @@ TEST_F(HrPrints, GoprintPrintsTheFormsByTheirCodesInItsOrder) {
         Value document;
         const char* line;
     } cases[] = {
-        {"KADRY$FORM", {}, "Formularz z dolarem"},            // "$" before "FORM"
-        {"&E1FORM", {}, "Formularz rejestru"},                // "&" before "FORM"
-        {"UMOWA", pr_doc, "Umowa z historii"},                // the certificate, without "FORM" in its code
+        {"KADRY$FORM", {}, "Formularz z dolarem"},              // "$" before "FORM"
+        {"&E1FORM", {}, "Formularz rejestru"},                  // "&" before "FORM"
+        {"UMOWA", pr_doc, "Umowa z historii"},                  // the certificate, without "FORM" in its code
         {"C:\\DOK\\xFormy", other_doc, "Formularz z folderu"},  // "FORM" in any case
         {"xFormy", {}, "Formularz roboczy"},
     };
@@ -320,7 +320,7 @@ TEST_F(HrPrints, TheCertificateFormFillsAnEmptyContractTypeOfItsHistoryRowOnly) 
         std::optional<int> printed;
         const char* line;  // the form's line: the row's contract type
     } cases[] = {
-        {D(2019, 6, 1), 0, nullptr},     // no history row on the date: nothing printed
+        {D(2019, 6, 1), 0, nullptr},      // no history row on the date: nothing printed
         {D(2021, 6, 1), 1, "Umowa: 01"},  // the first row: its empty type is filled
         {D(2024, 6, 1), 1, "Umowa: 02"},  // the second keeps its own
     };
@@ -913,11 +913,12 @@ protected:
         absence("2", "UO", D(2024, 3, 11), D(2024, 3, 11));  // 3
         absence("1", "CD", D(2024, 3, 20), D(2024, 3, 22));  // 4: no leave
         absence("7", "UW", D(2024, 3, 1), D(2024, 3, 1));    // 5: no such employee
-        // The card's form: the employee and the absence it stands on, and the emission mode.
+        // The card's form: the employee, the absence it stands on and the emission mode, all in a field ("2 Dane"
+        // prints only the fields).
         const std::string folder = hr::class_directory("ZR_FKA");
-        // (A field, as "2 Dane" prints only the fields.)
-        write_form(form("KUForm", {""}, {{"'KU: '+TRIM(PRACOW->NAZWISKO)+' '+DTOC(ABSENC->DATA1)+' '+S_PCH1", "", 1, 1}}),
-                   folder.empty() ? "C:\\WORK" : folder);
+        write_form(
+            form("KUForm", {""}, {{"'KU: '+TRIM(PRACOW->NAZWISKO)+' '+DTOC(ABSENC->DATA1)+' '+S_PCH1", "", 1, 1}}),
+            folder.empty() ? "C:\\WORK" : folder);
     }
     // The cards printed: the employee's surname, the absence's first day and the mode of each.
     std::vector<std::string> cards() const {

@@ -861,7 +861,7 @@ bool contains_form(const std::string& code) {
     return up.find("FORM") != std::string::npos;
 }
 
-// The print of a code; nullopt when nothing ran that could have printed (Esc, a missing print).
+// The print of a code; nullopt when nothing ran that could have printed (Esc, a form the form printer refused).
 std::optional<int> dispatch(const std::string& code, bool preview, const Value& document) {
     if (code == "PRACOW") return employee_menu(preview);
     if (code == "KP") return contractor_menu(preview);

@@ -2,6 +2,8 @@
 
 #include "declarations/leave_cards.hpp"
 #include "declarations/print_support.hpp"
+#include "declarations/time_sheets.hpp"
+#include "declarations/user_reports/run.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +20,19 @@
 #include "employees/absences/absence_register.hpp"
 #include "employees/card/card_form.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_registers.hpp"
+#include "employees/dictionaries/form_catalogue.hpp"
+#include "employees/disability/disability.hpp"
+#include "employees/family/family.hpp"
+#include "employees/group_pay/group_pay.hpp"
 #include "employees/history.hpp"
+#include "employees/history/history_registers.hpp"
+#include "employees/leave/leave_prints.hpp"
+#include "employees/loan_fund/loan_fund.hpp"
+#include "employees/parameters/parameters.hpp"
 #include "employees/seniority.hpp"
 #include "employees/today.hpp"
+#include "employees/user_registers/user_registers.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/list_print.hpp"
 #include "printing/lists/outline.hpp"
@@ -36,8 +48,8 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
-#include "startup/program/program.hpp"
 #include "worktime/absence_days.hpp"
+#include "worktime/calendar_print.hpp"
 
 namespace hr {
 
@@ -150,16 +162,6 @@ std::string address(rt::dbf::WorkArea* pr, const char* street, const char* house
 }
 
 std::string name_of(rt::dbf::WorkArea* pr) { return trimmed(pr, "NAZWISKO") + " " + trimmed(pr, "IMIE"); }
-
-// The result of a print called by name: a count, or nothing when the print is missing.
-std::optional<int> count_of(const Value& r) {
-    if (r.is_number()) return static_cast<int>(r.number());
-    return std::nullopt;
-}
-
-std::optional<int> by_name(std::string_view name, std::vector<Value> args) {
-    return count_of(call_or_unavailable(name, std::move(args)));
-}
 
 // A code's description without its trailing blanks.
 std::string code_text(int type, const std::string& code) { return std::string(rt::fmt::rtrim(CZYTAJKOD(type, code))); }
@@ -672,16 +674,9 @@ std::optional<int> print_form_once(const std::string& path, bool preview) {
     return n;
 }
 
-bool form_printer_missing() {
-    if (rt::functions().contains("W_FORM")) return false;
-    say_unavailable();
-    return true;
-}
-
 }  // namespace
 
 std::optional<int> PRFORM(const std::string& path, bool preview) {
-    if (form_printer_missing()) return std::nullopt;
     rt::dbf::WorkArea* pr = table("PRACOW");
     TablesKept kept{"PRACOW"};
     if (!slot_employee(pr)) return 0;
@@ -691,7 +686,6 @@ std::optional<int> PRFORM(const std::string& path, bool preview) {
 std::optional<int> PRDOLARFORM(const std::string& path, bool preview) { return PRFORM(path, preview); }
 
 std::optional<int> PRZASWFORM(const std::string& path, bool preview) {
-    if (form_printer_missing()) return std::nullopt;
     rt::dbf::WorkArea* pr = table("PRACOW");
     rt::dbf::WorkArea* hist = table("POPS");
     if (!hist) return 0;
@@ -739,8 +733,8 @@ std::optional<int> employee_menu(bool preview) {
             if (status == " ") return PRLISTA(preview);
             if (status == "T") return PRLISTAZW(preview);
             return std::nullopt;
-        case 3: return by_name("OBPRDRUK", {Value(preview)});
-        case 4: return by_name("CZPRDRUK", {Value(preview), Value(status)});
+        case 3: return OBPRDRUK(preview);
+        case 4: return CZPRDRUK(preview, status.empty() ? " " : status);
         default: return std::nullopt;
     }
 }
@@ -867,27 +861,26 @@ bool contains_form(const std::string& code) {
     return up.find("FORM") != std::string::npos;
 }
 
-// The print of a code; nullopt when nothing ran that could have printed (Esc, a missing print).
+// The print of a code; nullopt when nothing ran that could have printed (Esc, a form the form printer refused).
 std::optional<int> dispatch(const std::string& code, bool preview, const Value& document) {
-    const Value p(preview);
     if (code == "PRACOW") return employee_menu(preview);
     if (code == "KP") return contractor_menu(preview);
-    if (code == "ANG") return by_name("PRINTANG", {p});
+    if (code == "ANG") return PRINTANG(preview);
     if (code == "ZASWZAS") return PRINTZAS(preview);
     if (code == "STATYS") return PRINTSTAT(preview);
-    if (code == "WYDDEF") return by_name("PRINTWYDDF", {p});
-    if (code == "RODZ") return by_name("PRINTRODZ", {p});
-    if (code == "KAPAR") return by_name("PRINTKAPAR", {p});
-    if (code == "POPS") return by_name("PRINTPOPS", {p});
-    if (code == "POPI") return by_name("PRINTPOPI", {p});
-    if (code == "KZP") return by_name("PRINTKZP", {p});
-    if (code == "URLOP") return by_name("PRINTURLOP", {p});
-    if (code == "KALEN") return by_name("PRINTKA", {p});
-    if (code == "KODY") return by_name("PRINTKODY", {p});
-    if (code == "KODYZUS") return by_name("PRINTKODYZUS", {p});
-    if (code == "DEFES") return by_name("PRINTDEFES", {p});
-    if (code == "FORMUL") return by_name("PRINTFORMUL", {p});
-    if (code == "EDEF") return by_name("PRINTEDEF", {p});
+    if (code == "WYDDEF") return user_reports::PRINTWYDDF(preview);
+    if (code == "RODZ") return PRINTRODZ(preview);
+    if (code == "KAPAR") return PRINTKAPAR(preview);
+    if (code == "POPS") return PRINTPOPS(rt::console(), preview);
+    if (code == "POPI") return PRINTPOPI(preview);
+    if (code == "KZP") return PRINTKZP(preview);
+    if (code == "URLOP") return PRINTURLOP(preview);
+    if (code == "KALEN") return PRINTKA(rt::console(), preview);
+    if (code == "KODY") return print_codes(CodeList::Own, preview);
+    if (code == "KODYZUS") return print_codes(CodeList::Insurer, preview);
+    if (code == "DEFES") return PRINTDEFES(preview);
+    if (code == "FORMUL") return PRINTFORMUL(preview);
+    if (code == "EDEF") return PRINTEDEF(preview);
     if (code == "ABSENC") return PRINTAB(preview);
     if (code == "ABNIES") return non_contributory_dialog(preview);
     if (code == "ABSWYDR") return absence_dialog(preview);
@@ -895,7 +888,7 @@ std::optional<int> dispatch(const std::string& code, bool preview, const Value& 
     if (code == "POPZ") return PRINTPOPZ(preview);
     if (code == "USKARB") return tax_office_dialog(preview);
     if (code.find('$') != std::string::npos) return PRDOLARFORM(code, preview);
-    if (code.starts_with("&")) return by_name("PREWIDEF", {Value(code.substr(1)), p});
+    if (code.starts_with("&")) return static_cast<int>(PREWIDEF(Value(code.substr(1)), preview).number());
     if (document.is_array() && document.array_items().size() >= 2 && document.array_items()[1].is_text() &&
         document.array_items()[1].text() == "PR")
         return PRZASWFORM(code, preview);

@@ -1,8 +1,7 @@
 // The personnel module's print dispatcher and its standard prints: "Wydrukuj" in a register points the register's
 // print and preview hooks at GOPRINT with the register's code (STARTFUN), and GOPRINT chooses the print by the
 // code. Every print runs through the print-call wrapper CALLPRINT and returns the number of items it printed (0:
-// nothing, which GOPRINT reports). Prints that other parts build are called by name; while one is missing the choice
-// says "Ta funkcja nie jest jeszcze dostępna" and prints nothing.
+// nothing, which GOPRINT reports).
 #pragma once
 
 #include <optional>
@@ -68,8 +67,8 @@ struct NonContributory {
 };
 NonContributory non_contributory_periods(rt::Date from, rt::Date to);
 
-// The printable forms of the employee of CONTAINER slot 2, printed once by the form printer W_FORM (nullopt, and
-// "Ta funkcja nie jest jeszcze dostępna", while it is missing). PRZASWFORM first takes the employment-history row
+// The printable forms of the employee of CONTAINER slot 2, printed once by the form printer W_FORM (nullopt when it
+// printed nothing and said why itself). PRZASWFORM first takes the employment-history row
 // of the certificate's date (slot 9): none prints nothing (0); a row without a contract type gets the employee's
 // type and date, written under its record lock.
 std::optional<int> PRFORM(const std::string& path, bool preview);

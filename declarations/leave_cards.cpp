@@ -17,7 +17,6 @@
 #include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -99,10 +98,6 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
     rt::dbf::WorkArea* ab = table("ABSENC");
     rt::dbf::WorkArea* pr = table("PRACOW");
     if (!ab || !pr) return 0;
-    if (!rt::functions().contains("W_FORM")) {
-        say_unavailable();
-        return std::nullopt;
-    }
     std::optional<int> printed;
     TablesKept kept{"ABSENC", "PRACOW", "POPS"};
     if (records.empty()) records = pick_leaves(range);

@@ -26,7 +26,8 @@ struct LeaveCardRange {
 
 // PRINTABKURL: the cards of the ABSENC records given, or when none are given of those the user picks from the
 // range (a temporary index of its own, gone on every way out). Asks the emission mode first. nullopt when nothing
-// ran that could print: Esc, "0 Rezygnacja z emisji", nothing to pick ("Brak absencji do wydruku"), no form printer.
+// ran that could print: Esc, "0 Rezygnacja z emisji", nothing to pick ("Brak absencji do wydruku"), or the first card
+// refused by the form printer (it said why).
 std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::vector<std::uint32_t> records = {});
 
 // "Wydruk kart urlopowych": the current absence of CONTAINER slot 2 when it is leave, or the chosen ones; then

@@ -1,6 +1,7 @@
 #include "declarations/print_support.hpp"
 
 #include "employees/container.hpp"
+#include "printing/forms/form_print.hpp"
 #include "printing/print_files/print_call.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -9,7 +10,6 @@
 #include "runtime/xbase/sets.hpp"
 #include "runtime/xbase/transform.hpp"
 #include "screen/search/temp_index.hpp"
-#include "startup/program/program.hpp"
 
 namespace hr::prints {
 
@@ -123,9 +123,6 @@ int run_print(bool preview, const std::function<int()>& routine) {
     return r > 0 ? static_cast<int>(r) : 0;
 }
 
-bool print_form(const std::string& path) {
-    const std::optional<rt::Value> r = call_named("W_FORM", {rt::Value(path)});
-    return r && !(r->is_logical() && !r->logical());
-}
+bool print_form(const std::string& path) { return W_FORM(rt::Value(path)); }
 
 }  // namespace hr::prints

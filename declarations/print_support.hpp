@@ -80,7 +80,7 @@ BGetRef radio_field(int& var, int value, int row, int col, std::string label, co
 // when the wrapper could not run it).
 int run_print(bool preview, const std::function<int()>& routine);
 
-// The form template at `path` printed by the form printer W_FORM (by name); false when it printed nothing (it said
+// The form template at `path` printed by the form printer W_FORM; false when it printed nothing (it said
 // why: the template missing, the printer refused).
 bool print_form(const std::string& path);
 

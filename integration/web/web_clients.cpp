@@ -8,11 +8,11 @@
 #include "integration/web/requests.hpp"
 #include "integration/web/web_settings.hpp"
 #include "integration/web/web_text.hpp"
+#include "printing/forms/form_print.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -159,7 +159,7 @@ std::optional<std::string> VERYNIP(std::string_view nip, std::string& text, bool
         scope.declare("CWYNIK", Value(first));
         scope.declare("CWYNIKCD", Value(rest));
         // The form template lives in the fixed install folder of the suite.
-        call_or_unavailable("W_FORM", {Value("\\TQ\\INSTAL\\wenip")});
+        W_FORM(Value("\\TQ\\INSTAL\\wenip"));
     }
     SR_AREA(area);
     return code;

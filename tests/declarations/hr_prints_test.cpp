@@ -1,18 +1,27 @@
-// The print dispatcher and the standard prints on small tables: STARTFUN's hooks, GOPRINT's choice by code with
-// stand-in prints, the employee card's lines, the bordered column layout, the lists and the non-contributory
-// periods, printed on a recording printer output.
+// The print dispatcher and the standard prints on small tables: STARTFUN's hooks, GOPRINT's choice by code (the
+// registers' list prints as the list print receives them, the dialogs of the prints that ask first, form templates
+// printed), the employee card's lines, the bordered column layout, the lists and the non-contributory periods,
+// printed on a recording printer output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "../employees/card/card_form_fixture.hpp"
+#include "../printing/form_templates.hpp"
 #include "../printing/list_output.hpp"
+#include "catalog/catalog.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/leave_cards.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/form_catalogue.hpp"
+#include "employees/family/family.hpp"
 #include "employees/history.hpp"
+#include "employees/list_print.hpp"
+#include "employees/parameters/parameters.hpp"
 #include "employees/seniority.hpp"
+#include "employees/table_ids.hpp"
+#include "employees/user_registers/user_registers.hpp"
 #include "employees/utilities.hpp"
 #include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
@@ -37,6 +46,36 @@ using printtest::RecordingPrinter;
 using printtest::split_lines;
 using rt::Value;
 
+// The printer output of the tests: the text it gets; while `fail` is set it refuses it, as a device in error does.
+class TestPrinter : public RecordingPrinter {
+public:
+    void out(std::string_view t) override {
+        refuse();
+        RecordingPrinter::out(t);
+    }
+    void out_pict(const Value& v, std::string_view picture) override {
+        refuse();
+        RecordingPrinter::out_pict(v, picture);
+    }
+    void form_out(std::string_view t) override {
+        refuse();
+        RecordingPrinter::form_out(t);
+    }
+
+    bool fail = false;
+
+private:
+    void refuse() const {
+        if (!fail) return;
+        rt::ErrorInfo e;
+        e.description = "test";
+        throw rt::Error(e);
+    }
+};
+
+// A key no print dialog unbinds: a snapshot of the screen while a dialog or a list is open.
+constexpr int kPrintSnap = key::AltF1 - 9;  // Alt+F10
+
 class HrPrints : public CardFormFixture {
 protected:
     HrPrints() : install_console_(hc_.console()) {}
@@ -47,6 +86,11 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(165, std::nullopt, "AE"));  // KALEN
         hr::WINCHNG2FILE();
         hr::output_routing().set_local_printer(printer);
+        hc_.console().set_key(kPrintSnap, [this](const rt::KeyCallContext&) {
+            std::string s;
+            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
+            shots.push_back(s);
+        });
     }
     void TearDown() override {
         hr::output_routing().set_local_printer(nullptr);
@@ -55,17 +99,35 @@ protected:
     static void code(int type, const std::string& kod, const std::string& opis) {
         add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value(kod)}, {"OPIS", Value(opis)}});
     }
-    // A stand-in print by name that records its name and arguments and returns `result`.
-    void stand_in(const char* name, Value result = Value::integer(1)) {
-        provide(name, [this, name, result](std::span<Value> a) {
-            std::string call = name;
-            for (const Value& v : a)
-                call += " " + (v.is_text()      ? v.text()
-                               : v.is_logical() ? std::string(v.logical() ? ".T." : ".F.")
-                                                : std::string("?"));
-            calls.push_back(call);
-            return result;
+    // The tables of the registers' prints (the prints open them; a table not there would be asked about).
+    static void open_register_tables() {
+        for (int id :
+             {hr::kFamilyTableId, hr::kUrlopId, hr::kParametersTableId, hr::kFormulId, hr::kDefesId, hr::kEwidefId})
+            ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "AE")) << id;
+    }
+    // The registers' list prints recorded instead of printed: each job's code and preview flag.
+    void record_list_prints() {
+        hr::set_list_print([this](const hr::ListPrintJob& j) {
+            calls.push_back(j.code + (j.preview ? " .T." : " .F."));
+            return 1;
         });
+    }
+    // A form template in a folder of the installation (the working folder by default). The forms print without the
+    // question for paper.
+    void write_form(const formtest::Template& t, const std::string& folder = "C:\\WORK") {
+        std::filesystem::create_directories(native(folder));
+        formtest::Writer w;
+        w.add_template(t, native(folder));
+        ASSERT_TRUE(w.write(scratch_.path()));
+        hr::PRNCONFGET(hr::prn::kAutoFeed, Value(true));
+    }
+    static formtest::Template form(const std::string& name, std::vector<std::string> lines,
+                                   std::vector<formtest::Field> fields = {}) {
+        formtest::Template t;
+        t.name = name;
+        t.lines = std::move(lines);
+        t.fields = std::move(fields);
+        return t;
     }
     std::vector<std::string> printed() const { return split_lines(printer->text); }
     bool printed_line(const std::string& cp852) const {
@@ -73,13 +135,17 @@ protected:
             if (l.find(cp852) != std::string::npos) return true;
         return false;
     }
+    bool shot_has(std::size_t i, const std::string& utf8) const {
+        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
+    }
 
     rt::HeadlessBackend& in() { return hc_.input(); }
 
     rt::HeadlessConsole hc_;
     rt::ConsoleInstall install_console_;
-    std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
-    std::vector<std::string> calls;
+    testsupport::TempDir scratch_;
+    std::shared_ptr<TestPrinter> printer = std::make_shared<TestPrinter>();
+    std::vector<std::string> calls, shots;
 };
 
 // ---------------------------------------------------------------- STARTFUN
@@ -112,7 +178,8 @@ TEST_F(HrPrints, StartfunPointsThePrintHooksAtGoprintOnlyForWAndNotForTheExclude
 }
 
 TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
-    stand_in("PRINTRODZ");
+    open_register_tables();
+    record_list_prints();
     rt::PrivateScope scope;
     scope.declare("ZBS", Value("RODZ"));
     scope.declare("CZYM_DRUK");
@@ -120,64 +187,91 @@ TEST_F(HrPrints, TheHookedBlocksPrintTheRegistersCodeWithAndWithoutPreview) {
     hr::register_hooks().start_fun(Value("W"));
     rt::eval_block(*rt::memvars().find("CZYM_DRUK"), std::vector<Value>{});
     rt::eval_block(*rt::memvars().find("CZYM_PRZEG"), std::vector<Value>{});
-    EXPECT_EQ(calls, (std::vector<std::string>{"PRINTRODZ .F.", "PRINTRODZ .T."}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"RODZ .F.", "RODZ .T."}));
 }
 
 // ---------------------------------------------------------------- GOPRINT
 
-TEST_F(HrPrints, GoprintChoosesThePrintByCodeInItsOrder) {
-    for (const char* name :
-         {"PRINTANG", "PRINTWYDDF", "PRINTRODZ", "PRINTKAPAR", "PRINTPOPS", "PRINTPOPI", "PRINTKZP", "PRINTURLOP",
-          "PRINTKA", "PRINTKODY", "PRINTKODYZUS", "PRINTDEFES", "PRINTFORMUL", "PRINTEDEF", "PREWIDEF", "W_FORM"})
-        stand_in(name);
+TEST_F(HrPrints, GoprintHandsEachRegistersPrintToTheListPrintUnderItsCode) {
+    open_register_tables();
+    record_list_prints();
+    employee("5", " ", "KOWALSKI", "JAN");
+    add("URLOP", {{"NREWID", Value("     5")}, {"DURLOD", Value(D(2024, 3, 1))}, {"KODU", Value("UW")}});
+    go_employee("5");
+    // "FORMUL" holds "FORM": the register's print comes before the form codes.
+    for (const char* code : {"RODZ", "KAPAR", "POPS", "POPI", "URLOP", "KODY", "KODYZUS", "DEFES", "FORMUL", "EDEF"}) {
+        calls.clear();
+        hr::GOPRINT(code, false);
+        hr::GOPRINT(code, true);
+        EXPECT_EQ(calls, (std::vector<std::string>{std::string(code) + " .F.", std::string(code) + " .T."})) << code;
+    }
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+}
+
+TEST_F(HrPrints, GoprintOpensTheDialogOfAPrintThatAsksFirst) {
+    struct Case {
+        const char* code;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"ANG", {"Podaj kod działu:"}},
+        {"KZP", {"Wybór wydruku:", "Informacje o wkładach i pożyczkach"}},
+        {"KALEN", {"Wydruk kalendarza", "Od miesiąca: "}},
+    };
+    for (const Case& k : cases) {
+        shots.clear();
+        in().push_keys({kPrintSnap, key::Esc});
+        hr::GOPRINT(k.code, false);
+        ASSERT_EQ(shots.size(), 1u) << k.code;
+        for (const char* text : k.shown) EXPECT_TRUE(shot_has(0, text)) << k.code << " " << text << "\n" << shots[0];
+        EXPECT_EQ(printer->text, "") << k.code;
+    }
+}
+
+TEST_F(HrPrints, GoprintPrintsTheFormsByTheirCodesInItsOrder) {
     // The forms print for the employee of slot 2, the certificate's on its history row of slot 9.
     employee("5", " ", "KOWALSKI", "JAN");
     add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
     go_employee("5");
     hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
     hr::CONTAINER(9, Value(D(2024, 1, 1)));
+    write_form(form("KADRY$FORM", {"Formularz z dolarem"}));
+    write_form(form("E1FORM", {"Formularz rejestru"}));
+    write_form(form("UMOWA", {"Umowa z historii"}));
+    write_form(form("xFormy", {"Formularz z folderu"}), "C:\\DOK");
+    write_form(form("xFormy", {"Formularz roboczy"}));
     const Value pr_doc = Value::array({Value::integer(1), Value("PR")});
     const Value other_doc = Value::array({Value::integer(1), Value("UM")});
     struct Case {
         std::string code;
         Value document;
-        std::string call;
+        const char* line;
     } cases[] = {
-        {"ANG", {}, "PRINTANG .F."},
-        {"WYDDEF", {}, "PRINTWYDDF .F."},
-        {"RODZ", {}, "PRINTRODZ .F."},
-        {"KAPAR", {}, "PRINTKAPAR .F."},
-        {"POPS", {}, "PRINTPOPS .F."},
-        {"POPI", {}, "PRINTPOPI .F."},
-        {"KZP", {}, "PRINTKZP .F."},
-        {"URLOP", {}, "PRINTURLOP .F."},
-        {"KALEN", {}, "PRINTKA .F."},
-        {"KODY", {}, "PRINTKODY .F."},
-        {"KODYZUS", {}, "PRINTKODYZUS .F."},
-        {"DEFES", {}, "PRINTDEFES .F."},
-        {"FORMUL", {}, "PRINTFORMUL .F."},  // a register's code before the form codes
-        {"EDEF", {}, "PRINTEDEF .F."},
-        {"KADRY$FORM.TXT", {}, "W_FORM KADRY$FORM.TXT"},  // "$" before "FORM"
-        {"&12FORM", {}, "PREWIDEF 12FORM .F."},           // "&" before "FORM"
-        {"C:\\DOK\\UMOWA.TXT", pr_doc, "W_FORM C:\\DOK\\UMOWA.TXT"},
-        {"C:\\DOK\\xFormy.txt", other_doc, "W_FORM C:\\DOK\\xFormy.txt"},
-        {"xFormy", {}, "W_FORM xFormy"},
+        {"KADRY$FORM", {}, "Formularz z dolarem"},              // "$" before "FORM"
+        {"&E1FORM", {}, "Formularz rejestru"},                  // "&" before "FORM"
+        {"UMOWA", pr_doc, "Umowa z historii"},                  // the certificate, without "FORM" in its code
+        {"C:\\DOK\\xFormy", other_doc, "Formularz z folderu"},  // "FORM" in any case
+        {"xFormy", {}, "Formularz roboczy"},
     };
     for (const Case& k : cases) {
-        calls.clear();
+        printer->text.clear();
         hr::GOPRINT(k.code, false, k.document);
-        EXPECT_EQ(calls, (std::vector<std::string>{k.call})) << k.code;
+        EXPECT_TRUE(printed_line(k.line)) << k.code << "\n" << printer->text;
     }
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
 }
 
 TEST_F(HrPrints, AnUnknownCodeIsNotImplementedAndAnEmptyPrintSaysSo) {
+    open_register_tables();
     hr::GOPRINT("NIEZNANY", false);
     EXPECT_EQ(alerts, (std::vector<std::string>{"Drukowanie jeszcze nie zaimplementowane."}));
-    alerts.clear();
-    stand_in("PRINTRODZ", Value::integer(0));
-    hr::GOPRINT("RODZ", false);
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"}));
+    employee("5", " ", "KOWALSKI", "JAN");
+    go_employee("5");
+    // Nobody in the family; no user-defined report running.
+    for (const char* code : {"RODZ", "WYDDEF"}) {
+        alerts.clear();
+        hr::GOPRINT(code, false);
+        EXPECT_EQ(alerts, (std::vector<std::string>{"Brak danych do wydruku!"})) << code;
+    }
 }
 
 TEST_F(HrPrints, ADialogLeftWithEscPrintsNothingAndSaysNothing) {
@@ -189,27 +283,31 @@ TEST_F(HrPrints, ADialogLeftWithEscPrintsNothingAndSaysNothing) {
     }
 }
 
-TEST_F(HrPrints, AMissingPrintSaysItIsNotAvailableAndNothingMore) {
+TEST_F(HrPrints, AMissingTemplateIsSaidOnceByTheFormPrinter) {
     employee("5", " ", "KOWALSKI", "JAN", {{"TYPUMOWY", Value("01")}});
     add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
     go_employee("5");
     hr::CONTAINER(2, Value::integer(area("PRACOW").recno()));
     hr::CONTAINER(9, Value(D(2024, 1, 1)));
-    rt::functions().remove("PRINTANG");
-    rt::functions().remove("W_FORM");
-    for (const char* code : {"ANG", "UMOWA.FORM", "A$B"}) {
+    struct Case {
+        const char* code;
+        Value document;
+        std::string said;
+    } cases[] = {
+        {"UMOWA.FORM", {}, "Brak zbioru {UMOWA.FORM.mem!"},
+        {"A$B", {}, "Brak zbioru {A$B.mem!"},
+        {"SWIAD", Value::array({Value::integer(1), Value("PR")}), "Brak zbioru {SWIAD.mem!"},
+    };
+    for (const Case& k : cases) {
         alerts.clear();
-        hr::GOPRINT(code, false);
-        EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp})) << code;
+        hr::GOPRINT(k.code, false, k.document);
+        EXPECT_EQ(alerts, (std::vector<std::string>{k.said})) << k.code;  // and no "Brak danych do wydruku!"
+        EXPECT_EQ(printer->text, "") << k.code;
     }
-    alerts.clear();
-    hr::GOPRINT("UMOWA.TXT", false, Value::array({Value::integer(1), Value("PR")}));
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp}));
-    EXPECT_EQ(field("POPS", 1, "TYPUMOWY").text(), "  ");  // nothing written for a print that cannot run
 }
 
 TEST_F(HrPrints, TheCertificateFormFillsAnEmptyContractTypeOfItsHistoryRowOnly) {
-    stand_in("W_FORM");
+    write_form(form("SWIAD", {"Umowa: "}, {{"POPS->TYPUMOWY", "", 1, 8}}));
     employee("5", " ", "KOWALSKI", "JAN", {{"TYPUMOWY", Value("01")}, {"D_UM", Value(D(2019, 12, 1))}});
     add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2020, 1, 1))}});
     add("POPS", {{"NREWID", Value("     5")}, {"D_WYNZAS", Value(D(2023, 1, 1))}, {"TYPUMOWY", Value("02")}});
@@ -220,28 +318,34 @@ TEST_F(HrPrints, TheCertificateFormFillsAnEmptyContractTypeOfItsHistoryRowOnly) 
     struct Case {
         rt::Date key;
         std::optional<int> printed;
+        const char* line;  // the form's line: the row's contract type
     } cases[] = {
-        {D(2019, 6, 1), 0},  // no history row on the date: nothing printed
-        {D(2021, 6, 1), 1},  // the first row: its empty type is filled
-        {D(2024, 6, 1), 1},  // the second keeps its own
+        {D(2019, 6, 1), 0, nullptr},      // no history row on the date: nothing printed
+        {D(2021, 6, 1), 1, "Umowa: 01"},  // the first row: its empty type is filled
+        {D(2024, 6, 1), 1, "Umowa: 02"},  // the second keeps its own
     };
     for (const Case& k : cases) {
+        printer->text.clear();
         hr::CONTAINER(9, Value(k.key));
-        EXPECT_EQ(hr::PRZASWFORM("SWIAD.TXT", false), k.printed);
+        EXPECT_EQ(hr::PRZASWFORM("SWIAD", false), k.printed);
         EXPECT_EQ(hist.recno(), 2u);
+        if (k.line)
+            EXPECT_TRUE(printed_line(k.line)) << printer->text;
+        else
+            EXPECT_EQ(printer->text, "");
     }
     EXPECT_EQ(field("POPS", 1, "TYPUMOWY").text(), "01");
     EXPECT_EQ(field("POPS", 1, "D_UM").date(), D(2019, 12, 1));
     EXPECT_EQ(field("POPS", 2, "TYPUMOWY").text(), "02");
-    EXPECT_EQ(calls, (std::vector<std::string>{"W_FORM SWIAD.TXT", "W_FORM SWIAD.TXT"}));
 }
 
 TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterAnError) {
+    open_register_tables();
     hr::PRNCONFGET(5, Value(false));
     hr::PRNCONFGET(8, Value::integer(0));
     std::vector<std::string> seen;
     bool fail = false;
-    provide("PRINTRODZ", [&](std::span<Value>) {
+    hr::set_list_print([&](const hr::ListPrintJob&) {
         const Value feed = hr::PRNCONFGET(5), item8 = hr::PRNCONFGET(8);
         seen.push_back(std::string(feed.is_logical() && feed.logical() ? "T" : "F") +
                        std::to_string(static_cast<int>(item8.number())));
@@ -250,7 +354,7 @@ TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterA
             e.description = "test";
             throw rt::Error(e);
         }
-        return Value::integer(1);
+        return 1;
     });
     hr::GOPRINT("RODZ", true);
     hr::GOPRINT("RODZ", false);
@@ -264,17 +368,18 @@ TEST_F(HrPrints, PreviewSetsFeedAndItemEightForThePrintAndPutsThemBackEvenAfterA
 // ---------------------------------------------------------------- the employee register's menu
 
 TEST_F(HrPrints, TheDismissedViewHidesTheAttendanceListButTheFourthItemIsStillTheTimeSheet) {
-    stand_in("CZPRDRUK");
-    stand_in("OBPRDRUK");
+    // The time sheets' range has no hours; the attendance list's has.
     hr::CONTAINER(3, Value("T"));
-    in().push_keys({key::End, key::Enter});
+    in().push_keys({key::End, key::Enter, kPrintSnap, key::Esc});
     hr::GOPRINT("PRACOW", false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"CZPRDRUK .F. T"}));
-    calls.clear();
     hr::CONTAINER(3, Value(" "));
-    in().push_keys({key::Down, key::Down, key::Enter});
+    in().push_keys({key::Down, key::Down, key::Enter, kPrintSnap, key::Esc});
     hr::GOPRINT("PRACOW", false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"OBPRDRUK .F."}));
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_TRUE(shot_has(0, "Podaj zakres wydruku:")) << shots[0];
+    EXPECT_FALSE(shot_has(0, "z godzinami we/wy")) << shots[0];
+    EXPECT_TRUE(shot_has(1, "Podaj zakres wydruku:")) << shots[1];
+    EXPECT_TRUE(shot_has(1, "z godzinami we/wy")) << shots[1];
 }
 
 TEST_F(HrPrints, TheEmployeeListOfTheDismissedViewListsTheDismissedWithTheirDates) {
@@ -794,19 +899,11 @@ namespace {
 
 // ---------------------------------------------------------------- leave cards
 
-// A key no print dialog unbinds: a snapshot of the screen while a dialog or a list is open.
-constexpr int kCardSnap = key::AltF1 - 9;  // Alt+F10
-
 class LeaveCards : public HrPrints {
 protected:
     void SetUp() override {
         HrPrints::SetUp();
         rt::read_settings().confirm = true;  // as the program reads fields
-        hc_.console().set_key(kCardSnap, [this](const rt::KeyCallContext&) {
-            std::string s;
-            for (int r = 0; r < hc_.console().screen_rows(); ++r) s += hc_.console().screen_text(r) + "\n";
-            shots.push_back(s);
-        });
         code(12, "D1", "Biuro");
         code(12, "D2\"+", "Magazyn");
         employee("1", " ", "ADAM", "ANNA", {{"DZIAL", Value("D1")}, {"PLEC", Value("K")}});
@@ -816,19 +913,19 @@ protected:
         absence("2", "UO", D(2024, 3, 11), D(2024, 3, 11));  // 3
         absence("1", "CD", D(2024, 3, 20), D(2024, 3, 22));  // 4: no leave
         absence("7", "UW", D(2024, 3, 1), D(2024, 3, 1));    // 5: no such employee
-        // The form printer's stand-in: the absence and the employee positioned, and the emission mode.
-        provide("W_FORM", [this](std::span<Value> a) {
-            const Value* mode = rt::memvars().find("S_PCH1");
-            cards.push_back(a[0].text() + " " + std::to_string(area("ABSENC").recno()) + " " +
-                            std::string(rt::fmt::rtrim(field("PRACOW", area("PRACOW").recno(), "NAZWISKO").text())) +
-                            " " + (mode ? mode->text() : "-"));
-            if (fail) {
-                rt::ErrorInfo e;
-                e.description = "test";
-                throw rt::Error(e);
-            }
-            return Value();
-        });
+        // The card's form: the employee, the absence it stands on and the emission mode, all in a field ("2 Dane"
+        // prints only the fields).
+        const std::string folder = hr::class_directory("ZR_FKA");
+        write_form(
+            form("KUForm", {""}, {{"'KU: '+TRIM(PRACOW->NAZWISKO)+' '+DTOC(ABSENC->DATA1)+' '+S_PCH1", "", 1, 1}}),
+            folder.empty() ? "C:\\WORK" : folder);
+    }
+    // The cards printed: the employee's surname, the absence's first day and the mode of each.
+    std::vector<std::string> cards() const {
+        std::vector<std::string> out;
+        for (const std::string& l : printed())
+            if (const std::size_t at = l.find("KU: "); at != std::string::npos) out.push_back(l.substr(at + 4));
+        return out;
     }
     static void absence(const char* nr, const char* kind, rt::Date a, rt::Date b) {
         add("ABSENC", {{"NREWID", Value(rt::fmt::padl(nr, 6))},
@@ -855,38 +952,32 @@ protected:
             n += e.path().extension() == ".ntx" && e.path().filename().string().starts_with("$");
         return n;
     }
-    bool shot_has(std::size_t i, const std::string& utf8) const {
-        return i < shots.size() && shots[i].find(utf8) != std::string::npos;
-    }
-
-    std::vector<std::string> shots, cards;
-    bool fail = false;
 };
 
 TEST_F(LeaveCards, TheCurrentLeaveIsTheDefaultAndPrintsInTheModeChosen) {
     // The dialog offers the current one; OK; the question starts on "1 Pełny dokument".
-    in().push_keys({kCardSnap, key::PgDn, kCardSnap, key::Enter});
+    in().push_keys({kPrintSnap, key::PgDn, kPrintSnap, key::Enter});
     print_from(1);
     EXPECT_TRUE(shot_has(0, "Wydruk kart urlopowych"));
     EXPECT_TRUE(shot_has(0, "Absencja: ")) << shots[0];
     EXPECT_TRUE(shot_has(0, "bieżąca"));
     EXPECT_TRUE(shot_has(1, "KARTA URLOPOWA")) << (shots.size() > 1 ? shots[1] : "");
     EXPECT_TRUE(shot_has(1, "3 Pusty formularz"));
-    EXPECT_EQ(cards, (std::vector<std::string>{"KUForm 1 ADAM 1"}));
+    EXPECT_EQ(cards(), (std::vector<std::string>{"ADAM 2024.03.04 1"}));
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(rt::memvars().find("S_PCH1"), nullptr);  // private to the print
 }
 
 TEST_F(LeaveCards, AnAbsenceThatIsNoLeaveOffersOnlyTheChosenOnesAndNothingToPickSaysSo) {
     // From the sickness: no "Absencja:" choice; a period without leave.
-    in().push_keys({kCardSnap});
+    in().push_keys({kPrintSnap});
     in().push_text("20250101");
     in().push_keys({key::PgDn});
     print_from(4);
     EXPECT_FALSE(shot_has(0, "Absencja: ")) << shots[0];
     EXPECT_TRUE(shot_has(0, "Od dnia: "));
     EXPECT_EQ(alerts, (std::vector<std::string>{"Brak absencji do wydruku"}));
-    EXPECT_TRUE(cards.empty());
+    EXPECT_TRUE(cards().empty());
     EXPECT_EQ(temp_indexes(), 0);
 }
 
@@ -901,7 +992,7 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
     };
     for (const Case& k : cases) {
         shots.clear();
-        cards.clear();
+        printer->text.clear();
         // "wybrane", the period, the department; the list: a snapshot, the first row marked, Enter; "2 Dane".
         in().push_keys({key::Down, key::Space, key::Down});
         in().push_text("20240301");
@@ -909,7 +1000,7 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
         in().push_text("20240430");
         in().push_keys({key::Enter});
         if (*k.department) in().push_keys({key::Space, key::Down, key::Down, key::Enter});
-        in().push_keys({key::PgDn, kCardSnap, key::Space, key::Enter, key::Down, key::Enter});
+        in().push_keys({key::PgDn, kPrintSnap, key::Space, key::Enter, key::Down, key::Enter});
         print_from(1);
         ASSERT_EQ(shots.size(), 1u) << k.what << " " << (alerts.empty() ? std::string() : alerts[0]);
         EXPECT_TRUE(shot_has(0, "WYBÓR URLOPÓW DO DRUKOWANIA KART URLOPOWYCH")) << shots[0];
@@ -921,15 +1012,14 @@ TEST_F(LeaveCards, ThePickListShowsTheLeaveOfThePeriodAndDepartmentWithItsMarks)
         }
         EXPECT_FALSE(shot_has(0, "2024.03.20")) << k.what;  // the sickness
         EXPECT_FALSE(shot_has(0, "2024.03.01")) << k.what;  // the absence of no employee
-        ASSERT_EQ(cards.size(), 1u) << k.what;
-        EXPECT_TRUE(cards[0].starts_with("KUForm ")) << cards[0];
-        EXPECT_TRUE(cards[0].ends_with(" 2")) << cards[0];
+        ASSERT_EQ(cards().size(), 1u) << k.what;
+        EXPECT_TRUE(cards()[0].ends_with(" 2")) << cards()[0];  // "2 Dane"
         EXPECT_EQ(temp_indexes(), 0) << k.what;
     }
 }
 
 TEST_F(LeaveCards, TheIndexAndTheModeGoWhenTheFormFails) {
-    fail = true;
+    printer->fail = true;
     in().push_keys({key::Down, key::Space, key::PgDn, key::Space, key::Enter, key::Enter});
     auto& ab = area("ABSENC");
     ab.set_order(2);
@@ -937,7 +1027,6 @@ TEST_F(LeaveCards, TheIndexAndTheModeGoWhenTheFormFails) {
     rt::dbf::Workspace::instance().select(ab.number());
     hr::CONTAINER(2, Value::integer(1));
     EXPECT_ANY_THROW(hr::GOPRINT("ABSKURL", false));
-    EXPECT_EQ(cards.size(), 1u);
     EXPECT_EQ(temp_indexes(), 0);
     EXPECT_EQ(rt::memvars().find("S_PCH1"), nullptr);
     EXPECT_EQ(ab.order(), 2);

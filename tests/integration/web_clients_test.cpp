@@ -6,16 +6,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "../printing/form_templates.hpp"
 #include "integration/web/flat_file.hpp"
 #include "integration/web/requests.hpp"
 #include "integration/web/web_text.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
+#include "runtime/fs/files.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/program/program.hpp"
 #include "startup/settings/params.hpp"
 #include "support/installation.hpp"
 #include "system/system_by_name.hpp"
@@ -256,59 +262,63 @@ TEST_F(WebClients, VatStatusSendsItsEnvelopeAndReadsCodeAndText) {
 }
 
 TEST_F(WebClients, VatStatusFormGetsTheTextCutAt70AndTheWorkAreaBack) {
-    struct Printed {
-        std::string form, nip, first, rest;
-        bool date_today = false;
+    // The confirmation form in the suite's install folder: the number, the day and the text's two parts.
+    formtest::Template form;
+    form.name = "wenip";
+    form.width = 80;
+    form.lines = {"NIP: ", "Dnia: ", "1: ", "2: "};
+    form.fields = {{"CPNIP", "", 1, 6}, {"DTOS(DDATA)", "", 2, 7}, {"CWYNIK", "", 3, 4}, {"CWYNIKCD", "", 4, 4}};
+    std::filesystem::create_directories(native("\\TQ\\INSTAL"));
+    formtest::Writer w;
+    w.add_template(form, native("\\TQ\\INSTAL"));
+    testsupport::TempDir scratch;
+    ASSERT_TRUE(w.write(scratch.path()));
+    // The check of a number in the mode given, its form going into the print file WYNIK.PRN; the file's lines.
+    auto verynip = [](int mode) {
+        std::filesystem::remove(rt::fs::native_path("WYNIK.prn"));
+        EXPECT_TRUE(hr::USTAW_SETPRN(Value("wynik")));
+        std::string text;
+        const std::optional<std::string> code = hr::VERYNIP("5260250274", text, false, mode);
+        hr::USTAW_SETPRN(Value(""));
+        return code;
     };
-    std::vector<Printed> printed;
-    rt::functions().remove("W_FORM");
-    rt::functions().add("W_FORM", [&](std::span<Value> a) {
-        auto text = [](const char* name) {
-            const Value* v = rt::memvars().find(name);
-            return v && v->is_text() ? v->text() : std::string("?");
-        };
-        const Value* d = rt::memvars().find("DDATA");
-        printed.push_back({a.empty() ? "" : a[0].text(), text("CPNIP"), text("CWYNIK"), text("CWYNIKCD"),
-                           d && d->is_date() && d->date() == rt::Date::today()});
-        rt::dbf::Workspace::instance().select(12);
-        return Value();
-    });
+    auto printed = [] {
+        std::vector<std::string> lines;
+        std::istringstream in(testsupport::read_bytes(rt::fs::native_path("WYNIK.prn")));
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l != "\r") lines.push_back(l.substr(0, l.find_last_not_of('\r') + 1));
+        return lines;
+    };
     const std::string s64(64, 'a');
     struct Case {
         std::string text, first, rest;
     };
     const std::vector<Case> cases = {
         {std::string(70, 'x'), std::string(70, 'x'), ""},
-        {s64 + " " + std::string(6, 'b'), s64 + " ", std::string(6, 'b')},
-        {std::string(30, 'c') + " " + std::string(40, 'd'), std::string(30, 'c') + " ", std::string(40, 'd')},
+        {s64 + " " + std::string(6, 'b'), s64, std::string(6, 'b')},
+        {std::string(30, 'c') + " " + std::string(40, 'd'), std::string(30, 'c'), std::string(40, 'd')},
         {std::string(71, 'e'), "e", std::string(70, 'e')},
         {"  krótki  "_cp, "krótki"_cp, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         stub.set_rules({{.body = replaced(kMfReply, "@TEXT@", rt::cp852_to_utf8(c.text))}});
-        printed.clear();
-        std::string text;
         rt::dbf::Workspace::instance().select(5);
-        EXPECT_EQ(hr::VERYNIP("5260250274", text, false, 1).value_or("-"), "C");
+        EXPECT_EQ(verynip(1).value_or("-"), "C");
         EXPECT_EQ(rt::dbf::Workspace::instance().current_number(), 5) << "the caller's work area";
-        ASSERT_EQ(printed.size(), 1u);
-        EXPECT_EQ(printed[0].form, "\\TQ\\INSTAL\\wenip");
-        EXPECT_EQ(printed[0].nip, "5260250274");
-        EXPECT_EQ(printed[0].first, c.first);
-        EXPECT_EQ(printed[0].rest, c.rest);
-        EXPECT_TRUE(printed[0].date_today);
+        // A line ends with its last character.
+        const std::string rest = c.rest.empty() ? "2:" : "2: " + c.rest;
+        EXPECT_EQ(printed(), (std::vector<std::string>{"NIP: 5260250274", "Dnia: " + rt::fmt::dtos(rt::Date::today()),
+                                                       "1: " + c.first, rest}));
     }
     EXPECT_FALSE(rt::memvars().exists("CWYNIK")) << "the PRIVATEs end with the call";
-    // Mode 0 prints nothing; without a form printer the user is told.
-    printed.clear();
-    std::string text;
-    hr::VERYNIP("5260250274", text, false, 0);
-    EXPECT_TRUE(printed.empty());
-    rt::functions().remove("W_FORM");
+    // Mode 0 prints nothing; without the form the user is told which file is missing.
+    verynip(0);
+    EXPECT_EQ(printed(), std::vector<std::string>{});
+    std::filesystem::remove(native("\\TQ\\INSTAL\\{wenip.mem"));
     alerts.clear();
-    hr::VERYNIP("5260250274", text, false, 1);
-    EXPECT_EQ(alerts, std::vector<std::string>{"Ta funkcja nie jest jeszcze dostępna"_cp});
+    verynip(1);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Brak zbioru \\TQ\\INSTAL\\{wenip.mem!"});
 }
 
 // ---- VIES -------------------------------------------------------------------------------------------------------

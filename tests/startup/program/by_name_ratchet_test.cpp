@@ -30,45 +30,22 @@ struct Seam {
 };
 
 // Reasons shared by several entries.
-// The register engine's callbacks and long functions, being typed.
-constexpr const char* kEngine = "register engine; to become a typed call";
-// Prints whose tests still stand in for them by name: to become C++ calls with tests of what they print.
-constexpr const char* kStandIn = "its tests still stand in for the callee by name; to become a C++ call";
 // An empty hook a report module of the suite supplies.
 constexpr const char* kHook = "a hook another module of the suite supplies; registered empty here";
+// The leave recount after a dismissal or re-hiring writes outside the operation's journal group (the next
+// verification puts its rows right); the staffing tests and crash sweeps stand it in by name to keep the group's
+// all-or-nothing check to the group's own writes.
+constexpr const char* kLeaveRecount = "the leave recount after the group, stood in by the staffing tests";
 
 // The seams: by-name calls into the caller's own folder, tier or below that stay, grouped by the caller's folder.
 const Seam kSeams[] = {
-    // declarations/
-    {"declarations/hr_prints.cpp", "CZPRDRUK", kStandIn},      // same folder (declarations)
-    {"declarations/hr_prints.cpp", "OBPRDRUK", kStandIn},      // same folder (declarations)
-    {"declarations/hr_prints.cpp", "PREWIDEF", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTANG", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTDEFES", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTEDEF", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTFORMUL", kStandIn},   // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKA", kStandIn},       // below (worktime)
-    {"declarations/hr_prints.cpp", "PRINTKAPAR", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKODY", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKODYZUS", kStandIn},  // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTKZP", kStandIn},      // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTPOPI", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTPOPS", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTRODZ", kStandIn},     // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTURLOP", kStandIn},    // same tier (employees)
-    {"declarations/hr_prints.cpp", "PRINTWYDDF", kStandIn},    // same folder (declarations)
-    {"declarations/hr_prints.cpp", "W_FORM", kStandIn},        // same tier (printing)
-    {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
-    {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
-
-    // integration/
-    {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)
-
     // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
     {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
 
-    // worktime/
+    // staffing/
+    {"staffing/dismissal.cpp", "WERYURLOP", kLeaveRecount},  // below (employees)
+    {"staffing/rehiring.cpp", "WERYURLOP", kLeaveRecount},   // below (employees)
 };
 
 // The tiers of the build, bottom up: hr_library(common catalog "employees printing" system) in CMakeLists.txt.

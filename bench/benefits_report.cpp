@@ -7,6 +7,8 @@
 #include "support/scratch_root.hpp"
 
 #include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +121,10 @@ void BM_BenefitsReport10000Employees(benchmark::State& state) {
         hr::close_benefits_table(false);
     }
     state.counters["lines"] = lines;
+    // HR_BENCH_KEEP=FILE: the last run's KD_ZAS.dbf copied there, to compare two builds' tables byte for byte.
+    if (const char* keep = std::getenv("HR_BENCH_KEEP"))
+        std::filesystem::copy_file(rt::fs::native_path("KD_ZAS.dbf"), keep,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 BENCHMARK(BM_BenefitsReport10000Employees)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -15,6 +15,7 @@
 #include "printing/report_run.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/dbf/structure.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
@@ -115,21 +116,67 @@ std::string kd_zas_path() { return rt::fs::native_path("KD_ZAS.dbf").string(); }
 
 }  // namespace
 
+namespace {
+
+// What the lines kept for one write may take: about 128 KB.
+constexpr std::size_t kKeptBytes = 128 * 1024;
+
+}  // namespace
+
+BenefitLines::BenefitLines(rt::dbf::WorkArea& tmp, int page_lines)
+    : tmp_(tmp), page_lines_(page_lines), last_(tmp.reccount()), in_table_(last_) {
+    const rt::dbf::Table& t = tmp.table();
+    kept_ = !t.shared() && !t.readonly() && tmp.order_count() == 0 && tmp.field_count() >= 2 &&
+            tmp.field(0).type == 'C' && tmp.field(1).type == 'C';
+}
+
+void BenefitLines::append(const std::string& line) {
+    if (!kept_) {
+        tmp_.append_blank(true);
+        tmp_.put_text(0, line);
+        tmp_.put_text(1, "N");
+        last_ = in_table_ = tmp_.recno();
+        return;
+    }
+    if (records_.size() >= kKeptBytes) write();
+    const std::size_t at = records_.size();
+    records_.append(tmp_.table().record_len(), ' ');
+    for (const auto& [f, text] : {std::pair{0, std::string_view(line)}, std::pair{1, std::string_view("N")}}) {
+        const rt::dbf::FieldDef& def = tmp_.field(f);
+        records_.replace(at + static_cast<std::size_t>(def.offset), static_cast<std::size_t>(def.len),
+                         rt::dbf::encode_char(text, def.len));
+    }
+    ++last_;
+}
+
 void BenefitLines::add(const std::string& line) {
-    tmp_.append_blank(true);
-    tmp_.put_text(0, line);
-    tmp_.put_text(1, "N");
-    last_ = tmp_.recno();
+    append(line);
     ++counter;
 }
+
+void BenefitLines::header(const std::string& line) { append(line); }
 
 void BenefitLines::page_break() {
     counter = 0;
     if (last_ <= 3) return;
+    if (last_ > in_table_) {
+        const rt::dbf::FieldDef& def = tmp_.field(1);
+        const std::size_t at = (last_ - in_table_ - 1) * std::size_t{tmp_.table().record_len()};
+        records_.replace(at + static_cast<std::size_t>(def.offset), static_cast<std::size_t>(def.len),
+                         rt::dbf::encode_char("T", def.len));
+        return;
+    }
     const std::uint32_t here = tmp_.recno();
     tmp_.go_to(last_);
     tmp_.put_text(1, "T");
     tmp_.go_to(here);
+}
+
+void BenefitLines::write() {
+    if (records_.empty()) return;
+    tmp_.append_records(records_);
+    in_table_ = last_;
+    records_.clear();
 }
 
 void WYPAZAS(PayRowReader& row, BenefitSums& sums) { row.add_benefits(sums); }
@@ -262,24 +309,18 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
     const Scope scope = scope_of(q.scope);
     const bool numbers = !q.from_number.empty() || !q.to_number.empty();
     const std::string dept = std::string(rt::fmt::rtrim(q.department));
-    tmp.append_blank(true);
-    tmp.put_text(0, "Informacja o pobranych zasiłkach"_cp);
-    tmp.append_blank(true);
-    tmp.put_text(0, "Za okres od " + q.from + " do " + q.to + "   " +
-                        (dept.empty() ? "Wszystkie działy"_cp : "Dział: "_cp + dept));
+    out.header("Informacja o pobranych zasiłkach"_cp);
+    out.header("Za okres od " + q.from + " do " + q.to + "   " +
+               (dept.empty() ? "Wszystkie działy"_cp : "Dział: "_cp + dept));
     std::string who = numbers ? "Pracownicy" : "Wszyscy pracownicy";
     who += scope.words;
     if (!q.from_number.empty()) who += " od nr ewid.: " + q.from_number;
     if (!q.to_number.empty()) who += " do nr ewid.: " + q.to_number;
-    tmp.append_blank(true);
-    tmp.put_text(0, who);
-    for (std::uint32_t r = 1; r <= 3; ++r) {
-        tmp.go_to(r);
-        tmp.put_text(1, "N");
-    }
+    out.header(who);
 
     TableUse employees(150, "PRACOW", scope.order);
     if (!employees.ok()) {
+        out.write();
         tmp.commit();
         return BenefitsOutcome::NoEmployees;
     }
@@ -318,6 +359,7 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
         TWORZEBAZE(out, id, s, totals, q.from, q.to);
     }
     TWORZRAZEM(out, totals);
+    out.write();
     tmp.commit();
     tmp.go_top();
     return BenefitsOutcome::Built;

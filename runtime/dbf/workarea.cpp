@@ -681,6 +681,24 @@ bool WorkArea::append_blank(bool keep_others) {
     return true;
 }
 
+void WorkArea::append_records(std::string_view images) {
+    require_table();
+    if (table_->readonly()) throw DbError(EG_READONLY, 1025, 0, table_->path(), "append", "Table opened read-only");
+    const std::size_t len = table_->record_len();
+    if (table_->shared() || !orders_.empty() || images.size() % len != 0)
+        throw DbError(EG_WRITE, 0, 0, table_->path(), "append", "Whole records of a table held alone expected");
+    if (images.empty()) return;
+    flush();
+    const auto count = static_cast<std::uint32_t>(images.size() / len);
+    const std::uint32_t first = table_->record_count() + 1;
+    if (RecordJournal* j = record_journal())
+        for (std::uint32_t i = 0; i < count; ++i) j->before_write(*this, first + i, images.substr(i * len, len), true);
+    table_->append_records(images.data(), count);
+    load_from(first + count - 1, images.data() + images.size() - len);
+    bof_ = found_ = false;
+    cursor_ok_ = false;
+}
+
 void WorkArea::commit() {
     require_table();
     flush();

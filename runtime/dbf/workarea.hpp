@@ -87,6 +87,10 @@ public:
     // Appends a blank record, locked and current. Without keep_others the area's other locks are released first.
     // False when the append lock could not be had (the previous record stays current).
     bool append_blank(bool keep_others = false);
+    // Held exclusively without open orders (a private working table): appends whole records (`images`, flag and
+    // fields of each, a multiple of the record length) in one write; the last one becomes current. DbError when
+    // the table is shared or indexed or the images are not whole records.
+    void append_records(std::string_view images);
     void delete_record();
     void recall();
     // Writes the record buffer and the index changes; then forces the index files, the table and its memo file to

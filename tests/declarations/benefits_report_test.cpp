@@ -352,6 +352,14 @@ TEST_F(BenefitsReport, BlockAndTotalsByName) {
     EXPECT_EQ(all[all.size() - 6],
               "                   - wynagrodzenie za czas choroby                dni      3     "
               "      450,50 zł"_cp);
+
+    // Totals that no longer fit the caller's page: the break goes after the line an earlier call wrote last.
+    std::vector<Value> late{args[6], Value::integer(55), Value::integer(60)};
+    rt::functions().call("TWORZRAZEM", std::span<Value>(late));
+    EXPECT_EQ(late[1].number(), 9);
+    const std::vector<Line> now = lines();
+    ASSERT_EQ(now.size(), all.size() + 9);
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].page_break, i == all.size() - 1) << i;
 }
 
 class BenefitsTool : public BenefitsReport {

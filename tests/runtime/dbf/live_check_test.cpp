@@ -94,6 +94,10 @@ protected:
             dbf.unlock_range(kLockBase + r, 1);
             dbf.unlock_range(kLockBase, 1);
             if (i == 0 && write(go, "x", 1) != 1) return 4;
+            // Between appends a program does other work. Without a pause the lock was free for under a
+            // microsecond a turn, and a check (which waits a few seconds for the writers to leave) found no
+            // moment on a two-core machine.
+            usleep(100);
         }
         return 0;
     }

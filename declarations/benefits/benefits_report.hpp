@@ -42,10 +42,10 @@ private:
     void append(const std::string& line);
     rt::dbf::WorkArea& tmp_;
     int page_lines_;
-    bool kept_;                // whole records kept in `records_` until written
-    std::string records_;      // records not written yet
-    std::uint32_t last_ = 0;   // the record of the last line
-    std::uint32_t in_table_;   // records the table holds
+    bool kept_;               // whole records kept in `records_` until written
+    std::string records_;     // records not written yet
+    std::uint32_t last_ = 0;  // the record of the last line
+    std::uint32_t in_table_;  // records the table holds
 };
 
 struct EmployeeIdentity {

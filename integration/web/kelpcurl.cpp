@@ -43,14 +43,11 @@ const std::optional<Curl>& loaded_curl() {
     static const std::optional<Curl> api = []() -> std::optional<Curl> {
         const rt::platform::SharedLibrary& lib = curl_library();
         Curl c;
-        const bool bound = lib.bind(c.easy_cleanup, "curl_easy_cleanup") &&
-               lib.bind(c.easy_getinfo, "curl_easy_getinfo") &&
-               lib.bind(c.easy_init, "curl_easy_init") &&
-               lib.bind(c.easy_perform, "curl_easy_perform") &&
-               lib.bind(c.easy_setopt, "curl_easy_setopt") &&
-               lib.bind(c.easy_strerror, "curl_easy_strerror") &&
-               lib.bind(c.slist_append, "curl_slist_append") &&
-               lib.bind(c.slist_free_all, "curl_slist_free_all");
+        const bool bound =
+            lib.bind(c.easy_cleanup, "curl_easy_cleanup") && lib.bind(c.easy_getinfo, "curl_easy_getinfo") &&
+            lib.bind(c.easy_init, "curl_easy_init") && lib.bind(c.easy_perform, "curl_easy_perform") &&
+            lib.bind(c.easy_setopt, "curl_easy_setopt") && lib.bind(c.easy_strerror, "curl_easy_strerror") &&
+            lib.bind(c.slist_append, "curl_slist_append") && lib.bind(c.slist_free_all, "curl_slist_free_all");
         return bound ? std::optional<Curl>(c) : std::nullopt;
     }();
     return api;

@@ -309,8 +309,7 @@ void WorkArea::for_each_record(std::span<const std::uint32_t> records, const std
             const std::uint32_t r = records[i];
             if (r == 0 || r > n) continue;
             reach = std::max(reach, i);
-            while (reach + 1 < records.size() && records[reach + 1] <= n &&
-                   records[reach + 1] - r < blocks.per_block())
+            while (reach + 1 < records.size() && records[reach + 1] <= n && records[reach + 1] - r < blocks.per_block())
                 ++reach;
             load_from(r, blocks.record(r, records[reach]));
             if (visible()) each();
@@ -336,8 +335,7 @@ std::vector<std::uint32_t> WorkArea::order_records(const Value& from,
     flush();
     table_->refresh_count();
     bool match = false;
-    for (std::uint32_t r = o->seek(o->seek_bytes(from), false, &match); r != 0 && go_on(o->cursor_key());
-         r = o->next())
+    for (std::uint32_t r = o->seek(o->seek_bytes(from), false, &match); r != 0 && go_on(o->cursor_key()); r = o->next())
         out.push_back(r);
     cursor_ok_ = false;
     return out;

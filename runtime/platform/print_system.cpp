@@ -48,29 +48,20 @@ const std::optional<Cups>& loaded_cups() {
     static const std::optional<Cups> api = []() -> std::optional<Cups> {
         const SharedLibrary& lib = cups_library();
         Cups c;
-        const bool bound = lib.bind(c.cupsCancelDestJob, "cupsCancelDestJob") &&
-               lib.bind(c.cupsCancelJob2, "cupsCancelJob2") &&
-               lib.bind(c.cupsCopyDestInfo, "cupsCopyDestInfo") &&
-               lib.bind(c.cupsCreateDestJob, "cupsCreateDestJob") &&
-               lib.bind(c.cupsEncryption, "cupsEncryption") &&
-               lib.bind(c.cupsFindDestDefault, "cupsFindDestDefault") &&
-               lib.bind(c.cupsFinishDestDocument, "cupsFinishDestDocument") &&
-               lib.bind(c.cupsFreeDestInfo, "cupsFreeDestInfo") &&
-               lib.bind(c.cupsFreeDests, "cupsFreeDests") &&
-               lib.bind(c.cupsGetDestMediaDefault, "cupsGetDestMediaDefault") &&
-               lib.bind(c.cupsGetDests2, "cupsGetDests2") &&
-               lib.bind(c.cupsGetNamedDest, "cupsGetNamedDest") &&
-               lib.bind(c.cupsGetOption, "cupsGetOption") &&
-               lib.bind(c.cupsLastErrorString, "cupsLastErrorString") &&
-               lib.bind(c.cupsServer, "cupsServer") &&
-               lib.bind(c.cupsSetDests2, "cupsSetDests2") &&
-               lib.bind(c.cupsStartDestDocument, "cupsStartDestDocument") &&
-               lib.bind(c.cupsWriteRequestData, "cupsWriteRequestData") &&
-               lib.bind(c.httpClose, "httpClose") &&
-               lib.bind(c.httpConnect2, "httpConnect2") &&
-               lib.bind(c.ippGetInteger, "ippGetInteger") &&
-               lib.bind(c.ippGetResolution, "ippGetResolution") &&
-               lib.bind(c.ippPort, "ippPort");
+        const bool bound =
+            lib.bind(c.cupsCancelDestJob, "cupsCancelDestJob") && lib.bind(c.cupsCancelJob2, "cupsCancelJob2") &&
+            lib.bind(c.cupsCopyDestInfo, "cupsCopyDestInfo") && lib.bind(c.cupsCreateDestJob, "cupsCreateDestJob") &&
+            lib.bind(c.cupsEncryption, "cupsEncryption") && lib.bind(c.cupsFindDestDefault, "cupsFindDestDefault") &&
+            lib.bind(c.cupsFinishDestDocument, "cupsFinishDestDocument") &&
+            lib.bind(c.cupsFreeDestInfo, "cupsFreeDestInfo") && lib.bind(c.cupsFreeDests, "cupsFreeDests") &&
+            lib.bind(c.cupsGetDestMediaDefault, "cupsGetDestMediaDefault") &&
+            lib.bind(c.cupsGetDests2, "cupsGetDests2") && lib.bind(c.cupsGetNamedDest, "cupsGetNamedDest") &&
+            lib.bind(c.cupsGetOption, "cupsGetOption") && lib.bind(c.cupsLastErrorString, "cupsLastErrorString") &&
+            lib.bind(c.cupsServer, "cupsServer") && lib.bind(c.cupsSetDests2, "cupsSetDests2") &&
+            lib.bind(c.cupsStartDestDocument, "cupsStartDestDocument") &&
+            lib.bind(c.cupsWriteRequestData, "cupsWriteRequestData") && lib.bind(c.httpClose, "httpClose") &&
+            lib.bind(c.httpConnect2, "httpConnect2") && lib.bind(c.ippGetInteger, "ippGetInteger") &&
+            lib.bind(c.ippGetResolution, "ippGetResolution") && lib.bind(c.ippPort, "ippPort");
         return bound ? std::optional<Cups>(c) : std::nullopt;
     }();
     return api;
@@ -155,7 +146,8 @@ public:
         const std::string d(dest), t(title), f(format);
         dest_ = cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, d.c_str(), nullptr);
         if (!dest_) return fail();
-        http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, 30000, nullptr);
+        http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(),
+                                    1, 30000, nullptr);
         if (!http_) return fail();
         info_ = cups().cupsCopyDestInfo(http_, dest_);
         if (cups().cupsCreateDestJob(http_, dest_, info_, &job_, t.c_str(), 0, nullptr) != IPP_STATUS_OK) return fail();
@@ -271,8 +263,8 @@ public:
             r.reason = cups().cupsLastErrorString();
             return r;
         }
-        bool ok = cups().cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.d, info.info, job, t.c_str(), f.c_str(), 0, nullptr, 1) ==
-                  HTTP_STATUS_CONTINUE;
+        bool ok = cups().cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.d, info.info, job, t.c_str(), f.c_str(), 0, nullptr,
+                                               1) == HTTP_STATUS_CONTINUE;
         for (std::size_t at = 0; ok && at < document.size(); at += 65536) {
             const std::size_t n = std::min<std::size_t>(65536, document.size() - at);
             ok = cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data() + at, n) == HTTP_STATUS_CONTINUE;
@@ -297,8 +289,8 @@ public:
         if (!info.info) return std::nullopt;
         DocumentDefaults out;
         if (ipp_attribute_t* a = cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.d, info.info, CUPS_ORIENTATION))
-            out.landscape =
-                cups().ippGetInteger(a, 0) == IPP_ORIENT_LANDSCAPE || cups().ippGetInteger(a, 0) == IPP_ORIENT_REVERSE_LANDSCAPE;
+            out.landscape = cups().ippGetInteger(a, 0) == IPP_ORIENT_LANDSCAPE ||
+                            cups().ippGetInteger(a, 0) == IPP_ORIENT_REVERSE_LANDSCAPE;
         if (ipp_attribute_t* a = cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.d, info.info, "printer-resolution")) {
             int y = 0;
             ipp_res_t units = IPP_RES_PER_INCH;

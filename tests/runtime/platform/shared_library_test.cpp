@@ -23,7 +23,8 @@ TEST(SharedLibrary, BindsWhatIsThereAndNamesWhatIsMissing) {
     const SharedLibrary gone("libno-such-library.so.9", "libno-such9");
     EXPECT_FALSE(gone.loaded());
     EXPECT_FALSE(gone.bind(length, "strlen"));
-    EXPECT_EQ(rt::cp852_to_utf8(gone.missing()), "Brak biblioteki systemowej libno-such-library.so.9 (pakiet libno-such9)");
+    EXPECT_EQ(rt::cp852_to_utf8(gone.missing()),
+              "Brak biblioteki systemowej libno-such-library.so.9 (pakiet libno-such9)");
 }
 
 }  // namespace

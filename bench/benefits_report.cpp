@@ -1,6 +1,6 @@
 // The benefits-received report over 10,000 employees with twelve payroll-sum rows each (120,000 rows of PLASUM):
-// every employee sought in the payroll sums, its rows summed into the 17 benefit rows, and its block of 45 lines
-// written into KD_ZAS.dbf with the page-fit rules, then the closing totals. Meant to stay under 5 seconds in a
+// every employee's payroll-sum rows found and summed into the 17 benefit rows, and its block of 45 lines
+// written into KD_ZAS.dbf with the page-fit rules, then the closing totals. Meant to stay under 1.5 s of CPU in a
 // release build.
 #include <benchmark/benchmark.h>
 

@@ -177,10 +177,6 @@ void add_payroll_rows(rt::dbf::WorkArea& wa, const std::unordered_map<std::strin
     });
 }
 
-}  // namespace
-
-namespace {
-
 // What the lines kept for one write may take: about 128 KB.
 constexpr std::size_t kKeptBytes = 128 * 1024;
 

@@ -323,6 +323,24 @@ TEST_F(BenefitsReport, RefusalsAndTheTableOfAnotherStation) {
     EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\KD_ZAS.dbf")));
 }
 
+// Payroll sums a caller has open without their indexes: every row is read once, and the report is the same.
+TEST_F(BenefitsReport, PayrollSumsOpenWithoutTheirIndexes) {
+    auto marked = [] {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const Line& l : lines()) out.emplace_back(l.text, l.page_break);
+        return out;
+    };
+    ASSERT_EQ(build(request("2004/01", "2005/12", 50)), hr::BenefitsOutcome::Built);
+    const auto indexed = marked();
+    hr::close_benefits_table(false);
+    ws().use(40, native("C:\\WORK\\PLASUM.DBF").string(), "PLASUM", {rt::dbf::OpenMode::Shared, false});
+    ASSERT_EQ(build(request("2004/01", "2005/12", 50)), hr::BenefitsOutcome::Built);
+    EXPECT_EQ(ws().area(40).order(), 0);
+    EXPECT_EQ(marked(), indexed);
+    EXPECT_EQ(numbers_listed(), (std::vector<std::string>{"1", "3"}));
+    ws().close(40);
+}
+
 // TWORZEBAZE and TWORZRAZEM by name write into TMP with the caller's counter, sums and totals.
 TEST_F(BenefitsReport, BlockAndTotalsByName) {
     ASSERT_EQ(build(request("2030/01", "2030/12")), hr::BenefitsOutcome::Built);

@@ -98,13 +98,21 @@ void read_system_devices() {
     s.devices.push_back(pdf_emulator_name());
 }
 
+namespace {
+
+// The list's PDF printers that are no device yet become devices, after those read.
+void add_listed_pdf_printers(PrinterListState& s) {
+    for (const std::string& name : std::exchange(s.devices_to_add, {}))
+        if (ISPRNDEVICE(name) == 0) s.devices.push_back(name);
+}
+
+}  // namespace
+
 void need_system_devices() {
     PrinterListState& s = printer_list_state();
     if (!s.devices_unread) return;
-    const std::vector<std::string> added = std::exchange(s.devices_to_add, {});
     read_system_devices();
-    for (const std::string& name : added)
-        if (ISPRNDEVICE(name) == 0) s.devices.push_back(name);
+    add_listed_pdf_printers(s);
 }
 
 int ISPRNDEVICE(std::string_view name) {
@@ -345,6 +353,8 @@ void PRNGETCONFIG() {
     if (public_flag("FLAGPRNSNCHR", false)) PRNSSYNCHR();
     for (const PrinterConfig& c : s.list)
         if (ISPRNPDF(text_at(c, prn::kDevice))) s.devices_to_add.push_back(text_at(c, prn::kName));
+    // read already when the list had to be built from them
+    if (!s.devices_unread) add_listed_pdf_printers(s);
     PRNSGETDEFAULT();
     WINPRNSCHECKDEF();
 }

@@ -1,8 +1,8 @@
 // The employee card file's search by surname on 100,000 employees, on an installation as `hrinstall --sample
 // 100000` makes it (the installation and the sample generator themselves): a surname typed, the number range left
 // at its default ("do: 999999"), the form confirmed. The surname leads through its index, so the search reads only
-// the employees it finds; meant to stay within 20 ms of CPU. The browser is not what is measured: the one
-// registered by name is replaced by one that takes the first employee offered.
+// the employees it finds; meant to stay within 20 ms of CPU. The browser opens on the employees found and Enter
+// takes the first.
 // HR_BENCH_ROOT=DIR keeps the installation in DIR and uses it again on the next run (it takes minutes to make).
 #include <benchmark/benchmark.h>
 
@@ -60,9 +60,6 @@ struct Data {
         if (!hr::KELPOPEN(kEmployeeTable, std::nullopt, "A")) throw std::runtime_error("cannot open PRACOW");
         if (ws().current().reccount() < kEmployees) throw std::runtime_error("fewer employees than wanted");
         hr::CONTAINER(5, Value("PR"));
-        // the browser takes the first employee it is given
-        rt::functions().remove("KELPBROWSE");
-        rt::functions().add("KELPBROWSE", [](std::span<Value>) { return Value::integer(ws().current().recno()); });
     }
     ~Data() {
         ws().close_all();
@@ -101,7 +98,7 @@ void surname_search(benchmark::State& state, const char* surname_utf8) {
     for (auto _ : state) {
         hr::reset_employee_search();
         hr::employee_search_criteria().surname = surname + std::string(31 - surname.size(), ' ');
-        h.input().push_keys({rt::key::PgDn});  // the form confirmed as it stands
+        h.input().push_keys({rt::key::PgDn, rt::key::Enter});  // the form confirmed as it stands, the first taken
         hr::SZUKPRACOW();
         auto& wa = ws().current();
         found += !wa.eof() && wa.get_text(wa.field_index("NAZWISKO")).rfind(surname, 0) == 0;

@@ -1,6 +1,6 @@
 // The search dialog on 100,000 employees: a search whose only condition is a FOR (a wildcard surname) builds its
-// temporary index and reaches the first browser page; meant to stay within 1 s. The browser is the one registered
-// by name (KELPBROWSE); the form is confirmed and the browser left with Esc, the form then left with Esc.
+// temporary index and reaches the first browser page; meant to stay within 1 s. The browser is the table browser
+// KELPBROWSE; the form is confirmed and the browser left with Esc, the form then left with Esc.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -4,13 +4,16 @@
 //   summed column. Meant to stay under 10 seconds in a release build;
 // - of all employees of a 100,000-employee firm as `hrinstall --sample` makes it (HR_BENCH_EMPLOYEES for another
 //   count): number, surname, first name, department (a code looked up) and date of hire, sorted by surname. Meant
-//   to take at most two seconds of CPU.
+//   to take at most two seconds of CPU. Beside it, on the same firm: the same with every field in the working
+//   table, the employed with a condition and sums, and formula columns.
 #include <benchmark/benchmark.h>
 
 #include "support/scratch_root.hpp"
 #include "support/sizes.hpp"
 
 #include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "catalog/opener.hpp"
@@ -98,15 +101,34 @@ void BM_UserReportAbsences(benchmark::State& state) {
 }
 BENCHMARK(BM_UserReportAbsences)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-struct Firm : benchsupport::ScratchRoot {
+// The firm's installation: HR_BENCH_ROOT=DIR keeps it in DIR and uses it again on the next run (it takes a while to
+// make). Besides FIRMA, each into its own print file there: PELNY, FIRMA with a condition that
+// takes a field by its position (the working table with every field); WARUNEK, the employed with a condition on
+// fields among no columns, the history's position, full-time equivalent and pay, sums of the last two; STAZ, every
+// employee with the seniority and the disability degree as formulas.
+struct Firm {
     const int employees = benchsupport::employees_or(100000);
-    Firm() : ScratchRoot("bench-user-reports-firm") {
+    std::filesystem::path root;
+    bool keep = false;
+    Firm() {
+        if (const char* r = std::getenv("HR_BENCH_ROOT"); r && *r) {
+            root = r;
+            keep = true;
+        } else {
+            root = std::filesystem::temp_directory_path() / ("bench-user-reports-firm-" + std::to_string(getpid()));
+        }
+        std::filesystem::create_directories(root);
+        rt::fs::set_root(std::filesystem::absolute(root));
         hr::register_system_functions();
         const int year = rt::Date::today().ymd().year;
-        hr::install::make_installation("haslo", year);
-        ws().close_all();
-        if (hr::install::add_sample(employees, year) != employees) throw std::runtime_error("sample not made");
-        ws().close_all();
+        if (!rt::fs::resolve("\\TQ\\INSTAL\\UZYTK.DBF").exists) {
+            hr::install::make_installation("haslo", year);
+            ws().close_all();
+            if (hr::install::add_sample(employees, year) != employees) throw std::runtime_error("sample not made");
+            ws().close_all();
+        } else {
+            hr::install::use_data_classes();
+        }
         std::filesystem::current_path(root / "C");
         hr::user_reports::ReportDefinition d;
         d.zb = "AL";
@@ -114,25 +136,67 @@ struct Firm : benchsupport::ScratchRoot {
         d.tyt1 = "PRACOWNICY";
         hr::user_reports::derive(d);
         hr::user_reports::write_definition("FIRMA.wyd", d);
+        d.wrnk = "FIELDGET(1)<>'X'";
+        hr::user_reports::write_definition("PELNY.wyd", d);
+        hr::user_reports::ReportDefinition w;
+        w.zb = "PR";
+        w.lista = " 10 20120125130";
+        w.sumy = "125130";
+        w.wrnk = "PLEC='K' .and. DTOS(D_DEZA)>='2005'";
+        w.tyt1 = "KOBIETY";
+        hr::user_reports::derive(w);
+        hr::user_reports::write_definition("WARUNEK.wyd", w);
+        hr::user_reports::ReportDefinition s;
+        s.zb = "AL";
+        s.lista = " 10 20 90 95";
+        s.tyt1 = "STAZ";
+        hr::user_reports::derive(s);
+        hr::user_reports::write_definition("STAZ.wyd", s);
         hr::PRNCONFGET(hr::prn::kDevice, Value("FIRMA.PRN"));
         hr::PRNCONFGET(hr::prn::kPrinting, Value(false));
     }
+    Firm(const Firm&) = delete;
+    Firm& operator=(const Firm&) = delete;
+    ~Firm() {
+        ws().close_all();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        if (keep) return;
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 };
 
-void BM_UserReportAllEmployees(benchmark::State& state) {
+Firm& firm() {
     static Firm f;
+    return f;
+}
+
+// One definition of the firm into <name>.PRN, sorted by a catalogue entry ("" by number).
+void run_firm_report(benchmark::State& state, const char* name, const char* sort) {
+    Firm& f = firm();
+    const std::string print = std::string(name) + ".PRN";
     for (auto _ : state) {
-        std::filesystem::remove(f.root / "C" / "FIRMA.PRN");
+        std::filesystem::remove(f.root / "C" / print);
         hr::user_reports::RunOptions o;
         o.interactive = false;
-        o.sort_code = " 20";
-        o.print_file = "FIRMA.PRN";
-        if (hr::user_reports::WYKONAJ("FIRMA", o) != hr::user_reports::RunResult::Done)
+        if (*sort) o.sort_code = sort;
+        o.print_file = print;
+        if (hr::user_reports::WYKONAJ(name, o) != hr::user_reports::RunResult::Done)
             state.SkipWithError("the report did not run");
     }
     state.counters["employees"] = f.employees;
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.root / "C" / "FIRMA.PRN"));
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.root / "C" / print));
 }
+
+void BM_UserReportAllEmployees(benchmark::State& state) { run_firm_report(state, "FIRMA", " 20"); }
 BENCHMARK(BM_UserReportAllEmployees)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The other definitions of the firm: every field in the working table, a condition with sums, formula columns.
+void BM_UserReportEveryField(benchmark::State& state) { run_firm_report(state, "PELNY", " 20"); }
+BENCHMARK(BM_UserReportEveryField)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_UserReportConditionAndSums(benchmark::State& state) { run_firm_report(state, "WARUNEK", "130"); }
+BENCHMARK(BM_UserReportConditionAndSums)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_UserReportFormulas(benchmark::State& state) { run_firm_report(state, "STAZ", " 80"); }
+BENCHMARK(BM_UserReportFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

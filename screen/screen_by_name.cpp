@@ -87,16 +87,8 @@ void add_type_test(rt::FunctionRegistry& r, const char* name, bool (*f)(const Va
     r.add(name, [f](Args a) { return Value(f(arg(a, 0))); });
 }
 
-}  // namespace
-
-void register_screen_functions(rt::FunctionRegistry& r) {
-    register_signal_functions(r);
-    register_browse_functions(r);
-    register_search_functions(r);
-    register_change_viewer_functions(r);
-    register_viewer_functions(r);
-
-    // Rounding and comparing money.
+// Rounding and comparing money, amounts in words.
+void add_money_functions(rt::FunctionRegistry& r) {
     r.add("XROUND", [](Args a) {
         int d = int_or(a, 1, 0);
         return Value::number(XROUND(num(a, 0, "XROUND"), d), d > 0 ? std::min(d, 16) : 0);
@@ -123,8 +115,10 @@ void register_screen_functions(rt::FunctionRegistry& r) {
                                        : FORM_SLOWNIE(amount, currency);
         });
     });
+}
 
-    // Dates.
+// Dates and code pages.
+void add_date_and_code_page_functions(rt::FunctionRegistry& r) {
     add_date_fn(r, "BEGINMONTH", BEGINMONTH);
     add_date_fn(r, "ENDMONTH", ENDMONTH);
     add_date_fn(r, "BEGINKWART", BEGINKWART);
@@ -158,8 +152,10 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         INITPLSET();
         return Value();
     });
+}
 
-    // Type tests and small helpers.
+// Type tests, small helpers, text and binary files, file names.
+void add_value_and_file_functions(rt::FunctionRegistry& r) {
     add_type_test(r, "ISCHAR", ISCHAR);
     add_type_test(r, "ISNUM", ISNUM);
     add_type_test(r, "ISDATE", ISDATE);
@@ -220,8 +216,10 @@ void register_screen_functions(rt::FunctionRegistry& r) {
     r.add("VALIDFILE",
           [](Args a) { return Value(VALIDFILE(text_or(a, 0, "DBF"), !rt::is_empty(arg(a, 1)), int_or(a, 2, 0))); });
     r.add("CAN_CREATE", [](Args a) { return Value(CAN_CREATE(text_or(a, 0, ""), logical_or(a, 1, false))); });
+}
 
-    // Provinces.
+// Provinces, the screen and keys (on the installed console), the work area's position.
+void add_province_and_screen_functions(rt::FunctionRegistry& r) {
     r.add("GETWOJ", [](Args) { return text_array(GETWOJ()); });
     r.add("GETWOJR", [](Args) { return text_array(GETWOJR()); });
     r.add("PODAJWOJEW", [](Args a) {
@@ -301,8 +299,10 @@ void register_screen_functions(rt::FunctionRegistry& r) {
                  static_cast<int>(item(2))});
         return Value();
     });
+}
 
-    // Registry and Windows utilities.
+// Registry and Windows utilities.
+void add_registry_functions(rt::FunctionRegistry& r) {
     r.add("WIN_REGDELETEKEY", [](Args a) { return Value(WIN_REGDELETEKEY(text(a, 0, "WIN_REGDELETEKEY"))); });
     r.add("WIN_REGCLEARKEY", [](Args a) { return Value(WIN_REGCLEARKEY(text(a, 0, "WIN_REGCLEARKEY"))); });
     r.add("WIN_REGDELVALUE", [](Args a) { return Value(WIN_REGDELVALUE(text(a, 0, "WIN_REGDELVALUE"))); });
@@ -351,6 +351,21 @@ void register_screen_functions(rt::FunctionRegistry& r) {
         if (arg(a, 2).is_text() && !arg(a, 2).text().empty()) file = arg(a, 2).text();
         return text_array(FILEVERSINFO(names, file));
     });
+}
+
+}  // namespace
+
+void register_screen_functions(rt::FunctionRegistry& r) {
+    register_signal_functions(r);
+    register_browse_functions(r);
+    register_search_functions(r);
+    register_change_viewer_functions(r);
+    register_viewer_functions(r);
+    add_money_functions(r);
+    add_date_and_code_page_functions(r);
+    add_value_and_file_functions(r);
+    add_province_and_screen_functions(r);
+    add_registry_functions(r);
 }
 
 }  // namespace hr

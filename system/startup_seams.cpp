@@ -38,6 +38,7 @@
 #include "startup/menus/menu_actions.hpp"
 #include "startup/program/program_services.hpp"
 #include "startup/session_facts.hpp"
+#include "system/employee_documents.hpp"
 #include "transfers/bank_standards.hpp"
 #include "worktime/calendar_ewikalen.hpp"
 
@@ -127,6 +128,7 @@ void install_startup_seams() {
     install_session_facts();
     install_menu_actions();
     install_program_services();
+    install_employee_documents();
 }
 
 }  // namespace hr

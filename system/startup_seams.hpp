@@ -4,7 +4,8 @@
 
 namespace hr {
 
-// Installs the session facts, the menus' actions and the program's services; register_system_functions() runs it.
+// Installs the session facts, the menus' actions, the program's services and the documents an employee's keys
+// open; register_system_functions() runs it.
 void install_startup_seams();
 
 }  // namespace hr

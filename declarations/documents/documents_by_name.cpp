@@ -2,7 +2,6 @@
 
 #include "declarations/documents/document_dialogs.hpp"
 #include "declarations/documents/documents.hpp"
-#include "employees/document_emission.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {
@@ -23,8 +22,6 @@ bool not_empty(const Value& v) {
 }  // namespace
 
 void register_document_functions(rt::FunctionRegistry& r) {
-    set_document_emission(
-        [](rt::Console& c, const std::string& code, const std::string& title) { return DRUK_DOK(c, code, title); });
     // DRUK_DOK(code, title[, @printed[, payroll forms]]): `printed` becomes .T. once a full document or the data
     // were emitted, and keeps what it held otherwise.
     r.add("DRUK_DOK", [](Args a) {

@@ -141,8 +141,8 @@ int KROTKIINW(bool always, rt::Date from, rt::Date to, const Employee& e) {
 namespace {
 
 bool kind_in(const std::vector<std::string>& kinds, std::string_view kind) {
-    const std::string k = rtrimmed(kind);
-    return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+    while (!kind.empty() && kind.back() == ' ') kind.remove_suffix(1);
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 bool overlaps(const Absence& a, rt::Date from, rt::Date to) { return a.from <= to && (a.to.empty() || a.to >= from); }
@@ -151,6 +151,36 @@ bool on_leave(const Employee& e, const std::vector<std::string>& kinds, rt::Date
     for (const Absence& a : e.absences)
         if (overlaps(a, d, d) && kind_in(kinds, a.kind)) return true;
     return false;
+}
+
+// The employee's absences of the kinds (none when `kinds` is nullptr).
+std::vector<const Absence*> leaves_of(const Employee& e, const std::vector<std::string>* kinds) {
+    std::vector<const Absence*> out;
+    if (kinds)
+        for (const Absence& a : e.absences)
+            if (kind_in(*kinds, a.kind)) out.push_back(&a);
+    return out;
+}
+
+// The days of [from, to] on one of the leaves, each day once, less those with a disability when disabled
+// employees are always counted. Only the leaves' own days are looked at, not every day of the range.
+int leave_days(const Employee& e, const std::vector<const Absence*>& leaves, rt::Date from, rt::Date to,
+               bool always_disabled) {
+    std::vector<std::pair<rt::Date, rt::Date>> spans;
+    for (const Absence* a : leaves) {
+        const rt::Date start = std::max(a->from, from);
+        const rt::Date end = a->to.empty() ? to : std::min(a->to, to);
+        if (start <= end) spans.emplace_back(start, end);
+    }
+    std::sort(spans.begin(), spans.end());
+    int n = 0;
+    rt::Date next = from;  // the first day not yet counted
+    for (const auto& [start, end] : spans) {
+        for (rt::Date d = std::max(start, next); d <= end; d = d + 1)
+            if (!(always_disabled && group_on(e, d) != 0)) ++n;
+        if (end >= next) next = end + 1;
+    }
+    return n;
 }
 
 bool has_leave(const Employee& e, const std::vector<std::string>& kinds, rt::Date from, rt::Date to) {
@@ -170,11 +200,7 @@ std::optional<int> KROTKIURLOP(const Employee& e, const std::vector<std::string>
             any = true;
     if (!any) return 0;
     if (whole_out) return std::nullopt;
-    // Each day once: overlapping absences do not take a day twice.
-    int n = 0;
-    for (rt::Date d = from; d <= to; d = d + 1)
-        if (on_leave(e, kinds, d) && !(always_disabled && group_on(e, d) != 0)) ++n;
-    return n;
+    return leave_days(e, leaves_of(e, &kinds), from, to, always_disabled);
 }
 
 const Period* former_on(const Employee& e, rt::Date day) {
@@ -192,100 +218,118 @@ std::string firm_name() {
 
 namespace {
 
-struct RowTables {
-    std::unordered_map<std::string, std::vector<HistoryRow>> history;
-    std::unordered_map<std::string, std::vector<DisabilityRow>> disability;
-    std::unordered_map<std::string, std::vector<Period>> former;
-    std::unordered_map<std::string, std::vector<Absence>> absences;
-};
+constexpr std::size_t kNoEmployee = static_cast<std::size_t>(-1);
 
-// Every row of each open table, by employee number, in the table's own order of a number's rows.
-RowTables read_rows(std::string_view only = {}) {
-    RowTables t;
-    const std::string firm = firm_name();
-    auto scan = [&only](rt::dbf::WorkArea* wa, auto&& each) {
-        if (!wa) return;
-        const int order = wa->order();
-        const std::uint32_t rec = wa->recno();
-        const int nr = wa->field_index("NREWID");
-        if (nr < 0) return;
-        if (only.empty()) {
-            wa->for_each_record([&] { each(wa->get_text(nr)); });
-        } else {
-            wa->set_order(1);
-            for (bool f = wa->seek(Value(std::string(only)), true); f && !wa->eof() && wa->get_text(nr) == only;
-                 wa->skip())
-                each(wa->get_text(nr));
-        }
-        wa->set_order(order);
-        wa->go_to(rec);
+// One table's rows read for the employees `owner` names by number (kNoEmployee: the row is not wanted), in the table's
+// own order of a number's rows; `make` turns the current record into a row (nullopt: left out). The rows are handed
+// over once all are read, so that each employee's list is allocated once.
+template <class Row, class Owner, class Make>
+void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vector<Row> Employee::*list, Owner& owner,
+               std::string_view only, Make&& make) {
+    if (!wa) return;
+    const int order = wa->order();
+    const std::uint32_t rec = wa->recno();
+    const int nr = wa->field_index("NREWID");
+    if (nr < 0) return;
+    std::vector<std::pair<std::size_t, Row>> rows;
+    auto take = [&] {
+        const std::size_t i = owner(wa->get_text(nr));
+        if (i == kNoEmployee) return;
+        if (std::optional<Row> r = make()) rows.emplace_back(i, std::move(*r));
     };
+    if (only.empty()) {
+        wa->for_each_record(take);
+    } else {
+        wa->set_order(1);
+        for (bool f = wa->seek(Value(std::string(only)), true); f && !wa->eof() && wa->get_text(nr) == only; wa->skip())
+            take();
+    }
+    wa->set_order(order);
+    wa->go_to(rec);
+    std::vector<std::uint32_t> counts(employees.size());
+    for (const auto& [i, r] : rows) ++counts[i];
+    for (std::size_t i = 0; i < employees.size(); ++i)
+        if (counts[i] > 0) (employees[i].*list).reserve((employees[i].*list).size() + counts[i]);
+    for (auto& [i, r] : rows) (employees[i].*list).push_back(std::move(r));
+}
+
+// Every row of each open table, given to the employees `owner` names.
+template <class Owner>
+void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view only = {}) {
+    const std::string firm = firm_name();
     if (rt::dbf::WorkArea* wa = open_area("POPS")) {
         Fields f{*wa};
         const int start = f.idx("D_WYNZAS"), end = f.idx("D_ZW"), fte = f.idx("ETAT"), pos = f.idx("STANO");
-        scan(wa, [&](const std::string& nr) {
-            t.history[nr].push_back({wa->recno(), f.date(start), f.date(end), f.number(fte), f.text(pos)});
+        scan_rows(wa, employees, &Employee::history, owner, only, [&] {
+            return std::optional<HistoryRow>(
+                HistoryRow{wa->recno(), f.date(start), f.date(end), f.number(fte), f.text(pos)});
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("POPI")) {
         Fields f{*wa};
         const int from = f.idx("DINVOD"), to = f.idx("DINVDO"), g = f.idx("GINV");
-        scan(wa, [&](const std::string& nr) {
-            t.disability[nr].push_back({f.date(from), f.date(to), static_cast<int>(f.number(g))});
+        scan_rows(wa, employees, &Employee::disability, owner, only, [&] {
+            return std::optional<DisabilityRow>(DisabilityRow{f.date(from), f.date(to), static_cast<int>(f.number(g))});
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("POPZ"); wa && !firm.empty()) {
         Fields f{*wa};
         const int from = f.idx("DATAP"), to = f.idx("DATAZ"), name = f.idx("NAZWA");
-        scan(wa, [&](const std::string& nr) {
-            if (rtrimmed(f.text(name)) == firm && !f.date(from).empty())
-                t.former[nr].push_back({f.date(from), f.date(to)});
+        scan_rows(wa, employees, &Employee::former, owner, only, [&]() -> std::optional<Period> {
+            if (rtrimmed(f.text(name)) != firm || f.date(from).empty()) return std::nullopt;
+            return Period{f.date(from), f.date(to)};
         });
     }
     if (rt::dbf::WorkArea* wa = open_area("ABSENC")) {
         Fields f{*wa};
         const int from = f.idx("DATA1"), to = f.idx("DATA2"), kind = f.idx("TYP_ABSEN");
-        scan(wa, [&](const std::string& nr) { t.absences[nr].push_back({f.date(from), f.date(to), f.text(kind)}); });
+        scan_rows(wa, employees, &Employee::absences, owner, only, [&] {
+            return std::optional<Absence>(Absence{f.date(from), f.date(to), f.text(kind)});
+        });
     }
-    // The table orders, whatever the scan read them in: history and disability newest first, former periods oldest
-    // first.
-    for (auto& [nr, rows] : t.history) std::stable_sort(rows.begin(), rows.end(), newer_first);
-    for (auto& [nr, rows] : t.disability)
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.from > b.from; });
-    for (auto& [nr, rows] : t.former)
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
-    return t;
 }
 
-// The employee's rows of the other tables, moved out of the tables read.
-void attach_rows(Employee& e, RowTables& rows) {
-    auto take = [&e](auto& map, auto& into) {
-        if (auto it = map.find(e.number); it != map.end()) into = std::move(it->second);
-    };
-    take(rows.history, e.history);
-    take(rows.disability, e.disability);
-    take(rows.former, e.former);
-    take(rows.absences, e.absences);
+// The table orders, whatever the scan read them in: history and disability newest first, former periods oldest
+// first.
+void sort_rows(Employee& e) {
+    std::stable_sort(e.history.begin(), e.history.end(), newer_first);
+    std::stable_sort(e.disability.begin(), e.disability.end(),
+                     [](const auto& a, const auto& b) { return a.from > b.from; });
+    std::stable_sort(e.former.begin(), e.former.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
 }
 
-Employee employee_of(rt::dbf::WorkArea& pr, RowTables& rows) {
-    Fields f{pr};
-    Employee e;
-    e.rec = pr.recno();
-    e.number = f.text(f.idx("NREWID"));
-    e.surname = f.text(f.idx("NAZWISKO"));
-    e.first_name = f.text(f.idx("IMIE"));
-    e.department = f.text(f.idx("DZIAL"));
-    e.sex = f.text(f.idx("PLEC"));
-    e.pesel = f.text(f.idx("PESEL"));
-    e.education = f.text(f.idx("WYKSZT"));
-    e.work_kind = f.text(f.idx("TYPPRACY"));
-    e.reason = f.text(f.idx("KODZWOLN"));
-    e.hired = f.date(f.idx("D_DEZA"));
-    e.dismissed = f.date(f.idx("D_ZW"));
-    attach_rows(e, rows);
-    return e;
-}
+// The card's fields an employee is counted by (the field positions looked up once a table).
+struct CardFields {
+    explicit CardFields(rt::dbf::WorkArea& pr)
+        : f{pr},
+          number(f.idx("NREWID")),
+          surname(f.idx("NAZWISKO")),
+          first_name(f.idx("IMIE")),
+          department(f.idx("DZIAL")),
+          sex(f.idx("PLEC")),
+          pesel(f.idx("PESEL")),
+          education(f.idx("WYKSZT")),
+          work_kind(f.idx("TYPPRACY")),
+          reason(f.idx("KODZWOLN")),
+          hired(f.idx("D_DEZA")),
+          dismissed(f.idx("D_ZW")) {}
+    void fill(Employee& e) const {
+        e.rec = f.wa.recno();
+        e.number = f.text(number);
+        e.surname = f.text(surname);
+        e.first_name = f.text(first_name);
+        e.department = f.text(department);
+        e.sex = f.text(sex);
+        e.pesel = f.text(pesel);
+        e.education = f.text(education);
+        e.work_kind = f.text(work_kind);
+        e.reason = f.text(reason);
+        e.hired = f.date(hired);
+        e.dismissed = f.date(dismissed);
+    }
+    Fields f;
+    int number, surname, first_name, department, sex, pesel, education, work_kind, reason, hired, dismissed;
+};
 
 }  // namespace
 
@@ -293,44 +337,59 @@ std::vector<Employee> load_employees() {
     std::vector<Employee> out;
     rt::dbf::WorkArea* pr = open_area("PRACOW");
     if (!pr) return out;
-    RowTables rows = read_rows();
-    // The records read a block at a time, then put in the order of index 1 (read from the index alone).
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<Employee> natural;
-    natural.reserve(pr->reccount());
-    std::vector<std::size_t> at(static_cast<std::size_t>(pr->reccount()) + 1, kNone);
-    pr->for_each_record([&] {
-        if (pr->recno() < at.size()) at[pr->recno()] = natural.size();
-        natural.push_back(employee_of(*pr, rows));
-    });
+    // The order of index 1 read from the index alone, then the records a block at a time, each into its place.
     const int order = pr->order();
     const std::uint32_t rec = pr->recno();
     pr->set_order(1);
     const std::vector<std::uint32_t> sequence = pr->order_records();
     pr->set_order(order);
     pr->go_to(rec);
-    if (sequence.empty()) return natural;
-    out.reserve(natural.size());
-    for (std::uint32_t r : sequence)
-        if (r < at.size() && at[r] != kNone) out.push_back(std::move(natural[std::exchange(at[r], kNone)]));
+    const CardFields card{*pr};
+    if (sequence.empty()) {
+        out.reserve(pr->reccount());
+        pr->for_each_record([&] { card.fill(out.emplace_back()); });
+    } else {
+        std::vector<std::size_t> slot(static_cast<std::size_t>(pr->reccount()) + 1, kNoEmployee);
+        for (std::size_t i = 0; i < sequence.size(); ++i)
+            if (sequence[i] < slot.size()) slot[sequence[i]] = i;
+        out.resize(sequence.size());
+        pr->for_each_record([&] {
+            if (pr->recno() < slot.size() && slot[pr->recno()] != kNoEmployee) card.fill(out[slot[pr->recno()]]);
+        });
+        std::erase_if(out, [](const Employee& e) { return e.rec == 0; });
+    }
+    // A number's rows go to its first record in the table.
+    std::unordered_map<std::string_view, std::size_t> by_number;
+    by_number.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto [it, added] = by_number.try_emplace(out[i].number, i);
+        if (!added && out[i].rec < out[it->second].rec) it->second = i;
+    }
+    read_rows(out, [&](const std::string& nr) {
+        const auto it = by_number.find(nr);
+        return it == by_number.end() ? kNoEmployee : it->second;
+    });
+    for (Employee& e : out) sort_rows(e);
     return out;
 }
 
 Employee load_employee(std::string_view number) {
-    RowTables rows = read_rows(number);
     rt::dbf::WorkArea* pr = open_area("PRACOW");
-    Employee e;
+    std::vector<Employee> one(1);
+    Employee& e = one.front();
     e.number = std::string(number);
     if (pr) {
         const int order = pr->order();
         const std::uint32_t rec = pr->recno();
         pr->set_order(8);
-        if (pr->seek(Value(std::string(number))) && !pr->eof()) e = employee_of(*pr, rows);
+        if (pr->seek(Value(std::string(number))) && !pr->eof()) CardFields{*pr}.fill(e);
         pr->set_order(order);
         pr->go_to(rec);
     }
-    if (e.rec == 0) attach_rows(e, rows);
-    return e;
+    read_rows(
+        one, [&](const std::string& nr) { return nr == e.number ? std::size_t{0} : kNoEmployee; }, number);
+    sort_rows(e);
+    return std::move(e);
 }
 
 // ---------------------------------------------------------------- the repairs
@@ -530,20 +589,23 @@ std::string line2(int n, rt::Date d, const Amounts& a) {
 // The days of [from, to] a segment leaves out: a skipped apprentice's days without a disability, and the days of a
 // skipped leave (less those with a disability when disabled employees are always counted). Each day once.
 struct Exclusions {
+    // kinds: nullptr when leaves are not subtracted day by day.
+    Exclusions(const Employee& e, bool apprentice_days, const std::vector<std::string>* kinds, bool always_disabled)
+        : e(e), apprentice_days(apprentice_days), always_disabled(always_disabled), leaves(leaves_of(e, kinds)) {}
     const Employee& e;
-    bool apprentice_days;                   // the apprentice counts only while disabled
-    const std::vector<std::string>* kinds;  // nullptr: leaves are not subtracted day by day
+    bool apprentice_days;  // the apprentice counts only while disabled
     bool always_disabled;
-    bool excluded(rt::Date d) const {
-        const bool disabled = group_on(e, d) != 0;
-        if (apprentice_days && !disabled) return true;
-        return kinds && on_leave(e, *kinds, d) && !(always_disabled && disabled);
+    std::vector<const Absence*> leaves;  // the leaves subtracted
+    bool on_leave(rt::Date d) const {
+        return std::any_of(leaves.begin(), leaves.end(), [d](const Absence* a) { return overlaps(*a, d, d); });
     }
     int count(rt::Date from, rt::Date to) const {
-        if (!apprentice_days && !kinds) return 0;
+        if (!apprentice_days) return leaves.empty() ? 0 : leave_days(e, leaves, from, to, always_disabled);
         int n = 0;
-        for (rt::Date d = from; d <= to; d = d + 1)
-            if (excluded(d)) ++n;
+        for (rt::Date d = from; d <= to; d = d + 1) {
+            const bool disabled = group_on(e, d) != 0;
+            if (!disabled || (on_leave(d) && !always_disabled)) ++n;
+        }
         return n;
     }
 };
@@ -589,7 +651,7 @@ std::optional<Lines> statistic1(const std::vector<Employee>& employees, const Op
             if (start <= end) {
                 const bool apprentice = o.skip_apprentices && is_apprentice(row->position);
                 if (!apprentice || o.always_disabled_apprentices) {
-                    const Exclusions ex{e, apprentice, leaves ? &kinds : nullptr, o.always_disabled};
+                    const Exclusions ex(e, apprentice, leaves ? &kinds : nullptr, o.always_disabled);
                     auto add = [&](rt::Date from, rt::Date to, int column, bool degree_only) {
                         const int days = days_between(from, to) - ex.count(from, to);
                         const double fte = row->fte * days, persons = row->fte != 0 ? days : 0;

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <set>
+#include <system_error>
 
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
@@ -12,6 +15,7 @@
 #include "declarations/report_table.hpp"
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/screens.hpp"
+#include "declarations/user_reports/working_rows.hpp"
 #include "employees/history.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
@@ -180,47 +184,6 @@ private:
     bool working_ = false;
 };
 
-// COPYFIELD: which field of a source goes to which working field (same name and type). COPYLINE: one source
-// record into the staged working record, each name written once per row (the earlier source wins).
-struct FieldMap {
-    std::vector<std::pair<int, int>> pairs;  // source index, working index
-};
-FieldMap COPYFIELD(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, std::string_view skip = {}) {
-    FieldMap m;
-    for (std::size_t i = 0; i < src.field_count(); ++i) {
-        const auto& f = src.field(static_cast<int>(i));
-        if (f.name == skip) continue;
-        const int j = dst.field_index(f.name);
-        if (j >= 0 && dst.field(j).type == f.type) m.pairs.emplace_back(static_cast<int>(i), j);
-    }
-    return m;
-}
-void COPYLINE(rt::dbf::WorkArea& src, rt::dbf::WorkArea& dst, const FieldMap& m, std::vector<char>& written) {
-    for (const auto& [i, j] : m.pairs) {
-        if (written[static_cast<std::size_t>(j)]) continue;
-        written[static_cast<std::size_t>(j)] = 1;
-        try {
-            dst.put(j, src.get(i));
-        } catch (const rt::Error&) {
-            // a number wider than the first table's field of that name stays blank
-        }
-    }
-}
-// Blanks what an earlier row left in the staged record and this row did not write.
-void blank_fields(rt::dbf::WorkArea& dst, const std::vector<char>& written, const std::vector<char>& left) {
-    for (std::size_t j = 0; j < written.size(); ++j) {
-        if (written[j] || !left[j]) continue;
-        const auto& f = dst.field(static_cast<int>(j));
-        switch (f.type) {
-            case 'N': dst.put_number(static_cast<int>(j), 0); break;
-            case 'D': dst.put_date(static_cast<int>(j), rt::Date{}); break;
-            case 'L': dst.put_logical(static_cast<int>(j), false); break;
-            case 'M': dst.put(static_cast<int>(j), Value(std::string())); break;
-            default: dst.put_text(static_cast<int>(j), {}); break;
-        }
-    }
-}
-
 std::string status_letter(std::string_view employees) {
     if (employees == "ZW") return "T";
     if (employees == "ZL") return "Z";
@@ -228,51 +191,78 @@ std::string status_letter(std::string_view employees) {
     return " ";
 }
 
-// The employee's history row valid today, or on the dismissal date.
-bool find_history(rt::dbf::WorkArea& pr) {
-    const rt::Date dismissed = pr.field_index("D_ZW") >= 0 ? pr.get("D_ZW").date() : rt::Date{};
-    return POPSSZUK(pr.get("NREWID").text(), dismissed.empty() ? today() : dismissed);
-}
-
-// The history row each employee record's report row reads, found once: 0 none, kNotLooked not looked for.
-constexpr std::uint32_t kNotLooked = 0xFFFFFFFF;
-using HistoryRows = std::vector<std::uint32_t>;
-
-// Puts the history area on the row of the employee `pr` stands on; false when there is none.
-bool history_row(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const HistoryRows& rows) {
-    const std::uint32_t r = pr.recno() < rows.size() ? rows[pr.recno()] : kNotLooked;
-    if (r == kNotLooked) return find_history(pr);
-    if (r == 0) return false;
-    hist.go_to(r);
-    return true;
+// The day an employee's history row is looked for: the dismissal date, or today.
+rt::Date history_day(rt::dbf::WorkArea& pr, int dismissal, rt::Date now) {
+    const rt::Date dismissed = dismissal >= 0 ? pr.get_date(dismissal) : rt::Date{};
+    return dismissed.empty() ? now : dismissed;
 }
 
 // Before anything is copied: the history rows the report will read get their employee's contract type when they
-// have none, each under its record lock (the conditions only read). Each employee's row is kept in `rows`.
-void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, const std::string& status,
-                           HistoryRows& rows) {
-    const int order = pr.order();
-    pr.set_order(1);
-    rows.assign(static_cast<std::size_t>(pr.reccount()) + 1, kNotLooked);
-    for (status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
-         !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status); pr.skip()) {
-        const bool found = find_history(pr);
-        if (pr.recno() < rows.size()) rows[pr.recno()] = found ? hist.recno() : 0;
-        if (!found) continue;
-        if (!rt::fmt::alltrim(hist.get("TYPUMOWY").text()).empty()) continue;
-        if (!hist.lock_record(hist.recno(), true)) continue;
-        hist.put("TYPUMOWY", pr.get("TYPUMOWY"));
-        if (hist.field_index("D_UM") >= 0 && pr.field_index("D_UM") >= 0) hist.put("D_UM", pr.get("D_UM"));
-        hist.commit();
-        hist.unlock_record(hist.recno());
-    }
-    pr.set_order(order);
+// have none, each under its record lock (the conditions only read).
+void complete_history_rows(rt::dbf::WorkArea& pr, rt::dbf::WorkArea& hist, HistoryRows& rows, const std::string& status,
+                           rt::Date now) {
+    if (!rows.any_without_contract()) return;
+    const int zwoln = pr.field_index("ZWOLN"), number = pr.field_index("NREWID"), dismissal = pr.field_index("D_ZW");
+    const int type = hist.field_index("TYPUMOWY");
+    if (number < 0 || type < 0) return;
+    pr.for_each_record([&] {
+        if (!status.empty() && (zwoln < 0 || pr.get_text(zwoln) != status)) return;
+        const HistoryRows::Row* row = rows.find(pr.get_text(number), history_day(pr, dismissal, now));
+        if (!row || !row->without_contract || !hist.lock_record(row->recno, true)) return;
+        hist.go_to(row->recno);
+        if (!hist.eof() && rt::fmt::alltrim(hist.get_text(type)).empty()) {
+            hist.put("TYPUMOWY", pr.get("TYPUMOWY"));
+            if (hist.field_index("D_UM") >= 0 && pr.field_index("D_UM") >= 0) hist.put("D_UM", pr.get("D_UM"));
+            hist.commit();
+        }
+        hist.unlock_record(row->recno);
+        rows.refresh(*row);
+    });
+}
+
+// What a catalogue entry reads of the working record: its formula, or its field.
+std::string read_by(const CatalogueEntry& e) {
+    return e.type == "A" || e.type == "B" || e.type == "S" ? e.formula : e.field;
+}
+
+// Each employee record's place in the employee table's order 1 (status and number), by record number.
+std::vector<std::uint32_t> places_in_order_1(rt::dbf::WorkArea& pr) {
+    const std::vector<std::uint32_t> sequence = records_in_order_1(pr);
+    std::vector<std::uint32_t> places(static_cast<std::size_t>(pr.reccount()) + 1, 0);
+    for (std::size_t i = 0; i < sequence.size(); ++i)
+        if (sequence[i] < places.size()) places[sequence[i]] = static_cast<std::uint32_t>(i + 1);
+    return places;
 }
 
 // The records of the working table in the order of a catalogue entry (stable; the employee number order first).
-std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const CatalogueEntry* by) {
+// `employees`, when given, is each row's employee record: the rows of one number then come in the order of the
+// employee table's order 1, as a walk through it copied them.
+std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const CatalogueEntry* by,
+                                          const std::vector<std::uint32_t>& employees = {}) {
     std::vector<std::uint32_t> recs;
-    for (rd.go_top(); !rd.eof(); rd.skip()) recs.push_back(rd.recno());
+    std::vector<std::string> numbers;
+    const int number = rd.field_index("NREWID");
+    bool repeated = false;
+    for (rd.go_top(); !rd.eof(); rd.skip()) {
+        recs.push_back(rd.recno());
+        if (employees.empty() || number < 0) continue;
+        numbers.push_back(rd.get_text(number));
+        repeated = repeated || (numbers.size() > 1 && numbers[numbers.size() - 2] == numbers.back());
+    }
+    if (rt::dbf::WorkArea* pr = area_of("PRACOW"); repeated && pr) {
+        const std::vector<std::uint32_t> places = places_in_order_1(*pr);
+        auto place = [&](std::uint32_t r) {
+            const std::uint32_t e = r - 1 < employees.size() ? employees[r - 1] : 0;
+            return e < places.size() ? places[e] : 0;
+        };
+        for (std::size_t i = 0, j = 0; i < recs.size(); i = j) {
+            for (j = i + 1; j < recs.size() && numbers[j] == numbers[i];) ++j;
+            if (j - i > 1)
+                std::stable_sort(recs.begin() + static_cast<std::ptrdiff_t>(i),
+                                 recs.begin() + static_cast<std::ptrdiff_t>(j),
+                                 [&](std::uint32_t a, std::uint32_t b) { return place(a) < place(b); });
+        }
+    }
     if (!by) return recs;
     rt::ExprRef key;
     std::string key_text;
@@ -299,14 +289,26 @@ std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const Catalogue
             keys.emplace_back();
         }
     }
+    // Texts compare by the collation's rank of each byte: the ranks taken once, compared as bytes.
+    std::string pool;
+    std::size_t total = 0;
+    for (const Value& k : keys) total += k.is_text() ? k.text().size() : 0;
+    pool.reserve(total);
+    std::vector<std::pair<std::size_t, std::size_t>> ranked(keys.size());  // in the pool
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].is_text()) continue;
+        const std::string& t = keys[i].text();
+        ranked[i] = {pool.size(), t.size()};
+        for (char c : t) pool += static_cast<char>(rt::collation_rank(static_cast<unsigned char>(c)));
+    }
+    auto ranks = [&](std::size_t i) { return std::string_view(pool).substr(ranked[i].first, ranked[i].second); };
     std::vector<std::size_t> idx(recs.size());
     std::iota(idx.begin(), idx.end(), 0);
     auto less = [&](std::size_t a, std::size_t b) {
         const Value &x = keys[a], &y = keys[b];
         if (x.is_number() && y.is_number()) return x.number() < y.number();
         if (x.is_date() && y.is_date()) return x.date() < y.date();
-        const std::string xs = x.is_text() ? x.text() : std::string(), ys = y.is_text() ? y.text() : std::string();
-        return rt::collate_compare(xs, ys) < 0;
+        return ranks(a) < ranks(b);
     };
     std::stable_sort(idx.begin(), idx.end(), less);
     std::vector<std::uint32_t> out;
@@ -337,16 +339,28 @@ bool erase_working_files(const std::string& name) {
     return true;
 }
 
-bool OPENRD(const std::string& name) {
-    // Made afresh; one another station holds open is never replaced (the create refuses it).
+namespace {
+
+// The working table <name>.dbf made afresh with these fields and opened exclusively as area 503, alias RD; one
+// another station holds open is never replaced (the create refuses it). A memo file an earlier make left beside a
+// table without memo fields goes.
+bool open_working_table(const std::string& name, std::vector<rt::dbf::FieldDef> fields) {
+    const bool memo =
+        std::any_of(fields.begin(), fields.end(), [](const rt::dbf::FieldDef& f) { return f.type == 'M'; });
     try {
-        rt::dbf::Workspace::create(name + ".dbf", working_structure());
+        rt::dbf::Workspace::create(name + ".dbf", std::move(fields));
         ws().use(kWorkArea, name + ".dbf", "RD", {rt::dbf::OpenMode::Exclusive, false});
-        return true;
     } catch (const rt::Error&) {
         return false;
     }
+    std::error_code ec;
+    if (!memo && rt::fs::file_exists(name + ".dbt")) rt::fs::erase_file(name + ".dbt", ec);
+    return true;
 }
+
+}  // namespace
+
+bool OPENRD(const std::string& name) { return open_working_table(name, working_structure()); }
 
 std::vector<rt::dbf::FieldDef> working_structure() {
     std::vector<rt::dbf::FieldDef> out;
@@ -468,8 +482,8 @@ std::string ReportLayout::cell(Column& c) {
     const CatalogueEntry& e = c.entry;
     const int w = c.width;
     auto field = [&]() -> Value {
-        const int i = e.field.empty() ? -1 : rd.field_index(e.field);
-        return i < 0 ? Value() : rd.get(i);
+        if (c.slot == -2) c.slot = e.field.empty() ? -1 : rd.field_index(e.field);
+        return c.slot < 0 ? Value() : rd.get(c.slot);
     };
     Value v;
     std::string out;
@@ -640,90 +654,130 @@ int PRINTWYDDF(bool preview) {
 namespace {
 
 // The working table's rows: one for each employee (or each row of the extra source) of the report's status that
-// the conditions keep, with the employee's and the history's fields; indexed by the employee's number. False
-// (after saying why) when a condition fails to evaluate.
+// the conditions keep, with the employee's and the history's fields; indexed by the employee's number. The
+// scanned table and the history are each read once, a block at a time. `look_ups`: the conditions call functions
+// that may read the personnel tables, which then stand on the row's employee and history row. Without extra data
+// `employees` gets each row's employee record (the employees are read in the table's order, not in that of index
+// 1). False (after saying why) when a condition fails to evaluate.
 bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* extra, const std::string& register_no,
-               const rt::ExprRef& fixed, const rt::ExprRef& runtime, const std::string& name, bool interactive) {
+               const rt::ExprRef& fixed, const rt::ExprRef& runtime, bool look_ups, const std::string& name,
+               bool interactive, std::vector<std::uint32_t>& employees) {
     rt::dbf::WorkArea& pr = *area_of("PRACOW");
     rt::dbf::WorkArea* hist = area_of("POPS");
     const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
     const std::string status = status_letter(d.zb);
-    HistoryRows history_rows;
-    if (hist && !history_extra) complete_history_rows(pr, *hist, status, history_rows);
+    const rt::Date now = today();
+    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
+    rt::dbf::Table& to = rd.table();
+
+    // Which source fills which working field: the scanned row, then (with extra data) its employee, then the
+    // history row.
+    std::vector<char> taken(rd.field_count());
+    const FieldCopies from_scanned = COPYFIELD(scanned.table(), to, taken);
+    const FieldCopies from_employee = extra ? COPYFIELD(pr.table(), to, taken, "OINV") : FieldCopies{};
+    const FieldCopies from_history = hist && !history_extra ? COPYFIELD(hist->table(), to, taken) : FieldCopies{};
+    std::optional<HistoryRows> history;
+    if (hist && !history_extra) {
+        history.emplace(*hist, from_history);
+        complete_history_rows(pr, *hist, *history, status, now);
+    }
 
     // Copying.
     take_rows_without_contract();
     if (interactive && rt::has_console()) CMT(rt::console(), "Tworzenie zbioru roboczego");
-    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
-    const FieldMap from_scanned = COPYFIELD(scanned, rd);
-    const FieldMap from_employee = COPYFIELD(pr, rd, extra ? "OINV" : "");
-    const FieldMap from_history = hist ? COPYFIELD(*hist, rd) : FieldMap{};
-    std::vector<char> written(rd.field_count()), left(rd.field_count());
-    bool staged = false;
+    const int zwoln = pr.field_index("ZWOLN"), number = pr.field_index("NREWID"), dismissal = pr.field_index("D_ZW");
+    const int register_field = register_no.empty() ? -1 : scanned.field_index("NRES");
+    const int scanned_number = extra ? scanned.field_index("NREWID") : -1;
+    const std::string blank = to.blank_record();
+    std::string image;
+    bool staged = false, stopped = false;
+    std::optional<std::string> failure;
     const int pr_order = pr.order();
-    if (extra) scanned.set_order(0);
-    pr.set_order(extra && status.empty() ? 8 : 1);
-    auto next_row = [&] {
-        scanned.skip();
-        return !scanned.eof() && (extra || status.empty() || pr.get("ZWOLN").text() == status);
-    };
-    bool more;
-    if (extra) {
-        scanned.go_top();
-        more = !scanned.eof();
-    } else {
-        status.empty() ? pr.go_top() : (void)pr.seek(Value(status), true);
-        more = !pr.eof() && (status.empty() || pr.get("ZWOLN").text() == status);
-    }
-    for (; more; more = next_row()) {
-        if (!register_no.empty() && scanned.get("NRES").text() != register_no) continue;
+    if (extra) pr.set_order(status.empty() ? 8 : 1);
+    employees.clear();
+    std::set<std::uint32_t> rewritten;  // history rows written during the pass
+    constexpr std::size_t kKeptBlock = 256 * 1024;
+    std::string kept;  // rows kept without conditions, not yet written
+    auto each = [&] {
+        if (stopped) return;
+        // a scanned history row written meanwhile is read again (the pass read it before)
+        if (history_extra && rewritten.count(scanned.recno()) != 0) scanned.go_to(scanned.recno());
+        if (!register_no.empty() && (register_field < 0 || scanned.get_text(register_field) != register_no)) return;
         if (extra) {
-            const std::string nr = scanned.get("NREWID").text();
-            if (!pr.seek(Value(status + nr))) continue;
+            if (scanned_number < 0 || !pr.seek(Value(status + scanned.get_text(scanned_number)))) return;
+        } else if (!status.empty() && (zwoln < 0 || pr.get_text(zwoln) != status)) {
+            return;
         }
-        const bool with_history = hist && !history_extra && history_row(pr, *hist, history_rows);
-        if (!staged) {
-            if (!rd.append_blank()) break;
-            staged = true;
-            std::fill(left.begin(), left.end(), 0);  // a new record is blank
-        } else {
-            left = written;  // the rejected row's values are still there
-        }
-        std::fill(written.begin(), written.end(), 0);
-        COPYLINE(scanned, rd, from_scanned, written);
-        if (extra) COPYLINE(pr, rd, from_employee, written);
-        if (with_history) COPYLINE(*hist, rd, from_history, written);
-        blank_fields(rd, written, left);
-        ws().select(kWorkArea);
-        bool keep = false;
-        try {
-            keep = yields_true(fixed) && yields_true(runtime);
-        } catch (const rt::Error& e) {
-            show_alert("Błąd w warunku wydruku: "_cp + e.what());
-            pr.set_order(pr_order);
-            return false;
-        }
-        // The history rows a condition's STANWDNIU found without a contract type get the employee's, under lock.
-        for (std::uint32_t row : take_rows_without_contract()) {
-            if (!hist || !hist->lock_record(row, true)) continue;
-            const std::uint32_t at = hist->recno();
-            hist->go_to(row);
-            hist->put("TYPUMOWY", pr.get("TYPUMOWY"));
-            hist->put("D_UM", pr.get("D_UM"));
-            hist->commit();
-            hist->unlock_record(row);
-            if (history_extra && row == at) {
-                rd.put("TYPUMOWY", pr.get("TYPUMOWY"));
-                rd.put("D_UM", pr.get("D_UM"));
+        const HistoryRows::Row* row =
+            history && number >= 0 ? history->find(pr.get_text(number), history_day(pr, dismissal, now)) : nullptr;
+        image = blank;
+        from_scanned.COPYLINE(scanned.record_buffer().data(), scanned.table(), image, to);
+        if (extra) from_employee.COPYLINE(pr.record_buffer().data(), pr.table(), image, to);
+        if (row) history->apply(*row, image, to);
+        if (!fixed && !runtime) {
+            // nothing to decide: the rows go to the table a block at a time
+            kept.append(image);
+            if (kept.size() >= kKeptBlock) {
+                to.append_records(kept.data(), static_cast<std::uint32_t>(kept.size() / image.size()));
+                kept.clear();
             }
-            hist->go_to(at);
+            if (!extra) employees.push_back(pr.recno());
+            return;
         }
-        if (keep) {
-            rd.flush();
-            staged = false;
+        if (!staged) {
+            if (!rd.append_blank()) {
+                stopped = true;
+                return;
+            }
+            staged = true;
         }
-    }
+        rd.put_record_image(image);
+        if (fixed || runtime) {
+            if (look_ups && row) hist->go_to(row->recno);
+            const int was = ws().select(kWorkArea);
+            bool keep = false;
+            try {
+                keep = yields_true(fixed) && yields_true(runtime);
+            } catch (const rt::Error& e) {
+                ws().select(was);
+                failure = e.what();
+                stopped = true;
+                return;
+            }
+            ws().select(was);
+            // The history rows a condition's STANWDNIU found without a contract type get the employee's, under
+            // lock.
+            for (std::uint32_t r : take_rows_without_contract()) {
+                if (!hist || !hist->lock_record(r, true)) continue;
+                const std::uint32_t at = hist->recno();
+                hist->go_to(r);
+                hist->put("TYPUMOWY", pr.get("TYPUMOWY"));
+                hist->put("D_UM", pr.get("D_UM"));
+                hist->commit();
+                hist->unlock_record(r);
+                rewritten.insert(r);
+                if (history_extra && r == at) {
+                    if (rd.field_index("TYPUMOWY") >= 0) rd.put("TYPUMOWY", pr.get("TYPUMOWY"));
+                    if (rd.field_index("D_UM") >= 0) rd.put("D_UM", pr.get("D_UM"));
+                }
+                if (history) {
+                    if (const HistoryRows::Row* changed = history->row_of(r)) history->refresh(*changed);
+                }
+                hist->go_to(at);
+            }
+            if (!keep) return;
+        }
+        rd.flush();
+        staged = false;
+        if (!extra) employees.push_back(pr.recno());
+    };
+    scanned.for_each_record(each);
+    if (!kept.empty()) to.append_records(kept.data(), static_cast<std::uint32_t>(kept.size() / to.record_len()));
     pr.set_order(pr_order);
+    if (failure) {
+        show_alert("Błąd w warunku wydruku: "_cp + *failure);
+        return false;
+    }
     if (staged) {
         // the last staged row failed the conditions
         rd.delete_record();
@@ -840,16 +894,8 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
         }
     }
 
-    if (!copy_rows(rd, d, extra, register_no, fixed, runtime, name, o.interactive)) {
-        erase.on = !o.keep_working_table;
-        return RunResult::Refused;
-    }
-
-    // Sort.
     const CatalogueEntry* by = nullptr;
-    if (o.interactive) {
-        by = WEZWI(catalogue, d);
-    } else if (o.sort_code) {
+    if (!o.interactive && o.sort_code) {
         by = find_entry(catalogue, rt::fmt::padl(rt::fmt::alltrim(*o.sort_code), 3));
         if (!by) {
             show_alert("Brak pozycji "_cp + *o.sort_code + " w opisach pól"_cp);
@@ -857,7 +903,43 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
             return RunResult::Refused;
         }
     }
-    ActiveRun run{d, catalogue, sorted_records(rd, by)};
+
+    // The working table holds only the fields the report reads: made again with them, then filled. A sort chosen
+    // afterwards on the screen that reads others fills it once more with those too.
+    std::vector<std::string> texts{d.wrnk, runtime_text};
+    if (by) texts.push_back(read_by(*by));
+    for (const std::string& code : d.columns())
+        if (const CatalogueEntry* e = find_entry(catalogue, code)) {
+            texts.push_back(read_by(*e));
+            texts.push_back(leave_sum_formula(e->formula));
+        }
+    const std::vector<rt::dbf::FieldDef> all = rd.structure();
+    const bool look_ups = !reads_only_its_arguments(d.wrnk) || !reads_only_its_arguments(runtime_text);
+    std::vector<std::uint32_t> employees;
+    auto fill = [&](std::vector<rt::dbf::FieldDef> fields) {
+        if (fields.size() != rd.field_count() || rd.reccount() != 0) {
+            ws().close(kWorkArea);
+            if (!open_working_table(name, std::move(fields))) {
+                show_alert(report_table_refused());
+                return false;
+            }
+        }
+        if (copy_rows(rd, d, extra, register_no, fixed, runtime, look_ups, name, o.interactive, employees)) return true;
+        erase.on = !o.keep_working_table;
+        return false;
+    };
+    if (!fill(fields_read(texts, all))) return RunResult::Refused;
+
+    // Sort.
+    if (o.interactive) {
+        by = WEZWI(catalogue, d);
+        if (by) {
+            texts.push_back(read_by(*by));
+            std::vector<rt::dbf::FieldDef> wider = fields_read(texts, all);
+            if (wider.size() > rd.field_count() && !fill(std::move(wider))) return RunResult::Refused;
+        }
+    }
+    ActiveRun run{d, catalogue, sorted_records(rd, by, employees)};
     g_run = &run;
     struct Clear {
         ~Clear() { g_run = nullptr; }

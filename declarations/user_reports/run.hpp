@@ -79,6 +79,7 @@ public:
         double sum = 0;
         int decimals = 0;
         std::string sum_picture;
+        int slot = -2;  // the field's index in the working table once looked up (-1: none)
     };
 
 private:

@@ -13,6 +13,7 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/register.hpp"
 #include "employees/container.hpp"
+#include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/seniority.hpp"
@@ -54,14 +55,9 @@ rt::GetSetBlock slot_block(rt::Array& a, int slot) {
                            [&a, slot](const Value& v) { a[static_cast<std::size_t>(slot - 1)] = v; });
 }
 
-// The by-name code check SPRKOD(type, get, row, col, width) of the code dictionaries; while it is missing the
-// code is accepted unchecked and its description looked up here.
+// The code check of the code dictionaries with the description at (row, col, width).
 bool check_code(rt::Console& c, int type, const BGetRef& g, int row, int col, int width) {
-    auto r = call_named("SPRKOD", {Value::integer(type), Value(std::static_pointer_cast<rt::Object>(g)),
-                                   Value::integer(row), Value::integer(col), Value::integer(width)});
-    if (r) return r->is_logical() && r->logical();
-    c.write_at(row, col, rt::fmt::padr(code_description(type, text_of(g->var_get()), width), width));
-    return true;
+    return SPRKOD(c, type, *g, {row, col, width});
 }
 
 // The rate unit and the allowance label (the card pages draw them).
@@ -491,17 +487,13 @@ private:
                    {"1/3", Value("3")},
                    {"Podwójna", Value("P")}}),
              "rulga");
-        field(19, 23, 86, "@!", "rkasach", [](BGet& g, bool) {
+        field(19, 23, 86, "@!", "rkasach", [this](BGet& g, bool) {
             // The fund may stay empty: only a code given is looked up (and offered for adding).
-            if (!blank(g.var_get()))
-                call_named("SPRKODZUS",
-                           {Value::integer(22), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
+            if (!blank(g.var_get())) SPRKODZUS(c_, 22, g, std::nullopt);
             return true;
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
-        field(19, 67, 87, "@K!", "rtytub", [](BGet& g, bool) {
-            auto r = call_named(
-                "SPRKODZUS", {Value::integer(21), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this()))});
-            return !r || (r->is_logical() && r->logical());
+        field(19, 67, 87, "@K!", "rtytub", [this](BGet& g, bool) {
+            return SPRKODZUS(c_, 21, g, std::nullopt);
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
         check_box(21, 2, 88, "rzgoda");
         drop(22, 16, 89, country_list(15), "rkraj");
@@ -676,20 +668,6 @@ DropList code_list(int type, int width, int code_width) {
     if (kept.record > 0) k.go_to(kept.record);
     SR_AREA(caller);
     return l;
-}
-
-std::string code_description(int type, std::string_view code, int width) {
-    int area = ws().area_of("KODY");
-    if (area == 0 || trim(code).empty()) return {};
-    auto& k = ws().area(area);
-    AreaState kept{area, k.recno(), k.order()};
-    if (k.order_count() >= 1) k.set_order(1);
-    std::string out;
-    if (k.seek(Value(rt::fmt::padl(std::to_string(type), 2) + rt::fmt::padr(code, 6))))
-        out = rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width));
-    k.set_order(kept.order);
-    if (kept.record > 0) k.go_to(kept.record);
-    return out;
 }
 
 void GTPRACOW(rt::Console& c, char mode, CardValue& v, int page, const CardView& where) {

@@ -49,7 +49,5 @@ void pick_calendar_group(rt::Console& c, BGet& g);
 // The labels and codes of a code type of KODY (the description cut to `width`, the code to `code_width` as the
 // card's field holds it), for the drop-down lists.
 DropList code_list(int type, int width, int code_width);
-// The description of a code of KODY cut to `width` ("" when missing).
-std::string code_description(int type, std::string_view code, int width);
 
 }  // namespace hr

@@ -58,8 +58,9 @@ void register_card_register_functions(rt::FunctionRegistry& r) {
     r.add("ADRESKORESP", [](Args) { return Value(ADRESKORESP()); });
     r.add("F_URLDOT", [](Args) { return Value(F_URLDOT()); });
     r.add("WYSWURLOPY", [](Args) { return Value(WYSWURLOPY()); });
+    // OCHRONADANYCH([@printed])
     r.add("OCHRONADANYCH", [](Args a) {
-        OCHRONADANYCH(arg(a, 0));
+        OCHRONADANYCH(a.empty() ? nullptr : &a[0]);
         return Value();
     });
     r.add("OBSLUGA_FP", [](Args) { return Value(OBSLUGA_FP()); });

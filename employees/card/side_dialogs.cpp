@@ -11,6 +11,7 @@
 #include "employees/container.hpp"
 #include "employees/dictionaries/countries.hpp"
 #include "employees/disability/disability.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/leave/leave_rules.hpp"
@@ -23,7 +24,6 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/registers/typed_register.hpp"
 #include "screen/registers/user_right.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
 
@@ -275,7 +275,7 @@ bool F_URLDOT() {
     return true;
 }
 
-void OCHRONADANYCH(const Value& document_argument) {
+void OCHRONADANYCH(Value* printed) {
     rt::dbf::WorkArea* wa = regsupport::open_table("PRACOW");
     if (!wa || wa->eof()) return;
     const int i_date = wa->field_index("DATAPOCZ"), i_consent = wa->field_index("ZGODA");
@@ -284,7 +284,8 @@ void OCHRONADANYCH(const Value& document_argument) {
         data_protection_text(i_date >= 0 ? wa->get_date(i_date) : rt::Date(), WEZ_UZYT(stored_text(*wa, "NR_UZYTK")),
                              consent.is_logical() && consent.logical());
     if (alert(rt::console(), text, {"Powrót"_cp, "Wydruk"}, 1) != 2) return;
-    call_or_unavailable("DRUK_DOK", {Value("OD"), Value("OCHRONA DANYCH OSOBOWYCH"), document_argument});
+    const bool done = emit_document(rt::console(), "OD", "OCHRONA DANYCH OSOBOWYCH");
+    if (printed && (done || !printed->is_logical())) *printed = Value(done);
 }
 
 bool OBSLUGA_FP() {

@@ -17,8 +17,9 @@ bool ADRESKORESP();
 // The leave used at the previous employer: editable while the employee has worked fewer than 12 months by the end
 // of the open HR year; a change recomputes the year's entitlement and redraws card page 3 when it is shown.
 bool F_URLDOT();
-// The personal-data protection information, with "Wydruk" printing its document.
-void OCHRONADANYCH(const rt::Value& document_argument = {});
+// The personal-data protection information, with "Wydruk" printing its document; `printed` (the dialog's argument,
+// handed on as DRUK_DOK's) becomes .T. once the document went out and keeps what it held otherwise.
+void OCHRONADANYCH(rt::Value* printed = nullptr);
 // "Obsługa stóp % FP, FGŚP": the fund rates and the five exemption periods.
 bool OBSLUGA_FP();
 

@@ -12,6 +12,8 @@
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
 #include "employees/dispatch/staffing_moves.hpp"
+#include "employees/document_emission.hpp"
+#include "employees/group_pay/group_pay.hpp"
 #include "employees/history.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/seniority.hpp"
@@ -30,7 +32,7 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
-#include "startup/program/program.hpp"
+#include "startup/program/unavailable.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -86,10 +88,7 @@ struct Periods {
 };
 Periods certificate_periods() {
     Periods p;
-    Value list = Value::array();
-    p.offered = is_true(call_named("CZYWIELESW", {list}));
-    for (const Value& v : list.array_items())
-        if (v.is_text()) p.items.push_back(v.text());
+    if (const auto& periods = employee_documents().certificate_periods) p.offered = periods(p.items);
     return p;
 }
 rt::Date period_date(const std::string& text, bool end) {
@@ -98,6 +97,7 @@ rt::Date period_date(const std::string& text, bool end) {
 }
 
 void issue_certificate(rt::Console& c, const Situation& s, const Periods& p) {
+    const auto& certificate = employee_documents().work_certificate;
     if (p.items.size() > 1) {
         const int how = choose(c, {"Rezygnacja", "Świadectwo pracy dla pojedynczych okresów"_cp,
                                    "Wspólne świadectwo pracy dla wielu okresów"_cp});
@@ -105,21 +105,21 @@ void issue_certificate(rt::Console& c, const Situation& s, const Periods& p) {
             const int pick = alert_list(c, "Wybierz okres", p.items, 1);
             if (pick < 1) return;
             const std::string& period = p.items[static_cast<std::size_t>(pick - 1)];
-            call_or_unavailable("SWIADPR", {Value(period_date(period, false)), Value(period_date(period, true))});
+            run_or_unavailable(certificate, c, period_date(period, false), period_date(period, true));
         } else if (how == 3) {
             if (s.view == "PR")
-                call_or_unavailable("SWIADPR", {Value(), Value(period_date(p.items.front(), true))});
+                run_or_unavailable(certificate, c, rt::Date(), period_date(p.items.front(), true));
             else
-                call_or_unavailable("SWIADPR");
+                run_or_unavailable(certificate, c, rt::Date(), rt::Date());
         }
         return;
     }
     if (p.items.size() == 1) {
         const std::string& period = p.items.front();
-        call_or_unavailable("SWIADPR", {Value(period_date(period, false)), Value(period_date(period, true))});
+        run_or_unavailable(certificate, c, period_date(period, false), period_date(period, true));
         return;
     }
-    call_or_unavailable("SWIADPR");
+    run_or_unavailable(certificate, c, rt::Date(), rt::Date());
 }
 
 // ---------------------------------------------------------------- F9
@@ -128,7 +128,7 @@ void absence_prints(rt::Console& c) {
     const int pick = choose(
         c, {"0 Rezygnacja", "1 Karty urlopowe", "2 Wydruk absencji", "3 Specyfikacja okresów nieskładkowych"_cp});
     if (pick < 2) return;
-    if (!rt::functions().contains("GOPRINT")) {
+    if (!employee_documents().print) {
         say_unavailable();
         return;
     }
@@ -138,17 +138,12 @@ void absence_prints(rt::Console& c) {
         rt::dbf::WorkArea* abs = table("ABSENC");
         CONTAINER(2, Value::integer(abs ? abs->recno() : 0));
     }
-    auto print = [code](bool preview) {
-        return Value(rt::make_native_block([code, preview](std::span<Value>) {
-            return call_or_unavailable("GOPRINT", {Value(code), Value(preview)});
-        }));
-    };
     rt::PrivateScope scope;
     for (auto [name, preview] : {std::pair{"CZYM_DRUK", false}, std::pair{"CZYM_PRZEG", true}}) {
         if (rt::memvars().find(name))
-            rt::memvars().assign(name, print(preview));
+            rt::memvars().assign(name, print_block(code, preview));
         else
-            scope.declare(name, print(preview));
+            scope.declare(name, print_block(code, preview));
     }
     register_services().wydruk();
 }
@@ -208,62 +203,65 @@ void pay_change_document(rt::Console& c, bool regrading) {
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) == 1) {
         if (regrading)
-            call_or_unavailable("DRUK_DOK", {Value("P1"), Value("PRZESZEREGOWANIE")});
+            emit_document(c, "P1", "PRZESZEREGOWANIE");
         else
-            call_or_unavailable("DRUK_DOK", {Value("ZM"), Value("ZMIANA ANGAŻU"_cp)});
+            emit_document(c, "ZM", "ZMIANA ANGAŻU"_cp);
     }
     if (hist && hist_row > 0) hist->go_to(hist_row);
     if (reg) reg->set_cursor_row(top_row);
 }
 
 void employed_documents(rt::Console& c, const Situation& s) {
+    const EmployeeDocuments& d = employee_documents();
     const Periods p = certificate_periods();
     const int pick = choose(c, {"Rezygnacja", "Angaż"_cp, "Formularze ZUS", "Przeszeregowanie", "Zmiana angażu"_cp,
                                 "Wniosek urlopowy", "Formularze własne"_cp, p.offered ? "Świadectwo pracy"_cp : ""});
     switch (pick) {
-        case 2: call_or_unavailable("ANGAZYK"); break;
+        case 2: run_or_unavailable(d.employment_letter, c); break;
         case 3: {
             const bool family = has_family_rows(employee_number());
             const int form = choose(c, {"ZUS ZUA", family ? "ZUS ZCNA" : ""});
-            if (form == 1) call_or_unavailable("ZUSZUA");
-            if (form == 2) call_or_unavailable("ZUSZCNA");
+            if (form == 1) run_or_unavailable(d.zus_zua, c, false);
+            if (form == 2) run_or_unavailable(d.zus_zcna, c);
             break;
         }
         case 4: pay_change_document(c, true); break;
         case 5: pay_change_document(c, false); break;
-        case 6: call_or_unavailable("WNIOSEKURL"); break;
-        case 7: call_or_unavailable("FORM_WLASNE"); break;
+        case 6: run_or_unavailable(d.leave_application, c); break;
+        case 7: run_or_unavailable(d.own_forms, c); break;
         case 8: issue_certificate(c, s, p); break;
         default: break;
     }
 }
 
 void dismissed_documents(rt::Console& c, const Situation& s) {
+    const EmployeeDocuments& d = employee_documents();
     const int pick = choose(c, {"Rezygnacja", "Świadectwo pracy"_cp, "Formularze ZUS", "Formularze własne"_cp});
     if (pick == 2) {
         issue_certificate(c, s, certificate_periods());
     } else if (pick == 3) {
         const bool family = has_family_rows(employee_number());
         const int form = choose(c, {"ZUS ZWUA", family ? "ZUS ZCNA" : ""});
-        if (form == 1) call_or_unavailable("ZUSZWUA");
-        if (form == 2) call_or_unavailable("ZUSZCNA");
+        if (form == 1) run_or_unavailable(d.zus_zwua, c);
+        if (form == 2) run_or_unavailable(d.zus_zcna, c);
     } else if (pick == 4) {
-        call_or_unavailable("FORM_WLASNE");
+        run_or_unavailable(d.own_forms, c);
     }
 }
 
 void contractor_forms(rt::Console& c) {
+    const EmployeeDocuments& d = employee_documents();
     const bool ended = !date_field("PRACOW", "D_ZW").empty();
     const bool family = has_family_rows(employee_number());
     const int pick =
         choose(c, {"Rezygnacja", "Formularz ZUS ZZA", "Formularz ZUS ZUA", ended ? "Formularz ZUS ZWUA" : "",
                    family ? "Formularz ZUS ZCNA" : "", "Formularze własne"_cp});
     switch (pick) {
-        case 2: call_or_unavailable("ZUSZZA"); break;
-        case 3: call_or_unavailable("ZUSZUA", {Value(true)}); break;
-        case 4: call_or_unavailable("ZUSZWUA"); break;
-        case 5: call_or_unavailable("ZUSZCNA"); break;
-        case 6: call_or_unavailable("FORM_WLASNE"); break;
+        case 2: run_or_unavailable(d.zus_zza, c); break;
+        case 3: run_or_unavailable(d.zus_zua, c, true); break;
+        case 4: run_or_unavailable(d.zus_zwua, c); break;
+        case 5: run_or_unavailable(d.zus_zcna, c); break;
+        case 6: run_or_unavailable(d.own_forms, c); break;
         default: break;
     }
 }
@@ -314,13 +312,14 @@ void notes(rt::Console& c) {
 }
 
 void certificates(rt::Console& c, const Situation& s) {
+    const EmployeeDocuments& d = employee_documents();
     if (s.view == "ZL") {
-        call_or_unavailable("ZASPRA");
+        run_or_unavailable(d.employment_certificate);
         return;
     }
     const int pick = choose(c, {"0 Rezygnacja", "1 Zaświadczenie o zasiłkach"_cp, "2 Zaświadczenie o pracy"_cp});
-    if (pick == 2) call_or_unavailable("ZASZAS");
-    if (pick == 3) call_or_unavailable("ZASPRA");
+    if (pick == 2) run_or_unavailable(d.benefits_certificate);
+    if (pick == 3) run_or_unavailable(d.employment_certificate);
 }
 
 void dispatch_key(rt::Console& c, int k, const Situation& s) {
@@ -339,13 +338,10 @@ void dispatch_key(rt::Console& c, int k, const Situation& s) {
             break;
         case kShiftF4:
             if (pr) {
-                if (call_named("ANGAZ_GR")) {
-                    register_services().kolor1();
-                    ZAPL_REK();
-                    register_services().kolors();
-                } else {
-                    say_unavailable();
-                }
+                ANGAZ_GR();
+                register_services().kolor1();
+                ZAPL_REK();
+                register_services().kolors();
             }
             break;
         case kShiftF6:
@@ -370,10 +366,10 @@ void dispatch_key(rt::Console& c, int k, const Situation& s) {
             if (slot_text(1) != "PRZYJ") change_employee_order(c);
             break;
         case kCtrlF9:
-            if (zw) call_or_unavailable("SWPRARCH");
+            if (zw) run_or_unavailable(employee_documents().certificate_duplicate, c);
             break;
         case kShiftF9:
-            if (zl) call_or_unavailable("ZLECUMFORM");
+            if (zl) run_or_unavailable(employee_documents().contract_forms, c);
             break;
         default: break;
     }

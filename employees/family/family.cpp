@@ -7,6 +7,7 @@
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
 #include "employees/card/card_fields.hpp"
+#include "employees/dictionaries/code_checks.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
@@ -22,7 +23,6 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -221,17 +221,12 @@ private:
              {"T", "N"}, "dzulgapror");
     }
 
-    // SPRKOD of the code dictionaries (by name) with the description two columns right of the field; while it
-    // is missing the description is looked up here and the code accepted.
+    // SPRKOD of the code dictionaries with the description two columns right of the field.
     bool kinship_check(BGet& g) {
-        auto r =
-            call_named("SPRKOD", {Value::integer(10), Value(std::static_pointer_cast<rt::Object>(g.shared_from_this())),
-                                  Value::integer(g.row), Value::integer(g.col + 2), Value::integer(18)});
+        const bool known = SPRKOD(c_, 10, g, {g.row, g.col + 2, 18});
         // The form shows the description again whenever it redraws the field.
         g.ext.description = " " + kinship_description(text_of(g.var_get()), 18);
-        if (r) return r->is_logical() && r->logical();
-        c_.write_at(g.row, g.col + 1, g.ext.description);
-        return true;
+        return known;
     }
     void kinship_pick(BGet& g) {
         auto& ws = rt::dbf::Workspace::instance();

@@ -15,6 +15,7 @@
 #include "employees/card/search.hpp"
 #include "employees/dictionaries/code_picker.hpp"
 #include "employees/dispatch/maintenance.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/history.hpp"
 #include "employees/register_support.hpp"
 #include "employees/utilities.hpp"
@@ -35,7 +36,6 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/registers/typed_register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 using rt::operator""_cp;
@@ -645,10 +645,7 @@ bool ANGAZ_GR() {
     const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     rt::PrivateScope priv;
     for (const char* n : {"NZ", "NT", "ZB", "ZBS"}) priv.declare(n, Value("ANG"));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
-                         return call_or_unavailable("GOPRINT", {Value("ANG"), Value(preview)});
-                     })));
+    for (bool preview : {false, true}) priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block("ANG", preview));
     RAMA0("Zmiana płacy pracowników"_cp);
     const AreaState area_before = SS_AREA();
     ws().select(emp->number());

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "employees/today.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/odometer.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_reader.hpp"
-#include "startup/program/program.hpp"
 #include "startup/stores/stores.hpp"
 
 namespace hr {
@@ -46,19 +46,15 @@ bool WE1URLGLOB(rt::Console& c) {
 
     Value hr_year = KADRYUP(4);
     if (!hr_year.is_number()) hr_year = Value::number(today().ymd().year, 4, 0);
-    std::optional<Value> done;
+    bool done = false;
     {
         const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
         ODOMETER1(c, "", "Proszę czekać. Trwa weryfikacja urlopów"_cp, 1, 0);
-        done = call_named("WERYURLOP", {due, remaining, year, hr_year});
+        done = WERYURLOP(is_true(due), is_true(remaining), static_cast<int>(year.number()),
+                         static_cast<int>(hr_year.number()));
         c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     }
-    if (!done) {
-        alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp);
-        return false;
-    }
-    if (done->is_logical() && !done->logical())
-        alert(c, "Nie udało się zapisać ilości urlopu w Kartotece Pracowników;Proszę spróbować jeszcze raz"_cp);
+    if (!done) alert(c, "Nie udało się zapisać ilości urlopu w Kartotece Pracowników;Proszę spróbować jeszcze raz"_cp);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch.hpp"
 #include "employees/dispatch/key_help.hpp"
+#include "employees/document_emission.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -23,7 +24,6 @@
 #include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/register.hpp"
-#include "startup/program/program.hpp"
 #include "startup/trace.hpp"
 
 namespace hr {
@@ -166,10 +166,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     priv.declare("GO_TOP", Value(false));
     if (r.add_one) priv.declare("DOPI", Value(false));
     priv.declare("FUNSPECX", block([] { return Value::integer(EWGRMACTIONS(rt::console())); }));
-    for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([code = r.code, preview] {
-                         return call_or_unavailable("GOPRINT", {Value(code), Value(preview)});
-                     }));
+    for (bool preview : {false, true}) priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block(r.code, preview));
 
     rt::dbf::WorkArea* pr = area_named("PRACOW");
     if (pr) {

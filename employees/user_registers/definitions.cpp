@@ -6,6 +6,7 @@
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/register_support.hpp"
 #include "employees/user_registers/user_registers.hpp"
@@ -24,7 +25,6 @@
 #include "screen/registers/groups.hpp"
 #include "screen/registers/register.hpp"
 #include "screen/search/search_dialog.hpp"
-#include "startup/program/program.hpp"
 
 using rt::operator""_cp;
 
@@ -319,9 +319,7 @@ bool EWIDEFES() {
     };
     priv.declare("FUNSPECX", block([&c] { return Value::integer(EWGRMACTIONS(c)); }));
     for (bool preview : {false, true})
-        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", block([preview] {
-                         return call_or_unavailable("GOPRINT", {Value("DEFES"), Value(preview)});
-                     }));
+        priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block("DEFES", preview));
     const HotKeysKept keep_keys;
     if (!find_register("DEFES")) add_register("DEFES", definitions_register());
     RegisterArgs a;

@@ -256,20 +256,16 @@ std::uint32_t Table::append_records(const char* buf, std::uint32_t count) {
     require_writable("append");
     if (mode_ != OpenMode::Exclusive)
         throw DbError(EG_SHARED, 0, kDosSharingViolation, path(), "append", "Exclusive use required");
-    if (count > 0xFFFFFFFFu - header_.records) throw DbError(EG_LIMIT, 0, 0, path(), "append", "Too many records");
-    const std::uint32_t first = header_.records + 1;
-    if (count == 0) return first;
-    const std::size_t bytes = static_cast<std::size_t>(count) * header_.record_len;
-    std::string out;
-    out.reserve(bytes + 1);
-    out.append(buf, bytes);
-    out += '\x1A';
-    dbf_.write_at(header_.header_len + static_cast<std::uint64_t>(header_.records) * header_.record_len, out.data(),
-                  out.size());
+    if (count == 0) return header_.records;
+    if (header_.records > 0xFFFFFFFFu - count) throw DbError(EG_LIMIT, 0, 0, path(), "append", "Too many records");
+    const std::uint64_t off = header_.header_len + static_cast<std::uint64_t>(header_.records) * header_.record_len;
+    std::string bytes(buf, static_cast<std::size_t>(count) * header_.record_len);
+    bytes += '\x1A';
+    dbf_.write_at(off, bytes.data(), bytes.size());
     header_.records += count;
     count_pending_ = true;
     changed_ = true;
-    return first;
+    return header_.records;
 }
 
 std::optional<bool> Table::complete_append(std::uint32_t recno) {

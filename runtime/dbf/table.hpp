@@ -77,9 +77,9 @@ public:
     // Exclusive open: counts a new record without writing it (write_record() writes it once); the header count
     // follows at commit and close.
     std::uint32_t append_deferred();
-    // Exclusive open: appends `count` whole records (count * record_len bytes) after the last one in one write, the
-    // end-of-file mark behind them; the header count follows at commit and close as with append_deferred(). Returns
-    // the number of the first.
+    // Exclusive open: writes `count` new records (count * record_len bytes) after the last one in one write, with
+    // the end-of-file mark; the header count follows at commit and close. The work areas' indexes do not learn of
+    // them: for a table whose indexes are built afterwards. Returns the new count.
     std::uint32_t append_records(const char* buf, std::uint32_t count);
     // A dead writer's record `recno` beyond the count, written but never counted: counted now when the file holds
     // all of it and the count stands just before it (programs that count by the file's size see it anyway).

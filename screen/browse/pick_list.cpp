@@ -481,6 +481,7 @@ int MYDBLIST(rt::Console& c, const DbList& l) {
     p.right = c.maxcol();
     p.scope = prefix;
     p.code = "SEARCH_";
+    p.row = [](int row, bool) { search_row_callback(row); };
     p.frame = false;
     p.header = " " + l.header;
     p.search = search;

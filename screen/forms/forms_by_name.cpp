@@ -93,9 +93,9 @@ rt::Array& droplist_items(Args a, std::size_t i, const char* fn) {
 
 bool not_empty(const Value& v) { return !rt::is_empty(v); }
 
-}  // namespace
-
-void register_form_functions(rt::FunctionRegistry& r) {
+// The fields and the buttons.
+void add_field_functions(rt::FunctionRegistry& r) {
+    // The form controls (BGet) carry the extended field messages already: nothing to add at run time.
     r.add("GETSYSPREPARE", [](Args) { return Value(); });
     r.add("NORMALGET", [](Args a) {
         auto g = NORMALGET(var_of(arg(a, 0), "NORMALGET", a), text_or(a, 1), text_or(a, 2), check_of(arg(a, 3)),
@@ -147,6 +147,10 @@ void register_form_functions(rt::FunctionRegistry& r) {
     };
     r.add("BUTTONOK", exit_button(true));
     r.add("BUTTONCANCEL", exit_button(false));
+}
+
+// The reader.
+void add_reader_functions(rt::FunctionRegistry& r) {
     r.add("READMODAL", [](Args a) {
         const Value& list = arg(a, 0);
         if (!list.is_array()) bad_args("READMODAL", a);
@@ -195,7 +199,10 @@ void register_form_functions(rt::FunctionRegistry& r) {
     r.add("READINSERT", [](Args a) {
         return Value(READINSERT(arg(a, 0).is_logical() ? std::optional<bool>(arg(a, 0).logical()) : std::nullopt));
     });
+}
 
+// The drop-down lists, the display and the checks of a field.
+void add_list_and_check_functions(rt::FunctionRegistry& r) {
     r.add("DDARNEW", [](Args a) {
         return Value::array(rt::Array{Value::array(), Value::array(), arg(a, 0).is_number() ? arg(a, 0) : Value()});
     });
@@ -255,6 +262,14 @@ void register_form_functions(rt::FunctionRegistry& r) {
     });
     r.add("NKONTRS", [](Args a) { return Value(NKONTRS(*field_arg(a, 0, "NKONTRS"), text_or(a, 1))); });
     r.add("NOTINLIST", [](Args) { return Value(NOTINLIST()); });
+}
+
+}  // namespace
+
+void register_form_functions(rt::FunctionRegistry& r) {
+    add_field_functions(r);
+    add_reader_functions(r);
+    add_list_and_check_functions(r);
 }
 
 }  // namespace hr

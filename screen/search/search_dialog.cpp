@@ -6,11 +6,11 @@
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/search/temp_index.hpp"
 
@@ -22,8 +22,6 @@ using rt::Value;
 namespace {
 
 using rt::dbf::ws;
-
-void not_available(rt::Console& c) { alert(c, "Ta funkcja nie jest jeszcze dostępna"_cp); }
 
 // The alias part and the name of an expression written "ALIAS->NAME" (upper case, blanks taken off).
 std::string bare_name(std::string_view expr) {
@@ -158,16 +156,22 @@ std::optional<std::uint32_t> browse(rt::Console& c, SearchArgs& a, const Orderin
     int left = a.left.value_or(std::max(0, (c.maxcol() + 1 - (width + 2)) / 2));
     int bottom = a.bottom.value_or(std::min(top + box_rows - 1, c.maxrow()));
     int right = a.right.value_or(std::min(left + width + 1, c.maxcol()));
-    Value cols = front_column(a.columns, ordering_column(a.columns, ord.key));
-    std::vector<Value> args{
-        Value::integer(top),        Value::integer(left), Value::integer(bottom), Value::integer(right), cols, Value(),
-        Value("Wybierz pozycję"_cp)};
-    auto r = rt::call_if_registered("KELPBROWSE", std::move(args));
-    if (!r) {
-        not_available(c);
-        return 0;
-    }
-    return r->is_number() ? static_cast<std::uint32_t>(r->number()) : 0;
+    TableBrowser b;
+    b.box = {top, left, bottom, right};
+    b.columns = browser_columns(front_column(a.columns, ordering_column(a.columns, ord.key)));
+    b.titles.title = "Wybierz pozycję"_cp;
+    return KELPBROWSE(c, b);
+}
+
+// The look-up list of a field (MYDBDEFAULT) showing `display` under `header` in `order`; `value` goes into the
+// field.
+void field_lookup(BGet& f, const Value& value, const Value& display, const std::string& header, int order) {
+    DbList l;
+    l.display_block = display;
+    l.header = header;
+    l.order = order;
+    MYDBDEFAULT(
+        rt::console(), f, [value] { return rt::eval_block(value); }, std::move(l));
 }
 
 // The look-up a field without a value block gets for Tab.
@@ -178,9 +182,7 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         Value value(rt::compile_block(s.expr));
         int order = s.order;
         g.ext.value = [block, header, value, order](BGet& f, bool) {
-            Value field(std::static_pointer_cast<rt::Object>(f.shared_from_this()));
-            if (!rt::call_if_registered("MYDBDEFAULT", {field, value, block, header, Value::integer(order)}))
-                not_available(rt::console());
+            field_lookup(f, value, block, header.is_text() ? header.text() : std::string(), order);
         };
         return;
     }
@@ -192,15 +194,12 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
             // what was typed so far is the start key (and stays when the browser is left)
             f.assign();
             Value start = f.var_get();
-            Value spec = Value::array(
-                rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text()))) : start});
-            auto r = rt::call_if_registered("KELPBROWSE", {Value(), Value(), Value(), Value(), cols, spec, Value()});
-            if (!r) {
-                not_available(rt::console());
-                return;
-            }
-            if (r->is_number() && r->number() > 0) {
-                ws().current().go_to(static_cast<std::uint32_t>(r->number()));
+            TableBrowser b;
+            b.columns = browser_columns(cols);
+            b.search = browser_search(Value::array(
+                rt::Array{Value(), start.is_text() ? Value(std::string(rt::fmt::rtrim(start.text()))) : start}));
+            if (const std::uint32_t rec = KELPBROWSE(rt::console(), b); rec > 0) {
+                ws().current().go_to(rec);
                 Value v = rt::eval_text(expr);
                 Value old = f.var_get();
                 if (old.is_text() && v.is_text())
@@ -214,10 +213,8 @@ void give_lookup(BGet& g, const FieldSpec& s, const SearchArgs& a) {
         std::string expr = s.expr, name = g.name;
         int order = s.order;
         g.ext.value = [expr, name, order](BGet& f, bool) {
-            Value field(std::static_pointer_cast<rt::Object>(f.shared_from_this()));
             Value block(rt::compile_block(expr));
-            if (!rt::call_if_registered("MYDBDEFAULT", {field, block, block, Value(name), Value::integer(order)}))
-                not_available(rt::console());
+            field_lookup(f, block, block, name, order);
         };
     }
 }

@@ -3,8 +3,7 @@
 // temporary index, one is chosen in a browser and the table is left on it. The range mode only collects the
 // conditions for a report (the index "szukrob.ntx" stays for it).
 //
-// The browser and the look-ups are called by name (KELPBROWSE, MYDBDEFAULT): while a name is missing the user is
-// told "Ta funkcja nie jest jeszcze dostępna" and nothing is chosen.
+// The browser is the table browser KELPBROWSE and a field's look-up the list of MYDBDEFAULT (screen/browse/).
 #pragma once
 
 #include <cstdint>

@@ -33,9 +33,8 @@ rt::Value texts(const std::vector<std::string>& list) {
     return rt::Value::array(std::move(a));
 }
 
-}  // namespace
-
-void register_dataset_functions(rt::FunctionRegistry& r) {
+// The data sets: the choice, the current record, the register of sets and modules.
+void add_data_set_functions(rt::FunctionRegistry& r) {
     r.add("SETDRVRGET", [](Args a) {
         return rt::Value(SETDRVRGET(arg(a, 0), not_empty(arg(a, 1)), not_empty(arg(a, 2)), block_filter(arg(a, 3)),
                                     block_filter(arg(a, 4))));
@@ -156,8 +155,10 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
     });
     r.add("SYSNAME", [](Args a) { return rt::Value(SYSNAME(int_opt(a, 0))); });
     r.add("SYSCHOOSE", [](Args a) { return rt::Value::integer(SYSCHOOSE(int_or(a, 0, 0), not_empty(arg(a, 1)))); });
+}
 
-    // Paths.
+// Paths, file names and the temporary structures' texts.
+void add_path_functions(rt::FunctionRegistry& r) {
     r.add("PATHSLASH", [](Args a) { return rt::Value(PATHSLASH(text_or(a, 0))); });
     r.add("SPRSCIEZKA", [](Args a) { return rt::Value(PATHSLASH(text_or(a, 0))); });
     r.add("PATHNOTSLASH", [](Args a) { return rt::Value(PATHNOTSLASH(text_or(a, 0))); });
@@ -188,6 +189,13 @@ void register_dataset_functions(rt::FunctionRegistry& r) {
         return rt::Value(CREATMPSTR(text_or(a, 0), keep));
     });
     r.add("CHKDUPLSTR", [](Args a) { return rt::Value(CHKDUPLSTR(text_or(a, 0), not_empty(arg(a, 1)))); });
+}
+
+}  // namespace
+
+void register_dataset_functions(rt::FunctionRegistry& r) {
+    add_data_set_functions(r);
+    add_path_functions(r);
 }
 
 }  // namespace hr

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "catalog/catalog.hpp"
+#include "catalog/locks_registry/locks_registry.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
@@ -33,7 +35,6 @@
 #include "runtime/platform/registry.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -41,7 +42,12 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
+#include "startup/datasets/datasets.hpp"
+#include "startup/program/identity.hpp"
+#include "startup/users/logged_users.hpp"
+#include "startup/users/login.hpp"
 #include "startup/users/password_hash.hpp"
+#include "startup/users/user.hpp"
 
 namespace hr {
 
@@ -65,26 +71,14 @@ ErrorSysState& sys_state() {
     return s;
 }
 
-// ---- calls by name, with the default when nobody registered the function
-
-std::string text_by_name(std::string_view name, std::string_view fallback, std::vector<Value> args = {}) {
-    std::optional<Value> v = rt::call_if_registered(name, std::move(args));
-    if (!v) return std::string(fallback);
-    if (v->is_text()) return v->text();
-    if (v->is_number()) return rt::display_text(*v);
-    return std::string(fallback);
-}
-
 // The module's identity as the program entry sets it.
-std::string short_name() { return text_by_name("GCFGNS", "DEZA"); }
-std::string module_name() { return text_by_name("GCFGNSS", "DOVUR"); }
-std::string module_title() { return text_by_name("GCFGNSSS", "SYSTEM KADROWY"); }
-std::string suite_version() { return text_by_name("GCFGVER", ""); }
-std::string module_version() { return text_by_name("GCFGINTERNAL", std::string(kProgramVersion)); }
-std::string module_datetime() { return text_by_name("GCFGDATETIME", "23.01.09 10:34"); }
-std::string lib_version() { return text_by_name("GCFGLIBINTERNAL", "850.016"); }
-std::string lib_datetime() { return text_by_name("GCFGLIBDATETIME", "24.12.10 08:07"); }
-std::string user_ident() { return std::string(rt::fmt::alltrim(text_by_name("USER_IDENT", ""))); }
+std::string short_name() { return module_identity().ns; }
+std::string module_name() { return module_identity().nss; }
+std::string module_title() { return module_identity().nsss; }
+std::string suite_version() { return module_identity().ver; }
+std::string module_version() { return module_identity().internal; }
+std::string module_datetime() { return module_identity().datetime; }
+std::string user_ident() { return std::string(rt::fmt::alltrim(USER_IDENT())); }
 
 std::string line_text(int line) { return "(" + std::to_string(line) + ")"; }
 
@@ -312,10 +306,10 @@ int E_OFFSET() {
 std::string E_INFO() {
     std::string s = kStars + kCrLf;
     for (int n = 7; n <= 9; ++n) {
-        std::string line = text_by_name("SETDRVRPAR", "", {Value::integer(n)});
+        const std::string& line = SETDRVRTAKE().texts[static_cast<std::size_t>(n - 7)];
         if (n == 7 || !rt::fmt::alltrim(line).empty()) s += line + kCrLf;
     }
-    s += "KELP:" + suite_version() + ", Uprawnienia:" + text_by_name("USER_LEVEL", "") + kCrLf;
+    s += "KELP:" + suite_version() + ", Uprawnienia:" + std::to_string(USER_LEVEL()) + kCrLf;
     return s;
 }
 
@@ -337,7 +331,7 @@ std::string E_ERROR(const rt::ErrorInfo& e) {
     s += "Date:        " + now_date() + " " + now_time() + kCrLf;
     s += "Module:      " + short_name() + "/" + module_name() + "/" + module_title() + kCrLf;
     s += "Mod.version: " + module_version() + " " + module_datetime() + kCrLf;
-    s += "Lib.version: " + lib_version() + " " + lib_datetime() + kCrLf;
+    s += "Lib.version: " + std::string(kLibInternal) + " " + std::string(kLibDateTime) + kCrLf;
     s += "Severity:    " + severity_text(e.severity) + kCrLf;
     s += "Subsystem:   " + e.subsystem + kCrLf;
     s += "subCode:     " + std::to_string(e.sub_code) + kCrLf;
@@ -377,24 +371,16 @@ std::string E_ARGUMENTS(const rt::ErrorInfo& e) {
 
 std::string E_USERS() {
     std::string s = kStars + kCrLf + "Pracujący użytkownicy:"_cp + kCrLf;
-    std::optional<Value> users;
+    std::vector<std::array<std::string, 3>> users;
     try {
+        // without a users table the section stays empty
         rt::ProtectedSection guard;
-        users = rt::call_if_registered("AKTUZ", {Value(true)});
-    } catch (const rt::Error&) {
-        users.reset();
+        users = AKTUZ(true);
+    } catch (const std::exception&) {
+        users.clear();
     }
-    if (users && users->is_array()) {
-        for (const Value& u : users->array_items()) {
-            if (!u.is_array()) continue;
-            // Number, identifier and name only: the rest of a user record is not for a report.
-            auto item = [&](std::size_t i) {
-                const auto& a = u.array_items();
-                return i < a.size() ? rt::display_text(a[i]) : std::string();
-            };
-            s += item(0) + "*" + item(1) + "*" + item(2) + kCrLf;
-        }
-    }
+    // Number, identifier and name only: the rest of a user record is not for a report.
+    for (const auto& u : users) s += u[0] + "*" + u[1] + "*" + u[2] + kCrLf;
     s += kStars + kCrLf;
     return s;
 }
@@ -688,9 +674,8 @@ namespace {
     if (!user.empty()) {
         rt::ProtectedSection guard;
         try {
-            Value system = rt::call_if_registered("USER_SYSTEM").value_or(Value());
-            (void)rt::call_if_registered("REGCLEARLOGGEDUSER", {Value(user), system});
-        } catch (const rt::Error&) {}
+            REGCLEARLOGGEDUSER(user, USER_SYSTEM());
+        } catch (const std::exception&) {}
     }
     ERRORTODBF(e, last_key, row, col);
     std::string text =
@@ -701,9 +686,9 @@ namespace {
     {
         rt::ProtectedSection guard;
         try {
-            // All of this station's rows: the fourth argument (the third is a record number).
-            (void)rt::call_if_registered("BUNSETLOCKS", {Value(), Value(), Value::integer(0), Value(true)});
-        } catch (const rt::Error&) {}
+            // All of this station's rows (none while the lock registry is not open).
+            BUNSETLOCKS(rt::dbf::Workspace::instance().current_number(), {}, 0, true);
+        } catch (const std::exception&) {}
     }
     rt::end_program(1);
 }
@@ -751,7 +736,7 @@ void remove_error_system() {
 
 void ERRORSYS() {
     install_error_system(true);
-    (void)rt::call_if_registered("GETSYSPREPARE");
+    // The form controls (BGet) carry the extended field messages already: nothing to prepare at run time.
     INITPLSET();
 }
 

@@ -3,13 +3,9 @@
 // anything else is fatal: logged to the error-log table, shown, optionally written to ERRORS.TXT, and the program
 // ends with status 1), the report's sections, and the small toolkit for evaluating code with errors caught.
 //
-// Functions of other parts are called by name when registered, else the default named here:
-//   AKTUZ(.T.)                       the working users (number, identifier, name ...); none
-//   USER_IDENT(), USER_SYSTEM(), USER_LEVEL()   the logged user, module, rights digit; nobody logged in
-//   REGCLEARLOGGEDUSER(ident, system)  takes the user off the list of logged users; nothing
-//   BUNSETLOCKS(NIL, NIL, .T.)       removes this station's lock-registry rows; nothing
-//   SETDRVRPAR(n)                    data-set record items 7-9 (firm name); empty
-//   GCFGNS/GCFGNSS/GCFGNSSS/GCFGVER/GCFGINTERNAL/GCFGDATETIME   module identity; the module's own values
+// The report names the working users (AKTUZ), the firm lines of the data set, the module's identity and the user's
+// rights; the fatal path takes the user off the list of logged users and removes this station's lock-registry rows.
+// A part that is not set up (no users table, nobody logged in, no lock registry open) leaves its piece out.
 #pragma once
 
 #include <span>
@@ -76,8 +72,7 @@ void PRNREDIRECT();
 // The answer to the runtime: 0 for a zero divisor, .F. to fail quietly, .T. to retry; a fatal error ends the
 // program (with no screen, see install_error_system, it answers NIL and the error is thrown).
 rt::Value DEFERROR(const rt::ErrorInfo& e);
-// Installs DEFERROR, prepares the form controls, selects code page 852 and gives the opener the Polish texts of
-// the operating-system codes.
+// Installs DEFERROR, selects code page 852 and gives the opener the Polish texts of the operating-system codes.
 void ERRORSYS();
 // `screen` false: the handler runs without a screen (xbtool eval --errorsys): what would be fatal is thrown as if
 // no handler were there, and nothing is logged; a printer error, which needs the user, is thrown too.

@@ -22,7 +22,6 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/screen_helpers.hpp"

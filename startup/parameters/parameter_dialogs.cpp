@@ -16,7 +16,6 @@
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"

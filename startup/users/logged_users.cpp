@@ -10,7 +10,6 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/users/user.hpp"
 

@@ -148,6 +148,14 @@ TEST_F(Statistics, AverageEmploymentOverJanuary) {
              absence("1", D(2020, 1, 11), D(2020, 1, 13), "UC");
          },
          [](Options& o) { o.skip_unpaid = true; }, true, "0,871", "0,000", "0,000", "0,87", "0,00"},
+        {"a leave inside another and an open one running past the period",
+         [] {
+             hire("1", D(2019, 1, 1));
+             absence("1", D(2020, 1, 10), D(2020, 1, 20), "UB");
+             absence("1", D(2020, 1, 12), D(2020, 1, 15), "UB");
+             absence("1", D(2020, 1, 30), {}, "UB");
+         },
+         [](Options& o) { o.skip_unpaid = true; }, true, "0,581", "0,000", "0,000", "0,58", "0,00"},
         {"a disability from mid-segment",
          [] {
              hire("1", D(2019, 1, 1), 0.5);

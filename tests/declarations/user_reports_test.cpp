@@ -1,6 +1,8 @@
 // User-defined reports: the definition file, the name rule, the number agreement, the column choice, the condition
 // pieces and the run over a small catalogue and a few employees.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -14,6 +16,7 @@
 #include "declarations/user_reports/designer.hpp"
 #include "declarations/user_reports/run.hpp"
 #include "declarations/user_reports/screens.hpp"
+#include "declarations/user_reports/working_rows.hpp"
 #include "employees/history.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/headless.hpp"
@@ -22,6 +25,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memfile.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -261,6 +265,15 @@ protected:
         if (r != RunResult::Done) return "<refused>";
         if (!rt::fs::file_exists("OUT.PRN")) return {};
         return testsupport::read_bytes(rt::fs::native_path("OUT.PRN"));
+    }
+    // Marks a table's last record deleted.
+    static void delete_last(std::string_view alias) {
+        auto& wa = area(alias);
+        wa.go_to(wa.reccount());
+        ASSERT_TRUE(wa.lock_record(0));
+        wa.delete_record();
+        wa.commit();
+        wa.unlock_all();
     }
     // The report's lines that begin with a line number (the print file's margin taken off).
     static std::vector<std::string> numbered(const std::string& out) {
@@ -1053,6 +1066,165 @@ TEST_F(UserReportScreens, ADamagedDefinitionSaysSoInBothModes) {
     WYD_WKA("W");
     EXPECT_TRUE(alerted("Nie można odczytać definicji wydruku ZEPSUTY.wyd"_cp));
     EXPECT_FALSE(rt::fs::file_exists("ZEPSUTY.dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the working table's rows
+
+TEST(UserReportFields, TheTextsWordsNameTheFieldsAndAnUnknownReachTakesThemAll) {
+    const std::vector<rt::dbf::FieldDef> all = {{"NREWID", 'C', 6, 0},   {"NAZWISKO", 'C', 31, 0}, {"IMIE", 'C', 15, 0},
+                                                {"DZIAL", 'C', 2, 0},    {"D_DEZA", 'D', 8, 0},    {"PLEC", 'C', 1, 0},
+                                                {"TYP_ABSEN", 'C', 2, 0}};
+    auto names = [&](const std::vector<std::string>& texts) {
+        std::string out;
+        for (const rt::dbf::FieldDef& f : fields_read(texts, all)) out += (out.empty() ? "" : " ") + f.name;
+        return out;
+    };
+    const std::string every = "NREWID NAZWISKO IMIE DZIAL D_DEZA PLEC TYP_ABSEN";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"NAZWISKO"}, "NREWID NAZWISKO"},
+        {{"", "DTOS(D_DEZA)>='2020' .and. rd->plec='K'"}, "NREWID D_DEZA PLEC"},
+        {{"UPPER(LEFT(FIELD->IMIE,8))", "CZYTAJKOD(12,DZIAL)"}, "NREWID IMIE DZIAL"},
+        {{"PODAJSTAZ (D_DEZA,DATE())"}, "NREWID D_DEZA"},
+        {{"NAZWISKO", "FIELDGET(3)='A'"}, every},  // a field by its position
+        {{"&WARUNEK"}, every},                     // a macro
+        {{"NAZWISKO", "WDLICZURLBIEZ()"}, every},  // a look-up that reads the record itself
+    };
+    for (const auto& [texts, want] : cases) EXPECT_EQ(names(texts), want) << texts.back();
+}
+
+TEST_F(UserReports, TheWorkingTableHoldsWhatTheColumnsConditionsAndSortRead) {
+    catalogue();
+    people();
+    entry("150", "NAZWISKO", "B", 4, "Drugie", "12", "FIELDGET(2)");
+    auto fields_of = [](const std::string& table) {
+        ws().use(400, table, "HELD", {rt::dbf::OpenMode::Shared, false});
+        std::string out;
+        for (const rt::dbf::FieldDef& f : ws().area(400).structure()) out += (out.empty() ? "" : " ") + f.name;
+        ws().close(400);
+        return out;
+    };
+    RunOptions keep;
+    keep.keep_working_table = true;
+    keep.sort_code = "30";
+    // The condition reads a field no column shows; the rows it keeps and their order are as before.
+    ReportDefinition d = definition(" 10 20 40");
+    d.wrnk = "DTOS(D_DEZA)>='20200101'";
+    write_definition("W.wyd", d);
+    const auto lines = numbered(run("W", keep));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("NOWAK"), std::string::npos);
+    EXPECT_NE(lines[0].find("KSIEGOWOSC"), std::string::npos);
+    EXPECT_NE(lines[1].find("BORUCKI"), std::string::npos);
+    std::string read;
+    for (const rt::dbf::FieldDef& f : working_structure())
+        if (f.name == "NREWID" || f.name == "NAZWISKO" || f.name == "D_DEZA" || f.name == "DZIAL")
+            read += (read.empty() ? "" : " ") + f.name;
+    EXPECT_EQ(fields_of("W.dbf"), read);
+    EXPECT_FALSE(rt::fs::file_exists("W.dbt"));
+    // A column whose formula takes a field by its position gets every field.
+    write_definition("WSZ.wyd", definition(" 10150"));
+    EXPECT_EQ(numbered(run("WSZ", keep)).size(), 3u);
+    std::string all;
+    for (const rt::dbf::FieldDef& f : working_structure()) all += (all.empty() ? "" : " ") + f.name;
+    EXPECT_EQ(fields_of("WSZ.dbf"), all);
+}
+
+TEST_F(UserReports, EachEmployeeGetsTheHistoryRowValidOnItsDay) {
+    catalogue();
+    entry("120", "STANO", "C", 6, "Stanowisko", "12");
+    employee("1", " ", "OBECNY", "A", {{"TYPUMOWY", Value("UP")}});
+    employee("2", " ", "BEZHISTORII", "B");
+    employee("3", "T", "ZWOLNIONY", "C", {{"D_ZW", Value(D(2015, 3, 31))}});
+    employee("4", " ", "SKASOWANY", "D");
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 1, 1))}, {"STANO", Value("STARY")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2022, 1, 1))}, {"STANO", Value("DZIS")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2030, 1, 1))}, {"STANO", Value("PRZYSZ")}});
+    add("POPS", {{"NREWID", Value("     3")},
+                 {"D_WYNZAS", Value(D(2010, 1, 1))},
+                 {"STANO", Value("WTEDY")},
+                 {"TYPUMOWY", Value("ZL")}});
+    add("POPS", {{"NREWID", Value("     3")}, {"D_WYNZAS", Value(D(2018, 1, 1))}, {"STANO", Value("POTEM")}});
+    add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2019, 1, 1))}, {"STANO", Value("ZYWY")}});
+    add("POPS", {{"NREWID", Value("     4")}, {"D_WYNZAS", Value(D(2021, 1, 1))}, {"STANO", Value("USUNIE")}});
+    delete_last("POPS");
+    ReportDefinition d = definition(" 10 20120");
+    d.zb = "AL";
+    write_definition("H.wyd", d);
+    const auto lines = numbered(run("H"));
+    ASSERT_EQ(lines.size(), 4u);
+    // number order: the row valid today (not the future one), none, the row valid on the dismissal, the live one
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"OBECNY", "DZIS"}, {"BEZHISTORII", ""}, {"ZWOLNIONY", "WTEDY"}, {"SKASOWANY", "ZYWY"}};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::string tail(rt::fmt::rtrim(rt::fmt::padr(want[i].first, 12) + " " + want[i].second));
+        EXPECT_TRUE(rt::fmt::rtrim(lines[i]).ends_with(tail)) << lines[i];
+    }
+    // The row each employee's line read got the employee's contract type when it had none; no other row did.
+    std::vector<std::string> types;
+    for (std::uint32_t r : rows_of("POPS", "1")) types.push_back(field("POPS", r, "TYPUMOWY").text());
+    EXPECT_EQ(types, (std::vector<std::string>{"  ", "UP", "  "}));  // newest first
+    EXPECT_EQ(field("POPS", rows_of("POPS", "3").back(), "TYPUMOWY").text(), "ZL");
+}
+
+TEST_F(UserReports, RowsOfOneNumberComeInTheOrderOfTheirStatus) {
+    catalogue();
+    // The number 5 twice: dismissed (first in the table) and employed again; with everybody, the employed first.
+    employee("5", "T", "KOWALSKA", "ANNA", {{"D_DEZA", Value(D(2001, 1, 1))}});
+    employee("7", " ", "ADAMSKI", "JAN");
+    employee("5", " ", "KOWALSKA", "ANNA", {{"D_DEZA", Value(D(2021, 1, 1))}});
+    employee("6", "Z", "ZLECENIOBIORCA", "EWA");
+    employee("8", " ", "USUNIETY", "OLA");  // deleted: never printed
+    delete_last("PRACOW");
+    ReportDefinition d = definition(" 10 20 30");
+    d.zb = "AL";
+    write_definition("ALL.wyd", d);
+    for (const char* sort : {"", " 20"}) {
+        RunOptions o;
+        if (*sort) o.sort_code = sort;
+        const auto lines = numbered(run("ALL", o));
+        ASSERT_EQ(lines.size(), 4u) << sort;
+        const std::vector<std::string> by_number = {"2021-01-01", "2001-01-01", "ZLECENIOBIOR", "ADAMSKI"};
+        const std::vector<std::string> by_name = {"ADAMSKI", "2021-01-01", "2001-01-01", "ZLECENIOBIOR"};
+        const auto& want = *sort ? by_name : by_number;
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
+    }
+}
+
+TEST_F(UserReports, AHistoryRowAnotherProgramHoldsIsPrintedAsItStands) {
+    catalogue();
+    entry("120", "STANO", "C", 6, "Stanowisko", "12");
+    employee("1", " ", "NOWAK", "JAN", {{"TYPUMOWY", Value("UP")}});
+    add("POPS", {{"NREWID", Value("     1")}, {"D_WYNZAS", Value(D(2020, 1, 1))}, {"STANO", Value("KIER")}});
+    const std::uint32_t row = rows_of("POPS", "1").front();
+    const std::string pops = area("POPS").table().path();
+    // Another program has the row locked while the report runs: the contract type is not written under its lock.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = testsupport::spawn([&] {
+        auto t = rt::dbf::Table::open(pops, {rt::dbf::OpenMode::Shared, false});
+        char c = 'x';
+        if (!t->lock_record(row) || write(ready[1], &c, 1) != 1) return 3;
+        pause();
+        return 0;
+    });
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    write_definition("L.wyd", definition(" 10 20120"));
+    const auto lines = numbered(run("L"));
+    kill(other, SIGKILL);
+    ASSERT_EQ(testsupport::wait_for(other), 128 + SIGKILL);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("NOWAK        KIER"), std::string::npos) << lines[0];
+    EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "  ");
+    // Once it lets go, the next run fills it.
+    run("L");
+    EXPECT_EQ(field("POPS", row, "TYPUMOWY").text(), "UP");
 }
 
 }  // namespace

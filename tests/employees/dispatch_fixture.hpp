@@ -1,5 +1,5 @@
 // The employee tables created empty in a fresh installation, a headless console, the system's functions by name,
-// and recorders standing in under the names of other parts' functions.
+// and recorders standing in for other parts' functions and for the documents an employee's keys open.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 
 #include "catalog/opener.hpp"
 #include "employees/container.hpp"
+#include "employees/document_emission.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -93,6 +94,36 @@ protected:
             calls.push_back(call);
             return result;
         });
+    }
+    // Stand-ins for the documents, each call recorded as the name of the function it stands for followed by its
+    // arguments (an empty date as "-"); the certificate periods stay the real ones.
+    void record_documents() {
+        hr::EmployeeDocuments d = hr::employee_documents();
+        auto dialog = [this](const char* name) { return [this, name](rt::Console&) { calls.push_back(name); }; };
+        auto run = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
+        auto date = [](rt::Date v) { return v.empty() ? std::string("-") : rt::fmt::dtos(v); };
+        d.document = [this](rt::Console&, const std::string& code, const std::string& title) {
+            calls.push_back("DRUK_DOK " + code + " " + title);
+            return true;
+        };
+        d.print = [this](const std::string& code, bool preview) {
+            calls.push_back("GOPRINT " + code + (preview ? " .T." : " .F."));
+        };
+        d.employment_letter = dialog("ANGAZYK");
+        d.leave_application = dialog("WNIOSEKURL");
+        d.own_forms = dialog("FORM_WLASNE");
+        d.contract_forms = dialog("ZLECUMFORM");
+        d.work_certificate = [this, date](rt::Console&, rt::Date from, rt::Date to) {
+            calls.push_back("SWIADPR " + date(from) + " " + date(to));
+        };
+        d.certificate_duplicate = dialog("SWPRARCH");
+        d.employment_certificate = run("ZASPRA");
+        d.benefits_certificate = run("ZASZAS");
+        d.zus_zua = [this](rt::Console&, bool no_question) { calls.push_back(no_question ? "ZUSZUA .T." : "ZUSZUA"); };
+        d.zus_zza = dialog("ZUSZZA");
+        d.zus_zwua = dialog("ZUSZWUA");
+        d.zus_zcna = dialog("ZUSZCNA");
+        hr::set_employee_documents(std::move(d));
     }
 
     rt::HeadlessConsole hc_;

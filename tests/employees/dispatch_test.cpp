@@ -9,6 +9,7 @@
 #include "employees/dispatch/order_change.hpp"
 #include "employees/dispatch/register_hooks.hpp"
 #include "employees/dispatch/staffing_moves.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/seniority.hpp"
 #include "employees/seniority_start.hpp"
 #include "employees/today.hpp"
@@ -22,7 +23,7 @@ namespace {
 namespace key = rt::key;
 using rt::Value;
 
-constexpr int kShiftF7 = -16, kCtrlF8 = -27, kAltF9 = -38, kCtrlF4 = -23, kCtrlF6 = -25;
+constexpr int kShiftF7 = -16, kCtrlF8 = -27, kAltF9 = -38, kCtrlF4 = -23, kCtrlF6 = -25, kShiftF9 = -18, kCtrlF9 = -28;
 
 class Dispatch : public DispatchFixture {};
 
@@ -57,12 +58,12 @@ TEST_F(Dispatch, TheWorkAreaAndTheDocumentVariablesAreTheDispatchersOwn) {
     hr::set_today_source([] { return D(2024, 5, 6); });
     hr::CONTAINER(5, Value("PR"));
     Value seen;
-    rt::functions().remove("ANGAZYK");
-    rt::functions().add("ANGAZYK", [&](rt::args::Args) {
+    hr::EmployeeDocuments d = hr::employee_documents();
+    d.employment_letter = [&](rt::Console&) {
         seen = Value::array(rt::Array{*rt::memvars().find("ED_DATA"), *rt::memvars().find("ED_WYST"),
                                       *rt::memvars().find("ED_MIEJS2"), *rt::memvars().find("ED_INNE4")});
-        return Value();
-    });
+    };
+    hr::set_employee_documents(std::move(d));
     ws().select(wa("POPS").number());
     in().push_keys({key::Down, key::Enter});  // "Angaż"
     hr::POMOC(c(), key::F9);
@@ -78,7 +79,7 @@ TEST_F(Dispatch, TheWorkAreaAndTheDocumentVariablesAreTheDispatchersOwn) {
 // The contractors' forms: the items for the end of work and for the family show only when they apply, and the
 // others keep their numbers.
 TEST_F(Dispatch, ContractorFormsHideWhatDoesNotApplyAndKeepTheNumbers) {
-    for (const char* name : {"ZUSZZA", "ZUSZUA", "ZUSZWUA", "ZUSZCNA", "FORM_WLASNE"}) record(name, Value());
+    record_documents();
     hr::CONTAINER(5, Value("ZL"));
     const struct {
         bool ended, family;
@@ -118,7 +119,9 @@ TEST_F(Dispatch, ContractorFormsHideWhatDoesNotApplyAndKeepTheNumbers) {
 TEST_F(Dispatch, AnActionOfAPartNotThereSaysSoAndChangesNothing) {
     employee("     1", "Z");
     hr::CONTAINER(5, Value("ZL"));
-    rt::functions().remove("FORM_WLASNE");  // a part taken away: its menu item says so
+    hr::EmployeeDocuments d = hr::employee_documents();
+    d.own_forms = nullptr;  // a part taken away: its menu item says so
+    hr::set_employee_documents(std::move(d));
     in().push_keys({key::End, key::Enter});
     hr::POMOC(c(), key::F9);
     ASSERT_EQ(alerts.size(), 1u);
@@ -169,8 +172,7 @@ TEST_F(Dispatch, CtrlF4AndCtrlF6StartTheMoveOfTheView) {
 
 TEST_F(Dispatch, CertificatesChoiceAndTheContractorsCertificateAtOnce) {
     employee("     1");
-    record("ZASZAS");
-    record("ZASPRA");
+    record_documents();
     hr::CONTAINER(5, Value("PR"));
     in().push_keys({key::Down, key::Enter, key::End, key::Enter, key::Esc});
     hr::POMOC(c(), kAltF9);
@@ -193,7 +195,7 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
     pops.put("D_WYNZAS", Value(D(2024, 1, 1)));
     pops.commit();
     pops.unlock_all();
-    record("DRUK_DOK");
+    record_documents();
     in().push_keys({key::Down, key::Down, key::Down, key::Enter});  // "Przeszeregowanie"
     in().push_text("20231231");
     in().push_keys({kSnap, key::PgDn, kSnap, key::Esc});  // the final check refuses it again
@@ -218,7 +220,7 @@ TEST_F(Dispatch, AbsencePrintsGoThroughTheDestinationMenuWithTheirCodes) {
     abs.put("NREWID", Value("     4"));
     abs.commit();
     abs.unlock_all();
-    record("GOPRINT", Value::integer(1));
+    record_documents();
     auto s = hr::register_services();
     s.wydruk = [] {
         rt::eval_block(*rt::memvars().find("CZYM_DRUK"));
@@ -274,14 +276,15 @@ TEST_F(Dispatch, SeniorityVerificationRecomputesTheStartDatesAndRedrawsPage3) {
 TEST_F(Dispatch, WorkCertificatePeriods) {
     employee("     8");
     hr::CONTAINER(5, Value("PR"));
-    record("SWIADPR", Value());
+    record_documents();
     const char* two[] = {"2005.02.01 - 2010.06.30", "2001.01.01 - 2003.12.31"};  // newest first
     auto periods = [&](std::vector<const char*> list, bool offered) {
-        rt::functions().remove("CZYWIELESW");
-        rt::functions().add("CZYWIELESW", [list, offered](rt::args::Args a) {
-            for (const char* p : list) a[0].array_items().push_back(Value(p));
-            return Value(offered);
-        });
+        hr::EmployeeDocuments d = hr::employee_documents();
+        d.certificate_periods = [list, offered](std::vector<std::string>& out) {
+            out.assign(list.begin(), list.end());
+            return offered;
+        };
+        hr::set_employee_documents(std::move(d));
     };
     const struct {
         std::vector<const char*> list;
@@ -295,12 +298,11 @@ TEST_F(Dispatch, WorkCertificatePeriods) {
          {key::End, key::Enter, key::Down, key::Enter, key::Down, key::Enter},
          {"SWIADPR 20010101 20031231"}},
         // joint: from the hire date to the end of the first period
-        {{two[0], two[1]}, true, {key::End, key::Enter, key::End, key::Enter}, {"SWIADPR NIL 20100630"}},
+        {{two[0], two[1]}, true, {key::End, key::Enter, key::End, key::Enter}, {"SWIADPR - 20100630"}},
         {{two[1]}, true, {key::End, key::Enter}, {"SWIADPR 20010101 20031231"}},
         // not offered: the last item is "Formularze własne"
         {{}, false, {key::End, key::Enter}, {}},
     };
-    record("FORM_WLASNE", Value());
     for (const auto& k : cases) {
         periods(k.list, k.offered);
         calls.clear();
@@ -312,6 +314,71 @@ TEST_F(Dispatch, WorkCertificatePeriods) {
         }
         EXPECT_EQ(calls, k.calls);
     }
+}
+
+// Each document key of each view opens its own document, and the keys of one view do nothing in the others.
+TEST_F(Dispatch, EachDocumentKeyOpensItsDocument) {
+    record_documents();
+    hr::EmployeeDocuments d = hr::employee_documents();
+    d.certificate_periods = [](std::vector<std::string>&) { return true; };  // offered without a period
+    hr::set_employee_documents(std::move(d));
+    const int down = key::Down;
+    const struct {
+        const char* view;
+        int key;
+        std::vector<int> keys;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"PR", key::F9, {down, key::Enter}, {"ANGAZYK"}},
+        {"PR", key::F9, {down, down, key::Enter, key::Enter}, {"ZUSZUA"}},
+        {"PR", key::F9, {down, down, down, down, down, key::Enter}, {"WNIOSEKURL"}},
+        {"PR", key::F9, {down, down, down, down, down, down, key::Enter}, {"FORM_WLASNE"}},
+        {"PR", key::F9, {key::End, key::Enter}, {"SWIADPR - -"}},
+        {"ZW", key::F9, {down, key::Enter}, {"SWIADPR - -"}},
+        {"ZW", key::F9, {down, down, key::Enter, key::Enter}, {"ZUSZWUA"}},
+        {"ZW", key::F9, {key::End, key::Enter}, {"FORM_WLASNE"}},
+        {"ZW", kCtrlF9, {}, {"SWPRARCH"}},
+        {"ZL", kShiftF9, {}, {"ZLECUMFORM"}},
+        {"PR", kCtrlF9, {}, {}},
+        {"ZL", kCtrlF9, {}, {}},
+        {"PR", kShiftF9, {}, {}},
+        {"ZW", kShiftF9, {}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.view) + " " + std::to_string(k.key) + " " + std::to_string(k.keys.size()));
+        const std::string view = k.view;
+        employee("     9", view == "ZW" ? "T" : view == "ZL" ? "Z" : " ");
+        hr::CONTAINER(5, Value(k.view));
+        calls.clear();
+        for (int code : k.keys) in().push_key(code);
+        hr::POMOC(c(), k.key);
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(in().pending(), 0u);
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+// What system/ installs at start-up: every document an employee's keys open.
+TEST_F(Dispatch, EveryDocumentIsInstalledAtStartUp) {
+    const hr::EmployeeDocuments& d = hr::employee_documents();
+    const std::pair<const char*, bool> installed[] = {
+        {"document", bool(d.document)},
+        {"print", bool(d.print)},
+        {"employment letter", bool(d.employment_letter)},
+        {"leave application", bool(d.leave_application)},
+        {"own forms", bool(d.own_forms)},
+        {"contract forms", bool(d.contract_forms)},
+        {"certificate periods", bool(d.certificate_periods)},
+        {"work certificate", bool(d.work_certificate)},
+        {"certificate duplicate", bool(d.certificate_duplicate)},
+        {"employment certificate", bool(d.employment_certificate)},
+        {"benefits certificate", bool(d.benefits_certificate)},
+        {"ZUS ZUA", bool(d.zus_zua)},
+        {"ZUS ZZA", bool(d.zus_zza)},
+        {"ZUS ZWUA", bool(d.zus_zwua)},
+        {"ZUS ZCNA", bool(d.zus_zcna)},
+    };
+    for (const auto& [what, there] : installed) EXPECT_TRUE(there) << what;
 }
 
 // ---------------------------------------------------------------- the order

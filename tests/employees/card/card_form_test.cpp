@@ -32,8 +32,6 @@ protected:
                 return Value();
             });
         hr::CONTAINER(4, Value::integer(2));
-        // The code dictionaries' checks accept every code here (their own tests ask about missing codes).
-        for (const char* check : {"SPRKOD", "SPRKODZUS"}) provide(check, [](std::span<Value>) { return Value(true); });
         // The tax office and the calendar group a card must name.
         ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AE"));
         ASSERT_TRUE(hr::add_group("S", "Zmiana stała", 8));
@@ -46,9 +44,28 @@ protected:
     }
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& in() { return hc_.input(); }
+    // The codes a card names in its coded fields, for the tests that pass them.
+    static void add_known_codes() {
+        for (int type : {11, 12, 13})
+            add("KODY", {{"TYPKO", Value::integer(type)}, {"KOD", Value("ZZ")}, {"OPIS", Value("ZZZ")}});
+        add("KODY", {{"TYPKO", Value::integer(21)}, {"DODAT", Value("0411")}, {"OPIS", Value("ZLECENIE")}});
+    }
+    // An employee's row with the known codes in the coded fields, and more.
+    static cardtest::Row coded(cardtest::Row more) {
+        for (const char* name : {"DZIAL", "ZAWODUCZ", "ZAWODWYK"}) more.emplace_back(name, Value("ZZ"));
+        more.emplace_back("TYTUB", Value("0411"));
+        return more;
+    }
+    // A new card with the known codes.
+    static hr::CardValue coded(char mode, const hr::CardView& view) {
+        hr::CardValue v = hr::US_PRACOW(mode, view);
+        v.dzial = v.stano = v.zawoducz = v.zawodwyk = "ZZ    ";
+        v.tytub = "0411";
+        return v;
+    }
     // A valid card of a contractor.
     hr::CardValue contractor() {
-        hr::CardValue v = hr::US_PRACOW('D', where);
+        hr::CardValue v = coded('D', where);
         v.nazwisko = rt::fmt::padr("NOWAK", 31);
         v.imie = rt::fmt::padr("ANNA", 15);
         v.d_ur = D(1985, 3, 7);
@@ -64,6 +81,7 @@ protected:
 };
 
 TEST_F(CardForm, TheWizardGoesOverPagesOneTwoFourFive) {
+    add_known_codes();
     hr::CardValue v = contractor();
     // The number as proposed, then each page left forward; on page 4 once back (to page 2).
     in().push_keys({key::Enter});
@@ -81,6 +99,7 @@ TEST_F(CardForm, TheWizardGoesOverPagesOneTwoFourFive) {
 }
 
 TEST_F(CardForm, EscAnywhereInTheWizardAddsNothing) {
+    add_known_codes();
     for (int steps : {0, 1, 2}) {
         SCOPED_TRACE(steps);
         pages.clear();
@@ -95,6 +114,7 @@ TEST_F(CardForm, EscAnywhereInTheWizardAddsNothing) {
 }
 
 TEST_F(CardForm, TheNumberIsCheckedOnTheFirstScreenAndAgainAtTheEnd) {
+    add_known_codes();
     employee("5", "T", "KOWALSKI", "JAN");
     hr::CardValue v = contractor();
     // 5 is taken: refused with who holds it; 6 is free.
@@ -117,8 +137,10 @@ TEST_F(CardForm, TheNumberIsCheckedOnTheFirstScreenAndAgainAtTheEnd) {
 }
 
 TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
-    employee("7", " ", "KOWALSKI", "JAN",
-             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030712349")}, {"D_DEZA", Value(D(2020, 3, 1))}});
+    add_known_codes();
+    employee(
+        "7", " ", "KOWALSKI", "JAN",
+        coded({{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030712349")}, {"D_DEZA", Value(D(2020, 3, 1))}}));
     go_employee("7");
     hr::CONTAINER(4, Value::integer(1));
     hr::CardView pr{"PR", true};
@@ -139,8 +161,10 @@ TEST_F(CardForm, ANewBirthDateRewritesThePeselAndWarnsAboutItsCheckDigit) {
 }
 
 TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigitOrTypedWhole) {
-    employee("7", " ", "KOWALSKI", "JAN",
-             {{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030700000")}, {"D_DEZA", Value(D(2020, 3, 1))}});
+    add_known_codes();
+    employee(
+        "7", " ", "KOWALSKI", "JAN",
+        coded({{"D_UR", Value(D(1985, 3, 7))}, {"PESEL", Value("85030700000")}, {"D_DEZA", Value(D(2020, 3, 1))}}));
     const struct {
         const char* typed;  // past the birth date and the birthplace, into the PESEL
         bool enter;         // then Enter
@@ -170,12 +194,13 @@ TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigitOrTypedWhole) {
 }
 
 TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
+    add_known_codes();
     add("KODY", {{"TYPKO", Value::integer(6)},
                  {"KOD", Value("UO")},
                  {"OPIS", Value("NA OKRES PROBNY")},
                  {"DODAT", Value("T")}});
     hr::CardView pr{"PR", true};
-    hr::CardValue v = hr::US_PRACOW('D', pr);
+    hr::CardValue v = coded('D', pr);
     v.nazwisko = rt::fmt::padr("NOWAK", 31);
     v.imie = rt::fmt::padr("ANNA", 15);
     v.d_ur = D(1985, 3, 7);
@@ -187,8 +212,9 @@ TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
 }
 
 TEST_F(CardForm, APercentAndAnAmountOfOnePayComponentExcludeEachOther) {
+    add_known_codes();
     hr::CardView pr{"PR", true};
-    hr::CardValue v = hr::US_PRACOW('D', pr);
+    hr::CardValue v = coded('D', pr);
     v.nazwisko = rt::fmt::padr("NOWAK", 31);
     v.imie = rt::fmt::padr("ANNA", 15);
     v.d_ur = D(1985, 3, 7);
@@ -334,10 +360,11 @@ TEST_F(CardForm, PageFoursListsOfferTheirOwnCodes) {
 
 // The drop-downs over the code table offer the codes of their own type, in code order.
 TEST_F(CardForm, ACodeDropDownOffersTheCodesOfItsType) {
+    add_known_codes();
     add("KODY", {{"TYPKO", Value::integer(2)}, {"KOD", Value("Z")}, {"OPIS", Value("ZONATY")}});
     add("KODY", {{"TYPKO", Value::integer(2)}, {"KOD", Value("K")}, {"OPIS", Value("KAWALER")}});
     add("KODY", {{"TYPKO", Value::integer(3)}, {"KOD", Value("W")}, {"OPIS", Value("WYZSZE")}});
-    employee("7", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1985, 3, 7))}, {"D_DEZA", Value(D(2020, 3, 1))}});
+    employee("7", " ", "KOWALSKI", "JAN", coded({{"D_UR", Value(D(1985, 3, 7))}, {"D_DEZA", Value(D(2020, 3, 1))}}));
     struct Case {
         std::vector<int> pick;
         const char* taken;

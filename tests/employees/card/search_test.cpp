@@ -8,6 +8,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "screen/browse/browse.hpp"
 
 namespace {
 
@@ -78,16 +79,18 @@ protected:
         rt::ConsoleInstall install(hc.console());
         hr::employee_search_criteria() = c;
         hr::CONTAINER(5, Value(std::string(letter) == "T" ? "ZW" : std::string(letter) == "Z" ? "ZL" : "PR"));
+        // F12 in the browser: the employees it lists (Esc then leaves it, and the form)
         std::optional<std::vector<std::string>> browsed;
-        rt::functions().remove("KELPBROWSE");
-        rt::functions().add("KELPBROWSE", [&](std::span<Value>) {
+        hc->set_key(rt::key::F12, [&](const rt::KeyCallContext&) {
+            if (hr::browse_window_depth() == 0) return;
             auto& cur = ws().current();
+            const std::uint32_t at = cur.recno();
             browsed.emplace();
             for (cur.go_top(); !cur.eof(); cur.skip())
                 browsed->push_back(rt::fmt::trim_blanks(cur.get("NREWID").text()));
-            return Value::integer(0);
+            cur.go_to(at);
         });
-        hc.input().push_keys({rt::key::PgDn, rt::key::Esc, rt::key::Esc});
+        hc.input().push_keys({rt::key::PgDn, rt::key::F12, rt::key::Esc, rt::key::Esc, rt::key::Esc});
         auto& wa = area("PRACOW");
         wa.set_order(1);
         wa.go_bottom();

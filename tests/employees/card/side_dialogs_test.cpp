@@ -7,6 +7,7 @@
 #include "card_form_fixture.hpp"
 #include "employees/card/side_dialogs.hpp"
 #include "employees/dictionaries/countries.hpp"
+#include "employees/document_emission.hpp"
 #include "employees/table_ids.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
@@ -97,6 +98,46 @@ TEST(SideDialogRules, TheDataProtectionText) {
               "Data wprowadzenia do systemu: 2024.03.05     ;Identyfikator wprowadzającego: ADMIN           ;;"
               "Nie zgłoszono sprzeciwu, o którym mowa;w art.32 ust.1 pkt 8 o ochronie danych osobowych"_cp);
     EXPECT_NE(hr::data_protection_text({}, "", false).find("Zgłoszono sprzeciw, o którym mowa"_cp), std::string::npos);
+}
+
+// "Wydruk" of the data protection emits its document and hands the dialog's argument on as the printed flag, which
+// keeps what it held when nothing went out; "Powrót" emits nothing.
+TEST_F(SideDialogs, DataProtectionWydrukEmitsItsDocument) {
+    std::vector<std::string> emitted;
+    bool emits = true;
+    hr::EmployeeDocuments d = hr::employee_documents();
+    d.document = [&](rt::Console&, const std::string& code, const std::string& title) {
+        emitted.push_back(code + " " + title);
+        return emits;
+    };
+    hr::set_employee_documents(std::move(d));
+    const struct {
+        std::vector<int> keys;
+        bool emits;
+        Value before, after;
+    } cases[] = {
+        {{key::Enter}, true, Value(false), Value(false)},             // Powrót
+        {{key::Right, key::Enter}, true, Value(false), Value(true)},  // Wydruk
+        {{key::Right, key::Enter}, false, Value(true), Value(true)},
+        {{key::Right, key::Enter}, false, Value(), Value(false)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(&k - cases);
+        emitted.clear();
+        emits = k.emits;
+        Value printed = k.before;
+        for (int code : k.keys) in().push_key(code);
+        hr::OCHRONADANYCH(&printed);
+        EXPECT_EQ(emitted.size(), k.keys.size() - 1);
+        for (const std::string& e : emitted) EXPECT_EQ(e, "OD OCHRONA DANYCH OSOBOWYCH");
+        EXPECT_EQ(printed, k.after);
+    }
+    // By name the argument passed by reference is the flag.
+    emits = true;
+    std::vector<Value> args{Value(false)};
+    in().push_keys({key::Right, key::Enter});
+    rt::functions().call("OCHRONADANYCH", std::span<Value>(args));
+    EXPECT_EQ(args[0], Value(true));
 }
 
 TEST_F(SideDialogs, AddressesAreSavedOnlyWithRightZeroAndACutCountryNameIsKept) {

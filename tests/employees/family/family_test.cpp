@@ -49,17 +49,16 @@ protected:
         CardFormFixture::SetUp();
         ASSERT_TRUE(hr::KELPOPEN(hr::kFamilyTableId, std::nullopt, "AE"));
         ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));  // KODY
-        // The code dictionaries' check accepts every kinship here (its own tests ask about missing codes).
-        provide("SPRKOD", [](std::span<Value>) { return Value(true); });
+        add("KODY", {{"TYPKO", Value::integer(10)}, {"KOD", Value("C")}, {"OPIS", Value("CORKA")}});
         employee("5", " ", "KOWALSKI", "JAN", {{"D_UR", Value(D(1970, 1, 1))}});
         go_employee("5");
     }
     // A family member of employee 5; its record stays current.
     static void member(const cardtest::Row& more) {
-        cardtest::Row r{{"NREWID", Value("     5")},     {"NAZWR", Value("KOWALSKA")},    {"IMIER", Value("EWA")},
-                        {"D_URR", Value(D(1985, 3, 7))}, {"ZASRODZ", Value("N")},         {"ZASPIEL", Value("N")},
-                        {"DODREH", Value("N")},          {"DODWYP", Value("N")},          {"DODDOJ", Value("N")},
-                        {"ULGAPROR", Value("N")},        {"RPESEL", Value("85030712349")}};
+        cardtest::Row r{{"NREWID", Value("     5")},     {"NAZWR", Value("KOWALSKA")},     {"IMIER", Value("EWA")},
+                        {"D_URR", Value(D(1985, 3, 7))}, {"ZASRODZ", Value("N")},          {"ZASPIEL", Value("N")},
+                        {"DODREH", Value("N")},          {"DODWYP", Value("N")},           {"DODDOJ", Value("N")},
+                        {"ULGAPROR", Value("N")},        {"RPESEL", Value("85030712349")}, {"POKREW", Value("C")}};
         for (const auto& m : more) std::erase_if(r, [&](const auto& x) { return std::string(x.first) == m.first; });
         r.insert(r.end(), more.begin(), more.end());
         add("RODZINA", r);

@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         for (int id : {150, 157, 156, 52, 164}) open(id);
-        // The code dictionaries' check accepts every kinship here (its own tests ask about missing codes).
-        rt::functions().remove("SPRKOD");
-        rt::functions().add("SPRKOD", [](std::span<Value>) { return Value(true); });
+        add("KODY", {{"TYPKO", Value::integer(10)}, {"KOD", Value("C")}, {"OPIS", Value("CORKA")}});
         // A user with every right.
         hr::RegisterServices rights = hr::register_services();
         rights.user_right = [](int) { return true; };
@@ -76,12 +74,16 @@ protected:
 };
 
 TEST_F(Registers, AFamilyMemberAddedThroughTheFormIsStoredUnderTheEmployee) {
-    // "Dopisz"; the surname comes from the employee; first name, birth date (typed full it moves on), save; Esc
-    // leaves the form the engine offers for the next member.
-    const auto seen =
-        run(hr::EWIRODZ,
-            join({{'D', key::Down}, typed("OLA"), {key::Enter}, typed("20050307"), {key::PgDn, key::Esc, key::F12}}),
-            12, 2, 34);
+    // "Dopisz"; the surname comes from the employee; first name, birth date (typed full it moves on), the kinship,
+    // save; Esc leaves the form the engine offers for the next member.
+    const auto seen = run(hr::EWIRODZ,
+                          join({{'D', key::Down},
+                                typed("OLA"),
+                                {key::Enter},
+                                typed("20050307"),
+                                typed("C"),
+                                {key::PgDn, key::Esc, key::F12}}),
+                          12, 2, 34);
     EXPECT_EQ(seen, std::vector<std::string>{"ADAMSKI              OLA"});
     auto& r = area("RODZINA");
     r.go_top();
@@ -91,6 +93,7 @@ TEST_F(Registers, AFamilyMemberAddedThroughTheFormIsStoredUnderTheEmployee) {
     EXPECT_EQ(r.get("D_URR").date(), D(2005, 3, 7));
     EXPECT_EQ(r.get("RPESEL").text(), "052307     ");
     EXPECT_EQ(r.get("ZASRODZ").text(), "N");
+    EXPECT_EQ(r.get("POKREW").text(), "C");
 }
 
 TEST_F(Registers, ACertificateAddedThroughTheFormSetsTheCardsDegreeAndTheHeader) {

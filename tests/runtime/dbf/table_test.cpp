@@ -134,33 +134,50 @@ TEST(DbfFormat, CreateGivesTheReferenceBytes) {
 }
 
 TEST(DbfFormat, AppendedRecordsGiveTheReferenceRecordBytes) {
-    // Rebuild ZDARZ's records from the listed texts: the file body must equal the reference byte for byte.
-    testsupport::TempDir dir;
-    auto path = (dir / "ZDARZ.DBF").string();
-    Table::create(path, {{"NREWID", 'C', 5, 0},
-                         {"DATAOD", 'D', 8, 0},
-                         {"KOD", 'C', 3, 0},
-                         {"OPIS", 'C', 40, 0},
-                         {"GODZ", 'N', 6, 2},
-                         {"ILOSC", 'N', 4, 0},
-                         {"FLAG", 'L', 1, 0}});
-    auto t = Table::open(path, {OpenMode::Exclusive, false});
-    for (const auto& r : dbftest::listed_records("ZDARZ.DBF")) {
-        std::string rec = t->blank_record();
-        rec[0] = r.deleted ? '*' : ' ';
-        for (std::size_t i = 0; i < r.fields.size(); ++i) {
-            const auto& f = t->fields()[i];
-            std::string v = f.type == 'N' ? *encode_number(decode_number(r.fields[i]), f.len, f.dec)
-                                          : encode_char(r.fields[i], f.len);
-            rec.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), v);
+    // Rebuild ZDARZ's records from the listed texts, one by one and (held exclusively) a block at a time: the file
+    // body must equal the reference byte for byte.
+    for (const bool blocks : {false, true}) {
+        testsupport::TempDir dir;
+        auto path = (dir / "ZDARZ.DBF").string();
+        Table::create(path, {{"NREWID", 'C', 5, 0},
+                             {"DATAOD", 'D', 8, 0},
+                             {"KOD", 'C', 3, 0},
+                             {"OPIS", 'C', 40, 0},
+                             {"GODZ", 'N', 6, 2},
+                             {"ILOSC", 'N', 4, 0},
+                             {"FLAG", 'L', 1, 0}});
+        auto t = Table::open(path, {OpenMode::Exclusive, false});
+        std::string all;
+        for (const auto& r : dbftest::listed_records("ZDARZ.DBF")) {
+            std::string rec = t->blank_record();
+            rec[0] = r.deleted ? '*' : ' ';
+            for (std::size_t i = 0; i < r.fields.size(); ++i) {
+                const auto& f = t->fields()[i];
+                std::string v = f.type == 'N' ? *encode_number(decode_number(r.fields[i]), f.len, f.dec)
+                                              : encode_char(r.fields[i], f.len);
+                rec.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), v);
+            }
+            if (blocks)
+                all += rec;
+            else
+                t->append_record(rec.data());
         }
-        t->append_record(rec.data());
+        if (blocks) {
+            const auto n = static_cast<std::uint32_t>(all.size() / t->record_len()), half = n / 2;
+            EXPECT_EQ(t->append_records(all.data(), half), half);
+            EXPECT_EQ(t->append_records(all.data() + std::size_t{half} * t->record_len(), n - half), n);
+        }
+        t.reset();
+        std::string ours = read_bytes(path), ref = read_bytes(fixture("ZDARZ.DBF"));
+        ASSERT_EQ(ours.size(), ref.size()) << blocks;
+        for (std::size_t i = 1; i <= 3; ++i) ours[i] = ref[i];
+        EXPECT_EQ(ours, ref) << blocks;
+        if (blocks) {
+            // Shared, the header's count would not follow: refused.
+            auto shared = Table::open(path, {OpenMode::Shared, false});
+            EXPECT_THROW(shared->append_records(all.data(), 1), DbError);
+        }
     }
-    t.reset();
-    std::string ours = read_bytes(path), ref = read_bytes(fixture("ZDARZ.DBF"));
-    ASSERT_EQ(ours.size(), ref.size());
-    for (std::size_t i = 1; i <= 3; ++i) ours[i] = ref[i];
-    EXPECT_EQ(ours, ref);
 }
 
 TEST(DbfFormat, NumberEncoding) {

@@ -1,10 +1,11 @@
-// SZUKAJ_OG on the headless console: the form, one match taken at once, the browser (a stand-in registered by name)
+// SZUKAJ_OG on the headless console: the form, one match taken at once, the browser (looked at through a key)
 // with Esc back to the form, no match, no free work area, the range mode's index, and the temporary index erased on
 // every way out.
 #include <gtest/gtest.h>
 
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
+#include "screen/browse/browse.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/search/search_dialog.hpp"
@@ -60,44 +61,37 @@ protected:
     rt::HeadlessConsole h;
     rt::ConsoleInstall install{h.console()};
     Value typed{std::string(20, ' ')}, name{std::string(15, ' ')};
-    std::vector<std::string> snaps;
+    std::vector<std::string> snaps;  // the screen at each kSnap outside a browser
+    std::vector<int> snap_orders;    // the current area's order then
 
-    struct BrowserCall {
-        std::string title, first_heading;
-        std::string start;                // the start key of a look-up
-        std::vector<std::string> listed;  // surnames in the browser's order
+    // What a browser showed when kSnap was pressed in it.
+    struct BrowserSeen {
+        std::string screen;
+        std::string current;              // the surname of the row it stands on
+        std::vector<std::string> listed;  // surnames in its order
         int area = 0;
         std::vector<std::string> temp_files;
     };
-    std::vector<BrowserCall> calls;
-    std::vector<int> answers;  // what the browser returns: 0 Esc, n > 0 the n-th listed record
+    std::vector<BrowserSeen> browsers;
 
     void SetUp() override {
         SearchTable::SetUp();
         h->set_key(kSnap, [this](const rt::KeyCallContext&) {
             std::string all;
             for (int r = 0; r < h->screen_rows(); ++r) all += h->screen_bytes(r) + "\n";
-            snaps.push_back(all);
-        });
-        rt::functions().add("KELPBROWSE", [this](std::span<Value> a) {
-            BrowserCall call;
-            call.title = a.size() > 6 && a[6].is_text() ? a[6].text() : "";
-            if (a.size() > 4 && a[4].is_array() && !a[4].array_items().empty())
-                call.first_heading = a[4].array_items()[0].array_items()[0].text();
-            if (a.size() > 5 && a[5].is_array() && a[5].array_items().size() > 1 && a[5].array_items()[1].is_text())
-                call.start = a[5].array_items()[1].text();
             auto& cur = ws().current();
-            call.area = ws().current_number();
-            std::vector<std::uint32_t> recs;
-            for (cur.go_top(); !cur.eof(); cur.skip(1)) {
-                call.listed.push_back(std::string(rt::fmt::rtrim(rt::eval_text("PRACOW->NAZW").text())));
-                recs.push_back(cur.recno());
+            if (hr::browse_window_depth() == 0) {
+                snaps.push_back(all);
+                snap_orders.push_back(cur.order());
+                return;
             }
-            call.temp_files = temp_files();
-            calls.push_back(call);
-            int ans = answers.empty() ? 0 : answers.front();
-            if (!answers.empty()) answers.erase(answers.begin());
-            return Value::integer(ans > 0 ? recs.at(static_cast<std::size_t>(ans - 1)) : 0);
+            BrowserSeen b{all, std::string(rt::fmt::rtrim(rt::eval_text("PRACOW->NAZW").text())), {}, 0, temp_files()};
+            b.area = ws().current_number();
+            const std::uint32_t at = cur.recno();
+            for (cur.go_top(); !cur.eof(); cur.skip(1))
+                b.listed.push_back(std::string(rt::fmt::rtrim(rt::eval_text("PRACOW->NAZW").text())));
+            cur.go_to(at);
+            browsers.push_back(b);
         });
     }
     void TearDown() override {
@@ -131,6 +125,28 @@ protected:
         wa().go_to(keep);
         return out;
     }
+    // In a browser: the n-th row from the one it opens on chosen, 0: left with Esc.
+    void answer_browser(int n) {
+        h.input().push_keys({kSnap});
+        for (int i = 1; i < n; ++i) h.input().push_keys({key::Down});
+        h.input().push_keys({n > 0 ? key::Enter : key::Esc});
+    }
+    // Of the column heads `heads`, the one a browser shows leftmost (on the first row that shows them all).
+    static std::string first_head(const std::string& screen, const std::vector<std::string>& heads) {
+        std::size_t best = std::string::npos;
+        std::string out;
+        std::size_t row_start = 0;
+        for (std::size_t end; (end = screen.find('\n', row_start)) != std::string::npos; row_start = end + 1) {
+            const std::string row = screen.substr(row_start, end - row_start);
+            bool all = true;
+            for (const auto& head : heads) all = all && row.find(head) != std::string::npos;
+            if (!all) continue;
+            for (const auto& head : heads)
+                if (row.find(head) < best) best = row.find(head), out = head;
+            return out;
+        }
+        return out;
+    }
     void type_form(std::string_view sur, std::string_view nm = {}) {
         h.input().push_text(sur);
         h.input().push_keys({key::Enter});
@@ -148,7 +164,7 @@ TEST_F(SearchDialog, OneMatchIsTakenWithoutTheBrowser) {
         auto a = args(own);
         s::SearchOutcome out;
         EXPECT_TRUE(s::SZUKAJ_OG(h.console(), a, &out));
-        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(browsers.empty());
         EXPECT_EQ(surname_of(out.chosen), "NOWAK");
         EXPECT_EQ(surname(), "NOWAK");
         EXPECT_EQ(wa().order(), 1);  // the table's order as it was
@@ -169,23 +185,24 @@ TEST_F(SearchDialog, OneMatchIsTakenWithoutTheBrowser) {
 TEST_F(SearchDialog, BrowserListsTheMatchesAndEscReturnsToTheFilledForm) {
     for (bool own : {false, true}) {
         SCOPED_TRACE(own ? "own area" : "table's area");
-        calls.clear();
+        browsers.clear();
         snaps.clear();
         typed = Value(std::string(20, ' '));
-        answers = {0, 2};
         type_form("KOW*");
+        answer_browser(0);
         h.input().push_keys({kSnap, key::PgDn});  // the form again after Esc in the browser
+        answer_browser(2);
         auto a = args(own);
         a.default_ordering = 2;
         wa().go_to(3);
         s::SearchOutcome out;
         EXPECT_TRUE(s::SZUKAJ_OG(h.console(), a, &out));
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].title, "Wybierz pozycję"_cp);
-        EXPECT_EQ(calls[0].first_heading, "Nazwisko");  // the ordering's column first
-        EXPECT_EQ(calls[0].listed, (std::vector<std::string>{"KOWALCZYK", "KOWALSKI"}));
-        EXPECT_EQ(calls[0].temp_files.size(), 1u);
-        EXPECT_EQ(calls[0].area != kArea, own);
+        ASSERT_EQ(browsers.size(), 2u);
+        EXPECT_NE(browsers[0].screen.find("Wybierz pozycję"_cp), std::string::npos) << browsers[0].screen;
+        EXPECT_EQ(first_head(browsers[0].screen, {"Nazwisko", "Numer"}), "Nazwisko");  // the ordering's column first
+        EXPECT_EQ(browsers[0].listed, (std::vector<std::string>{"KOWALCZYK", "KOWALSKI"}));
+        EXPECT_EQ(browsers[0].temp_files.size(), 1u);
+        EXPECT_EQ(browsers[0].area != kArea, own);
         ASSERT_EQ(snaps.size(), 2u);
         EXPECT_NE(snaps[1].find("KOW*"), std::string::npos);  // the form kept what was typed
         EXPECT_EQ(surname(), "KOWALSKI");
@@ -202,7 +219,7 @@ TEST_F(SearchDialog, NoMatchSaysSoAndEscLeavesTheRecord) {
     auto a = args();
     wa().go_to(4);
     EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(browsers.empty());
     ASSERT_GE(snaps.size(), 2u);
     EXPECT_NE(snaps[1].find("Brak rekordów spełniających warunki."_cp), std::string::npos);
     EXPECT_EQ(wa().recno(), 4u);
@@ -213,71 +230,62 @@ TEST_F(SearchDialog, NoMatchSaysSoAndEscLeavesTheRecord) {
 // (starting at what was typed, its value put into the field), the expression under the field's name when the
 // dialog chooses, or nothing.
 TEST_F(SearchDialog, TabLooksUpThroughTheSpecTheBrowserColumnOrTheExpression) {
-    struct Lookup {
-        std::string header;
-        int order = -1;
-    };
-    std::vector<Lookup> lookups;
-    rt::functions().add("MYDBDEFAULT", [&](std::span<Value> a) {
-        Lookup l;
-        l.header = a.size() > 3 && a[3].is_text() ? a[3].text() : "";
-        l.order = a.size() > 4 && a[4].is_number() ? static_cast<int>(a[4].number()) : -1;
-        lookups.push_back(l);
-        return Value();
-    });
     const struct {
         const char* what;
         int field;         // 0 surname, 1 first name
         bool spec_lookup;  // the surname field declares its own look-up
         bool choose;
         std::string typed;
-        std::vector<int> answers;  // the browser's
-        std::string lookup_header;
-        int lookup_order;
+        int answer;               // in the browser: the row chosen from the one it starts on (1), 0 Esc
+        std::string list_header;  // the look-up list's, shown
+        int list_order;           // the order it lists in
         std::string browser_start;
+        std::string taken;  // what the field holds afterwards
     } cases[] = {
-        {"the look-up the field declares", 0, true, false, "", {}, "NAZWISKO   NUMER", 2, ""},
-        {"the browser over the field's column", 0, false, false, "KOW", {2}, "", -1, "KOW"},
-        {"the browser left with Esc", 0, false, false, "KOW", {0}, "", -1, "KOW"},
-        {"the expression under the field's name", 1, false, true, "", {}, "IMIE", 0, ""},
-        {"no look-up", 1, false, false, "", {}, "", -1, ""},
+        {"the look-up the field declares", 0, true, false, "", 0, "NAZWISKO   NUMER", 2, "", ""},
+        {"the browser over the field's column", 0, false, false, "KOW", 1, "", -1, "KOWALCZYK", "KOWALCZYK"},
+        {"the browser left with Esc", 0, false, false, "KOW", 0, "", -1, "KOWALCZYK", "KOW"},
+        {"the expression under the field's name", 1, false, true, "", 0, "IMIE", 1, "", ""},
+        {"no look-up", 1, false, false, "", 0, "", -1, "", ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        calls.clear();
-        lookups.clear();
+        browsers.clear();
+        snaps.clear();
+        snap_orders.clear();
         typed = Value(std::string(20, ' '));
         name = Value(std::string(15, ' '));
-        answers = k.answers;
         if (k.field == 1) h.input().push_keys({key::Enter});
         h.input().push_text(k.typed);
-        h.input().push_keys({key::Tab, kSnap, key::Esc});
+        h.input().push_keys({key::Tab});
+        if (!k.browser_start.empty())
+            answer_browser(k.answer);
+        else
+            h.input().push_keys({kSnap, key::Esc});  // the list left (or the form, without one)
+        if (!k.list_header.empty() || !k.browser_start.empty()) h.input().push_keys({key::Esc});  // the form
         auto a = args();
         a.choose = k.choose;
         if (k.spec_lookup) {
             a.specs[0].lookup_block = Value(rt::compile_block("PRACOW->NAZW"));
             a.specs[0].lookup_header = Value("NAZWISKO   NUMER");
         }
+        wa().set_order(k.browser_start.empty() ? 1 : 2);
         wa().go_to(2);
         EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
-        if (k.lookup_header.empty()) {
-            EXPECT_TRUE(lookups.empty());
-        } else {
-            ASSERT_EQ(lookups.size(), 1u);
-            EXPECT_EQ(lookups[0].header, k.lookup_header);
-            EXPECT_EQ(lookups[0].order, k.lookup_order);
-        }
         if (k.browser_start.empty()) {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(browsers.empty());
+            ASSERT_EQ(snaps.size(), 1u);
+            if (!k.list_header.empty()) {
+                EXPECT_NE(snaps[0].find(k.list_header), std::string::npos) << snaps[0];
+                EXPECT_EQ(snap_orders[0], k.list_order);
+            }
         } else {
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].first_heading, "Nazwisko");
-            EXPECT_EQ(calls[0].start, k.browser_start);
-            // the row chosen goes into the field; Esc leaves what was typed
-            const int answer = k.answers.at(0);
-            EXPECT_EQ(rt::fmt::rtrim(typed.text()),
-                      answer > 0 ? calls[0].listed.at(static_cast<std::size_t>(answer - 1)) : k.typed);
+            ASSERT_EQ(browsers.size(), 1u);
+            EXPECT_EQ(first_head(browsers[0].screen, {"Nazwisko", "Numer"}), "Nazwisko");
+            EXPECT_EQ(browsers[0].current, k.browser_start);  // what was typed is the start key
         }
+        // the row chosen goes into the field; Esc leaves what was typed
+        EXPECT_EQ(rt::fmt::rtrim(typed.text()), k.taken);
         EXPECT_EQ(wa().recno(), 2u);  // Esc on the form: the record as it was
     }
 }
@@ -287,7 +295,7 @@ TEST_F(SearchDialog, QuoteInjectionFindsNothing) {
     h.input().push_keys({kSnap, key::Enter, key::Esc});
     auto a = args(true);
     EXPECT_FALSE(s::SZUKAJ_OG(h.console(), a));
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(browsers.empty());
     ASSERT_GE(snaps.size(), 2u);
     EXPECT_NE(snaps[1].find("Brak rekordów spełniających warunki."_cp), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "runtime/console/headless.hpp"
@@ -35,8 +36,8 @@ std::string read_line(int fd, int ms = 20000) {
 
 class TwoSearches : public SearchTable {
 protected:
-    // A child: opens the table, searches `pattern` in its own work area; its browser reports the temporary index
-    // and the matches on `report`, then waits for a byte on `go` and chooses the first row.
+    // A child: opens the table, searches `pattern` in its own work area; in its browser it reports the temporary
+    // index and the matches on `report`, then waits for a byte on `go` and chooses the first row.
     int child(const std::string& pattern, const std::string& extra_for, int report, int go) {
         rt::HeadlessConsole h;
         rt::ConsoleInstall install{h.console()};
@@ -44,8 +45,9 @@ protected:
         wa().order_add((dir / "PRACNR.NTX").string());
         wa().order_add((dir / "PRACNAZ.NTX").string());
         ws().select(kArea);
-        rt::functions().remove("KELPBROWSE");
-        rt::functions().add("KELPBROWSE", [&](std::span<Value>) {
+        // In the browser: the report, then the first row chosen once `go` says so.
+        constexpr int kReport = rt::key::F12;
+        h->set_key(kReport, [&](const rt::KeyCallContext&) {
             auto& cur = ws().current();
             std::string line = rt::fmt::padr(std::to_string(getpid()), 8) + " ";
             std::string own;
@@ -54,17 +56,15 @@ protected:
                 if (p.rfind("$ft", 0) == 0) own = p;
             }
             line += own + " |";
-            std::uint32_t first = 0;
-            for (cur.go_top(); !cur.eof(); cur.skip(1)) {
-                if (!first) first = cur.recno();
+            const std::uint32_t at = cur.recno();
+            for (cur.go_top(); !cur.eof(); cur.skip(1))
                 line += std::string(rt::fmt::rtrim(cur.get_text(cur.field_index("NAZW")))) + "|";
-            }
+            cur.go_to(at);
             line += "\n";
-            if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                return Value::integer(0);
             char c = 0;
-            if (::read(go, &c, 1) != 1) return Value::integer(0);
-            return Value::integer(first);
+            if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+                ::read(go, &c, 1) != 1)
+                std::_Exit(13);
         });
         Value sur(rt::fmt::padr(pattern, 20));
         s::SearchArgs a;
@@ -77,7 +77,7 @@ protected:
         a.orderings = {{"Nazwisko", 2, "NAZW"}};
         a.own_area = true;
         a.extra_for = extra_for;
-        h.input().push_keys({rt::key::PgDn});
+        h.input().push_keys({rt::key::PgDn, kReport, rt::key::Enter});
         try {
             if (!s::SZUKAJ_OG(h.console(), a)) return 10;
         } catch (const rt::Error&) {

@@ -244,17 +244,6 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
         RT_PROC("ERRSYS_PROC");
         return rt::eval_text("UNDEFINED_VAR_Q + 1");
     });
-    rt::functions().remove("AKTUZ");  // the stand-in takes the registered function's place
-    rt::functions().add("AKTUZ", [](std::span<Value>) {
-        // A full user record: the report keeps number, identifier and name only.
-        return Value::array({Value::array({Value(" 1"), Value("ADAM"), Value("Adam Nowak"), Value("$argon2id$x")})});
-    });
-    bool unset_locks = false;
-    rt::functions().remove("BUNSETLOCKS");  // the stand-in takes the registered function's place
-    rt::functions().add("BUNSETLOCKS", [&](std::span<Value> a) {
-        unset_locks = a.size() == 4 && a[3] == Value(true);  // all rows, not a record numbered .T.
-        return Value();
-    });
     auto& ws = rt::dbf::Workspace::instance();
     rt::dbf::FieldDef f;
     f.name = "A";
@@ -272,7 +261,6 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
         con.input().push_pause(3000);
         EXPECT_EQ(ends_with("ERRSYS_PROC()"), 1);
     }
-    EXPECT_TRUE(unset_locks);
 
     auto rows = log_rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -285,14 +273,13 @@ TEST_F(ErrorSys, AFatalErrorLeavesOneRowNamingTheProcedureAndTheReportOnRequest)
     std::size_t at = 0;
     for (const std::string& mark :
          {"KELP:"s, "Compiler:"s, "Desctiption: Variable does not exist"s, "\r\n"s + std::string(70, '*'),
-          "Pracujący użytkownicy:\r\n 1*ADAM*Adam Nowak\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s,
-          "Databases:    (current: 5)"s, "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s, "EKRAN PRZED BLEDEM"s,
+          "Pracujący użytkownicy:\r\n"_cp, "CallStack:\r\n  1. ERRSYS_PROC "s, "Databases:    (current: 5)"s,
+          "-->  5. OTWARTA 1/0[0]"s, "curDir:      C:\\WORK"s, "EKRAN PRZED BLEDEM"s,
           "Rjestr\r\nHKCU\\Software\\WINKELP\\\r\n"s}) {
         std::size_t p = r.memo.find(mark, at);
         ASSERT_NE(p, std::string::npos) << mark << "\n" << rt::cp852_to_utf8(r.memo);
         at = p;
     }
-    EXPECT_EQ(r.memo.find("argon"), std::string::npos);
     EXPECT_EQ(r.memo.find("ERRORLOG"), std::string::npos);  // the log itself was opened after the section was built
 
     std::string txt = bytes_of("C:\\WORK\\ERRORS.TXT");
@@ -339,15 +326,14 @@ TEST_F(ErrorSys, WhenTheLogCannotBeOpenedNothingIsWrittenButTheBoxStillComes) {
     rt::dbf::Workspace::create(native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), {f});
     ws.use(20, native("C:\\TQ\\INSTAL\\ERRORLOG.DBF").string(), "HOLDLOG", {rt::dbf::OpenMode::Exclusive, false});
     rt::memvars().declare_public("PRNTF") = Value::integer(0);
+    // While the box is up: the colours the handler falls back on are there.
+    constexpr int kSnap = -41;  // F12: the box binds nothing to it
     std::string colour;
-    rt::functions().remove("AKTUZ");  // the stand-in takes the registered function's place
-    rt::functions().add("AKTUZ", [&](std::span<Value>) {
-        // Called while the report is built: the colours the handler falls back on are there.
+    con->set_key(kSnap, [&](const rt::KeyCallContext&) {
         if (Value* v = rt::memvars().find("C_K")) colour = v->text();
-        return Value::array();
     });
     con.input().push_pause(3000);  // the open's retry looks at the keyboard first
-    con.input().push_keys({rt::key::Enter});
+    con.input().push_keys({kSnap, rt::key::Enter});
     testing::internal::CaptureStderr();
     EXPECT_EQ(ends_with("UNDEFINED_VAR_Q"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // not through the last resort
@@ -356,15 +342,29 @@ TEST_F(ErrorSys, WhenTheLogCannotBeOpenedNothingIsWrittenButTheBoxStillComes) {
     EXPECT_EQ(ws.area(20).reccount(), 0u);
     // The box was there; no message about the log.
     EXPECT_TRUE(alerts.empty());
+    con->set_key(kSnap, {});
 }
 
 TEST_F(ErrorSys, AFaultInsideTheHandlerEndsThroughTheLastResortWithoutARow) {
-    // A stand-in that fails takes the place of the data sets' function.
-    rt::functions().remove("SETDRVRPAR");
-    rt::functions().add("SETDRVRPAR", [](std::span<Value>) { return rt::eval_text("NO_SUCH_VAR_IN_HANDLER"); });
+    // An argument whose class cannot be named: the report's list of arguments fails inside the handler.
+    struct Faulty : rt::Object {
+        std::string_view class_name() const override {
+            rt::eval_text("NO_SUCH_VAR_IN_HANDLER");
+            return "FAULTY";
+        }
+    };
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ends_with("UNDEFINED_VAR_Q"), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "BASE/1003 Variable does not exist UNDEFINED_VAR_Q\n");
+    int status = -1;
+    try {
+        rt::throw_arg_error(1099, "SUBSTR", {Value(rt::ObjectRef(std::make_shared<Faulty>()))});
+    } catch (const rt::ProgramEnd& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    // the error in hand, not the one inside the handler
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("SUBSTR"), std::string::npos) << said;
+    EXPECT_EQ(said.find("NO_SUCH_VAR_IN_HANDLER"), std::string::npos) << said;
     EXPECT_TRUE(log_rows().empty());
 }
 

@@ -30,16 +30,8 @@ struct Seam {
 };
 
 // Reasons shared by several entries.
-// Until the menus are a typed table of entries registered by the tiers that own their actions.
-constexpr const char* kMenuTable = "a menu action; to become an entry of the typed menu table";
-// Until the hiring runs live above employees/ and declarations/ and the dictionary registers run through one helper.
-constexpr const char* kHiring = "hiring or a dictionary register; to become a typed call of the orchestration";
 // The register engine's callbacks and long functions, being typed.
 constexpr const char* kEngine = "register engine; to become a typed call";
-// declarations/ builds on employees/, which never includes it: the documents, forms and prints an employee's keys
-// open in declarations/.
-constexpr const char* kDeclarations =
-    "employees/ does not include declarations/; to go through a typed seam that system/ installs";
 // Prints whose tests still stand in for them by name: to become C++ calls with tests of what they print.
 constexpr const char* kStandIn = "its tests still stand in for the callee by name; to become a C++ call";
 // An empty hook a report module of the suite supplies.
@@ -69,49 +61,12 @@ const Seam kSeams[] = {
     {"declarations/leave_cards.cpp", "W_FORM", kStandIn},      // same tier (printing)
     {"declarations/print_support.cpp", "W_FORM", kStandIn},    // same tier (printing)
 
-    // employees/
-    {"employees/card/card_form.cpp", "SPRKOD", kStandIn},
-    {"employees/card/card_form.cpp", "SPRKODZUS", kStandIn},
-    {"employees/card/side_dialogs.cpp", "DRUK_DOK", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ANGAZYK", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ANGAZ_GR", kHiring},           // same folder (employees)
-    {"employees/dispatch/dispatch.cpp", "CZYWIELESW", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "DRUK_DOK", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "FORM_WLASNE", kDeclarations},  // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "GOPRINT", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "SWIADPR", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "SWPRARCH", kDeclarations},     // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "WNIOSEKURL", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZASPRA", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZASZAS", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZLECUMFORM", kDeclarations},   // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZCNA", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZUA", kDeclarations},       // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZWUA", kDeclarations},      // same tier (declarations)
-    {"employees/dispatch/dispatch.cpp", "ZUSZZA", kDeclarations},       // same tier (declarations)
-    {"employees/family/family.cpp", "SPRKOD", kStandIn},
-    {"employees/group_pay/group_pay.cpp", "GOPRINT", kDeclarations},         // same tier (declarations)
-    {"employees/leave/leave_verification.cpp", "WERYURLOP", kStandIn},       // same folder (employees)
-    {"employees/per_employee/per_employee.cpp", "GOPRINT", kDeclarations},   // same tier (declarations)
-    {"employees/user_registers/definitions.cpp", "GOPRINT", kDeclarations},  // same tier (declarations)
-
     // integration/
     {"integration/web/web_clients.cpp", "W_FORM", kStandIn},  // same tier (printing)
 
     // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
     {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
-
-    // screen/
-    {"screen/search/search_dialog.cpp", "KELPBROWSE", kMenuTable},   // same folder (screen)
-    {"screen/search/search_dialog.cpp", "MYDBDEFAULT", kMenuTable},  // same folder (screen)
-
-    // startup/
-    {"startup/errors/errorsys.cpp", "AKTUZ", kMenuTable},               // same folder (startup)
-    {"startup/errors/errorsys.cpp", "BUNSETLOCKS", kMenuTable},         // below (catalog)
-    {"startup/errors/errorsys.cpp", "GETSYSPREPARE", kMenuTable},       // below (screen)
-    {"startup/errors/errorsys.cpp", "REGCLEARLOGGEDUSER", kMenuTable},  // same folder (startup)
-    {"startup/errors/errorsys.cpp", "USER_SYSTEM", kMenuTable},         // same folder (startup)
 
     // worktime/
 };

@@ -1,12 +1,14 @@
 // The benefits-received report over 10,000 employees with twelve payroll-sum rows each (120,000 rows of PLASUM):
-// every employee sought in the payroll sums, its rows summed into the 17 benefit rows, and its block of 45 lines
-// written into KD_ZAS.dbf with the page-fit rules, then the closing totals. Meant to stay under 5 seconds in a
+// every employee's payroll-sum rows found and summed into the 17 benefit rows, and its block of 45 lines
+// written into KD_ZAS.dbf with the page-fit rules, then the closing totals. Meant to stay under 1.5 s of CPU in a
 // release build.
 #include <benchmark/benchmark.h>
 
 #include "support/scratch_root.hpp"
 
 #include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +121,10 @@ void BM_BenefitsReport10000Employees(benchmark::State& state) {
         hr::close_benefits_table(false);
     }
     state.counters["lines"] = lines;
+    // HR_BENCH_KEEP=FILE: the last run's KD_ZAS.dbf copied there, to compare two builds' tables byte for byte.
+    if (const char* keep = std::getenv("HR_BENCH_KEEP"))
+        std::filesystem::copy_file(rt::fs::native_path("KD_ZAS.dbf"), keep,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 BENCHMARK(BM_BenefitsReport10000Employees)->Unit(benchmark::kMillisecond)->Iterations(2);
 

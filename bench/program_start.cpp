@@ -1,7 +1,12 @@
 // The program's start on a demo installation (made by hrinstall beside this program) and a headless console: from
 // the start to the login form, and from the login to the main menu (data-set choice, parameter stores, the menu
-// drawn) without the password check. Each should stay well under 0.2 s.
+// drawn) without the password check, each in this process; and the program itself started to its login box, in a
+// process of its own. Each should stay well under 0.1 s of CPU.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,6 +58,10 @@ public:
         fs::remove_all(dir_, ec);
     }
     bool ok() const { return ok_; }
+    std::string root() const { return (dir_ / "root").string(); }
+    std::string registry() const { return (dir_ / "reg.ini").string(); }
+    // The program's working folder (WORK on drive C of the installation).
+    std::string work() const { return (dir_ / "root" / "C" / "WORK").string(); }
 
 private:
     fs::path dir_;
@@ -105,6 +114,53 @@ void BM_StartToLoginForm(benchmark::State& state) {
         state.SkipWithError("the start did not reach the login form");
 }
 BENCHMARK(BM_StartToLoginForm)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The program itself started on a terminal of its own (a pseudo-terminal) until the login box shows ("Aktualna
+// data"), then killed: the CPU time of that process (loading and relocating its libraries, the functions made
+// callable by name, the start-up to the box) is the iteration's time.
+void BM_ProgramStartToLoginBox(benchmark::State& state) {
+    if (!demo().ok()) {
+        state.SkipWithError("hrinstall failed");
+        return;
+    }
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "dovur";
+    for (auto _ : state) {
+        int fd = -1;
+        const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            setenv("DOVUR_ROOT", demo().root().c_str(), 1);
+            setenv("DOVUR_REGISTRY", demo().registry().c_str(), 1);
+            setenv("TERM", "xterm", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            if (chdir(demo().work().c_str()) != 0) _exit(126);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        char buf[4096];
+        bool shown = false;
+        while (!shown) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) break;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<std::size_t>(n));
+            shown = seen.find("Aktualna data") != std::string::npos;
+        }
+        // on the processor in all, in nanoseconds
+        double ns = 0;
+        std::ifstream(fs::path("/proc") / std::to_string(pid) / "schedstat") >> ns;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(fd);
+        if (!shown) {
+            state.SkipWithError("no login box");
+            return;
+        }
+        state.SetIterationTime(ns / 1e9);
+    }
+}
+BENCHMARK(BM_ProgramStartToLoginBox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_LoginToMainMenu(benchmark::State& state) {
     if (!demo().ok()) {

@@ -67,6 +67,7 @@ Value on_report_table(Args a, std::size_t counter_at, const char* fn, F f) {
     BenefitLines out(ws.area(area), int_or(a, counter_at + 1, 60));
     out.counter = int_or(a, counter_at, 0);
     f(out);
+    out.write();
     if (counter_at < a.size()) a[counter_at] = Value::integer(out.counter);
     return Value();
 }

@@ -1,6 +1,9 @@
 #include "declarations/benefits/benefits_report.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "common/alert_hook.hpp"
 #include "declarations/hr_prints.hpp"
@@ -13,6 +16,7 @@
 #include "employees/today.hpp"
 #include "printing/printer_module.hpp"
 #include "printing/report_run.hpp"
+#include "runtime/dbf/structure.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
@@ -88,11 +92,6 @@ const std::string& accidents_label() {
     return s;
 }
 
-std::string trimmed_text(rt::dbf::WorkArea& wa, const char* name) {
-    const int f = wa.field_index(name);
-    return f < 0 ? std::string() : std::string(rt::fmt::alltrim(wa.get_text(f)));
-}
-
 // The report's month "YYYY/MM" as the payroll rows key it: century digit + "YYMM".
 std::string row_key(const std::string& month) {
     return std::string(month.compare(0, 2, "19") == 0 ? "1" : "2") + month.substr(2, 2) + month.substr(5, 2);
@@ -113,23 +112,130 @@ Scope scope_of(const std::string& s) {
 
 std::string kd_zas_path() { return rt::fs::native_path("KD_ZAS.dbf").string(); }
 
+// An employee of the report and the place of their number's sums.
+struct Listed {
+    EmployeeIdentity who;
+    std::size_t sums;
+};
+
+// Per employee number the benefit sums, and whether any payroll row was added.
+struct PaidSums {
+    explicit PaidSums(std::size_t n) : sums(n), any(n, false) {}
+    std::vector<BenefitSums> sums;
+    std::vector<bool> any;
+};
+
+// The length of the employee number in the keys of the payroll sums' controlling order when that is the number,
+// the century digit, the month and the list (index 1); else 0.
+std::size_t number_in_keys(rt::dbf::WorkArea& wa) {
+    if (wa.order() == 0) return 0;
+    std::string key = rt::upper(wa.order_key());
+    std::erase(key, ' ');
+    if (key != "_FIELD->NREWID+_FIELD->STU+_FIELD->RRMM+_FIELD->SLP") return 0;
+    const int nr = wa.field_index("NREWID"), stu = wa.field_index("STU"), rrmm = wa.field_index("RRMM");
+    if (nr < 0 || stu < 0 || rrmm < 0 || wa.field(stu).len + wa.field(rrmm).len != 5) return 0;
+    for (int f : {nr, stu, rrmm})
+        if (wa.field(f).type != 'C') return 0;
+    return static_cast<std::size_t>(wa.field(nr).len);
+}
+
+// The payroll rows of the numbers in `sums_at` for the months from_key..to_key (century digit + "YYMM") added to
+// their sums. Under index 1 the rows are found from its keys alone and read in record order, those close together
+// in one read; without it every row is read once.
+void add_payroll_rows(rt::dbf::WorkArea& wa, const std::unordered_map<std::string, std::size_t>& sums_at,
+                      const std::string& from_key, const std::string& to_key, PaidSums& paid) {
+    PayRowReader rows(wa);
+    const std::size_t nr_len = number_in_keys(wa);
+    if (nr_len == 0) {
+        wa.for_each_record([&] {
+            const auto it = sums_at.find(rows.number());
+            if (it == sums_at.end()) return;
+            const std::string month = rows.list_century() + rows.list_month();
+            if (month < from_key || month > to_key) return;
+            WYPAZAS(rows, paid.sums[it->second]);
+            paid.any[it->second] = true;
+        });
+        return;
+    }
+    std::vector<std::pair<std::uint32_t, std::size_t>> found;  // (record, sums)
+    for (const auto& [nr, at] : sums_at) {
+        if (nr.size() != nr_len) continue;
+        const auto in_range = [&nr, &to_key, nr_len](std::string_view key) {
+            return key.substr(0, nr_len) == nr && key.substr(nr_len, to_key.size()) <= to_key;
+        };
+        for (std::uint32_t r : wa.order_records(Value(nr + from_key), in_range)) found.emplace_back(r, at);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::uint32_t> records;
+    records.reserve(found.size());
+    for (const auto& f : found) records.push_back(f.first);
+    std::size_t i = 0;
+    wa.for_each_record(records, [&] {
+        while (found[i].first != wa.recno()) ++i;
+        WYPAZAS(rows, paid.sums[found[i].second]);
+        paid.any[found[i].second] = true;
+    });
+}
+
+// What the lines kept for one write may take: about 128 KB.
+constexpr std::size_t kKeptBytes = 128 * 1024;
+
 }  // namespace
 
+BenefitLines::BenefitLines(rt::dbf::WorkArea& tmp, int page_lines)
+    : tmp_(tmp), page_lines_(page_lines), last_(tmp.reccount()), in_table_(last_) {
+    const rt::dbf::Table& t = tmp.table();
+    kept_ = !t.shared() && !t.readonly() && tmp.order_count() == 0 && tmp.field_count() >= 2 &&
+            tmp.field(0).type == 'C' && tmp.field(1).type == 'C';
+}
+
+void BenefitLines::append(const std::string& line) {
+    if (!kept_) {
+        tmp_.append_blank(true);
+        tmp_.put_text(0, line);
+        tmp_.put_text(1, "N");
+        last_ = in_table_ = tmp_.recno();
+        return;
+    }
+    if (records_.size() >= kKeptBytes) write();
+    const std::size_t at = records_.size();
+    records_.append(tmp_.table().record_len(), ' ');
+    for (const auto& [f, text] : {std::pair{0, std::string_view(line)}, std::pair{1, std::string_view("N")}}) {
+        const rt::dbf::FieldDef& def = tmp_.field(f);
+        records_.replace(at + static_cast<std::size_t>(def.offset), static_cast<std::size_t>(def.len),
+                         rt::dbf::encode_char(text, def.len));
+    }
+    ++last_;
+}
+
 void BenefitLines::add(const std::string& line) {
-    tmp_.append_blank(true);
-    tmp_.put_text(0, line);
-    tmp_.put_text(1, "N");
-    last_ = tmp_.recno();
+    append(line);
     ++counter;
 }
+
+void BenefitLines::header(const std::string& line) { append(line); }
 
 void BenefitLines::page_break() {
     counter = 0;
     if (last_ <= 3) return;
+    if (last_ > in_table_) {
+        const rt::dbf::FieldDef& def = tmp_.field(1);
+        const std::size_t at = (last_ - in_table_ - 1) * std::size_t{tmp_.table().record_len()};
+        records_.replace(at + static_cast<std::size_t>(def.offset), static_cast<std::size_t>(def.len),
+                         rt::dbf::encode_char("T", def.len));
+        return;
+    }
     const std::uint32_t here = tmp_.recno();
     tmp_.go_to(last_);
     tmp_.put_text(1, "T");
     tmp_.go_to(here);
+}
+
+void BenefitLines::write() {
+    if (records_.empty()) return;
+    tmp_.append_records(records_);
+    in_table_ = last_;
+    records_.clear();
 }
 
 void WYPAZAS(PayRowReader& row, BenefitSums& sums) { row.add_benefits(sums); }
@@ -262,62 +368,48 @@ BenefitsOutcome build_benefits_report(const BenefitsRequest& q, std::unique_ptr<
     const Scope scope = scope_of(q.scope);
     const bool numbers = !q.from_number.empty() || !q.to_number.empty();
     const std::string dept = std::string(rt::fmt::rtrim(q.department));
-    tmp.append_blank(true);
-    tmp.put_text(0, "Informacja o pobranych zasiłkach"_cp);
-    tmp.append_blank(true);
-    tmp.put_text(0, "Za okres od " + q.from + " do " + q.to + "   " +
-                        (dept.empty() ? "Wszystkie działy"_cp : "Dział: "_cp + dept));
+    out.header("Informacja o pobranych zasiłkach"_cp);
+    out.header("Za okres od " + q.from + " do " + q.to + "   " +
+               (dept.empty() ? "Wszystkie działy"_cp : "Dział: "_cp + dept));
     std::string who = numbers ? "Pracownicy" : "Wszyscy pracownicy";
     who += scope.words;
     if (!q.from_number.empty()) who += " od nr ewid.: " + q.from_number;
     if (!q.to_number.empty()) who += " do nr ewid.: " + q.to_number;
-    tmp.append_blank(true);
-    tmp.put_text(0, who);
-    for (std::uint32_t r = 1; r <= 3; ++r) {
-        tmp.go_to(r);
-        tmp.put_text(1, "N");
-    }
+    out.header(who);
 
     TableUse employees(150, "PRACOW", scope.order);
     if (!employees.ok()) {
+        out.write();
         tmp.commit();
         return BenefitsOutcome::NoEmployees;
     }
     rt::dbf::WorkArea& pr = employees.wa();
-    rt::dbf::WorkArea& sums_wa = payroll->wa();
-    PayRowReader rows(sums_wa);
     const int f_nr = pr.field_index("NREWID"), f_dept = pr.field_index("DZIAL");
     const int f_scope = scope.order == 1 ? pr.field_index("ZWOLN") : pr.field_index("AKTYWNY");
-    const std::string from_key = row_key(q.from), to_key = row_key(q.to);
-    BenefitTotals totals{};
+    const int f_first = pr.field_index("IMIE"), f_surname = pr.field_index("NAZWISKO"), f_nip = pr.field_index("NIP"),
+              f_pesel = pr.field_index("PESEL");
+    auto trimmed = [&pr](int f) { return f < 0 ? std::string() : std::string(rt::fmt::alltrim(pr.get_text(f))); };
     const std::string from_no = q.from_number.empty() ? std::string() : rt::fmt::padl(q.from_number, 6);
     const std::string to_no = q.to_number.empty() ? std::string() : rt::fmt::padl(q.to_number, 6);
+    // The employees of the scope in its order, each with the sums of their number.
+    std::vector<Listed> listed;
+    std::unordered_map<std::string, std::size_t> sums_at;
     pr.seek(Value(scope.value + from_no), true);
     for (; !pr.eof(); pr.skip()) {
         if (scope.order != 8 && pr.get_text(f_scope) != scope.value) break;
         const std::string nr = pr.get_text(f_nr);
         if (!to_no.empty() && nr > to_no) break;
         if (!dept.empty() && (f_dept < 0 || pr.get_text(f_dept).compare(0, dept.size(), dept) != 0)) continue;
-        BenefitSums s{};
-        bool any = false;
-        const bool indexed = seek_payroll_rows(sums_wa, nr + from_key);
-        for (; !sums_wa.eof(); sums_wa.skip()) {
-            if (rows.number() != nr) {
-                if (indexed) break;
-                continue;
-            }
-            const std::string month = rows.list_century() + rows.list_month();
-            if (month > to_key && indexed) break;
-            if (month < from_key || month > to_key) continue;
-            WYPAZAS(rows, s);
-            any = true;
-        }
-        if (!any) continue;
-        const EmployeeIdentity id{trimmed_text(pr, "IMIE"), trimmed_text(pr, "NAZWISKO"), trimmed_text(pr, "NREWID"),
-                                  trimmed_text(pr, "NIP"), trimmed_text(pr, "PESEL")};
-        TWORZEBAZE(out, id, s, totals, q.from, q.to);
+        const std::size_t at = sums_at.try_emplace(nr, sums_at.size()).first->second;
+        listed.push_back({{trimmed(f_first), trimmed(f_surname), trimmed(f_nr), trimmed(f_nip), trimmed(f_pesel)}, at});
     }
+    PaidSums paid(sums_at.size());
+    add_payroll_rows(payroll->wa(), sums_at, row_key(q.from), row_key(q.to), paid);
+    BenefitTotals totals{};
+    for (const Listed& e : listed)
+        if (paid.any[e.sums]) TWORZEBAZE(out, e.who, paid.sums[e.sums], totals, q.from, q.to);
     TWORZRAZEM(out, totals);
+    out.write();
     tmp.commit();
     tmp.go_top();
     return BenefitsOutcome::Built;

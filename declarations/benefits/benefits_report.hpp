@@ -23,20 +23,29 @@ inline constexpr int kBenefitsArea = 502;
 // the sickness pay (days, amount), 4 accidents at work and occupational diseases, 5 everything.
 using BenefitTotals = std::array<std::array<std::int64_t, 2>, 5>;
 
-// The lines of KD_ZAS as they are written, with the line counter of the page and the page breaks.
+// The lines of KD_ZAS as they are written, with the line counter of the page and the page breaks. They go after the
+// table's last record; held exclusively without indexes (the report's own table) they are kept and written a block
+// at a time, otherwise one record each as they come. write() puts down what is kept.
 class BenefitLines {
 public:
-    BenefitLines(rt::dbf::WorkArea& tmp, int page_lines) : tmp_(tmp), page_lines_(page_lines) {}
+    BenefitLines(rt::dbf::WorkArea& tmp, int page_lines);
     void add(const std::string& line);
+    // A header line (records 1 to 3): not counted on the page, never followed by a page break.
+    void header(const std::string& line);
     // A page break after the last line written (none before the first line after the header).
     void page_break();
+    void write();
     int counter = 0;
     int page_lines() const { return page_lines_; }
 
 private:
+    void append(const std::string& line);
     rt::dbf::WorkArea& tmp_;
     int page_lines_;
-    std::uint32_t last_ = 0;
+    bool kept_;               // whole records kept in `records_` until written
+    std::string records_;     // records not written yet
+    std::uint32_t last_ = 0;  // the record of the last line
+    std::uint32_t in_table_;  // records the table holds
 };
 
 struct EmployeeIdentity {

@@ -4,12 +4,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <optional>
+
 #include "common/alert_hook.hpp"
 #include "integration/web/web_settings.hpp"
 #include "integration/web/web_text.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/platform/shared_library.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/settings/params.hpp"
 
@@ -18,6 +21,40 @@ using rt::operator""_cp;
 namespace hr {
 
 namespace {
+
+// libcurl's functions, bound when a web service is first called.
+struct Curl {
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+const rt::platform::SharedLibrary& curl_library() {
+    static const rt::platform::SharedLibrary lib("libcurl.so.4", "libcurl4");
+    return lib;
+}
+
+const std::optional<Curl>& loaded_curl() {
+    static const std::optional<Curl> api = []() -> std::optional<Curl> {
+        const rt::platform::SharedLibrary& lib = curl_library();
+        Curl c;
+        const bool bound =
+            lib.bind(c.easy_cleanup, "curl_easy_cleanup") && lib.bind(c.easy_getinfo, "curl_easy_getinfo") &&
+            lib.bind(c.easy_init, "curl_easy_init") && lib.bind(c.easy_perform, "curl_easy_perform") &&
+            lib.bind(c.easy_setopt, "curl_easy_setopt") && lib.bind(c.easy_strerror, "curl_easy_strerror") &&
+            lib.bind(c.slist_append, "curl_slist_append") && lib.bind(c.slist_free_all, "curl_slist_free_all");
+        return bound ? std::optional<Curl>(c) : std::nullopt;
+    }();
+    return api;
+}
+
+// Only once loaded_curl() holds them (a session was made).
+const Curl& curl() { return *loaded_curl(); }
 
 CURL* curl_of(void* h) { return static_cast<CURL*>(h); }
 
@@ -73,37 +110,41 @@ void kelpcurl::InitHeader(int flag) {
 
 bool kelpcurl::InitSession() {
     EndSession();
-    CURL* c = curl_easy_init();
+    if (!loaded_curl()) {
+        fail(CURLE_FAILED_INIT, curl_library().missing());
+        return false;
+    }
+    CURL* c = curl().easy_init();
     if (c == nullptr) {
         fail(CURLE_FAILED_INIT, "Nie można przygotować połączenia z usługą."_cp);
         return false;
     }
     hCurl = c;
     curl_slist* list = nullptr;
-    for (const std::string& h : aHeader) list = curl_slist_append(list, h.c_str());
+    for (const std::string& h : aHeader) list = curl().slist_append(list, h.c_str());
     headers_ = list;
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(c, CURLOPT_URL, cEndPointURL.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl().easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    curl().easy_setopt(c, CURLOPT_URL, cEndPointURL.c_str());
+    curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A service that stops answering ends the wait after a minute without a byte.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     if (Method == 1)
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl().easy_setopt(c, CURLOPT_POST, 1L);
     else
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
     return true;
 }
 
 bool kelpcurl::EndSession() {
     if (hCurl == nullptr) return false;
-    curl_easy_cleanup(curl_of(hCurl));
+    curl().easy_cleanup(curl_of(hCurl));
     hCurl = nullptr;
-    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+    curl().slist_free_all(static_cast<curl_slist*>(headers_));
     headers_ = nullptr;
     return true;
 }
@@ -119,21 +160,21 @@ namespace {
 // One transfer on a handle made by InitSession; the CAFILE string must outlive it.
 CURLcode run_transfer(CURL* c, Transfer& t, std::string& why, long& status) {
     char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, t.progress != nullptr ? 0L : 1L);
+    curl().easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+    curl().easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl().easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl().easy_setopt(c, CURLOPT_NOPROGRESS, t.progress != nullptr ? 0L : 1L);
     const std::string ca = extra_authorities();
     if (!ca.empty()) {
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_authorities);
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ca);
+        curl().easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_authorities);
+        curl().easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ca);
     }
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = curl().easy_perform(c);
     status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    why = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
+    curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    why = errbuf[0] != '\0' ? errbuf : curl().easy_strerror(rc);
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
     return rc;
 }
@@ -147,8 +188,8 @@ std::string kelpcurl::CurlExecute(std::string_view body) {
     const std::string data(body);
     // A POST always has its data set, even empty: without it libcurl would read the body from standard input.
     if (!data.empty() || Method == 1) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, data.c_str());
+        curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
+        curl().easy_setopt(c, CURLOPT_POSTFIELDS, data.c_str());
     }
     std::string reply;
     bool too_large = false;
@@ -176,8 +217,8 @@ std::string kelpcurl::CurlExecute(std::string_view body) {
 bool kelpcurl::Download(int fd, const Progress& progress) {
     if (hCurl == nullptr) return false;
     CURL* c = curl_of(hCurl);
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     const std::function<bool(const char*, std::size_t)> sink = [fd](const char* p, std::size_t n) {
         return rt::fs::write_all(fd, std::string_view(p, n));
     };

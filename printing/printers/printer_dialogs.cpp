@@ -481,6 +481,7 @@ void change_kind(int kind) {
 // WINNEWPRNS: the devices not yet in the list.
 std::vector<std::string> new_devices() {
     std::vector<std::string> out;
+    need_system_devices();
     for (const std::string& d : printer_list_state().devices) {
         if (ISVIRTUAL(d) || (ISPRNPDF(d) && d != pdf_emulator_name())) continue;
         if (!ISPRNPDF(d) && WINPRNSSCAN(d) > 0) continue;

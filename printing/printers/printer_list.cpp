@@ -87,6 +87,7 @@ void read_system_devices() {
     PrinterListState& s = printer_list_state();
     s.devices.clear();
     s.system_default.clear();
+    s.devices_unread = false;
     for (const rt::platform::PrintDestination& d : rt::platform::print_system().destinations()) {
         const std::string name = rt::utf8_to_cp852(d.name, '?', nullptr);
         s.devices.push_back(name);
@@ -97,7 +98,25 @@ void read_system_devices() {
     s.devices.push_back(pdf_emulator_name());
 }
 
+namespace {
+
+// The list's PDF printers that are no device yet become devices, after those read.
+void add_listed_pdf_printers(PrinterListState& s) {
+    for (const std::string& name : std::exchange(s.devices_to_add, {}))
+        if (ISPRNDEVICE(name) == 0) s.devices.push_back(name);
+}
+
+}  // namespace
+
+void need_system_devices() {
+    PrinterListState& s = printer_list_state();
+    if (!s.devices_unread) return;
+    read_system_devices();
+    add_listed_pdf_printers(s);
+}
+
 int ISPRNDEVICE(std::string_view name) {
+    need_system_devices();
     const std::string wanted = upper(trim(name));
     const std::vector<std::string>& d = printer_list_state().devices;
     for (std::size_t i = 0; i < d.size(); ++i)
@@ -193,6 +212,7 @@ void init_system_printer(const std::string& name, PrinterConfig& config) {
         set_at(config, prn::kLeftMargin + i, Value::integer(static_cast<long long>(std::ceil(margins[i] - 1e-9))));
     set_at(config, prn::kQuality, Value::integer(quality));
     set_at(config, prn::kEject, Value(false));
+    need_system_devices();
     set_at(config, 12, Value(printer_module().printer_name().empty() && name == printer_list_state().system_default));
 }
 
@@ -238,6 +258,7 @@ int WINPRNSREAD() {
         const std::string msg = "Trwa odczytywanie danych o zainstalowanych drukarkach..."_cp;
         c.write_at(6, std::max(0, (c.screen_cols() - static_cast<int>(msg.size())) / 2), msg);
     }
+    need_system_devices();
     std::vector<std::string> devices;
     for (const std::string& d : s.devices)
         if (!ISVIRTUAL(d)) devices.push_back(d);
@@ -315,7 +336,10 @@ void PRNGETCONFIG() {
     PrinterListState& s = printer_list_state();
     SETCHANGEPRN(true);
     SETCHOICESCRN(false);
-    read_system_devices();
+    s.devices.clear();
+    s.system_default.clear();
+    s.devices_to_add.clear();
+    s.devices_unread = true;
     use_token_table();
     read_list();
     if (s.list.empty()) {
@@ -328,8 +352,9 @@ void PRNGETCONFIG() {
     }
     if (public_flag("FLAGPRNSNCHR", false)) PRNSSYNCHR();
     for (const PrinterConfig& c : s.list)
-        if (ISPRNPDF(text_at(c, prn::kDevice)) && ISPRNDEVICE(text_at(c, prn::kName)) == 0)
-            s.devices.push_back(text_at(c, prn::kName));
+        if (ISPRNPDF(text_at(c, prn::kDevice))) s.devices_to_add.push_back(text_at(c, prn::kName));
+    // read already when the list had to be built from them
+    if (!s.devices_unread) add_listed_pdf_printers(s);
     PRNSGETDEFAULT();
     WINPRNSCHECKDEF();
 }
@@ -525,6 +550,7 @@ bool same_printer_other_connection(std::string_view stored, std::string_view sys
 
 void PRNSSYNCHR() {
     PrinterListState& s = printer_list_state();
+    need_system_devices();
     bool any = false;
     for (PrinterConfig& c : s.list) {
         const std::string device = text_at(c, prn::kDevice);
@@ -548,6 +574,7 @@ void PRNSSYNCHR() {
 
 void WINPRNSCHECKDEF() {
     if (!public_flag("FLAGPRNDFLT", true) || WINISPRNDEFAULT() > 0 || !has_console()) return;
+    need_system_devices();
     const PrinterListState& s = printer_list_state();
     std::string message = "Nie zdefiniowano drukarki domyślnej dla systemu TQ-KELP"_cp;
     std::vector<std::string> options = {"Kontynuacja", "Kontynuacja bez ostrzeżeń"_cp, "Parametry wydruków"_cp};
@@ -586,6 +613,7 @@ bool SETDEFPRINTER(std::string_view name) {
 }
 
 void WINPRNADDWIN() {
+    need_system_devices();
     PrinterListState& s = printer_list_state();
     const std::vector<std::string> devices = s.devices;
     for (const std::string& d : devices) {

@@ -20,6 +20,11 @@ struct PrinterListState {
     // The system's devices in their order and the system's default printer ("" when none).
     std::vector<std::string> devices;
     std::string system_default;
+    // The configuration's reading leaves the devices to be asked of the print system when first needed (its
+    // client library is loaded then, not at every start): need_system_devices().
+    bool devices_unread = false;
+    // The PDF printers of the list, added to the devices after those of the print system once they are read.
+    std::vector<std::string> devices_to_add;
     // The position the printer list dialog edits (0: none yet).
     int edit_position = 0;
     // The menu module's flags, set at loading (nothing reads them).
@@ -40,6 +45,8 @@ bool GETCHOICESCRN();
 
 // Reads the print system's destinations into the device list, then the virtual printer and the PDF emulator.
 void read_system_devices();
+// The same when the configuration's reading left them for later.
+void need_system_devices();
 
 // ISPRNDEVICE: position (from 1) of the name in the device list, trimmed and in any case; 0 when absent.
 int ISPRNDEVICE(std::string_view name);

@@ -181,6 +181,8 @@ class RecordBlocks {
 public:
     explicit RecordBlocks(Table& t)
         : t_(t), per_block_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlock / t.record_len()))) {}
+    // How many records one read takes at most.
+    std::uint32_t per_block() const { return per_block_; }
     // Record r of records up to `last`.
     const char* record(std::uint32_t r, std::uint32_t last) {
         if (r < first_ || r - first_ >= count_) {

@@ -269,7 +269,7 @@ void WorkArea::sync_cursor() {
     cursor_ok_ = true;
 }
 
-void WorkArea::for_each_record(const std::function<void()>& each) {
+void WorkArea::pass(const std::function<void(RecordBlocks&, std::uint32_t)>& body) {
     require_table();
     flush();
     const Position keep = position();
@@ -287,13 +287,34 @@ void WorkArea::for_each_record(const std::function<void()>& each) {
             }
         }
     } back{*this, keep, selected};
-    const std::uint32_t n = table_->refresh_count();
     RecordBlocks blocks(*table_);
-    for (std::uint32_t r = 1; r <= n; ++r) {
-        load_from(r, blocks.record(r, n));
-        if (visible()) each();
-    }
+    body(blocks, table_->refresh_count());
     cursor_ok_ = false;
+}
+
+void WorkArea::for_each_record(const std::function<void()>& each) {
+    pass([&](RecordBlocks& blocks, std::uint32_t n) {
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            load_from(r, blocks.record(r, n));
+            if (visible()) each();
+        }
+    });
+}
+
+void WorkArea::for_each_record(std::span<const std::uint32_t> records, const std::function<void()>& each) {
+    pass([&](RecordBlocks& blocks, std::uint32_t n) {
+        // `reach`: the last listed record that a read from the current one takes along
+        std::size_t reach = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::uint32_t r = records[i];
+            if (r == 0 || r > n) continue;
+            reach = std::max(reach, i);
+            while (reach + 1 < records.size() && records[reach + 1] <= n && records[reach + 1] - r < blocks.per_block())
+                ++reach;
+            load_from(r, blocks.record(r, records[reach]));
+            if (visible()) each();
+        }
+    });
 }
 
 std::vector<std::uint32_t> WorkArea::order_records() {
@@ -302,6 +323,20 @@ std::vector<std::uint32_t> WorkArea::order_records() {
     if (!o) return out;
     flush();
     for (std::uint32_t r = o->first(); r != 0; r = o->next()) out.push_back(r);
+    cursor_ok_ = false;
+    return out;
+}
+
+std::vector<std::uint32_t> WorkArea::order_records(const Value& from,
+                                                   const std::function<bool(std::string_view)>& go_on) {
+    std::vector<std::uint32_t> out;
+    Order* o = controlling();
+    if (!o) return out;
+    flush();
+    table_->refresh_count();
+    bool match = false;
+    for (std::uint32_t r = o->seek(o->seek_bytes(from), false, &match); r != 0 && go_on(o->cursor_key()); r = o->next())
+        out.push_back(r);
     cursor_ok_ = false;
     return out;
 }
@@ -679,6 +714,24 @@ bool WorkArea::append_blank(bool keep_others) {
     old_keys_.assign(orders_.size(), std::nullopt);
     dirty_ = indexed || !table_->shared();
     return true;
+}
+
+void WorkArea::append_records(std::string_view images) {
+    require_table();
+    if (table_->readonly()) throw DbError(EG_READONLY, 1025, 0, table_->path(), "append", "Table opened read-only");
+    const std::size_t len = table_->record_len();
+    if (table_->shared() || !orders_.empty() || images.size() % len != 0)
+        throw DbError(EG_WRITE, 0, 0, table_->path(), "append", "Whole records of a table held alone expected");
+    if (images.empty()) return;
+    flush();
+    const auto count = static_cast<std::uint32_t>(images.size() / len);
+    const std::uint32_t first = table_->record_count() + 1;
+    if (RecordJournal* j = record_journal())
+        for (std::uint32_t i = 0; i < count; ++i) j->before_write(*this, first + i, images.substr(i * len, len), true);
+    table_->append_records(images.data(), count);
+    load_from(first + count - 1, images.data() + images.size() - len);
+    bof_ = found_ = false;
+    cursor_ok_ = false;
 }
 
 void WorkArea::commit() {

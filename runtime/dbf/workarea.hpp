@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,15 @@ public:
     // called on it. The records are read a block at a time (a read a block, not one a record); records appended
     // meanwhile are not seen. The area stands where it stood afterwards.
     void for_each_record(const std::function<void()>& each);
+    // The same over the records listed (in ascending order, each once; numbers beyond the table are passed over):
+    // each visible one made current in turn and `each` called on it, those lying close together read in one go.
+    void for_each_record(std::span<const std::uint32_t> records, const std::function<void()>& each);
     // The records of the controlling order's entries in its order, read from the index alone (visibility is not
     // asked); empty without an order.
     std::vector<std::uint32_t> order_records();
+    // The same from the first entry whose key is at or after `from` (a seek value) for as long as `go_on` holds for
+    // the entry's key.
+    std::vector<std::uint32_t> order_records(const Value& from, const std::function<bool(std::string_view)>& go_on);
     // Seek in the controlling order. soft: stay on the next greater key when not found; last: the last match.
     bool seek(const Value& key, bool soft = false, bool last = false);
 
@@ -87,6 +94,10 @@ public:
     // Appends a blank record, locked and current. Without keep_others the area's other locks are released first.
     // False when the append lock could not be had (the previous record stays current).
     bool append_blank(bool keep_others = false);
+    // Held exclusively without open orders (a private working table): appends whole records (`images`, flag and
+    // fields of each, a multiple of the record length) in one write; the last one becomes current. DbError when
+    // the table is shared or indexed or the images are not whole records.
+    void append_records(std::string_view images);
     void delete_record();
     void recall();
     // Writes the record buffer and the index changes; then forces the index files, the table and its memo file to
@@ -164,6 +175,9 @@ private:
     };
     Position position() const { return {recno_, eof_, bof_, found_}; }
     void restore_position(const Position& p);
+    // A pass reading records a block at a time: `body` gets the reader and the record count; the selected area and
+    // the position are put back afterwards.
+    void pass(const std::function<void(RecordBlocks&, std::uint32_t)>& body);
     void mark_dirty();
     bool visible();
     void position_phantom();

@@ -323,6 +323,24 @@ TEST_F(BenefitsReport, RefusalsAndTheTableOfAnotherStation) {
     EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\KD_ZAS.dbf")));
 }
 
+// Payroll sums a caller has open without their indexes: every row is read once, and the report is the same.
+TEST_F(BenefitsReport, PayrollSumsOpenWithoutTheirIndexes) {
+    auto marked = [] {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const Line& l : lines()) out.emplace_back(l.text, l.page_break);
+        return out;
+    };
+    ASSERT_EQ(build(request("2004/01", "2005/12", 50)), hr::BenefitsOutcome::Built);
+    const auto indexed = marked();
+    hr::close_benefits_table(false);
+    ws().use(40, native("C:\\WORK\\PLASUM.DBF").string(), "PLASUM", {rt::dbf::OpenMode::Shared, false});
+    ASSERT_EQ(build(request("2004/01", "2005/12", 50)), hr::BenefitsOutcome::Built);
+    EXPECT_EQ(ws().area(40).order(), 0);
+    EXPECT_EQ(marked(), indexed);
+    EXPECT_GT(indexed.size(), 3u + 9u) << "two employees' blocks between the header and the totals";
+    ws().close(40);
+}
+
 // TWORZEBAZE and TWORZRAZEM by name write into TMP with the caller's counter, sums and totals.
 TEST_F(BenefitsReport, BlockAndTotalsByName) {
     ASSERT_EQ(build(request("2030/01", "2030/12")), hr::BenefitsOutcome::Built);
@@ -352,6 +370,14 @@ TEST_F(BenefitsReport, BlockAndTotalsByName) {
     EXPECT_EQ(all[all.size() - 6],
               "                   - wynagrodzenie za czas choroby                dni      3     "
               "      450,50 zł"_cp);
+
+    // Totals that no longer fit the caller's page: the break goes after the line an earlier call wrote last.
+    std::vector<Value> late{args[6], Value::integer(55), Value::integer(60)};
+    rt::functions().call("TWORZRAZEM", std::span<Value>(late));
+    EXPECT_EQ(late[1].number(), 9);
+    const std::vector<Line> now = lines();
+    ASSERT_EQ(now.size(), all.size() + 9);
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].page_break, i == all.size() - 1) << i;
 }
 
 class BenefitsTool : public BenefitsReport {

@@ -116,6 +116,21 @@ TEST_F(PrinterList, OneEntryWhoseFlagIsFalseBecomesTheDefault) {
     EXPECT_EQ(hr::GETDEFPRINTERNAME(), "Kadry");
 }
 
+// Reading the configuration leaves the print system's devices until something needs them (the start loads no
+// print client); then the list's PDF printers follow them.
+TEST_F(PrinterList, TheDevicesAreAskedForWhenFirstNeeded) {
+    store({config_named("Kadry", "Kadry", 0, true),
+           config_named("Emulator drukarki PDF", "Faktury", hr::prn::kKindPdf, false)});
+    hr::PRNGETCONFIG();
+    EXPECT_EQ(current_name(), "Kadry");
+    queues->dests["Magazyn"] = {.name = "Magazyn", .accepting = true, .is_default = false, .reason = {}};
+    EXPECT_EQ(hr::ISPRNDEVICE("faktury"), 6);
+    EXPECT_EQ(hr::printer_list_state().devices,
+              (std::vector<std::string>{"Biuro", "Kadry", "Magazyn", "Drukarka wirtualna", "Emulator drukarki PDF",
+                                        "Faktury"}));
+    EXPECT_EQ(hr::printer_list_state().system_default, "Biuro");
+}
+
 TEST_F(PrinterList, ScanFindsAPrintFileNameAndChecksInstalledPrinters) {
     store({config_named("Kadry", "Kadry", 0, true), config_named("WYDRUK.PRN", "WYDRUK.PRN", 0, false),
            config_named("Stara", "Stara", 0, false)});

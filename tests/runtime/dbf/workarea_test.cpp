@@ -191,6 +191,45 @@ TEST_F(WorkAreaTest, AppendBlankLocksTheNewRecordAndReleasesTheOthers) {
     EXPECT_EQ(bytes[4], 42);
 }
 
+// Whole records appended in one go to a table held alone: the same bytes as one append each, the last one current
+// and further appends after them; refused, with nothing written, for a shared or indexed table or a part of a record.
+TEST_F(WorkAreaTest, AppendRecordsWritesWholeRecordsOfATableHeldAlone) {
+    auto& wa = open(1, OpenMode::Exclusive);
+    std::string images;
+    for (std::uint32_t r : {1u, 2u, 5u}) {
+        wa.go_to(r);
+        images += wa.record_buffer();
+    }
+    images[2 * 81] = '*';  // the third one goes in marked deleted
+    EXPECT_THROW(wa.append_records(std::string_view(images).substr(0, 80)), DbError);
+    wa.order_create_temp(dir.path().string(), {.key = "NREWID"});
+    EXPECT_THROW(wa.append_records(images), DbError);
+    wa.orders_clear();
+    EXPECT_EQ(wa.reccount(), 40u);
+    wa.append_records(images);
+    EXPECT_EQ(wa.recno(), 43u);
+    EXPECT_TRUE(wa.deleted());
+    ASSERT_TRUE(wa.append_blank());
+    wa.put("NREWID", rt::Value("00044"));
+    EXPECT_EQ(wa.reccount(), 44u);
+    for (std::uint32_t r : {1u, 2u}) {
+        wa.go_to(r);
+        const std::string original = wa.record_buffer();
+        wa.go_to(40 + r);
+        EXPECT_EQ(wa.record_buffer(), original) << r;
+    }
+    ws().close(1);
+    const std::string bytes = testsupport::read_bytes(path);
+    EXPECT_EQ(bytes.size(), 322u + 44u * 81u + 1u);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_EQ(bytes[4], 44);
+    EXPECT_EQ(bytes.substr(322 + 42 * 81, 81), images.substr(2 * 81));
+
+    auto& shared = open(1);
+    EXPECT_THROW(shared.append_records(images), DbError);
+    EXPECT_EQ(shared.reccount(), 44u);
+}
+
 TEST_F(WorkAreaTest, SecondAliasSeesTheSameTableAndItsLocksConflict) {
     auto& a = open(1);
     auto& b = open(2, OpenMode::Shared, "DRUGA");

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "catalog/journal.hpp"
 #include "employees/card/card_value_io.hpp"
@@ -183,11 +184,13 @@ protected:
         return status == 128 + SIGKILL;
     }
 
-    void sweep(const Operation& op) {
+    // Every fault point of every kind, or of the one kind given.
+    void sweep(const Operation& op, std::optional<std::size_t> kind = {}) {
         learn(op);
         if (HasFatalFailure()) return;
-        testsupport::sweep(testsupport::every_fault(),
-                           [&](const fault::Plan& plan) { return run_in_process(op, plan); });
+        std::vector<testsupport::SweepKind> kinds = testsupport::every_fault();
+        if (kind) kinds = {kinds.at(*kind)};
+        testsupport::sweep(kinds, [&](const fault::Plan& plan) { return run_in_process(op, plan); });
     }
 
     Operation hire() {
@@ -226,7 +229,13 @@ protected:
     testsupport::TablesState before_, after_;
 };
 
-TEST_F(CrashSweep, Hiring) { sweep(hire()); }
+// The hiring writes the most: a test for each kind of fault, so that the shards of the test program spread it.
+class HiringCrashSweep : public CrashSweep, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(HiringCrashSweep, EveryPointOfTheKind) { sweep(hire(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(FaultKinds, HiringCrashSweep,
+                         ::testing::Range<std::size_t>(0, testsupport::every_fault().size()));
 
 TEST_F(CrashSweep, Dismissal) { sweep(dismissal()); }
 

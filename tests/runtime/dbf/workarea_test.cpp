@@ -202,7 +202,9 @@ TEST_F(WorkAreaTest, AppendRecordsWritesWholeRecordsOfATableHeldAlone) {
     }
     images[2 * 81] = '*';  // the third one goes in marked deleted
     EXPECT_THROW(wa.append_records(std::string_view(images).substr(0, 80)), DbError);
-    wa.order_create_temp(dir.path().string(), {.key = "NREWID"});
+    IndexSpec by_number;
+    by_number.key = "NREWID";
+    wa.order_create_temp(dir.path().string(), by_number);
     EXPECT_THROW(wa.append_records(images), DbError);
     wa.orders_clear();
     EXPECT_EQ(wa.reccount(), 40u);

@@ -17,9 +17,9 @@
 namespace by_name_scan {
 
 // The system's folders above runtime/, as the sources are read.
-inline const char* const kFolders[] = {"app",       "archive",     "catalog",  "common", "declarations",
-                                       "employees", "integration", "printing", "screen", "startup",
-                                       "system",    "transfers",   "worktime"};
+inline const char* const kFolders[] = {"app",       "archive",     "catalog",   "common",  "declarations",
+                                       "employees", "integration", "printing",  "screen",  "staffing",
+                                       "startup",   "system",      "transfers", "worktime"};
 
 // The helpers whose first argument is a function's name.
 inline const std::set<std::string> kNameFirst = {"call_named", "call_or_unavailable", "call_if_registered", "by_name"};

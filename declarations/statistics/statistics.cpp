@@ -221,8 +221,7 @@ namespace {
 constexpr std::size_t kNoEmployee = static_cast<std::size_t>(-1);
 
 // One table's rows read for the employees `owner` names by number (kNoEmployee: the row is not wanted), in the table's
-// own order of a number's rows; `make` turns the current record into a row (nullopt: left out). The rows are handed
-// over once all are read, so that each employee's list is allocated once.
+// own order of a number's rows; `make` turns the current record into a row (nullopt: left out).
 template <class Row, class Owner, class Make>
 void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vector<Row> Employee::*list, Owner& owner,
                std::string_view only, Make&& make) {
@@ -231,11 +230,10 @@ void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vec
     const std::uint32_t rec = wa->recno();
     const int nr = wa->field_index("NREWID");
     if (nr < 0) return;
-    std::vector<std::pair<std::size_t, Row>> rows;
     auto take = [&] {
         const std::size_t i = owner(wa->get_text(nr));
         if (i == kNoEmployee) return;
-        if (std::optional<Row> r = make()) rows.emplace_back(i, std::move(*r));
+        if (std::optional<Row> r = make()) (employees[i].*list).push_back(std::move(*r));
     };
     if (only.empty()) {
         wa->for_each_record(take);
@@ -246,11 +244,6 @@ void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vec
     }
     wa->set_order(order);
     wa->go_to(rec);
-    std::vector<std::uint32_t> counts(employees.size());
-    for (const auto& [i, r] : rows) ++counts[i];
-    for (std::size_t i = 0; i < employees.size(); ++i)
-        if (counts[i] > 0) (employees[i].*list).reserve((employees[i].*list).size() + counts[i]);
-    for (auto& [i, r] : rows) (employees[i].*list).push_back(std::move(r));
 }
 
 // Every row of each open table, given to the employees `owner` names.

@@ -70,6 +70,31 @@ std::optional<std::string> holder_of(rt::dbf::WorkArea& wa, std::string_view sym
     return name;
 }
 
+// The table's office that stands for a listed one, none when the list's office is missing. An office the list gives
+// an address for is the first of its town at that address (or the next one there when that one matches the list
+// whole); one the list knows only by its code and name is the office of that symbol.
+std::optional<std::uint32_t> listed_office_in_table(rt::dbf::WorkArea& wa, const BuiltInOffice& o) {
+    if (rt::fmt::empty_text(o.town)) {
+        wa.set_order(1);
+        if (!wa.seek(Value(rt::fmt::padr(o.symbol, 6)))) return std::nullopt;
+        return wa.recno();
+    }
+    const std::string town = rt::fmt::padr(o.town, 20);
+    wa.set_order(2);
+    if (!wa.seek(Value(town))) return std::nullopt;
+    for (; !wa.eof() && office_text(wa, "MIASTO") == town; wa.skip()) {
+        if (!same_address(wa, o)) continue;
+        const std::uint32_t first = wa.recno();
+        if (same_name(wa, o) && same_account(wa, o)) return first;
+        wa.skip();
+        if (!wa.eof() && office_text(wa, "MIASTO") == town && same_address(wa, o) && same_name(wa, o) &&
+            same_account(wa, o))
+            return wa.recno();
+        return first;
+    }
+    return std::nullopt;
+}
+
 // The new symbol of an office whose own is taken: "" when the dialog was left.
 std::string ask_new_symbol(rt::Console& c, const BuiltInOffice& row) {
     Value symbol(std::string(6, ' '));
@@ -115,13 +140,27 @@ const std::vector<std::string>& office_provinces() {
     return names;
 }
 
+namespace {
+struct BuiltInOfficeSource {
+    const char* code;
+    const char* name;  // UTF-8, at most 30 characters
+};
+#include "employees/dictionaries/tax_offices_list.inc"
+}  // namespace
+
 const OfficeGroups& URZSKARBOWE() {
-    // Only what could be taken from a source at hand is listed; a value no source gave stays blank, never guessed.
-    // The groups of the other provinces are empty until the authority's register is entered.
+    // The tax authority's code list gives each office's code and name only: account, town and address stay blank,
+    // never guessed (the refresh then finds an office by its symbol).
     static const OfficeGroups list = [] {
         OfficeGroups g(16);
-        g[0].push_back({"0202  ", rt::utf8_to_cp852("URZĄD SKARBOWY W BOLESŁAWCU   "), std::string(26, ' '),
-                        rt::utf8_to_cp852("BOLESŁAWIEC ŚLĄSKI  "), "59-700", "GARNCARSKA               ", "10     "});
+        for (const BuiltInOfficeSource& o : kBuiltInOfficeSource) {
+            // The code's first two digits are the province's statistical code: 02, 04 ... 32.
+            const int province = ((o.code[0] - '0') * 10 + (o.code[1] - '0')) / 2 - 1;
+            g.at(static_cast<std::size_t>(province))
+                .push_back({std::string(o.code) + "  ", rt::fmt::padr(rt::utf8_to_cp852(o.name), 30),
+                            std::string(26, ' '), std::string(20, ' '), std::string(6, ' '), std::string(25, ' '),
+                            std::string(7, ' ')});
+        }
         return g;
     }();
     return list;
@@ -135,6 +174,7 @@ std::vector<OfficeTown> FMIASTO0(const OfficeGroups& list, int province) {
     for (std::size_t p = 0; p < list.size(); ++p) {
         if (province != 0 && static_cast<int>(p) + 1 != province) continue;
         for (const BuiltInOffice& o : list[p]) {
+            if (rt::fmt::empty_text(o.town)) continue;  // an office the list gives no town for
             bool seen = false;
             for (const OfficeTown& t : towns) seen = seen || t.town == o.town;
             if (!seen) towns.push_back({o.town, static_cast<int>(p) + 1});
@@ -201,31 +241,18 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
                       static_cast<double>(total), static_cast<double>(++done));
             const std::string office_town = rt::fmt::padr(o.town, 20);
             if (!chosen_town.empty() && office_town != chosen_town) continue;
-            wa->set_order(2);
-            if (!wa->seek(Value(office_town))) {
+            const std::optional<std::uint32_t> a = listed_office_in_table(*wa, o);
+            if (!a) {
                 DODAJURZSK(o, province_name);
                 continue;
             }
-            bool found = false;
-            for (; !wa->eof() && office_text(*wa, "MIASTO") == office_town; wa->skip())
-                if (same_address(*wa, o)) {
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                DODAJURZSK(o, province_name);
-                continue;
-            }
-            if (same_name(*wa, o) && same_account(*wa, o)) continue;
-            const std::uint32_t a = wa->recno();
-            const bool name_differs = !same_name(*wa, o), account_differs = !same_account(*wa, o);
+            wa->go_to(*a);
+            // A list without accounts (the authority's code list has none) never offers to blank a clerk's one.
+            const bool name_differs = !same_name(*wa, o),
+                       account_differs = !rt::fmt::empty_text(o.account) && !same_account(*wa, o);
+            if (!name_differs && !account_differs) continue;
             const std::string a_symbol = rt::fmt::trimmed(office_text(*wa, "KODUS")),
                               a_name = rt::fmt::trimmed(office_text(*wa, "NAZWAUS"));
-            wa->skip();
-            if (!wa->eof() && office_text(*wa, "MIASTO") == office_town && same_address(*wa, o) && same_name(*wa, o) &&
-                same_account(*wa, o))
-                continue;
-            wa->go_to(a);
             AlertArgs q;
             q.message = "Urząd Skarbowy o symbolu "_cp + a_symbol + " ma inn" +
                         (name_differs ? "ą nazwę"_cp : "y numer konta") + ";niż w bazie Urzędów Skarbowych ("_cp +
@@ -242,12 +269,12 @@ void refresh_offices(const OfficeGroups& list, int province, std::string_view to
             if (answer >= 1 && answer <= 3) {
                 const AreaState caller = SS_AREA();
                 ws().select(wa->number());
-                wa->go_to(a);
+                wa->go_to(*a);
                 if (LOCKREC()) {
                     if (answer != 2) wa->put("NAZWAUS", Value(rt::fmt::padr(o.name, 30)));
                     if (answer != 1) wa->put("NRRACH", Value(rt::fmt::padr(o.account, 40)));
                     wa->commit();
-                    wa->unlock_record(a);
+                    wa->unlock_record(*a);
                 }
                 SR_AREA(caller);
             } else if (answer == 4) {

@@ -43,7 +43,9 @@ enum class OfficeAdded { Added, Declined, NotWritten };
 // dialog, or not at all. The table's order and record come back.
 OfficeAdded DODAJURZSK(const BuiltInOffice& row, std::string_view province);
 
-// The refresh over the offices of `province` (0: all) in `town` ("" or "WSZYSTKIE": every town). USKARB open.
+// The refresh over the offices of `province` (0: all) in `town` ("" or "WSZYSTKIE": every town). USKARB open. A listed
+// office with an address is looked for among the table's offices of its town at that address, one without (the
+// built-in list) by its symbol; a blank account of the list is never offered in place of the table's.
 void refresh_offices(const OfficeGroups& list, int province, std::string_view town);
 // UZURZSKARB: the range asked ("Podaj zakres uzupełnienia danych"), then the refresh; order, record and screen come
 // back and the list goes to its first row.

@@ -152,22 +152,63 @@ TEST_F(OfficeRefresh, TheTownsOfAProvinceAreOfferedOnce) {
     EXPECT_EQ(names(hr::FMIASTO0(list, 5)), "WSZYSTKIE:0 ");
 }
 
-TEST(BuiltInOffices, SixteenProvincesEachSymbolUnderItsProvincesCode) {
+TEST_F(OfficeRefresh, AListWithoutAddressesFindsOfficesByTheirSymbols) {
+    // A clerk's office of a listed symbol: its address and account stay, only a differing name is asked about.
+    table_office("0202", "US BOLESLAWIEC", "12345", "BOLESLAWIEC", "59700", "GARNCARSKA", "10");
+    table_office("0203", "US W BYSTRZYCY", "777", "BYSTRZYCA", "57500", "MLYNSKA", "1");
+    const auto known_only_by_code = [](const char* symbol, const char* name) {
+        return hr::BuiltInOffice{rt::fmt::padr(symbol, 6), rt::fmt::padr(name, 30), std::string(26, ' '),
+                                 std::string(20, ' '),     std::string(6, ' '),     std::string(25, ' '),
+                                 std::string(7, ' ')};
+    };
+    hr::OfficeGroups list(16);
+    list[0] = {known_only_by_code("0202", "US W BOLESLAWCU"), known_only_by_code("0203", "US W BYSTRZYCY"),
+               known_only_by_code("0204", "US W DZIERZONIOWIE")};
+    EXPECT_EQ(hr::FMIASTO0(list, 0).size(), 1u);  // "WSZYSTKIE" alone
+    // 0202: the name change (the only choice offered, Enter); 0203 matches whole; 0204 is added.
+    in().push_keys({key::Enter});
+    hr::refresh_offices(list, 0, "WSZYSTKIE");
+    EXPECT_EQ(in().pending(), 0u);
+    EXPECT_EQ(row("0202"), "US W BOLESLAWCU|12345|BOLESLAWIEC|59700||GARNCARSKA|10|BANK A");
+    EXPECT_EQ(row("0203"), "US W BYSTRZYCY|777|BYSTRZYCA|57500||MLYNSKA|1|BANK A");
+    EXPECT_EQ(row("0204"), "US W DZIERZONIOWIE||||" + rt::utf8_to_cp852("DOLNOŚLĄSKIE") + "|||");
+    EXPECT_EQ(offices(), 3u);
+    // A second refresh finds everything as the list has it: no question (one would wait for a key), no row.
+    EXPECT_NO_THROW(hr::refresh_offices(list, 0, "WSZYSTKIE"));
+    EXPECT_EQ(offices(), 3u);
+}
+
+TEST(BuiltInOffices, TheAuthoritysOfficesByProvinceWithDistinctNamesThatFit) {
     const hr::OfficeGroups& list = hr::URZSKARBOWE();
     ASSERT_EQ(list.size(), 16u);
     ASSERT_EQ(hr::office_provinces().size(), 16u);
-    std::set<std::string> symbols;
-    for (std::size_t p = 0; p < list.size(); ++p)
+    // The authority's list has one office more in Lodzkie than the count of its older year.
+    const std::vector<std::size_t> counts{34, 23, 22, 14, 29, 28, 51, 13, 23, 15, 21, 37, 15, 16, 39, 20};
+    std::set<std::string> symbols, shortened;
+    for (std::size_t p = 0; p < list.size(); ++p) {
+        EXPECT_EQ(list[p].size(), counts[p]) << p;
         for (const hr::BuiltInOffice& o : list[p]) {
             const std::string code = (p + 1) * 2 < 10 ? "0" + std::to_string((p + 1) * 2) : std::to_string((p + 1) * 2);
             EXPECT_EQ(o.symbol.substr(0, 2), code) << o.symbol;
-            EXPECT_EQ(o.symbol.size(), 6u);
-            EXPECT_EQ(o.post_code.size(), 6u);
-            EXPECT_EQ(rt::cp852_to_utf8(o.town).size() > 0, true);
+            EXPECT_EQ(o.symbol.substr(4), "  ") << o.symbol;
+            EXPECT_EQ(o.name.size(), 30u) << o.symbol;
             EXPECT_TRUE(symbols.insert(o.symbol).second) << o.symbol;
+            EXPECT_TRUE(shortened.insert(o.name).second) << rt::cp852_to_utf8(o.name);
+            // Nothing the code list does not give.
+            EXPECT_TRUE(rt::fmt::empty_text(o.account + o.town + o.post_code + o.street + o.house)) << o.symbol;
         }
+    }
     EXPECT_EQ(list[0].at(0).symbol, "0202  ");
-    EXPECT_EQ(list[0].at(0).street, "GARNCARSKA               ");
+    EXPECT_EQ(rt::cp852_to_utf8(list[0].at(0).name), "URZĄD SKARBOWY W BOLESŁAWCU   ");
+    const auto name_of = [&list](const char* code) {
+        for (const auto& g : list)
+            for (const hr::BuiltInOffice& o : g)
+                if (o.symbol.starts_with(code)) return rt::fmt::trimmed(rt::cp852_to_utf8(o.name));
+        return std::string();
+    };
+    EXPECT_EQ(name_of("3210"), "PIERWSZY URZ.SK. W KOSZALINIE");
+    EXPECT_EQ(name_of("1471"), "I MAZ. URZ.SK. W WARSZAWIE");
+    EXPECT_EQ(name_of("1472"), "II MAZ. URZ.SK. W WARSZAWIE");
 }
 
 }  // namespace

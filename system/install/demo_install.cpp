@@ -57,6 +57,15 @@ void create_table(int id) {
     hr::KELPCLOSE(id);
 }
 
+// Every index built again from the rows now in the table: a key that reads a memo or cuts a text takes its width from
+// the first row, so indexes made while the table was still empty would be narrower than the suite's other programs
+// build them, and their seeks by the whole key would find nothing.
+void rebuild_indexes(int id, const std::optional<std::string>& folder = std::nullopt) {
+    if (!hr::KELPOPEN(id, std::nullopt, "EI", std::nullopt, folder))
+        throw Failure{1, "nie można zbudować indeksów tabeli nr " + std::to_string(id)};
+    hr::KELPCLOSE(id);
+}
+
 // The user's printer list: the virtual printer as the default and a PDF emulator, so that a machine without a printer
 // of its own prints to files; every other item at its default.
 Value printer_list() {
@@ -157,7 +166,8 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
 
     rt::fs::make_dirs(std::string(kInstall));
     // The install folder's tables, the change register among them.
-    for (int id : {2, 3, 9, 20, 21, 22, 23, 24}) create_table(id);
+    constexpr int kInstallTables[] = {2, 3, 9, 20, 21, 22, 23, 24};
+    for (int id : kInstallTables) create_table(id);
     if (!hr::create_change_register()) throw Failure{1, "nie można utworzyć rejestru zmian (REJZMIA.DBF)"};
 
     add_row(23, {{"SETGROUP", Value("DEMO")},
@@ -183,6 +193,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
 
     // Every member table the catalogue describes with its fields, in its class folder, but those another module
     // creates.
+    std::vector<int> member_tables;
     for (const ClassFolder& c : classes) {
         std::optional<hr::SetClass> sc = hr::KELPSETFILES(c.code);
         if (!sc) continue;
@@ -192,6 +203,7 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
             std::optional<hr::Descriptor> d = hr::KELPFILE(id);
             if (!d || d->fields.empty() || d->owner_creates) continue;
             create_table(id);
+            member_tables.push_back(id);
         }
     }
     // The country table belongs to no class of the data set: the card file and the country register keep it in the
@@ -232,6 +244,10 @@ std::vector<ClassFolder> make_installation(const std::string& password, int year
             if (c.code == "ZR_FKA") write_form_templates(c.folder);
         seed_payer();
     }
+    for (int id : kInstallTables) rebuild_indexes(id);
+    for (int id : member_tables) rebuild_indexes(id);
+    for (const ClassFolder& c : classes)
+        if (c.code == "00_ZA2") rebuild_indexes(kCountryTable, c.folder);
     return classes;
 }
 

@@ -315,6 +315,12 @@ TEST_F(HrInstall, TheMenuScriptStartsTheModuleInTheWorkingFolder) {
 
 // Every index file of a fresh installation (with sample employees) holds exactly the rows of its table: each is
 // verified against the table whose descriptor names it in the same folder, and none is left unchecked.
+// The key width an NTX file's header gives.
+int key_width(const fs::path& ntx) {
+    const std::string bytes = testsupport::read_bytes(ntx);
+    return bytes.size() < 16 ? -1 : static_cast<unsigned char>(bytes[14]) | static_cast<unsigned char>(bytes[15]) << 8;
+}
+
 TEST_F(HrInstall, EveryIndexOfAFreshInstallationVerifies) {
     testsupport::write_bytes(dir / "pw", "Tajne123\n");
     ASSERT_EQ(
@@ -361,12 +367,35 @@ TEST_F(HrInstall, EveryIndexOfAFreshInstallationVerifies) {
                 verified.insert(files[n]);
             }
             ws.close(450);
+            // Each key as wide as an index made anew on the filled table (a key cut from a memo takes the width of
+            // the first row's).
+            const fs::path copy = dir / "rebuilt";
+            fs::create_directories(copy);
+            for (const auto& f : fs::directory_iterator(folder))
+                if (upper(f.path().stem().string()) == upper(dbf->stem().string()) &&
+                    upper(f.path().extension().string()) != ".NTX")
+                    fs::copy_file(f.path(), copy / f.path().filename());
+            ws.use(450, (copy / dbf->filename()).string(), "T_REBUILT", {});
+            for (const hr::IndexEntry& i : it->second.indexes) {
+                const std::optional<fs::path> f = in_folder(folder, i.file);
+                if (!f) continue;
+                rt::dbf::IndexSpec spec;
+                spec.key = i.key;
+                spec.for_cond = i.for_cond;
+                spec.unique = i.unique;
+                ws.area(450).order_create((copy / f->filename()).string(), spec);
+                EXPECT_EQ(key_width(*f), key_width(copy / f->filename())) << f->string();
+            }
+            ws.close(450);
+            fs::remove_all(copy);
         }
         EXPECT_TRUE(verified.count(ntx)) << ntx << " belongs to no table of the catalogue in its folder";
     }
-    // The help table's four indexes among them, each with every help row.
+    // The help table's four indexes among them, each with every help row; the one whose key starts with the first
+    // eleven characters of the memo has them all.
     for (const char* name : {"KELPHELP.NTX", "KELPHEL2.NTX", "KELPHEL3.NTX", "KELPHEL4.NTX"})
         EXPECT_TRUE(verified.count(inst(name).string())) << name;
+    EXPECT_EQ(key_width(inst("KELPHEL4.NTX")), 23);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "printing/printer_module.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
@@ -298,11 +299,13 @@ void WYDRUKUJ(const Value& scope, const Value& document_name) {
 
     rt::Console& c = rt::console();
     bool interrupted = false;
+    rt::Pace pace;
     for (;;) {
         rt::dbf::WorkArea* wa = current_table();
         if (!wa || wa->eof() || !in_scope()) break;
-        // Only Esc counts; any other key waiting is dropped so it cannot hide a later Esc.
-        if (c.inkey() == rt::key::Esc &&
+        // Only Esc counts; any other key waiting is dropped so it cannot hide a later Esc. A few times a second:
+        // looking shows the screen, which would cost more than the row.
+        if (pace.due() && c.inkey() == rt::key::Esc &&
             alert(c, "Wciśnięto klawisz ESC;Przerwać wydruk ?"_cp, {"Nie", "Tak"}, 1) == 2) {
             interrupted = true;
             break;

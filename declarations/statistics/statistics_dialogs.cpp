@@ -1,4 +1,6 @@
 // STATYST: the statistics' dialogs, the run with its progress box, and the destination menu.
+#include <memory>
+
 #include "declarations/hr_prints.hpp"
 #include "declarations/print_support.hpp"
 #include "declarations/statistics/statistics.hpp"
@@ -7,6 +9,7 @@
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -163,7 +166,8 @@ bool dialogs(Options& o) {
 
 // "Esc - przerwanie obliczeń" and the bar; Esc stops.
 Progress progress_box(rt::Console& c) {
-    return [&c](double done, double total) {
+    return [&c, pace = std::make_shared<rt::Pace>()](double done, double total) {
+        if (!pace->due() && done < total) return true;
         ODOMETER1(c, "Esc - przerwanie obliczeń"_cp, "Proszę czekać. Trwają obliczenia."_cp, total, done);
         for (int k = c.inkey(); k != 0; k = c.inkey())
             if (k == rt::key::Esc) return false;

@@ -18,6 +18,7 @@
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
@@ -134,18 +135,10 @@ FormRun& run() {
     return *r;
 }
 
-// Why a text gave no value, as the clerk reads it.
-std::string failure_reason(const rt::ErrorInfo& e) {
-    if (e.sub_code == rt::base_sub::kNotPure) return "niedozwolone: "_cp + e.operation;
-    if (e.sub_code == rt::base_sub::kNoFunction) return "nieznana funkcja "_cp + e.operation;
-    if (e.sub_code == rt::base_sub::kSyntax) return "błąd składni"_cp;
-    return "błąd obliczenia"_cp;
-}
-
 void note_failure(FormRun& r, const std::string& text, const rt::ErrorInfo& e) {
     for (const FieldFailure& f : r.failed)
         if (f.text == text) return;
-    r.failed.push_back({text, failure_reason(e)});
+    r.failed.push_back({text, formula_failure_reason(e)});
 }
 
 // Runs `work` with the run-time errors it raises caught here, never handed to the program's error handler: nothing
@@ -581,8 +574,9 @@ bool WYDRFOR() {
         GRAPHINIT();
         WNAGFR();
         const int form_area = r.form_area;
+        rt::Pace pace;
         for (; !ws().area(form_area).eof(); ws().area(form_area).skip()) {
-            if (rt::has_console()) {
+            if (rt::has_console() && pace.due()) {
                 rt::Console& c = rt::console();
                 if (c.inkey() == rt::key::Esc &&
                     alert(c, "Wciśnięto klawisz ESC;Przerwać wydruk ?"_cp, {"Nie", "Tak"}, 1) == 2) {
@@ -838,5 +832,13 @@ void reset_form_print() {
 namespace {
 const rt::StateReset form_print_reset("printing: form printer", reset_form_print);
 }  // namespace
+
+std::string formula_failure_reason(const rt::ErrorInfo& e) {
+    if (e.gen_code == rt::EG_ZERODIV) return "dzielenie przez zero"_cp;
+    if (e.sub_code == rt::base_sub::kNotPure) return "niedozwolone: "_cp + e.operation;
+    if (e.sub_code == rt::base_sub::kNoFunction) return "nieznana funkcja "_cp + e.operation;
+    if (e.sub_code == rt::base_sub::kSyntax) return "błąd składni"_cp;
+    return "błąd obliczenia"_cp;
+}
 
 }  // namespace hr

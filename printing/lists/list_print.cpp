@@ -8,6 +8,7 @@
 #include "printing/report_run.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -111,6 +112,8 @@ private:
     std::vector<Value> header_lines_;
     std::string new_page_code_, new_line_code_, init_code_, density_;
     bool interrupted_ = false;
+    // The look for Esc, a few times a second.
+    rt::Pace pace_;
 };
 
 std::vector<Value> ListPrinter::lines_of(const Value& produced) const {
@@ -134,7 +137,7 @@ std::vector<Value> ListPrinter::lines_of(const Value& produced) const {
 }
 
 bool ListPrinter::esc_pressed() {
-    if (!rt::has_console()) return false;
+    if (!rt::has_console() || !pace_.due()) return false;
     rt::Console& c = rt::console();
     if (c.inkey() != rt::key::Esc) return false;
     const int answer = alert(c, "Naciścięto klawisz ESCape w trakcie wydruku"_cp, {"Kontynuować"_cp, "Przerwać"_cp}, 1);

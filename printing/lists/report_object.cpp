@@ -236,7 +236,8 @@ int NPrint::PAGELEFT() const {
 
 bool NPrint::go_on() {
     if (file_.failed() || !continue_) return false;
-    if (rt::has_console()) {
+    if (rt::has_console() && pace_.due()) {
+        status();
         rt::Console& c = rt::console();
         if (c.inkey() == rt::key::Esc &&
             alert(c, name_ + ". Wciśnięto klawisz ESC.;Przerwać wydruk ?"_cp, {"Nie", "Tak"}, 1) == 2)
@@ -254,6 +255,7 @@ NPrint& NPrint::PROLOGUE() {
     stayon_ = false;
     reserve_ = 0;
     continue_ = true;
+    pace_.again();
     strip_files_.clear();
     cuts_.clear();
     page_lines_.clear();
@@ -314,7 +316,6 @@ NPrint& NPrint::DBEXECUTE(const Value& key_prefix, const Value& condition) {
             return k.is_text() && k.text().compare(0, prefix.size(), prefix) == 0;
         };
         while (!wa.eof() && in_prefix() && go_on()) {
-            status();
             const Value ok = cond.is_nil() ? Value(true) : rt::eval_block(cond);
             if (ok.is_logical() && ok.logical()) {
                 ++count_;
@@ -350,7 +351,6 @@ NPrint& NPrint::AREXECUTE(const Value& array, std::optional<int> from, std::opti
         const int start = std::max(1, from.value_or(1));
         const int n = std::min(count.value_or(size), size - start + 1);
         for (int i = start; i < start + n && go_on();) {
-            status();
             ++count_;
             COLLECT(array.array_items()[static_cast<std::size_t>(i - 1)]);
             if (stayon_) {
@@ -487,6 +487,7 @@ void NPrint::write_page(bool last) {
         if (last)
             for (const Value& f : rfooters_) sheet_rows_.add(with_sums_ ? laid_out(f, false) : f);
         ++page_;
+        pace_.again();
         line_ = 1;
         page_lines_.clear();
         return;
@@ -584,6 +585,7 @@ void NPrint::write_page(bool last) {
         if (!rt::fs::write_all(strip_files_[i].fd().get(), image(page, cuts_[i], to))) continue_ = false;
     }
     ++page_;
+    pace_.again();
     line_ = 1;
     page_lines_.clear();
 }

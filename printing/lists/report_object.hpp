@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "printing/lists/sheet_rows.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/xbase/value.hpp"
 
@@ -132,6 +133,8 @@ private:
     int line_ = 1, page_ = 1, pglength_ = 66, pgwidth_ = 0;
     rt::Value cargo_;
     bool continue_ = true;
+    // The status line and the look for Esc, a few times a second (every page at once).
+    rt::Pace pace_;
     int ishead_ = 1;
     std::string name_;
     std::vector<rt::Value> pfooters_, pheaders_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/console/headless.hpp"
+#include "runtime/console/pace.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -36,6 +37,7 @@ protected:
 
     rt::Console& c() { return hc_.console(); }
     rt::HeadlessBackend& input() { return hc_.input(); }
+    rt::ManualClock& clock() { return hc_.clock(); }
     std::filesystem::path dir() const { return tmp_.path(); }
 
     // RAPDEMO.DBF with NR N 3 and NAZWA C 20, record n holding n and "Pozycja " + n (or the texts given), open in
@@ -96,6 +98,8 @@ protected:
             const int nr = static_cast<int>(table().get("NR").number());
             log.push_back("WLIN " + std::to_string(nr) + " LW=" + std::to_string(number("LW")));
             line("Rekord " + std::to_string(nr));
+            // A row takes as long as the print waits between two looks at the keyboard, so each row is looked at.
+            clock().advance(rt::Pace::kIntervalMs);
             if (!a.empty() && a[0].is_number()) a[0] = Value::integer(static_cast<long long>(a[0].number()) + 1);
             return Value();
         });

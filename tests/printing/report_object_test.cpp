@@ -152,6 +152,35 @@ TEST_F(ReportObject, EmptyReportsByIsEmpty) {
     c().set_key(rt::key::F10, {});
 }
 
+TEST_F(ReportObject, AThousandRowsShowTheirStatusAFewTimesASecondAndEscStillStopsAtOnce) {
+    // Each row takes a millisecond of the console's clock; at item `esc_at` the user presses Esc and answers "Tak".
+    const auto run = [this](int esc_at) {
+        std::filesystem::remove(dir() / "OUT.PRN");
+        const int presents_before = input().presents();
+        auto r = hr::NPRINTNEW([this, esc_at](hr::NPrint& o, const Value& item) {
+            if (!item.is_number()) return;
+            const int i = static_cast<int>(item.number());
+            clock().advance(1);
+            if (i == esc_at) input().push_keys({rt::key::Esc, rt::key::Right, rt::key::Enter});
+            o.ADDLINE(Value("L" + std::to_string(i)));
+        });
+        r->ISHEAD(1);
+        r->AREXECUTE(items(999));
+        int printed = 0;
+        for (const auto& page : pages()) printed += items_on(page);
+        return std::pair{input().presents() - presents_before, printed};
+    };
+    const auto [presents, printed] = run(0);
+    EXPECT_EQ(printed, 999);
+    EXPECT_LE(presents, 100);
+    // Esc at row 500 is seen within a tenth of a second of the run: at most a hundred rows later.
+    const auto [presents_stopped, printed_stopped] = run(500);
+    (void)presents_stopped;
+    EXPECT_GE(printed_stopped, 450);
+    EXPECT_LE(printed_stopped, 600);
+    EXPECT_EQ(input().pending(), 0u);
+}
+
 TEST_F(ReportObject, ReserveBeyondThePageIsIgnoredStayOnRepeatsAnItem) {
     bool repeated = false;
     auto r = hr::NPRINTNEW([&](hr::NPrint& o, const Value& item) {

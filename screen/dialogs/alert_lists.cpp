@@ -35,9 +35,12 @@ PlacedList place_list(const AlertArgs& a, const Geometry& g, const std::vector<s
 }
 
 // Runs a list until it is chosen from or left: `key` is asked first with each event (true: taken), then the
-// list's own keys, then the first letters. The chosen line's index, or -1 for Esc.
+// list's own keys, then the first letters: the next line with the letter is highlighted, and with `letter_takes`
+// a letter (or digit) that only one line starts with chooses it, as the menus do. The chosen line's index, or -1
+// for Esc.
 template <class KeyFn>
-int run_list(Console& c, ListView& lv, const std::string& proc, KeyFn&& key_first, std::size_t letter_skip) {
+int run_list(Console& c, ListView& lv, const std::string& proc, KeyFn&& key_first, std::size_t letter_skip,
+             bool letter_takes) {
     rt::ModalLoop loop(c);
     loop.context = {proc, 0, {}};
     const int view = loop.add_view(lv.rect());
@@ -50,7 +53,13 @@ int run_list(Console& c, ListView& lv, const std::string& proc, KeyFn&& key_firs
             case ListView::Act::Choose: return lv.cur();
             case ListView::Act::None: break;
         }
-        if (int i = lv.find_by_letter(e.key, letter_skip); i >= 0) lv.select(i);
+        if (int i = lv.find_by_letter(e.key, letter_skip); i >= 0) {
+            lv.select(i);
+            if (letter_takes && lv.count_by_letter(e.key, letter_skip) == 1) {
+                lv.draw(c);
+                return i;
+            }
+        }
     }
 }
 
@@ -95,7 +104,7 @@ int run_choice_list(Console& c, const AlertArgs& a, const Geometry& g, std::vect
         [&](const rt::ModalEvent& e) {
             return help_key(e.key, a.help.at(numbers[static_cast<std::size_t>(lv.cur())]));
         },
-        0);
+        0, true);
     return chosen < 0 ? 0 : numbers[static_cast<std::size_t>(chosen)];
 }
 
@@ -179,7 +188,7 @@ int run_multi(Console& c, AlertArgs& a, const Geometry& g, std::vector<std::stri
             toggle();
             return true;
         },
-        2);
+        2, false);
     if (closed < 0) return 0;
     a.selection = rt::fmt::padr(join_selection(ml), static_cast<std::int64_t>(capacity));
     return closed + 1;

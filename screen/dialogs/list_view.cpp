@@ -83,17 +83,31 @@ ListView::Act ListView::apply(const rt::ModalEvent& e, bool in_view) {
     }
 }
 
+namespace {
+bool starts_with_letter(std::string_view label, unsigned char want, std::size_t skip) {
+    label = rt::fmt::ltrim(label.substr(std::min(skip, label.size())));
+    return !label.empty() && rt::to_upper(static_cast<unsigned char>(label[0])) == want;
+}
+}  // namespace
+
 int ListView::find_by_letter(int k, std::size_t skip) const {
     if (k <= 32 || k >= 256) return -1;
     unsigned char want = rt::to_upper(static_cast<unsigned char>(k));
     int n = count();
     for (int step = 1; step <= n; ++step) {
         int i = (cur() + step) % n;
-        std::string_view s = labels[static_cast<std::size_t>(i)];
-        s = rt::fmt::ltrim(s.substr(std::min(skip, s.size())));
-        if (!s.empty() && rt::to_upper(static_cast<unsigned char>(s[0])) == want && can_choose(i)) return i;
+        if (starts_with_letter(labels[static_cast<std::size_t>(i)], want, skip) && can_choose(i)) return i;
     }
     return -1;
+}
+
+int ListView::count_by_letter(int k, std::size_t skip) const {
+    if (k <= 32 || k >= 256) return 0;
+    unsigned char want = rt::to_upper(static_cast<unsigned char>(k));
+    int found = 0;
+    for (int i = 0; i < count(); ++i)
+        found += starts_with_letter(labels[static_cast<std::size_t>(i)], want, skip) && can_choose(i) ? 1 : 0;
+    return found;
 }
 
 }  // namespace hr

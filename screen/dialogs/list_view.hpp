@@ -46,6 +46,8 @@ public:
     // The next label after the current one whose text (trimmed, from `skip` characters on) starts with the
     // character; -1 when none.
     int find_by_letter(int k, std::size_t skip) const;
+    // How many lines that can be chosen start with the key's letter (after `skip` characters, blanks left out).
+    int count_by_letter(int k, std::size_t skip) const;
 
 private:
     rt::ArraySource src_;

@@ -370,6 +370,29 @@ TEST_F(DialogTest, ChoiceListScrollsWithABar) {
     EXPECT_EQ(hr::alert_list(c(), "Wybierz"_cp, items, 1), 0);
 }
 
+TEST_F(DialogTest, AChoiceListsDigitOrLetterTakesTheOnlyItemItStarts) {
+    const std::vector<std::string> numbered{"0 Rezygnacja z emisji", "1 Pełny dokument"_cp, "2 Dane",
+                                            "3 Pusty formularz"};
+    const std::vector<std::string> destinations{"Ekran", "Drukarka", "Zbiór"_cp, "Zbiór XML"_cp, "Zbiór CSV"_cp};
+    struct Case {
+        const char* what;
+        const std::vector<std::string>& items;
+        std::vector<int> keys;
+        int result;
+    } cases[] = {
+        {"a digit alone takes its item", numbered, {'1'}, 2},
+        {"so does a letter only one item starts with", destinations, {'d'}, 2},
+        {"a shared letter only highlights the first", destinations, {'Z', key::Enter}, 3},
+        {"and the next one on the second press", destinations, {'Z', 'Z', key::Enter}, 4},
+        {"a letter no item starts with does nothing", numbered, {'x', key::Enter}, 1},
+    };
+    for (const Case& cs : cases) {
+        for (int k : cs.keys) in().push_key(k);
+        EXPECT_EQ(hr::alert_list(c(), "Wybierz"_cp, cs.items, 1), cs.result) << cs.what;
+        EXPECT_EQ(in().pending(), 0u) << cs.what;
+    }
+}
+
 TEST_F(DialogTest, StartOptionIsAtMostHalfAListFromTheTop) {
     std::vector<std::string> items;
     for (int i = 1; i <= 60; ++i) items.push_back("Poz " + std::to_string(i));

@@ -80,7 +80,7 @@ bool ConsoleArchiveUi::backup_dialog(RunState& s, std::string_view title, const 
     auto only_first = [first](BGet&, bool) { return first; };
     FormFields f;
     f.push_back(ALERTGET(
-        rt::GetSetBlock::of(name), "ARCNAME", "@! NNNNNNNN", only_first, [](BGet& g, bool) { return NKONTRW(g); },
+        rt::GetSetBlock::of(name), "ARCNAME", "@!K NNNNNNNN", only_first, [](BGet& g, bool) { return NKONTRW(g); },
         "Nazwa zbioru   ", "", "__ARCFNAME", {}, 0, 0));
     f.push_back(ALERTGET(rt::GetSetBlock::of(description), "ARCDESC", "@S30", only_first, {}, "Opis archiwum  ", "",
                          "__ARCFDESC", {}, 1, 0));

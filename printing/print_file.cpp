@@ -68,7 +68,7 @@ DeviceCheck print_file_check(std::string_view path) {
 bool PRNSETOUTFILE() {
     Value name(rt::fmt::padr("WYDRUK", 8));
     FormFields fields{ALERTGET(
-        rt::GetSetBlock::of(name), "PRNFILE", "@! NNNNNNNN", {},
+        rt::GetSetBlock::of(name), "PRNFILE", "@!K NNNNNNNN", {},
         [](BGet& g, bool) {
             Value v = g.var_get();
             DeviceCheck check = VALIDDEVICE(v.is_text() ? v.text() : std::string());

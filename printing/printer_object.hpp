@@ -40,8 +40,10 @@ inline FontRequest font_size(double points, double cpi) {
 
 class PrinterObject : public PrinterOutput {
 public:
-    // Opens the device; false on failure (the caller says so).
+    // Opens the device; false on failure (the caller says so) or when the user left a question it asked.
     virtual bool create() = 0;
+    // The last create() ended because the user cancelled (nothing to report).
+    bool cancelled() const { return cancelled_; }
     // Releases the device; a document still open is dropped.
     virtual void destroy() {}
     virtual void start_doc(std::string_view name) = 0;
@@ -92,6 +94,9 @@ public:
     int col() const override { return pcol(); }
     void set_pos(int row, int col) override { wset_prc(row, col); }
     std::string_view class_name() const override { return "PRINTER"; }
+
+protected:
+    bool cancelled_ = false;
 };
 
 }  // namespace hr

@@ -98,7 +98,7 @@ bool open_raw(const std::string& name) {
     if (auto* dot = dynamic_cast<Win_DOTPrn*>(prn.get())) dot->set_driver(m.codes());
     prn->char_set(static_cast<int>(number_item(prn::kCharSet, 238)));
     if (!prn->create()) {
-        cannot_open(name);
+        if (!prn->cancelled()) cannot_open(name);
         return false;
     }
     m.swap_printer(prn);

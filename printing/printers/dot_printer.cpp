@@ -53,6 +53,7 @@ Win_DOTPrn::~Win_DOTPrn() { destroy(); }
 
 bool Win_DOTPrn::create() {
     destroy();
+    cancelled_ = false;
     if (ext_.empty()) ext_ = char_set_ == charset::kHtml ? "HTML" : "TXT";
     if (virtual_) {
         if (!rt::has_console()) return false;
@@ -60,7 +61,10 @@ bool Win_DOTPrn::create() {
                                                                 : FileFilter{"Pliki tekstowe", "*.TXT"}};
         const std::string chosen = WIN_GETSAVEFILENAME(rt::console(), module_short_name() + "_raport", "Wybór pliku"_cp,
                                                        filters, 524290, {}, ext_);
-        if (chosen.empty()) return false;
+        if (chosen.empty()) {
+            cancelled_ = true;
+            return false;
+        }
         std::error_code ec;
         rt::fs::Fd fd = rt::fs::open_file(chosen, rt::fs::Access::read_write, rt::fs::Disposition::create_always, ec);
         if (ec) return false;

@@ -19,6 +19,7 @@
 #include "employees/history.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
+#include "printing/forms/form_print.hpp"
 #include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
 #include "printing/lists/sheet_rows.hpp"
@@ -32,6 +33,7 @@
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
+#include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -158,7 +160,8 @@ private:
 struct ActiveRun {
     ReportDefinition def;
     std::vector<CatalogueEntry> catalogue;
-    std::vector<std::uint32_t> records;  // in the chosen order
+    std::vector<std::uint32_t> records;                    // in the chosen order
+    std::vector<std::string>* formula_failures = nullptr;  // the caller's list, else a box after the print
 };
 ActiveRun* g_run = nullptr;
 
@@ -488,13 +491,7 @@ std::string ReportLayout::cell(Column& c) {
     Value v;
     std::string out;
     if (e.type == "A" || e.type == "B" || e.type == "S") {
-        if (c.formula) {
-            try {
-                v = c.formula->eval();
-            } catch (const rt::Error&) {
-                v = Value();
-            }
-        }
+        if (c.formula) v = evaluate(c.formula, e.formula);
         out = value_text(v, w);
     } else if (e.type == "K") {
         v = field();
@@ -518,13 +515,7 @@ std::string ReportLayout::cell(Column& c) {
     }
     if (c.summed && counting_) {
         Value s = v;
-        if (c.sum_expr) {
-            try {
-                s = c.sum_expr->eval();
-            } catch (const rt::Error&) {
-                s = Value();
-            }
-        }
+        if (c.sum_expr) s = evaluate(c.sum_expr, e.formula);
         if (s.is_number())
             c.sum += s.number();
         else if (s.is_text())
@@ -532,6 +523,31 @@ std::string ReportLayout::cell(Column& c) {
         if (v.is_number() && !c.sum_expr) c.decimals = std::max(c.decimals, v.num().fmt.decimals);
     }
     return std::string(static_cast<std::size_t>(c.extra), ' ') + out.substr(0, static_cast<std::size_t>(w));
+}
+
+Value ReportLayout::evaluate(const rt::ExprRef& e, const std::string& text) {
+    // The program's error handler would end the module over a clerk's formula: while the formula runs, an error
+    // only leaves its cell empty, and a zero divisor gives 0 as the handler would; both are named after the run.
+    std::optional<std::string> why;
+    struct HandlerKept {
+        rt::ErrorHandler previous;
+        ~HandlerKept() { rt::set_error_handler(std::move(previous)); }
+    } kept{rt::set_error_handler([&why](const rt::ErrorInfo& i) {
+        if (!why) why = formula_failure_reason(i);
+        return i.gen_code == rt::EG_ZERODIV && i.can_substitute ? Value::integer(0) : Value();
+    })};
+    Value v;
+    try {
+        v = e->eval();
+    } catch (const rt::Error& error) {
+        if (!why) why = formula_failure_reason(error.info());
+        v = Value();
+    }
+    if (why) {
+        std::string line = std::string(rt::fmt::alltrim(text)) + " - " + *why;
+        if (std::find(failures_.begin(), failures_.end(), line) == failures_.end()) failures_.push_back(line);
+    }
+    return v;
 }
 
 std::string ReportLayout::sum_text(const Column& c) const {
@@ -645,6 +661,15 @@ int PRINTWYDDF(bool preview) {
         report->RHEADER(run.def.tyt3, 3);
         for (const std::string& h : layout.NAGLWYDR()) report->ADDPHEADER(Value(h));
         report->AREXECUTE(items);
+        if (!layout.failures().empty()) {
+            if (run.formula_failures) {
+                *run.formula_failures = layout.failures();
+            } else {
+                std::string note = "Wydruk definiowany: błędy w formułach (zero lub puste pola):"_cp;
+                for (const std::string& f : layout.failures()) note += ";" + f;
+                show_alert(note);
+            }
+        }
         return printed;
     });
 }
@@ -939,7 +964,7 @@ RunResult WYKONAJ(const std::string& name_in, const RunOptions& o) {
             if (wider.size() > rd.field_count() && !fill(std::move(wider))) return RunResult::Refused;
         }
     }
-    ActiveRun run{d, catalogue, sorted_records(rd, by, employees)};
+    ActiveRun run{d, catalogue, sorted_records(rd, by, employees), o.formula_failures};
     g_run = &run;
     struct Clear {
         ~Clear() { g_run = nullptr; }

@@ -26,6 +26,8 @@ struct RunOptions {
     std::optional<std::string> print_file;  // print into this file instead of the destination menu
     bool on_open_printer = false;           // or on the printer its caller has opened
     bool keep_working_table = false;        // leave the working files whatever KADRYUP(27) says
+    // The formulas that failed in the print ("text - why" each): filled here instead of being shown in a box.
+    std::vector<std::string>* formula_failures = nullptr;
 };
 
 enum class RunResult { Done, Refused };
@@ -68,6 +70,9 @@ public:
     std::vector<std::string> sheet_sums() const;
     // Names of the formula functions the report mode refused (blank columns).
     const std::vector<std::string>& refused() const { return refused_; }
+    // The formulas that failed while the lines were made, each once, as "text - why": a run-time error leaves its
+    // cell empty, a zero divisor gives 0; the report goes on.
+    const std::vector<std::string>& failures() const { return failures_; }
 
     struct Column {
         CatalogueEntry entry;
@@ -84,11 +89,13 @@ public:
 
 private:
     std::string cell(Column& c);
+    rt::Value evaluate(const rt::ExprRef& e, const std::string& text);
     std::string sum_text(const Column& c) const;
     ReportDefinition def_;
     bool counting_ = true;
     std::vector<Column> cols_;
     std::vector<std::string> refused_;
+    std::vector<std::string> failures_;
     // The code lists' labels read so far (type, code): a report's rows repeat the same few codes.
     std::map<std::pair<int, std::string>, std::string> code_labels_;
 };

@@ -20,11 +20,14 @@ std::uint64_t hash_of(std::string_view s) {
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-// Besides the pure functions (FIELDGET excepted: it takes a field by its position), the look-ups of the report
-// texts that read nothing of the current record: the code list's label, the seniority between two dates and the
-// label of a disability degree.
+// Besides the pure functions (those that read the table's layout excepted: a field by its position, the names,
+// the count and the structure answer from the whole working table), the look-ups of the report texts that read
+// nothing of the current record: the code list's label, the seniority between two dates and the label of a
+// disability degree.
 bool args_only(const std::string& function) {
-    if (function == "FIELDGET") return false;
+    for (const char* layout :
+         {"FIELDGET", "FIELDNAME", "FIELDPOS", "FIELDTYPE", "FIELDLEN", "FIELDDEC", "FCOUNT", "DBSTRUCT"})
+        if (function == layout) return false;
     return rt::is_pure_function(function) || function == "CZYTAJKOD" || function == "PODAJSTAZ" ||
            function == "WYSWINW";
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/xbase/error.hpp"
 #include "runtime/xbase/value.hpp"
 
 namespace hr {
@@ -21,6 +22,9 @@ namespace hr {
 // the form as text. Every way out closes what it opened, the printer object included, and gives the printer items
 // and the output back. False when nothing was printed (the template missing or unreadable, its own data missing,
 // the printer refused), with the reason said.
+// Why a text of a template or a report formula gave no value, as the clerk reads it ("nieznana funkcja FIELDPOS").
+std::string formula_failure_reason(const rt::ErrorInfo& e);
+
 bool W_FORM(const rt::Value& path, const rt::Value& record_key = {}, const rt::Value& keep_printer = {},
             const rt::Value& document_name = {});
 

@@ -1,11 +1,13 @@
 // The work areas as the expression runtime sees them, and the work-area functions of the function registry.
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/xbase/area_positions.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/workarea_access.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +103,35 @@ void install_workareas() {
         long long i = arg_int(a, 0, 0);
         if (!cur().used() || i < 1 || i > static_cast<long long>(cur().field_count())) return Value("");
         return Value(cur().field(static_cast<int>(i - 1)).name);
+    });
+    // The structure of the current table, as a formula may read it.
+    r.add("FIELDPOS", [](std::span<Value> a) {
+        if (!cur().used() || a.empty() || !a[0].is_text()) return num(0);
+        std::string name(fmt::alltrim(a[0].text()));
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return num(cur().field_index(name) + 1);
+    });
+    const auto field_item = [](std::span<Value> a, auto item) {
+        long long i = arg_int(a, 0, 0);
+        if (!cur().used() || i < 1 || i > static_cast<long long>(cur().field_count())) return Value();
+        return item(cur().field(static_cast<int>(i - 1)));
+    };
+    r.add("FIELDTYPE", [field_item](std::span<Value> a) {
+        return field_item(a, [](const FieldDef& f) { return Value(std::string(1, f.type)); });
+    });
+    r.add("FIELDLEN",
+          [field_item](std::span<Value> a) { return field_item(a, [](const FieldDef& f) { return num(f.len); }); });
+    r.add("FIELDDEC",
+          [field_item](std::span<Value> a) { return field_item(a, [](const FieldDef& f) { return num(f.dec); }); });
+    r.add("DBSTRUCT", [](std::span<Value>) {
+        Value out = Value::array(0);
+        if (!cur().used()) return out;
+        for (std::size_t i = 0; i < cur().field_count(); ++i) {
+            const FieldDef& f = cur().field(static_cast<int>(i));
+            out.array_items().push_back(
+                Value::array({Value(f.name), Value(std::string(1, f.type)), num(f.len), num(f.dec)}));
+        }
+        return out;
     });
     r.add("ALIAS", [](std::span<Value> a) {
         int n = area_arg(a, 0);

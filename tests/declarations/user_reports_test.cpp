@@ -629,6 +629,17 @@ TEST_F(UserReportTool, RefusalsAndBadArguments) {
     EXPECT_EQ(tool("--bad LISTA").status, 2);
 }
 
+TEST_F(UserReportTool, AFormulaThatFailsIsNamedAndTheStatusSaysSo) {
+    entry("180", "NAZWISKO", "B", 6, "Zla", "12", "NAZWISKO + 1");
+    write_definition("ZLAF.wyd", definition(" 10180"));
+    ws().commit_all();
+    const auto r = tool("--print ZLAF.PRN ZLAF");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("formuła: NAZWISKO + 1 - błąd obliczenia"), std::string::npos) << r.out;
+    // The report itself is printed whole, the column blank.
+    EXPECT_EQ(numbered(testsupport::read_bytes(rt::fs::native_path("ZLAF.PRN"))).size(), 3u);
+}
+
 TEST_F(UserReportTool, APrintOutsideTheInstallationKeepsItsName) {
     testsupport::TempDir outside;
     const std::filesystem::path file = outside.path() / "raport.txt";
@@ -711,6 +722,34 @@ TEST_F(UserReports, ARefusedFormulaPrintsBlankAndIsNamedOnce) {
     int named = 0;
     for (const auto& a : alerts) named += a.find("ZAPKADRYUP") != std::string::npos;
     EXPECT_EQ(named, 1);
+}
+
+TEST_F(UserReports, FormulasReadTheLayoutAndAFailingOneLeavesTheReportGoingAndIsNamed) {
+    catalogue();
+    entry("140", "NAZWISKO", "B", 9, "Przez poz.", "12", "FIELDGET(FIELDPOS('nazwisko'))");
+    entry("150", "NAZWISKO", "B", 10, "Nazwa", "12", "FIELDNAME(FIELDPOS('IMIE'))");
+    entry("160", "NAZWISKO", "B", 4, "Str.", "12", "STR(LEN(DBSTRUCT()) - FCOUNT(), 4)");
+    entry("170", "NAZWISKO", "B", 6, "Dziel", "12", "STR(1/0, 6)");
+    entry("180", "NAZWISKO", "B", 6, "Zla", "12", "NAZWISKO + 1");
+    people();
+    write_definition("FP.wyd", definition(" 10140150160170180"));
+    const auto lines = numbered(run("FP"));
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& l : lines) {
+        EXPECT_NE(l.find("IMIE       "), std::string::npos) << l;
+        EXPECT_NE(l.find("    0      0"), std::string::npos) << l;
+    }
+    EXPECT_NE(lines[0].find("NOWAK     IMIE"), std::string::npos) << lines[0];
+    // One box after the print names the two formulas that failed, each once.
+    int boxes = 0;
+    for (const auto& a : alerts)
+        if (a.find("formu") != std::string::npos) {
+            ++boxes;
+            EXPECT_NE(a.find("STR(1/0, 6) - dzielenie przez zero"), std::string::npos) << a;
+            EXPECT_NE(a.find("NAZWISKO + 1 - "), std::string::npos) << a;
+            EXPECT_EQ(a.find("FIELDPOS"), std::string::npos) << a;
+        }
+    EXPECT_EQ(boxes, 1);
 }
 
 namespace key = rt::key;

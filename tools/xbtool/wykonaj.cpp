@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
@@ -87,11 +88,16 @@ int cmd_wykonaj(const Args& args) {
     } else {
         o.keep_working_table = true;
     }
+    std::vector<std::string> failures;
+    o.formula_failures = &failures;
     try {
         const bool done = hr::user_reports::WYKONAJ(name, o) == hr::user_reports::RunResult::Done &&
                           (!target || target->finish(where));
         std::fflush(stdout);
-        return done ? 0 : 1;
+        // The report is printed, but a column it shows was not computed: the caller must know.
+        for (const std::string& f : failures)
+            std::fprintf(stderr, "xbtool wykonaj: formuła: %s\n", rt::cp852_to_utf8(f).c_str());
+        return done && failures.empty() ? 0 : 1;
     } catch (const rt::Error& e) {
         std::printf("E\t%s\n", rt::cp852_to_utf8(e.what()).c_str());
         std::fflush(stdout);

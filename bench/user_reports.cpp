@@ -11,6 +11,7 @@
 #include "support/scratch_root.hpp"
 #include "support/sizes.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "catalog/opener.hpp"
 #include "declarations/user_reports/run.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/console/terminal.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
@@ -190,6 +193,27 @@ void run_firm_report(benchmark::State& state, const char* name, const char* sort
 
 void BM_UserReportAllEmployees(benchmark::State& state) { run_firm_report(state, "FIRMA", " 20"); }
 BENCHMARK(BM_UserReportAllEmployees)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same report as the program prints it: a terminal console (writing to /dev/null) on the real clock, whose
+// status line the print keeps and whose keyboard it looks at for Esc. Counts what went to the terminal.
+void BM_UserReportAllEmployeesOnTheScreen(benchmark::State& state) {
+    const int sink = ::open("/dev/null", O_WRONLY);
+    rt::TerminalOptions o;
+    o.interactive = false;
+    o.out_fd = sink;
+    o.term = "xterm-256color";
+    auto backend = std::make_unique<rt::TerminalBackend>(o);
+    rt::TerminalBackend* terminal = backend.get();
+    rt::Console console(std::move(backend), std::make_shared<rt::SystemClock>());
+    rt::ConsoleInstall installed(console);
+    console.refresh();
+    const std::size_t writes = terminal->writes(), bytes = terminal->bytes_written();
+    run_firm_report(state, "FIRMA", " 20");
+    state.counters["terminal writes"] = static_cast<double>(terminal->writes() - writes);
+    state.counters["terminal bytes"] = static_cast<double>(terminal->bytes_written() - bytes);
+    ::close(sink);
+}
+BENCHMARK(BM_UserReportAllEmployeesOnTheScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The other definitions of the firm: every field in the working table, a condition with sums, formula columns.
 void BM_UserReportEveryField(benchmark::State& state) { run_firm_report(state, "PELNY", " 20"); }

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "catalog/opener_ui.hpp"
 #include "catalog/retry.hpp"
@@ -109,17 +110,21 @@ struct Failure {
 };
 
 // Error texts name files as the system does (Windows form), not as the disk layer saw them.
+// Resolved only when an error is to be named: an open that succeeds asks the file system nothing for them (a name
+// that is missing, such as the memo of a table without one, would mean reading the whole folder).
 struct PathNames {
-    std::map<std::string, std::string> native_to_win;
-    void add(const std::string& win) {
-        try {
-            rt::ProtectedSection guard;
-            native_to_win[native(win)] = win;
-        } catch (const std::exception&) {}
-    }
+    std::vector<std::string> wins;
+    void add(const std::string& win) { wins.push_back(win); }
     void fix(rt::ErrorInfo& e) const {
-        auto it = native_to_win.find(e.file_name);
-        if (it != native_to_win.end()) e.file_name = it->second;
+        for (const std::string& win : wins) {
+            try {
+                rt::ProtectedSection guard;
+                if (native(win) == e.file_name) {
+                    e.file_name = win;
+                    return;
+                }
+            } catch (const std::exception&) {}
+        }
     }
 };
 

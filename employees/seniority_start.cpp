@@ -1,6 +1,7 @@
 #include "employees/seniority_start.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,21 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-// Visits the employee's records of an open table in natural order, then puts its order and record back.
+// The order whose key begins with the employee's number, 0 when none.
+int order_by_number(rt::dbf::WorkArea& wa) {
+    for (int n = 1; n <= static_cast<int>(wa.order_count()); ++n) {
+        std::string key = wa.order_key(n);
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (key.starts_with("FIELD->")) key.erase(0, 7);
+        if (key == "NREWID" || key.starts_with("NREWID+")) return n;
+    }
+    return 0;
+}
+
+// Visits the employee's records of an open table (through the index by number when the table has one, in the
+// index's order, which keeps the records of one key in natural order; else reading the whole table), then puts its
+// order and record back.
 void for_each_row(std::string_view alias, std::string_view employee,
                   const std::function<void(rt::dbf::WorkArea&)>& fn) {
     auto& ws = rt::dbf::Workspace::instance();
@@ -28,9 +43,16 @@ void for_each_row(std::string_view alias, std::string_view employee,
     std::uint32_t recno = wa.recno();
     int id = wa.field_index("NREWID");
     std::string wanted = rtrim(std::string(employee));
-    wa.set_order(0);
-    for (wa.go_top(); !wa.eof(); wa.skip())
-        if (id >= 0 && rtrim(wa.get_text(id)) == wanted) fn(wa);
+    const std::size_t width = id >= 0 ? static_cast<std::size_t>(wa.field(id).len) : 0;
+    if (const int by_number = id >= 0 && wanted.size() <= width ? order_by_number(wa) : 0) {
+        const std::string key = wanted + std::string(width - wanted.size(), ' ');
+        wa.set_order(by_number);
+        for (wa.seek(rt::Value(key), true); !wa.eof() && wa.get_text(id) == key; wa.skip()) fn(wa);
+    } else {
+        wa.set_order(0);
+        for (wa.go_top(); !wa.eof(); wa.skip())
+            if (id >= 0 && rtrim(wa.get_text(id)) == wanted) fn(wa);
+    }
     wa.set_order(order);
     wa.go_to(recno);
 }

@@ -232,30 +232,54 @@ void NROK(rt::Console& c) {
         alert(c, "Nie udało się zapisać roku kadrowego;Proszę powtórzyć zamknięcie roku."_cp);
 }
 
-void WESTGLOB(rt::Console& c) {
-    RT_PROC("WESTGLOB");
+std::optional<std::vector<std::string>> verify_seniority_of_employed(const YearProgress& progress) {
     OpenTogether tables({kEmployees, kPrevious, kHistory, kAbsences, kGroups, kLeave});
-    if (!tables.ok()) return;
+    if (!tables.ok()) return std::nullopt;
     const Value y = KADRYUP(4);
     const int year = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
     auto& wa = area("PRACOW");
     const std::vector<std::uint32_t> people = employed();
     std::vector<std::string> failed;
-    const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const std::string number = wa.get_text(wa.field_index("NREWID"));
-        ODOMETER1(c, "", "Proszę czekać. Trwają obliczenia."_cp, static_cast<double>(people.size()),
-                  static_cast<double>(i));
+        if (progress) progress(trimmed(number), i, people.size());
         if (!WERYSTAZ()) failed.push_back(trimmed(number));
         wa.go_to(people[i]);
         LICZURLOP(number, year);
     }
     journal.finish();
+    return failed;
+}
+
+void WESTGLOB(rt::Console& c) {
+    RT_PROC("WESTGLOB");
+    const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
+    const auto failed = verify_seniority_of_employed([&c](const std::string&, std::size_t i, std::size_t n) {
+        ODOMETER1(c, "", "Proszę czekać. Trwają obliczenia."_cp, static_cast<double>(n), static_cast<double>(i));
+    });
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
-    tables.close();
-    failed_message(c, failed);
+    if (failed) failed_message(c, *failed);
+}
+
+std::optional<std::vector<std::string>> verify_leave_of(const std::vector<std::uint32_t>& chosen, bool due,
+                                                        bool remaining, int first, int last,
+                                                        const YearProgress& progress) {
+    OpenTogether tables({kGroups, kAbsences, kYearly, kLeave, kHistory, kEmployees});
+    if (!tables.ok()) return std::nullopt;
+    auto& wa = area("PRACOW");
+    std::vector<std::string> failed;
+    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
+                             "PRACOW");
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        wa.go_to(chosen[i]);
+        const Person p = person(wa);
+        if (progress) progress("Pracownik: "_cp + trimmed(p.surname) + " " + trimmed(p.first_name), i, chosen.size());
+        if (!WERYURLOP(due, remaining, first, last)) failed.push_back(trimmed(p.number));
+    }
+    journal.finish();
+    return failed;
 }
 
 void WEURLGLOB(rt::Console& c) {
@@ -300,22 +324,14 @@ void WEURLGLOB(rt::Console& c) {
     const Value y = KADRYUP(4);
     const int last = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);
-    std::vector<std::string> failed;
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
-    OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
-                             "PRACOW");
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        wa.go_to(chosen[i]);
-        const Person p = person(wa);
-        ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp,
-                  "Pracownik: "_cp + trimmed(p.surname) + " " + trimmed(p.first_name),
-                  static_cast<double>(chosen.size()), static_cast<double>(i));
-        if (!WERYURLOP(on(due), on(remaining), first, last)) failed.push_back(trimmed(p.number));
-    }
-    journal.finish();
+    const auto failed = verify_leave_of(
+        chosen, on(due), on(remaining), first, last, [&c](const std::string& who, std::size_t i, std::size_t n) {
+            ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp, who, static_cast<double>(n), static_cast<double>(i));
+        });
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
     tables.close();
-    failed_message(c, failed);
+    if (failed) failed_message(c, *failed);
 }
 
 }  // namespace hr

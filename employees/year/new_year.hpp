@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
 void NROK(rt::Console& c);
 // WESTGLOB: the seniority and the entitlement of the open HR year of every employed person.
 void WESTGLOB(rt::Console& c);
+// Its work, as one journaled operation with the tables kept open: the numbers of the employees whose data could
+// not be written; nullopt when the tables could not be opened.
+std::optional<std::vector<std::string>> verify_seniority_of_employed(const YearProgress& progress = {});
+// The leave verification of the chosen employees (records of PRACOW) from `first` to `last`, as WEURLGLOB runs it
+// once asked: the same answer.
+std::optional<std::vector<std::string>> verify_leave_of(const std::vector<std::uint32_t>& chosen, bool due,
+                                                        bool remaining, int first, int last,
+                                                        const YearProgress& progress = {});
 // WEURLGLOB: the leave of the chosen employees, from a given year to the open HR year.
 void WEURLGLOB(rt::Console& c);
 

@@ -351,6 +351,7 @@ void TerminalBackend::write_all(const std::string& s) {
         off += static_cast<std::size_t>(n);
     }
     bytes_written_ += s.size();
+    if (!s.empty()) ++writes_;
 }
 
 void TerminalBackend::present(const Grid& grid, const CursorState& cursor) {

@@ -100,6 +100,8 @@ public:
     // Gives the terminal back (also done by the destructor, at exit and on fatal signals).
     void restore();
     std::size_t bytes_written() const { return bytes_written_; }
+    // How many times something was written to the terminal.
+    std::size_t writes() const { return writes_; }
 
 private:
     void write_all(const std::string& s);
@@ -114,6 +116,7 @@ private:
     termios raw_{};
     std::string out_;
     std::size_t bytes_written_ = 0;
+    std::size_t writes_ = 0;
 };
 
 }  // namespace rt

@@ -27,7 +27,8 @@ using rt::Value;
 
 namespace {
 
-constexpr int kEmployees = 150, kYearly = 151, kAbsences = 155, kHistory = 157, kCalendar = 165, kLeave = 179;
+constexpr int kEmployees = 150, kYearly = 151, kAbsences = 155, kHistory = 157, kCalendar = 165, kGroups = 171,
+              kLeave = 179;
 
 // The same sequence for the same seed on every machine.
 class Random {
@@ -248,8 +249,13 @@ void add_leave(const std::vector<std::pair<std::string, rt::Date>>& employed, in
         std::vector<std::unique_ptr<TableUse>> open;
         for (auto [id, alias] :
              {std::pair{kEmployees, "PRACOW"}, std::pair{kHistory, "POPS"}, std::pair{kLeave, "URLOP"},
-              std::pair{kYearly, "DANEROKU"}, std::pair{kAbsences, "ABSENC"}, std::pair{kCalendar, "KALEN"}})
-            open.push_back(std::make_unique<TableUse>(id, alias));
+              std::pair{kYearly, "DANEROKU"}, std::pair{kAbsences, "ABSENC"}, std::pair{kCalendar, "KALEN"},
+              std::pair{kGroups, "KALENGR"}}) {
+            // Exclusively, as the bulk appends that follow take them: the pages read stay in memory, no lock each.
+            open.push_back(std::make_unique<TableUse>(id, alias, 1, "XE"));
+            if (!open.back()->ok())
+                throw Failure{1, "nie można otworzyć tabeli nr " + std::to_string(id) + " na wyłączność"};
+        }
         for (const auto& [key, hired] : employed) planned[key] = plan_leave(key, hired, year);
     }
     Bulk absences(kAbsences);

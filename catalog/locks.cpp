@@ -86,7 +86,10 @@ bool LOOPTIMEOUTED(const std::function<bool()>& attempt, std::string_view text, 
     if (ask)
         loop.ask_again = [&] {
             std::string msg = "UWAGA!;"_cp + (holder.empty() ? std::string(default_text) : holder);
-            return opener_ui().ask(msg, {"Ponowić dostęp"_cp, "Rezygnacja"_cp}) == 1;
+            // While the question waits the attempts go on: once the other station lets go, the lock is taken and
+            // the question closes by itself (the next attempt of the loop has it).
+            const int answer = opener_ui().ask_until(msg, {"Ponowić dostęp"_cp, "Rezygnacja"_cp}, attempt);
+            return answer == 1 || answer == -1;
         };
     return run_retry(loop);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@ public:
     virtual ~OpenerUi() = default;
     // A message box (";" breaks lines) with push buttons; the chosen button's number, 0 when left with Esc.
     virtual int ask(std::string_view text, const std::vector<std::string>& buttons) = 0;
+    // The same, `resolved` asked every half second while the question waits: when it is true the question closes
+    // and -1 is the answer. Without a way to wait with a question shown, plainly ask().
+    virtual int ask_until(std::string_view text, const std::vector<std::string>& buttons,
+                          const std::function<bool()>& resolved) {
+        (void)resolved;
+        return ask(text, buttons);
+    }
     // The last screen row: save it, show a text on it, put it back.
     virtual std::string save_status() = 0;
     virtual void show_status(std::string_view text) = 0;

@@ -15,12 +15,8 @@ double wait_budget(const char* variable) {
 
 namespace {
 
-// Whether Esc is waiting (what else is waiting is taken too, as by INKEY()).
-bool esc_pressed(rt::Console& c) {
-    rt::ModalLoop loop(c);
-    loop.run_key_blocks = false;
-    return loop.next_within(0).key == rt::key::Esc;
-}
+// Whether Esc was pressed; what else was typed meanwhile stays for what follows the wait.
+bool esc_pressed(rt::Console& c) { return c.take_key(rt::key::Esc); }
 
 // The lock loops: attempt; stop when nothing is left or on Esc; text, tone, half a second off; ask at 0.
 bool run_lock_loop(const RetryLoop& loop, OpenerUi& ui) {

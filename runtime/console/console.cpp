@@ -595,6 +595,19 @@ int Console::inkey(double seconds, int mask) {
     }
 }
 
+bool Console::take_key(int code) {
+    if (dirty_ && disp_depth_ == 0) present();
+    pump(0);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+        if (it->code == code) {
+            last_key_ = code;
+            last_mods_ = it->mods;
+            queue_.erase(it);
+            return true;
+        }
+    return false;
+}
+
 int Console::poll_key(int mask) {
     if (dirty_ && disp_depth_ == 0) present();
     if (queue_.empty()) pump(0);

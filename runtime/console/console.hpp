@@ -148,6 +148,9 @@ public:
     int next_key(int mask = -1);
     // Takes what is waiting (no wait): the code, or 0.
     int poll_key(int mask);
+    // Takes the first waiting event of this code, wherever it stands; the others stay waiting (keys typed ahead
+    // while a wait looks for Esc). True when there was one.
+    bool take_key(int code);
     int last_key() const { return last_key_; }
     void set_last_key(int code) { last_key_ = code; }
     // Modifier flags of the last event INKEY returned.

@@ -79,7 +79,11 @@ int run_buttons(Console& c, const AlertArgs& a, const Geometry& g, std::vector<s
         for (int i = 0; i < n; ++i)
             c.write_at(buttons[i].row, buttons[i].col, buttons[i].label, i == cur ? hilite : normal);
         c.set_cursor(buttons[cur].row, buttons[cur].col);
-        rt::ModalEvent e = loop.next();
+        rt::ModalEvent e = a.resolved ? loop.next_within(0.5) : loop.next();
+        if (e.key == 0) {
+            if (a.resolved()) return -1;
+            continue;
+        }
         if (help_key(e.key, help)) continue;
         switch (e.key) {
             case key::Left:

@@ -87,6 +87,9 @@ struct AlertArgs {
     int align = 0;  // 0 centred, 1 right, 2 left
     bool title_bar = true;
     bool on_top = false;
+    // Buttons: asked about every half second while the box waits; true closes it with the result -1 (what the
+    // question was about came about by itself: a lock another station held is free).
+    std::function<bool()> resolved;
 };
 
 // Result: the chosen option's number in the option array (hidden options counted), 0 for Esc; multi-select: the

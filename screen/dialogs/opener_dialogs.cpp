@@ -16,6 +16,16 @@ public:
         if (!rt::has_console()) return BasicOpenerUi::ask(text, buttons);
         return alert(rt::console(), text, buttons);
     }
+    int ask_until(std::string_view text, const std::vector<std::string>& buttons,
+                  const std::function<bool()>& resolved) override {
+        if (!rt::has_console()) return BasicOpenerUi::ask(text, buttons);
+        AlertArgs a;
+        a.message = std::string(text);
+        a.options.emplace();
+        for (const std::string& b : buttons) a.options->push_back({b, {}});
+        a.resolved = resolved;
+        return MYALERT(rt::console(), a);
+    }
     void progress_open(std::string_view title, std::string_view line) override {
         title_ = std::string(title);
         line_ = std::string(line);

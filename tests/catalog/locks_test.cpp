@@ -7,6 +7,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/structure.hpp"
+#include "screen/dialogs/opener_dialogs.hpp"
 
 namespace {
 
@@ -91,17 +92,31 @@ TEST_F(LockLoop, WithoutAskTheBudgetEndsTheLoopSilently) {
     EXPECT_EQ(countdown().size(), 10u);
 }
 
-TEST_F(LockLoop, EscGivesUpAtOnceAndOtherKeysAreIgnored) {
+TEST_F(LockLoop, EscGivesUpAtOnceAndKeysTypedMeanwhileStay) {
     hc.input().push_key(rt::key::Esc);
     EXPECT_EQ(run_failing(5, true), 1);
     EXPECT_TRUE(countdown().empty());
     EXPECT_TRUE(ui->asked.empty());
     EXPECT_TRUE(hc.input().tones().empty());
 
+    // Esc behind other keys still ends the wait; what was typed before it is kept for what follows.
     hc.input().push_keys({'a', 'b', rt::key::Esc});
     ui->statuses.clear();
-    EXPECT_EQ(run_failing(5, true), 3);
-    EXPECT_EQ(countdown().size(), 2u);
+    EXPECT_EQ(run_failing(5, true), 1);
+    EXPECT_EQ(hc.console().inkey(), 'a');
+    EXPECT_EQ(hc.console().inkey(), 'b');
+    EXPECT_EQ(hc.console().inkey(), 0);
+}
+
+TEST_F(LockLoop, TheQuestionClosesByItselfWhenTheLockComesFree) {
+    // The dialogs' question on the console: the other station lets go while it waits.
+    hr::set_opener_ui(hr::console_opener_ui());
+    int tries = 0;
+    // Free from the 15th attempt on (the countdown made 11, the question's looks take the next ones); the loop's
+    // own attempt after the question then has the lock at once.
+    EXPECT_TRUE(hr::LOOPTIMEOUTED([&] { return ++tries >= 15; }, "Czekam", 5, true, "Rekord chwilowo niedostępny"_cp));
+    EXPECT_EQ(tries, 16);
+    EXPECT_EQ(hc.input().pending(), 0u);
 }
 
 TEST_F(LockLoop, ZeroBudgetMakesOneSilentAttempt) {

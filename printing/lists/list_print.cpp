@@ -154,8 +154,7 @@ bool ListPrinter::start_page() {
     ++page_;
     line_ = 1;
     if (sheet_) {
-        // The titles and the column heads, once; no paper, no page heading.
-        for (const std::string& t : titles_) rows_.title(t);
+        // The column heads, once; no titles, no paper, no page heading.
         for (const Value& h : header_lines_) rows_.add(h);
         return true;
     }

@@ -64,8 +64,9 @@ bool is_rule_line(std::string_view line) {
 
 namespace {
 
-// One result a line: its row, or nothing for a rule or a blank line.
-std::vector<std::optional<SheetRow>> converted_lines(const std::vector<std::string>& raw) {
+// One result a line: its row, or nothing for a rule or a blank line, and for a line of text beside a table or
+// beside the report's rows of cells (`beside_cells`).
+std::vector<std::optional<SheetRow>> converted_lines(const std::vector<std::string>& raw, bool beside_cells) {
     std::vector<std::string> lines;
     lines.reserve(raw.size());
     for (const std::string& l : raw) lines.push_back(without_codes(l));
@@ -138,7 +139,12 @@ std::vector<std::optional<SheetRow>> converted_lines(const std::vector<std::stri
         }
         Row& r = *row;
         if (!r.table) {
-            out.push_back(SheetRow{std::move(r.text)});
+            // Beside a table or rows of cells a line of text is a heading or a footer ("Razem: ..."), which a
+            // spreadsheet does not get; a report of text alone goes out a line a cell.
+            if (grid.empty() && !beside_cells)
+                out.push_back(SheetRow{std::move(r.text)});
+            else
+                out.emplace_back();
             continue;
         }
         SheetRow cells;
@@ -155,7 +161,7 @@ std::vector<std::optional<SheetRow>> converted_lines(const std::vector<std::stri
 
 std::vector<SheetRow> text_table_rows(const std::vector<std::string>& lines) {
     std::vector<SheetRow> out;
-    for (std::optional<SheetRow>& r : converted_lines(lines))
+    for (std::optional<SheetRow>& r : converted_lines(lines, false))
         if (r) out.push_back(std::move(*r));
     return out;
 }
@@ -164,11 +170,6 @@ Value sheet_row(const SheetRow& cells) {
     Value row = Value::array(0);
     for (const std::string& c : cells) row.array_items().emplace_back(c);
     return row;
-}
-
-void SheetRows::title(std::string_view text) {
-    const std::string t(rt::fmt::alltrim(text));
-    if (!t.empty()) titles_.push_back(t);
 }
 
 void SheetRows::add(const Value& line) {
@@ -182,15 +183,16 @@ void SheetRows::add(const Value& line) {
 void SheetRows::send() {
     // The text lines of the whole run make one table, so that every page's lines fall into the same columns.
     std::vector<std::string> texts;
-    for (const Item& i : items_)
+    bool cells = false;
+    for (const Item& i : items_) {
         if (i.text) texts.push_back(i.line.text());
-    std::vector<std::optional<SheetRow>> converted = converted_lines(texts);
+        cells = cells || !i.text;
+    }
+    std::vector<std::optional<SheetRow>> converted = converted_lines(texts, cells);
 
     rt::OutputDevice& d = rt::output_device();
     const bool was_printer = d.is_printer();
     d.set_device(rt::DeviceKind::Printer);
-    for (const std::string& t : titles_) WINDEVOUT(sheet_row({t}));
-    if (!titles_.empty()) WINDEVOUT(Value::array(0));
     std::size_t next = 0;
     for (const Item& i : items_) {
         if (!i.text) {
@@ -200,7 +202,6 @@ void SheetRows::send() {
         }
     }
     d.set_device(was_printer ? rt::DeviceKind::Printer : rt::DeviceKind::Screen);
-    titles_.clear();
     items_.clear();
 }
 

@@ -764,7 +764,7 @@ protected:
     }
 };
 
-TEST_F(PrintsToSheets, EachListGivesItsTitlesItsHeadsAndARowOfCellsPerItem) {
+TEST_F(PrintsToSheets, EachListGivesItsHeadsAndARowOfCellsPerItemNoTitles) {
     const SheetRows employees_heads{{"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza."}};
     struct Case {
         const char* what;
@@ -776,60 +776,37 @@ TEST_F(PrintsToSheets, EachListGivesItsTitlesItsHeadsAndARowOfCellsPerItem) {
              hr::CONTAINER(3, Value(" "));
              return hr::PRLISTA(false);
          },
-         {{"Lista pracowników"_cp},
-          {},
-          {"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza."},
+         {{"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza."},
           {"1", "1", "NOWAK", "ADAM", "Produkcja", "2020.01.02"}}},
         {"dismissed employees",
          [] {
              hr::CONTAINER(3, Value("T"));
              return hr::PRLISTAZW(false);
          },
-         {{"Lista pracowników zwolnionych"_cp},
-          {},
-          {"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza.", "Data zwoln"},
+         {{"LP", "Nr ewid", "Nazwisko", "Imię"_cp, "Dział"_cp, "Data deza.", "Data zwoln"},
           {"1", "2", "ZIELINSKA", "EWA", "Produkcja", "2019.03.01", "2023.05.31"}}},
         {"absences of the employee",
          [] { return hr::PRINTAB(false); },
-         {{"Absencje pracownika"},
-          {"1"},
-          {"NOWAK ADAM"},
-          {},
-          {"LP", "Data od", "Data do", "Rodzaj zwolnienia", "Kod", "Dni", "Godziny", "Rozl"},
+         {{"LP", "Data od", "Data do", "Rodzaj zwolnienia", "Kod", "Dni", "Godziny", "Rozl"},
           {"1", "2024.02.01", "2024.02.03", "Choroba", "", "3", "24.00", "2"}}},
         {"previous employment",
          [] { return hr::PRINTPOPZ(false); },
-         {{"Poprzednie zatrudnienie pracownika"},
-          {"1"},
-          {"NOWAK ADAM"},
-          {},
-          {"LP", "Nazwa zakładu pracy"_cp, "Data od", "Data do", "Przyczyna zwolnienia", "Staż"_cp},
+         {{"LP", "Nazwa zakładu pracy"_cp, "Data od", "Data do", "Przyczyna zwolnienia", "Staż"_cp},
           {"1", "Huta", "2010.01.01", "2015.12.31", "Wypowiedzenie", "Firma"}}},
         {"tax offices: both printed lines in one row",
          [] { return hr::PRINTUSKARB(false, "", "", ""); },
-         {{"ZESTAWIENIE URZĘDÓW SKARBOWYCH"_cp},
-          {},
-          {"Lp", "Symbol", "Nazwa", "Kod", "Miejscowość"_cp, "Województwo"_cp, "Ulica", "Nr Domu", "Nazwa banku",
+         {{"Lp", "Symbol", "Nazwa", "Kod", "Miejscowość"_cp, "Województwo"_cp, "Ulica", "Nr Domu", "Nazwa banku",
            "Rachunek Bankowy", "Konto księg."_cp},
           {"1", "1234", "US Kraków"_cp, "30-950", "Kraków"_cp, "małopolskie"_cp, "Główna"_cp, "1", "NBP",
            "12345678901234567890123456", "222"}}},
         {"non-contributory periods with their total",
          [] { return hr::PRINTABNIES(false, D(2024, 2, 1), D(2024, 2, 29)); },
-         {{"Specyfikacja okresów nieskładkowych"_cp},
-          {"od 2024.02.01 do 2024.02.29 dla pracownika:"},
-          {"1 NOWAK ADAM"},
-          {},
-          {"Absencja od", "Absencja do", "Nazwa absencji", "Ilość dni absencji"_cp},
+         {{"Absencja od", "Absencja do", "Nazwa absencji", "Ilość dni absencji"_cp},
           {"2024.02.01", "2024.02.03", "Choroba", "3"},
           {"Razem:", "", "", "3"}}},
         {"absences across employees: one table, the employee in every row",
          [] { return hr::PRINTABSWYDR(false, hr::AbsenceFilter{}); },
-         {{"Absencje pracowników"_cp},
-          {"Pracownicy: wszyscy pracujący"_cp},
-          {"Dział: wszystkie"_cp},
-          {"Rodzaj absencji: wszystkie"},
-          {},
-          {"Nr ewid", "Nazwisko", "Imię"_cp, "Data od", "Data do", "Rodzaj absencji", "Ilość dni"_cp, "Rozliczono",
+         {{"Nr ewid", "Nazwisko", "Imię"_cp, "Data od", "Data do", "Rodzaj absencji", "Ilość dni"_cp, "Rozliczono",
            "Dni w okresie"},
           {"1", "NOWAK", "ADAM", "2024.02.01", "2024.02.03", "Choroba", "3", "2", "3"},
           {"1", "NOWAK", "ADAM", "Razem:", "", "", "", "", "3"}}},
@@ -850,8 +827,8 @@ TEST_F(PrintsToSheets, TheCardIsALabelAndAValueARowAndTheRateANumber) {
     hr::CONTAINER(3, Value(" "));
     const SheetRows rows = sheet_of([] { return hr::PRINTKARTA(false); });
     ASSERT_GT(rows.size(), 4u);
-    EXPECT_EQ(SheetRows(rows.begin(), rows.begin() + 4), (SheetRows{{"Karta pracownika"}, {"1"}, {"NOWAK ADAM"}, {}}));
-    for (std::size_t i = 4; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), 2u) << rows[i].front();
+    // No titles: every row a label and its value.
+    for (const auto& r : rows) EXPECT_EQ(r.size(), 2u) << r.front();
     auto has = [&rows](const std::vector<std::string>& row) {
         return std::find(rows.begin(), rows.end(), row) != rows.end();
     };
@@ -865,7 +842,7 @@ TEST_F(PrintsToSheets, TheCardIsALabelAndAValueARowAndTheRateANumber) {
               rows.end());
 }
 
-TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumns) {
+TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumnsWithoutItsTitlesOrSumLine) {
     auto& ws = rt::dbf::Workspace::instance();
     rt::dbf::Workspace::create("KD_ST5.DBF", {{"LINIA", 'C', 133, 0}});
     ws.use(502, "KD_ST5.DBF", "TMP", {});
@@ -882,14 +859,10 @@ TEST_F(PrintsToSheets, AStatisticsTableIsCutIntoItsColumns) {
     tmp.commit();
     tmp.unlock_all();
     EXPECT_EQ(sheet_of([] { return hr::PRINTSTAT(false); }),
-              (SheetRows{{"Pracownicy zatrudnieni - stan na dzień"_cp},
-                         {"2024.12.31 (Wtorek) - działami"_cp},
-                         {},
-                         {"KOD", "BEZ WYKSZT.", "", "WYŻSZE"_cp, ""},
+              (SheetRows{{"KOD", "BEZ WYKSZT.", "", "WYŻSZE"_cp, ""},
                          {"DZIAŁU"_cp, "Etatów"_cp, "Osób"_cp, "Etatów"_cp, "Osób"_cp},
                          {"D1", "1,5", "2", "0,0", "0"},
-                         {"kob.", "0,5", "1", "0,0", "0"},
-                         {"Razem: 2 pracowników, 1.500 etatu,"_cp}}));
+                         {"kob.", "0,5", "1", "0,0", "0"}}));
     EXPECT_EQ(printer->text, "");
 }
 

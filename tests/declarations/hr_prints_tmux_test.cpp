@@ -136,12 +136,11 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoSpreadsheetsAColumnPerListColumn) {
     const auto cp1250 = [](const std::string& cp852) {
         return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250);
     };
-    ASSERT_EQ(csv.size(), 5u);
-    EXPECT_EQ(csv[0], cp1250("Lista pracowników"_cp));
-    EXPECT_EQ(csv[1], "");
-    EXPECT_EQ(csv[2], cp1250("LP;Nr ewid;Nazwisko;Imię;Dział;Data deza."_cp));
-    EXPECT_TRUE(csv[3].starts_with("1;1;KOWALSKI;JAN;") && csv[3].ends_with(";19-01-07")) << csv[3];
-    EXPECT_TRUE(csv[4].starts_with("2;2;NOWAK;ADAM;") && csv[4].ends_with(";20-03-02")) << csv[4];
+    // The column heads and the rows; no title.
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[0], cp1250("LP;Nr ewid;Nazwisko;Imię;Dział;Data deza."_cp));
+    EXPECT_TRUE(csv[1].starts_with("1;1;KOWALSKI;JAN;") && csv[1].ends_with(";19-01-07")) << csv[1];
+    EXPECT_TRUE(csv[2].starts_with("2;2;NOWAK;ADAM;") && csv[2].ends_with(";20-03-02")) << csv[2];
     quit(t);
 
     if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";
@@ -150,24 +149,23 @@ TEST_F(PrintsInProgram, TheEmployeeListIntoSpreadsheetsAColumnPerListColumn) {
     // A workbook's and an XML file's text cells keep the blanks of the column layout; the CSV cells are trimmed.
     const auto trimmed = [](const std::string& t) { return std::string(rt::fmt::alltrim(t)); };
     for (const lotest::Sheet& s : sheets) {
-        ASSERT_GE(s.size(), 5u);
-        EXPECT_EQ(s[0].at(0).text, "Lista pracowników");
-        EXPECT_TRUE(s[1].empty());
-        ASSERT_EQ(s[2].size(), 6u);
-        EXPECT_EQ(trimmed(s[2][3].text), "Imię");
-        for (std::size_t r : {3u, 4u}) {
+        ASSERT_GE(s.size(), 3u);
+        ASSERT_EQ(s[0].size(), 6u);
+        EXPECT_EQ(trimmed(s[0][3].text), "Imię");
+        for (std::size_t r : {1u, 2u}) {
             ASSERT_GE(s[r].size(), 4u) << r;
             EXPECT_EQ(s[r][0].type, "float") << r;
             EXPECT_EQ(s[r][1].type, "float") << r;
             EXPECT_EQ(s[r][2].type, "string") << r;
         }
-        EXPECT_EQ(trimmed(s[3][2].text), "KOWALSKI");
-        EXPECT_EQ(trimmed(s[4][2].text), "NOWAK");
-        // Nothing of the paper: no page heading, no end line.
+        EXPECT_EQ(trimmed(s[1][2].text), "KOWALSKI");
+        EXPECT_EQ(trimmed(s[2][2].text), "NOWAK");
+        // Nothing of the paper: no title, no page heading, no end line.
         for (const auto& row : s)
             for (const lotest::Cell& c : row) {
                 EXPECT_EQ(c.text.find("KONIEC"), std::string::npos) << c.text;
                 EXPECT_EQ(c.text.find("Str."), std::string::npos) << c.text;
+                EXPECT_EQ(c.text.find("Lista"), std::string::npos) << c.text;
             }
     }
 }

@@ -269,14 +269,14 @@ TEST_F(TimeSheets, ToASpreadsheetTheSheetAndTheAttendanceListGoAsTheirColumns) {
             if (!r.empty() && r.front() == first) return r;
         return {};
     };
-    // The sheet: a row a day in the fourteen columns; headings and signatures as cells of their own.
+    // The sheet: a row a day in the fourteen columns; the headings and signatures (text beside the table) left out.
     EXPECT_EQ(hr::print_time_sheets(false, recs, "2406"), 1);
     const std::vector<std::string> day = row_of("03");
     ASSERT_EQ(day.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(day.begin(), day.begin() + 5),
               (std::vector<std::string>{"03", "R", "7.00", "15.00", "8,00"}));
     EXPECT_EQ(row_of("Razem").size(), 14u);
-    EXPECT_FALSE(row_of("pieczęć firmy"_cp).empty());
+    EXPECT_TRUE(row_of("pieczęć firmy"_cp).empty());
     // The attendance list: the day and the employee's column; the day a whole date, never a number ("10.06").
     sheet->rows.clear();
     EXPECT_EQ(hr::print_attendance(false, recs, "202406", false), 1);

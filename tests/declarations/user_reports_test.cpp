@@ -869,7 +869,7 @@ TEST_F(UserReportScreens, TheSortChoiceShowsItsWholeKeyLineOnAnyWidth) {
     }
 }
 
-TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCells) {
+TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsHeadsRowsAndSumsAsCells) {
     catalogue();
     people();
     for (const auto& [nr, fte] : std::vector<std::pair<const char*, double>>{{"1", 0.5}, {"2", 0.75}, {"4", 0.5}})
@@ -901,17 +901,16 @@ TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCell
     auto cp1250 = [](const std::string& cp852) {
         return rt::convert(cp852, rt::CodePage::Cp852, rt::CodePage::Cp1250);
     };
-    EXPECT_EQ(testsupport::read_bytes(rt::fs::native_path("RAPORT.CSV")),
-              "LISTA TESTOWA\r\n\r\n"
-              "L.P.;Nr ew.;Nazwisko;Zatrudniony;" +
-                  cp1250("Dział"_cp) +
-                  ";Etat\r\n"
-                  "1;1;NOWAK;20-03-01;KSIEGOWOSC;0.500\r\n"
-                  "2;2;ADAMSKA;19-05-02;" +
-                  cp1250("99- zły kod"_cp) +
-                  ";0.750\r\n"
-                  "3;4;BORUCKI;21-07-09;;0.500\r\n"
-                  "RAZEM;;;;;1.750\r\n");
+    // The column heads, the rows and the sums; no title (a spreadsheet gets no text lines).
+    EXPECT_EQ(testsupport::read_bytes(rt::fs::native_path("RAPORT.CSV")), "L.P.;Nr ew.;Nazwisko;Zatrudniony;" +
+                                                                              cp1250("Dział"_cp) +
+                                                                              ";Etat\r\n"
+                                                                              "1;1;NOWAK;20-03-01;KSIEGOWOSC;0.500\r\n"
+                                                                              "2;2;ADAMSKA;19-05-02;" +
+                                                                              cp1250("99- zły kod"_cp) +
+                                                                              ";0.750\r\n"
+                                                                              "3;4;BORUCKI;21-07-09;;0.500\r\n"
+                                                                              "RAZEM;;;;;1.750\r\n");
 
     // What LibreOffice reads: a column each, the numbers as numbers.
     if (!lotest::have_soffice()) GTEST_SKIP() << "soffice";
@@ -919,15 +918,15 @@ TEST_F(UserReportScreens, ToACsvFileTheReportGivesItsTitleHeadsRowsAndSumsAsCell
                                                     lotest::kCsvFilter);
     ASSERT_EQ(sheets.size(), 1u);
     const lotest::Sheet& sheet = sheets[0];
-    ASSERT_EQ(sheet.size(), 7u);
-    EXPECT_EQ(sheet[2].size(), 6u);
-    EXPECT_EQ(sheet[2][4].text, "Dział");
-    for (std::size_t r = 3; r < 6; ++r) {
+    ASSERT_EQ(sheet.size(), 5u);
+    EXPECT_EQ(sheet[0].size(), 6u);
+    EXPECT_EQ(sheet[0][4].text, "Dział");
+    for (std::size_t r = 1; r < 4; ++r) {
         ASSERT_EQ(sheet[r].size(), 6u) << r;
         for (std::size_t c : {0u, 1u, 5u}) EXPECT_EQ(sheet[r][c].type, "float") << r << " " << c;
         EXPECT_EQ(sheet[r][2].type, "string") << r;
     }
-    EXPECT_EQ(sheet[6][5], (lotest::Cell{"float", "1.75"}));
+    EXPECT_EQ(sheet[4][5], (lotest::Cell{"float", "1.75"}));
 }
 
 TEST_F(UserReportScreens, TheConditionBuilderWithAHintParenthesesAndAJoin) {

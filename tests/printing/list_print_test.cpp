@@ -303,7 +303,7 @@ TEST_F(ListPrint, HeadingsTitleBoxColumnHeadersAndTheClosingLine) {
     EXPECT_NE(l[11].find("  WYKONAŁ: "_cp), std::string::npos);
 }
 
-TEST_F(ListPrint, ASpreadsheetGetsTheTitlesTheHeadsAndTheRowsWithoutPages) {
+TEST_F(ListPrint, ASpreadsheetGetsTheHeadsAndTheRowsWithoutTitlesOrPages) {
     auto sheet = std::make_shared<RecordingSheet>(true);
     hr::output_routing().set_local_printer(nullptr);  // a printer would take the output first
     hr::output_routing().set_spreadsheet(sheet);
@@ -319,7 +319,7 @@ TEST_F(ListPrint, ASpreadsheetGetsTheTitlesTheHeadsAndTheRowsWithoutPages) {
         {"no closing of its own: no end line", Value(), {}},
         {"closing rows", texts({texts({Value("Razem"), Value("3")}), Value("-----")}), {{"Razem", "3"}}},
         {"a list of closing texts is one row", texts({Value("Razem"), Value("3")}), {{"Razem", "3"}}},
-        {"a closing text is a cell", Value("Koniec listy"), {{"Koniec listy"}}},
+        {"a closing text is a footer, left out", Value("Koniec listy"), {}},
     };
     for (const Case& k : cases) {
         sheet->rows.clear();
@@ -331,7 +331,7 @@ TEST_F(ListPrint, ASpreadsheetGetsTheTitlesTheHeadsAndTheRowsWithoutPages) {
             return texts({Value(std::to_string(static_cast<int>(c[0].number()))), Value("x")});
         });
         EXPECT_EQ(run({{"A", ""}, {"A", ""}, {"A", ""}}, a), 3) << k.what;
-        Rows expected = {{"Lista"}, {"Druga"}, {}, {"Nr", "Nazwa"}, {"1", "x"}, {"2", "x"}, {"3", "x"}};
+        Rows expected = {{"Nr", "Nazwa"}, {"1", "x"}, {"2", "x"}, {"3", "x"}};
         expected.insert(expected.end(), k.tail.begin(), k.tail.end());
         EXPECT_EQ(sheet->rows, expected) << k.what;
     }

@@ -4,21 +4,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
 #include "common/alert_hook.hpp"
+#include "common/error_texts.hpp"
 #include "printing/page_composer.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/device.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/error.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/fs/permissions.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
+#include "screen/dialogs/messages.hpp"
 
 namespace hr {
 
@@ -176,11 +180,22 @@ bool TPDFDrvr::Create(std::string file_name) {
     if (rt::fmt::alltrim(file_name).empty()) return false;
     cFile = clean_pdf_name(file_name);
     // A document named without a folder (a report's, a form's) goes into the default folder of PDF files.
-    if (cFile.find_first_of("\\:") == std::string::npos)
+    const bool named_by_report = cFile.find_first_of("\\:") == std::string::npos;
+    if (named_by_report)
         if (std::string folder = default_pdf_folder(); !folder.empty()) {
             if (!folder.ends_with('\\')) folder += '\\';
             cFile = folder + cFile;
         }
+    // A report's name never writes over an earlier document unasked: the save dialog offers it (and asks before
+    // replacing); leaving the dialog prints nothing.
+    if (named_by_report && rt::has_console() && rt::fs::file_exists(cFile)) {
+        const std::string chosen = GETPDFFILETOSAVE(file_name);
+        if (rt::fmt::alltrim(chosen).empty()) {
+            cancelled_ = true;
+            return false;
+        }
+        cFile = clean_pdf_name(chosen);
+    }
     const Value f13 = item(13), f27 = item(27), f28 = item(28);
     if (!f13.is_text() || !f27.is_text() || !f28.is_text()) {
         tell("Brak określenia wszystkich odmian fontów."_cp);
@@ -281,9 +296,27 @@ void TPDFDrvr::Destroy() {
         // Written beside the target and renamed over it: a reader never meets half a file.
         std::filesystem::path scratch = target;
         scratch += ".~" + std::to_string(::getpid());
-        if (HPDFExec(HPDF_SaveToFile(doc_->pdf, scratch.c_str()), "HPDF_SaveToFile")) {
+        errno = 0;
+        const HPDF_STATUS saved = HPDF_SaveToFile(doc_->pdf, scratch.c_str());
+        const int why = errno;
+        if (saved == HPDF_OK) {
             rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
             std::filesystem::rename(scratch, target, ec);
+            // Where the document went, on the message line (a box would take a key meant for what follows).
+            if (!ec && rt::has_console()) CMT(rt::console(), "Dokument PDF zapisano w pliku "_cp + cFile);
+        } else {
+            // The library says only that its file failed: the clerk is told which file and why.
+            nError = saved;
+            HPDF_ResetError(doc_->pdf);
+            if (!lError) {
+                lError = true;
+                rt::ErrorInfo e;
+                e.os_code = why != 0 ? rt::fs::dos_code(std::error_code(why, std::generic_category())) : 0;
+                tell("Nie można zapisać pliku PDF: "_cp + cFile + ";" +
+                     (is_disk_full(e)  ? error_description(e)
+                      : e.os_code != 0 ? dos_error_text(e.os_code)
+                                       : "błąd zapisu"_cp));
+            }
         }
         std::filesystem::remove(scratch, ec);
     }

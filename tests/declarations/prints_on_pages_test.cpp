@@ -286,8 +286,10 @@ protected:
     // The print on the PDF emulator: what pdftotext reads in its file, and poppler's complaints.
     std::string into_pdf(const Print& p, std::string* complaints = nullptr) {
         use_pdf_emulator();
-        on_printer(p);
+        // The last print's document goes first: an existing one would be offered in the save dialog.
         const std::filesystem::path file = rt::fs::native_path("WYDRUK.pdf");
+        std::filesystem::remove(file);
+        on_printer(p);
         const testsupport::CommandResult r =
             testsupport::run_command("pdftotext -layout '" + file.string() + "' - 2>" + (tmp_ / "err").string());
         EXPECT_EQ(r.status, 0) << p.name;

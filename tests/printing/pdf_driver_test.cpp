@@ -190,17 +190,31 @@ TEST_F(PdfDriver, StartAndEndGiveBackWhatTheyTook) {
 // A run that drew nothing (cancelled in its own dialog) leaves no file of empty pages and keeps one it would have
 // replaced; one line drawn makes the file.
 TEST_F(PdfDriver, AFileOnlyForARunThatDrewSomething) {
-    testsupport::write_bytes(dir() / "Stary.pdf", "poprzedni");
-    for (const char* name : {"Pusty", "Stary"}) {
-        ASSERT_TRUE(hr::STARTTOPDF(name));
-        hr::ENDTOPDF();
-    }
+    ASSERT_TRUE(hr::STARTTOPDF("Pusty"));
+    hr::ENDTOPDF();
     EXPECT_FALSE(std::filesystem::exists(dir() / "Pusty.pdf"));
+    ASSERT_TRUE(hr::STARTTOPDF("Nowy"));
+    hr::GETPRNPDF()->TextOut(" ");
+    hr::ENDTOPDF();
+    EXPECT_TRUE(testsupport::read_bytes(dir() / "Nowy.pdf").starts_with("%PDF"));
+}
+
+// A report's name that an earlier document has already is offered in the save dialog, never written over unasked:
+// leaving the dialog prints nothing and keeps the document; a name typed there takes the print.
+TEST_F(PdfDriver, AReportsNameNeverReplacesAnEarlierDocumentUnasked) {
+    testsupport::write_bytes(dir() / "Stary.pdf", "poprzedni");
+    input().push_key(rt::key::Esc);
+    EXPECT_FALSE(hr::STARTTOPDF("Stary"));
     EXPECT_EQ(testsupport::read_bytes(dir() / "Stary.pdf"), "poprzedni");
+    EXPECT_TRUE(alerts.empty());
+    input().push_text("Drugi");
+    input().push_key(rt::key::Enter);
     ASSERT_TRUE(hr::STARTTOPDF("Stary"));
     hr::GETPRNPDF()->TextOut(" ");
     hr::ENDTOPDF();
-    EXPECT_TRUE(testsupport::read_bytes(dir() / "Stary.pdf").starts_with("%PDF"));
+    EXPECT_EQ(testsupport::read_bytes(dir() / "Stary.pdf"), "poprzedni");
+    EXPECT_TRUE(testsupport::read_bytes(dir() / "Drugi.PDF").starts_with("%PDF"));  // as the dialog completes it
+    EXPECT_EQ(input().pending(), 0u);
 }
 
 // A document named without a folder goes into the default folder of PDF files (typed as a folder of Linux too); a

@@ -13,6 +13,7 @@
 #include "runtime/console/pace.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/number.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
@@ -30,6 +31,8 @@ protected:
     PrintingTest() : install_(hc_.console()) {
         old_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(tmp_.path());
+        // The drives too: a print named with a drive ("C:\\PDF\\...") stays inside the test's folder.
+        rt::fs::set_root(tmp_.path());
         hr::register_system_functions();
         hr::install_dialog_hooks();
     }

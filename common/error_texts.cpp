@@ -1,6 +1,8 @@
 #include "common/error_texts.hpp"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "common/alert_hook.hpp"
 #include "runtime/text/codepage.hpp"
@@ -105,7 +107,13 @@ std::string error_box_text(const rt::ErrorInfo& e) {
 std::string registry_error_text(const rt::platform::RegistryError& e) {
     std::string s = e.code() == rt::platform::kRegCorrupt ? "Uszkodzony zbiór rejestru ustawień użytkownika"_cp
                                                           : "Błąd dostępu do zbioru rejestru ustawień użytkownika"_cp;
-    return s + ";" + rt::utf8_to_cp852(rt::platform::registry().file().string(), '?', nullptr);
+    const std::filesystem::path file = rt::platform::registry().file();
+    s += ";" + rt::utf8_to_cp852(file.string(), '?', nullptr);
+    // The cause a person can mend: DOVUR_REGISTRY naming a folder.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        s += ";Ta ścieżka jest katalogiem, a powinna wskazywać plik (DOVUR_REGISTRY)"_cp;
+    return s;
 }
 
 }  // namespace hr

@@ -131,13 +131,43 @@ bool write_form(rt::Console& c, std::string_view code, const FormSection<9>& pay
     return KEDUALL(c, code, zus_form_title(code), records, fill);
 }
 
-// The fill block of a group ZUA: the current employee's values with the group dialog's identifier box.
+// The identifier flag of one employee of a group ZUA: the group dialog's box, or what the single form would tick
+// for the employee (a person without a PESEL is known by a document).
+bool group_identifier(bool box) { return box || zus_identifier_source().box_enabled(); }
+
+// The fill block of a group ZUA: the current employee's values with the identifier decided for the employee.
 Value group_fill_block() {
     return Value(rt::make_native_block([](std::span<Value>) {
         ZusRun& run = current_zus_run();
-        WYPELZUA(run.zua, run.identifier);
+        WYPELZUA(run.zua, group_identifier(run.identifier));
         return Value();
     }));
+}
+
+// The employees of a group ZUA that can be registered: a document with no PESEL and no document number would be
+// refused by the insurer, so such an employee is left out and named in `missing` (number, surname and name, one
+// line each).
+std::vector<std::uint32_t> identifiable(const std::vector<std::uint32_t>& records, bool box, std::string& missing) {
+    std::vector<std::uint32_t> out;
+    rt::dbf::WorkArea* p = open_area("PRACOW");
+    if (p == nullptr) return out;
+    const std::uint32_t back = p->recno();
+    for (std::uint32_t r : records) {
+        p->go_to(r);
+        const IdentifierSource id = zus_identifier_source();
+        if (!rt::fmt::trimmed(id.pesel).empty() || additional_identifier(id, group_identifier(box)).first != " ") {
+            out.push_back(r);
+            continue;
+        }
+        missing += ";" + rt::fmt::trimmed(employee_text("NREWID")) + " " + rt::fmt::trimmed(employee_text("NAZWISKO")) +
+                   " " + rt::fmt::trimmed(employee_text("IMIE"));
+    }
+    if (back > 0) p->go_to(back);
+    return out;
+}
+
+std::string without_identifier_text(const std::string& missing) {
+    return "Brak numeru PESEL i dokumentu tożsamości:;formularz ZUA nie zostanie utworzony dla"_cp + missing;
 }
 
 }  // namespace
@@ -180,7 +210,14 @@ void ZUSZUA(rt::Console& c, bool no_question) {
             return;
         }
         if (!DANEZUA(c, run.zua, false, run.identifier)) return;
-        write_form(c, "ZUA", run.zua.ZUA2, *chosen, group_fill_block());
+        std::string missing;
+        const std::vector<std::uint32_t> records = identifiable(*chosen, run.identifier, missing);
+        if (!missing.empty()) alert(c, without_identifier_text(missing));
+        if (records.empty()) {
+            alert(c, "Wydruk nie będzie wykonany !"_cp);
+            return;
+        }
+        write_form(c, "ZUA", run.zua.ZUA2, records, group_fill_block());
         return;
     }
     if (!on_employee()) return;
@@ -277,7 +314,11 @@ bool write_zus_without_pages(std::string_view form_code, const std::string& path
     if (form->code == "ZUA") {
         WYPELZUA0(run.zua);
         run.identifier = identifier;
-        return write_kedu_documents(*form, path, employees, group_fill_block(), ui);
+        std::string missing;
+        const std::vector<std::uint32_t> records = identifiable(employees, identifier, missing);
+        if (!missing.empty()) ui.tell(without_identifier_text(missing));
+        if (records.empty()) return false;
+        return write_kedu_documents(*form, path, records, group_fill_block(), ui);
     }
     p->go_to(employees.front());
     if (form->code == "ZZA") {

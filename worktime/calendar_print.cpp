@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -79,7 +80,14 @@ std::optional<CalendarPrintRange> ZAKRESKA(rt::Console& c) {
     pick.message = "Wybór grupy kalendarza:"_cp;
     pick.everything = "Wszystkie";
     for (const auto& g : all) pick.items.push_back({g.code + " " + g.name, trimmed(g.code)});
-    pick.selection = std::string(all.size() * 4 + 4, ' ');
+    // Marked at the start: the calendar group the register stands on, else every group, so that Enter prints.
+    std::string current;
+    if (const int a = rt::dbf::Workspace::instance().area_of("KALENGR"); a != 0) {
+        rt::dbf::WorkArea& g = rt::dbf::Workspace::instance().area(a);
+        if (!g.eof() && g.recno() > 0 && g.field_index("GRUPA") >= 0)
+            current = trimmed(g.get_text(g.field_index("GRUPA")));
+    }
+    pick.selection = selection_room(pick.items, current.empty() ? everything_marker() : current);
     if (MYALERT(c, pick) == 0) return std::nullopt;
     CalendarPrintRange r{f_ym->first, f_ym->second, t_ym->first, t_ym->second, {}};
     for (const auto& g : all)

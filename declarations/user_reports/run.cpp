@@ -656,6 +656,8 @@ int PRINTWYDDF(bool preview) {
             if (sheet && printed == 0) o.ADDLINE(sheet_row(layout.sheet_heads()));
             o.ADDLINE(sheet ? sheet_row(layout.sheet_cells(++printed)) : Value(layout.LINIAWYDR(++printed)));
         });
+        // The print job takes the report's title (a printer's queue shows it).
+        report->NAME(std::string(rt::fmt::alltrim(run.def.tyt1)));
         report->RHEADER(run.def.tyt1, 1);
         report->RHEADER(run.def.tyt2, 2);
         report->RHEADER(run.def.tyt3, 3);

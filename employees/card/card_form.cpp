@@ -299,13 +299,35 @@ private:
             return true;
         });
         field(17, 13, 40, "@!K", "rmiejur");
-        // The first six digits follow the birth date: the cursor starts on the seventh.
-        pesel_typing(*field(17, 34, 41, "99999999999", "rpesel",
-                            [this](BGet& g, bool final_pass) {
-                                if (!final_pass) pesel_warnings(text_of(g.var_get()), date_of(slot(39)));
-                                return true;
-                            }),
-                     {});
+        // The first six digits follow the birth date: the cursor starts on the seventh. A PESEL is kept whole or
+        // not at all: left with only the birth date's six digits (a person without one) it is emptied, and typed
+        // only in part it is refused.
+        BGet& pesel = *field(17, 34, 41, "99999999999", "rpesel", [this](BGet& g, bool final_pass) {
+            const std::string p = rt::fmt::padr(text_of(g.var_get()), 11);
+            if (p.find(' ') == std::string::npos) {
+                if (!final_pass) pesel_warnings(p, date_of(slot(39)));
+                return true;
+            }
+            if (!rt::fmt::empty_text(p.substr(6))) return refuse("Pole powinno być wypełnione całkowicie!"_cp);
+            if (final_pass) return true;
+            const bool prefilled = !rt::fmt::empty_text(p);
+            g.var_put(Value(std::string(11, ' ')));
+            g.update_buffer();
+            // With an identity document the person is known by it: no PESEL is no fault.
+            if (prefilled && rt::fmt::empty_text(text_of(slot(42))))
+                show_alert("Pole powinno być wypełnione całkowicie!;Numer PESEL nie zostanie zapisany."_cp);
+            return true;
+        });
+        pesel_typing(pesel, {});
+        // An emptied PESEL offers the birth date's digits again when the cursor comes back.
+        pesel.on_focus = [this, typing = std::move(pesel.on_focus)](BGet& g) {
+            const rt::Date birth = date_of(slot(39));
+            if (rt::fmt::empty_text(text_of(g.var_get())) && !birth.empty()) {
+                g.var_put(Value(pesel_for_birth_date("", birth)));
+                g.update_buffer();
+            }
+            if (typing) typing(g);
+        };
         field(17, 46, 42, "@!K", "rdo_nr");
         field(17, 57, 43, "@!KS20", "rdo_wyd");
         if (adding()) {

@@ -487,13 +487,13 @@ void NPrint::write_page(bool last) {
         if (last)
             for (const Value& f : rfooters_) sheet_rows_.add(with_sums_ ? laid_out(f, false) : f);
         ++page_;
-        pace_.again();
         line_ = 1;
         page_lines_.clear();
         return;
     }
     if (!auto_feed_ && rt::has_console() &&
-        alert(rt::console(), name_ + "Proszę założyć papier na drukarkę."_cp, {"Kontynuacja", "Przerwanie"}, 1) != 1)
+        alert(rt::console(), (name_.empty() ? std::string() : name_ + ";") + "Proszę założyć papier na drukarkę."_cp,
+              {"Kontynuacja", "Przerwanie"}, 1) != 1)
         continue_ = false;
     if (continue_ && page_ == 1) {
         for (const auto* list : {&pheaders_, &page_lines_, &cur_footers_})
@@ -585,7 +585,6 @@ void NPrint::write_page(bool last) {
         if (!rt::fs::write_all(strip_files_[i].fd().get(), image(page, cuts_[i], to))) continue_ = false;
     }
     ++page_;
-    pace_.again();
     line_ = 1;
     page_lines_.clear();
 }
@@ -603,8 +602,7 @@ NPrint& NPrint::EPILOGUE() {
         }
     }
     if (sheet_) {
-        // Whatever was collected goes out, also after an interruption; the titles lead.
-        for (const std::string& t : rheader_) sheet_rows_.title(t);
+        // Whatever was collected goes out, also after an interruption.
         sheet_rows_.send();
     }
     close_run();

@@ -133,7 +133,7 @@ private:
     int line_ = 1, page_ = 1, pglength_ = 66, pgwidth_ = 0;
     rt::Value cargo_;
     bool continue_ = true;
-    // The status line and the look for Esc, a few times a second (every page at once).
+    // The status line and the look for Esc, a few times a second.
     rt::Pace pace_;
     int ishead_ = 1;
     std::string name_;

@@ -14,7 +14,7 @@ public:
     // True on the first call, after an interval of the console's clock since the last true (the process's steady
     // clock when there is no console), and after `again()`.
     bool due();
-    // The next due() is true: a new page shows its number at once.
+    // The next due() is true: a run that starts shows its status at once.
     void again() { forced_ = true; }
 
 private:

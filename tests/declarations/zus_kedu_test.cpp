@@ -106,6 +106,26 @@ TEST_F(ZusKedu, GroupZuaOfTwoEmployeesMatchesTheGoldenFile) {
     EXPECT_EQ(testsupport::read_bytes(p), golden);
 }
 
+TEST_F(ZusKedu, AGroupZuaGivesEachPersonWithoutAPeselTheirDocumentAndLeavesOutOneWithNeither) {
+    person("     4", {{"PESEL", V("")}, {"DO_NR", V("")}, {"PASP_NR", V("")}, {"NAZWISKO", V("BEZDOKUMENTU")}});
+    std::vector<std::uint32_t> records;
+    for (const char* n : {"     1", "     2", "     4"}) records.push_back(record_of(n));
+    RecordingUi ui;
+    // The group dialog's identifier box left unticked.
+    ASSERT_TRUE(hr::write_zus_without_pages("ZUA", "C:\\EXPL\\GRUPA", records, false, {}, ui));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_NE(ui.messages[0].find("4 BEZDOKUMENTU"), std::string::npos) << ui.messages[0];
+    XmlFile x(native("C:\\EXPL\\GRUPA.xml"));
+    ASSERT_TRUE(x.ok());
+    EXPECT_EQ(x.all("/k:KEDU/k:ZUSZUA").size(), 2u);
+    EXPECT_EQ(x.all("/k:KEDU/k:ZUSZUA/k:III/k:p3"), std::vector<std::string>{"1"});
+    EXPECT_EQ(x.all("/k:KEDU/k:ZUSZUA/k:III/k:p4"), std::vector<std::string>{"ABC123456"});
+    // Nobody to register: nothing is written.
+    RecordingUi none;
+    EXPECT_FALSE(hr::write_zus_without_pages("ZUA", "C:\\EXPL\\NIKT", {record_of("     4")}, false, {}, none));
+    EXPECT_FALSE(std::filesystem::exists(native("C:\\EXPL\\NIKT.xml")));
+}
+
 TEST_F(ZusKedu, ZzaReadsBack) {
     XmlFile x(write("ZZA", {"     1"}));
     ASSERT_TRUE(x.ok());

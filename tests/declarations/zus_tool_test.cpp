@@ -43,11 +43,13 @@ TEST_F(ZusTool, ZuaForTheNumbersInTheirOrderWithAndWithoutTheIdentifier) {
     ASSERT_NE(kowalska, std::string::npos);
     EXPECT_LT(nowak, kowalska);
     EXPECT_TRUE(has(xml, "<p4>ABC123456</p4>"));
-    r = zus("--replace ZUA " + out_path("ZUA") + " 1");
+    // Without the box the identifier is still given to a person without a PESEL, not to one with it.
+    r = zus("--replace ZUA " + out_path("ZUA") + " 22 1");
     EXPECT_EQ(r.status, 0) << r.out;
     xml = file("ZUA");
-    EXPECT_FALSE(has(xml, "ABC123456"));
-    EXPECT_FALSE(has(xml, "id_dokumentu=\"1002\""));
+    ASSERT_NE(xml.find("<p4>ABC123456</p4>"), std::string::npos);
+    EXPECT_EQ(xml.find("ABC123456"), xml.rfind("ABC123456"));
+    EXPECT_GT(xml.find("ABC123456"), xml.find("id_dokumentu=\"1002\""));
 }
 
 TEST_F(ZusTool, TheOtherFormsAndChosenMembers) {

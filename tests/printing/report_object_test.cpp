@@ -154,12 +154,18 @@ TEST_F(ReportObject, EmptyReportsByIsEmpty) {
 
 TEST_F(ReportObject, AThousandRowsShowTheirStatusAFewTimesASecondAndEscStillStopsAtOnce) {
     // Each row takes a millisecond of the console's clock; at item `esc_at` the user presses Esc and answers "Tak".
+    // What a run gives: the terminal's presents, the lines printed and the last item the report reached.
+    struct Run {
+        int presents, printed, last;
+    };
     const auto run = [this](int esc_at) {
         std::filesystem::remove(dir() / "OUT.PRN");
         const int presents_before = input().presents();
-        auto r = hr::NPRINTNEW([this, esc_at](hr::NPrint& o, const Value& item) {
+        int last = 0;
+        auto r = hr::NPRINTNEW([this, esc_at, &last](hr::NPrint& o, const Value& item) {
             if (!item.is_number()) return;
             const int i = static_cast<int>(item.number());
+            last = i;
             clock().advance(1);
             if (i == esc_at) input().push_keys({rt::key::Esc, rt::key::Right, rt::key::Enter});
             o.ADDLINE(Value("L" + std::to_string(i)));
@@ -168,16 +174,16 @@ TEST_F(ReportObject, AThousandRowsShowTheirStatusAFewTimesASecondAndEscStillStop
         r->AREXECUTE(items(999));
         int printed = 0;
         for (const auto& page : pages()) printed += items_on(page);
-        return std::pair{input().presents() - presents_before, printed};
+        return Run{input().presents() - presents_before, printed, last};
     };
-    const auto [presents, printed] = run(0);
-    EXPECT_EQ(printed, 999);
-    EXPECT_LE(presents, 100);
+    const Run whole = run(0);
+    EXPECT_EQ(whole.printed, 999);
+    EXPECT_LE(whole.presents, 100);
     // Esc at row 500 is seen within a tenth of a second of the run: at most a hundred rows later.
-    const auto [presents_stopped, printed_stopped] = run(500);
-    (void)presents_stopped;
-    EXPECT_GE(printed_stopped, 450);
-    EXPECT_LE(printed_stopped, 600);
+    const Run stopped = run(500);
+    EXPECT_GE(stopped.last, 500);
+    EXPECT_LE(stopped.last, 600);
+    EXPECT_LT(stopped.printed, 999);
     EXPECT_EQ(input().pending(), 0u);
 }
 
@@ -235,7 +241,7 @@ TEST_F(ReportObject, AWideReportIsCutIntoStripsAfterTak) {
         EXPECT_NE(e.path().filename().string()[0], '$') << e.path();
 }
 
-TEST_F(ReportObject, ASpreadsheetGetsTheTitlesAndTheBodyTextLinesCutAtTheirBars) {
+TEST_F(ReportObject, ASpreadsheetGetsTheRowsAndTheTableLinesCutAtTheirBarsNotTheTitlesOrFooters) {
     hr::PRNCONFGET(hr::prn::kPrinting, Value(true));
     hr::PRNCONFGET(hr::prn::kAutoFeed, Value(false));  // a file gets no paper question
     hr::PRNCONFGET(hr::prn::kLines, Value::integer(8));
@@ -260,17 +266,10 @@ TEST_F(ReportObject, ASpreadsheetGetsTheTitlesAndTheBodyTextLinesCutAtTheirBars)
     r->RHEADER("Podtytul", 3);
     r->ADDRFOOTER(Value("stopka"));
     r->AREXECUTE(items(2));
-    EXPECT_EQ(sheet->rows, (std::vector<std::vector<std::string>>{{"Tytul"},
-                                                                  {"Podtytul"},
-                                                                  {},
-                                                                  {"a", "1"},
-                                                                  {"Nagłówek"_cp, ""},
-                                                                  {"poz 1", "1,5"},
-                                                                  {"a", "2"},
-                                                                  {"poz 2", "3,0"},
-                                                                  {wide},
-                                                                  {"Razem: 2"},
-                                                                  {"stopka"}}));
+    // No titles; the text lines of the table cut at their bars; the lines of text beside it (a line wider than the
+    // paper, the sum, the footer) left out.
+    EXPECT_EQ(sheet->rows, (std::vector<std::vector<std::string>>{
+                               {"a", "1"}, {"Nagłówek"_cp, ""}, {"poz 1", "1,5"}, {"a", "2"}, {"poz 2", "3,0"}}));
     hr::output_routing().set_spreadsheet(nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir() / "OUT.PRN"));
 }

@@ -364,13 +364,37 @@ TEST_F(CalendarPrint, PrintsThroughTheListPrintOnceThereIsOne) {
     auto up = hr::INICKADUP();
     up[3] = rt::Value::number(2024, 4, 0);
     ASSERT_TRUE(hr::ZAPKADRYUP(up));
-    // The months offered (the open HR year with this month) accepted; the groups: T only.
-    in().push_keys({key::PgDn, key::Down, key::Down, key::Space, key::Enter});
+    // Outside the register every group is marked at the start: Enter prints them all.
+    in().push_keys({key::PgDn, key::Enter});
+    EXPECT_GT(hr::PRINTKA(c(), true), 0);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].title, "Kalendarz grup S,T");
+    printed.clear();
+    // The months offered (the open HR year with this month) accepted; "all" unmarked, T marked.
+    in().push_keys({key::PgDn, key::Space, key::Down, key::Down, key::Space, key::Enter});
     EXPECT_GT(hr::PRINTKA(c(), true), 0);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].preview);
     EXPECT_EQ(printed[0].title, "Kalendarz grupy T");
     EXPECT_EQ(printed[0].subtitle, "Za miesiąc 2024/04"_cp);
+    {
+        // Standing on a group in the register, that group is marked at the start.
+        std::vector<hr::CalendarPrintJob> again;
+        hr::set_calendar_print_sink([&](const hr::CalendarPrintJob& j) {
+            again.push_back(j);
+            return static_cast<int>(j.lines.size());
+        });
+        ASSERT_TRUE(hr::KELPOPEN(hr::kKalengrId));
+        auto& groups = rt::dbf::Workspace::instance().current();
+        for (groups.go_top();
+             !groups.eof() && rt::fmt::trim_blanks(groups.get_text(groups.field_index("GRUPA"))) != "T";
+             groups.skip()) {}
+        ASSERT_FALSE(groups.eof());
+        in().push_keys({key::PgDn, key::Enter});
+        EXPECT_GT(hr::PRINTKA(c(), true), 0);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].title, "Kalendarz grupy T");
+    }
     bool bold = false;
     for (const auto& l : printed[0].lines) bold = bold || l.find("~~BON   2024.04.01~~BOFF  ") != std::string::npos;
     EXPECT_TRUE(bold);

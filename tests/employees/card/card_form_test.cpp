@@ -193,6 +193,55 @@ TEST_F(CardForm, ThePeselIsEnteredOnItsSeventhDigitOrTypedWhole) {
     }
 }
 
+TEST_F(CardForm, APeselIsKeptWholeOrNotAtAll) {
+    add_known_codes();
+    const struct {
+        const char* what;
+        const char* stored;     // the card's PESEL before
+        std::vector<int> keys;  // in the PESEL field
+        const char* id_card;    // the identity document's number
+        const char* pesel;      // saved
+        bool said;              // the clerk is told the PESEL stays empty
+    } cases[] = {
+        {"only the birth date's digits: emptied, said", "850307     ", {key::Enter}, "", "", true},
+        {"with an identity document: emptied silently", "850307     ", {key::Enter}, "AB123", "", false},
+        {"typed in part: refused, even by the save, until cleared",
+         "850307     ",
+         {'1', '2', key::Enter, key::PgDn, key::Home, key::CtrlY, key::Enter},
+         "",
+         "",
+         false},
+        {"an empty one gets the date's digits back to go on from",
+         "",
+         {'1', '2', '3', '4', '9'},
+         "",
+         "85030712349",
+         false},
+    };
+    int number = 10;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string nr = std::to_string(++number);
+        employee(nr.c_str(), " ", "KOWALSKI", "JAN",
+                 coded({{"D_UR", Value(D(1985, 3, 7))},
+                        {"PESEL", Value(k.stored)},
+                        {"DO_NR", Value(k.id_card)},
+                        {"D_DEZA", Value(D(2020, 3, 1))}}));
+        alerts.clear();
+        go_employee(nr.c_str());
+        hr::CONTAINER(4, Value::integer(1));
+        hr::CardView pr{"PR", true};
+        hr::CardValue v = hr::US_PRACOW('A', pr);
+        for (int i = 0; i < 28; ++i) in().push_keys({key::Down});
+        for (int key : k.keys) in().push_key(key);
+        in().push_keys({key::PgDn});
+        hr::GT_PRACOW(c(), 'A', v, pr);
+        EXPECT_EQ(rt::fmt::trim_blanks(v.pesel), k.pesel);
+        EXPECT_EQ(alerted("Numer PESEL nie zostanie zapisany."_cp), k.said);
+        EXPECT_EQ(in().pending(), 0u);
+    }
+}
+
 TEST_F(CardForm, AFixedTermContractNeedsItsEndDate) {
     add_known_codes();
     add("KODY", {{"TYPKO", Value::integer(6)},

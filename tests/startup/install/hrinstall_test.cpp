@@ -224,6 +224,16 @@ TEST_F(HrInstall, RefusesToGoOnWithoutAPasswordItCanStore) {
     EXPECT_EQ(run("--root x --other").status, 2);
 }
 
+TEST_F(HrInstall, ARegistryThatIsAFolderIsNamedAsTheCause) {
+    testsupport::write_bytes(dir / "pw", "Tajne123\n");
+    fs::create_directories(dir / "regdir");
+    const auto r =
+        testsupport::run_command("DOVUR_REGISTRY='" + (dir / "regdir").string() + "' " + tool() + " --root '" +
+                                 root().string() + "' --password-file '" + (dir / "pw").string() + "' </dev/null 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("jest katalogiem"), std::string::npos) << r.out;
+}
+
 TEST_F(HrInstall, PasswordLineEndsAreNotPartOfIt) {
     const ToolRun r = install("Zażółć\r\nsecond line\n");
     ASSERT_EQ(r.status, 0);

@@ -1,6 +1,7 @@
 // The destination menu WYDRUK.
 #include <optional>
 
+#include "printing/pdf/pdf_driver.hpp"
 #include "printing/preview.hpp"
 #include "printing/print_file.hpp"
 #include "printing/printer_module.hpp"
@@ -167,6 +168,18 @@ bool run_to_file(const Value& report, const std::string& output_before) {
     return true;
 }
 
+// A PDF document the print saved: a notice says where, for a few seconds or until a key, which then counts for
+// what follows.
+void say_where_the_document_went(rt::Console& c) {
+    const std::string file = take_saved_pdf();
+    if (file.empty()) return;
+    AlertArgs a;
+    a.message = "Dokument PDF zapisano w pliku:;"_cp + file;
+    a.wait = 3;
+    a.key_stays = true;
+    MYALERT(c, a);
+}
+
 bool run_on_printer(const Value& report) {
     PrinterServices& s = printer_services();
     if (!s.WININITPRN(report.is_text() ? report.text() : std::string())) return false;
@@ -330,6 +343,7 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
             break;
         }
         restore_screen();
+        say_where_the_document_went(c);
         KTOREIND(true);
         PRNCONFGET(prn::kPrinting, Value(false));
         if (code != kPrinters && code != kPerReport) {
@@ -338,6 +352,7 @@ bool WYDRUK(const WydrukArgs& a, std::vector<CallSite> callers) {
         }
     }
     restore_screen();
+    say_where_the_document_went(c);
     return ran_any;
 }
 

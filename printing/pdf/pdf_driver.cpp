@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
@@ -22,7 +23,6 @@
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
-#include "screen/dialogs/messages.hpp"
 
 namespace hr {
 
@@ -37,6 +37,8 @@ struct PdfModule {
     std::string box_font;
     // Scratch printer outputs made by this process, for unique names.
     unsigned scratch_count = 0;
+    // The last document saved, until the print's caller says where it went.
+    std::string saved;
 };
 
 PdfModule& module() {
@@ -90,6 +92,8 @@ const std::string& box_font_file() {
 }
 
 void set_box_font_file(std::string path) { module().box_font = std::move(path); }
+
+std::string take_saved_pdf() { return std::exchange(module().saved, std::string()); }
 
 std::string CNVRTSEMI(std::string_view cp852) {
     std::string out;
@@ -302,8 +306,7 @@ void TPDFDrvr::Destroy() {
         if (saved == HPDF_OK) {
             rt::fs::give_permissions(scratch, target);  // the library made it with the umask's
             std::filesystem::rename(scratch, target, ec);
-            // Where the document went, on the message line (a box would take a key meant for what follows).
-            if (!ec && rt::has_console()) CMT(rt::console(), "Dokument PDF zapisano w pliku "_cp + cFile);
+            if (!ec) module().saved = cFile;
         } else {
             // The library says only that its file failed: the clerk is told which file and why.
             nError = saved;

@@ -160,6 +160,8 @@ private:
 // The driver while PDF output runs (nullptr for none).
 std::shared_ptr<TPDFDrvr> GETPRNPDF();
 bool ISPDF();
+// The file of the last PDF document saved ("" when none since the last call): the print says where it went.
+std::string take_saved_pdf();
 // STARTTOPDF: the driver for the report (its name the file's, or the save dialog when it has none) becomes the
 // current printer object, the routing's printer and its PDF output; false when it could not be made.
 bool STARTTOPDF(std::string_view report);

@@ -26,7 +26,8 @@ int run_notice(Console& c, const AlertArgs& a, const Geometry& g, std::vector<st
     Layout l = layout(g, std::move(lines), false, false, 0, 0, false, a.align);
     DialogWindow win(c, a.row, a.col, l.height, l.width, a.title_bar);
     draw_message(c, l, a.align);
-    if (wait >= 0) rt::wait_key(c, wait);
+    if (wait >= 0)
+        if (const int k = rt::wait_key(c, wait); k != 0 && a.key_stays) c.put_key_first(k, c.last_mods());
     return 0;
 }
 

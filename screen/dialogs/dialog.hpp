@@ -75,6 +75,7 @@ struct AlertArgs {
     std::vector<MultiItem> items;          // multi-select lines
     rt::GetList fields;                    // form fields
     std::optional<double> wait;            // timed message: seconds (0 until a key, negative: closes at once)
+    bool key_stays = false;                // timed message: the key that closes it is left for what follows
     std::optional<std::string> footer;     // above a list or form
     int deflt = 0;                         // buttons: the button first highlighted (1-based)
     std::optional<int> start;              // choice list from that option

@@ -640,6 +640,20 @@ TEST_F(UserReportTool, AFormulaThatFailsIsNamedAndTheStatusSaysSo) {
     EXPECT_EQ(numbered(testsupport::read_bytes(rt::fs::native_path("ZLAF.PRN"))).size(), 3u);
 }
 
+TEST_F(UserReportTool, TheFieldDescriptionsAreTakenFromTheInstallationsFolder) {
+    // A data folder as an installation has it: the descriptions in the install folder, not beside the tables.
+    ws().close_all();
+    const std::filesystem::path installed = rt::fs::native_path("C:\\TQ\\INSTAL\\");
+    std::filesystem::create_directories(installed);
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+        if (rt::upper(e.path().stem().string()) == "OPISY")
+            std::filesystem::rename(e.path(), installed / e.path().filename());
+    ASSERT_FALSE(rt::fs::file_exists("C:\\WORK\\OPISY.DBF"));
+    const auto r = tool("--print WYN.PRN LISTA");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(numbered(testsupport::read_bytes(rt::fs::native_path("WYN.PRN"))).size(), 3u);
+}
+
 TEST_F(UserReportTool, APrintOutsideTheInstallationKeepsItsName) {
     testsupport::TempDir outside;
     const std::filesystem::path file = outside.path() / "raport.txt";

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.hpp"
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
 #include "declarations/user_reports/run.hpp"
 #include "file_output.hpp"
 #include "printing/print_file.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/files.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "startup/settings/params.hpp"
 #include "system/system_by_name.hpp"
 
 namespace xbtool {
@@ -69,6 +72,13 @@ int cmd_wykonaj(const Args& args) {
 
     rt::settings() = rt::fmt::Settings::system_defaults();
     hr::register_system_functions();
+    // The field descriptions live in the installation's folder, not beside the data: taken from there, as the
+    // program takes them, when the current folder has none of its own.
+    if (const std::string installed = hr::install_dir();
+        !rt::fs::file_exists("OPISY.DBF") && rt::fs::file_exists(installed + "OPISY.DBF"))
+        hr::set_catalog_context(
+            {[installed](const std::string& data_class) { return data_class == "00_ZA3" ? installed : std::string(); },
+             {}});
     hr::set_alert_hook([&where](std::string_view m) {
         std::string text(m);
         for (char& ch : text)

@@ -25,6 +25,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/forms/form_hooks.hpp"
+#include "startup/datasets/datasets.hpp"
 #include "startup/settings/params.hpp"
 #include "startup/state.hpp"
 #include "startup/users/internal.hpp"

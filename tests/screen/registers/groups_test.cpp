@@ -19,6 +19,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "screen/forms/form_hooks.hpp"
+#include "screen/registers/engine.hpp"
 #include "screen/registers/engine_hooks.hpp"
 #include "screen/registers/groups.hpp"
 #include "screen/registers/groups_internal.hpp"

@@ -425,7 +425,7 @@ struct Outcome {
     std::vector<std::string> conflicts;  // records left as another station made them
 };
 
-Outcome undo_records(const Parsed& p);
+Outcome undo_records(const Parsed& p, bool after_crash);
 
 }  // namespace
 
@@ -497,7 +497,7 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
             std::string bytes;
             std::optional<Parsed> p;
             if (read_all(file.fd(), bytes)) p = parse(bytes, file.folder());
-            if (p && undo_records(*p).complete) {
+            if (p && undo_records(*p, false).complete) {
                 file.remove({});
                 return;
             }
@@ -710,7 +710,24 @@ private:
     std::vector<int> opened_;
 };
 
-Outcome undo_records(const Parsed& p) {
+// Every open index of the table exact, rebuilt when it is not (a page the crash tore in the middle is half old, half
+// new); false when it needed a rebuild that others' records kept away.
+bool indexes_exact(rt::dbf::WorkArea& wa) {
+    for (std::size_t o = 1; o <= wa.order_count(); ++o) {
+        if (!wa.verify_order(static_cast<int>(o))) continue;
+        try {
+            wa.reindex();
+        } catch (const rt::dbf::DbError&) {
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+// `after_crash`: the journal of a process that died, whose last write may have torn an index page; a live process
+// giving up (its writes whole, its own locks still held) has no page to check.
+Outcome undo_records(const Parsed& p, bool after_crash) {
     Outcome out;
     if (p.state == kDone) {
         out.complete = out.forward = true;
@@ -733,6 +750,8 @@ Outcome undo_records(const Parsed& p) {
             }
             open[it->table] = areas.open(t);
             if (!open[it->table]) return out;
+            // Exact before the records go back through them, so that each goes back under the right keys.
+            if (after_crash && !indexes_exact(*open[it->table])) return out;
         }
         rt::dbf::WorkArea& wa = *open[it->table];
         if (it->recno > wa.reccount()) continue;  // never reached the file
@@ -758,6 +777,8 @@ Outcome undo_records(const Parsed& p) {
         wa.commit();
         wa.unlock_record(it->recno);
     }
+    for (rt::dbf::WorkArea* wa : open)
+        if (wa && after_crash && !indexes_exact(*wa)) return out;
     out.complete = true;
     return out;
 }
@@ -852,7 +873,7 @@ bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
     } else {
         rt::ProtectedSection guard;
         try {
-            o = p->kind == kFiles ? swap_files(*p) : undo_records(*p);
+            o = p->kind == kFiles ? swap_files(*p) : undo_records(*p, true);
         } catch (const std::exception&) {
             o.complete = false;
         }

@@ -1,5 +1,6 @@
 #include "staffing/dismissal.hpp"
 
+#include "catalog/journal.hpp"
 #include "common/alert_hook.hpp"
 #include "common/money.hpp"
 #include "declarations/certificate/certificate_pages.hpp"
@@ -125,6 +126,8 @@ void ANULZWOL(rt::Console& c) {
     const std::string number = field_text(*p, "NREWID");
     const rt::Date old_end = field_date(*p, "D_ZW");
     const rt::Date hired = field_date(*p, "D_DEZA");
+    // One operation with the leave verification that follows: a crash anywhere in it leaves all of it or none.
+    OperationJournal whole("Uznanie zwolnienia za niebyłe"_cp, employee_label(*p), "PRACOW");
     {
         HistoryRow keep;
         RecordGroup g("Uznanie zwolnienia za niebyłe"_cp, employee_label(*p));
@@ -141,9 +144,10 @@ void ANULZWOL(rt::Console& c) {
         g.finish();
     }
     ws().commit_all();
-    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
+    // By name: the tests and the crash sweep stand the leave verification in.
     if (!hired.empty())
         call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), KADRYUP(4)});
+    whole.finish();
     show_first_of("T");
 }
 

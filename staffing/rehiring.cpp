@@ -1,4 +1,5 @@
 // Re-hiring a dismissed employee, hiring a contractor as an employee, and the transfer to the contractors.
+#include "catalog/journal.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "common/insurance_title.hpp"
@@ -308,8 +309,10 @@ void PONOPRZYJ(rt::Console& c) {
 
     // 2. Every record it changes.
     const std::string failure = "Nie udało się "_cp + (rehire ? "ponownie" : "") + " przyjąć pracownika"_cp;
-    RecordGroup g(rehire ? "Ponowne przyjęcie pracownika"_cp : "Przyjęcie do pracy zleceniobiorcy"_cp,
-                  employee_label(*p));
+    // One operation with the leave verification that follows: a crash anywhere in it leaves all of it or none.
+    const std::string operation = rehire ? "Ponowne przyjęcie pracownika"_cp : "Przyjęcie do pracy zleceniobiorcy"_cp;
+    OperationJournal whole(operation, employee_label(*p), "PRACOW");
+    RecordGroup g(operation, employee_label(*p));
     bool taken = !rehire || g.add("POPZ");
     taken = taken && g.take("PRACOW");
     bool new_history_row = false;
@@ -366,8 +369,9 @@ void PONOPRZYJ(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    // By name: the tests and the crash sweep stand the leave verification in (its writes are not the group's).
+    // By name: the tests and the crash sweep stand the leave verification in.
     call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
+    whole.finish();
     if (hr_flag(12)) ANGAZYK(c);
     if (hr_flag(21)) ZUSZUA(c, true);
     if (contractor) {

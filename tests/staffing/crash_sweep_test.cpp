@@ -18,6 +18,7 @@
 #include "staffing/hiring.hpp"
 #include "support/child_process.hpp"
 #include "support/crash_sweep.hpp"
+#include "worktime/generation.hpp"
 
 namespace {
 
@@ -38,12 +39,13 @@ class CrashSweep : public HiringFixture {
 protected:
     void SetUp() override {
         HiringFixture::SetUp();
+        // The leave verification that ends a re-hire runs for real: it writes the entitlement row of the year.
+        ASSERT_TRUE(hr::add_group("S", "Standard", 8));
         for (int id : {167, 304, 225}) {
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "ACE")) << id;
             ASSERT_TRUE(hr::KELPOPEN(id)) << id;
         }
         wizard_setup();
-        record("WERYURLOP");
         hr::Items pla = hr::INICKADPLA();
         pla[5] = Value(std::string("FIRMA"));
         ASSERT_TRUE(hr::ZAPKADPLA(pla));
@@ -52,13 +54,21 @@ protected:
         history("     1", D(2024, 2, 1), {{"ETAT", Value::number(1, 3)}, {"STANO", Value("KIER")}});
         add("DANEROKU", {{"NREWID", Value("     1")}, {"ROK", Value::number(2024, 4, 0)}});
         person("     2", "T", D(2020, 5, 4),
-               {{"D_ZW", Value(D(2024, 3, 31))}, {"KODZWOLN", Value("PS")}, {"AKTYWNY", Value(" ")}});
+               {{"D_ZW", Value(D(2024, 3, 31))},
+                {"KODZWOLN", Value("PS")},
+                {"AKTYWNY", Value(" ")},
+                {"D_ST", Value(D(2010, 1, 1))},
+                {"KALEN", Value("S")}});
         history("     2", D(2020, 5, 4),
                 {{"STANO", Value("KIER")}, {"ETAT", Value::number(1, 3)}, {"D_ZW", Value(D(2024, 3, 31))}});
+        more_rows();
         folder_ = std::filesystem::path(wa("PRACOW").table().path()).parent_path();
         ws().close_all();
         start_ = std::make_unique<testsupport::FolderCopy>(folder_);
     }
+
+    // Rows besides the two employees (none here).
+    virtual void more_rows() {}
 
     void open() {
         for (int id : kHiringTables) ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "O")) << id;
@@ -229,13 +239,46 @@ protected:
     testsupport::TablesState before_, after_;
 };
 
-// The hiring writes the most: a test for each kind of fault, so that the shards of the test program spread it.
+// The hiring writes the most: a test for each kind of fault, so that the shards of the test program spread it. Torn
+// writes are swept where index pages are full (FullPagesCrashSweep): with a few rows a torn page is a whole one.
 class HiringCrashSweep : public CrashSweep, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(HiringCrashSweep, EveryPointOfTheKind) { sweep(hire(), GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(FaultKinds, HiringCrashSweep,
-                         ::testing::Range<std::size_t>(0, testsupport::every_fault().size()));
+INSTANTIATE_TEST_SUITE_P(FaultKinds, HiringCrashSweep, ::testing::Values<std::size_t>(0, 2, 3, 4));
+
+// With many employees, an index page is full and a write torn in its middle leaves a page half old, half new (with
+// a few rows the new entries all lie in the half that gets written): every index must still be exact afterwards.
+class FullPagesCrashSweep : public CrashSweep {
+protected:
+    void more_rows() override {
+        auto& p = wa("PRACOW");
+        auto& h = wa("POPS");
+        auto& y = wa("DANEROKU");
+        for (int n = 10; n < 140; ++n) {
+            const std::string nr = rt::fmt::padl(std::to_string(n), 6);
+            for (auto* w : {&p, &h, &y}) {
+                ASSERT_TRUE(w->append_blank());
+                w->put("NREWID", Value(nr));
+            }
+            p.put("ZWOLN", Value("T"));
+            p.put("NAZWISKO", Value("KOWALSKI"));
+            p.put("D_ZW", Value(D(2019, 12, 31)));
+            p.put("KODZWOLN", Value("PS"));
+            h.put("D_WYNZAS", Value(D(2015, 1, 1)));
+            h.put("D_ZW", Value(D(2019, 12, 31)));
+            y.put("ROK", Value::number(2019, 4, 0));
+        }
+        for (auto* w : {&p, &h, &y}) {
+            w->commit();
+            w->unlock_all();
+        }
+    }
+};
+
+TEST_F(FullPagesCrashSweep, HiringTornAtEveryWrite) { sweep(hire(), 1); }
+
+TEST_F(FullPagesCrashSweep, ReHiringTornAtEveryWrite) { sweep(rehire(), 1); }
 
 TEST_F(CrashSweep, Dismissal) { sweep(dismissal()); }
 

@@ -67,15 +67,19 @@ inline TablesState tables_state() {
     return out;
 }
 
-// The tables whose rows are neither those of `before` nor those of `after` ("" when every one is one of them).
+// "" when every table holds the rows of `before`, or every one those of `after`: an operation is whole or absent
+// across its tables. Otherwise the tables that differ from each.
 inline std::string mixed_tables(const TablesState& now, const TablesState& before, const TablesState& after) {
-    std::string out;
-    for (const auto& [alias, rows] : now) {
-        const auto b = before.find(alias), a = after.find(alias);
-        const bool old = b != before.end() && b->second == rows, fresh = a != after.end() && a->second == rows;
-        if (!old && !fresh) out += alias + " ";
-    }
-    return out;
+    if (now == before || now == after) return "";
+    auto differing = [&](const TablesState& other) {
+        std::string out;
+        for (const auto& [alias, rows] : now) {
+            const auto o = other.find(alias);
+            if (o == other.end() || o->second != rows) out += alias + " ";
+        }
+        return out;
+    };
+    return "not as before: " + differing(before) + "; not as after: " + differing(after);
 }
 
 // The faults of the open orders of every open table ("" when every index is exact).

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/archive.hpp"
 #include "archive/archive_internal.hpp"
@@ -63,7 +66,10 @@ std::string critical_text(const RunState& s) {
 class Backup {
 public:
     Backup(ArchiveUi& ui, Catalogue& c, RunState& s, const WriteFn& write) : ui_(ui), c_(c), s_(s), write_(write) {}
-    ~Backup() { close_part_quietly(); }
+    ~Backup() {
+        close_part_quietly();
+        put_back();
+    }
 
     bool run();
 
@@ -78,6 +84,14 @@ private:
     bool close_part();
     void close_part_quietly();
     bool write_catalogue();
+    // The parts and the catalogue are written beside the archive they replace ("<name>$") and put in place when the
+    // archive is complete, or when a full medium is to be changed (a part taken out must bear its name); the files
+    // they replace are kept aside ("<name>~") until the end. A run that does not end (a full disk, Esc, an error)
+    // puts the previous archive back: a failed backup never costs the one before.
+    static std::string staged_name(const std::string& path) { return path + "$"; }
+    void drop_last_staged();
+    bool install_staged();
+    void put_back();
     bool RECOVER(std::string_view message);
     std::string progress_title() const {
         return "Tworzenie zbioru archiwum: "_cp + trim(s_.name) + ", faza: " + std::to_string(s_.part);
@@ -97,6 +111,9 @@ private:
     const WriteFn& write_;
     Markers markers_;
     rt::fs::Fd part_;
+    std::vector<std::pair<std::string, std::string>> staged_;  // written beside, and its place
+    std::vector<std::pair<std::string, std::string>> aside_;   // a replaced file kept aside ("" none), and its place
+    bool complete_ = false;
     double total_ = 0, done_ = 0;
     std::string shown_text_;
     int shown_percent_ = -1;
@@ -281,13 +298,16 @@ bool Backup::WRITETO(std::string_view block) {
         if (fresh) {
             // Not even one chunk fits: the medium is full already. The part goes (nothing of it could be read) and
             // the same part is asked for again, rather than one empty part after another.
-            std::error_code ec;
-            rt::fs::erase_file(ARCHIVENAME(s_.drive, s_), ec);
+            drop_last_staged();
             ui_.ask("Brak miejsca na dysku "_cp + drive + "!;Część "_cp + std::to_string(s_.part) +
                         " archiwum nie mieści się na nim.;Zwolnij miejsce lub wybierz inny napęd."_cp,
                     {});
             --s_.part;
         } else {
+            if (!install_staged()) {
+                ui_.ask(critical_text(s_), {"Przerwij"});
+                return false;
+            }
             ui_.ask("Brak miejsca na dysku "_cp + drive + "!;Część "_cp + std::to_string(s_.part) +
                         " archiwum zapełniła nośnik.;Włóż następny nośnik lub wybierz inny napęd dla części "_cp +
                         std::to_string(s_.part + 1) + ".",
@@ -341,18 +361,16 @@ bool Backup::CFILE(const std::string& title, bool skip_dialog) {
                 if (!s_.overwrite) continue;
             }
             std::error_code ec;
-            // The old catalogue goes with the first part written over: a run stopped later must not leave it
-            // offering the old archive over the new parts.
-            std::string stuck;
-            if (s_.part > 0 && rt::fs::file_exists(catalogue) && !rt::fs::erase_file(catalogue, ec))
-                stuck = catalogue;
-            else if (rt::fs::file_exists(path) && !rt::fs::erase_file(path, ec))
-                stuck = path;
-            if (!stuck.empty()) {
-                error = "Błąd kasowania zbioru "_cp + stuck + ".;" + error_text(rt::fs::dos_code(ec)) + ";";
+            // A file of this name beside the archive is what a run that died left: ours to replace.
+            const std::string staged = staged_name(path);
+            if (rt::fs::file_exists(staged) && !rt::fs::erase_file(staged, ec)) {
+                error = "Błąd kasowania zbioru "_cp + staged + ".;" + error_text(rt::fs::dos_code(ec)) + ";";
             } else {
-                part_ = rt::fs::open_file(path, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
-                if (ec) error = "Błąd tworzenia zbioru archiwum!;"_cp + error_text(rt::fs::dos_code(ec)) + ";";
+                part_ = rt::fs::open_file(staged, rt::fs::Access::write, rt::fs::Disposition::create_new, ec);
+                if (ec)
+                    error = "Błąd tworzenia zbioru archiwum!;"_cp + error_text(rt::fs::dos_code(ec)) + ";";
+                else
+                    staged_.emplace_back(staged, path);
             }
         }
         if (error.empty()) {
@@ -383,12 +401,56 @@ bool Backup::write_catalogue() {
         s_.handle = -1;
         if (code == 0) return true;
         part_.close();
-        std::error_code ec;
-        rt::fs::erase_file(ARCHIVENAME(s_.drive, s_), ec);
+        drop_last_staged();
         // The medium may be freed or changed meanwhile; the user may also give up.
         if (ui_.ask("Błąd zapisu katalogu archiwum!;"_cp + error_text(code), {"Powtórz"_cp, "Przerwij"}) != 1)
             return false;
     }
+}
+
+void Backup::drop_last_staged() {
+    if (staged_.empty()) return;
+    std::error_code ec;
+    rt::fs::erase_file(staged_.back().first, ec);
+    staged_.pop_back();
+}
+
+bool Backup::install_staged() {
+    std::error_code ec;
+    auto keep_aside = [&](const std::string& path) {
+        for (const auto& a : aside_)
+            if (a.second == path) return true;  // a part of this run already
+        if (!rt::fs::file_exists(path)) {
+            aside_.emplace_back(std::string(), path);
+            return true;
+        }
+        const std::string aside = path + "~";
+        if (!rt::fs::rename_file(path, aside, rt::fs::Overwrite::yes, ec)) return false;
+        aside_.emplace_back(aside, path);
+        return true;
+    };
+    // The old catalogue first: between the renames it must not offer the old archive over new parts.
+    RunState at_catalogue = s_;
+    at_catalogue.part = 0;
+    if (!keep_aside(ARCHIVENAME(s_.drive, at_catalogue))) return false;
+    for (const auto& [staged, path] : staged_)
+        if (!keep_aside(path) || !rt::fs::rename_file(staged, path, rt::fs::Overwrite::yes, ec)) return false;
+    staged_.clear();
+    return true;
+}
+
+void Backup::put_back() {
+    std::error_code ec;
+    while (!staged_.empty()) drop_last_staged();
+    for (auto it = aside_.rbegin(); it != aside_.rend(); ++it) {
+        if (complete_) {
+            if (!it->first.empty()) rt::fs::erase_file(it->first, ec);  // the new archive is whole: the old one goes
+        } else if (it->first.empty())
+            rt::fs::erase_file(it->second, ec);  // nothing was there before
+        else
+            rt::fs::rename_file(it->first, it->second, rt::fs::Overwrite::yes, ec);
+    }
+    aside_.clear();
 }
 
 bool Backup::RECOVER(std::string_view message) {
@@ -425,7 +487,9 @@ bool Backup::run() {
         }
     ui_.restore_screen();
     if (!close_part()) return RECOVER(critical_text(s_));
-    const bool written = write_catalogue();
+    const bool written = write_catalogue() && install_staged();
+    complete_ = written;
+    put_back();
     markers_.release();
     ui_.restore_screen();
     if (!written) {

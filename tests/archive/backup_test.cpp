@@ -114,26 +114,28 @@ TEST_F(Backup, AFullDiskIsNamedAndLeavesNoEmptyPart) {
         EXPECT_EQ(ARCHIVE(ui, c, s, disk_of(room)), freed);
         EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 1 archiwum zapełniła nośnik."_cp), 1) << ui.joined();
         EXPECT_EQ(ui.count("Brak miejsca na dysku A:!;Część 2 archiwum nie mieści się na nim."_cp), 2) << ui.joined();
-        EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
         EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.003"));
         std::vector<int> parts;
         for (const TestUi::Dialog& d : ui.dialogs) parts.push_back(d.part);
         EXPECT_EQ(parts, (std::vector<int>{1, 2, 2, 2})) << ui.joined();
         if (freed) {
             EXPECT_EQ(c.parts, 2);
+            EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
             const std::string whole = make_chunk(pattern(12000, 2).substr(8192), c.id, kMethodStored);
             EXPECT_EQ(bytes_of("A:\\ARC_DOVU.002").substr(0, whole.size()), whole);
             EXPECT_TRUE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
         } else {
-            EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.002")) << "an empty part left behind";
-            EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
+            // Stopped: the drive as it was, without a part of an archive that has no catalogue.
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(native("A:\\")),
+                                    std::filesystem::directory_iterator()),
+                      0);
         }
     }
 }
 
-// An old archive of the name goes as a whole once the person agrees to destroy it: a run stopped later leaves no
-// catalogue that offers the old archive over the new parts.
-TEST_F(Backup, AStoppedRunOverAnOldArchiveLeavesNoCatalogue) {
+// An old archive of the name is replaced only by a complete new one: a run stopped on a full disk (after its first
+// part was put in place for a change of medium) puts the old archive back whole, leaving nothing of its own.
+TEST_F(Backup, AStoppedRunOverAnOldArchivePutsItBack) {
     put_bytes(in_folder(calendar), pattern(12000, 4));
     put_bytes(in_folder(days), pattern(10, 5));
     put_bytes("A:\\ARC_DOVU.001", "old");
@@ -147,8 +149,10 @@ TEST_F(Backup, AStoppedRunOverAnOldArchiveLeavesNoCatalogue) {
     };
     EXPECT_FALSE(ARCHIVE(ui, c, s, capped({9000})));
     EXPECT_EQ(ui.count("już istnieje"_cp), 1);
-    EXPECT_FALSE(rt::fs::file_exists("A:\\ARC_DOVU.000"));
-    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001").size(), 9000u);
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.000"), "old");
+    EXPECT_EQ(bytes_of("A:\\ARC_DOVU.001"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(native("A:\\")), std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(Backup, PackedBlocksOfBlanks) {
@@ -177,6 +181,10 @@ TEST_F(Backup, AnExistingArchiveIsOverwrittenOnlyAfterOneYes) {
     EXPECT_EQ(ui.count("UWAGA - archiwum w zbiorze: A:ARC_DOVU już istnieje!"_cp), 2);
     EXPECT_EQ(ui.dialogs.size(), 2u);  // "Nie" came back to the dialog
     EXPECT_NE(bytes_of("A:\\ARC_DOVU.000"), "old");
+    EXPECT_NE(bytes_of("A:\\ARC_DOVU.001"), "old");
+    // The old files kept aside until then are gone, and nothing written beside is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(native("A:\\")), std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(Backup, CancellingTheDialogAsksBeforeStopping) {

@@ -115,8 +115,17 @@ bool UpdateLog::attach(bool create) {
             std::memcpy(head, kMagic, 8);
             put16(head + 8, record_len_);
             put32(head + 12, slot_size_);
-            file_.truncate(0);
-            file_.write_at(0, head, kHead);
+            try {
+                file_.truncate(0);
+                file_.write_at(0, head, kHead);
+            } catch (const DbError& e) {
+                // A side file that cannot be written (a full disk) logs nothing: it goes (nobody else has it), and
+                // the record write that needs it must not happen either.
+                rt::fs::fault::unlink(path_.c_str());
+                file_.close();
+                write_error_.emplace(e);
+                return false;
+            }
             if (file_.try_flock(false)) return true;
             file_.close();
             return false;
@@ -154,7 +163,14 @@ std::uint64_t UpdateLog::slot_offset(int slot) const { return kHead + static_cas
 bool UpdateLog::claim() {
     if (slot_ >= 0) return true;
     if (!may_log_) return false;
-    if (!file_.is_open() && !attach(true)) return false;
+    if (!file_.is_open() && !attach(true)) {
+        if (write_error_) {
+            const DbError e = *write_error_;
+            write_error_.reset();
+            throw e;
+        }
+        return false;
+    }
     for (int i = 0; i < kMaxSlots; ++i) {
         if (held_dead_.count(i)) continue;
         if (!file_.lock_range(kSlotLocks + static_cast<std::uint64_t>(i), 1, true, false)) continue;

@@ -15,9 +15,11 @@
 // it left half written, or warns that a rebuild is due when it cannot keep every writer away.
 #pragma once
 
+#include "runtime/dbf/error.hpp"
 #include "runtime/dbf/osfile.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +102,8 @@ private:
     std::set<int> held_dead_;
     std::string buf_;
     std::vector<char> scan_;  // the slots' states read at a look for dead writers
+    // The side file could not be written: the next write that needs it fails with this instead of going on unlogged.
+    std::optional<DbError> write_error_;
 };
 
 }  // namespace rt::dbf

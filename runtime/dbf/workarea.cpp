@@ -631,9 +631,15 @@ void WorkArea::flush() {
     // The crash state names the record (and its previous image) before anything of it is written; held
     // exclusively, the index files say so themselves.
     UpdateLog& log = table_->update_log();
-    if (table_->shared())
-        log.record(recno_, new_record_ ? nullptr : old_rec_.data());
-    else
+    if (table_->shared()) {
+        try {
+            log.record(recno_, new_record_ ? nullptr : old_rec_.data());
+        } catch (...) {
+            // No log, no write (a full disk): nothing of the record is written, the change stays pending as before.
+            dirty_ = true;
+            throw;
+        }
+    } else
         for (auto& o : orders_) o->begin_changes();
     try {
         table_->write_record(recno_, rec_.data());

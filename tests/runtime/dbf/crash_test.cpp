@@ -7,6 +7,7 @@
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include "support/child_process.hpp"
 
@@ -712,3 +714,44 @@ TEST_F(Crash, ARecordLeftHalfIndexedAndRewrittenElsewhereEndsInEveryIndexOnce) {
         }
     }
 }
+
+namespace {
+
+// A full disk at the side file: the record write that needs its log does not happen, the error says so, and no empty
+// log is left beside the table (then, with room again, the same write goes through).
+TEST_F(Crash, NoRecordWriteWithoutItsLogOnAFullDisk) {
+    namespace fault = rt::fs::fault;
+    const std::string log = table + ".UPD";
+    for (const bool empty_log_left_before : {false, true}) {
+        SCOPED_TRACE(empty_log_left_before ? "an empty log left by an earlier session" : "no log yet");
+        if (empty_log_left_before) {
+            const int fd = ::open(log.c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        const std::string before = testsupport::read_bytes(table);
+        auto& wa = open_shared();
+        wa.go_to(3);
+        ASSERT_TRUE(wa.lock_record(0));
+        wa.put("VAL", rt::Value::integer(999));
+        fault::arm({fault::Kind::write, 1, fault::Effect::enospc});
+        int os = 0;
+        try {
+            wa.commit();
+        } catch (const DbError& e) {
+            os = e.os_code();
+        }
+        fault::disarm();
+        EXPECT_EQ(os, dos_code_from_errno(ENOSPC)) << "the full disk named";
+        EXPECT_EQ(testsupport::read_bytes(table), before) << "the table written without its log";
+        EXPECT_FALSE(std::filesystem::exists(log) && std::filesystem::file_size(log) == 0) << "an empty log left";
+        wa.put("VAL", rt::Value::integer(998));
+        wa.commit();
+        wa.go_to(3);
+        EXPECT_EQ(wa.get("VAL").number(), 998);
+        expect_sound(wa);
+        ws().close_all();
+    }
+}
+
+}  // namespace

@@ -53,7 +53,7 @@ constexpr const char* kPrefix = "DVJ";
 constexpr const char* kExtension = ".JRN";
 constexpr const char* kNotices = "DVJ_NOTE.TXT";
 
-enum class Entry : unsigned char { About = 1, Table = 2, Before = 3, Image = 4, Move = 5, Link = 6 };
+enum class Entry : unsigned char { About = 1, Table = 2, Before = 3, Image = 4, Move = 5, Link = 6, File = 7 };
 
 class Out {
 public:
@@ -278,6 +278,12 @@ struct Parsed {
     std::vector<Table> tables;
     std::vector<Record> records;
     std::vector<Move> moves;
+    struct FileBefore {
+        stdfs::path path;
+        bool existed = false;
+        std::string bytes;
+    };
+    std::vector<FileBefore> files;   // small files the operation replaces whole, as they were
     std::vector<stdfs::path> links;  // the other names of the journal
     stdfs::path home;                // the folder of its first name
 };
@@ -376,6 +382,16 @@ std::optional<Parsed> parse(const std::string& bytes, const stdfs::path& folder)
             case Entry::Link: {
                 In l(r.payload);
                 p.links.push_back(at_home(l.str()));
+                break;
+            }
+            case Entry::File: {
+                Parsed::FileBefore f;
+                f.path = at_home(in.str());
+                f.existed = in.num(1) != 0;
+                f.bytes = in.str();
+                const bool known = std::any_of(p.files.begin(), p.files.end(),
+                                               [&](const Parsed::FileBefore& g) { return g.path == f.path; });
+                if (in.ok() && !known) p.files.push_back(std::move(f));
                 break;
             }
         }
@@ -545,6 +561,24 @@ OperationJournal::~OperationJournal() {
     rt::dbf::set_record_journal(impl_->before);
     active() = nullptr;
     impl_->undo();
+}
+
+void OperationJournal::keep_file(const std::string& native) {
+    Impl* j = active();
+    if (!j) return;
+    const stdfs::path path = normal(native);
+    std::string bytes;
+    bool existed = false;
+    {
+        rt::fs::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        existed = static_cast<bool>(fd);
+        if (fd && !read_all(fd.get(), bytes)) rt::dbf::throw_os(rt::EG_READ, errno, path.string(), "read");
+    }
+    if (!j->file.is_open()) j->file.create(path.parent_path(), kRecords, about_entry(j->operation, j->subject));
+    Out o;
+    o.str(relative_to(j->file.folder(), path)).u8(existed ? 1 : 0).str(bytes);
+    // On disk before the file is replaced.
+    j->file.append(entry(Entry::File, o.take()), true);
 }
 
 void OperationJournal::set_subject(std::string subject) {
@@ -727,6 +761,24 @@ bool indexes_exact(rt::dbf::WorkArea& wa) {
 
 // `after_crash`: the journal of a process that died, whose last write may have torn an index page; a live process
 // giving up (its writes whole, its own locks still held) has no page to check.
+// A file the operation replaced whole, as it was (written beside and renamed over, so that a crash here leaves
+// one or the other); false when it cannot be.
+bool put_file_back(const Parsed::FileBefore& f) {
+    std::string now;
+    {
+        rt::fs::Fd fd(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd && !f.existed) return true;
+        if (fd && f.existed && read_all(fd.get(), now) && now == f.bytes) return true;
+    }
+    if (!f.existed) return fault::unlink(f.path.c_str()) || errno == ENOENT;
+    const stdfs::path temp = f.path.string() + "$J";
+    rt::fs::Fd fd(rt::fs::create_native(temp, O_WRONLY | O_TRUNC));
+    if (!fd || !rt::fs::write_all(fd.get(), f.bytes) || ::fsync(fd.get()) != 0) return false;
+    fd.close();
+    const fault::Go g = fault::change(fault::Kind::name);
+    return g != fault::Go::fail && (g == fault::Go::skip || ::rename(temp.c_str(), f.path.c_str()) == 0);
+}
+
 Outcome undo_records(const Parsed& p, bool after_crash) {
     Outcome out;
     if (p.state == kDone) {
@@ -779,6 +831,8 @@ Outcome undo_records(const Parsed& p, bool after_crash) {
     }
     for (rt::dbf::WorkArea* wa : open)
         if (wa && after_crash && !indexes_exact(*wa)) return out;
+    for (const Parsed::FileBefore& f : p.files)
+        if (!put_file_back(f)) return out;
     out.complete = true;
     return out;
 }

@@ -33,6 +33,10 @@ public:
     OperationJournal(const OperationJournal&) = delete;
     OperationJournal& operator=(const OperationJournal&) = delete;
 
+    // A small file the operation is about to replace whole (a settings file): kept as it is now, put back when the
+    // operation is undone. Joined operations keep it in the outer one's journal. DbError when it cannot be kept.
+    static void keep_file(const std::string& native);
+
     void set_subject(std::string subject);
     // After the last commit: the operation is done and its journal goes.
     void finish();

@@ -12,6 +12,7 @@
 #include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "screen/browse/browse.hpp"
@@ -183,16 +184,18 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
         if (!close_year_of(p, year, mode, ask)) out.failed.push_back(trimmed(p.number));
         wa.go_to(people[i]);
     }
-    // Every row is written: the year is marked open only after that (a crash between leaves the year to be
-    // closed again, which writes the same rows).
-    journal.finish();
+    // Every row is written; the year marked open belongs to the same operation: a crash anywhere leaves the old
+    // year open with its rows, or the new one with its.
     if (out.failed.empty()) {
         Items items = INICKADUP();
         if (items.size() < 4) items.resize(4);
         items[3] = Value::number(year, 4, 0);
+        const std::string flag = store_file("kadryup.mem");
+        OperationJournal::keep_file(rt::fs::native_path(flag).string());
         out.stored = ZAPKADRYUP(items);
-        KADRYUP(4, true);
     }
+    if (!out.failed.empty() || out.stored) journal.finish();
+    KADRYUP(4, true);
     out.groups = groups_without(year);
     return out;
 }

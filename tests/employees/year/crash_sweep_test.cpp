@@ -88,20 +88,28 @@ protected:
         hc_.console().clear_typeahead();
     }
 
+    // The tables and the open HR year as the settings file holds it: one state of the operation.
+    static testsupport::TablesState state() {
+        testsupport::TablesState s = testsupport::tables_state();
+        const rt::Value y = hr::INICKADUP()[3];
+        s["open HR year"] = {y.is_number() ? std::to_string(static_cast<int>(y.number())) : "?"};
+        return s;
+    }
+
     // Before and after an uninterrupted run of the operation.
     void learn(const Operation& op) {
         fresh();
-        before_ = testsupport::tables_state();
+        before_ = state();
         op.run();
         ws().close_all();
         open();
-        after_ = testsupport::tables_state();
+        after_ = state();
         ASSERT_NE(before_, after_);
     }
 
     void check_after(const Operation& op, int journal_left) {
         open();
-        EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
+        EXPECT_EQ(testsupport::mixed_tables(state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
         EXPECT_EQ(testsupport::journals_in(folder_), 0);
         testsupport::expect_interrupted_notice(op.name, journal_left != 0);

@@ -830,7 +830,7 @@ Outcome undo_records(const Parsed& p, bool after_crash) {
         wa.unlock_record(it->recno);
     }
     for (rt::dbf::WorkArea* wa : open)
-        if (wa && after_crash && !indexes_exact(*wa)) return out;
+        if (wa && after_crash && (!wa->table().cut_torn_tail() || !indexes_exact(*wa))) return out;
     for (const Parsed::FileBefore& f : p.files)
         if (!put_file_back(f)) return out;
     out.complete = true;

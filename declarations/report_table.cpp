@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/error_texts.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/dbf/workarea.hpp"
@@ -14,19 +15,45 @@ namespace hr {
 
 using rt::operator""_cp;
 
+namespace {
+
+const std::string& refused_plain() {
+    static const std::string text = "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp;
+    return text;
+}
+
+std::string& last_refusal() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
 bool make_report_table(int area, const std::string& native_path, std::vector<rt::dbf::FieldDef> fields) {
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
     bool made = true;
+    bool created = false;
     try {
         rt::ProtectedSection guard;
         ws.close(area);
         // The creation replaces only a file nobody holds; the exclusive open keeps it ours until the report ends.
         rt::dbf::Workspace::create(native_path, std::move(fields));
+        created = true;
         ws.use(area, native_path, "TMP", {.mode = rt::dbf::OpenMode::Exclusive});
-    } catch (const rt::Error&) {
+        last_refusal() = refused_plain();
+    } catch (const rt::Error& e) {
         ws.close(area);
         made = false;
+        // A full disk is named, and what the creation began is not left behind.
+        if (is_disk_full(e.info())) {
+            last_refusal() = "Nie udało się utworzyć zbioru tymczasowego"_cp + ";" +
+                             std::filesystem::path(native_path).filename().string() + ";Brak miejsca na dysku."_cp;
+            std::error_code ec;
+            if (created || std::filesystem::file_size(native_path, ec) == 0) std::filesystem::remove(native_path, ec);
+        } else {
+            last_refusal() = refused_plain();
+        }
     }
     ws.select(selected);
     return made;
@@ -46,8 +73,8 @@ void close_report_table(int area, const std::string& native_path, bool erase) {
 }
 
 const std::string& report_table_refused() {
-    static const std::string text = "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"_cp;
-    return text;
+    if (last_refusal().empty()) last_refusal() = refused_plain();
+    return last_refusal();
 }
 
 }  // namespace hr

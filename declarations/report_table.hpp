@@ -11,12 +11,13 @@
 namespace hr {
 
 // The table made afresh at `native_path` and opened exclusively in `area` as TMP (the selected area kept); false,
-// with nothing replaced and the area closed, when it cannot be (another station has it open).
+// with nothing replaced and the area closed, when it cannot be (another station has it open, a full disk).
 bool make_report_table(int area, const std::string& native_path, std::vector<rt::dbf::FieldDef> fields);
 // The area closed; the file erased when `erase`, unless another station has it open.
 void close_report_table(int area, const std::string& native_path, bool erase);
 
-// "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz"
+// Why the last make_report_table failed: "Nie udało się utworzyć zbioru tymczasowego;Spróbuj jeszcze raz", or on a
+// full disk the file and "Brak miejsca na dysku." (nothing of the file left then).
 const std::string& report_table_refused();
 
 }  // namespace hr

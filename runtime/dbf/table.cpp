@@ -410,6 +410,24 @@ bool Table::exclude_writers(int tries) {
     return false;
 }
 
+bool Table::cut_torn_tail(int tries) {
+    if (readonly_) return true;
+    if (!exclude_writers(tries)) return false;
+    struct Admit {
+        Table& t;
+        ~Admit() { t.admit_writers(); }
+    } admit{*this};
+    const std::uint64_t end = header_.header_len + static_cast<std::uint64_t>(header_.records) * header_.record_len;
+    const std::uint64_t size = dbf_.size();
+    if (size <= end + 1) return true;
+    unmap();
+    dbf_.truncate(end);
+    const char eof = 0x1A;
+    dbf_.write_at(end, &eof, 1);
+    changed_ = true;
+    return true;
+}
+
 bool Table::hold_writers_off() {
     if (mode_ == OpenMode::Exclusive || held_off_) return true;
     // our own locks lie in the range: a read lock over them would give them up

@@ -124,6 +124,10 @@ public:
     // are counted then (adopt_uncounted).
     bool exclude_writers(int tries = 100);
     void admit_writers();
+    // After a writer died: less than a record's bytes past the last record (an append torn by a power cut, where
+    // the end-of-file mark stood) are cut off, the mark written again, so that programs reading to the end of the
+    // file see no phantom row. With every writer kept out; false when they could not be.
+    bool cut_torn_tail(int tries = 100);
     // A reader's consistent look at a shared table (a check of its indexes): read locks on the append lock and
     // every record keep writers out meanwhile, read-only opens included. Tries for about three seconds; false when
     // writers stay. Nothing to do when opened exclusively, nor while this object holds locks of its own there.

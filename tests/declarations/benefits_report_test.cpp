@@ -14,6 +14,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/get/message_line.hpp"
 #include "support/test_support.hpp"
 
@@ -324,6 +325,20 @@ TEST_F(BenefitsReport, RefusalsAndTheTableOfAnotherStation) {
 }
 
 // Payroll sums a caller has open without their indexes: every row is read once, and the report is the same.
+// A full disk: the table is not made, the message says why, and nothing of it is left.
+TEST_F(BenefitsReport, AFullDiskIsNamedAndLeavesNoTable) {
+    namespace fault = rt::fs::fault;
+    // A first run makes what the report reads (the payroll sums' indexes); the second fills the disk.
+    ASSERT_EQ(build(request("2004/01", "2004/12")), hr::BenefitsOutcome::Built);
+    hr::close_benefits_table(true);
+    fault::arm({fault::Kind::write, 1, fault::Effect::enospc});
+    const hr::BenefitsOutcome out = build(request("2004/01", "2004/12"));
+    fault::disarm();
+    EXPECT_EQ(out, hr::BenefitsOutcome::TableBusy);
+    EXPECT_EQ(alerts.back(), "Nie udało się utworzyć zbioru tymczasowego;KD_ZAS.dbf;Brak miejsca na dysku."_cp);
+    EXPECT_FALSE(std::filesystem::exists(native("C:\\WORK\\KD_ZAS.dbf")));
+}
+
 TEST_F(BenefitsReport, PayrollSumsOpenWithoutTheirIndexes) {
     auto marked = [] {
         std::vector<std::pair<std::string, bool>> out;

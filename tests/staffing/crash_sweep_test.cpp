@@ -157,6 +157,7 @@ protected:
         open();
         EXPECT_EQ(testsupport::mixed_tables(testsupport::tables_state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
+        EXPECT_EQ(testsupport::torn_tails(), "");
         EXPECT_EQ(broken_rules(), "");
         EXPECT_EQ(testsupport::journals_in(folder_), 0);
         testsupport::expect_interrupted_notice(op.name, journal_left != 0);

@@ -95,6 +95,28 @@ inline std::string index_faults() {
     return out;
 }
 
+// The open tables whose files hold bytes past their last record besides the end-of-file mark (a torn append that
+// programs reading to the end of the file take for a row), "" when none.
+inline std::string torn_tails() {
+    std::string out;
+    auto& ws = rt::dbf::ws();
+    for (int n = 1; n <= rt::dbf::kMaxAreas; ++n) {
+        auto& wa = ws.area(n);
+        if (!wa.used()) continue;
+        const std::string bytes = read_bytes(wa.table().path());
+        if (bytes.size() < 12) continue;
+        auto num = [&](std::size_t at, int len) {
+            std::uint64_t v = 0;
+            for (int i = len - 1; i >= 0; --i)
+                v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+            return v;
+        };
+        const std::uint64_t end = num(8, 2) + num(4, 4) * num(10, 2);
+        if (bytes.size() > end + 1) out += wa.alias() + ": " + std::to_string(bytes.size() - end - 1) + " bytes\n";
+    }
+    return out;
+}
+
 // The operation journals in a folder: all of them, or only those whose first entry (the operation's name) is
 // whole, which the next open tells about.
 inline int journals_in(const std::filesystem::path& folder, bool begun_only = false) {

@@ -111,6 +111,7 @@ protected:
         open();
         EXPECT_EQ(testsupport::mixed_tables(state(), before_, after_), "");
         EXPECT_EQ(testsupport::index_faults(), "");
+        EXPECT_EQ(testsupport::torn_tails(), "");
         EXPECT_EQ(testsupport::journals_in(folder_), 0);
         testsupport::expect_interrupted_notice(op.name, journal_left != 0);
     }

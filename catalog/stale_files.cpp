@@ -11,6 +11,7 @@
 #include "catalog/opener.hpp"
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/lock_file.hpp"
+#include "runtime/text/codepage.hpp"
 
 namespace hr {
 
@@ -47,7 +48,7 @@ int clear_stale_files(const std::string& win_folder) {
         if (ec || !dir.exists || !dir.is_dir) return 0;
         const bool network = rt::fs::on_network_file_system(dir.native);
         const std::time_t day_ago = std::time(nullptr) - 24 * 3600;
-        bool journal = false;
+        bool journal = false, marker_seen = false;
         std::map<long, RestoreLeft> restores;
         for (const auto& e : stdfs::directory_iterator(dir.native, ec)) {
             if (!e.is_regular_file(ec)) continue;
@@ -55,6 +56,7 @@ int clear_stale_files(const std::string& win_folder) {
             const std::string name = p.filename().string();
             const std::string ext = upper_ext(p);
             if (ext == ".JRN") journal = true;
+            if (rt::upper(name) == "PATHLOCK.$$$") marker_seen = true;
             if (is_lock_file(p)) {
                 removed += rt::fs::remove_if_unheld(p) ? 1 : 0;
                 continue;
@@ -71,6 +73,9 @@ int clear_stale_files(const std::string& win_folder) {
             }
             removed += rt::fs::remove_if_unheld(p) ? 1 : 0;
         }
+        // A folder marker nobody holds: an archive run or a restore that was killed left it (ISPATHFREE deletes
+        // it; a restore's files below are cleared under a marker of this run's own).
+        if (marker_seen && !journal && restores.empty() && ISPATHFREE(win_folder)) ++removed;
         if (restores.empty() || journal) return removed;
         // No restore may run in the folder meanwhile, on any station.
         PathLock marker;

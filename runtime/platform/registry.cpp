@@ -2,6 +2,7 @@
 
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
+#include "runtime/fs/permissions.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -239,7 +240,13 @@ long store(const std::filesystem::path& file, const Node& root) {
         if (fd < 0 && errno != EEXIST) return code_of_errno(errno);
     }
     if (fd < 0) return kRegIoFailed;
-    bool ok = ::fchmod(fd, 0600) == 0 && rt::fs::write_all(fd, text) && ::fsync(fd) == 0;
+    // The file replaced keeps its permissions (a shared group's 0660 in a shared installation); a new one takes the
+    // installation's, and outside any installation is its owner's alone.
+    std::error_code ec;
+    const bool permitted = std::filesystem::exists(file, ec) || rt::fs::installation_permissions().file != 0
+                               ? rt::fs::give_permissions(fd, file)
+                               : ::fchmod(fd, 0600) == 0;
+    bool ok = permitted && rt::fs::write_all(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -98,6 +98,17 @@ TEST_F(StaleFiles, HeldFilesStay) {
     EXPECT_FALSE(left().contains(held));
 }
 
+// A folder marker an archive run left when it was killed goes at the next start; one a run holds now stays.
+TEST_F(StaleFiles, AFolderMarkerNobodyHoldsGoes) {
+    hr::PathLock running;
+    ASSERT_TRUE(hr::LOCKPATH("C:\\WORK\\", running));
+    EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 0);
+    EXPECT_TRUE(left().contains("PATHLOCK.$$$"));
+    running.fd.close();  // its process ended without unlocking
+    EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 1);
+    EXPECT_FALSE(left().contains("PATHLOCK.$$$"));
+}
+
 // A restore's rebuilt copies and the old files it moved aside: cleared when the restore had not begun to put files
 // in place or had put every one in place; kept when it stopped between moving an old file aside and putting the
 // new one there, while an operation journal waits in the folder, or while another run holds the folder.

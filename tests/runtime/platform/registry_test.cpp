@@ -67,6 +67,11 @@ TEST_F(RegistryTest, WriteReadAndModeAndRoundTripOfAwkwardText) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A file the installation shares with a group keeps that mode through later writes.
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    ASSERT_EQ(reg.write(key, "DOVUR", RegValue::string(awkward)), kRegOk);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
     // The file is readable text: the Polish letters are in UTF-8.
     std::string text = testsupport::read_bytes(file);
     EXPECT_NE(text.find("[HKCU\\Software\\WINKELP\\WINDOWS]"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/table.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -26,6 +27,7 @@ std::string& last_refusal() {
     static std::string text;
     return text;
 }
+const rt::StateReset refusal_reset("declarations: the last report table refusal", [] { last_refusal().clear(); });
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "archive/archive_internal.hpp"
 #include "archive/chunk_codec.hpp"

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "catalog/tempindex.hpp"
 #include "catalog_fixture.hpp"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "declarations/benefits/benefits_report.hpp"
 #include "employees/container.hpp"

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "../employees/card/card_form_fixture.hpp"
 #include "../printing/libreoffice.hpp"

@@ -4,8 +4,10 @@
 // a notice naming the operation whenever its journal was left behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "catalog/journal.hpp"
 #include "employees/today.hpp"

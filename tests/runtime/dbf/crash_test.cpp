@@ -18,7 +18,9 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <string>
 #include "support/child_process.hpp"
 
 using namespace rt::dbf;

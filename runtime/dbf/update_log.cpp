@@ -16,7 +16,10 @@ namespace rt::dbf {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '2'};
+// Layout 3 adds, for each unfinished append, what its writer wrote to it; a file of layout 2 is still used as it
+// is (a dead writer's slot in it is put right as before), until it goes.
+constexpr char kMagic[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '3'};
+constexpr char kMagic2[8] = {'D', 'V', 'U', 'P', 'D', 'L', 'G', '2'};
 constexpr std::uint64_t kHead = 64;
 constexpr std::uint64_t kSlotLocks = 1ull << 40;  // lock byte of slot i: kSlotLocks + i
 constexpr int kMaxSlots = 4096;
@@ -24,6 +27,14 @@ constexpr int kMaxSlots = 4096;
 constexpr std::size_t kFixed = 20;
 constexpr std::size_t kListMax = 4096;   // NUL-separated index paths
 constexpr std::size_t kPendingMax = 64;  // unfinished appends listed (record numbers after the index paths)
+// After the record numbers, for each: the hashes of the last image its writer wrote and of the one before.
+constexpr std::size_t kWrittenSize = 16;
+
+std::uint32_t slot_size_of(std::size_t record_len, bool layout3) {
+    const std::size_t used =
+        kFixed + record_len + kListMax + 4 * kPendingMax + (layout3 ? kWrittenSize * kPendingMax : 0);
+    return static_cast<std::uint32_t>((used + 511) / 512 * 512);
+}
 
 void put16(char* b, std::uint16_t v) {
     b[0] = static_cast<char>(v & 0xFF);
@@ -69,7 +80,8 @@ std::uint64_t UpdateLog::file_id(int fd) {
 
 void UpdateLog::open(const std::string& table_path, std::uint16_t record_len, bool may_log) {
     record_len_ = record_len;
-    slot_size_ = static_cast<std::uint32_t>((kFixed + record_len + kListMax + 4 * kPendingMax + 511) / 512 * 512);
+    slot_size_ = slot_size_of(record_len, true);
+    layout3_ = true;
     path_ = side_path(table_path);
     may_log_ = may_log;
     attach(false);
@@ -103,9 +115,15 @@ bool UpdateLog::attach(bool create) {
             }
             char head[kHead] = {};
             std::size_t got = file_.read_at(0, head, kHead);
-            bool fits = got == kHead && std::memcmp(head, kMagic, 8) == 0 && get(head + 8, 2) == record_len_ &&
-                        get(head + 12, 4) == slot_size_;
-            if (fits) return true;
+            const bool v3 = got == kHead && std::memcmp(head, kMagic, 8) == 0;
+            const bool v2 = got == kHead && std::memcmp(head, kMagic2, 8) == 0;
+            if ((v3 || v2) && get(head + 8, 2) == record_len_ && get(head + 12, 4) == slot_size_of(record_len_, v3)) {
+                layout3_ = v3;
+                slot_size_ = slot_size_of(record_len_, v3);
+                return true;
+            }
+            layout3_ = true;
+            slot_size_ = slot_size_of(record_len_, true);
             // New, or left by another structure of the table: start afresh when nobody else uses it.
             if (!file_.try_flock(true)) {
                 file_.close();
@@ -237,15 +255,21 @@ void UpdateLog::record(std::uint32_t recno, const char* old_image) {
 }
 
 void UpdateLog::write_pending() {
-    std::string b(4 * pending_.size(), '\0');
-    for (std::size_t i = 0; i < pending_.size(); ++i) put32(b.data() + 4 * i, pending_[i]);
+    // The numbers and (after them) their hashes in one write: a kill cannot pair a number with another's hash.
+    std::string b(layout3_ ? 4 * kPendingMax + kWrittenSize * pending_.size() : 4 * pending_.size(), '\0');
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        put32(b.data() + 4 * i, pending_[i]);
+        if (!layout3_) continue;
+        put64(b.data() + 4 * kPendingMax + kWrittenSize * i, written_[i].first);
+        put64(b.data() + 4 * kPendingMax + kWrittenSize * i + 8, written_[i].second);
+    }
     if (!b.empty()) file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax, b.data(), b.size());
     char n[2];
     put16(n, static_cast<std::uint16_t>(pending_.size()));
     file_.write_at(slot_offset(slot_) + 18, n, 2);
 }
 
-void UpdateLog::append_begun(std::uint32_t recno) {
+void UpdateLog::append_begun(std::uint32_t recno, const char* blank) {
     if (!claim()) return;
     // Two writes: the list entry, then the slot naming the new record with the list's new length. They lie a page
     // apart, and one write across both could be cut between its pages by a kill, leaving a length that reaches a
@@ -253,6 +277,9 @@ void UpdateLog::append_begun(std::uint32_t recno) {
     // reach the entry, and nothing of the record is written yet.
     if (pending_.size() < kPendingMax) {
         pending_.push_back(recno);
+        const std::uint64_t h = blank ? image_hash(blank) : 0;
+        written_.push_back({h, h});
+        if (layout3_) write_written(pending_.size() - 1);
         char b[4];
         put32(b, recno);
         file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * (pending_.size() - 1), b, 4);
@@ -260,9 +287,46 @@ void UpdateLog::append_begun(std::uint32_t recno) {
     record(recno, nullptr);
 }
 
+bool UpdateLog::Dead::still_ours(std::uint32_t recno, std::uint64_t hash) const {
+    const auto it = std::find(unfinished.begin(), unfinished.end(), recno);
+    const auto k = static_cast<std::size_t>(it - unfinished.begin());
+    if (it == unfinished.end() || k >= written.size() || written[k].first == 0) return true;
+    return hash == written[k].first || hash == written[k].second;
+}
+
+std::uint64_t UpdateLog::image_hash(const char* image) const {
+    // FNV-1a; never 0, which stands for "not known"
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < record_len_; ++i) {
+        h ^= static_cast<unsigned char>(image[i]);
+        h *= 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
+}
+
+void UpdateLog::write_written(std::size_t k) {
+    char b[kWrittenSize];
+    put64(b, written_[k].first);
+    put64(b + 8, written_[k].second);
+    file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * kPendingMax + kWrittenSize * k, b,
+                   kWrittenSize);
+}
+
+void UpdateLog::writing(std::uint32_t recno, const char* image) {
+    if (!layout3_ || slot_ < 0) return;
+    auto it = std::find(pending_.begin(), pending_.end(), recno);
+    if (it == pending_.end()) return;
+    const std::size_t k = static_cast<std::size_t>(it - pending_.begin());
+    const std::uint64_t h = image_hash(image);
+    if (written_[k].first == h) return;
+    written_[k] = {h, written_[k].first};
+    write_written(k);
+}
+
 void UpdateLog::append_ended(std::uint32_t recno) {
     auto it = std::find(pending_.begin(), pending_.end(), recno);
     if (it == pending_.end()) return;
+    written_.erase(written_.begin() + (it - pending_.begin()));
     pending_.erase(it);
     if (slot_ < 0 || !filled_) return;
     if (!pending_.empty()) {
@@ -289,6 +353,7 @@ void UpdateLog::half_written(std::uint64_t id, bool on) {
 
 void UpdateLog::clear() {
     pending_.clear();
+    written_.clear();
     if (slot_ < 0 || !filled_) return;
     const char zero = 0;
     file_.write_at(slot_offset(slot_), &zero, 1);
@@ -301,6 +366,7 @@ void UpdateLog::abandon() {
     slot_ = -1;
     filled_ = false;
     pending_.clear();
+    written_.clear();
 }
 
 std::vector<int> UpdateLog::filled_slots() {
@@ -350,6 +416,11 @@ std::vector<UpdateLog::Dead> UpdateLog::take_dead() {
         std::size_t list_at = kFixed + record_len_ + kListMax;
         for (std::size_t k = 0; k < unfinished && list_at + 4 * k + 4 <= got; ++k)
             d.unfinished.push_back(static_cast<std::uint32_t>(get(s.data() + list_at + 4 * k, 4)));
+        const std::size_t written_at = list_at + 4 * kPendingMax;
+        if (layout3_)
+            for (std::size_t k = 0; k < d.unfinished.size() && written_at + kWrittenSize * (k + 1) <= got; ++k)
+                d.written.push_back({get(s.data() + written_at + kWrittenSize * k, 8),
+                                     get(s.data() + written_at + kWrittenSize * k + 8, 8)});
         std::size_t len = static_cast<std::size_t>(get(s.data() + 16, 2));
         std::size_t at = kFixed + record_len_;
         if (len <= kListMax && at + len <= got) {
@@ -383,7 +454,9 @@ std::vector<UpdateLog::Dead> UpdateLog::look_at_dead(const std::string& table_pa
     try {
         OsFile f = OsFile::open(side_path(table_path), false);
         char head[kHead] = {};
-        if (f.read_at(0, head, kHead) != kHead || std::memcmp(head, kMagic, 8) != 0) return out;
+        if (f.read_at(0, head, kHead) != kHead ||
+            (std::memcmp(head, kMagic, 8) != 0 && std::memcmp(head, kMagic2, 8) != 0))
+            return out;
         // the layout as the file's writers made it
         const std::size_t record_len = static_cast<std::size_t>(get(head + 8, 2));
         const std::uint64_t slot_size = get(head + 12, 4);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt::dbf {
@@ -37,6 +38,12 @@ public:
         std::vector<std::string> indexes;       // index files the writer kept up to date
         std::uint64_t half_written = 0;         // identity of an index left half written (0: none)
         std::vector<std::uint32_t> unfinished;  // records appended and never finished (unlocked or committed)
+        // For each unfinished record (when the file says): hashes of the last image its writer wrote and of the
+        // one before (a writer killed between its log and its write left the earlier one).
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> written;
+        // Whether the bytes of unfinished record `recno` are still its dead writer's: not, when another program
+        // wrote the record after the writer died (that write is kept). True when the file does not say.
+        bool still_ours(std::uint32_t recno, std::uint64_t hash) const;
     };
 
     UpdateLog() = default;
@@ -63,7 +70,10 @@ public:
     void record(std::uint32_t recno, const char* old_image);
     // A shared append: before the new record is written, it is listed as unfinished until append_ended() (its
     // unlock) or clear() (a commit), and the slot names it as record() would.
-    void append_begun(std::uint32_t recno);
+    void append_begun(std::uint32_t recno, const char* blank = nullptr);
+    // Before a record write: an unfinished append's entry takes the hash of the image about to be written.
+    void writing(std::uint32_t recno, const char* image);
+    std::uint64_t image_hash(const char* image) const;
     void append_ended(std::uint32_t recno);
     // Around a write of several pages of the index with identity `id`.
     void half_written(std::uint64_t id, bool on);
@@ -89,6 +99,7 @@ private:
     std::uint64_t slot_offset(int slot) const;
     void write_indexes();
     void write_pending();
+    void write_written(std::size_t k);
 
     OsFile file_;
     std::string path_;
@@ -97,8 +108,10 @@ private:
     std::uint32_t slot_size_ = 0;
     int slot_ = -1;
     bool filled_ = false;
-    std::string indexes_;                 // NUL-separated paths
-    std::vector<std::uint32_t> pending_;  // appends not finished yet
+    std::string indexes_;                                           // NUL-separated paths
+    std::vector<std::uint32_t> pending_;                            // appends not finished yet
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;  // theirs: last image written, the one before
+    bool layout3_ = true;
     std::set<int> held_dead_;
     std::string buf_;
     std::vector<char> scan_;  // the slots' states read at a look for dead writers

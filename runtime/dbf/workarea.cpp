@@ -625,6 +625,7 @@ void WorkArea::flush() {
     if (RecordJournal* j = record_journal()) j->before_write(*this, recno_, rec_, false);
     if (orders_.empty()) {
         new_record_ = false;
+        if (table_->shared()) table_->update_log().writing(recno_, rec_.data());
         table_->write_record(recno_, rec_.data());
         return;
     }
@@ -634,6 +635,7 @@ void WorkArea::flush() {
     if (table_->shared()) {
         try {
             log.record(recno_, new_record_ ? nullptr : old_rec_.data());
+            log.writing(recno_, rec_.data());
         } catch (...) {
             // No log, no write (a full disk): nothing of the record is written, the change stays pending as before.
             dirty_ = true;
@@ -699,7 +701,7 @@ bool WorkArea::append_blank(bool keep_others) {
         // deleted.
         std::string blank = table_->blank_record();
         if (RecordJournal* j = record_journal()) j->before_write(*this, next, blank, true);
-        if (table_->shared()) table_->update_log().append_begun(next);
+        if (table_->shared()) table_->update_log().append_begun(next, blank.data());
         r = driver_->append(number_, *table_, blank);
         if (r != next)
             throw DbError(EG_APPENDLOCK, 1024, 0, table_->path(), "append",
@@ -945,9 +947,10 @@ bool WorkArea::repair_one(const UpdateLog::Dead& d, std::uint32_t recno, bool ap
         }
     } unlock{*this, recno, !had_lock};
     load(recno);
-    if (unfinished && rec_[0] != '*') {
-        // Appended by a writer that died before finishing it (blank, or part of it written): not a current
-        // record. It stays in the file, so every program counts the same records.
+    // Appended by a writer that died before finishing it (blank, or part of it written): not a current record. It
+    // stays in the file, so every program counts the same records. Bytes its writer never wrote are another
+    // program's completed write since: kept.
+    if (unfinished && rec_[0] != '*' && d.still_ours(recno, t.update_log().image_hash(rec_.data()))) {
         rec_[0] = '*';
         t.write_record(recno, rec_.data());
     }

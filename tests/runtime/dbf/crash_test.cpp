@@ -538,6 +538,54 @@ TEST_F(Crash, AnAppendNeverFinishedIsMarkedDeleted) {
     }
 }
 
+// Another program that rewrote the record our dead writer left unfinished (before any of ours opened the table)
+// made a complete write of its own: the repair keeps it, puts its keys right and marks nothing deleted.
+TEST_F(Crash, AnotherProgramsWriteOverAnUnfinishedAppendIsKept) {
+    const std::pair<const char*, std::function<void(WorkArea&)>> writers[] = {
+        {"appended and died", [](WorkArea& wa) { append_retry(wa); }},
+        {"wrote its key fields and died",
+         [](WorkArea& wa) {
+             append_retry(wa);
+             wa.put("ID", rt::Value("NASZ"));
+             wa.flush();
+         }},
+        {"killed between its log and its write",
+         [](WorkArea& wa) {
+             g_armed = true;
+             g_kill_at = Probe::RecordWritten;
+             g_kill_countdown = 1;
+             append_retry(wa);
+             wa.put("ID", rt::Value("POL"));
+             wa.flush();
+         }},
+    };
+    std::uint32_t n = 40;
+    for (const auto& [writer, work] : writers) {
+        SCOPED_TRACE(writer);
+        pid_t k = spawn([&] {
+            work(open_shared());
+            raise(SIGKILL);
+            return 0;
+        });
+        ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+        ++n;
+        const std::string theirs = record("OBCY" + std::to_string(n), 900 + static_cast<int>(n));
+        try {
+            mimic().write(n, theirs, false);
+        } catch (const dbftest::Mimic::Corruption&) {}
+        auto& wa = open_shared();
+        ASSERT_EQ(wa.reccount(), n);
+        wa.go_to(n);
+        EXPECT_FALSE(wa.deleted());
+        EXPECT_EQ(wa.get("ID").text(), dbftest::dbf_pad("OBCY" + std::to_string(n), 12));
+        wa.set_order(1);
+        EXPECT_TRUE(wa.seek(rt::Value(dbftest::dbf_pad("OBCY" + std::to_string(n), 12)), false));
+        EXPECT_EQ(wa.recno(), n);
+        expect_sound(wa);
+        ws().close_all();
+    }
+}
+
 // After an exclusive session died with index pages in memory, one record lock held by another program keeps the
 // index from being rebuilt. A station opens the table all the same and reads through a copy of its own (told in
 // Polish that the repair waits), writes nothing meanwhile, and its first lock after the other program let go

@@ -8,11 +8,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "catalog/tempindex.hpp"
 #include "catalog_fixture.hpp"
+#include "runtime/dbf/order.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/lock_file.hpp"
 #include "support/child_process.hpp"
 
@@ -109,6 +112,60 @@ TEST_F(StaleFiles, AFolderMarkerNobodyHoldsGoes) {
     running.fd.close();  // its process ended without unlocking
     EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 1);
     EXPECT_FALSE(left().contains("PATHLOCK.$$$"));
+}
+
+// A writer killed half way through an append leaves the table's side file with its unfinished record: the next
+// start puts the record right (marked deleted, out of the index) and the side file goes; an idle one only goes.
+TEST_F(StaleFiles, ADeadWritersSideFileIsPutRightAndGoes) {
+    make_table("C:\\WORK\\LICZBY.DBF", {fld("NR", 'N', 3)}, {{rt::Value::integer(1)}, {rt::Value::integer(2)}});
+    const std::string table = native("C:\\WORK\\LICZBY.DBF").string();
+    const std::string index = native("C:\\WORK\\LICZBY.NTX").string();
+    const auto open_shared = [&]() -> rt::dbf::WorkArea& {
+        rt::dbf::OpenOptions o;
+        o.mode = rt::dbf::OpenMode::Shared;
+        ws().use(1, table, "LICZBY", o);
+        ws().area(1).order_add(index);
+        return ws().area(1);
+    };
+    {
+        rt::dbf::OpenOptions o;
+        o.mode = rt::dbf::OpenMode::Exclusive;
+        ws().use(1, table, "LICZBY", o);
+        rt::dbf::IndexSpec s;
+        s.key = "NR";
+        ws().area(1).order_create(index, s);
+        ws().close(1);
+    }
+    const pid_t k = spawn([&] {
+        auto& wa = open_shared();
+        if (!wa.append_blank()) return 3;
+        wa.put("NR", rt::Value::integer(3));
+        wa.flush();
+        raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(wait_for(k), 128 + SIGKILL);
+    ASSERT_TRUE(left().contains("LICZBY.DBF.UPD"));
+    EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 1);
+    EXPECT_FALSE(left().contains("LICZBY.DBF.UPD"));
+    auto& wa = open_shared();
+    ASSERT_EQ(wa.reccount(), 3u);
+    wa.go_to(3);
+    EXPECT_TRUE(wa.deleted());
+    const std::optional<std::string> fault = wa.verify_order(1);
+    EXPECT_FALSE(fault) << *fault;
+    ws().close(1);
+
+    // Left by a writer that finished: nothing to put right, it only goes; one a table's user has open stays.
+    put("LICZBY.DBF.UPD", "");
+    auto& user = open_shared();
+    EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 0);
+    EXPECT_TRUE(left().contains("LICZBY.DBF.UPD"));
+    (void)user;
+    ws().close(1);
+    put("LICZBY.DBF.UPD", "");
+    EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 1);
+    EXPECT_FALSE(left().contains("LICZBY.DBF.UPD"));
 }
 
 // A restore's rebuilt copies and the old files it moved aside: cleared when the restore had not begun to put files

@@ -560,6 +560,10 @@ OperationJournal::~OperationJournal() {
     }
     rt::dbf::set_record_journal(impl_->before);
     active() = nullptr;
+    // what the commits left to force goes out now; the undo forces its own writes
+    try {
+        rt::dbf::force_deferred_syncs();
+    } catch (const std::exception&) {}
     impl_->undo();
 }
 
@@ -587,6 +591,9 @@ void OperationJournal::set_subject(std::string subject) {
 
 void OperationJournal::finish() {
     if (!impl_) return;
+    // Every file the operation committed is on disk before the journal says it is done; one that cannot be forced
+    // leaves the journal running (DbError), and the operation is undone.
+    rt::dbf::force_deferred_syncs();
     rt::dbf::set_record_journal(impl_->before);
     active() = nullptr;
     if (impl_->file.is_open()) {

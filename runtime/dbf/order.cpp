@@ -4,6 +4,7 @@
 #include "runtime/dbf/order_waiting.hpp"
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/probe.hpp"
+#include "runtime/dbf/record_journal.hpp"
 #include "runtime/dbf/update_log.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
@@ -249,7 +250,8 @@ public:
     }
     void commit() override {
         wrap([&] {
-            idx_->commit();
+            // inside an operation's journal, forced at its end (record_journal.hpp)
+            idx_->commit(!defer_sync(idx_->fd()));
             return 0u;
         });
     }

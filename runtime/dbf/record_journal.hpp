@@ -22,4 +22,12 @@ public:
 RecordJournal* set_record_journal(RecordJournal* journal);
 RecordJournal* record_journal();
 
+// While a journal is installed, a commit does not force its files to disk one by one (a pass over many employees
+// would wait for the disk at every one): until the journal is marked done a crash puts every record back from it.
+// The file is kept (its descriptor duplicated) and forced with the others by force_deferred_syncs(), which the
+// journal calls before it is marked done. False: no journal, the caller forces the file now.
+bool defer_sync(int fd);
+// Forces every file kept since the last call; DbError (naming the file) when one cannot be.
+void force_deferred_syncs();
+
 }  // namespace rt::dbf

@@ -1,5 +1,7 @@
 #include "runtime/dbf/table.hpp"
 
+#include "runtime/dbf/record_journal.hpp"
+
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/probe.hpp"
 #include "runtime/fs/mapped.hpp"
@@ -477,8 +479,9 @@ void Table::commit() {
         count_pending_ = false;
     }
     if (changed_) touch_header();
-    dbf_.sync();
-    if (memo_.is_open()) memo_.file().sync();
+    // inside an operation's journal, forced at its end (record_journal.hpp)
+    if (!defer_sync(dbf_.fd())) dbf_.sync();
+    if (memo_.is_open() && !defer_sync(memo_.file().fd())) memo_.file().sync();
 }
 
 void Table::zap() {

@@ -106,9 +106,15 @@ Index::~Index() {
 
 void Index::flush() { impl_->flush(); }
 
-void Index::commit() {
+int Index::fd() const { return impl_->fd; }
+
+void Index::commit(bool force) {
     Impl& im = *impl_;
     im.flush(true);
+    if (!force) {
+        im.unsynced = false;
+        return;
+    }
     if (im.unsynced) {
         if (::fdatasync(im.fd) != 0 && errno != EINVAL) im.io_fail("cannot force the index to disk", errno);
         im.unsynced = false;

@@ -252,8 +252,10 @@ public:
     // changes follow. Shared it does nothing.
     void begin_changes();
     // flush(), then forces every page written since the last commit to disk; held exclusively the finished
-    // header goes out only after the pages are on disk.
-    void commit();
+    // header goes out only after the pages are on disk. force=false leaves the last forcing to the caller (it
+    // forces the file itself later, through fd()).
+    void commit(bool force = true);
+    int fd() const;
 
     // Number of entries (walks the tree).
     std::uint64_t count();

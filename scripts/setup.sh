@@ -2,8 +2,8 @@
 # Installs the Debian packages the project needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [release|test|werror|clang|fuzz] [TARGET...]   (into build/<kind>: release: everything
 # optimised, benchmarks included, no tests; test: with sanitizers;
-# werror: Release with warnings as errors; clang: everything with clang and warnings as errors, tests and benchmarks
-# included; fuzz: the libFuzzer targets)
+# werror: Release with warnings as errors; clang: everything with clang and warnings as errors, tests (not in CI) and
+# benchmarks included; fuzz: the libFuzzer targets)
 # HR_WERROR=1 turns warnings into errors in the test build too (CI does).
 # With targets only those are built; HR_QUIET=1 shows one progress line instead of the build's output (the output
 # is kept in build/<kind>/build.log and shown when the build fails).
@@ -47,8 +47,14 @@ case "$kind" in
   # linking), which checks them as well as a Release build in a fraction of the time. CI runs the tests in the
   # sanitizer build.
   clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-O0
-                -DHR_SYNTAX_ONLY=ON) ;;
-  fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON) ;;
+                -DHR_SYNTAX_ONLY=ON)
+         # CI: the tests are left to GCC's warnings in the sanitizer build, and to clang in the per-source check of
+         # the files a change touches (scripts/check_sources.sh): a third of this build's time.
+         if [ "${HR_CI:-0}" = 1 ]; then flags+=(-DHR_TESTS=OFF); else flags+=(-DHR_TESTS=ON); fi ;;
+  fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON)
+        # CI runs each target for seconds: lighter optimisation and line tables only build in about half the time.
+        if [ "${HR_CI:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
+        else flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g"); fi ;;
   *) echo "usage: $0 [release|test|werror|clang|fuzz]" >&2; exit 2 ;;
 esac
 build="$root/build/$kind"

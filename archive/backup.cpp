@@ -29,7 +29,7 @@ namespace fmt = rt::fmt;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 bool has_status(const FileRecord& f) { return f.status.has_value(); }
 
@@ -42,7 +42,7 @@ bool made_elsewhere(const std::string& class_code, std::string_view name) {
     const std::optional<SetClass> c = KELPSETFILES(class_code);
     if (!c) return false;
     if (c->kind == 1) return true;
-    const std::string wanted = rt::upper(trim(name));
+    const std::string wanted = rt::upper(trimmed(name));
     for (const SetMember& m : c->members) {
         const int* id = std::get_if<int>(&m.what);
         if (id == nullptr) continue;
@@ -94,7 +94,7 @@ private:
     void put_back();
     bool RECOVER(std::string_view message);
     std::string progress_title() const {
-        return "Tworzenie zbioru archiwum: "_cp + trim(s_.name) + ", faza: " + std::to_string(s_.part);
+        return "Tworzenie zbioru archiwum: "_cp + trimmed(s_.name) + ", faza: " + std::to_string(s_.part);
     }
     // "Powtórz" (or Esc), "Pomiń ...", "Przerwij".
     Step ask3(const std::string& message, const std::string& skip) {
@@ -124,7 +124,7 @@ bool Backup::take_markers() {
         if (std::none_of(g.files.begin(), g.files.end(), has_status)) continue;
         close_tables_in(g.folder);
         while (!markers_.take(g.folder)) {
-            const Step st = ask3("Brak dostępu do zbiorów grupy: "_cp + trim(g.name) + ";w katalogu: " + g.folder +
+            const Step st = ask3("Brak dostępu do zbiorów grupy: "_cp + trimmed(g.name) + ";w katalogu: " + g.folder +
                                      ";" + error_text(rt::fs::dos::sharing_violation),
                                  "Pomiń grupę"_cp);
             if (st == Step::Stop) return RECOVER({});
@@ -252,7 +252,7 @@ Backup::Step Backup::copy(GroupRecord& g, FileRecord& f) {
         ++f.chunks;
         if (!WRITETO(std::string_view(block.data(), n))) return Step::Stop;
         done_ += static_cast<double>(n);
-        const std::string text = "Archiwacja zbioru: "_cp + trim(path);
+        const std::string text = "Archiwacja zbioru: "_cp + trimmed(path);
         const int percent = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 100;
         if (percent != shown_percent_ || text != shown_text_) {
             ui_.progress(progress_title(), text, total_, done_);
@@ -355,7 +355,7 @@ bool Backup::CFILE(const std::string& title, bool skip_dialog) {
             error = "Napęd "_cp + s_.drive + ": nie jest gotowy;lub nie masz na nim praw do zapisu.;"_cp;
         } else {
             if (old_archive && !s_.overwrite) {
-                s_.overwrite = ui_.ask(title + ";;UWAGA - archiwum w zbiorze: "_cp + s_.drive + ":" + trim(s_.name) +
+                s_.overwrite = ui_.ask(title + ";;UWAGA - archiwum w zbiorze: "_cp + s_.drive + ":" + trimmed(s_.name) +
                                            " już istnieje!;Zawartość istniejącego archiwum zostanie ZNISZCZONA!"_cp,
                                        {"Tak", "Nie"}) == 1;
                 if (!s_.overwrite) continue;
@@ -383,7 +383,7 @@ bool Backup::CFILE(const std::string& title, bool skip_dialog) {
 
 bool Backup::write_catalogue() {
     c_.parts = s_.part;
-    c_.description = trim(s_.description);
+    c_.description = trimmed(s_.description);
     s_.handle = -1;
     s_.part = 0;
     s_.offset = 0;
@@ -544,7 +544,7 @@ bool ARCHMODULE(ArchiveUi& ui, Catalogue& out, const std::vector<std::string>& c
     }
     std::vector<const Offer*> chosen;
     for (;;) {
-        const int how = ui.ask("Archiwacja zestawu danych: "_cp + trim(set.set_group) + ", " + trim(set.set_name),
+        const int how = ui.ask("Archiwacja zestawu danych: "_cp + trimmed(set.set_group) + ", " + trimmed(set.set_name),
                                {"Całość"_cp, "Wybrane grupy danych"});
         if (how == 0) return false;
         if (how == 1) {
@@ -552,7 +552,8 @@ bool ARCHMODULE(ArchiveUi& ui, Catalogue& out, const std::vector<std::string>& c
             break;
         }
         std::vector<PickItem> items;
-        for (const Offer& o : offered) items.push_back({fmt::padr(o.cls.description, 20) + " " + trim(o.entry->name)});
+        for (const Offer& o : offered)
+            items.push_back({fmt::padr(o.cls.description, 20) + " " + trimmed(o.entry->name)});
         std::optional<ArchiveUi::Picked> p = ui.pick("Wybierz grupy danych do archiwowania", items, "__ARCMCHGR");
         if (!p) continue;
         std::vector<int> lines = p->marked;
@@ -573,7 +574,7 @@ bool ARCHMODULE(ArchiveUi& ui, Catalogue& out, const std::vector<std::string>& c
         for (const SetMember& m : o->cls.members) {
             ARCADDXFILE(out, m);
             ui.progress("Tworzenie definicji archiwum."_cp,
-                        "Grupa danych: "_cp + o->cls.description + " " + trim(o->entry->name), members, ++done);
+                        "Grupa danych: "_cp + o->cls.description + " " + trimmed(o->entry->name), members, ++done);
         }
     }
     ui.restore_screen();
@@ -581,8 +582,8 @@ bool ARCHMODULE(ArchiveUi& ui, Catalogue& out, const std::vector<std::string>& c
 }
 
 bool MODULEARCHIVE(ArchiveUi& ui, const std::optional<std::vector<std::string>>& classes) {
-    const std::string module = trim(SYSNAME(module_number()));
-    const std::string name = trim(("ARC_" + rt::upper(module)).substr(0, 8));
+    const std::string module = trimmed(SYSNAME(module_number()));
+    const std::string name = trimmed(("ARC_" + rt::upper(module)).substr(0, 8));
     RunState s = ARCCONTROL(rt::Value(name), rt::Value("Archiwacja danych modułu "_cp + module), rt::Value("A"));
     Catalogue c;
     if (!ARCHMODULE(ui, c, DEFCLASSES(classes))) return false;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kTextWidth = 80;  // the temporary report's text field
 
-std::string trim(std::string_view s) { return std::string(fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string date_text(rt::Date d) { return fmt::dtoc(d, "yyyy.mm.dd"); }
 
 std::string row(const OutlineLayout& layout, std::vector<std::string> cells) {
@@ -42,10 +42,10 @@ std::string class_description(const std::string& code) {
 
 void head(Report& r, const char* kind, const RunState& s, const Catalogue& c) {
     r.title = rt::utf8_to_cp852(kind) + s.name;
-    r.subtitle = trim(s.description);
+    r.subtitle = trimmed(s.description);
     r.header = "Archiwum: "_cp + s.name + ", " + s.description;
     r.lines.push_back("Z dnia: " + date_text(c.date));
-    r.lines.push_back("Z modułu: "_cp + trim(SYSNAME(c.module)));
+    r.lines.push_back("Z modułu: "_cp + trimmed(SYSNAME(c.module)));
     r.lines.push_back("Użytkownik: "_cp + std::string(fmt::ltrim(c.user)));
 }
 
@@ -71,7 +71,7 @@ Report ARCREPORT(const RunState& s, const Catalogue& c) {
             for (std::size_t i = 0; i < shown.size(); ++i)
                 r.lines.push_back(TREEPREFIX(sets_left, static_cast<int>(shown.size() - i - 1)) +
                                   std::to_string(shown[i].first + 1) +
-                                  ". Grupa danych: " + trim(shown[i].second->name) +
+                                  ". Grupa danych: " + trimmed(shown[i].second->name) +
                                   ", typu: " + class_description(shown[i].second->class_code));
         }
     }
@@ -83,10 +83,10 @@ Report ARCREPORT(const RunState& s, const Catalogue& c) {
         if (std::none_of(g.files.begin(), g.files.end(), [](const FileRecord& f) { return f.status.has_value(); }))
             continue;
         const std::string desc = class_description(g.class_code);
-        const std::string heading = std::to_string(gi + 1) + ". Grupa danych: " + trim(g.name) +
+        const std::string heading = std::to_string(gi + 1) + ". Grupa danych: " + trimmed(g.name) +
                                     (desc.empty() ? std::string() : ", typu: " + desc);
         r.lines.push_back(heading);
-        r.lines.push_back("Katalog grupy: " + trim(g.folder));
+        r.lines.push_back("Katalog grupy: " + trimmed(g.folder));
         r.lines.push_back(row(layout, {"Zbiór"_cp, "Data", "Czas", "Rozmiar", "Zachowane", "Dysk", "Offset"}));
         r.lines.push_back(std::string(static_cast<std::size_t>(outline_width(layout)), '-'));
         bool bad = false;
@@ -123,8 +123,8 @@ Report RESTREPORT(const RunState& s, const Catalogue& c) {
         auto shown = [](const FileRecord& f) { return f.status.has_value() && f.slot.has_value(); };
         if (std::none_of(g.files.begin(), g.files.end(), shown)) continue;
         const std::string desc = class_description(g.class_code);
-        r.lines.push_back("Grupa: " + trim(g.name) + (desc.empty() ? std::string() : ", typu: " + desc));
-        r.lines.push_back("Katalog grupy: " + trim(g.folder));
+        r.lines.push_back("Grupa: " + trimmed(g.name) + (desc.empty() ? std::string() : ", typu: " + desc));
+        r.lines.push_back("Katalog grupy: " + trimmed(g.folder));
         r.lines.push_back(row(layout, {"Zbiór"_cp, "Data", "Czas", "Rozmiar", "Zachowane", "Odtworzone"}));
         r.lines.push_back(std::string(static_cast<std::size_t>(outline_width(layout)), '-'));
         for (const FileRecord& f : g.files) {

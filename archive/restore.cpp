@@ -30,7 +30,7 @@ namespace fmt = rt::fmt;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 // write(2) through the fault gate.
 long write_some(int fd, const char* p, std::size_t n) {
@@ -44,7 +44,7 @@ long write_some(int fd, const char* p, std::size_t n) {
 std::string date_text(rt::Date d) { return fmt::dtoc(d, "yyyy.mm.dd"); }
 
 std::string prefix_of(const Catalogue& c) {
-    return "Archiwum: "_cp + trim(c.description) + " (" + date_text(c.date) + ");;";
+    return "Archiwum: "_cp + trimmed(c.description) + " (" + date_text(c.date) + ");;";
 }
 
 bool chosen(const FileRecord& f) { return f.slot.has_value(); }
@@ -137,7 +137,7 @@ private:
 
 bool Restore::folder_step(GroupRecord& g) {
     for (;;) {
-        const std::string folder = trim(g.folder);
+        const std::string folder = trimmed(g.folder);
         if (!folder.empty() && !rt::fs::dir_exists(folder)) PATHPREPARE(folder);
         if ((folder.empty() || rt::fs::dir_exists(folder)) && PATHACCESIBLE(folder)) return true;
         const int a =
@@ -151,7 +151,7 @@ bool Restore::folder_step(GroupRecord& g) {
             s_.aborted = true;
             return false;
         }
-        if (std::optional<std::string> entered = ui_.folder_form(g.name, folder)) g.folder = trim(*entered);
+        if (std::optional<std::string> entered = ui_.folder_form(g.name, folder)) g.folder = trimmed(*entered);
     }
 }
 
@@ -164,7 +164,7 @@ void Restore::first_pass() {
         bool skipped = false;
         while (!markers_.take(g.folder)) {
             const Step st =
-                ask3("Brak dostępu do grupy: "_cp + trim(g.name) + ";" + error_text(rt::fs::dos::sharing_violation),
+                ask3("Brak dostępu do grupy: "_cp + trimmed(g.name) + ";" + error_text(rt::fs::dos::sharing_violation),
                      "Pomiń grupę"_cp);
             if (st == Step::Stop) {
                 s_.aborted = true;
@@ -180,7 +180,7 @@ void Restore::first_pass() {
         if (skipped) continue;
         for (FileRecord& f : g.files) {
             if (!f.slot || f.slot->error != 0) continue;
-            const std::string path = folder_prefix(g.folder) + trim(f.name);
+            const std::string path = folder_prefix(g.folder) + trimmed(f.name);
             if (rt::fs::file_exists(path)) {
                 auto held = std::make_unique<rt::dbf::OsFile>();
                 for (;;) {
@@ -383,8 +383,8 @@ bool Restore::rebuild(Work& w) {
             if (n < 0 && errno == EINTR) continue;
             const int code = n < 0 ? rt::fs::dos_from_errno(errno) : rt::fs::dos::disk_full;
             f.slot->error = code;
-            const Step st =
-                ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trim(w.group->name) + ";" + error_text(code));
+            const Step st = ask3("Błąd zapisu zbioru: "_cp + w.path + ";z grupy: " + trimmed(w.group->name) + ";" +
+                                 error_text(code));
             if (st == Step::Go) continue;
             reason_ = "Błąd zapisu zbioru: "_cp + w.path + ";" + error_text(code);
             if (st == Step::Stop) s_.aborted = true;
@@ -394,7 +394,7 @@ bool Restore::rebuild(Work& w) {
         done_ += static_cast<double>(data.size());
         const int percent = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 100;
         if (percent != shown_percent_) {
-            ui_.progress("Odtwarzanie zbioru archiwum: "_cp + trim(s_.name) + ", faza: " + std::to_string(s_.part),
+            ui_.progress("Odtwarzanie zbioru archiwum: "_cp + trimmed(s_.name) + ", faza: " + std::to_string(s_.part),
                          "Odtwarzanie  zbioru: "_cp + w.path, total_, done_);
             shown_percent_ = percent;
         }
@@ -425,7 +425,7 @@ bool Restore::prepare_asides(Work& w) {
     std::vector<std::string> paths;
     if (rt::fs::file_exists(w.path)) paths.push_back(w.path);
     for (const std::string& n : w.file->indexes)
-        if (const std::string ix = folder + trim(n); rt::fs::file_exists(ix)) paths.push_back(ix);
+        if (const std::string ix = folder + trimmed(n); rt::fs::file_exists(ix)) paths.push_back(ix);
     for (const std::string& path : paths) {
         for (;;) {
             std::error_code ec;
@@ -606,7 +606,7 @@ bool Restore::run() {
         for (GroupRecord& g : c_.groups)
             for (FileRecord& f : g.files)
                 if (f.slot && f.slot->error == 0)
-                    work_.push_back({&g, &f, folder_prefix(g.folder) + trim(f.name), {}, {}, false, false, {}});
+                    work_.push_back({&g, &f, folder_prefix(g.folder) + trimmed(f.name), {}, {}, false, false, {}});
         // Every chosen file is rebuilt and checked before any is installed.
         for (Work& w : work_) {
             if (!rebuild(w)) {
@@ -616,7 +616,7 @@ bool Restore::run() {
             }
         }
         FileSwapJournal journal("Odtwarzanie zbiorów z archiwum"_cp,
-                                trim(s_.name) + " (" + trim(c_.description) + ", " + date_text(c_.date) + ")");
+                                trimmed(s_.name) + " (" + trimmed(c_.description) + ", " + date_text(c_.date) + ")");
         if (ok && !work_.empty()) ok = install(journal);
         if (!ok) {
             // Nothing installed: the report says so for the files that did come out whole.
@@ -696,7 +696,7 @@ bool GETFILE(ArchiveUi& ui, std::string& drive, std::string& name, std::string_v
             if (!asked) return false;  // one drive only: nothing else to choose
             continue;
         }
-        name = trim(items[static_cast<std::size_t>(n - 1)].substr(0, 8));
+        name = trimmed(items[static_cast<std::size_t>(n - 1)].substr(0, 8));
         return true;
     }
 }
@@ -760,7 +760,7 @@ void MARKGROUP(Catalogue& c, int class_number, std::vector<std::string>& missing
         g.folder = SETDRVRPATH(g.class_code, found);
         for (FileRecord& f : g.files) {
             f.slot.reset();
-            const std::string path = trim(folder_prefix(g.folder) + trim(f.name));
+            const std::string path = trimmed(folder_prefix(g.folder) + trimmed(f.name));
             // A file the backup recorded as failed is never offered: it is missing like one not archived.
             if (!f.status || *f.status != 0) {
                 if (f.flag == 1 || (f.status && *f.status > 0)) missing.push_back(path);
@@ -787,9 +787,9 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
     const std::string prefix = prefix_of(c);
     const TreeSet* set = nullptr;
     for (const TreeDepartment& d : c.tree) {
-        if (d.number != cur.department || trim(d.name) != trim(cur.set_group)) continue;
+        if (d.number != cur.department || trimmed(d.name) != trimmed(cur.set_group)) continue;
         for (const TreeSet& s : d.sets)
-            if (s.number == cur.set && trim(s.name) == trim(cur.set_name) && covers(s, needed)) set = &s;
+            if (s.number == cur.set && trimmed(s.name) == trimmed(cur.set_name) && covers(s, needed)) set = &s;
     }
     if (set) {
         const int a = ui.ask(prefix + "Odtworzyć bieżący zestaw danych?"_cp, {"Tak", "Nie", "Przerwij"});
@@ -801,7 +801,7 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
         const TreeSet* same = nullptr;
         for (const TreeDepartment& d : c.tree) {
             for (const TreeSet& s : d.sets)
-                if (trim(s.name) == trim(cur.set_name)) {
+                if (trimmed(s.name) == trimmed(cur.set_name)) {
                     same = &s;
                     dep = &d;
                     break;
@@ -809,9 +809,10 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
             if (same) break;
         }
         if (same && covers(*same, needed)) {
-            const int a = ui.ask(prefix + "Odtworzyć zestaw danych: "_cp + trim(cur.set_name) + ";z oddziału: "_cp +
-                                     trim(dep->name) + ", do bieżącego oddziału: "_cp + trim(cur.set_group) + " ?",
-                                 {"Tak", "Nie", "Przerwij"});
+            const int a =
+                ui.ask(prefix + "Odtworzyć zestaw danych: "_cp + trimmed(cur.set_name) + ";z oddziału: "_cp +
+                           trimmed(dep->name) + ", do bieżącego oddziału: "_cp + trimmed(cur.set_group) + " ?",
+                       {"Tak", "Nie", "Przerwij"});
             if (a != 2 && a != 1) return false;
             if (a == 1) set = same;
         }
@@ -822,7 +823,7 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
         for (const TreeDepartment& d : c.tree)
             for (const TreeSet& s : d.sets) {
                 sets.push_back(&s);
-                items.push_back(d.name + " " + trim(s.name));
+                items.push_back(d.name + " " + trimmed(s.name));
             }
         if (items.empty()) {
             ui.ask(prefix + "Nie ma nic do odtwarzania!", {});
@@ -858,7 +859,7 @@ bool RESTMODULE(ArchiveUi& ui, Catalogue& c, const std::optional<std::vector<std
                 for (const GroupRecord& gr : c.groups)
                     if (gr.class_number == k->number) g = &gr;
             const std::string desc = KELPSETFILES(code) ? KELPSETFILES(code)->description : code;
-            items.push_back({fmt::padr(desc, 22) + " " + (g ? trim(g->name) : std::string()), g != nullptr});
+            items.push_back({fmt::padr(desc, 22) + " " + (g ? trimmed(g->name) : std::string()), g != nullptr});
             of_line.push_back(g ? k : nullptr);
         }
         for (;;) {

@@ -37,8 +37,6 @@ rt::dbf::WorkArea* current_employee() {
     return p;
 }
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
-
 std::string date_text(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 bool hr_flag(int n) {

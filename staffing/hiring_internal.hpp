@@ -11,6 +11,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/forms/form_controls.hpp"
 
@@ -21,7 +22,7 @@ rt::dbf::WorkArea* table(std::string_view alias);
 // The current employee (PRACOW open and on a record); nullptr otherwise.
 rt::dbf::WorkArea* current_employee();
 
-std::string trimmed(std::string_view s);
+using rt::fmt::trimmed;
 std::string date_text(rt::Date d);
 
 // POPSSZUK: the open history table on the employee's row valid on the date; false when none.

@@ -46,7 +46,7 @@ constexpr int kByReportPosition = 4;
 constexpr int kByReportOfCode = 7;
 
 using rt::dbf::ws;
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string field_text(rt::dbf::WorkArea& wa, const char* f) { return text_of(wa.get(f)); }
 double field_number(rt::dbf::WorkArea& wa, const char* f) { return number_of(wa.get(f)); }
 rt::Date field_date(rt::dbf::WorkArea& wa, const char* f) { return date_of(wa.get(f)); }
@@ -71,9 +71,9 @@ std::string report_name(bool bank) { return bank ? "wyciąg"_cp : std::string("r
 // The system currency's rate on the date (MOBWALSYST; 1 when it is not declared).
 double system_rate(rt::Date date) {
     const rt::Value* v = rt::memvars().find("MOBWALSYST");
-    if (v == nullptr || !v->is_text() || trim(v->text()).empty()) return 1;
+    if (v == nullptr || !v->is_text() || trimmed(v->text()).empty()) return 1;
     double rate = 1;
-    KURSPOBIERZ(rate, trim(v->text()), date, RateKind::average);
+    KURSPOBIERZ(rate, trimmed(v->text()), date, RateKind::average);
     return rate;
 }
 
@@ -107,7 +107,7 @@ void store_rate(rt::dbf::WorkArea& wa) { wa.put("KURS_WYPL", rt::Value::number(S
 void SETKURSWYPL() { store_rate(ws().current()); }
 
 bool RK1FIND(std::string_view code, rt::Date date, std::string& report, bool debit, double value, bool by_month) {
-    const std::string c = rt::fmt::padr(trim(code), 3);
+    const std::string c = rt::fmt::padr(trimmed(code), 3);
     const rt::Ymd ymd = date.ymd();
     const rt::Date r = by_month ? rt::Date::from_ymd(ymd.year, ymd.month, 1) : date;
     TableUse reports(kReports, "RKASOWY", kByCodeStart, "OHP");
@@ -134,7 +134,7 @@ bool RK1FIND(std::string_view code, rt::Date date, std::string& report, bool deb
     std::size_t used_at = locked.size();
     for (std::size_t i = locked.size(); i-- > 0;) {
         wa.go_to(locked[i]);
-        if (!trim(field_text(wa, "UZ_ZAMYK")).empty()) {
+        if (!trimmed(field_text(wa, "UZ_ZAMYK")).empty()) {
             release();
             return false;
         }
@@ -223,7 +223,7 @@ Turnover LICZOBROTY(bool store, rt::Date& last) {
             rt::dbf::WorkArea& wa = documents.wa();
             for (wa.seek(rt::Value(key), true); !wa.eof() && field_text(wa, "IDENT") == ident; wa.skip(1)) {
                 const double v = field_number(wa, "WARTOSC");
-                const std::optional<bool> side = DO_STRONA(trim(field_text(wa, "RODZAJ")), v);
+                const std::optional<bool> side = DO_STRONA(trimmed(field_text(wa, "RODZAJ")), v);
                 if (!side) continue;
                 const double pln = KURS_KURS(v, field_number(wa, "KURS"), 1);
                 (*side ? t.debit : t.credit) += std::fabs(v);
@@ -246,11 +246,11 @@ bool WYRAMODIFY(bool bank, const rt::Value& debit, rt::Date date, double old_val
                 double new_rate, std::string& message, bool force) {
     const std::string name = report_name(bank);
     rt::dbf::WorkArea& wa = ws().current();
-    if (!trim(field_text(wa, "UZ_KSIE")).empty()) {
+    if (!trimmed(field_text(wa, "UZ_KSIE")).empty()) {
         message = "Operacja niewykonywalna, ponieważ aktualny;"_cp + name + " jest zaksięgowany !"_cp;
         return false;
     }
-    if (!trim(field_text(wa, "UZ_ZAMYK")).empty() && !force) {
+    if (!trimmed(field_text(wa, "UZ_ZAMYK")).empty() && !force) {
         message = "Operacja niewykonywalna, ponieważ aktualny;"_cp + name + " jest zamknięty !"_cp;
         return false;
     }
@@ -354,7 +354,7 @@ bool DOFADD(const InvoiceDocument& d) {
         // Without the customer handling an invoice of a known second customer is his, paid by the first.
         const rt::Value* handling = rt::memvars().find("MOBNAKL");
         const bool handling_on = handling != nullptr && handling->is_logical() && handling->logical();
-        if (!handling_on && in_kinds("FA.KF.FW", d.kind) && !trim(d.second_customer).empty() &&
+        if (!handling_on && in_kinds("FA.KF.FW", d.kind) && !trimmed(d.second_customer).empty() &&
             SEEKINKL(d.second_customer)) {
             customer = d.second_customer;
             payer = d.customer;
@@ -447,7 +447,7 @@ bool DOKADD(const CashDocument& d) {
     std::string report;
     std::string message;
     bool entered = false;
-    if (!trim(d.report).empty()) {
+    if (!trimmed(d.report).empty()) {
         TableUse reports(kReports, "RKASOWY", 1, "OHP");
         if (reports.ok()) {
             rt::dbf::WorkArea& wa = reports.wa();
@@ -555,11 +555,11 @@ bool DZ_ZAPL(std::uint32_t document1, std::uint32_t document2, double amount1, d
         d.put("D_CARGO", rt::Value(""));
     }
     if (b.cargo) d.put("D_CARGO", rt::Value(*b.cargo));
-    if (cash_kind(trim(field_text(d, "RODZAJ"))) && !text.empty()) {
-        const std::string now = trim(field_text(d, "TRESC"));
+    if (cash_kind(trimmed(field_text(d, "RODZAJ"))) && !text.empty()) {
+        const std::string now = trimmed(field_text(d, "TRESC"));
         const std::string wanted = text == "ZA" ? std::string() : text;
         bool change = b.text_mode == 2 || (b.text_mode == 1 && now.empty());
-        if (b.text_mode == 3 && now != trim(wanted) && rt::has_console()) {
+        if (b.text_mode == 3 && now != trimmed(wanted) && rt::has_console()) {
             const std::string question = text == "ZA" ? "Wyczyścić pole treść"_cp : "Zmienić pole treść na:;"_cp + text;
             change = alert(rt::console(), question, {"Tak", "Nie"}, 1) == 1;
         }
@@ -593,11 +593,12 @@ rt::dbf::WorkArea* documents_area() {
 
 bool OK_DO_RAP() {
     rt::dbf::WorkArea* d = documents_area();
-    if (d == nullptr || !cash_kind(trim(field_text(*d, "RODZAJ")))) return true;
+    if (d == nullptr || !cash_kind(trimmed(field_text(*d, "RODZAJ")))) return true;
     TableUse reports(kReports, "RKASOWY", 1, "OHP");
     if (!reports.ok() || !reports.wa().seek(rt::Value(year_of(field_date(*d, "DATA")) + field_text(*d, "IDENT"))))
         return true;
-    return trim(field_text(reports.wa(), "UZ_KSIE")).empty() && trim(field_text(reports.wa(), "UZ_ZAMYK")).empty();
+    return trimmed(field_text(reports.wa(), "UZ_KSIE")).empty() &&
+           trimmed(field_text(reports.wa(), "UZ_ZAMYK")).empty();
 }
 
 int ALLOWKOBR(std::optional<std::string> id) {
@@ -614,8 +615,8 @@ int ALLOWKOBR(std::optional<std::string> id) {
         }
     }
     int bits = 0;
-    if (cash_kind(trim(field_text(*d, "RODZAJ"))) && trim(field_text(*d, "UZ_EMISJA")).empty() &&
-        trim(field_text(*d, "UZ_ZAMYK")).empty())
+    if (cash_kind(trimmed(field_text(*d, "RODZAJ"))) && trimmed(field_text(*d, "UZ_EMISJA")).empty() &&
+        trimmed(field_text(*d, "UZ_ZAMYK")).empty())
         bits |= 4;
     d->set_order(order);
     d->go_to(here);
@@ -626,7 +627,7 @@ std::string IDDOKUM(bool long_form) {
     rt::dbf::WorkArea* d = documents_area();
     if (d == nullptr) return {};
     const std::string ident = field_text(*d, "IDENT");
-    if (cash_kind(trim(field_text(*d, "RODZAJ")))) {
+    if (cash_kind(trimmed(field_text(*d, "RODZAJ")))) {
         const std::string label =
             rt::fmt::left(ident, 3) + "/" + rt::fmt::substr(ident, 4, 3) + "/" +
             rt::fmt::padl(std::to_string(static_cast<long long>(field_number(*d, "RAPORTLP"))), 6, '0');
@@ -637,7 +638,7 @@ std::string IDDOKUM(bool long_form) {
 
 std::optional<std::string> UST_FILTR() {
     rt::dbf::WorkArea* d = documents_area();
-    if (d == nullptr || !cash_kind(trim(field_text(*d, "RODZAJ")))) return std::nullopt;
+    if (d == nullptr || !cash_kind(trimmed(field_text(*d, "RODZAJ")))) return std::nullopt;
     const std::string ident = field_text(*d, "IDENT");
     std::string kind = "K";
     {

@@ -37,17 +37,18 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string rule(int n) { return rt::fmt::replicate("─"_cp, n); }
 
 std::string money(double amount) {
-    return trim(rt::fmt::transform(rt::fmt::Num{XROUND(amount, 2), {0, 2}}, "@E 999,999,999,999.99", rt::settings()));
+    return trimmed(
+        rt::fmt::transform(rt::fmt::Num{XROUND(amount, 2), {0, 2}}, "@E 999,999,999,999.99", rt::settings()));
 }
 
 // The text in lines of the widths given, one after another, words kept whole where they fit.
 std::vector<std::string> wrapped(std::string_view text, const std::vector<int>& widths) {
     std::vector<std::string> lines;
-    std::string rest = trim(text);
+    std::string rest = trimmed(text);
     for (int w : widths) {
         const std::string line = text_line_trimmed(rest, w, 1);
         lines.push_back(rt::fmt::padr(line, w));
@@ -59,7 +60,7 @@ std::vector<std::string> wrapped(std::string_view text, const std::vector<int>& 
             }
             ++used;
         }
-        rest = trim(rest.substr(used));
+        rest = trimmed(rest.substr(used));
     }
     return lines;
 }
@@ -170,7 +171,7 @@ std::vector<std::string> attachment_lines(const rt::Value& run) {
     const std::vector<TransferRecord> list = transfer_records(run);
     std::vector<std::string> out;
     out.push_back("Załącznik do przelewu"_cp);
-    out.push_back(list.empty() ? std::string() : trim(list.front().text(kPayeeBank)));
+    out.push_back(list.empty() ? std::string() : trimmed(list.front().text(kPayeeBank)));
     out.push_back(
         list_print_line(kAttachmentColumns, {"Lp", "Nazwisko i imię"_cp, "Nr rachunku", "Tytuł"_cp, "Kwota"}));
     std::int64_t total = 0;
@@ -178,8 +179,8 @@ std::vector<std::string> attachment_lines(const rt::Value& run) {
     for (const TransferRecord& r : list) {
         total += grosze(r.number(kAmount)).value_or(0);
         out.push_back(list_print_line(kAttachmentColumns,
-                                      {std::to_string(++n), trim(r.text(kPayeeName)), trim(r.text(kPayeeAccount)),
-                                       trim(r.text(kTitle)), attachment_amount(r.number(kAmount))}));
+                                      {std::to_string(++n), trimmed(r.text(kPayeeName)), trimmed(r.text(kPayeeAccount)),
+                                       trimmed(r.text(kTitle)), attachment_amount(r.number(kAmount))}));
     }
     const int width = list_print_width(kAttachmentColumns);
     out.push_back(rt::fmt::padr("Razem:", width - 17) +
@@ -204,7 +205,7 @@ std::vector<TemplateVariable> template_variables(const rt::Value& record) {
     const TransferRecord r(record);
     auto collapsed = [](std::string s) {
         std::string out;
-        for (char ch : trim(s)) {
+        for (char ch : trimmed(s)) {
             if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
             out += ch;
         }
@@ -216,8 +217,8 @@ std::vector<TemplateVariable> template_variables(const rt::Value& record) {
     auto [payee1, payee2] = cut_at_53(payee);
     const std::string title = r.text(kTitle);
     std::string title1 = rt::fmt::left(title, 53), title2 = rt::fmt::substr(title, 54, 53);
-    if (r.flag(kSplit) && r.item(kVat).is_number() && !trim(r.text(kNip)).empty()) {
-        const std::vector<std::string> mpp = FRMMPP(r.item(kVat), r.text(kNip), r.text(kInvoice), trim(title));
+    if (r.flag(kSplit) && r.item(kVat).is_number() && !trimmed(r.text(kNip)).empty()) {
+        const std::vector<std::string> mpp = FRMMPP(r.item(kVat), r.text(kNip), r.text(kInvoice), trimmed(title));
         auto at = [&mpp](std::size_t i) { return i < mpp.size() ? mpp[i] : std::string(); };
         payer2 = at(0);
         title1 = at(1);
@@ -305,7 +306,7 @@ int PRZDRUK(const rt::Value& transfers, const rt::Value& mode, const TransferPri
     std::error_code ec;
     // Without templates the built-in form, without asking.
     if (!rt::fs::list_dir(folder + "{prz*.dbf", {}, ec).empty()) {
-        const std::string name = trim(READFORM(folder, "{prz*.dbf"));
+        const std::string name = trimmed(READFORM(folder, "{prz*.dbf"));
         if (!name.empty()) return print_template(p, folder + name);
     }
     return print_built_in(p, o);

@@ -25,7 +25,7 @@ namespace {
 constexpr int kCashDesks = 58;
 constexpr int kCustomers = 33;
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string line30(std::string_view s) { return rt::fmt::padr(rt::fmt::left(s, kTransferLine), kTransferLine); }
 
 template <std::size_t N>
@@ -51,7 +51,7 @@ constexpr const char* kSidePicture = "@S28";
 
 rt::Value ARRTOPRZ(const TransferForm& f) {
     std::string title;
-    for (const std::string& l : f.title) title += trim(l) + " ";
+    for (const std::string& l : f.title) title += trimmed(l) + " ";
     bool split = f.split;
     std::string message;
     int width = f.message_width;
@@ -59,10 +59,11 @@ rt::Value ARRTOPRZ(const TransferForm& f) {
         if (given(f.message)) {
             message = f.message;
         } else if (given(f.tax_form)) {
-            message = tax_payment_message(trim(f.tax_id), trim(f.tax_period), trim(f.tax_form), trim(title));
+            message =
+                tax_payment_message(trimmed(f.tax_id), trimmed(f.tax_period), trimmed(f.tax_form), trimmed(title));
             width = 71;
         } else {
-            message = split_payment_message(f.vat, f.nip, f.invoice, trim(title));
+            message = split_payment_message(f.vat, f.nip, f.invoice, trimmed(title));
             split = given(f.invoice) && given(f.nip) && f.vat.is_number();
         }
     }
@@ -133,7 +134,7 @@ TransferForm transfer_form(const rt::Value& record) {
 
 std::vector<std::string> FRMMPP(const rt::Value& vat, std::string_view nip, std::string_view invoice,
                                 std::string_view title) {
-    std::string inv = trim(invoice);
+    std::string inv = trimmed(invoice);
     std::string text(title);
     if (inv.size() > 35) {
         text = inv.substr(35) + " " + text;
@@ -157,7 +158,7 @@ bool ALLOWKAMOD(std::string_view code, std::string& message) {
         return false;
     }
     rt::dbf::WorkArea& wa = desks.wa();
-    const std::string c = rt::fmt::padr(trim(code), 3);
+    const std::string c = rt::fmt::padr(trimmed(code), 3);
     if (!wa.seek(rt::Value("B" + c)) && !wa.seek(rt::Value("K" + c))) {
         message = "Brak kasy w kartotece";
         return false;
@@ -220,8 +221,8 @@ bool RACHUNEK(rt::Console& c, std::array<std::string, 2>& bank, std::array<std::
     if (!code) return false;
     TableUse desks(kCashDesks, "KA", 1, "OHP");
     if (!desks.ok() || !desks.wa().seek(rt::Value("B" + rt::fmt::padr(*code, 3)))) return false;
-    const std::string name = trim(text_of(desks.wa().get("NAZWA")));
-    const std::string number = trim(text_of(desks.wa().get("NRRACHB")));
+    const std::string name = trimmed(text_of(desks.wa().get("NAZWA")));
+    const std::string number = trimmed(text_of(desks.wa().get("NRRACHB")));
     for (std::size_t i = 0; i < 2; ++i) {
         bank[i] = text_line(name, kTransferLine, static_cast<int>(i) + 1);
         account[i] = piece30(number, i);
@@ -231,15 +232,15 @@ bool RACHUNEK(rt::Console& c, std::array<std::string, 2>& bank, std::array<std::
 
 bool PODPNAZWA(std::string_view customer, std::array<std::string, 6>& name, std::array<std::string, 2>& account) {
     TableUse customers(kCustomers, "KL", 1, "OHP");
-    if (!customers.ok() || !customers.wa().seek(rt::Value(rt::fmt::padr(trim(customer), 15)))) return false;
+    if (!customers.ok() || !customers.wa().seek(rt::Value(rt::fmt::padr(trimmed(customer), 15)))) return false;
     rt::dbf::WorkArea& wa = customers.wa();
     std::string full;
     for (const char* f : {"NAZWA1", "NAZWA2", "NAZWA3"}) {
-        const std::string part = trim(text_of(wa.get(f)));
+        const std::string part = trimmed(text_of(wa.get(f)));
         if (!part.empty()) full += (full.empty() ? "" : " ") + part;
     }
     for (std::size_t i = 0; i < 4; ++i) name[i] = text_line(full, kTransferLine, static_cast<int>(i) + 1);
-    name[4] = line30(trim(text_of(wa.get("MIASTO"))));
+    name[4] = line30(trimmed(text_of(wa.get("MIASTO"))));
     name[5] = std::string(kTransferLine, ' ');
     const std::string number = SEEKACCOUNT(text_of(wa.get("KONTO"))).first;
     for (std::size_t i = 0; i < 2; ++i) account[i] = piece30(number, i);
@@ -499,13 +500,13 @@ bool edit_transfer(rt::Console& c, TransferForm& f, bool& split, TransferType ty
     if (how.split_options) {
         split = e.split.is_logical() && e.split.logical();
         if (type == TransferType::tax) split = true;
-        f.invoice = trim(e.invoice.text());
+        f.invoice = trimmed(e.invoice.text());
         f.vat = e.vat;
-        f.nip = trim(e.nip.text());
-        f.tax_id = trim(e.tax_id.text());
-        f.tax_period = trim(e.period.text());
-        f.tax_form = trim(e.form.text());
-        f.message = trim(e.message.text());
+        f.nip = trimmed(e.nip.text());
+        f.tax_id = trimmed(e.tax_id.text());
+        f.tax_period = trimmed(e.period.text());
+        f.tax_form = trimmed(e.form.text());
+        f.message = trimmed(e.message.text());
     }
     return true;
 }

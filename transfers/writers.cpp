@@ -61,7 +61,7 @@ private:
 [[noreturn]] void too_wide(const Content& c, std::string field) { throw FieldTooWide{c.transfer, std::move(field)}; }
 
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string up(std::string_view s) { return rt::upper(s); }
 std::string left(std::string_view s, int n) { return rt::fmt::left(s, n); }
 std::string padr(std::string_view s, int n) { return rt::fmt::padr(s, n); }
@@ -91,7 +91,7 @@ std::string pict(const Content& c, double amount, std::string_view picture, std:
     return s;
 }
 std::string pict_trim(const Content& c, double amount, std::string_view picture, std::string_view field) {
-    return trim(pict(c, amount, picture, field));
+    return trimmed(pict(c, amount, picture, field));
 }
 std::string comma_decimal(std::string s) { return rt::fmt::strtran(s, ".", ","); }
 
@@ -117,7 +117,7 @@ std::string fixed(const Content& c, std::string_view text, int width, std::strin
 // The first record's payer account names the bank whose default folder is offered.
 std::string export_folder(const Records& list) {
     if (list.empty()) return {};
-    return trim(ABANKPATHSCAN(left(list.front().text(kPayerAccount), 6)).value_or(""));
+    return trimmed(ABANKPATHSCAN(left(list.front().text(kPayerAccount), 6)).value_or(""));
 }
 
 struct Format {
@@ -181,7 +181,7 @@ void each(Content& c, const Records& list, Fn fn) {
 std::string split_title(const Content& c, const TransferRecord& r, bool comma, std::string_view text) {
     std::string vat = pict_trim(c, r.number(kVat), "9999999999.99", "VAT");
     if (comma) vat = comma_decimal(vat);
-    return "/VAT/" + vat + "/IDC/" + trim(r.text(kNip)) + "/INV/" + trim(r.text(kInvoice)) + "/TXT/" +
+    return "/VAT/" + vat + "/IDC/" + trimmed(r.text(kNip)) + "/INV/" + trimmed(r.text(kInvoice)) + "/TXT/" +
            std::string(text);
 }
 
@@ -220,7 +220,7 @@ void multicash(Content& c, const Records& list, const WriterCall& call, int code
         if (call.variant == WriterVariant::beta) payer = rt::fmt::substr(payer, 3);
         std::string title;
         if (split) {
-            title = split_title(c, r, true, left(up(trim(no_quotes(r.text(kTitle)))), 33));
+            title = split_title(c, r, true, left(up(trimmed(no_quotes(r.text(kTitle)))), 33));
         } else {
             title = up(title_lines(no_quotes(r.text(kTitle)), 35, 4, "|"));
         }
@@ -309,11 +309,11 @@ bool PRZELZORBA(const rt::Value& transfers, int& count, const WriterCall& call) 
             each(c, list, [&](const TransferRecord& r, int) {
                 const Parts e = parts(r.text(kPayeeAccount), "rachunek odbiorcy");
                 const std::int64_t g = gr(c, r.number(kAmount));
-                c.line(head + cut_pad(trim(first.text(kPayerName)), 70) + cut_pad(trim(first.text(kPayerAddress)), 70) +
-                           cut_pad(trim(r.text(kTitle)), 70) + e.a + e.b + "000000" + e.c + e.d + "0000000000" +
-                           cut_pad(trim(r.text(kPayeeName)), 70) + cut_pad(trim(r.text(kPayeeAddress)), 70) +
-                           std::string(23, '0') + zeros(c, g, 13, "kwota") + std::string(9, '0') +
-                           yyyymmdd(r.date(kDate)) + "00000000" +
+                c.line(head + cut_pad(trimmed(first.text(kPayerName)), 70) +
+                           cut_pad(trimmed(first.text(kPayerAddress)), 70) + cut_pad(trimmed(r.text(kTitle)), 70) +
+                           e.a + e.b + "000000" + e.c + e.d + "0000000000" + cut_pad(trimmed(r.text(kPayeeName)), 70) +
+                           cut_pad(trimmed(r.text(kPayeeAddress)), 70) + std::string(23, '0') +
+                           zeros(c, g, 13, "kwota") + std::string(9, '0') + yyyymmdd(r.date(kDate)) + "00000000" +
                            zeros(c, g + num(p.b) + num(p.a) + num(p.c) + num(p.d), 15, "suma kontrolna"),
                        0, 1);
             });
@@ -332,7 +332,7 @@ bool PRZELBGZ(const rt::Value& transfers, int& count, const WriterCall& call) {
                    std::int64_t total = 0;
                    each(c, list, [&](const TransferRecord& r, int) {
                        const std::string acc = r.text(kPayeeAccount);
-                       const std::string payee = trim(left(acc, 30)) + trim(rt::fmt::substr(acc, 31, 30));
+                       const std::string payee = trimmed(left(acc, 30)) + trimmed(rt::fmt::substr(acc, 31, 30));
                        const std::vector<std::string> parts = dash_parts(payee);
                        std::string p3;
                        if (parts.size() > 2) {
@@ -436,7 +436,7 @@ bool PVIDEOTEL(const rt::Value& transfers, int& count, const WriterCall& call) {
                 std::string s = "\"" + left(r.text(kPayeeBank), 35) + "\" \"" + joined(payee_lines, "???") + "\" ";
                 s += "\"" + left(r.text(kPayeeAccount), 35) + "\" " +
                      (call.variant == WriterVariant::millenet ? "1 " : "75 ") +
-                     trim(rt::fmt::str(XROUND(r.number(kAmount), 2), 20, 2));
+                     trimmed(rt::fmt::str(XROUND(r.number(kAmount), 2), 20, 2));
                 s += " \"" + left(r.text(kPayerBank), 35) + "\" \"" + joined(pieces(payer, 34, 3), "???") + "\" ";
                 s += "\"" + left(r.text(kPayerAccount), 35) + "\" \"" + joined(pieces(title, 35, 4), "???") + "\"";
                 s += " \"PLN\"";
@@ -507,10 +507,10 @@ bool PHEUTHPOB(const rt::Value& transfers, int& count, const WriterCall& call) {
             c.line("ST=" + zlote_comma(c, static_cast<double>(total) / 100));
             c.line("TEKST=" + up(f.text(kTitle)));
             each(c, list, [&](const TransferRecord& r, int n) {
-                const std::string name = trim(r.text(kPayeeName));
+                const std::string name = trimmed(r.text(kPayeeName));
                 const std::size_t blank = name.find(' ');
                 const std::string first = name.substr(0, blank);
-                const std::string rest = blank == std::string::npos ? std::string() : trim(name.substr(blank + 1));
+                const std::string rest = blank == std::string::npos ? std::string() : trimmed(name.substr(blank + 1));
                 c.line(std::to_string(n) + ";" + rest + ";" + first + "; ;" + r.text(kPayeeAccount) + ";" +
                            zlote_comma(c, r.number(kAmount)) + ";" + "POBORY;",
                        0, 1);
@@ -529,7 +529,7 @@ bool PMTMSCITI(const rt::Value& transfers, int& count, const WriterCall& call) {
                        c.line("4");
                        c.line(account_digits(r.text(kPayeeAccount)));
                        c.line("6");
-                       const std::string who = up(trim(r.text(kPayeeName)) + " " + trim(r.text(kPayeeAddress)));
+                       const std::string who = up(trimmed(r.text(kPayeeName)) + " " + trimmed(r.text(kPayeeAddress)));
                        for (int i = 1; i <= 3; ++i) c.line(text_line_trimmed(who, 35, i), kCpAscii);
                        c.line("7");
                        c.line(pict_trim(c, r.number(kAmount), "9999999999.99", "kwota"));
@@ -556,8 +556,8 @@ std::string minibank_line(const std::vector<rt::Value>& values, std::size_t from
         } else if (v.num().fmt.decimals == 0) {
             s += std::to_string(static_cast<long long>(v.number()));
         } else {
-            s += trim(rt::fmt::transform(rt::fmt::Num{XROUND(v.number(), 2), {0, 2}}, "99999999999999999.99",
-                                         rt::settings()));
+            s += trimmed(rt::fmt::transform(rt::fmt::Num{XROUND(v.number(), 2), {0, 2}}, "99999999999999999.99",
+                                            rt::settings()));
         }
     }
     return s;
@@ -664,10 +664,10 @@ bool PNETBANK(const rt::Value& transfers, int& count, const WriterCall& call) {
                                        yyyymmdd(r.date(kDate)) + ",1,1,";
                        // No customer table is open in this module, so the customer code of payments stays empty.
                        std::string k;
-                       if (title.find("zapłaty za"_cp) != std::string::npos || trim(title).empty()) {
+                       if (title.find("zapłaty za"_cp) != std::string::npos || trimmed(title).empty()) {
                            s += "593,43,";
                        } else if (title.find("płace za m-c "_cp) != std::string::npos) {
-                           const std::string name = trim(r.text(kPayeeName));
+                           const std::string name = trimmed(r.text(kPayeeName));
                            k = name.substr(0, name.find(' '));
                            s += "559,60,";
                        } else {
@@ -683,7 +683,7 @@ bool PNETBANK(const rt::Value& transfers, int& count, const WriterCall& call) {
                        const std::vector<std::string> w = [&] {
                            std::vector<std::string> out;
                            std::string word;
-                           for (char ch : std::string(trim(r.text(kPayeeAddress))) + " ") {
+                           for (char ch : std::string(trimmed(r.text(kPayeeAddress))) + " ") {
                                if (ch == ' ') {
                                    if (!word.empty()) out.push_back(word);
                                    word.clear();
@@ -770,7 +770,8 @@ bool PPKOBPLI(const rt::Value& transfers, int& count, const WriterCall& call) {
             std::int64_t total = 0;
             each(c, list, [&](const TransferRecord& r, int) {
                 const std::string acc = r.text(kPayeeAccount);
-                const std::string payee = account_digits(trim(left(acc, 30)) + trim(rt::fmt::substr(acc, 31, 30)));
+                const std::string payee =
+                    account_digits(trimmed(left(acc, 30)) + trimmed(rt::fmt::substr(acc, 31, 30)));
                 const std::int64_t g = gr(c, r.number(kAmount));
                 total += g;
                 c.line(s + zeros(c, dash_part(payee, 2), 12, "rachunek odbiorcy") +
@@ -836,7 +837,7 @@ namespace {
 
 // The address cut at its next-to-last blank: the part before it and the part from it on.
 std::pair<std::string, std::string> street_and_town(std::string_view address) {
-    const std::string a = trim(address);
+    const std::string a = trimmed(address);
     const std::size_t last = a.rfind(' ');
     const std::size_t cut = last == std::string::npos || last == 0 ? std::string::npos : a.rfind(' ', last - 1);
     if (cut == std::string::npos) return {"", a};

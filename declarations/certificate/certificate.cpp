@@ -49,11 +49,11 @@ double field_number(rt::dbf::WorkArea& w, std::string_view name) {
     return v.is_number() ? v.number() : 0;
 }
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string dtoc(Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 std::string digits(long long n) { return std::to_string(n); }
 // Two decimals without leading blanks.
-std::string two_decimals(double v) { return trim(rt::fmt::str(XROUND(v, 2), 20, 2)); }
+std::string two_decimals(double v) { return trimmed(rt::fmt::str(XROUND(v, 2), 20, 2)); }
 // Padded to the width; a longer text is kept whole.
 std::string line(const std::string& s, std::size_t width) {
     return s.size() >= width ? s : rt::fmt::padr(s, static_cast<std::int64_t>(width));
@@ -130,7 +130,7 @@ std::vector<Absence> absences(const std::string& number) {
     rt::dbf::WorkArea& w = a.wa();
     if (!w.seek(Value(number), true)) return out;
     for (; !w.eof() && field_text(w, "NREWID") == number; w.skip())
-        out.push_back({field_date(w, "DATA1"), field_date(w, "DATA2"), trim(field_text(w, "TYP_ABSEN")),
+        out.push_back({field_date(w, "DATA1"), field_date(w, "DATA2"), trimmed(field_text(w, "TYP_ABSEN")),
                        field_number(w, "ARBG"), static_cast<int>(field_number(w, "DNI") - field_number(w, "ROZLICZ"))});
     return out;
 }
@@ -169,7 +169,7 @@ void put_line(CertificateVars& v, const std::string& name, const std::string& te
 }
 
 // Work-time fraction as the history shows it ("0.750").
-std::string fraction_text(double f) { return trim(rt::fmt::str(f, 5, 3)); }
+std::string fraction_text(double f) { return trimmed(rt::fmt::str(f, 5, 3)); }
 
 void work_time_rows(CertificateVars& v, const std::vector<HistoryRow>& rows, std::size_t end_row, Date from, Date to) {
     struct Entry {
@@ -209,7 +209,7 @@ void earlier_positions(CertificateVars& v, const std::vector<HistoryRow>& rows, 
         if (r.date < from) break;
         if (r.fraction <= 0 || r.position == last) continue;
         last = r.position;
-        found.push_back(trim(rt::fmt::substr(CZYTAJKOD(11, trim(r.position)), 1, 50)));
+        found.push_back(trimmed(rt::fmt::substr(CZYTAJKOD(11, trimmed(r.position)), 1, 50)));
     }
     std::reverse(found.begin(), found.end());  // oldest first
     for (std::size_t k = 0; k < 3; ++k)
@@ -413,7 +413,7 @@ WorkCertificate WYPSWP(Date from, Date to, bool /*common*/) {
                           "SWP_621",  "SWP_71",   "SWP_72",   "SWP_73",   "SWP_74",   "SWP_75"})
         v[n] = Value(std::string());
     earlier_positions(v, rows, end_row, from);
-    const std::string reason = trim(e.reason).empty() ? std::string() : trim(CZYTAJKOD(8, trim(e.reason)));
+    const std::string reason = trimmed(e.reason).empty() ? std::string() : trimmed(CZYTAJKOD(8, trimmed(e.reason)));
     put_line(v, "SWP_31", reason, 83);
 
     const std::vector<Absence> all = absences(e.number);
@@ -475,7 +475,7 @@ void POBEDEF(CertificateVars& v, Date to) {
         if (!d.ok()) return;
         rt::dbf::WorkArea& w = d.wa();
         for (w.go_top(); !w.eof(); w.skip()) {
-            const std::string point = trim(field_text(w, "NRWSWPRES"));
+            const std::string point = trimmed(field_text(w, "NRWSWPRES"));
             if (point.empty() || point[0] < '2' || point[0] > '6') continue;
             const Value d2 = w.get("DATA2DE"), kd = w.get("KODDE");
             defs.push_back(
@@ -496,8 +496,8 @@ void POBEDEF(CertificateVars& v, Date to) {
                 std::string entry = "od " + dtoc(at);
                 if (d.end_date) entry += " do " + dtoc(field_date(w, "DATA2ES"));
                 entry += " - ";
-                if (d.code) entry += trim(field_text(w, "KODES")) + " ";
-                entry += trim(field_text(w, "OPISES"));
+                if (d.code) entry += trimmed(field_text(w, "KODES")) + " ";
+                entry += trimmed(field_text(w, "OPISES"));
                 text += (text.empty() ? "" : ", ") + entry;
             }
         if (text.empty()) continue;

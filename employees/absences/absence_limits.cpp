@@ -19,10 +19,10 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 bool one_of(std::string_view kind, const std::vector<std::string>& kinds) {
-    return std::find(kinds.begin(), kinds.end(), trim(kind)) != kinds.end();
+    return std::find(kinds.begin(), kinds.end(), trim_blanks(kind)) != kinds.end();
 }
 
 rt::Date jan1(int y) { return rt::Date::from_ymd(y, 1, 1); }
@@ -93,7 +93,7 @@ std::string message_number(double v) {
 
 LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>& absences) {
     LimitFindings f;
-    const std::string kind = trim(q.kind);
+    const std::string kind = trim_blanks(q.kind);
     if (!has_limits(kind) || q.start.empty() || q.end.empty()) return f;
     const std::string& group = q.employee.leave.group;
     const std::string& number = q.employee.leave.number;
@@ -109,7 +109,7 @@ LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>&
     auto year_days = [&](bool working) {
         int sum = 0;
         for (const AbsenceRow& a : others) {
-            if (trim(a.kind) != kind || a.end < first || a.start > last) continue;
+            if (trim_blanks(a.kind) != kind || a.end < first || a.start > last) continue;
             if (inside(a))
                 sum += a.days;
             else if (working)
@@ -123,7 +123,7 @@ LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>&
     auto year_hours = [&] {
         std::int64_t sum = 0;
         for (const AbsenceRow& a : others) {
-            if (trim(a.kind) != kind || a.end < first || a.start > last) continue;
+            if (trim_blanks(a.kind) != kind || a.end < first || a.start > last) continue;
             sum +=
                 hundredths(inside(a) ? a.hours : RBGPR(group, number, std::max(a.start, first), std::min(a.end, last)));
         }
@@ -171,8 +171,9 @@ LimitFindings absence_limits(const LimitQuery& q, const std::vector<AbsenceRow>&
         if (!one_of(kind, rule.kinds)) continue;
         std::vector<Span> spans;
         for (const AbsenceRow& a : others) {
-            const bool related = rule.related.empty() ? trim(a.kind) == kind : one_of(a.kind, rule.related);
-            if (related && (!rule.same_kodch || trim(a.kodch) == trim(q.kodch))) spans.push_back({a.start, a.end});
+            const bool related = rule.related.empty() ? trim_blanks(a.kind) == kind : one_of(a.kind, rule.related);
+            if (related && (!rule.same_kodch || trim_blanks(a.kodch) == trim_blanks(q.kodch)))
+                spans.push_back({a.start, a.end});
         }
         spans.push_back({q.start, q.end});
         const int length = benefit_chain_days(spans, spans.size() - 1, rule.gap);

@@ -53,7 +53,7 @@ using rt::Value;
 namespace {
 
 using rt::dbf::ws;
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 // The open table of an alias (nullptr when not open).
 rt::dbf::WorkArea* current_area(std::string_view alias) {
@@ -74,14 +74,14 @@ bool hiring() {
     return v.is_text() && v.text() == "PRZYJ";
 }
 bool sickness_code_kind(std::string_view kind) {
-    const std::string k = trim(kind);
+    const std::string k = trim_blanks(kind);
     for (const char* s : {"CD", "CS", "WD", "WP", "CW", "CZ"})
         if (k == s) return true;
     return false;
 }
 std::string kind_description(std::string_view code) {
     for (const AbsenceKind& k : absence_kinds())
-        if (trim(k.code) == trim(code)) return k.description;
+        if (trim_blanks(k.code) == trim_blanks(code)) return k.description;
     return std::string(20, ' ');
 }
 
@@ -160,7 +160,7 @@ void absence_form(char mode, AbsenceEntry& row) {
     AbsenceEntry edit = row;
     const bool hire = hiring();
     auto care_hours = [&] {
-        return trim(edit.kind) == "OZ" && !edit.start.empty() &&
+        return trim_blanks(edit.kind) == "OZ" && !edit.start.empty() &&
                child_care_in_hours(e->leave.number, edit.start.ymd().year);
     };
     FormFields f;
@@ -192,7 +192,7 @@ void absence_form(char mode, AbsenceEntry& row) {
     DropList kinds = DDARNEW(1);
     for (const AbsenceKind& k : absence_kinds()) DDARADD(kinds, k.code + " " + k.description, Value(k.code));
     f.push_back(dropdown_button(kinds, field_block(edit.kind), 1, 0, "abtyp", [&](BGet&, bool) {
-        if (trim(edit.kind).empty()) return refuse_field("Nie podano rodzaju absencji"_cp);
+        if (trim_blanks(edit.kind).empty()) return refuse_field("Nie podano rodzaju absencji"_cp);
         if (!sickness_code_kind(edit.kind)) edit.kodch = "  ";
         switch_hours();
         for (auto& g : f) g->show(rt::console());
@@ -262,7 +262,7 @@ bool check_entry(char mode, const AbsenceEntry& row) {
     in.kodch = row.kodch;
     const bool hire = hiring();
     if (hire) in.settled = row.settled;
-    if (trim(in.kind) == "OZ" && !in.start.empty() && child_care_in_hours(e->leave.number, in.start.ymd().year))
+    if (trim_blanks(in.kind) == "OZ" && !in.start.empty() && child_care_in_hours(e->leave.number, in.start.ymd().year))
         in.hours = row.hours;
     std::optional<AbsenceRow> old;
     if (mode == 'A')
@@ -412,14 +412,15 @@ std::vector<AbsenceKind> absence_kinds() {
     const int f_type = wa.field_index("TYPKO"), f_code = wa.field_index("KOD"), f_desc = wa.field_index("OPIS");
     if (f_type < 0 || f_code < 0 || f_desc < 0) return out;
     for (wa.seek(Value(prefix), true); !wa.eof() && static_cast<int>(wa.get_number(f_type)) == 9; wa.skip())
-        out.push_back({rt::fmt::padr(trim(wa.get_text(f_code)), 2), rt::fmt::padr(wa.get_text(f_desc), 20)});
+        out.push_back({rt::fmt::padr(trim_blanks(wa.get_text(f_code)), 2), rt::fmt::padr(wa.get_text(f_desc), 20)});
     return out;
 }
 
 bool AKTROZLICZ() {
     rt::dbf::WorkArea* wa = current("ABSENC");
     RegisterState* st = running_register();
-    if (wa == nullptr || st == nullptr || trim(wa->get_text(wa->field_index("NREWID"))) != trim(current_employee()))
+    if (wa == nullptr || st == nullptr ||
+        trim_blanks(wa->get_text(wa->field_index("NREWID"))) != trim_blanks(current_employee()))
         return false;
     auto& c = rt::console();
     const AbsenceRow r = absence_row(*wa);

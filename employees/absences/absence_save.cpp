@@ -29,12 +29,12 @@ using rt::Value;
 namespace {
 
 using rt::dbf::ws;
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 int year_of(rt::Date d) { return d.ymd().year; }
-bool is_kind(std::string_view kind, std::string_view k) { return trim(kind) == k; }
+bool is_kind(std::string_view kind, std::string_view k) { return trim_blanks(kind) == k; }
 
 bool is_sickness_with_code(std::string_view kind) {
-    const std::string k = trim(kind);
+    const std::string k = trim_blanks(kind);
     for (const char* s : {"CD", "CS", "WD", "WP", "CW", "CZ"})
         if (k == s) return true;
     return false;
@@ -68,8 +68,9 @@ std::string other_year_notice(int year, int reference) {
 }
 
 bool same_row(const AbsenceRow& a, const AbsenceRow& b) {
-    return a.start == b.start && a.end == b.end && trim(a.kind) == trim(b.kind) && trim(a.kodch) == trim(b.kodch) &&
-           a.days == b.days && hundredths(a.hours) == hundredths(b.hours) && a.unsettled == b.unsettled;
+    return a.start == b.start && a.end == b.end && trim_blanks(a.kind) == trim_blanks(b.kind) &&
+           trim_blanks(a.kodch) == trim_blanks(b.kodch) && a.days == b.days &&
+           hundredths(a.hours) == hundredths(b.hours) && a.unsettled == b.unsettled;
 }
 
 // Runs `fn` with PRACOW (when open) on the employee's row, then puts the table's record back.
@@ -98,7 +99,7 @@ void after_write(const AbsenceSavePlan& p, const UsedLeaveChange& c, const std::
 }  // namespace
 
 bool reduces_seniority(std::string_view kind) {
-    const std::string k = trim(kind);
+    const std::string k = trim_blanks(kind);
     for (const char* s : {"UC", "UB", "YZ", "UY", "SW", "NN"})
         if (k == s) return true;
     return false;
@@ -475,8 +476,8 @@ int acknowledge_settled(std::string_view from, std::string_view to, rt::Date unt
     if (!pracow.ok() || !absenc.ok() || until.empty()) return 0;
     auto& pw = pracow.wa();
     auto& aw = absenc.wa();
-    const std::string lo = rt::fmt::padl(trim(from), 6), hi = rt::fmt::padl(trim(to), 6);
-    const std::string k = trim(kind);
+    const std::string lo = rt::fmt::padl(trim_blanks(from), 6), hi = rt::fmt::padl(trim_blanks(to), 6);
+    const std::string k = trim_blanks(kind);
     const int f_num = pw.field_index("NREWID");
     if (f_num < 0) return 0;
     if (lo.find_first_not_of(' ') == std::string::npos)
@@ -488,12 +489,12 @@ int acknowledge_settled(std::string_view from, std::string_view to, rt::Date unt
         if (hi.find_first_not_of(' ') != std::string::npos && number > hi) break;
         const std::string group = pw.get_text(pw.field_index("KALEN"));
         if (progress)
-            progress(number,
-                     trim(pw.get_text(pw.field_index("NAZWISKO"))) + " " + trim(pw.get_text(pw.field_index("IMIE"))));
+            progress(number, trim_blanks(pw.get_text(pw.field_index("NAZWISKO"))) + " " +
+                                 trim_blanks(pw.get_text(pw.field_index("IMIE"))));
         std::vector<std::uint32_t> rows;
         for (aw.seek(Value(number), true); !aw.eof() && aw.get_text(aw.field_index("NREWID")) == number; aw.skip()) {
             const AbsenceRow r = absence_row(aw);
-            if (r.start.empty() || r.start > until || (!k.empty() && trim(r.kind) != k)) continue;
+            if (r.start.empty() || r.start > until || (!k.empty() && trim_blanks(r.kind) != k)) continue;
             rows.push_back(r.recno);
         }
         for (std::uint32_t rec : rows) {

@@ -23,7 +23,7 @@ namespace hr {
 
 namespace {
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 bool refuse(const std::string& message) { return refuse_field(message); }
 
@@ -61,8 +61,9 @@ bool SPRNAZWISKO(char mode, std::string_view surname, std::string_view first_nam
             message = status[0] == ' '
                           ? "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Pracowników;"_cp
                           : "Pracownik o podanym imieniu i nazwisku;już istnieje w Kartotece Byłych Pracowników;"_cp;
-            message += wa.get_text(wa.field_index("NREWID")) + " " + trim(wa.get_text(wa.field_index("NAZWISKO"))) +
-                       " " + trim(wa.get_text(wa.field_index("IMIE")));
+            message += wa.get_text(wa.field_index("NREWID")) + " " +
+                       trim_blanks(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
+                       trim_blanks(wa.get_text(wa.field_index("IMIE")));
             break;
         }
     }
@@ -97,7 +98,7 @@ bool SPRPOPZ(std::string_view number, rt::Date hire) {
         TableUse t(TableUse::IfOpen{}, "POPZ", 1);
         if (!t.ok()) return true;
         auto& wa = t.wa();
-        const std::string key = rt::fmt::padl(trim(number), 6);
+        const std::string key = rt::fmt::padl(trim_blanks(number), 6);
         if (wa.seek(rt::Value(key), true)) {
             for (; !wa.eof() && wa.get_text(wa.field_index("NREWID")) == key; wa.skip()) {
                 rt::Date end = wa.get_date(wa.field_index("DATAZ"));

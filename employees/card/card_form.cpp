@@ -42,8 +42,8 @@ namespace {
 using rt::Value;
 using rt::dbf::ws;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
-bool blank(const Value& v) { return !v.is_text() || trim(v.text()).empty(); }
+using rt::fmt::trim_blanks;
+bool blank(const Value& v) { return !v.is_text() || trim_blanks(v.text()).empty(); }
 
 bool refuse(const std::string& message) { return refuse_field(message); }
 
@@ -245,7 +245,7 @@ private:
         if (!final_pass) {
             Value r = CONTAINER(10);
             if (r.is_array() && !r.array_items().empty() && r.array_items()[0].is_text()) {
-                const std::string code = trim(r.array_items()[0].text());
+                const std::string code = trim_blanks(r.array_items()[0].text());
                 const std::string now = text_of(g.var_get());
                 if (now.compare(0, code.size(), code) != 0 &&
                     alert(
@@ -684,7 +684,7 @@ DropList code_list(int type, int width, int code_width) {
         for (; !k.eof(); k.skip()) {
             if (static_cast<int>(field_number(k, "TYPKO")) != type) break;
             DDARADD(l, rt::fmt::padr(field_text(k, "OPIS"), width).substr(0, static_cast<std::size_t>(width)),
-                    Value(rt::fmt::padr(trim(field_text(k, "KOD")), code_width)));
+                    Value(rt::fmt::padr(trim_blanks(field_text(k, "KOD")), code_width)));
         }
     k.set_order(kept.order);
     if (kept.record > 0) k.go_to(kept.record);
@@ -811,10 +811,10 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
     if (show) show(false);
     // An empty symbol names no office: a blank one is never offered for adding.
     if (blank(Value(code))) return refuse("Pole musi być wypełnione"_cp);
-    if (alert(c, "Brak urzędu o symbolu "_cp + trim(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"}, 1) !=
-        1)
-        return refuse("Brak urzędu o symbolu "_cp + trim(code));
-    if (area == 0) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    if (alert(c, "Brak urzędu o symbolu "_cp + trim_blanks(code) + " !" + ";Czy chcesz go dopisać ?"_cp, {"Tak", "Nie"},
+              1) != 1)
+        return refuse("Brak urzędu o symbolu "_cp + trim_blanks(code));
+    if (area == 0) return refuse("Brak urzędu o symbolu "_cp + trim_blanks(code));
     // The new office.
     Value f_code(rt::fmt::padr(code, 6)), f_name(std::string(30, ' ')), f_post(std::string(5, ' ')),
         f_town(std::string(20, ' ')), f_voiv(std::string(20, ' ')), f_street(std::string(25, ' ')),
@@ -842,7 +842,8 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
     add(f_bank, "BANK", "          Bank: ", "@K!", "usewbank");
     add(f_account, "NRRACH", "Numer Rachunku: ", "@K!", "usewrach");
     add(f_ledger, "KONTOKS", "Konto Księgowe: ", "@K!", "usewkonto");
-    if (MYALERT(c, a) == 0 || c.last_key() == rt::key::Esc) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    if (MYALERT(c, a) == 0 || c.last_key() == rt::key::Esc)
+        return refuse("Brak urzędu o symbolu "_cp + trim_blanks(code));
     bool added = false;
     {
         AreaState caller = SS_AREA();
@@ -865,7 +866,7 @@ bool SPRKODUS(rt::Console& c, BGet& g, const std::function<void(bool show)>& sho
         }
         SR_AREA(caller);
     }
-    if (!added) return refuse("Brak urzędu o symbolu "_cp + trim(code));
+    if (!added) return refuse("Brak urzędu o symbolu "_cp + trim_blanks(code));
     g.var_put(Value(rt::fmt::padr(text_of(f_code), std::max<std::size_t>(6, text_of(g.var_get()).size()))));
     g.update_buffer();
     if (show) show(exists(text_of(f_code)));

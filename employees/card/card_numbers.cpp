@@ -23,10 +23,10 @@ namespace {
 
 using rt::dbf::ws;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 long number_value(std::string_view s) {
-    std::string t = trim(s);
+    std::string t = trim_blanks(s);
     long v = 0;
     for (char c : t) {
         if (c < '0' || c > '9') break;
@@ -57,7 +57,7 @@ LockState& lock_state() {
 }  // namespace
 
 std::string number_key(std::string_view number) {
-    std::string t = trim(number);
+    std::string t = trim_blanks(number);
     // "000001" is number 1: kept with its zeros it would pass the used-number check beside "     1".
     if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
         const auto first = t.find_first_not_of('0');
@@ -91,7 +91,7 @@ bool number_is_free(std::string_view number) {
 bool NOWYN(std::string_view number) {
     if (number_value(number) <= 0) return refuse("Numer ewidencyjny musi być większy od zera"_cp);
     // Digits typed over a right-aligned number leave blanks between them: no number any table can find.
-    if (trim(number).find_first_not_of("0123456789") != std::string::npos)
+    if (trim_blanks(number).find_first_not_of("0123456789") != std::string::npos)
         return refuse("Numer ewidencyjny może zawierać tylko cyfry"_cp);
     std::string message;
     {
@@ -106,8 +106,8 @@ bool NOWYN(std::string_view number) {
             message += " zwolnionego";
         else if (status == "P")
             message += " przeniesionego";
-        message +=
-            ":;" + trim(wa.get_text(wa.field_index("NAZWISKO"))) + " " + trim(wa.get_text(wa.field_index("IMIE")));
+        message += ":;" + trim_blanks(wa.get_text(wa.field_index("NAZWISKO"))) + " " +
+                   trim_blanks(wa.get_text(wa.field_index("IMIE")));
     }
     return refuse(message);
 }

@@ -27,7 +27,7 @@ double number_param(int n, double def) {
     return v.is_number() ? v.number() : def;
 }
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 // The rate `n` of the contribution-rate store for the HR year.
 double contribution_rate(int n) {
@@ -40,9 +40,9 @@ double contribution_rate(int n) {
 CardView CardView::current() {
     CardView w;
     rt::Value view = CONTAINER(5);
-    if (view.is_text() && !trim(view.text()).empty()) w.view = trim(view.text());
+    if (view.is_text() && !trim_blanks(view.text()).empty()) w.view = trim_blanks(view.text());
     if (const rt::Value* zbs = rt::memvars().find("ZBS"); zbs != nullptr && zbs->is_text())
-        w.employee_card = trim(zbs->text()) != "KP";
+        w.employee_card = trim_blanks(zbs->text()) != "KP";
     else
         w.employee_card = w.view != "ZL";
     return w;
@@ -107,13 +107,13 @@ std::optional<std::uint32_t> seek_yearly_row(std::string_view number, int year) 
 
 std::optional<std::string> country_code_of(std::string_view description) {
     std::string code = PODAJKODKR(description);
-    if (trim(code).empty()) return std::nullopt;
+    if (trim_blanks(code).empty()) return std::nullopt;
     return code;
 }
 
 std::optional<std::string> country_description_of(std::string_view code) {
     std::string description = PODAJOPISKR(code, 15);
-    if (trim(description).empty()) return std::nullopt;
+    if (trim_blanks(description).empty()) return std::nullopt;
     return description;
 }
 
@@ -229,7 +229,7 @@ void read_card_fields(rt::dbf::WorkArea& p, CardValue& v) {
     v.d_rozwum = d("D_ROZWUM");
     // A description that names no known country keeps no code: the save then keeps the stored text.
     auto code_of = [](const std::string& desc) -> std::string {
-        if (trim(desc).empty()) return "PL";
+        if (trim_blanks(desc).empty()) return "PL";
         return country_code_of(desc).value_or("  ");
     };
     v.akraj_code = code_of(t("AKRAJ"));

@@ -29,7 +29,7 @@ using rt::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 rt::dbf::WorkArea* employees() {
     auto& ws = rt::dbf::Workspace::instance();
@@ -70,8 +70,8 @@ std::vector<SearchField> employee_search_fields(std::string_view letter_in) {
     auto wild = [](const std::string& v) { return v.find_first_of("*?") != std::string::npos; };
     auto prefixed = [letter, wild](std::string v) { return (wild(v) ? "?" : letter) + v; };
     std::string restriction;
-    if (auto r = department_restriction()) restriction = trimmed(r->code);
-    auto number = [letter](std::string v) { return letter + rt::fmt::padl(trimmed(v), 6); };
+    if (auto r = department_restriction()) restriction = trim_blanks(r->code);
+    auto number = [letter](std::string v) { return letter + rt::fmt::padl(trim_blanks(v), 6); };
     std::vector<SearchField> f;
     f.push_back({"PRACOW->nrewid", SZUKIND(1), true, SZUKWAGA(1), "PRACOW->zwoln+PRACOW->nrewid", number});
     f.push_back({"PRACOW->nrewid", SZUKIND(1), false, SZUKWAGA(1), "PRACOW->zwoln+PRACOW->nrewid", number});
@@ -171,7 +171,7 @@ void SZUKPRACOW() {
     const std::string letter = view_letter(CONTAINER(5).is_text() ? CONTAINER(5).text() : std::string("PR"));
     EmployeeSearchCriteria& c = employee_search_criteria();
     const auto restriction = department_restriction();
-    if (restriction && trimmed(c.department).empty()) c.department = rt::fmt::padr(restriction->code, 6);
+    if (restriction && trim_blanks(c.department).empty()) c.department = rt::fmt::padr(restriction->code, 6);
     Value from(c.number_from), to(c.number_to), surname(c.surname), first(c.first_name), dept(c.department),
         kind(c.kind_of_work), sex(c.sex), learned(c.learned), performed(c.performed), date_from(c.hired_from),
         date_to(c.hired_to), education(c.education), town(c.town);
@@ -187,8 +187,8 @@ void SZUKPRACOW() {
     // The number typed is right-aligned on leaving.
     FieldCheck right_aligned = [](BGet& g, bool) {
         const Value v = g.var_get();
-        if (v.is_text() && !trimmed(v.text()).empty()) {
-            g.var_put(Value(rt::fmt::padl(trimmed(v.text()), 6)));
+        if (v.is_text() && !trim_blanks(v.text()).empty()) {
+            g.var_put(Value(rt::fmt::padl(trim_blanks(v.text()), 6)));
             g.update_buffer();
         }
         return true;

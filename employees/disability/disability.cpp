@@ -36,7 +36,7 @@ namespace {
 using rt::Value;
 using rt::dbf::ws;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 rt::dbf::WorkArea* table(std::string_view alias) { return open_table(alias); }
@@ -356,7 +356,7 @@ ListPrintLine APOPILINE(int counter, int width) {
                   wa->get_text(wa->field_index("OINV")),
                   wa->get_text(wa->field_index("UINV"))};
     const std::string memo = wa->get_text(wa->field_index("MEMOINV"));
-    if (!trim(memo).empty())
+    if (!trim_blanks(memo).empty())
         for (const MemoLine& m : load_memo_lines(remove_soft_breaks(memo), std::max(1, width - 11), 4))
             line.below.push_back(std::string(11, ' ') + m.text);
     return line;
@@ -367,7 +367,7 @@ ListPrintJob popi_print_job() {
     job.code = "POPI";
     const std::string employee = current_employee();
     job.titles = {"Historia stopni niepełnosprawności"_cp, employee,
-                  trim(employee_field("NAZWISKO")) + " " + trim(employee_field("IMIE"))};
+                  trim_blanks(employee_field("NAZWISKO")) + " " + trim_blanks(employee_field("IMIE"))};
     job.columns = popi_columns();
     const int width = list_print_width(job.columns);
     TableUse use(kDisabilityTableId, "POPI");

@@ -34,7 +34,7 @@ namespace {
 
 using rt::Value;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 // A label list: the label of a value, padded to the longest label; question marks of that width when absent.
@@ -76,7 +76,7 @@ const Labels& away_labels(bool screen) {
 }
 
 std::string kinship_description(const std::string& code, int width) {
-    if (trim(code).empty()) return std::string(static_cast<std::size_t>(width), ' ');
+    if (trim_blanks(code).empty()) return std::string(static_cast<std::size_t>(width), ' ');
     return CZYTAJKOD(10, code, width);
 }
 
@@ -162,7 +162,7 @@ private:
     }
     static bool filled(BGet& g) {
         const Value v = g.var_get();
-        if (v.is_date() ? !v.date().empty() : !trim(text_of(v)).empty()) return true;
+        if (v.is_date() ? !v.date().empty() : !trim_blanks(text_of(v)).empty()) return true;
         return refuse_field("Pole musi być wypełnione!"_cp);
     }
     BGet* pesel_field() {
@@ -203,7 +203,7 @@ private:
                                   return true;
                               });
         // A number already typed is entered after its date part.
-        pesel_typing(*pesel, [](const BGet& g) { return !trim(text_of(g.var_get())).empty(); });
+        pesel_typing(*pesel, [](const BGet& g) { return !trim_blanks(text_of(g.var_get())).empty(); });
         field(2, 47, field_block(m_.nip), "RNIP", "NIP ", "@!K", "dzrnip");
         ButtonSpec rule;
         rule.kind = ButtonKind::Display;
@@ -240,7 +240,7 @@ private:
         l.header = "KOD  OPIS KODU "_cp;
         l.title = "Podpowiedź dla pola Pokrewieństwo:"_cp;
         l.display = [&k] {
-            return trim(k.get_text(k.field_index("KOD"))) + "    " +
+            return trim_blanks(k.get_text(k.field_index("KOD"))) + "    " +
                    rt::fmt::left(k.get_text(k.field_index("OPIS")), 20);
         };
         if (MYDBDEFAULT(
@@ -363,7 +363,7 @@ ListPrintJob rodz_print_job() {
     job.code = "RODZ";
     const std::string employee = current_employee();
     job.titles = {"Osoby związane z pracownikiem "_cp + employee,
-                  trim(employee_field("NAZWISKO")) + " " + trim(employee_field("IMIE"))};
+                  trim_blanks(employee_field("NAZWISKO")) + " " + trim_blanks(employee_field("IMIE"))};
     job.columns = {{"LP", "", -2},
                    {"Nazwisko członka rodziny"_cp, "", 24},
                    {"Imię "_cp, "", 15},

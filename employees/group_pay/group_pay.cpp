@@ -50,7 +50,7 @@ using rt::Value;
 namespace key = rt::key;
 using rt::dbf::ws;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 const rt::StateReset state_reset("employees: group pay change", [] { group_pay_state() = GroupPayState{}; });
@@ -135,8 +135,8 @@ GroupPayState& group_pay_state() {
 
 bool group_pay_member(std::string_view zwoln, std::string_view dzial, rt::Date hired, std::string_view department,
                       rt::Date date) {
-    const std::string dept = trim(department);
-    return trim(zwoln).empty() && dzial.substr(0, dept.size()) == dept && hired <= date;
+    const std::string dept = trim_blanks(department);
+    return trim_blanks(zwoln).empty() && dzial.substr(0, dept.size()) == dept && hired <= date;
 }
 
 std::optional<PayCells> group_pay_cells(std::string_view employee, rt::Date date) {
@@ -254,7 +254,7 @@ bool ask_date_and_department(bool restricted) {
 
 std::unique_ptr<TempIndex> group_pay_index(rt::dbf::WorkArea& emp) {
     const GroupPayState& s = group_pay_state();
-    const std::string dept = trim(s.department);
+    const std::string dept = trim_blanks(s.department);
     const rt::Date date = s.date;
     const int zwoln = emp.field_index("ZWOLN"), dzial = emp.field_index("DZIAL"), hired = emp.field_index("D_DEZA");
     emp.set_order(3);
@@ -322,8 +322,8 @@ void draw_row(int row, char mode, bool highlight) {
         std::string comment = "Brak danych w historii zatrudnienia w firmie";
         if (found && pops != nullptr) {
             const std::string system = pops->get_text(pops->field_index("SGM"));
-            comment = "Stawka: " + std::string(trim(system) == "G" ? "Godz." : "Mies.") +
-                      ", Stanowisko: " + trim(CZYTAJKOD(11, pops->get_text(pops->field_index("STANO")), 30)) +
+            comment = "Stawka: " + std::string(trim_blanks(system) == "G" ? "Godz." : "Mies.") +
+                      ", Stanowisko: " + trim_blanks(CZYTAJKOD(11, pops->get_text(pops->field_index("STANO")), 30)) +
                       ", deza. " + show_date(emp->get_date(emp->field_index("D_DEZA")));
         }
         CMT(c, comment);
@@ -474,7 +474,7 @@ void search_employee() {
     GroupPayState& s = group_pay_state();
     rt::dbf::WorkArea* emp = table("PRACOW");
     if (emp == nullptr) return;
-    const bool with_department = trim(s.department).empty();
+    const bool with_department = trim_blanks(s.department).empty();
     Value number(s.search_number), surname(s.search_surname), first(s.search_first), dept(s.search_department);
     FormFields f{
         ALERTGET(rt::GetSetBlock::of(number), "NREWID", "@K999999", {}, {}, "Nr ewid.: ", "", "gsznrew", {}, 0, 0),
@@ -503,15 +503,16 @@ void search_employee() {
     a.message = "Szukaj";
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(rt::console(), a) != 1) return;
-    s.search_number = rt::fmt::padl(trim(text_of(number)), 6);
+    s.search_number = rt::fmt::padl(trim_blanks(text_of(number)), 6);
     s.search_surname = rt::fmt::padr(text_of(surname), 20);
     s.search_first = rt::fmt::padr(text_of(first), 15);
     s.search_department = rt::fmt::padr(text_of(dept), 6);
-    const std::string nr = trim(s.search_number), sn = trim(s.search_surname), fn = trim(s.search_first);
-    const std::string dp = with_department ? trim(s.search_department) : std::string();
+    const std::string nr = trim_blanks(s.search_number), sn = trim_blanks(s.search_surname),
+                      fn = trim_blanks(s.search_first);
+    const std::string dp = with_department ? trim_blanks(s.search_department) : std::string();
     const std::uint32_t was = emp->recno();
     for (emp->go_top(); !emp->eof(); emp->skip()) {
-        if (!nr.empty() && trim(emp->get_text(emp->field_index("NREWID"))) != nr) continue;
+        if (!nr.empty() && trim_blanks(emp->get_text(emp->field_index("NREWID"))) != nr) continue;
         if (!sn.empty() && rt::upper(emp->get_text(emp->field_index("NAZWISKO"))).rfind(sn, 0) != 0) continue;
         if (!fn.empty() && rt::upper(emp->get_text(emp->field_index("IMIE"))).rfind(fn, 0) != 0) continue;
         if (!dp.empty() && emp->get_text(emp->field_index("DZIAL")).rfind(dp, 0) != 0) continue;
@@ -562,8 +563,9 @@ ListPrintJob group_pay_print_job() {
         list_print_line(job.columns, {"", "", "", "", "", "Gr.     Stawka Gr.     %     Stawka Gr.     %     Stawka"}),
         std::string(static_cast<std::size_t>(list_print_width(job.columns)), '-')};
     job.titles = {"Grupowa zmiana płac na dzień: "_cp + show_date(s.date)};
-    const std::string dept = trim(s.department);
-    if (!dept.empty()) job.titles.push_back("Dla działu: "_cp + dept + " " + trim(department_name(s.department, 30)));
+    const std::string dept = trim_blanks(s.department);
+    if (!dept.empty())
+        job.titles.push_back("Dla działu: "_cp + dept + " " + trim_blanks(department_name(s.department, 30)));
     rt::dbf::WorkArea* emp = table("PRACOW");
     rt::dbf::WorkArea* pops = table("POPS");
     if (emp == nullptr) return job;
@@ -619,7 +621,7 @@ ListPrintJob group_pay_print_job() {
 std::optional<int> PRINTANG(bool preview) {
     GroupPayState& s = group_pay_state();
     const std::string kept = s.department;
-    if (trim(s.department).empty()) {
+    if (trim_blanks(s.department).empty()) {
         std::string dept(6, ' ');
         auto g = ALERTGET(field_block(dept), "DZIAL", "@K!", {}, {}, "Podaj kod działu:"_cp, "", "pgdzial", {}, 0, 0);
         g->ext.value = code_picker(12, 30, " KOD  OPIS KODU ");

@@ -55,7 +55,7 @@ rt::dbf::WorkArea* area_named(std::string_view alias) {
     return n > 0 && ws().area(n).used() ? &ws().area(n) : nullptr;
 }
 
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 std::string employee_field(std::string_view name) {
     rt::dbf::WorkArea* pr = area_named("PRACOW");
@@ -98,7 +98,7 @@ DropList active_codes(int type, int code_width, int label_width,
 
 // A value that is not a code of the type becomes the list's first code.
 void first_code_unless_known(std::string& code, int type, const DropList& l) {
-    if (!trimmed(code).empty() && find_own_code(type, trimmed(code))) return;
+    if (!trim_blanks(code).empty() && find_own_code(type, trim_blanks(code))) return;
     if (!l.values.empty()) code = text_of(l.values.front());
 }
 
@@ -225,7 +225,7 @@ BGetRef position_field(PopsValue& v) {
 // The validity date, entered only for a fixed-term contract (emptied otherwise).
 BGetRef validity_field(rt::Console& c, PopsValue& v, rt::Date hired) {
     auto fixed_term = [&v] {
-        auto row = find_own_code(6, trimmed(v.typumowy));
+        auto row = find_own_code(6, trim_blanks(v.typumowy));
         return row && !row->dodat.empty() && row->dodat[0] == 'T';
     };
     auto until =
@@ -427,7 +427,7 @@ void popz_form(rt::Console& c, int row, PopzValue& v) {
     f.push_back(ALERTGET(
         field_block(v.nazwa), "NAZWA", "@!", {},
         [](BGet& g, bool) {
-            if (trimmed(text_of(g.var_get())).empty()) return refuse("Pole musi być wypełnione!"_cp);
+            if (trim_blanks(text_of(g.var_get())).empty()) return refuse("Pole musi być wypełnione!"_cp);
             return true;
         },
         "", "", "pznazwa", {}, row, 49));
@@ -519,8 +519,8 @@ ListPrintJob history_print_job() {
     job.code = "POPS";
     const std::string nr = employee_number();
     const bool for_contractor = contractor();
-    job.titles = {"Historia zatrudnienia w firmie pracownika "_cp + trimmed(nr),
-                  trimmed(employee_field("NAZWISKO")) + " " + trimmed(employee_field("IMIE"))};
+    job.titles = {"Historia zatrudnienia w firmie pracownika "_cp + trim_blanks(nr),
+                  trim_blanks(employee_field("NAZWISKO")) + " " + trim_blanks(employee_field("IMIE"))};
     job.columns = {{"LP", "", -4},        {"Data", "", 10},
                    {"Kod", "", 6},        {"Stanowisko", "", 25},
                    {"Typ umowy", "", 20}, {"Data obow.", "", 10},
@@ -560,7 +560,7 @@ ListPrintJob history_print_job() {
             if (marker) {
                 r.cells.insert(r.cells.end(), {"", "PRACOWNIK ZWOLNIONY", ""});
             } else {
-                r.cells.push_back(trimmed(v.stano));
+                r.cells.push_back(trim_blanks(v.stano));
                 r.cells.push_back(CZYTAJKOD(11, v.stano, 25));
                 r.cells.push_back(CZYTAJKOD(6, v.typumowy, 20));
             }

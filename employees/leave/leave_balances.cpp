@@ -26,7 +26,7 @@ rt::Date jan1(int y) { return rt::Date::from_ymd(y, 1, 1); }
 rt::Date dec31(int y) { return rt::Date::from_ymd(y, 12, 31); }
 int year_of(rt::Date d) { return d.ymd().year; }
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string key6(std::string_view employee) {
     std::string k(employee.substr(0, std::min<std::size_t>(employee.size(), 6)));
     k.resize(6, ' ');
@@ -54,7 +54,7 @@ std::vector<LeaveRow> leave_rows(std::string_view employee) {
     for (wa.seek(rt::Value(emp), true); !wa.eof() && wa.get_text(f_emp) == emp; wa.skip()) {
         LeaveRow r;
         r.date = wa.get_date(f_date);
-        r.code = trim(wa.get_text(f_code));
+        r.code = trim_blanks(wa.get_text(f_code));
         r.days = static_cast<int>(wa.get_number(f_days));
         r.hours = wa.get_number(f_hours);
         r.in_hours = f_settle >= 0 && wa.get_text(f_settle) == "G";
@@ -123,7 +123,7 @@ bool write_counters(std::string_view employee, Compute compute) {
 }  // namespace
 
 bool is_entitlement_code(std::string_view code) {
-    std::string c = trim(code);
+    std::string c = trim_blanks(code);
     return c == "UN" || c == "BZ" || c == "EU";
 }
 

@@ -48,14 +48,14 @@ constexpr int kCodeCol = 2, kDateCol = 6, kDaysCol = 17, kHoursCol = 22, kSettle
               kDescCol = 42;
 constexpr int kDescShown = 36;
 
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string number(double v, int width, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
     return buf;
 }
 // A code as stored: upper case, left-aligned in three characters.
-std::string stored_code(std::string_view code) { return rt::fmt::padr(rt::upper(trimmed(code)), 3); }
+std::string stored_code(std::string_view code) { return rt::fmt::padr(rt::upper(trim_blanks(code)), 3); }
 
 rt::dbf::WorkArea* employees() { return regsupport::open_table("PRACOW"); }
 rt::dbf::WorkArea* leave_table() { return regsupport::open_table("URLOP"); }
@@ -70,7 +70,7 @@ double employee_norm() {
     return wa && !wa->eof() ? group_daily_norm(wa->get("KALEN").text()) : 0.0;
 }
 
-LeaveRowValues counted(const LeaveRegisterRow& r) { return {r.date, trimmed(r.code), r.days, r.hours, r.in_hours}; }
+LeaveRowValues counted(const LeaveRegisterRow& r) { return {r.date, trim_blanks(r.code), r.days, r.hours, r.in_hours}; }
 
 }  // namespace
 

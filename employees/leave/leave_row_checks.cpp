@@ -14,12 +14,12 @@ using rt::operator""_cp;
 
 namespace {
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 }  // namespace
 
 std::optional<CodeNotice> code_notice(std::string_view code, bool right) {
-    const std::string c = rt::upper(trim(code));
+    const std::string c = rt::upper(trim_blanks(code));
     CodeNotice n;
     if (c == "UN") {
         n.text = "Kodem UN określa się urlop należny"_cp;
@@ -42,7 +42,7 @@ std::optional<CodeNotice> code_notice(std::string_view code, bool right) {
 
 std::optional<std::string> delete_refusal(std::string_view code, bool right) {
     if (right) return std::nullopt;
-    const std::string c = trim(code);
+    const std::string c = trim_blanks(code);
     const std::string head = "Brak uprawnień do kasowania;"_cp;
     if (c == "UN") return head + " urlopów należnych"_cp;
     if (c == "BZ") return head + " bilansu zamknięcia"_cp;
@@ -51,7 +51,7 @@ std::optional<std::string> delete_refusal(std::string_view code, bool right) {
 }
 
 bool entitlement_repeated(std::string_view employee, rt::Date date, std::string_view code, std::uint32_t except) {
-    const std::string c = trim(code);
+    const std::string c = trim_blanks(code);
     if (!is_entitlement_code(c)) return false;
     TableUse use(kUrlopId, "URLOP");
     if (!use.ok()) return false;
@@ -60,7 +60,7 @@ bool entitlement_repeated(std::string_view employee, rt::Date date, std::string_
     emp.resize(6, ' ');
     const int f_emp = wa.field_index("NREWID"), f_date = wa.field_index("DURLOD"), f_code = wa.field_index("KODU");
     for (wa.seek(rt::Value(emp), true); !wa.eof() && wa.get_text(f_emp) == emp; wa.skip())
-        if (wa.recno() != except && wa.get_date(f_date) == date && trim(wa.get_text(f_code)) == c) return true;
+        if (wa.recno() != except && wa.get_date(f_date) == date && trim_blanks(wa.get_text(f_code)) == c) return true;
     return false;
 }
 

@@ -44,11 +44,11 @@ std::string money(double v, const char* picture) {
 }
 double number(rt::dbf::WorkArea& wa, const char* name) { return wa.get_number(wa.field_index(name)); }
 std::string text(rt::dbf::WorkArea& wa, const char* name) { return wa.get_text(wa.field_index(name)); }
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 // A payroll list YYMM + symbol as YYYY/MM SS.
 std::string list_cell(const std::string& stored) {
-    if (trimmed(stored).empty()) return std::string(10, ' ');
+    if (trim_blanks(stored).empty()) return std::string(10, ' ');
     return show_month(stored.substr(0, 4)) + " " + (stored.size() > 4 ? stored.substr(4) : std::string());
 }
 
@@ -155,7 +155,7 @@ std::vector<std::uint32_t> statement_people(rt::Console& c, const StatementChoic
     if (s.loans == 'I') {
         b.for_check = [pr] {
             return number(*pr, "PWKLAD") != 0 || number(*pr, "PWPISOWE") != 0 || number(*pr, "PSKLADKA") != 0 ||
-                   !trimmed(text(*pr, "PSLP")).empty();
+                   !trim_blanks(text(*pr, "PSLP")).empty();
         };
     } else {
         b.for_check = [pr] {

@@ -43,7 +43,7 @@ namespace {
 
 using rt::Value;
 
-std::string trim(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 std::string amount(double v) { return pictured(Value::number(v, 2), NOWYFORMAT()); }
 
@@ -105,7 +105,7 @@ void for_each_parameter(rt::dbf::WorkArea& wa, const std::string& key, Fn each) 
 // A row is valid on a date when it started on or before it and has no end or ends on or after it.
 bool valid_on(const StoredParameter& p, rt::Date date) { return p.from <= date && (p.to.empty() || p.to >= date); }
 
-std::string employee_key(std::string_view number) { return rt::fmt::padl(trim(number), 6); }
+std::string employee_key(std::string_view number) { return rt::fmt::padl(trim_blanks(number), 6); }
 
 ParameterConflictQuestion& conflict_question() {
     static ParameterConflictQuestion ask;
@@ -227,14 +227,14 @@ bool DOPISZPARAM(std::string_view number, rt::Date hired, std::string_view type,
     rt::dbf::Workspace::instance().select(wa->number());
     bool written = false;
     if (conflict) {
-        std::string who = trim(nr);
+        std::string who = trim_blanks(nr);
         if (rt::dbf::WorkArea* emp = open_table("PRACOW"); emp != nullptr && !emp->eof())
-            who += " " + trim(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
-                   trim(emp->get_text(emp->field_index("IMIE")));
+            who += " " + trim_blanks(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
+                   trim_blanks(emp->get_text(emp->field_index("IMIE")));
         const std::string question = "W kartotece parametrów pracownika;"_cp + who + ";" + "istnieje już parametr "_cp +
                                      CZYTAJPARAM(typ, 40) + ";w zazębiającym się okresie;"_cp + "od " +
                                      show_date(conflict->from) + " do " + show_date(conflict->to) +
-                                     ";lub z inną wartością "_cp + trim(amount(conflict->value)) + ". Wybierz:";
+                                     ";lub z inną wartością "_cp + trim_blanks(amount(conflict->value)) + ". Wybierz:";
         if (ask_conflict(question) == ParameterConflict::Adjust) {
             wa->go_to(conflict->recno);
             if (LOCKREC()) {
@@ -539,8 +539,8 @@ void GRUDOPPARA() {
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         emp->go_to(chosen[i]);
         ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp,
-                  "Pracownik: "_cp + trim(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
-                      trim(emp->get_text(emp->field_index("IMIE"))),
+                  "Pracownik: "_cp + trim_blanks(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
+                      trim_blanks(emp->get_text(emp->field_index("IMIE"))),
                   static_cast<double>(chosen.size()), static_cast<double>(i));
         DOPISZPARAM(emp->get_text(emp->field_index("NREWID")), emp->get_date(emp->field_index("D_DEZA")), type, from,
                     mode[0], unit[0], static_cast<int>(count), to, value);
@@ -554,8 +554,8 @@ ListPrintJob kapar_print_job() {
     ListPrintJob job;
     job.code = "KAPAR";
     const std::string employee = current_employee();
-    job.titles = {"Parametry pracownika " + trim(employee) + " " + trim(employee_field("NAZWISKO")) + " " +
-                  trim(employee_field("IMIE"))};
+    job.titles = {"Parametry pracownika " + trim_blanks(employee) + " " + trim_blanks(employee_field("NAZWISKO")) +
+                  " " + trim_blanks(employee_field("IMIE"))};
     job.columns = {{"LP", "", -2}, {"Typ", "", 42}, {"Od daty", "", 10}, {"Do daty", "", 10}, {"Wartość"_cp, "", -13}};
     job.header_lines = {std::string(static_cast<std::size_t>(list_print_width(job.columns)), '-')};
     rt::dbf::WorkArea* wa = open_table("KAPAR");
@@ -583,9 +583,9 @@ int PRINTKAPAR(bool preview) {
 bool F_SKIPKAPARWYDR(const ParameterPrintRange& r, std::string_view number, std::string_view letter,
                      std::string_view department, std::string_view type, rt::Date from, rt::Date to) {
     if (letter != r.view) return false;
-    if (!trim(r.to_number).empty() && employee_key(number) > employee_key(r.to_number)) return false;
-    if (!trim(r.from_number).empty() && employee_key(number) < employee_key(r.from_number)) return false;
-    const std::string dept = trim(r.department);
+    if (!trim_blanks(r.to_number).empty() && employee_key(number) > employee_key(r.to_number)) return false;
+    if (!trim_blanks(r.from_number).empty() && employee_key(number) < employee_key(r.from_number)) return false;
+    const std::string dept = trim_blanks(r.department);
     if (!dept.empty() && department.substr(0, dept.size()) != dept) return false;
     if (!r.start_from.empty() && from < r.start_from) return false;
     if (!r.start_to.empty() && from > r.start_to) return false;
@@ -616,19 +616,19 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
         job.titles.push_back(range("data początku w okresie:"_cp, r.start_from, r.start_to));
     if (!r.end_from.empty() || !r.end_to.empty())
         job.titles.push_back(range("data końca w okresie:"_cp, r.end_from, r.end_to));
-    if (trim(r.from_number).empty() && trim(r.to_number).empty()) {
+    if (trim_blanks(r.from_number).empty() && trim_blanks(r.to_number).empty()) {
         job.titles.push_back(std::string("Pracownicy:") + " wszyscy " +
                              (r.view == " " ? "pracujący"_cp : std::string("zwolnieni")));
     } else {
         std::string s = "Pracownicy:";
-        if (!trim(r.from_number).empty()) s += " od nr " + trim(r.from_number);
-        if (!trim(r.to_number).empty()) s += " do nr " + trim(r.to_number);
+        if (!trim_blanks(r.from_number).empty()) s += " od nr " + trim_blanks(r.from_number);
+        if (!trim_blanks(r.to_number).empty()) s += " do nr " + trim_blanks(r.to_number);
         job.titles.push_back(s);
     }
-    if (trim(r.department).empty()) {
+    if (trim_blanks(r.department).empty()) {
         job.titles.push_back("Dział: wszystkie"_cp);
     } else {
-        job.titles.push_back("Dział: "_cp + trim(CZYTAJKOD(12, r.department, 20)));
+        job.titles.push_back("Dział: "_cp + trim_blanks(CZYTAJKOD(12, r.department, 20)));
     }
     if (r.types.size() == parameter_types().size()) job.titles.push_back("Typ parametru: wszystkie");
 
@@ -641,13 +641,13 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
         const std::uint32_t emp_row = emp->recno();
         emp->set_order(1);
         emp->seek(Value(r.view + employee_key(r.from_number.empty() ? std::string() : r.from_number)), true);
-        if (trim(r.from_number).empty()) emp->seek(Value(r.view), true);
+        if (trim_blanks(r.from_number).empty()) emp->seek(Value(r.view), true);
         if (wa->order_count() > 1) wa->set_order(2);
         for (; !emp->eof(); emp->skip()) {
             const std::string letter = emp->get_text(emp->field_index("ZWOLN"));
             const std::string nr = emp->get_text(emp->field_index("NREWID"));
             if (letter != r.view) break;
-            if (!trim(r.to_number).empty() && nr > employee_key(r.to_number)) break;
+            if (!trim_blanks(r.to_number).empty() && nr > employee_key(r.to_number)) break;
             const std::string dept = emp->get_text(emp->field_index("DZIAL"));
             bool heading = false;
             if (!wa->seek(Value(nr), true)) continue;
@@ -657,8 +657,9 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
                 if (!heading) {
                     heading = true;
                     job.lines.push_back(
-                        {{"Pracownik: " + trim(nr) + " " + trim(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
-                          trim(emp->get_text(emp->field_index("IMIE")))},
+                        {{"Pracownik: " + trim_blanks(nr) + " " +
+                          trim_blanks(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
+                          trim_blanks(emp->get_text(emp->field_index("IMIE")))},
                          {rule, list_print_line(cols, {"Data od", "Data do", "Typ parametru", "Wartość"_cp}), rule}});
                 }
                 std::vector<std::string> cells{show_date(p.from), show_date(p.to), CZYTAJPARAM(p.type, 40),
@@ -729,7 +730,7 @@ void GOKAPAR(bool preview) {
             const auto& labels = codes->array_items()[0].array_items();
             const auto& values = codes->array_items()[1].array_items();
             for (std::size_t i = 0; i < labels.size() && i < values.size(); ++i)
-                if (!trim(text_of(values[i])).empty()) DDARADD(depts, text_of(labels[i]), values[i]);
+                if (!trim_blanks(text_of(values[i])).empty()) DDARADD(depts, text_of(labels[i]), values[i]);
         }
         auto g = dropdown_button(std::move(depts), field_block(dept), 3, 7, "");
         g->ext.prompt = "Dział: "_cp;
@@ -754,9 +755,9 @@ void GOKAPAR(bool preview) {
     }
     int printed = -1;
     if (asked) {
-        r.from_number = trim(from_nr).empty() ? std::string() : employee_key(from_nr);
-        r.to_number = trim(to_nr).empty() ? std::string() : employee_key(to_nr);
-        r.department = trim(dept);
+        r.from_number = trim_blanks(from_nr).empty() ? std::string() : employee_key(from_nr);
+        r.to_number = trim_blanks(to_nr).empty() ? std::string() : employee_key(to_nr);
+        r.department = trim_blanks(dept);
         printed = PRINTKAPARWYDR(r, preview);
     }
     if (emp_row > 0) emp->go_to(emp_row);

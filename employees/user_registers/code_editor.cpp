@@ -25,7 +25,7 @@ namespace {
 using rt::Value;
 namespace key = rt::key;
 
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 
 // The codes of a register without their number, each with its description.
 std::vector<CodePair> register_codes(const RegisterDefinition& d) {
@@ -41,7 +41,7 @@ void fill_rows(rt::Value& data, const std::vector<CodePair>& codes) {
 }
 
 std::string write_failure(const RegisterDefinition& d) {
-    return "Nie powiodło się zapisanie kodów ewidencji;"_cp + trimmed(d.name) + " do zbioru";
+    return "Nie powiodło się zapisanie kodów ewidencji;"_cp + trim_blanks(d.name) + " do zbioru";
 }
 
 // The form asking a description (and, when adding, the code); false for Esc.
@@ -70,7 +70,7 @@ bool code_form(rt::Console& c, const std::string& title, Value* code, const std:
 int PODAJKODOPIS(rt::Console& c, rt::Value& code, const RegisterDefinition& d, std::string& description) {
     const std::vector<CodePair> codes = register_codes(d);
     if (codes.empty()) {
-        show_alert("Brak dostępnych kodów ewidencji definiowanej;"_cp + trimmed(d.name));
+        show_alert("Brak dostępnych kodów ewidencji definiowanej;"_cp + trim_blanks(d.name));
         return 0;
     }
     const int length = d.entry_code_length();
@@ -79,7 +79,7 @@ int PODAJKODOPIS(rt::Console& c, rt::Value& code, const RegisterDefinition& d, s
     fill_rows(data, codes);
     ArrayBrowser b;
     b.box = {5, 20, 20, 61};
-    b.titles.title = "KODY - " + trimmed(d.name);
+    b.titles.title = "KODY - " + trim_blanks(d.name);
     b.titles.header = {"Lista kodów i opisów"_cp};
     for (Value& row : data.array_items()) {
         rt::Array& r = row.array_items();
@@ -97,7 +97,7 @@ int PODAJKODOPIS(rt::Console& c, rt::Value& code, const RegisterDefinition& d, s
 }
 
 bool DOPISZKODOPIS(rt::Console& c, std::string_view code, bool final_pass, const RegisterDefinition& d) {
-    if (final_pass || trimmed(code).empty()) return true;
+    if (final_pass || trim_blanks(code).empty()) return true;
     const std::string key = code_key(d.number, code);
     if (!LNOTEXIST(key)) return true;
     if (alert(c, "Brak kodu w słowniku;Dopisać?"_cp, {"TAK", "NIE"}) != 1) return true;
@@ -121,7 +121,7 @@ void KODYED(rt::Console& c, const RegisterDefinition& d) {
     };
     ArrayBrowser b;
     b.box = {5, 18, 20, 63};
-    b.titles.title = "KODY - " + trimmed(d.name);
+    b.titles.title = "KODY - " + trim_blanks(d.name);
     b.titles.header = {"", "Ins-dopisanie Del-usunięcie Alt+P-poprawa."_cp};
     b.columns.push_back({.heading = "Kod", .width = std::max(3, length), .subscript = 1});
     b.columns.push_back({.heading = "Opis", .width = desc_width, .subscript = 2});

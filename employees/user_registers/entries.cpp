@@ -44,7 +44,7 @@ using rt::Value;
 namespace key = rt::key;
 
 rt::dbf::WorkArea* ewidef() { return open_table("EWIDEF"); }
-std::string trimmed(std::string_view s) { return rt::fmt::trim_blanks(s); }
+using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 // What the card's slot is to hold, and the employee's lock taken for writing it.
@@ -74,7 +74,7 @@ const RegisterDefinition& definition() {
 }
 
 std::string failed_update_text(const RegisterDefinition& d) {
-    return "Nie udało się zaktualizować danych pracownika w ewidencji "_cp + trimmed(d.name) + ".;" +
+    return "Nie udało się zaktualizować danych pracownika w ewidencji "_cp + trim_blanks(d.name) + ".;" +
            "Proszę spróbować jeszcze raz"_cp;
 }
 
@@ -131,7 +131,7 @@ bool own_row(rt::dbf::WorkArea& wa, const std::string& key) {
 
 void draw_header(rt::Console& c) {
     const RegisterDefinition& d = definition();
-    draw_per_employee_frame("KODY - " + trimmed(d.name));
+    draw_per_employee_frame("KODY - " + trim_blanks(d.name));
     c.scroll(8, 1, 22, 78, 0);
     const EntryLayout l = entry_layout(d);
     c.write_at(8, l.from_col, "Od daty");
@@ -220,7 +220,7 @@ void entry_form(rt::Console& c, int row, char mode, RegisterEntry& e) {
         };
         code->valid_check = [&c, &e, d, editing](BGet& g, bool final_pass) {
             const std::string typed = text_of(g.var_get());
-            if (trimmed(typed).empty()) return refuse_field("Pole musi być wypełnione!"_cp);
+            if (trim_blanks(typed).empty()) return refuse_field("Pole musi być wypełnione!"_cp);
             if (entry_repeated(d.number, current_employee(), e.from, typed, editing))
                 return refuse_field("Powtórzenie wartości pola!"_cp);
             return DOPISZKODOPIS(c, typed, final_pass, d);
@@ -460,7 +460,8 @@ bool UWAGI(rt::Console& c) {
     rt::dbf::WorkArea* wa = ewidef();
     if (wa == nullptr || wa->eof()) return false;
     const RegisterDefinition& d = definition();
-    return edit_row_memo(c, *wa, "UWAGIES", "*** " + trimmed(d.name) + " - UWAGI OPISOWE ***", failed_update_text(d));
+    return edit_row_memo(c, *wa, "UWAGIES", "*** " + trim_blanks(d.name) + " - UWAGI OPISOWE ***",
+                         failed_update_text(d));
 }
 
 void F_FORMUL(rt::Console& c, const RegisterDefinition& d) {
@@ -477,7 +478,7 @@ void F_FORMUL(rt::Console& c, const RegisterDefinition& d) {
             }
             if (rt::dbf::WorkArea* pr = open_table("PRACOW"))
                 CONTAINER(2, Value::integer(static_cast<std::int64_t>(pr->recno())));
-            emit_document(c, "E" + d.number, "FORMULARZ EWIDENCJI DEFINIOWANEJ;" + trimmed(d.name));
+            emit_document(c, "E" + d.number, "FORMULARZ EWIDENCJI DEFINIOWANEJ;" + trim_blanks(d.name));
         } else {
             if (!d.end_dates) {
                 show_alert("Ewidencja nie obsługuje końcowych dat ważności informacji."_cp);
@@ -527,7 +528,7 @@ int PRINTDATKO(bool preview) {
 ListPrintJob expiry_print_job(const RegisterDefinition& d, rt::Date from, rt::Date to) {
     ListPrintJob job;
     job.code = "EDEF";
-    job.titles = {trimmed(d.name) + " - zestawienie końców terminów w okresie"_cp};
+    job.titles = {trim_blanks(d.name) + " - zestawienie końców terminów w okresie"_cp};
     job.columns = {{"LP", "", -4},
                    {"Nr ewid", "", -7},
                    {"Nazwisko i imię pracownika"_cp, "", 47},
@@ -550,8 +551,8 @@ ListPrintJob expiry_print_job(const RegisterDefinition& d, rt::Date from, rt::Da
             const std::string employee = wa.get_text(wa.field_index("NREWID"));
             std::string name;
             if (people.ok() && people.wa().seek(Value(employee)))
-                name = trimmed(people.wa().get_text(people.wa().field_index("NAZWISKO"))) + " " +
-                       trimmed(people.wa().get_text(people.wa().field_index("IMIE")));
+                name = trim_blanks(people.wa().get_text(people.wa().field_index("NAZWISKO"))) + " " +
+                       trim_blanks(people.wa().get_text(people.wa().field_index("IMIE")));
             std::vector<std::string> cells{std::to_string(++n), employee, name, show_date(e.from), show_date(e.to)};
             if (code_length > 0) cells.push_back(rt::fmt::left(e.code, code_length));
             cells.push_back(e.description);
@@ -570,7 +571,7 @@ ListPrintLine AEDEFLINE(const RegisterDefinition& d, int counter, int width) {
     if (d.entry_code_length() > 0) line.cells.push_back(rt::fmt::left(e.code, d.entry_code_length()));
     line.cells.push_back(e.description);
     const std::string memo = wa->get_text(wa->field_index("UWAGIES"));
-    if (!trimmed(memo).empty())
+    if (!trim_blanks(memo).empty())
         for (const MemoLine& m : load_memo_lines(remove_soft_breaks(memo), std::max(1, width - 16), 4))
             line.below.push_back(std::string(16, ' ') + m.text);
     return line;
@@ -580,8 +581,8 @@ ListPrintJob entries_print_job(const RegisterDefinition& d) {
     ListPrintJob job;
     job.code = "EDEF";
     const std::string employee = current_employee();
-    job.titles = {"KODY - " + trimmed(d.name), employee,
-                  trimmed(employee_field("NAZWISKO")) + " " + trimmed(employee_field("IMIE"))};
+    job.titles = {"KODY - " + trim_blanks(d.name), employee,
+                  trim_blanks(employee_field("NAZWISKO")) + " " + trim_blanks(employee_field("IMIE"))};
     job.columns = {{"LP", "", -4}, {"Od daty", d.end_dates ? "" : "Uwagi", 10}};
     if (d.end_dates) job.columns.push_back({"Do daty", "Uwagi", 10});
     if (d.entry_code_length() > 0) job.columns.push_back({"Kod", "", d.entry_code_length()});

@@ -41,7 +41,7 @@ using rt::Value;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::string text_at(const PrinterConfig& c, int n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
@@ -320,7 +320,7 @@ DropList pdf_font_list() {
 
 std::string charset_name(int set) {
     for (const auto& [n, v] : dot_charsets())
-        if (v == set && v != 238) return trim(n);
+        if (v == set && v != 238) return trimmed(n);
     for (const auto& [n, v] : windows_charsets())
         if (v == set) return n;
     return "*****************";
@@ -823,7 +823,7 @@ bool pdf_printer_dialog(SettingsDialog& d, std::string_view name, const PrinterC
     // A folder of Linux is kept in the system's form; one the system cannot reach is refused, never kept unused.
     auto reachable = [](BGet& g, bool) {
         const Value v = field_value(g);
-        const std::string typed = trim(v.is_text() ? v.text() : std::string());
+        const std::string typed = trimmed(v.is_text() ? v.text() : std::string());
         if (pdf_folder(typed)) return true;
         rt::refuse_value("Folder "_cp + typed + " leży poza dyskami systemu ("_cp +
                          rt::utf8_to_cp852(rt::fs::drive_map().root.string(), '?', nullptr) + ")");
@@ -845,7 +845,7 @@ bool pdf_printer_dialog(SettingsDialog& d, std::string_view name, const PrinterC
     d.f.push_back(action_button("Test formularza", kForm, d.action, 17, 16));
     d.f.push_back(BUTTONOK({}, {}, 17, 35));
     if (d.show() != 1) return false;
-    d.var(29) = Value(pdf_folder(folder.text()).value_or(trim(folder.text())));
+    d.var(29) = Value(pdf_folder(folder.text()).value_or(trimmed(folder.text())));
     return true;
 }
 

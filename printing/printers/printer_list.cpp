@@ -36,7 +36,7 @@ using rt::Value;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string upper(std::string_view s) { return rt::upper(s); }
 
 std::string text_at(const PrinterConfig& c, int n) {
@@ -117,10 +117,10 @@ void need_system_devices() {
 
 int ISPRNDEVICE(std::string_view name) {
     need_system_devices();
-    const std::string wanted = upper(trim(name));
+    const std::string wanted = upper(trimmed(name));
     const std::vector<std::string>& d = printer_list_state().devices;
     for (std::size_t i = 0; i < d.size(); ++i)
-        if (upper(trim(d[i])) == wanted) return static_cast<int>(i + 1);
+        if (upper(trimmed(d[i])) == wanted) return static_cast<int>(i + 1);
     return 0;
 }
 
@@ -234,7 +234,7 @@ bool WINPRNINITCONFIG(const std::string& name, PrinterConfig& config) {
             a.fields = {ALERTGET(rt::GetSetBlock::of(ident), "IDENT", "", {}, {}, "Identyfikator emulatora: "_cp)};
             if (!has_console() || MYALERT(rt::console(), a) != 1) return false;
             set_at(config, prn::kDevice, Value(name));
-            set_at(config, prn::kName, Value(name + "-" + trim(ident.is_text() ? ident.text() : "")));
+            set_at(config, prn::kName, Value(name + "-" + trimmed(ident.is_text() ? ident.text() : "")));
             set_at(config, prn::kKind, Value::integer(prn::kKindPdf));
             set_at(config, prn::kPoints, Value::integer(10));
             set_at(config, 12, Value(false));
@@ -297,7 +297,7 @@ void fit_pdf_fonts(PrinterConfig& config) {
     config = PrinterModule::extend_config(std::move(config));
     const std::pair<int, const char*> items[] = {{13, "Courier"}, {27, "Courier-Bold"}, {28, "Courier-Oblique"}};
     for (const auto& [n, font] : items) {
-        const std::string name = trim(text_at(config, n));
+        const std::string name = trimmed(text_at(config, n));
         const auto& fonts = pdf_builtin_fonts();
         const bool builtin = std::find(fonts.begin(), fonts.end(), name) != fonts.end();
         const bool ttf = upper(name).find(".TTF") != std::string::npos;
@@ -500,7 +500,7 @@ int WINPRNSSCAN(std::string_view name) {
 }
 
 bool WINCHKPRINTER(std::string_view name) {
-    if (trim(name).empty()) return false;
+    if (trimmed(name).empty()) return false;
     for (const PrinterConfig& c : printer_list_state().list) {
         const std::string n = text_at(c, prn::kName);
         if (!n.empty() && begins_with(name, n) && ISPRNDEVICE(n) > 0) return true;
@@ -607,7 +607,7 @@ void WINPRNSCHECKDEF() {
 
 bool SETDEFPRINTER(std::string_view name) {
     if (ISPRNDEVICE(name) == 0) return false;
-    if (!rt::platform::print_system().set_user_default(rt::cp852_to_utf8(trim(name)))) return false;
+    if (!rt::platform::print_system().set_user_default(rt::cp852_to_utf8(trimmed(name)))) return false;
     PRNGETCONFIG();
     return true;
 }

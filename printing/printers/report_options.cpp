@@ -39,7 +39,7 @@ const std::string& at(const std::vector<std::string>& v, int column) {
     return column >= 1 && column <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(column - 1)] : none;
 }
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ bool SPRLUB(std::vector<FilterRow>& rows) {
     std::size_t n = 0;
     while (n < rows.size() && rows[n].column != 0) ++n;
     for (std::size_t i = 0; i < n; ++i)
-        if (trim(rows[i].relation).empty()) {
+        if (trimmed(rows[i].relation).empty()) {
             show_alert("Błędnie zdefiniowane relacje !"_cp);
             return false;
         }
@@ -93,7 +93,7 @@ std::string SYNFILTR(const std::vector<FilterRow>& rows, const FilterColumns& co
     std::string out;
     for (const FilterRow& r : rows) {
         if (r.column == 0) break;
-        const std::string field = trim(at(columns.fields, r.column));
+        const std::string field = trimmed(at(columns.fields, r.column));
         const bool text = !r.value.is_date() && !r.value.is_number();
         std::string lit = filter_literal(r.value);
         std::string fld = field;
@@ -152,8 +152,8 @@ std::string dew_row_text(const FilterRow& r) {
 std::optional<FilterRow> dew_row_from_text(std::string_view t) {
     if (t.size() < 10 || t.substr(0, 1) == "!") return std::nullopt;
     FilterRow r;
-    r.left = trim(t.substr(0, 2));
-    r.right = trim(t.substr(2, 2));
+    r.left = trimmed(t.substr(0, 2));
+    r.right = trimmed(t.substr(2, 2));
     r.column = std::atoi(std::string(t.substr(4, 2)).c_str());
     r.join = t[6];
     r.relation = std::string(t.substr(7, 2));
@@ -227,7 +227,7 @@ std::optional<LoadedStandard> load_report_standard(const std::string& path, cons
         s.rows.push_back(std::move(*r));
     }
     if (!types.empty() && std::find(types.begin(), types.end(), s.type) == types.end()) out.valid = false;
-    if (!trim(s.filter).empty()) {
+    if (!trimmed(s.filter).empty()) {
         // Read from a file: only the restricted expressions.
         try {
             rt::ProtectedSection guard;

@@ -35,7 +35,7 @@ namespace key = rt::key;
 
 namespace {
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 
 std::vector<std::string> texts_of(const char* name) {
     std::vector<std::string> out;
@@ -172,7 +172,7 @@ std::optional<std::string> RAMWYDZ() {
     a.message = "Wprowadź nową nazwę zbioru"_cp;
     a.fields = {ALERTGET(rt::GetSetBlock::of(typed), "ZBIOR", "@! NNNNNN", {}, {}, "", "", "_WO_ZBIOR")};
     if (MYALERT(rt::console(), a) != 1) return std::nullopt;
-    return trim(typed.text());
+    return trimmed(typed.text());
 }
 
 std::vector<std::string> NWYBUZ1() {
@@ -319,7 +319,7 @@ bool DEFWYDF1(std::size_t index) {
                          "_WO_WARUNE")};
     KOMGET();
     if (MYALERT(c, a) != 1) return false;
-    r.value = edited.is_text() ? Value(trim(edited.text())) : edited;
+    r.value = edited.is_text() ? Value(trimmed(edited.text())) : edited;
     if (fresh) {
         s->set.rows.resize(row_count(*s));
         s->set.rows.push_back(r);
@@ -427,7 +427,7 @@ void DEFWYDT() {
     const auto at = std::find(s->types.begin(), s->types.end(), s->set.type);
     // The chosen type's longer description beside the list, 23 characters a line.
     const std::size_t type_at = static_cast<std::size_t>(at - s->types.begin());
-    const std::string info = type_at < s->infos.size() ? trim(s->infos[type_at]) : std::string();
+    const std::string info = type_at < s->infos.size() ? trimmed(s->infos[type_at]) : std::string();
     std::vector<std::string> info_lines;
     for (std::size_t i = 0; i < info.size() && info_lines.size() < kInfoRows; i += 23)
         info_lines.push_back(info.substr(i, 23));
@@ -468,8 +468,8 @@ bool OBWYDR() {
     s.type_names = texts_of("TOPTYP");
     s.infos = texts_of("TINF");
     s.sorts = texts_of("TSORT");
-    s.prefix = trim(text_var("ZBD"));
-    s.screen = rt::upper(trim(text_var("T", "E"))) != "D";
+    s.prefix = trimmed(text_var("ZBD"));
+    s.screen = rt::upper(trimmed(text_var("T", "E"))) != "D";
     OptionsScreen* previous = std::exchange(active(), &s);
     struct Back {
         OptionsScreen* previous;
@@ -527,7 +527,7 @@ bool OBWYDR() {
         rt::memvars().declare_private("NZ") = Value(s.set.type);
         const int sort = std::atoi(s.set.sort.c_str());
         if (sort >= 1 && sort <= static_cast<int>(s.sorts.size()) &&
-            !trim(s.sorts[static_cast<std::size_t>(sort - 1)]).empty()) {
+            !trimmed(s.sorts[static_cast<std::size_t>(sort - 1)]).empty()) {
             try {
                 rt::ProtectedSection guard;
                 table().set_order(sort);
@@ -536,8 +536,8 @@ bool OBWYDR() {
             }
         }
         PROGINFO("Zakładanie filtra..."_cp);
-        const std::string master = trim(text_var("MASTER_FILTR"));
-        const std::string own = trim(s.set.filter);
+        const std::string master = trimmed(text_var("MASTER_FILTR"));
+        const std::string own = trimmed(s.set.filter);
         const std::string filter = master.empty() ? own : own.empty() ? master : "(" + master + ").and.(" + own + ")";
         try {
             rt::ProtectedSection guard;

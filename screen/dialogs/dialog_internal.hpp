@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/console/console.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/dialogs/dialog.hpp"
 
@@ -35,7 +36,7 @@ DialogState& dialog_state();
 
 // Colour strings written with colour numbers ("7+/0") in the console's letters ("W+/N").
 std::string normalize_color(std::string_view spec);
-std::string trimmed(std::string_view s);
+using rt::fmt::trimmed;
 inline int len(const std::string& s) { return static_cast<int>(s.size()); }
 
 // F1 shows the help text of a help name, Shift+F1 edits it; true when the key was one of them.

@@ -91,8 +91,6 @@ rt::Attr color_slot(std::string_view color, int slot) {
 
 // ---------------------------------------------------------------- text helpers
 
-std::string trimmed(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
-
 std::vector<std::string> wrap_message(std::string_view message, int width, bool trim) {
     std::vector<std::string> out;
     width = std::max(width, 1);

@@ -36,7 +36,7 @@ namespace {
 
 using rt::dbf::ws;
 
-std::string trim(std::string_view s) { return std::string(rt::fmt::alltrim(s)); }
+using rt::fmt::trimmed;
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 bool flag_of(const Value& v) { return v.is_logical() && v.logical(); }
 double number_of(const Value& v) { return v.is_number() ? v.number() : 0; }
@@ -155,7 +155,7 @@ DropList code_list(rt::dbf::WorkArea& kody, int type, int width) {
     for (; !kody.eof(); kody.skip(1)) {
         Value t = kody.get(std::string_view("TYPKO"));
         if (!t.is_number() || static_cast<int>(t.number()) != type) break;
-        std::string code = trim(text_of(kody.get(std::string_view("KOD"))));
+        std::string code = trimmed(text_of(kody.get(std::string_view("KOD"))));
         std::string desc = text_of(kody.get(std::string_view("OPIS")));
         DDARADD(l, code + " " + rt::fmt::padr(desc.substr(0, std::min<std::size_t>(desc.size(), width)), width),
                 Value(code));
@@ -237,11 +237,11 @@ bool update_document_names(const std::vector<std::string>& names) {
                 wa.go_bottom();
                 const int base = wa.eof() ? 0 : leading_number(text_of(wa.get(std::string_view("KOLEJN"))));
                 for (const DocumentRow& r : kDocumentRows) {
-                    const std::string name = trim(names[static_cast<std::size_t>(r.document - 1)]);
+                    const std::string name = trimmed(names[static_cast<std::size_t>(r.document - 1)]);
                     std::uint32_t found = 0;
                     for (std::uint32_t n = 1; n <= wa.reccount() && found == 0; ++n) {
                         wa.go_to(n);
-                        if (!wa.deleted() && rt::upper(trim(text_of(wa.get(std::string_view("POLE"))))) == r.field)
+                        if (!wa.deleted() && rt::upper(trimmed(text_of(wa.get(std::string_view("POLE"))))) == r.field)
                             found = n;
                     }
                     bool locked = false;
@@ -348,7 +348,7 @@ void USTPAR_PRAC() {
         BGetRef calendar = f.text(10, 45, "Kalendarz:        ", item(26), "@!", "up_kalen", [&groups](BGet& g, bool) {
             groups.wa().set_order(1);
             if (groups.wa().seek(Value(rt::fmt::padr(text_of(g.var_get()), 3)))) return true;
-            return refuse("Brak grupy kalendarza "_cp + trim(text_of(g.var_get())));
+            return refuse("Brak grupy kalendarza "_cp + trimmed(text_of(g.var_get())));
         });
         calendar->ext.value = [&groups](BGet& g, bool) {
             DbList l;
@@ -388,7 +388,7 @@ void USTPAR_PRAC() {
         if (answer != 3) return;
         break;
     }
-    item(26) = Value(trim(text_of(item(26))));
+    item(26) = Value(trimmed(text_of(item(26))));
     if (!ZAPKADRYUP(items)) return;
     if (!(item(6) == old_order)) CONTAINER(11, item(6));
     const std::vector<std::string> names = {text_of(item(17)), text_of(item(18)), text_of(item(28)), text_of(item(29))};

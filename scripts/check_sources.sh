@@ -43,7 +43,9 @@ def job(entry, source=None):
     if source:
         # A header parsed alone, with the flags of a source of its kind.
         at = args.index(entry["file"])
-        args[at:at + 1] = ["-Wno-pragma-once-outside-header", "-x", "c++", os.path.join(root, source)]
+        # Parsed as a main file, its own constants and file-local helpers count as unused: that is no fault of it.
+        args[at:at + 1] = ["-Wno-pragma-once-outside-header", "-Wno-unused-const-variable", "-Wno-unused-function",
+                           "-x", "c++", os.path.join(root, source)]
     return {"dir": entry["directory"], "args": args}
 
 

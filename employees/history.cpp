@@ -1,6 +1,8 @@
 #include "employees/history.hpp"
 
 #include "employees/card/header.hpp"
+#include "employees/disability/disability.hpp"
+#include "employees/loan_fund/loan_fund.hpp"
 #include "runtime/xbase/expr.hpp"
 
 #include <string>
@@ -58,13 +60,13 @@ bool POPSSZUK(std::string_view employee, rt::Date date) {
 
 bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date) {
     const char* alias = nullptr;
-    const char* lookup = nullptr;
+    bool (*lookup)(std::string_view, rt::Date) = nullptr;
     if (key_field == "D_WYNZAS") {
         alias = "POPS";
     } else if (key_field == "DINVOD") {
-        alias = "POPI", lookup = "POPISZUK";
+        alias = "POPI", lookup = POPISZUK;
     } else if (key_field == "DPOZOD") {
-        alias = "KZP", lookup = "KZPSZUK";
+        alias = "KZP", lookup = KZPSZUK;
     } else {
         return false;
     }
@@ -75,8 +77,7 @@ bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contr
     std::string employee = current_employee();
     bool found = false;
     if (lookup) {
-        auto r = call_named(lookup, {rt::Value(employee), rt::Value(date)});
-        found = r && r->is_logical() && r->logical();
+        found = lookup(employee, date);
     } else {
         found = POPSSZUK(employee, date);
         // From a report text the look-up only reads: the report's run fills the row it names, under its lock.

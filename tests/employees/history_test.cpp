@@ -82,30 +82,34 @@ TEST_F(History, RegisterRowOnADateTellsWhetherTheCurrentRowIsTheValidOne) {
 namespace {
 
 TEST_F(History, DisabilityAndLoanRowsComeFromTheirOwnLookUps) {
-    // The disability history's look-up is another register's; a stand-in positions its table like it.
+    // The disability history's rows are found by its own look-up: the newest certificate begun on or before the
+    // date and not ended before it.
     ASSERT_TRUE(hr::KELPOPEN(52, std::nullopt, "AE"));  // POPI
     auto& popi = area("POPI");
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(popi.append_blank());
+    const auto row = [&](rt::Date from, rt::Date to) {
+        EXPECT_TRUE(popi.append_blank());
         popi.put("NREWID", Value("   101"));
+        popi.put("DINVOD", Value(from));
+        popi.put("DINVDO", Value(to));
         popi.commit();
         popi.unlock_all();
-    }
-    rt::functions().remove("POPISZUK");
-    rt::functions().remove("KZPSZUK");
-    popi.go_to(2);
-    // Without the look-up there is no valid row.
+        return popi.recno();
+    };
+    row(D(2016, 6, 1), {});  // begun after the date
+    const std::uint32_t valid = row(D(2015, 1, 1), {});
+    const std::uint32_t ended = row(D(2010, 1, 1), D(2012, 12, 31));
+    // On another row: the table goes back to it and the row is not the valid one.
+    popi.go_to(ended);
     EXPECT_FALSE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
-    EXPECT_FALSE(hr::STANWDNIU("DPOZOD", D(2016, 1, 1), "", {}));
-    rt::functions().add("POPISZUK", [](std::span<Value> a) {
-        EXPECT_EQ(a[0].text(), "   101");
-        area("POPI").go_to(3);
-        return Value(true);
-    });
-    EXPECT_FALSE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
-    EXPECT_EQ(popi.recno(), 2u);
-    popi.go_to(3);
+    EXPECT_EQ(popi.recno(), ended);
+    popi.go_to(valid);
     EXPECT_TRUE(hr::STANWDNIU("DINVOD", D(2016, 1, 1), "", {}));
+    EXPECT_EQ(popi.recno(), valid);
+    // No certificate on the date.
+    EXPECT_FALSE(hr::STANWDNIU("DINVOD", D(2013, 6, 1), "", {}));
+    EXPECT_EQ(popi.recno(), valid);
+    // The loan fund's table is not open: no row.
+    EXPECT_FALSE(hr::STANWDNIU("DPOZOD", D(2016, 1, 1), "", {}));
 }
 
 }  // namespace

@@ -32,16 +32,49 @@ struct Seam {
 // Reasons shared by several entries.
 // An empty hook a report module of the suite supplies.
 constexpr const char* kHook = "a hook another module of the suite supplies; registered empty here";
-// The leave recount after a dismissal or re-hiring writes outside the operation's journal group (the next
-// verification puts its rows right); the staffing tests and crash sweeps stand it in by name to keep the group's
-// all-or-nothing check to the group's own writes.
-constexpr const char* kLeaveRecount = "the leave recount after the group, stood in by the staffing tests";
+// The leave recount ending a re-hire or a cancelled dismissal: the staffing unit tests stand it in to check what
+// it is asked (the crash sweeps run the real one).
+constexpr const char* kLeaveRecount =
+    "the leave recount ending a re-hire or a cancelled dismissal (in the same journal), stood in by the staffing "
+    "tests that check its arguments";
 
-// The seams: by-name calls into the caller's own folder, tier or below that stay, grouped by the caller's folder.
+// A name a stored text or a definition holds, read at run time.
+constexpr const char* kStored =
+    "a name held by a stored text or a definition (the catalogue, a report, a register, a "
+    "pick list, a memo editor's caller), called as it names it";
+// The employee card's page frames: the hiring tests stand them in to follow the wizard's pages and to act at the last.
+constexpr const char* kCardPages = "the card's page frames (PRACOWEKR1..5), stood in by the hiring tests";
+
+// The seams: by-name calls into the caller's own folder, tier or below that stay, and every name built at run time,
+// grouped by the caller's folder.
 const Seam kSeams[] = {
+    // catalog/
+    {"catalog/descriptor.cpp", "<TEXT>", kStored},
+    {"catalog/tables/row_functions.cpp", "<SIDE>", kHook},  // GETDRDMALIST or GETDRDWNLIST
+
+    // employees/
+    {"employees/card/card_form.cpp", "PRACOWEKR+", kCardPages},
+    {"employees/card/pages.cpp", "<NAME>", kCardPages},
+
+    // screen/
+    {"screen/browse/pick_list.cpp", "TAB_+", kStored},
+    {"screen/browse/pick_list.cpp", "<HANDLER>", kStored},
+    {"screen/memo/memo_by_name.cpp", "<NAME>", kStored},
+    {"screen/registers/register.cpp", "<NAME>", kStored},
+
+    // startup/
+    {"startup/program/program.cpp", "<MODULE_IDENTITY>", kHook},  // the module's start hook, <module>START
+    {"startup/program/program.cpp", "<NAME>", "call_named itself, handing the name it was given on"},
+
     // printing/
     {"printing/forms/form_print.cpp", "LSPEC", kHook},                   // same folder (printing)
     {"printing/printers/report_options_screen.cpp", "PROGSUMA", kHook},  // same folder (printing)
+    {"printing/preview.cpp", "<RT>", kStored},
+    {"printing/report_run.cpp", "<NAME>", kStored},
+    {"printing/report_run.cpp", "<RT>", kStored},
+    {"printing/report_run.cpp", "<HOW>", kStored},
+    {"printing/report_run.cpp", "<FIRST>", kStored},
+    {"printing/report_run.cpp", "<SKIP>", kStored},
 
     // staffing/
     {"staffing/dismissal.cpp", "WERYURLOP", kLeaveRecount},  // below (employees)
@@ -81,7 +114,7 @@ std::map<std::string, int> tiers_of_build() {
     return out;
 }
 
-enum class Kind { SameFolder, SameTier, Below, Upward, Unregistered, Expression };
+enum class Kind { SameFolder, SameTier, Below, Upward, Unregistered, Expression, Built };
 const char* kind_name(Kind k) {
     switch (k) {
         case Kind::SameFolder: return "same folder";
@@ -90,6 +123,7 @@ const char* kind_name(Kind k) {
         case Kind::Upward: return "upward";
         case Kind::Unregistered: return "not registered";
         case Kind::Expression: return "expression text";
+        case Kind::Built: return "built name";
     }
     return "";
 }
@@ -109,6 +143,8 @@ std::vector<Classified> classify(const std::vector<Site>& sites, const std::map<
         if (r != registrar.end()) c.callee_folder = folder_of(r->second);
         if (s.form == Site::Expression) {
             c.kind = Kind::Expression;
+        } else if (s.form == Site::Built) {
+            c.kind = Kind::Built;
         } else if (r == registrar.end()) {
             c.kind = Kind::Unregistered;
         } else {
@@ -124,7 +160,8 @@ std::vector<Classified> classify(const std::vector<Site>& sites, const std::map<
     return out;
 }
 
-bool checked(Kind k) { return k == Kind::SameFolder || k == Kind::SameTier || k == Kind::Below; }
+// A built name may reach a callee of any folder: each is a listed seam.
+bool checked(Kind k) { return k == Kind::SameFolder || k == Kind::SameTier || k == Kind::Below || k == Kind::Built; }
 
 TEST(ByNameRatchet, CallsIntoTheCallersTierOrBelowAreCxxCallsOrListedSeams) {
     hr::register_system_functions();

@@ -110,10 +110,12 @@ inline bool ident(const std::vector<Token>& t, std::size_t i, const char* name) 
 // One place where the code calls a function by its name.
 struct Site {
     enum Form {
-        Call,       // a by-name helper or the registry called with the name
-        Check,      // available({...}), functions().contains/find: asks whether the name is there
-        MenuItem,   // a menu's call_item
-        Expression  // an expression text the program writes: the expression compiler calls it by name
+        Call,        // a by-name helper or the registry called with the name
+        Check,       // available({...}), functions().contains/find: asks whether the name is there
+        MenuItem,    // a menu's call_item
+        Expression,  // an expression text the program writes: the expression compiler calls it by name
+        Built        // a by-name helper given a name made at run time: "PREFIX+" (a literal with more added) or
+                     // "<VARIABLE>" (the name in a variable); which function it calls cannot be read
     } form;
     std::string name;  // upper case
     std::string file;  // relative to the source root
@@ -143,9 +145,18 @@ inline std::vector<Site> sites_of(const std::vector<Token>& t, const std::string
         const std::string& h = t[i].text;
         const bool member = i >= 4 && punct(t, i - 1, '.') && punct(t, i - 2, ')') && punct(t, i - 3, '(') &&
                             ident(t, i - 4, "functions");
+        // The helper declared or defined ("bool call_named(...)", "std::optional<Value> call_named(...)"): no call.
+        const bool declared =
+            i > 0 && (punct(t, i - 1, '>') || (t[i - 1].kind == Token::Ident && t[i - 1].text != "return"));
+        if (declared) continue;
         if (kNameFirst.count(h) || (member && kRegistryMembers.count(h))) {
+            const bool asks = member && (h == "contains" || h == "find");
             if (i + 2 < t.size() && t[i + 2].kind == Token::String && is_name(t[i + 2].text) && !punct(t, i + 3, '+'))
-                add(member && (h == "contains" || h == "find") ? Site::Check : Site::Call, t[i + 2].text, t[i].line);
+                add(asks ? Site::Check : Site::Call, t[i + 2].text, t[i].line);
+            else if (!asks && i + 2 < t.size() && t[i + 2].kind == Token::String && punct(t, i + 3, '+'))
+                add(Site::Built, t[i + 2].text + "+", t[i].line);
+            else if (!asks && i + 2 < t.size() && t[i + 2].kind == Token::Ident)
+                add(Site::Built, "<" + t[i + 2].text + ">", t[i].line);
         } else if (h == "available" && punct(t, i + 2, '{')) {
             for (std::size_t j = i + 3; j < t.size() && !punct(t, j, '}'); ++j)
                 if (t[j].kind == Token::String) add(Site::Check, t[j].text, t[j].line);

@@ -2,7 +2,8 @@
 // for the names: the first argument of the by-name helpers (call_named, call_or_unavailable, functions().call and
 // friends), the function of a menu's call_item, the names an action checks with available({...}), and the
 // functions called in expression texts the program writes (a literal without blanks holding NAME(...), such as
-// the catalogue's index keys and fills). Names made at run time ("WGLO" + NZ, "DS_" + code) are out of its reach.
+// the catalogue's index keys and fills). Names made at run time ("WGLO" + NZ, "DS_" + code) are out of its reach
+// (the ratchet lists where they are made).
 // A misspelt name fails here instead of quietly saying "Ta funkcja nie jest jeszcze dostępna"; a part that lands
 // takes its names off the list below.
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ using namespace by_name_scan;
 // The names called by name, each with one place that calls it.
 std::map<std::string, std::string> names_called_in_sources() {
     std::map<std::string, std::string> out;
-    for (const Site& s : sites_in_sources()) out.emplace(s.name, s.file);
+    for (const Site& s : sites_in_sources())
+        if (s.form != Site::Built) out.emplace(s.name, s.file);
     return out;
 }
 
@@ -55,7 +57,8 @@ TEST(CalledByName, TheScanFindsNamesWhereTheProgramWritesThem) {
         call_named("EWGRDO", {Value::integer(-1)});   // a helper's first argument
         rt::call_if_registered("USER_RIGHT");
         if (rt::functions().contains("GOPRINT")) {}
-        call_named("PRACOWEKR" + std::to_string(n));   // made at run time: out of reach
+        call_named("PRACOWEKR" + std::to_string(n));   // made at run time: a built name
+        call_named(lookup, {});                        // so is one in a variable
         it.push_back(call_item("4 Przyjęcie", "G_PRZYJ", 4, "PRZYJP"));
         if (!available({"EWGRADD", "EWGRDO"})) return;
         show("Rok (nieotwarty)");                      // a text, not an expression
@@ -63,10 +66,11 @@ TEST(CalledByName, TheScanFindsNamesWhereTheProgramWritesThem) {
         // call_named("W_KOMENTARZU");
         other.find("NIE_FUNKCJA");
     )src";
-    std::set<std::string> out;
-    for (const Site& s : sites_of(tokens_of(source), "x")) out.insert(s.name);
+    std::set<std::string> out, built;
+    for (const Site& s : sites_of(tokens_of(source), "x")) (s.form == Site::Built ? built : out).insert(s.name);
     const std::vector<std::string> names(out.begin(), out.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DTOS", "EWGRADD", "EWGRDO", "GOPRINT", "PRZYJP", "STR", "USER_RIGHT"}));
+    EXPECT_EQ(built, (std::set<std::string>{"<LOOKUP>", "PRACOWEKR+"}));
 }
 
 }  // namespace

@@ -17,11 +17,7 @@ using rt::Value;
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 
-rt::dbf::WorkArea* table(std::string_view alias) {
-    const int n = ws().area_of(alias);
-    if (n == 0 || !ws().area(n).used()) return nullptr;
-    return &ws().area(n);
-}
+rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 Value field(rt::dbf::WorkArea* wa, std::string_view name) {
     if (!wa || wa->eof() || wa->field_index(name) < 0) return {};

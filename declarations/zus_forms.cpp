@@ -21,15 +21,9 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::WorkArea* open_area(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int a = ws.area_of(alias);
-    return a == 0 ? nullptr : &ws.area(a);
-}
-
 // An open table; the run-time error of a missing alias otherwise.
 rt::dbf::WorkArea& needed(std::string_view alias) {
-    rt::dbf::WorkArea* p = open_area(alias);
+    rt::dbf::WorkArea* p = rt::dbf::open_area(alias);
     if (p == nullptr)
         rt::throw_error(rt::EG_NOALIAS, rt::base_sub::kNoAlias, "Alias does not exist", std::string(alias));
     return *p;

@@ -33,18 +33,14 @@ std::vector<ZusRun*>& runs() {
 
 auto& ws() { return rt::dbf::Workspace::instance(); }
 
-rt::dbf::WorkArea* open_area(std::string_view alias) {
-    const int a = ws().area_of(alias);
-    return a == 0 ? nullptr : &ws().area(a);
-}
-
 // The employee, history, disability and family tables and the selected area as a run found them; put back on
 // every way out.
 class TablesKept {
 public:
     TablesKept() : caller_(SS_AREA()) {
         for (const char* alias : {"PRACOW", "POPS", "POPI", "RODZINA"})
-            if (rt::dbf::WorkArea* wa = open_area(alias)) kept_.push_back({wa->number(), wa->recno(), wa->order()});
+            if (rt::dbf::WorkArea* wa = rt::dbf::open_area(alias))
+                kept_.push_back({wa->number(), wa->recno(), wa->order()});
     }
     ~TablesKept() {
         try {
@@ -63,12 +59,12 @@ private:
 
 // The current employee: the employee table open and on a record.
 bool on_employee() {
-    rt::dbf::WorkArea* p = open_area("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     return p != nullptr && !p->eof() && !p->bof();
 }
 
 std::string employee_text(std::string_view name) {
-    rt::dbf::WorkArea* p = open_area("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (p == nullptr || p->eof() || p->field_index(name) < 0) return {};
     const Value v = p->get(name);
     return v.is_text() ? v.text() : std::string();
@@ -77,7 +73,7 @@ std::string employee_text(std::string_view name) {
 // The employed from the top of the employee table's current order, through a temporary index with that order's
 // key; empty when nothing was picked or the index could not be built (its message shown).
 std::optional<std::vector<std::uint32_t>> pick_group(rt::Console& c) {
-    rt::dbf::WorkArea* p = open_area("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (p == nullptr) return std::nullopt;
     ws().select(p->number());
     IndexBuild spec;
@@ -97,7 +93,7 @@ std::optional<std::vector<std::uint32_t>> pick_group(rt::Console& c) {
 // The family members to register: one is taken at once, several are picked over a temporary index.
 std::optional<std::vector<std::uint32_t>> pick_family(rt::Console& c, const std::vector<std::uint32_t>& rows) {
     if (rows.size() == 1) return rows;
-    rt::dbf::WorkArea* r = open_area("RODZINA");
+    rt::dbf::WorkArea* r = rt::dbf::open_area("RODZINA");
     if (r == nullptr) return std::nullopt;
     ws().select(r->number());
     IndexBuild spec;
@@ -149,7 +145,7 @@ Value group_fill_block() {
 // line each).
 std::vector<std::uint32_t> identifiable(const std::vector<std::uint32_t>& records, bool box, std::string& missing) {
     std::vector<std::uint32_t> out;
-    rt::dbf::WorkArea* p = open_area("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (p == nullptr) return out;
     const std::uint32_t back = p->recno();
     for (std::uint32_t r : records) {
@@ -241,7 +237,7 @@ void ZUSZZA(rt::Console& c) {
 void ZUSZWUA(rt::Console& c) {
     RT_PROC("ZUSZWUA");
     if (!on_employee()) return;
-    CONTAINER(2, Value::integer(static_cast<double>(open_area("PRACOW")->recno())));
+    CONTAINER(2, Value::integer(static_cast<double>(rt::dbf::open_area("PRACOW")->recno())));
     TablesKept kept;
     ZusRun run;
     ZusRunScope scope(run);
@@ -252,7 +248,7 @@ void ZUSZWUA(rt::Console& c) {
 
 std::vector<std::uint32_t> family_rows(std::string_view employee) {
     std::vector<std::uint32_t> out;
-    rt::dbf::WorkArea* r = open_area("RODZINA");
+    rt::dbf::WorkArea* r = rt::dbf::open_area("RODZINA");
     if (r == nullptr || rt::fmt::alltrim(employee).empty()) return out;
     const std::uint32_t back = r->recno();
     const int order = r->order();
@@ -309,7 +305,7 @@ bool write_zus_without_pages(std::string_view form_code, const std::string& path
     TablesKept kept;
     ZusRun run;
     ZusRunScope scope(run);
-    rt::dbf::WorkArea* p = open_area("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (p == nullptr) rt::throw_error(rt::EG_NOALIAS, rt::base_sub::kNoAlias, "Alias does not exist", "PRACOW");
     if (form->code == "ZUA") {
         WYPELZUA0(run.zua);

@@ -40,11 +40,7 @@ void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::s
     if (!keys.empty()) PODPKFUN(keys);
 }
 
-rt::dbf::WorkArea* open_table(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int a = ws.area_of(alias);
-    return a == 0 ? nullptr : &ws.area(a);
-}
+rt::dbf::WorkArea* open_table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 std::string employee_field(std::string_view name) {
     rt::dbf::WorkArea* p = open_table("PRACOW");

@@ -26,10 +26,7 @@ namespace {
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
 }  // namespace
 
-rt::dbf::WorkArea* table(std::string_view alias) {
-    const int n = ws().area_of(alias);
-    return n == 0 ? nullptr : &ws().area(n);
-}
+rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 rt::dbf::WorkArea* current_employee() {
     rt::dbf::WorkArea* p = table("PRACOW");

@@ -26,12 +26,6 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::WorkArea* open_area(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
-}
-
 std::string rtrimmed(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
 
 // Field readers by index (-1: the field is missing).
@@ -250,7 +244,7 @@ void scan_rows(rt::dbf::WorkArea* wa, std::vector<Employee>& employees, std::vec
 template <class Owner>
 void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view only = {}) {
     const std::string firm = firm_name();
-    if (rt::dbf::WorkArea* wa = open_area("POPS")) {
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS")) {
         Fields f{*wa};
         const int start = f.idx("D_WYNZAS"), end = f.idx("D_ZW"), fte = f.idx("ETAT"), pos = f.idx("STANO");
         scan_rows(wa, employees, &Employee::history, owner, only, [&] {
@@ -258,14 +252,14 @@ void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view
                 HistoryRow{wa->recno(), f.date(start), f.date(end), f.number(fte), f.text(pos)});
         });
     }
-    if (rt::dbf::WorkArea* wa = open_area("POPI")) {
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI")) {
         Fields f{*wa};
         const int from = f.idx("DINVOD"), to = f.idx("DINVDO"), g = f.idx("GINV");
         scan_rows(wa, employees, &Employee::disability, owner, only, [&] {
             return std::optional<DisabilityRow>(DisabilityRow{f.date(from), f.date(to), static_cast<int>(f.number(g))});
         });
     }
-    if (rt::dbf::WorkArea* wa = open_area("POPZ"); wa && !firm.empty()) {
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("POPZ"); wa && !firm.empty()) {
         Fields f{*wa};
         const int from = f.idx("DATAP"), to = f.idx("DATAZ"), name = f.idx("NAZWA");
         scan_rows(wa, employees, &Employee::former, owner, only, [&]() -> std::optional<Period> {
@@ -273,7 +267,7 @@ void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view
             return Period{f.date(from), f.date(to)};
         });
     }
-    if (rt::dbf::WorkArea* wa = open_area("ABSENC")) {
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("ABSENC")) {
         Fields f{*wa};
         const int from = f.idx("DATA1"), to = f.idx("DATA2"), kind = f.idx("TYP_ABSEN");
         scan_rows(wa, employees, &Employee::absences, owner, only, [&] {
@@ -328,7 +322,7 @@ struct CardFields {
 
 std::vector<Employee> load_employees() {
     std::vector<Employee> out;
-    rt::dbf::WorkArea* pr = open_area("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return out;
     // The order of index 1 read from the index alone, then the records a block at a time, each into its place.
     const int order = pr->order();
@@ -367,7 +361,7 @@ std::vector<Employee> load_employees() {
 }
 
 Employee load_employee(std::string_view number) {
-    rt::dbf::WorkArea* pr = open_area("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     std::vector<Employee> one(1);
     Employee& e = one.front();
     e.number = std::string(number);
@@ -445,7 +439,7 @@ const Period* former_before_hiring(const Employee& e, rt::Date from, rt::Date to
 }  // namespace
 
 bool write_former_end(Employee& e, rt::Date end) {
-    rt::dbf::WorkArea* pops = open_area("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (!pops) return true;
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
@@ -457,7 +451,7 @@ bool write_former_end(Employee& e, rt::Date end) {
 }
 
 bool repair_history(std::vector<Employee>& employees, const Options& o) {
-    rt::dbf::WorkArea* pops = open_area("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (!pops) return true;
     auto& ws = rt::dbf::Workspace::instance();
     const int selected = ws.current_number();
@@ -902,7 +896,7 @@ Lines ZATRUD(const std::vector<const Employee*>& by_department, const Options& o
         out.body.push_back("| męż. |"_cp + cells(groups, 2));
     }
     int unpaid = 0, childcare = 0, military = 0;
-    if (rt::dbf::WorkArea* ab = open_area("ABSENC")) {
+    if (rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC")) {
         Fields f{*ab};
         const int from = f.idx("DATA1"), to = f.idx("DATA2"), kind = f.idx("TYP_ABSEN");
         const int order = ab->order();

@@ -48,10 +48,6 @@ using rt::Value;
 namespace {
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    const int n = ws().area_of(alias);
-    return n == 0 ? nullptr : &ws().area(n);
-}
 
 // The personnel tables whose fields the working table unites, in that order.
 struct Source {
@@ -252,7 +248,7 @@ std::vector<std::uint32_t> sorted_records(rt::dbf::WorkArea& rd, const Catalogue
         numbers.push_back(rd.get_text(number));
         repeated = repeated || (numbers.size() > 1 && numbers[numbers.size() - 2] == numbers.back());
     }
-    if (rt::dbf::WorkArea* pr = area_of("PRACOW"); repeated && pr) {
+    if (rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW"); repeated && pr) {
         const std::vector<std::uint32_t> places = places_in_order_1(*pr);
         auto place = [&](std::uint32_t r) {
             const std::uint32_t e = r - 1 < employees.size() ? employees[r - 1] : 0;
@@ -368,7 +364,7 @@ bool OPENRD(const std::string& name) { return open_working_table(name, working_s
 std::vector<rt::dbf::FieldDef> working_structure() {
     std::vector<rt::dbf::FieldDef> out;
     for (const Source& s : kSources) {
-        rt::dbf::WorkArea* wa = area_of(s.alias);
+        rt::dbf::WorkArea* wa = rt::dbf::open_area(s.alias);
         if (!wa) continue;
         for (const rt::dbf::FieldDef& f : wa->structure()) {
             const bool present =
@@ -624,7 +620,7 @@ std::vector<std::string> ReportLayout::sheet_sums() const {
 int PRINTWYDDF(bool preview) {
     if (!g_run) return 0;
     ActiveRun& run = *g_run;
-    rt::dbf::WorkArea* rd = area_of("RD");
+    rt::dbf::WorkArea* rd = rt::dbf::open_area("RD");
     if (!rd || run.records.empty()) return 0;
     prints::TablesKept kept{"RD"};
     return prints::run_print(preview, [&] {
@@ -689,12 +685,12 @@ namespace {
 bool copy_rows(rt::dbf::WorkArea& rd, const ReportDefinition& d, const Source* extra, const std::string& register_no,
                const rt::ExprRef& fixed, const rt::ExprRef& runtime, bool look_ups, const std::string& name,
                bool interactive, std::vector<std::uint32_t>& employees) {
-    rt::dbf::WorkArea& pr = *area_of("PRACOW");
-    rt::dbf::WorkArea* hist = area_of("POPS");
+    rt::dbf::WorkArea& pr = *rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
     const bool history_extra = extra && std::string_view(extra->alias) == "POPS";
     const std::string status = status_letter(d.zb);
     const rt::Date now = today();
-    rt::dbf::WorkArea& scanned = extra ? *area_of(extra->alias) : pr;
+    rt::dbf::WorkArea& scanned = extra ? *rt::dbf::open_area(extra->alias) : pr;
     rt::dbf::Table& to = rd.table();
 
     // Which source fills which working field: the scanned row, then (with extra data) its employee, then the

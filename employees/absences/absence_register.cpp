@@ -55,11 +55,6 @@ namespace {
 using rt::dbf::ws;
 using rt::fmt::trim_blanks;
 
-// The open table of an alias (nullptr when not open).
-rt::dbf::WorkArea* current_area(std::string_view alias) {
-    const int area = ws().area_of(alias);
-    return area == 0 ? nullptr : &ws().area(area);
-}
 rt::dbf::WorkArea* current(std::string_view alias) {
     const int area = ws().area_of(alias);
     if (area == 0 || ws().area(area).eof()) return nullptr;
@@ -304,8 +299,8 @@ bool may_delete_current() {
 
 // The employee search of the employee register, then the found employee's absences.
 void search_employee() {
-    rt::dbf::WorkArea* emp = current_area("PRACOW");
-    rt::dbf::WorkArea* abs = current_area("ABSENC");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* abs = rt::dbf::open_area("ABSENC");
     if (emp == nullptr || abs == nullptr) return;
     ws().select(emp->number());
     SZUKPRACOW();
@@ -354,7 +349,7 @@ std::shared_ptr<RegisterCallbacks> absence_register() {
 }
 
 bool EWIABSENC(rt::Console&) {
-    if (current_area("PRACOW") == nullptr) {
+    if (rt::dbf::open_area("PRACOW") == nullptr) {
         say_unavailable();
         return true;
     }

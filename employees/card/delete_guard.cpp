@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kPlasumId = 163;
 
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
-}
-
 // The order of a table whose key begins with the employee number.
 int employee_order(std::string_view alias) { return alias == "EWIDEF" ? 2 : 1; }
 
@@ -47,7 +41,7 @@ std::vector<std::uint32_t> rows_of(rt::dbf::WorkArea& wa, int order, std::string
     return out;
 }
 bool has_rows(std::string_view alias, std::string_view employee) {
-    rt::dbf::WorkArea* wa = area_of(alias);
+    rt::dbf::WorkArea* wa = rt::dbf::open_area(alias);
     return wa && !rows_of(*wa, employee_order(alias), employee).empty();
 }
 
@@ -91,7 +85,7 @@ std::string not_deleted(std::string_view what) {
 }  // namespace
 
 bool SPRDANEROKU(std::string_view employee, int year) {
-    rt::dbf::WorkArea* wa = area_of("DANEROKU");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("DANEROKU");
     if (!wa) return true;
     const std::uint32_t was = wa->recno();
     bool clean = true;
@@ -106,7 +100,7 @@ bool SPRDANEROKU(std::string_view employee, int year) {
 }
 
 bool SPRDANEROKU(int year) {
-    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     return SPRDANEROKU(pr->get("NREWID").text(), year);
 }
@@ -118,7 +112,7 @@ bool KAS_PRACOW() {
         ~Back() { SR_AREA(s); }
     } back{saved};
 
-    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return false;
     const std::string nr = pr->get("NREWID").text();
     const Value hired_v = pr->get("D_DEZA");
@@ -161,9 +155,9 @@ bool KAS_PRACOW() {
         if (has_rows(r.alias, nr)) return refuse(rt::utf8_to_cp852(r.message));
 
     // 5-7. Every row that goes is locked before any is deleted.
-    rt::dbf::WorkArea* urlop = area_of("URLOP");
-    rt::dbf::WorkArea* pops = area_of("POPS");
-    rt::dbf::WorkArea* yearly = area_of("DANEROKU");
+    rt::dbf::WorkArea* urlop = rt::dbf::open_area("URLOP");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
+    rt::dbf::WorkArea* yearly = rt::dbf::open_area("DANEROKU");
     const auto leave_rows = rows_of(*urlop, 1, nr);
     const auto history_rows = rows_of(*pops, 1, nr);
     const auto yearly_rows = rows_of(*yearly, 1, nr);
@@ -185,7 +179,7 @@ bool KAS_PRACOW() {
         const auto file = KELPDBF(kPlasumId);
         const bool exists = file && rt::fs::file_exists(*file);
         if (exists) {
-            sums = area_of("PLASUM");
+            sums = rt::dbf::open_area("PLASUM");
             if (!sums) {
                 bool ok = false;
                 try {
@@ -194,7 +188,7 @@ bool KAS_PRACOW() {
                 } catch (const std::exception&) {
                     ok = false;
                 }
-                sums = ok ? area_of("PLASUM") : nullptr;
+                sums = ok ? rt::dbf::open_area("PLASUM") : nullptr;
                 opened_sums = sums != nullptr;
             }
             if (!sums) {

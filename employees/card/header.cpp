@@ -28,12 +28,6 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
-}
-
 Value field(rt::dbf::WorkArea* wa, std::string_view name) {
     if (!wa || wa->field_index(name) < 0) return Value();
     return wa->get(name);
@@ -87,7 +81,7 @@ void say(int row, int col, std::string_view text, std::string_view colour_var) {
 }
 
 bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     // No employee (an empty view leaves the employee table past its end): there is nobody to write a row for.
     if (!pops || blank(employee)) return false;
     if (employee_has_rows(*pops, employee)) {
@@ -109,7 +103,7 @@ bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {
 }
 
 bool UMOWAWPOPS(std::string_view contract_type, rt::Date contract_date) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (!pops || pops->eof() || pops->field_index("TYPUMOWY") < 0) return true;
     if (!blank(text_of(pops, "TYPUMOWY")) || blank(contract_type)) return true;
     const std::uint32_t rec = pops->recno();
@@ -123,7 +117,7 @@ bool UMOWAWPOPS(std::string_view contract_type, rt::Date contract_date) {
 }
 
 bool DODZWPOPS(std::string_view employee, rt::Date dismissed) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (!pops || dismissed.empty() || pops->field_index("D_ZW") < 0) return false;
     const std::uint32_t back = pops->recno();
     const bool back_eof = pops->eof();
@@ -171,11 +165,11 @@ void EKR_NAGL() {
 }
 
 void PISZ_NAGL() {
-    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return;
     const std::string nr = text_of(pr, "NREWID");
     const rt::Date hired = date_of(pr, "D_DEZA"), dismissed = date_of(pr, "D_ZW");
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (pops && !pr->eof() && !blank(nr)) {
         if (POPSSZUK(nr, reference_date(pr)))
             UMOWAWPOPS(text_of(pr, "TYPUMOWY"), date_of(pr, "D_UM"));

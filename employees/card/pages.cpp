@@ -31,12 +31,6 @@ namespace {
 
 const std::string kBar = "\xB3";  // │
 
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 && ws.area(n).used() ? &ws.area(n) : nullptr;
-}
-
 Value field(rt::dbf::WorkArea* wa, std::string_view name) {
     if (!wa || wa->field_index(name) < 0) return Value();
     return wa->get(name);
@@ -81,7 +75,7 @@ std::string rule_single() { return "\xC3" + rt::fmt::replicate("\xC4", 78) + "\x
 void frame_base() {
     say(7, 0, kBar + rt::fmt::replicate("\xCD", 78) + kBar);
     for (int r = 8; r <= 22; ++r) say(r, 0, kBar + std::string(78, ' ') + kBar);
-    const rt::dbf::WorkArea* pr = area_of("PRACOW");
+    const rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const int order = pr ? pr->order() : 1;
     std::string bottom = "\xC0" + rt::fmt::replicate("\xC4", 78) + "\xD9";
     const std::string name = "kolejność:-"_cp + TEXT_SORT(order);
@@ -93,7 +87,7 @@ void label(int row, int col, const char* utf8) { say(row, col, rt::utf8_to_cp852
 
 // The employee's yearly row of `year` only; the area left on it, or past the end when there is none.
 rt::dbf::WorkArea* yearly_row(std::string_view employee, int year) {
-    rt::dbf::WorkArea* wa = area_of("DANEROKU");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("DANEROKU");
     if (!wa) return nullptr;
     wa->set_order(1);
     if (wa->seek(Value(std::string(employee)), true))
@@ -117,7 +111,7 @@ constexpr OfficeCell kOfficeCells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57
 std::string euro(std::string_view picture) { return "@E " + std::string(picture); }
 
 void values1(rt::dbf::WorkArea* pr) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     say(8, 7, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
     say(8, 25, text(pr, "NIP"));
     if (text(pr, "CZYNIP") == "T") say(8, 40, "[X]");
@@ -181,7 +175,7 @@ void values2(rt::dbf::WorkArea* pr) {
     const rt::Date dismissed = date(pr, "D_ZW");
     const rt::Date on = !blank(text(pr, "ZWOLN")) && !dismissed.empty() ? dismissed : today();
     if (POPISZUK(text(pr, "NREWID"), on)) {
-        rt::dbf::WorkArea* popi = area_of("POPI");
+        rt::dbf::WorkArea* popi = rt::dbf::open_area("POPI");
         say(16, 52, text(popi, "OINV"));
         say(16, 68, date_text(date(popi, "DINVDO")));
     }
@@ -208,7 +202,7 @@ void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view, std::string_view co
     const rt::Date after_out = out.empty() ? rt::Date() : out + 1;
     const int statutory =
         KODURLNAL(static_cast<int>(number(pr, "LATAN")), date(pr, "D_ST"), after_out, hired,
-                  text(area_of("POPS"), "STANO"), date(pr, "D_UR"), POPSETATY(nr, hired), text(pr, "KALEN"));
+                  text(rt::dbf::open_area("POPS"), "STANO"), date(pr, "D_UR"), POPSETATY(nr, hired), text(pr, "KALEN"));
     say(13, 76, pictured(Value::integer(statutory), "99"), colour);
     say(14, 76, pictured(Value::integer(NALURLDOD(nr, y, dismissed_view)), "99"), colour);
     const rt::Date end_of_year = rt::Date::from_ymd(y, 12, 31);
@@ -257,7 +251,7 @@ void values4(rt::dbf::WorkArea* pr) {
     const std::string nr = text(pr, "NREWID");
     const std::string kodus = text(pr, "KODUS");
     say(8, 38, kodus);
-    rt::dbf::WorkArea* us = area_of("USKARB");
+    rt::dbf::WorkArea* us = rt::dbf::open_area("USKARB");
     bool found = false;
     if (us && !blank(kodus)) {
         us->set_order(1);
@@ -494,7 +488,7 @@ void page_frame(int page, std::string_view mode) {
 }
 
 void page_values(int page) {
-    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return;
     switch (page) {
         case 1: values1(pr); break;
@@ -509,13 +503,13 @@ void page_values(int page) {
 }
 
 bool WYSWURLOPY() {
-    rt::dbf::WorkArea* pr = area_of("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (pr && !pr->eof()) leave_block(pr, view() == "ZW", "C_1");
     return true;
 }
 
 bool WYSWAUSK(bool show) {
-    rt::dbf::WorkArea* us = area_of("USKARB");
+    rt::dbf::WorkArea* us = rt::dbf::open_area("USKARB");
     for (const auto& c : kOfficeCells) {
         std::string v(static_cast<std::size_t>(c.width), ' ');
         if (show) {

@@ -42,11 +42,7 @@ using rt::dbf::ws;
 
 using rt::fmt::trimmed;
 
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    const int a = ws().area_of(alias);
-    return a == 0 ? nullptr : &ws().area(a);
-}
-rt::dbf::WorkArea* uskarb() { return area_of("USKARB"); }
+rt::dbf::WorkArea* uskarb() { return rt::dbf::open_area("USKARB"); }
 
 // The panel's places of the ten values (row, column) and their pictures.
 struct PanelField {
@@ -279,7 +275,7 @@ std::string office_symbol_refusal(std::string_view symbol, std::uint32_t editing
 
 SymbolChange change_office_symbol(std::string_view symbol) {
     rt::dbf::WorkArea* office = uskarb();
-    rt::dbf::WorkArea* emp = area_of("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (office == nullptr || emp == nullptr || office->eof()) return SymbolChange::Refused;
     const std::string fresh = rt::fmt::padr(symbol, 6);
     const AreaState caller = SS_AREA();

@@ -10,12 +10,7 @@ namespace hr::dispatch {
 
 using rt::Value;
 
-rt::dbf::WorkArea* table(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    if (n == 0 || !ws.area(n).used()) return nullptr;
-    return &ws.area(n);
-}
+rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 Value field(std::string_view alias, std::string_view name) {
     rt::dbf::WorkArea* wa = table(alias);

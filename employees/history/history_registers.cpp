@@ -50,20 +50,15 @@ constexpr char kRule = '\xC4';
 
 using rt::dbf::ws;
 
-rt::dbf::WorkArea* area_named(std::string_view alias) {
-    const int n = ws().area_of(alias);
-    return n > 0 && ws().area(n).used() ? &ws().area(n) : nullptr;
-}
-
 using rt::fmt::trim_blanks;
 
 std::string employee_field(std::string_view name) {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof() || pr->field_index(name) < 0) return {};
     return text_of(pr->get(name));
 }
 rt::Date employee_date(std::string_view name) {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof() || pr->field_index(name) < 0) return {};
     return date_of(pr->get(name));
 }
@@ -140,7 +135,7 @@ void popz_header() {
 }
 
 void draw_pops(int row) {
-    rt::dbf::WorkArea* wa = area_named("POPS");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
     if (!wa || wa->eof()) return;
     const PopsValue v = read_pops(*wa);
     const rt::Date zw = wa->field_index("D_ZW") >= 0 ? date_of(wa->get("D_ZW")) : rt::Date();
@@ -179,7 +174,7 @@ void draw_pops(int row) {
 }
 
 void draw_popz(int row) {
-    rt::dbf::WorkArea* wa = area_named("POPZ");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPZ");
     if (!wa || wa->eof()) return;
     const PopzValue v = read_popz(*wa);
     rt::Console& c = rt::console();
@@ -195,7 +190,7 @@ void draw_popz(int row) {
 
 // Whether another of the employee's history rows has the change date `d` (the row being changed aside).
 bool change_date_taken(rt::Date d, std::uint32_t editing) {
-    rt::dbf::WorkArea* wa = area_named("POPS");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
     if (wa == nullptr || d.empty()) return false;
     const std::uint32_t back = wa->recno();
     const std::string nr = employee_number();
@@ -315,7 +310,7 @@ void pops_form(rt::Console& c, char mode, PopsValue& v) {
     TabKeysReleased tab_keys;
     const bool for_contractor = contractor();
     const rt::Date hired = employee_date("D_DEZA");
-    rt::dbf::WorkArea* pops = area_named("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     const std::uint32_t editing = mode == 'A' && pops && !pops->eof() ? pops->recno() : 0;
     // The amounts start with the picture of the row under the cursor.
     const rt::Date under_cursor = pops && !pops->eof() ? date_of(pops->get("D_WYNZAS")) : v.d_wynzas;
@@ -446,7 +441,7 @@ void popz_form(rt::Console& c, int row, PopzValue& v) {
 // ------------------------------------------------------------------------------------------------- saving
 
 void write_pops_row(char mode, const PopsValue& after) {
-    rt::dbf::WorkArea* wa = area_named("POPS");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
     if (!wa || wa->eof()) return;
     const std::uint32_t row = wa->recno();
     const bool adding = mode == 'D';
@@ -460,7 +455,7 @@ void write_pops_row(char mode, const PopsValue& after) {
     if (adding || before.d_um != after.d_um) {
         const bool current = POPSSZUK(nr, today()) && wa->recno() == row;
         wa->go_to(row);
-        rt::dbf::WorkArea* pr = area_named("PRACOW");
+        rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
         if (current && pr && !pr->eof()) {
             const int was = ws().current_number();
             ws().select(pr->number());
@@ -481,7 +476,7 @@ void write_pops_row(char mode, const PopsValue& after) {
 }
 
 void write_popz_row(char mode, const PopzValue& after) {
-    rt::dbf::WorkArea* wa = area_named("POPZ");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPZ");
     if (!wa || wa->eof()) return;
     const std::uint32_t row = wa->recno();
     const bool adding = mode == 'D';
@@ -539,7 +534,7 @@ ListPrintJob history_print_job() {
                               "Premia regulaminowa %", "Premia regulaminowa stawka"})
             job.sheet_heads.emplace_back(h);
     }
-    rt::dbf::WorkArea* wa = area_named("POPS");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
     if (!wa) return job;
     const std::uint32_t back = wa->recno();
     const bool back_eof = wa->eof();
@@ -615,7 +610,7 @@ const std::vector<std::string>& history_help_names() {
 
 // Ctrl+F3: the count up to the current row's change date when its FTE is 0, else up to the hire date.
 void ppk_key() {
-    rt::dbf::WorkArea* wa = area_named("POPS");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
     rt::Date ref = employee_date("D_DEZA");
     if (wa && !wa->eof() && text_of(wa->get("NREWID")) == employee_number() &&
         XROUND(number_of(wa->get("ETAT")), 3) == 0)
@@ -635,7 +630,7 @@ const RowCallbacks<PopsValue>& history_callbacks() {
         .write = write_pops_row,
         .fill =
             [](char mode) {
-                rt::dbf::WorkArea* wa = area_named("POPS");
+                rt::dbf::WorkArea* wa = rt::dbf::open_area("POPS");
                 return mode == 'A' && wa && !wa->eof() ? read_pops(*wa) : new_pops_value(contractor());
             },
         .form = [](int, char mode, PopsValue& v) { pops_form(rt::console(), mode, v); },
@@ -655,7 +650,7 @@ const RowCallbacks<PopzValue>& previous_employment_callbacks() {
         .write = write_popz_row,
         .fill =
             [](char mode) {
-                rt::dbf::WorkArea* wa = area_named("POPZ");
+                rt::dbf::WorkArea* wa = rt::dbf::open_area("POPZ");
                 return mode == 'A' && wa && !wa->eof() ? read_popz(*wa) : new_popz_value();
             },
         .form = [](int row, char, PopzValue& v) { popz_form(rt::console(), row, v); },

@@ -36,13 +36,8 @@ namespace {
 
 using rt::dbf::ws;
 
-rt::dbf::WorkArea* area_named(std::string_view alias) {
-    const int n = ws().area_of(alias);
-    return n > 0 && ws().area(n).used() ? &ws().area(n) : nullptr;
-}
-
 std::string employee_number() {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return std::string(6, ' ');
     return pr->get("NREWID").text();
 }
@@ -78,7 +73,7 @@ void redraw_employee_header() {
 }
 
 void per_employee_search() {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return;
     const int register_area = ws().current_number();
     ws().select(pr->number());
@@ -130,7 +125,7 @@ void draw_per_employee_frame(std::string_view title) {
 }
 
 void draw_employee_order(int width) {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const std::string name = TEXT_SORT(pr ? pr->order() : 1);
     rt::console().write_at(23, 2, "kolejność:-"_cp + rt::fmt::padr(name, width, '\xCD'));
 }
@@ -142,11 +137,11 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
         ~Back() { SR_AREA(s); }
     } back{saved};
 
-    rt::dbf::WorkArea* own = area_named(r.alias);
+    rt::dbf::WorkArea* own = rt::dbf::open_area(r.alias);
     bool opened = false;
     if (!own) {
         if (!KELPOPEN(r.table_id, std::nullopt, "O")) return false;
-        own = area_named(r.alias);
+        own = rt::dbf::open_area(r.alias);
         if (!own) return false;
         opened = true;
     }
@@ -168,7 +163,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     priv.declare("FUNSPECX", block([] { return Value::integer(EWGRMACTIONS(rt::console())); }));
     for (bool preview : {false, true}) priv.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", print_block(r.code, preview));
 
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (pr) {
         ws().select(pr->number());
         EWGRPROLOG();
@@ -214,7 +209,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
     } pop;
     run_register(a);
 
-    if ((pr = area_named("PRACOW"))) {
+    if ((pr = rt::dbf::open_area("PRACOW"))) {
         ws().select(pr->number());
         EWGREPILOG();
         TRACESET(41, Value(employee_number()));
@@ -223,7 +218,7 @@ bool run_per_employee_register(const PerEmployeeRegister& r) {
 }
 
 std::string step_employee(std::string_view direction) {
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return {};
     const std::string view = pr->get("ZWOLN").text();
     auto other_view = [&] { return pr->get("ZWOLN").text() != view; };
@@ -242,7 +237,7 @@ std::string step_employee(std::string_view direction) {
 void PGDN_UP(std::string_view direction) {
     rt::Console& c = rt::console();
     if (RegisterState* st = running_register()) c.scroll(st->top(), st->left(), st->bottom(), st->right(), 0);
-    rt::dbf::WorkArea* pr = area_named("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return;
     const int register_area = ws().current_number();
     ws().select(pr->number());

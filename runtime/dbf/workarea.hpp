@@ -271,6 +271,11 @@ private:
 
 // The process's workspace.
 inline Workspace& ws() { return Workspace::instance(); }
+// The work area of an open alias; nullptr when no area has it open.
+inline WorkArea* open_area(std::string_view alias) {
+    const int n = ws().area_of(alias);
+    return n == 0 ? nullptr : &ws().area(n);
+}
 
 // Installs the work areas as the expression runtime's table access and registers the work-area functions (RECNO,
 // EOF, BOF, DELETED, FOUND, ALIAS, SELECT, USED, RECCOUNT, LASTREC, INDEXKEY, INDEXORD, DBFILTER, FIELDGET, FIELDPUT,

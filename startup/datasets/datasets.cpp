@@ -37,12 +37,6 @@ using rt::fmt::trimmed;
 
 using rt::dbf::ws;
 
-// The work area of an open install table, found by its alias (static and dynamic open modes alike).
-rt::dbf::WorkArea* area(std::string_view alias) {
-    int n = ws().area_of(alias);
-    return n == 0 ? nullptr : &ws().area(n);
-}
-
 std::string text_of(rt::dbf::WorkArea& w, std::string_view field) {
     int i = w.field_index(field);
     return i < 0 ? std::string() : w.get_text(i);
@@ -66,7 +60,7 @@ bool seek_under(rt::dbf::WorkArea& w, int order, const std::string& key) {
 class TableUse {
 public:
     TableUse(int id, std::string_view alias, std::string_view mode = "") : id_(id) {
-        if (area(alias) != nullptr) {
+        if (rt::dbf::open_area(alias) != nullptr) {
             ok_ = true;
             return;
         }
@@ -230,9 +224,9 @@ std::vector<ClassEntry> SETGETPATH(int set, DepartmentCodes& codes) {
     TableUse depts(kDepts, "DEPTS", "E");
     TableUse items(kItems, "ITEM");
     TableUse cls(kClasses, "CLASS");
-    rt::dbf::WorkArea* item = area("ITEM");
-    rt::dbf::WorkArea* klass = area("CLASS");
-    rt::dbf::WorkArea* dept = depts.ok() ? area("DEPTS") : nullptr;
+    rt::dbf::WorkArea* item = rt::dbf::open_area("ITEM");
+    rt::dbf::WorkArea* klass = rt::dbf::open_area("CLASS");
+    rt::dbf::WorkArea* dept = depts.ok() ? rt::dbf::open_area("DEPTS") : nullptr;
     if (item == nullptr || klass == nullptr) {
         ws().select(before);
         return classes;
@@ -291,8 +285,8 @@ bool READCONFIG(const rt::Value& data_class, const DataSetRecord& record, bool& 
 
 bool SETDRVRREAD(DataSetRecord& record, int department, int set, const rt::Value& data_class,
                  const Filter& department_filter, const Filter& set_filter) {
-    rt::dbf::WorkArea* group = area("GROUP");
-    rt::dbf::WorkArea* head = area("HEAD");
+    rt::dbf::WorkArea* group = rt::dbf::open_area("GROUP");
+    rt::dbf::WorkArea* head = rt::dbf::open_area("HEAD");
     if (group == nullptr || head == nullptr) return false;
     if (!seek_under(*group, 2, SSS(department)) || !passes(department_filter)) return false;
     if (!seek_under(*head, 2, SSS(set))) return false;
@@ -323,8 +317,8 @@ bool SETDRVRREAD(DataSetRecord& record, int department, int set, const rt::Value
 
 int SETDCGROUP(int current, const Filter& department_filter, const Filter& set_filter, bool& single) {
     single = false;
-    rt::dbf::WorkArea* group = area("GROUP");
-    rt::dbf::WorkArea* head = area("HEAD");
+    rt::dbf::WorkArea* group = rt::dbf::open_area("GROUP");
+    rt::dbf::WorkArea* head = rt::dbf::open_area("HEAD");
     if (group == nullptr || head == nullptr) return -1;
     int result = 0;
     for (;;) {
@@ -368,8 +362,8 @@ int SETDCGROUP(int current, const Filter& department_filter, const Filter& set_f
 
 int SETDCSET(int department, int current, const Filter& department_filter, const Filter& set_filter, bool& single) {
     single = false;
-    rt::dbf::WorkArea* group = area("GROUP");
-    rt::dbf::WorkArea* head = area("HEAD");
+    rt::dbf::WorkArea* group = rt::dbf::open_area("GROUP");
+    rt::dbf::WorkArea* head = rt::dbf::open_area("HEAD");
     if (group == nullptr || head == nullptr) return 0;
     if (!seek_under(*group, 2, SSS(department)) || !passes(department_filter)) return 0;
     const std::string set_group = text_of(*group, "SETGROUP");
@@ -449,7 +443,7 @@ bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter
     {
         TableUse users(kUsers, "UZ");
         if (!users.ok()) return false;
-        rt::dbf::WorkArea* uz = area("UZ");
+        rt::dbf::WorkArea* uz = rt::dbf::open_area("UZ");
         // The users table of the login stays where it was.
         const int uz_order = uz->order();
         const std::uint32_t uz_record = uz->recno();
@@ -474,12 +468,12 @@ bool POBRANIEZESTAWU(const rt::Value& data_class, bool reuse, bool quiet, Filter
         const int module = module_number();
         if (!department_filter) {
             department_filter = [user_groups] {
-                return in_number_list(user_groups, number_of(*area("GROUP"), "GROUP"));
+                return in_number_list(user_groups, number_of(*rt::dbf::open_area("GROUP"), "GROUP"));
             };
         }
         if (!set_filter) {
             set_filter = [user_sets, module] {
-                rt::dbf::WorkArea& h = *area("HEAD");
+                rt::dbf::WorkArea& h = *rt::dbf::open_area("HEAD");
                 return in_number_list(user_sets, number_of(h, "SET")) &&
                        (module == 0 || in_number_list(text_of(h, "SYSTEMS"), module));
             };
@@ -600,8 +594,8 @@ std::vector<SetListItem> GETSETS(const Filter& department_filter, const Filter& 
     int before = ws().current_number();
     TableUse heads(kHeads, "HEAD"), groups(kGroups, "GROUP");
     if (!heads.ok() || !groups.ok()) return out;
-    rt::dbf::WorkArea& head = *area("HEAD");
-    rt::dbf::WorkArea& group = *area("GROUP");
+    rt::dbf::WorkArea& head = *rt::dbf::open_area("HEAD");
+    rt::dbf::WorkArea& group = *rt::dbf::open_area("GROUP");
     head.set_order(1);
     for (head.go_top(); !head.eof(); head.skip(1)) {
         std::string set_group = text_of(head, "SETGROUP");
@@ -624,16 +618,16 @@ rt::Value CHOOSESETS(int module, const std::string& preselect) {
     std::string user_sets, user_groups;
     {
         TableUse users(kUsers, "UZ");
-        rt::dbf::WorkArea* uz = users.ok() ? area("UZ") : nullptr;
+        rt::dbf::WorkArea* uz = users.ok() ? rt::dbf::open_area("UZ") : nullptr;
         if (uz == nullptr) return rt::Value::array();
         uz->set_order(1);
         if (!uz->seek(rt::Value(logged_user_number()))) return rt::Value::array();
         user_sets = text_of(*uz, "SETS");
         user_groups = text_of(*uz, "GROUPS");
     }
-    auto sets = GETSETS([&] { return in_number_list(user_groups, number_of(*area("GROUP"), "GROUP")); },
+    auto sets = GETSETS([&] { return in_number_list(user_groups, number_of(*rt::dbf::open_area("GROUP"), "GROUP")); },
                         [&] {
-                            rt::dbf::WorkArea& h = *area("HEAD");
+                            rt::dbf::WorkArea& h = *rt::dbf::open_area("HEAD");
                             return in_number_list(user_sets, number_of(h, "SET")) &&
                                    (module == 0 || in_number_list(text_of(h, "SYSTEMS"), module));
                         });
@@ -660,7 +654,7 @@ bool WCZYTAJZESTAW(const DataSetRecord& record) {
 
 std::string DEPTPATH(std::string_view department_code, std::string_view type) {
     TableUse depts(kDepts, "DEPTS", "E");
-    rt::dbf::WorkArea* d = depts.ok() ? area("DEPTS") : nullptr;
+    rt::dbf::WorkArea* d = depts.ok() ? rt::dbf::open_area("DEPTS") : nullptr;
     if (d == nullptr) return {};
     std::string key = rt::upper(rt::fmt::padr(department_code, 6)) + std::string(type);
     if (!seek_under(*d, 1, key)) return {};

@@ -21,12 +21,6 @@ using rt::Value;
 
 namespace {
 
-rt::dbf::WorkArea* area_of(std::string_view alias) {
-    rt::dbf::Workspace& ws = rt::dbf::Workspace::instance();
-    const int n = ws.area_of(alias);
-    return n > 0 ? &ws.area(n) : nullptr;
-}
-
 std::string field_text(rt::dbf::WorkArea& wa, std::string_view name) {
     const Value v = wa.get(name);
     return v.is_text() ? v.text() : std::string();
@@ -34,7 +28,7 @@ std::string field_text(rt::dbf::WorkArea& wa, std::string_view name) {
 
 // The position's name from the employee's history row, when he has one.
 std::string position_of(const std::string& number) {
-    rt::dbf::WorkArea* pops = area_of("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (pops == nullptr) return {};
     const std::uint32_t rec = pops->recno();
     std::string name;
@@ -75,7 +69,7 @@ std::uint32_t pick_employee(rt::dbf::WorkArea& wa, std::string_view title) {
 }
 
 bool SPRNREWID(std::string& number, std::string& surname) {
-    rt::dbf::WorkArea* wa = area_of("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (wa == nullptr) return false;
     number = rt::fmt::padl(std::string(rt::fmt::alltrim(number)), 6);
     const int before = wa->order();
@@ -98,7 +92,7 @@ bool SPRNREWID(std::string& number, std::string& surname) {
 }
 
 bool SPRNAZW(std::string& number, std::string& surname) {
-    rt::dbf::WorkArea* wa = area_of("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (wa == nullptr) return false;
     const int before = wa->order();
     wa->set_order(2);
@@ -117,7 +111,7 @@ bool SPRNAZW(std::string& number, std::string& surname) {
 }
 
 bool KTO() {
-    rt::dbf::WorkArea* wa = area_of("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (wa == nullptr || !rt::has_console()) return false;
     if (employed_lines(*wa).empty()) {
         show_alert("W kartotece brak pracowników"_cp);

@@ -22,10 +22,6 @@ namespace hr::hiring {
 using rt::operator""_cp;
 using rt::Value;
 
-namespace {
-rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
-}  // namespace
-
 rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 rt::dbf::WorkArea* current_employee() {

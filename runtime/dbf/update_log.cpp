@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace rt::dbf {
 
@@ -258,10 +259,10 @@ void UpdateLog::write_pending() {
     // The numbers and (after them) their hashes in one write: a kill cannot pair a number with another's hash.
     std::string b(layout3_ ? 4 * kPendingMax + kWrittenSize * pending_.size() : 4 * pending_.size(), '\0');
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        put32(b.data() + 4 * i, pending_[i]);
+        put32(b.data() + 4 * i, pending_[i].recno);
         if (!layout3_) continue;
-        put64(b.data() + 4 * kPendingMax + kWrittenSize * i, written_[i].first);
-        put64(b.data() + 4 * kPendingMax + kWrittenSize * i + 8, written_[i].second);
+        put64(b.data() + 4 * kPendingMax + kWrittenSize * i, pending_[i].last);
+        put64(b.data() + 4 * kPendingMax + kWrittenSize * i + 8, pending_[i].before);
     }
     if (!b.empty()) file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax, b.data(), b.size());
     char n[2];
@@ -276,9 +277,8 @@ void UpdateLog::append_begun(std::uint32_t recno, const char* blank) {
     // stale entry (a finished record the repair would mark deleted). Cut between the two, the old length does not
     // reach the entry, and nothing of the record is written yet.
     if (pending_.size() < kPendingMax) {
-        pending_.push_back(recno);
-        const std::uint64_t h = blank ? image_hash(blank) : 0;
-        written_.push_back({h, h});
+        const std::uint64_t h = image_hash(blank);
+        pending_.push_back({recno, h, h});
         if (layout3_) write_written(pending_.size() - 1);
         char b[4];
         put32(b, recno);
@@ -306,27 +306,29 @@ std::uint64_t UpdateLog::image_hash(const char* image) const {
 
 void UpdateLog::write_written(std::size_t k) {
     char b[kWrittenSize];
-    put64(b, written_[k].first);
-    put64(b + 8, written_[k].second);
+    put64(b, pending_[k].last);
+    put64(b + 8, pending_[k].before);
     file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * kPendingMax + kWrittenSize * k, b,
                    kWrittenSize);
 }
 
 void UpdateLog::writing(std::uint32_t recno, const char* image) {
     if (!layout3_ || slot_ < 0) return;
-    auto it = std::find(pending_.begin(), pending_.end(), recno);
+    const auto it = pending_of(recno);
     if (it == pending_.end()) return;
-    const std::size_t k = static_cast<std::size_t>(it - pending_.begin());
     const std::uint64_t h = image_hash(image);
-    if (written_[k].first == h) return;
-    written_[k] = {h, written_[k].first};
-    write_written(k);
+    if (it->last == h) return;
+    it->before = std::exchange(it->last, h);
+    write_written(static_cast<std::size_t>(it - pending_.begin()));
+}
+
+std::vector<UpdateLog::Pending>::iterator UpdateLog::pending_of(std::uint32_t recno) {
+    return std::find_if(pending_.begin(), pending_.end(), [recno](const Pending& p) { return p.recno == recno; });
 }
 
 void UpdateLog::append_ended(std::uint32_t recno) {
-    auto it = std::find(pending_.begin(), pending_.end(), recno);
+    const auto it = pending_of(recno);
     if (it == pending_.end()) return;
-    written_.erase(written_.begin() + (it - pending_.begin()));
     pending_.erase(it);
     if (slot_ < 0 || !filled_) return;
     if (!pending_.empty()) {
@@ -353,7 +355,6 @@ void UpdateLog::half_written(std::uint64_t id, bool on) {
 
 void UpdateLog::clear() {
     pending_.clear();
-    written_.clear();
     if (slot_ < 0 || !filled_) return;
     const char zero = 0;
     file_.write_at(slot_offset(slot_), &zero, 1);
@@ -366,7 +367,6 @@ void UpdateLog::abandon() {
     slot_ = -1;
     filled_ = false;
     pending_.clear();
-    written_.clear();
 }
 
 std::vector<int> UpdateLog::filled_slots() {

@@ -70,7 +70,7 @@ public:
     void record(std::uint32_t recno, const char* old_image);
     // A shared append: before the new record is written, it is listed as unfinished until append_ended() (its
     // unlock) or clear() (a commit), and the slot names it as record() would.
-    void append_begun(std::uint32_t recno, const char* blank = nullptr);
+    void append_begun(std::uint32_t recno, const char* blank);
     // Before a record write: an unfinished append's entry takes the hash of the image about to be written.
     void writing(std::uint32_t recno, const char* image);
     std::uint64_t image_hash(const char* image) const;
@@ -108,9 +108,14 @@ private:
     std::uint32_t slot_size_ = 0;
     int slot_ = -1;
     bool filled_ = false;
-    std::string indexes_;                                           // NUL-separated paths
-    std::vector<std::uint32_t> pending_;                            // appends not finished yet
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;  // theirs: last image written, the one before
+    std::string indexes_;  // NUL-separated paths
+    // An append not finished yet, with the hashes of the last image written to it and of the one before.
+    struct Pending {
+        std::uint32_t recno = 0;
+        std::uint64_t last = 0, before = 0;
+    };
+    std::vector<Pending> pending_;
+    std::vector<Pending>::iterator pending_of(std::uint32_t recno);
     bool layout3_ = true;
     std::set<int> held_dead_;
     std::string buf_;

@@ -158,10 +158,9 @@ TEST_F(StaleFiles, ADeadWritersSideFileIsPutRightAndGoes) {
 
     // Left by a writer that finished: nothing to put right, it only goes; one a table's user has open stays.
     put("LICZBY.DBF.UPD", "");
-    auto& user = open_shared();
+    open_shared();
     EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 0);
     EXPECT_TRUE(left().contains("LICZBY.DBF.UPD"));
-    (void)user;
     ws().close(1);
     put("LICZBY.DBF.UPD", "");
     EXPECT_EQ(hr::clear_stale_files("C:\\WORK\\"), 1);

@@ -23,6 +23,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "startup/datasets/datasets.hpp"
+#include "startup/main/main.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/program/program.hpp"
 #include "startup/state.hpp"

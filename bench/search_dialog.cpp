@@ -13,8 +13,8 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 #include "screen/forms/form_controls.hpp"
-#include "screen/screen_by_name.hpp"
 #include "screen/search/search_dialog.hpp"
 
 using namespace rt::dbf;

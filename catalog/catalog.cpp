@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "catalog/catalog_rows.hpp"
 #include "catalog/state.hpp"
-#include "catalog/tables/catalog_rows.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"

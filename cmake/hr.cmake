@@ -1,15 +1,19 @@
 # hr_check_includes(target folder allowed...): before `target` compiles, every file of `folder` is checked to include
 # project headers only from the allowed folders (cmake/check_includes.cmake); a wrong include fails the build.
+# HR_ORDER_<folder>, when set, lists the folder's sub-folders from the bottom up (one argument per tier, several
+# sub-folders of one tier separated by blanks); its own files are the base below them all.
 function(hr_check_includes target folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.hpp ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
        ${PROJECT_SOURCE_DIR}/${folder}/*.inc)
   string(REPLACE "/" "_" name "${folder}")
   string(REPLACE ";" "," allowed "${ARGN}")
   string(REPLACE ";" "," denied "${HR_DENIED_${name}}")
+  string(REPLACE ";" ":" order "${HR_ORDER_${name}}")
+  string(REPLACE " " "," order "${order}")
   set(stamp ${CMAKE_BINARY_DIR}/layering/${name}.ok)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DALLOWED=${allowed} -DDENIED=${denied}
-            -DSTAMP=${stamp}
+            -DORDER=${order} -DSTAMP=${stamp}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     COMMENT "Checking the includes of ${folder}/" VERBATIM)

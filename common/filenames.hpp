@@ -27,7 +27,7 @@ int FILES();
 // 4 the file does not exist (mode 2). Modes: 0 no file check; 1 must be creatable (created and deleted again when
 // missing); 2 must exist; 3 created when missing and kept.
 int NEWVALIDFILE(std::string& field_text, std::string_view extension, bool required, int mode);
-// The checks on the field being read are in screen/forms/file_name_fields.hpp.
+// The checks on the field being read are in screen/dialogs/file_name_fields.hpp.
 
 // The reasons a typed file name is refused (codes 1 and 2), as the checks show them.
 std::string empty_file_name_text();

@@ -1,9 +1,9 @@
-// The personnel module's print dispatcher and its standard prints: "Wydrukuj" in a register points the register's
-// print and preview hooks at GOPRINT with the register's code (STARTFUN), and GOPRINT chooses the print by the
-// code. Every print runs through the print-call wrapper CALLPRINT and returns the number of items it printed (0:
-// nothing, which GOPRINT reports).
+// The personnel module's standard prints (the dispatcher that chooses one by a register's code, GOPRINT, is
+// declarations/dispatch/print_dispatch.hpp). Every print runs through the print-call wrapper CALLPRINT and returns
+// the number of items it printed (0: nothing, which the caller reports).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,19 +12,15 @@
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
 
-namespace rt {
-class FunctionRegistry;
-}
-
 namespace hr {
 
-// STARTFUN(letter): for "W", unless the register code ZBS is "CZYN", "BA" or "KR", the register's CZYM_DRUK and
-// CZYM_PRZEG call GOPRINT(ZBS, .F./.T.) and CONTAINER slots 1 and 2 get the current alias and record. Always true.
-bool STARTFUN(const rt::Value& letter);
-
-// GOPRINT(code, preview[, document]): the print of the code; "Brak danych do wydruku!" when it printed nothing.
-// With preview, configuration items 5 and 8 are set for the screen and put back on every way out.
-void GOPRINT(const std::string& code, bool preview, const rt::Value& document = {});
+// A print the print and preview hooks of a register run: configuration items 5 (automatic paper feed) and 8 set for
+// a screen preview and put back after; "Brak danych do wydruku!" when it printed nothing (0). A print that returns
+// nullopt (Esc, a form the form printer refused) has said why itself, if at all.
+void print_for_hook(bool preview, const std::function<std::optional<int>()>& print);
+// The print of a form code: a form with "$" by PRDOLARFORM, "&name" a user register's form, a certificate's form
+// (document {record, "PR"}) by PRZASWFORM, a code holding "FORM" by PRFORM; anything else is not printable here.
+std::optional<int> print_form_code(const std::string& code, bool preview, const rt::Value& document);
 
 // The employee card's lines for the status letter of CONTAINER slot 3 (" " employed, "T" dismissed, other:
 // contractors), from the current PRACOW record and its current history row.
@@ -80,7 +76,5 @@ rt::Value PREWIDEF(const rt::Value& form, bool preview);
 // ZXOUTLINE(values, , separator, border): the values in the stored column layout joined by the separator's first
 // character (a blank when empty), the border before and after; for a spreadsheet driver the bare row of cells.
 rt::Value ZXOUTLINE(const rt::Value& values, std::string_view separator, std::string_view border);
-
-void register_hr_print_functions(rt::FunctionRegistry& r);
 
 }  // namespace hr

@@ -28,7 +28,7 @@
 #include "screen/output/output_routing.hpp"
 #include "screen/registers/engine.hpp"
 #include "startup/datasets/datasets.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {

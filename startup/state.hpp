@@ -1,13 +1,11 @@
-// The start-up subsystem's state for the whole run: the session (who is logged in, which data set is chosen),
-// the navigation and form traces, and the parameter registry's dictionary.
+// The start-up subsystem's state for the whole run: the session (who is logged in, which data set is chosen) and
+// the navigation and form traces. The parts of the start-up keep their own state beside it (the module identity,
+// the parameter registry, the users'); reset_startup_state (program/program.hpp) puts them all back.
 #pragma once
 
 #include <string>
 
-#include "startup/program/identity.hpp"
-#include "startup/settings/params.hpp"
 #include "startup/trace.hpp"
-#include "startup/users/user.hpp"
 
 namespace hr {
 
@@ -22,19 +20,9 @@ struct StartupState {
     Session session;
     NavigationTrace trace;
     FormTrace form_trace;
-    ParamRegistry params;
-    UsersState users;
-    ModuleIdentity identity;
-    StarterState starter;
 };
 
 StartupState& startup_state();
-// Nobody logged in, no data set, empty traces and parameter dictionary (a fresh process's state).
-void reset_startup_state();
 inline Session& session() { return startup_state().session; }
-
-// Registers the functions of this subsystem that the system calls by name (expressions, callbacks, INIT/EXIT
-// procedures) in the runtime's function registry. Idempotent.
-void register_startup_functions();
 
 }  // namespace hr

@@ -19,8 +19,6 @@ StartupState& startup_state() {
     return state;
 }
 
-void reset_startup_state() { startup_state() = StartupState{}; }
-
 // ---- navigation trace ------------------------------------------------------------------------------------------
 
 void NavigationTrace::init() { slots_ = rt::Value::array(static_cast<std::size_t>(kTraceSlots)); }
@@ -117,7 +115,7 @@ std::string XTYPE(const rt::Value& expression, bool show) {
 
 namespace {
 
-const rt::StateReset startup_reset("startup: start-up state", reset_startup_state);
+const rt::StateReset startup_reset("startup: start-up state", [] { startup_state() = StartupState{}; });
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The start-up's seams upward (startup/menus/menu_actions.hpp, startup/program/program_services.hpp) bound to the
+// The start-up's seams upward (startup/menus/menu_actions.hpp, startup/program_services.hpp) bound to the
 // subsystems that own the operations, and the screen's session facts bound to the start-up's state.
 #pragma once
 

@@ -15,7 +15,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "transfers/qor_export.hpp"
 #include "transfers/transfer_file.hpp"
 #include "transfers/transfer_text.hpp"

@@ -1,6 +1,6 @@
 // The tables the catalogue root defines itself: the install directory's shared tables and a few without a fixed
 // home. Unless a row says otherwise they live in the folder of DIRINST, else \TQ\INSTAL\.
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

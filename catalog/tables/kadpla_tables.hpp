@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

@@ -1,5 +1,5 @@
 // Catalogue module KE_CENNIK (price lists).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

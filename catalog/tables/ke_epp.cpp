@@ -1,5 +1,5 @@
 // Catalogue module KE_EPP (vehicle mileage records).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

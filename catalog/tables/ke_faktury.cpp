@@ -1,5 +1,5 @@
 // Catalogue module KE_FAKTURY (invoices and deliveries; only while the extended catalogue switch is on).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

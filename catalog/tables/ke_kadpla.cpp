@@ -1,7 +1,7 @@
 // Catalogue module KE_KADPLA (personnel and payroll).
 #include <vector>
 
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 #include "catalog/tables/kadpla_tables.hpp"
 
 namespace hr::catalog {

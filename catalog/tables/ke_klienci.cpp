@@ -1,5 +1,5 @@
 // Catalogue module KE_KLIENCI (customers).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

@@ -1,5 +1,5 @@
 // Catalogue module KE_KPR (revenue and expense book).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

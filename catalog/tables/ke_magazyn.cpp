@@ -1,5 +1,5 @@
 // Catalogue module KE_MAGAZYN (warehouse).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 #include "catalog/tables/row_functions.hpp"
 
 namespace hr::catalog {

@@ -1,5 +1,5 @@
 // Catalogue module KE_UMOWY (contracts and orders; only while the extended catalogue switch is on).
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 
 namespace hr::catalog {
 

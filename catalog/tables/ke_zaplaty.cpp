@@ -1,7 +1,7 @@
 // Catalogue module KE_ZAPLATY (settlements, cash and bank).
 #include <string>
 
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 #include "catalog/tables/row_functions.hpp"
 
 namespace hr::catalog {

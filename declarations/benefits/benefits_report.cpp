@@ -479,7 +479,7 @@ void ZASZAS() {
         regsupport::VariablesSetForNow hooks;
         for (bool preview : {false, true})
             hooks.put(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
-                          GOPRINT("ZASWZAS", preview);
+                          print_for_hook(preview, [preview] { return PRINTZAS(preview); });
                           return Value();
                       })));
         ReportCaller here;

@@ -88,7 +88,7 @@ bool template_present(const std::string& folder, const std::string& file) {
     return true;
 }
 
-// The print and preview hooks pointed at GOPRINT with the template for the time of the destination menu; whether a
+// The print and preview hooks pointed at the form print of the template for the time of the destination menu; whether a
 // destination ran.
 bool emit_to_destination(const std::string& code, const std::string& path, std::uint32_t record) {
     const std::string print_code = (code.starts_with("E") ? "&" : "") + path;
@@ -98,7 +98,7 @@ bool emit_to_destination(const std::string& code, const std::string& path, std::
     for (bool preview : {false, true})
         hooks.put(preview ? "CZYM_PRZEG" : "CZYM_DRUK",
                   Value(rt::make_native_block([print_code, preview, document](std::span<Value>) {
-                      GOPRINT(print_code, preview, document);
+                      print_for_hook(preview, [&] { return print_form_code(print_code, preview, document); });
                       return Value();
                   })));
     ReportCaller here;

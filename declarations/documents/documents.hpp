@@ -1,6 +1,6 @@
 // HR documents printed from form templates: a document dialog fills PRIVATE document variables, then DRUK_DOK asks
 // how much of the document to emit, finds the template of the document code in the form catalogue (FORMUL) and
-// hands the print to the report destination menu, whose print hook prints the form through GOPRINT. The form
+// hands the print to the report destination menu, whose print hook prints the form (print_form_code). The form
 // printer reads the document variables by name in the template's field expressions.
 #pragma once
 
@@ -36,11 +36,12 @@ bool safe_template_name(std::string_view name);
 // row is taken at once, several are offered as "Wybierz właściwy formularz:" by name. "" when none was chosen;
 // "Brak formularzy do wyboru" when the code has none.
 std::string NAZWAPLIKU(const std::string& folder, const std::string& code, bool payroll_forms);
-// NAZWADOK(file): the template path without the "{" and the ".dbf" (what W_FORM and GOPRINT take).
+// NAZWADOK(file): the template path without the "{" and the ".dbf" (what W_FORM and print_form_code take).
 std::string NAZWADOK(const std::string& file);
 
-// Where an emission goes: by default the print and preview hooks point at GOPRINT(print code, preview, document)
-// and the destination menu runs; true when a destination ran. Tests put their own in; returns the previous one.
+// Where an emission goes: by default the print and preview hooks print the form (print_form_code(print code, preview,
+// document)) and the destination menu runs; true when a destination ran. Tests put their own in; returns the previous
+// one.
 using DocumentDestination = std::function<bool(const std::string& print_code, const rt::Value& document)>;
 DocumentDestination set_document_destination(DocumentDestination d);
 

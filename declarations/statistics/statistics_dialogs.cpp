@@ -202,7 +202,7 @@ void STATYST(int kind) {
         for (const char* n : {"NZ", "ZBS"}) vars.declare(n, Value("STAT"));
         for (bool preview : {false, true})
             vars.declare(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
-                             GOPRINT("STATYS", preview);
+                             print_for_hook(preview, [preview] { return PRINTSTAT(preview); });
                              return Value();
                          })));
         auto& ws = rt::dbf::Workspace::instance();

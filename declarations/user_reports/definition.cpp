@@ -5,8 +5,8 @@
 #include <cctype>
 #include <map>
 
+#include "catalog/catalog_rows.hpp"
 #include "catalog/table_use.hpp"
-#include "catalog/tables/catalog_rows.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"

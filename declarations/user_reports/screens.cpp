@@ -201,7 +201,7 @@ void print_through_menu() {
     regsupport::VariablesSetForNow hooks;
     for (bool preview : {false, true})
         hooks.put(preview ? "CZYM_PRZEG" : "CZYM_DRUK", Value(rt::make_native_block([preview](std::span<Value>) {
-                      GOPRINT("WYDDEF", preview);
+                      print_for_hook(preview, [preview] { return PRINTWYDDF(preview); });
                       return Value();
                   })));
     RAMA("Wydruki definiowane");

@@ -29,7 +29,7 @@ std::optional<std::string> ask_runtime_condition(const ReportDefinition& d,
                                                  const std::vector<CatalogueEntry>& catalogue);
 // WEZWI: the catalogue entry to sort by; nullptr keeps the order by employee number.
 const CatalogueEntry* WEZWI(const std::vector<CatalogueEntry>& catalogue, const ReportDefinition& d);
-// The destination menu with the print hooks at GOPRINT("WYDDEF").
+// The destination menu with the print hooks at the run's print (PRINTWYDDF).
 void print_through_menu();
 
 }  // namespace hr::user_reports

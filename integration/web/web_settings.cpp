@@ -37,7 +37,7 @@ std::string_view web_setting_default(std::string_view group) {
 }
 
 std::string web_setting(std::string_view group) {
-    if (startup_state().params.size() == 0) INITDEFPRMS();
+    if (param_registry().size() == 0) INITDEFPRMS();
     const rt::Value v = GETPARVAL(group);
     std::string text = v.is_text() ? std::string(rt::fmt::alltrim(v.text())) : std::string();
     if (text.empty()) text = std::string(web_setting_default(group));

@@ -10,8 +10,8 @@
 #include "common/alert_hook.hpp"
 #include "printing/paper_forms.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printer_open.hpp"
 #include "printing/printers/printer_dialogs.hpp"
+#include "printing/printers/printer_open.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/strings.hpp"
@@ -75,9 +75,6 @@ PrinterListState& printer_list_state() {
     return s;
 }
 
-std::string virtual_printer_name() { return "Drukarka wirtualna"; }
-std::string pdf_emulator_name() { return "Emulator drukarki PDF"; }
-
 bool SETCHANGEPRN(bool on) { return std::exchange(printer_list_state().change_prn, on); }
 bool GETCHANGEPRN() { return printer_list_state().change_prn; }
 bool SETCHOICESCRN(bool on) { return std::exchange(printer_list_state().choice_scrn, on); }
@@ -125,9 +122,6 @@ int ISPRNDEVICE(std::string_view name) {
 }
 
 std::string ISPRNINWIN(std::string_view name) { return ISPRNDEVICE(name) > 0 ? "[X]" : "[ ]"; }
-bool ISPRNPDF(std::string_view name) { return begins_with(name, pdf_emulator_name()); }
-bool ISVIRTUAL(std::string_view name) { return begins_with(name, virtual_printer_name()); }
-
 bool CHECKNAME(std::string_view a, std::string_view b) {
     const std::string ua = upper(a), ub = upper(b);
     return ua == ub || ua + ".PRN" == ub;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "printing/printer_names.hpp"
 #include "runtime/xbase/value.hpp"
 
 namespace hr {
@@ -33,10 +34,6 @@ struct PrinterListState {
 
 PrinterListState& printer_list_state();
 
-// Names of the pseudo-devices.
-std::string virtual_printer_name();  // "Drukarka wirtualna"
-std::string pdf_emulator_name();     // "Emulator drukarki PDF"
-
 // SETCHANGEPRN/GETCHANGEPRN, SETCHOICESCRN/GETCHOICESCRN: each setter returns the previous value.
 bool SETCHANGEPRN(bool on);
 bool GETCHANGEPRN();
@@ -52,8 +49,6 @@ void need_system_devices();
 int ISPRNDEVICE(std::string_view name);
 // ISPRNINWIN: "[X]" for an installed device, "[ ]" otherwise.
 std::string ISPRNINWIN(std::string_view name);
-bool ISPRNPDF(std::string_view name);
-bool ISVIRTUAL(std::string_view name);
 // CHECKNAME: equal in any case, also with ".PRN" appended to the first.
 bool CHECKNAME(std::string_view a, std::string_view b);
 

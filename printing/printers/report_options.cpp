@@ -7,7 +7,7 @@
 #include "common/alert_hook.hpp"
 #include "common/values.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printer_open.hpp"
+#include "printing/printers/printer_open.hpp"
 #include "printing/std_printer.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date_functions.hpp"

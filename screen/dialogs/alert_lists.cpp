@@ -7,7 +7,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog_internal.hpp"
-#include "screen/dialogs/list_view.hpp"
+#include "screen/forms/list_view.hpp"
 
 namespace hr {
 

@@ -17,7 +17,7 @@
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/dialog_internal.hpp"
-#include "screen/dialogs/list_view.hpp"
+#include "screen/forms/list_view.hpp"
 
 namespace hr {
 

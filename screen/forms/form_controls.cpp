@@ -9,10 +9,10 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "screen/dialogs/list_view.hpp"
 #include "screen/forms/form_checks.hpp"
 #include "screen/forms/form_hooks.hpp"
 #include "screen/forms/form_popup.hpp"
+#include "screen/forms/list_view.hpp"
 
 using rt::operator""_cp;
 

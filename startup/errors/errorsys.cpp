@@ -43,7 +43,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/dialogs/messages.hpp"
 #include "startup/datasets/datasets.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/users/logged_users.hpp"
 #include "startup/users/login.hpp"
 #include "startup/users/password_hash.hpp"

@@ -26,6 +26,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/screen_helpers.hpp"
+#include "startup/identity.hpp"
 #include "startup/menus/menu_actions.hpp"
 #include "startup/menus/menus.hpp"
 #include "startup/program/program.hpp"
@@ -636,7 +637,7 @@ void SETUSERH(const Value& record) {
     if (auto u = LoggedUser::from_array(record)) H_SETGET(std::move(*u));
 }
 
-std::string GETSTARTERMODE() { return startup_state().starter.mode; }
+std::string GETSTARTERMODE() { return starter_state().mode; }
 
 int KELPNOTIFIER(int event, int) {
     if (event != 4) return 0;

@@ -27,9 +27,6 @@ void reset_menu_shell_state();
 
 inline constexpr std::string_view kSuiteTitle = "TQ-KELP";
 
-// The menu shell's loop, after the start-up of mode "M": the menus until the end question is answered "Tak"; 0.
-int run_menu_shell(const rt::Value& last_argument);
-
 // The start-up's step of mode "M": the script read for the logged user; false (said) when it is missing.
 bool load_menu_script();
 

@@ -23,7 +23,7 @@
 #include "screen/forms/form_reader.hpp"
 #include "screen/frame/frame.hpp"
 #include "startup/container.hpp"
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
 

@@ -12,10 +12,10 @@
 #include "screen/dialogs/messages.hpp"
 #include "screen/frame/frame.hpp"
 #include "startup/datasets/datasets.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/program/program.hpp"
 #include "startup/program/program_internal.hpp"
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {

@@ -10,10 +10,10 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/files.hpp"
 #include "screen/dialogs/file_dialog.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/program/program.hpp"
 #include "startup/program/program_internal.hpp"
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/users/user.hpp"
 

@@ -10,7 +10,7 @@
 #include "screen/dialogs/dialog.hpp"
 #include "startup/program/program.hpp"
 #include "startup/program/program_internal.hpp"
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 
 namespace hr {
 

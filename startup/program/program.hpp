@@ -29,11 +29,9 @@ rt::Value call_or_unavailable(std::string_view name, std::vector<rt::Value> args
 // The screen frame with a title (RAMA0).
 void draw_title_frame(std::string_view title);
 
-// ---- the entry
-// The main loop; the exit status it ends with (0 after the end of work or an abandoned login / data-set choice).
-int run_main(const rt::Value& last_argument);
-// MAIN: run_main, then every table committed and the program ended with its status.
-[[noreturn]] void MAIN(const rt::Value& last_argument);
+// Nobody logged in, no data set, no module identity, empty traces and parameter dictionary (a fresh process's
+// start-up state).
+void reset_startup_state();
 
 // "Rok <year> jeszcze nie został otwarty" and "Proszę go otworzyć !!!" when the calendar year is past the open
 // HR year.
@@ -45,8 +43,6 @@ void announce_interrupted_operations();
 // folders (catalog/stale_files.hpp), and the station's own index copies; run after the data-set choice.
 void clear_left_files();
 
-// STARTER(module, mode, last argument): true only on the first call after a successful login.
-bool STARTER(int module, const rt::Value& mode, const rt::Value& last_argument);
 // SAMBA(mode): the start-up settings; in full only on the first call.
 void SAMBA(const rt::Value& mode);
 // The SETs of every SAMBA call (four-digit years as they stand).

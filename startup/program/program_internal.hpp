@@ -9,11 +9,12 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "startup/identity.hpp"
 #include "startup/state.hpp"
 
 namespace hr::program_detail {
 
-inline StarterState& starter() { return startup_state().starter; }
+inline StarterState& starter() { return starter_state(); }
 
 // The literal of the login log and the running-module list (never DIRINST).
 inline constexpr std::string_view kInstLiteral = "\\TQ\\INSTAL\\";

@@ -6,7 +6,7 @@
 #include "common/arraytext.hpp"
 #include "runtime/platform/registry.hpp"
 #include "runtime/state/state_reset.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/program/program.hpp"
 #include "startup/program/program_internal.hpp"
 

@@ -11,6 +11,7 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/winpath.hpp"
 #include "runtime/platform/registry.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -22,6 +23,17 @@
 using rt::operator""_cp;
 
 namespace hr {
+
+ParamRegistry& param_registry() {
+    static ParamRegistry registry;
+    return registry;
+}
+
+namespace {
+
+const rt::StateReset param_registry_reset("startup: parameter registry", [] { param_registry().clear(); });
+
+}  // namespace
 
 namespace {
 
@@ -150,7 +162,7 @@ void report_write_failure(const std::string& file, int code) {
 
 // A group known to the dictionary, or a built-in one defined now (put into the dictionary and WPARDEF.INI).
 ParamEntry* defined(std::string_view group, std::string_view unknown_message) {
-    ParamRegistry& reg = startup_state().params;
+    ParamRegistry& reg = param_registry();
     if (ParamEntry* e = reg.find(group)) return e;
     std::optional<ParamEntry> b = builtin_param(group);
     if (!b) {
@@ -276,7 +288,7 @@ std::string param_value_text(const rt::Value& v) {
 // ---- start-up and loading --------------------------------------------------------------------------------------
 
 void INITDEFPRMS() {
-    startup_state().params.clear();
+    param_registry().clear();
     if (!rt::fs::file_exists(wpardef_path())) DEFPRMSTOINI();
     READDEFPRMS();
     CHECKDEFPRMS();
@@ -291,8 +303,8 @@ void INITVALPRMS(std::string_view user) {
 void READVALPRMS(std::string_view user, std::string_view dataset) {
     std::optional<TExtIniFile> ini = TExtIniFile::New(wparval_path());
     if (!ini) return;
-    for (auto& [group, entry] : startup_state().params.entries()) {
-        ParamEntry* e = startup_state().params.find(group);
+    for (auto& [group, entry] : param_registry().entries()) {
+        ParamEntry* e = param_registry().find(group);
         READVAL(*e, group, *ini, user, dataset);
     }
 }
@@ -342,12 +354,12 @@ void READDEFPRMS() {
         e.right = ini->ReadString(sec, "UPRAWNIENIA", "9");
         e.set_type(ini->ReadString(sec, "TYP_DANYCH", "C"));
         e.value = read_typed(*ini, sec, "WARTOSC", e.type, param_type_default(e.type));
-        startup_state().params.put(sec, std::move(e));
+        param_registry().put(sec, std::move(e));
     }
 }
 
 void CHECKDEFPRMS() {
-    ParamRegistry& reg = startup_state().params;
+    ParamRegistry& reg = param_registry();
     bool added = false;
     for (const BuiltinParam& b : kBuiltins)
         if (!reg.find(b.group)) {
@@ -369,24 +381,24 @@ bool DEFPRMSTOINI() {
 // ---- the cached values -----------------------------------------------------------------------------------------
 
 rt::Value GETPARVAL(std::string_view group) {
-    const ParamEntry* e = startup_state().params.find(group);
+    const ParamEntry* e = param_registry().find(group);
     return e ? e->value : rt::Value();
 }
 
 std::optional<int> GETPARRIGHT(std::string_view group) {
-    const ParamEntry* e = startup_state().params.find(group);
+    const ParamEntry* e = param_registry().find(group);
     if (!e) return std::nullopt;
     return static_cast<int>(rt::fmt::val(e->right).value);
 }
 
 std::optional<std::string> GETPARLEVEL(std::string_view group) {
-    const ParamEntry* e = startup_state().params.find(group);
+    const ParamEntry* e = param_registry().find(group);
     if (!e) return std::nullopt;
     return e->level;
 }
 
 rt::Value GETINIPAR(std::string_view group, int n) {
-    const ParamEntry* e = startup_state().params.find(group);
+    const ParamEntry* e = param_registry().find(group);
     if (!e || n < 1 || n > 4) return {};
     return e->to_array().array_items()[static_cast<std::size_t>(n - 1)];
 }
@@ -410,7 +422,7 @@ bool SETINIPAR(std::string_view group, int n, const rt::Value& value) {
     }
 }
 
-void SETPARDEF(std::string_view group, ParamEntry entry) { startup_state().params.put(group, std::move(entry)); }
+void SETPARDEF(std::string_view group, ParamEntry entry) { param_registry().put(group, std::move(entry)); }
 
 // ---- writing ---------------------------------------------------------------------------------------------------
 
@@ -421,7 +433,7 @@ bool UPDATEVALPRM(std::string_view group, std::string_view user, const rt::Value
 }
 
 bool WRITEVALPRM(std::string_view group, std::string_view user) {
-    const ParamEntry* e = startup_state().params.find(group);
+    const ParamEntry* e = param_registry().find(group);
     if (!e) return false;
     std::optional<TExtIniFile> ini = TExtIniFile::New(wparval_path());
     if (!ini) {
@@ -464,7 +476,7 @@ bool WRITEVALPRMS(std::string_view user) {
         report_write_failure(wparval_path(), rt::fs::dos::path_not_found);
         return false;
     }
-    for (const auto& [group, entry] : startup_state().params.entries()) WRITEVAL(entry, group, *ini, user);
+    for (const auto& [group, entry] : param_registry().entries()) WRITEVAL(entry, group, *ini, user);
     if (ini->UpdateFile()) return true;
     report_write_failure(wparval_path(), ini->last_error());
     return false;
@@ -489,7 +501,7 @@ bool WRITEDEFPRM(const ParamEntry& entry, std::string_view group) {
 bool WRITEDEFPRMS() {
     std::optional<TIniFile> ini = TIniFile::New(wpardef_path());
     if (!ini) return false;
-    for (const auto& [group, entry] : startup_state().params.entries()) WRITEDEF(entry, group, *ini);
+    for (const auto& [group, entry] : param_registry().entries()) WRITEDEF(entry, group, *ini);
     if (ini->UpdateFile()) return true;
     report_write_failure(wpardef_path(), ini->last_error());
     return false;
@@ -504,7 +516,7 @@ void VALLOCPRMTOINI() {}
 
 std::string prnrap_key(std::string_view report, bool with_suffix) {
     std::string level = "UH";
-    if (const ParamEntry* e = startup_state().params.find("PRNRAP")) level = e->level;
+    if (const ParamEntry* e = param_registry().find("PRNRAP")) level = e->level;
     std::string key = std::string(report) + (with_suffix ? dataset_suffix(level) : std::string());
     if (key.size() > 255) key.erase(0, key.size() - 255);
     return key;

@@ -75,6 +75,8 @@ public:
 private:
     std::vector<std::pair<std::string, ParamEntry>> entries_;
 };
+// The registry of the run (empty until INITDEFPRMS).
+ParamRegistry& param_registry();
 
 // Files of the registry: in the install directory (PUBLIC DIRINST when it holds a folder, else "\TQ\INSTAL\").
 std::string install_dir();

@@ -6,6 +6,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/state.hpp"
 #include "startup/users/internal.hpp"
@@ -77,7 +78,16 @@ void refusal_tone() {
 
 using namespace users_detail;
 
-UsersState& users_state() { return startup_state().users; }
+UsersState& users_state() {
+    static UsersState users;
+    return users;
+}
+
+namespace {
+
+const rt::StateReset users_state_reset("startup: users", [] { users_state() = {}; });
+
+}  // namespace
 
 // ---- the record
 

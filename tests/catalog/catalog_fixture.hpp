@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/by_name/catalog_by_name.hpp"
 #include "catalog/catalog.hpp"
-#include "catalog/catalog_by_name.hpp"
 #include "catalog/opener.hpp"
 #include "catalog/opener_ui.hpp"
 #include "catalog/state.hpp"

@@ -2,11 +2,11 @@
 // invariants every catalogue row must keep.
 #include <set>
 
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 #include "catalog_fixture.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "screen/screen_by_name.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 
 namespace {
 

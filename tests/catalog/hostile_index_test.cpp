@@ -6,6 +6,7 @@
 
 #include "catalog_fixture.hpp"
 #include "runtime/dbf/error.hpp"
+#include "startup/by_name/startup_by_name.hpp"
 #include "startup/state.hpp"
 #include "support/test_support.hpp"
 

@@ -9,7 +9,7 @@
 #include "catalog/tables/row_functions.hpp"
 #include "catalog_fixture.hpp"
 #include "runtime/format/strings.hpp"
-#include "screen/screen_by_name.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "screen/screen_by_name.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 #include "support/test_support.hpp"
 
 namespace {

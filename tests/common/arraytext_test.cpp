@@ -13,6 +13,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "startup/by_name/startup_by_name.hpp"
 #include "startup/state.hpp"
 #include "support/installation.hpp"
 

@@ -11,6 +11,7 @@
 #include "../printing/form_templates.hpp"
 #include "../printing/list_output.hpp"
 #include "catalog/catalog.hpp"
+#include "declarations/dispatch/print_dispatch.hpp"
 #include "declarations/hr_prints.hpp"
 #include "declarations/leave_cards.hpp"
 #include "employees/container.hpp"

@@ -10,7 +10,7 @@
 #include "runtime/console/headless.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
-#include "screen/screen_by_name.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 #include "screen/screen_helpers.hpp"
 
 namespace {

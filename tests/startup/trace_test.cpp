@@ -8,6 +8,7 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/by_name/startup_by_name.hpp"
 #include "startup/state.hpp"
 #include "startup_fixture.hpp"
 

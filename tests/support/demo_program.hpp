@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/tables/catalog_rows.hpp"
+#include "catalog/catalog_rows.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/value.hpp"

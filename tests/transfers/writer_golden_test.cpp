@@ -8,7 +8,7 @@
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/sets.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "support/test_support.hpp"
 #include "transfer_fixture.hpp"
 #include "transfers/writers.hpp"

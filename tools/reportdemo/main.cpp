@@ -44,7 +44,7 @@
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/output/output_routing.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/stores/stores.hpp"
 #include "system/system_by_name.hpp"
 

@@ -7,7 +7,7 @@
 #include "commands.hpp"
 #include "common/alert_hook.hpp"
 #include "common/error_texts.hpp"
-#include "declarations/hr_prints.hpp"
+#include "declarations/dispatch/print_dispatch.hpp"
 #include "declarations/statistics/statistics.hpp"
 #include "file_output.hpp"
 #include "printing/printer_module.hpp"

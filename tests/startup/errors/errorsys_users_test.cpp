@@ -10,6 +10,7 @@
 #include "runtime/dbf/driver.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "startup/errors/errorsys.hpp"
+#include "startup/users/user.hpp"
 #include "tests/startup/users/users_fixture.hpp"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(FatalErrorWhileWorking, TheUserIsNamedAndLeavesTheListsWithTheStationsLoc
         EXPECT_EQ(own_lock_rows(), 0u);
         reset();
         hr::reset_lock_registry();
-        hr::startup_state().users = {};
+        hr::users_state() = {};
     }
 }
 

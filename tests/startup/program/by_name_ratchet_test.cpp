@@ -243,8 +243,8 @@ TEST(ByNameRatchet, SitesAreClassifiedByTheFolderThatRegistersTheCallee) {
     const std::map<std::string, int> tiers = {
         {"common", 0}, {"screen", 1}, {"employees", 2}, {"printing", 2}, {"app", 3}};
     const std::map<std::string, std::string> registrar = {{"LICZ", "employees/leave/leave_by_name.cpp"},
-                                                          {"DRUK", "printing/printing_by_name.cpp"},
-                                                          {"KOL", "screen/screen_by_name.cpp"}};
+                                                          {"DRUK", "printing/by_name/printing_by_name.cpp"},
+                                                          {"KOL", "screen/by_name/screen_by_name.cpp"}};
     const std::vector<Site> sites = {{Site::Call, "LICZ", "employees/card/form.cpp", 1},
                                      {Site::Call, "DRUK", "employees/card/form.cpp", 2},
                                      {Site::Check, "KOL", "employees/card/form.cpp", 3},

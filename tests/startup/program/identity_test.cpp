@@ -3,7 +3,7 @@
 
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;

@@ -12,6 +12,7 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "startup/by_name/startup_by_name.hpp"
 #include "startup/settings/inifile.hpp"
 #include "startup/startup_fixture.hpp"
 #include "startup/state.hpp"
@@ -53,7 +54,7 @@ TEST_F(Params, MissingDefinitionsFileIsCreatedWithTheBuiltInGroups) {
               std::string::npos);
     EXPECT_EQ(bytes_of(kDef).substr(bytes_of(kDef).size() - 63),
               "[UNPACKER]\r\nPOZIOM=S\r\nUPRAWNIENIA=0\r\nTYP_DANYCH=C\r\nWARTOSC=\r\n\r\n");
-    ASSERT_EQ(hr::startup_state().params.size(), 29u);
+    ASSERT_EQ(hr::param_registry().size(), 29u);
     EXPECT_EQ(hr::GETPARVAL("CAFILE").text(), "");
     EXPECT_EQ(hr::GETPARLEVEL("PRNRAP"), "UH");
     EXPECT_EQ(hr::GETPARRIGHT("PASSWORDS"), 0);
@@ -162,7 +163,7 @@ TEST_F(Params, UpdateWritesTheExactSyntaxByType) {
     EXPECT_TRUE(alerts.empty());
 
     // Read back as another station would.
-    hr::startup_state().params.clear();
+    hr::param_registry().clear();
     hr::INITDEFPRMS();
     hr::READVALPRMS("JAN");
     EXPECT_EQ(hr::GETPARVAL("LOGLOCKS").text(), "T");
@@ -243,7 +244,7 @@ TEST_F(Params, PrintersListLivesInTheRegistry) {
     EXPECT_EQ(v->text, "A2 C2 HPN1 2");
     EXPECT_EQ(bytes_of(kVal), "") << "nothing in WPARVAL.INI";
 
-    hr::startup_state().params.clear();
+    hr::param_registry().clear();
     hr::INITDEFPRMS();
     hr::READVALPRMS("JAN");
     EXPECT_EQ(hr::A2S(hr::GETPARVAL("PRINTERS")), "A2 C2 HPN1 2");

@@ -5,6 +5,7 @@
 #include "catalog/holder.hpp"
 #include "runtime/fs/files.hpp"
 #include "startup/shell/shell.hpp"
+#include "startup/users/user.hpp"
 #include "startup/users/users_fixture.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     }
     static std::function<bool()> login_as(std::string ident, std::string password) {
         return [ident, password] {
-            hr::startup_state().users = {};
+            hr::users_state() = {};
             return hr::H_CHECK(true, {}, 6, ident, password);
         };
     }
@@ -50,7 +51,7 @@ TEST_F(Messages, OneFileForEachOtherWorkingUserNoneForTheSenderAndTheRecipientRe
     ewa.release();
     adam.release();
     reset();
-    hr::startup_state().users = {};
+    hr::users_state() = {};
     ASSERT_TRUE(hr::H_CHECK(true, {}, 6, std::string("ADAM"), std::string("ab")));
     const std::vector<std::string> mine = hr::GETMSGSTOME();
     ASSERT_EQ(mine.size(), 1u);

@@ -5,6 +5,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/fs/files.hpp"
 #include "screen/forms/form_hooks.hpp"
+#include "startup/users/user.hpp"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(Login, IdentifiersCompareExactlyOnTheTrimmedTexts) {
     };
     for (const Case& c : cases) {
         reset();
-        hr::startup_state().users = {};
+        hr::users_state() = {};
         EXPECT_EQ(hr::H_CHECK(true, {}, 6, std::string(c.ident), std::string(c.password)), c.ok)
             << "'" << c.ident << "'";
     }
@@ -138,7 +139,7 @@ TEST_F(Login, EmptyPasswordUnderAValidityPolicyMustBeChangedFirst) {
     EXPECT_TRUE(hr::password_verify(disk_row(" 2").argon, "nowe1"));
     EXPECT_EQ(disk_row(" 2").haslo, hr::kNoLegacyHash);
     // The next login asks for it and finds it valid.
-    hr::startup_state().users = {};
+    hr::users_state() = {};
     EXPECT_TRUE(hr::H_CHECK(true, {}, 6, std::string("EWA"), std::string("nowe1")));
 }
 
@@ -179,10 +180,10 @@ TEST_F(Login, UzytkownikRecordsTheUserAndModuleNineTakesAPasswordlessAdministrat
 
     // An administrator without a password is let in to module 9 without a dialog.
     reset();
-    hr::startup_state().users = {};
+    hr::users_state() = {};
     make_users({{" 0", "ADMIN", "Administrator", std::string()}});
     EXPECT_FALSE(hr::ADMIPASS());
-    hr::startup_state().users = {};
+    hr::users_state() = {};
     ASSERT_TRUE(hr::UZYTKOWNIK(false, Value::integer(9)));
     EXPECT_EQ(hr::USER_IDENT(), "ADMIN");
     EXPECT_EQ(disk_row(" 0").nrmod, 9);

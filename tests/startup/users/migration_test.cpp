@@ -3,6 +3,7 @@
 #include "users_fixture.hpp"
 
 #include "catalog/holder.hpp"
+#include "startup/users/user.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     }
     bool login(const std::string& ident, const std::string& password) {
         reset();
-        hr::startup_state().users = {};
+        hr::users_state() = {};
         return hr::H_CHECK(true, {}, 6, ident, password);
     }
     // UZPSSWD.DBF with legacy rows {number, password, days ago}.

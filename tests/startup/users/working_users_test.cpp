@@ -10,6 +10,7 @@
 #include "runtime/platform/registry.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "startup/users/logged_users.hpp"
+#include "startup/users/user.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     }
     static std::function<bool()> login_as(std::string ident, std::string password) {
         return [ident, password] {
-            hr::startup_state().users = {};
+            hr::users_state() = {};
             return hr::H_CHECK(true, {}, 6, ident, password);
         };
     }

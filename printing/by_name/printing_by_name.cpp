@@ -1,4 +1,4 @@
-#include "printing/printing_by_name.hpp"
+#include "printing/by_name/printing_by_name.hpp"
 
 #include "printing/lists/list_seams.hpp"
 #include "printing/lists/lists_by_name.hpp"
@@ -6,9 +6,9 @@
 #include "printing/print_file.hpp"
 #include "printing/print_files/print_files_by_name.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printer_open.hpp"
 #include "printing/printer_services.hpp"
 #include "printing/printer_text.hpp"
+#include "printing/printers/printer_open.hpp"
 #include "printing/printers/printers_by_name.hpp"
 #include "printing/report_run.hpp"
 #include "runtime/xbase/args.hpp"

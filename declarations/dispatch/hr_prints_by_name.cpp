@@ -1,5 +1,6 @@
 #include <string>
 
+#include "declarations/dispatch/print_dispatch.hpp"
 #include "declarations/hr_prints.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/args.hpp"

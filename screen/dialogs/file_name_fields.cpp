@@ -1,4 +1,4 @@
-#include "screen/forms/file_name_fields.hpp"
+#include "screen/dialogs/file_name_fields.hpp"
 
 #include <stdexcept>
 

@@ -1,16 +1,33 @@
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 
 #include <array>
 #include <cstdlib>
 
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "startup/state.hpp"
 
 namespace hr {
 
 using rt::operator""_cp;
 
-ModuleIdentity& module_identity() { return startup_state().identity; }
+ModuleIdentity& module_identity() {
+    static ModuleIdentity identity;
+    return identity;
+}
+
+StarterState& starter_state() {
+    static StarterState starter;
+    return starter;
+}
+
+namespace {
+
+const rt::StateReset identity_reset("startup: module identity and starter", [] {
+    module_identity() = {};
+    starter_state() = {};
+});
+
+}  // namespace
 
 std::string identity_item(std::string& item, const rt::Value& arg) {
     if (arg.is_text()) item = arg.text();

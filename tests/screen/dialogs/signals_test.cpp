@@ -1,4 +1,4 @@
-#include "screen/signals.hpp"
+#include "screen/dialogs/signals.hpp"
 
 #include <gtest/gtest.h>
 

@@ -39,6 +39,7 @@ struct StarterState {
     int usb_next = 1;         // DOUSB's next number
     bool fatal_printer = false;
 };
+StarterState& starter_state();
 
 // The month's name in capitals (code page 852) for 1..12, given as a number or a text holding one; "" otherwise.
 std::string MIESIAC(const rt::Value& month);

@@ -1,4 +1,4 @@
-#include "catalog/catalog_by_name.hpp"
+#include "catalog/by_name/catalog_by_name.hpp"
 
 #include "runtime/xbase/args.hpp"
 

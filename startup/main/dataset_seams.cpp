@@ -7,9 +7,9 @@
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/value.hpp"
 #include "screen/dialogs/dialog.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/program/program.hpp"
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {

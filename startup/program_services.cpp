@@ -1,4 +1,4 @@
-#include "startup/program/program_services.hpp"
+#include "startup/program_services.hpp"
 
 #include <utility>
 

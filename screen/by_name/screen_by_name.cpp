@@ -1,4 +1,4 @@
-#include "screen/screen_by_name.hpp"
+#include "screen/by_name/screen_by_name.hpp"
 
 #include "runtime/xbase/args.hpp"
 #include "screen/changes/change_viewer.hpp"
@@ -21,10 +21,10 @@
 #include "runtime/get/get.hpp"
 #include "runtime/xbase/error.hpp"
 #include "screen/browse/browse_by_name.hpp"
-#include "screen/forms/file_name_fields.hpp"
+#include "screen/dialogs/file_name_fields.hpp"
+#include "screen/dialogs/signals.hpp"
 #include "screen/screen_helpers.hpp"
 #include "screen/search/search_by_name.hpp"
-#include "screen/signals.hpp"
 
 namespace hr {
 

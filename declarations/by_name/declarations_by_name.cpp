@@ -1,10 +1,11 @@
-#include "declarations/declarations_by_name.hpp"
+#include "declarations/by_name/declarations_by_name.hpp"
 
 #include <string>
 #include <vector>
 
 #include "declarations/benefits/benefits_by_name.hpp"
 #include "declarations/certificate/certificate_by_name.hpp"
+#include "declarations/dispatch/print_dispatch.hpp"
 #include "declarations/documents/documents_by_name.hpp"
 #include "declarations/formulas/formulas_by_name.hpp"
 #include "declarations/hr_prints.hpp"

@@ -2,8 +2,8 @@
 
 #include "printing/print_files/print_files.hpp"
 #include "printing/printer_module.hpp"
-#include "printing/printer_open.hpp"
 #include "printing/printers/printer_list.hpp"
+#include "printing/printers/printer_open.hpp"
 #include "printing/spreadsheet/spreadsheet_output.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/state/state_reset.hpp"

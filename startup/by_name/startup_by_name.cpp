@@ -1,4 +1,6 @@
 // The start-up functions the system calls by name (expressions, callbacks, INIT and EXIT procedures).
+#include "startup/by_name/startup_by_name.hpp"
+
 #include <optional>
 #include <span>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "screen/dialogs/list_view.hpp"
+#include "screen/forms/list_view.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The program's identity, start-up and small start-up helpers, callable by name.
 #include "runtime/xbase/args.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
+#include "startup/main/main.hpp"
 #include "startup/program/program.hpp"
 
 namespace hr {

@@ -1,9 +1,9 @@
-#include "startup/session_facts.hpp"
+#include "startup/main/session_facts.hpp"
 
 #include "screen/session_facts.hpp"
 #include "startup/datasets/datasets.hpp"
 #include "startup/datasets/paths.hpp"
-#include "startup/program/identity.hpp"
+#include "startup/identity.hpp"
 #include "startup/users/user.hpp"
 
 namespace hr {

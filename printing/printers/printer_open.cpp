@@ -1,4 +1,4 @@
-#include "printing/printer_open.hpp"
+#include "printing/printers/printer_open.hpp"
 
 #include "printing/pdf/pdf_driver.hpp"
 #include "printing/printer_module.hpp"

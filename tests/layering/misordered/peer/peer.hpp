@@ -1,0 +1,2 @@
+// Sample for the sub-folder order: a tier of its own.
+#pragma once

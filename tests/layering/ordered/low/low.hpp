@@ -1,0 +1,3 @@
+// Sample for the sub-folder order: the lower tier uses the base.
+#pragma once
+#include "ordered/base.hpp"

@@ -61,7 +61,8 @@ else:
     test_like = next(e for e in entries if "GTEST_HAS_PTHREAD" in e["command"])
     library_like = next(e for e in entries if "-D_DEFAULT_SOURCE" in e["command"] and "HR_SOURCE_DIR" not in e["command"])
     for f in files:
-        if f.endswith(".hpp") and not f.startswith(("scripts/", "cmake/")):
+        # The include check's sample trees are not meant to compile.
+        if f.endswith(".hpp") and not f.startswith(("scripts/", "cmake/", "tests/layering/")):
             jobs.append(job(test_like if f.startswith(("tests/", "bench/", "fuzz/")) else library_like, f))
 for j in jobs:
     print(json.dumps(j))

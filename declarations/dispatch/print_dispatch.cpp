@@ -85,7 +85,6 @@ bool STARTFUN(const Value& letter) {
     return true;
 }
 
-
 // ---------------------------------------------------------------- the dispatcher
 
 namespace {

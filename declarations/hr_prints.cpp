@@ -16,7 +16,7 @@
 #include "common/provinces.hpp"
 #include "common/values.hpp"
 #include "employees/absences/absence_register.hpp"
-#include "employees/card/card_form.hpp"
+#include "employees/card_register/card_form.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_registers.hpp"
 #include "employees/dictionaries/form_catalogue.hpp"

@@ -1,4 +1,4 @@
-// The employment-history row valid on a date, and the register-row test the report conditions call.
+// The employment-history row valid on a date.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +14,5 @@ namespace hr {
 // newest dated on or before it) and gives true; otherwise the table goes back to its row and the result is false.
 // False when the table is not open.
 bool POPSSZUK(std::string_view employee, rt::Date date);
-
-// STANWDNIU: true when the current row of the register named by its date field ("D_WYNZAS" history, "DINVOD"
-// disability, "DPOZOD" loan fund) is the current employee's row valid on the date; for the history, a row found
-// without a contract type gets the employee's contract type and date (UMOWAWPOPS). A register whose look-up is
-// not registered, or another field, gives false. Called from a report text it writes nothing.
-bool STANWDNIU(std::string_view key_field, rt::Date date, std::string_view contract_type, rt::Date contract_date);
-// The history rows STANWDNIU found without a contract type while called from a report text (it writes nothing
-// then), taken by the report's run, which fills them under their record locks.
-std::vector<std::uint32_t> take_rows_without_contract();
 
 }  // namespace hr

@@ -5,7 +5,7 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
-#include "employees/dispatch/key_help.hpp"
+#include "employees/key_help.hpp"
 #include "employees/utilities.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"

@@ -8,5 +8,7 @@ inline constexpr int kPracowId = 150;
 inline constexpr int kPopsId = 157;
 inline constexpr int kPopzId = 158;
 inline constexpr int kUrlopId = 179;
+inline constexpr int kPlasumId = 163;
+inline constexpr int kDefesId = 236;
 
 }  // namespace hr

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "catalog/dict.hpp"
-#include "employees/leave/leave_balances.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/number.hpp"
@@ -196,8 +195,6 @@ rt::Value ASLOWINIT(std::string_view file, const rt::Value& fallback) {
     }
     return rt::clone_value(fallback);
 }
-
-std::string PISZURLOP(double hours, std::string_view group) { return PODAJURLOP(hours, group_daily_norm(group)); }
 
 std::string employee_label(std::string_view number, std::string_view surname, std::string_view first_name) {
     return std::string(number) + " " + std::string(rt::fmt::alltrim(surname)) + " " +

@@ -73,7 +73,4 @@ int LICZDOURL(std::string_view education);
 // holding a folder is refused (the copy of the default is given).
 rt::Value ASLOWINIT(std::string_view file, const rt::Value& fallback);
 
-// PISZURLOP: leave hours as days and hours with the calendar group's daily time (PODAJURLOP).
-std::string PISZURLOP(double hours, std::string_view group);
-
 }  // namespace hr

@@ -3,7 +3,7 @@
 #include "archive/archive_by_name.hpp"
 #include "catalog/by_name/catalog_by_name.hpp"
 #include "declarations/by_name/declarations_by_name.hpp"
-#include "employees/employees_by_name.hpp"
+#include "employees/by_name/employees_by_name.hpp"
 #include "integration/json/json.hpp"
 #include "integration/mail/mail.hpp"
 #include "integration/web/web_clients.hpp"

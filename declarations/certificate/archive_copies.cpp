@@ -10,7 +10,7 @@
 #include "common/textfiles.hpp"
 #include "declarations/certificate/certificate_pages.hpp"
 #include "declarations/documents/documents.hpp"
-#include "employees/dispatch/maintenance.hpp"
+#include "employees/maintenance.hpp"
 #include "employees/today.hpp"
 #include "printing/forms/form_print.hpp"
 #include "printing/print_files/print_files.hpp"

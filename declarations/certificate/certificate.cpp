@@ -7,6 +7,7 @@
 #include "catalog/table_use.hpp"
 #include "common/money.hpp"
 #include "employees/leave/leave_balances.hpp"
+#include "employees/table_ids.hpp"
 #include "employees/utilities.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kAbsencId = 155;
 constexpr int kDanerokuId = 151;
-constexpr int kPlasumId = 163;
-constexpr int kDefesId = 236;
 constexpr int kEwidefId = 237;
 
 std::string field_text(rt::dbf::WorkArea& w, std::string_view name) {

@@ -17,6 +17,7 @@
 #include "declarations/user_reports/screens.hpp"
 #include "declarations/user_reports/working_rows.hpp"
 #include "employees/history.hpp"
+#include "employees/history/row_on_date.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "printing/forms/form_print.hpp"

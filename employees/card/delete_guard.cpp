@@ -7,6 +7,7 @@
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
+#include "employees/table_ids.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/fs/files.hpp"
@@ -21,8 +22,6 @@ using rt::operator""_cp;
 using rt::Value;
 
 namespace {
-
-constexpr int kPlasumId = 163;
 
 // The order of a table whose key begins with the employee number.
 int employee_order(std::string_view alias) { return alias == "EWIDEF" ? 2 : 1; }

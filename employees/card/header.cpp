@@ -4,7 +4,7 @@
 
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
-#include "employees/disability/disability.hpp"
+#include "employees/disability_rows.hpp"
 #include "employees/history.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"

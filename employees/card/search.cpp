@@ -5,7 +5,6 @@
 #include "common/alert_hook.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/number_lookup.hpp"
-#include "employees/card/register.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/card/sorted_lookup.hpp"
 #include "employees/container.hpp"
@@ -47,6 +46,12 @@ std::string field_text(rt::dbf::WorkArea& wa, std::string_view name) {
 std::string date_key(std::string s) { return rt::fmt::dtos(rt::fmt::ctod(s, rt::settings())); }
 
 }  // namespace
+
+std::string view_letter(std::string_view view) {
+    if (view == "ZW") return "T";
+    if (view == "ZL") return "Z";
+    return " ";
+}
 
 EmployeeSearchCriteria& employee_search_criteria() {
     static EmployeeSearchCriteria c;

@@ -11,6 +11,9 @@
 
 namespace hr {
 
+// The view letter of a view: " " for "PR", "T" for "ZW", "Z" for "ZL".
+std::string view_letter(std::string_view view);
+
 // What the user typed last time (module-wide, kept between searches for the whole run).
 struct EmployeeSearchCriteria {
     std::string number_from = std::string(6, ' ');

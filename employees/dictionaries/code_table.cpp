@@ -8,7 +8,7 @@ namespace hr {
 
 namespace {
 
-std::string text_of(rt::dbf::WorkArea& wa, const char* name) {
+std::string field_text(rt::dbf::WorkArea& wa, const char* name) {
     int i = wa.field_index(name);
     return i < 0 ? std::string() : wa.get_text(i);
 }
@@ -28,13 +28,13 @@ CodeRow read_code_row(rt::dbf::WorkArea& wa) {
     CodeRow r;
     int t = wa.field_index("TYPKO");
     r.type = t < 0 ? 0 : static_cast<int>(wa.get_number(t));
-    r.kod = text_of(wa, "KOD");
-    r.opis = text_of(wa, "OPIS");
-    r.opis2 = text_of(wa, "OPIS2");
-    r.dodat = text_of(wa, "DODAT");
-    r.dodat2 = text_of(wa, "DODAT2");
-    r.lp = text_of(wa, "LP");
-    r.active = text_of(wa, "AKTYWNY") != "N";
+    r.kod = field_text(wa, "KOD");
+    r.opis = field_text(wa, "OPIS");
+    r.opis2 = field_text(wa, "OPIS2");
+    r.dodat = field_text(wa, "DODAT");
+    r.dodat2 = field_text(wa, "DODAT2");
+    r.lp = field_text(wa, "LP");
+    r.active = field_text(wa, "AKTYWNY") != "N";
     r.recno = wa.recno();
     return r;
 }

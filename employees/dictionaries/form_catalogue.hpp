@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "employees/list_print.hpp"
-#include "employees/user_registers/user_registers.hpp"
+#include "employees/table_ids.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "screen/registers/typed_register.hpp"
 

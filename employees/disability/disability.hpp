@@ -1,12 +1,12 @@
-// The disability history of an employee (table POPI, newest certificate first): the degree labels, the look-ups
-// of the certificate and degree valid on a date, the date-range rule of the certificate form, the register
-// (register code POPI), the description memo and the print.
+// The disability history's register (table POPI, register code POPI): the date-range rule of the certificate
+// form, the register, the description memo and the print (the degree labels and look-ups: disability_rows.hpp).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "employees/disability_rows.hpp"
 #include "employees/list_print.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date.hpp"
@@ -15,8 +15,6 @@
 #include "screen/registers/typed_register.hpp"
 
 namespace hr {
-
-inline constexpr int kDisabilityTableId = 52;
 
 // One certificate as the register edits it.
 struct Certificate {
@@ -33,19 +31,6 @@ struct Certificate {
         slot(19, notes, 40);
     }
 };
-
-// WYSWINW: the two-character label of a degree code; "0 " for anything else (0 included).
-std::string WYSWINW(const rt::Value& code);
-std::string WYSWINW(int code);
-// The degree codes in the order the drop-down lists them.
-inline constexpr int kDegreeOrder[] = {3, 6, 2, 5, 1, 4, 7};
-
-// POPISZUK: positions the open POPI on the employee's certificate valid on the date: the newest starting on or
-// before it, when its end is empty or on or after the date. False leaves POPI where it was (also when not open).
-bool POPISZUK(std::string_view employee, rt::Date date);
-// INWALIDA: the degree valid on the date (today when empty), 0 when none or when POPI is not open; its record,
-// order and the selected area come back.
-int INWALIDA(std::string_view employee, rt::Date date = {});
 
 // KONDINV: the date-range rule of the form; rule 1 the start date, 2 the end date (`start` the form's start).
 // In mode 'A' the current POPI record is the one being updated and is not compared with itself. A refusal says

@@ -1,9 +1,9 @@
 #include "employees/dispatch/dispatch_by_name.hpp"
 
 #include "employees/dispatch/dispatch.hpp"
-#include "employees/dispatch/key_help.hpp"
-#include "employees/dispatch/maintenance.hpp"
 #include "employees/dispatch/register_hooks.hpp"
+#include "employees/key_help.hpp"
+#include "employees/maintenance.hpp"
 #include "runtime/xbase/args.hpp"
 
 namespace hr {

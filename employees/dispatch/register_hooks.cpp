@@ -6,7 +6,7 @@
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/header.hpp"
 #include "employees/container.hpp"
-#include "employees/disability/disability.hpp"
+#include "employees/disability_rows.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/year/year_end.hpp"

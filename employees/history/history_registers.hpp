@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 #include "employees/list_print.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/value.hpp"

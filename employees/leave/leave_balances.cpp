@@ -169,6 +169,8 @@ double NALUDRBG(std::string_view employee, int year, bool whole_year) {
 
 double LICZURLZAL(double remaining, double entitlement) { return std::max(0.0, two_decimals(remaining - entitlement)); }
 
+std::string PISZURLOP(double hours, std::string_view group) { return PODAJURLOP(hours, group_daily_norm(group)); }
+
 std::string PODAJURLOP(double hours, double norm) {
     std::int64_t days = 0, rest = 0;
     const std::int64_t per_day = minutes_of(norm);

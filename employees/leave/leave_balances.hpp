@@ -31,6 +31,8 @@ double NALUDRBG(std::string_view employee, int year, bool whole_year);
 double LICZURLZAL(double remaining, double entitlement);
 // PODAJURLOP: decimal hours as days (at the norm), hours and minutes: "   1 dzień  4 godz.  0 min.".
 std::string PODAJURLOP(double hours, double norm);
+// PISZURLOP: leave hours as days and hours with the calendar group's daily time (PODAJURLOP).
+std::string PISZURLOP(double hours, std::string_view group);
 
 // What the leave summary needs of an employee row.
 struct EmployeeLeave {

@@ -7,7 +7,7 @@
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/history.hpp"
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "employees/list_print.hpp"
+#include "employees/table_ids.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
@@ -22,7 +23,6 @@ class FunctionRegistry;
 namespace hr {
 
 inline constexpr int kKzpId = 226;
-inline constexpr int kPlasumId = 163;
 inline constexpr int kNagllpId = 152;
 inline constexpr int kComponentsId = 159;
 

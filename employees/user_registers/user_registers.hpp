@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "employees/list_print.hpp"
+#include "employees/table_ids.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/xbase/value.hpp"
@@ -24,7 +25,6 @@ class WorkArea;
 
 namespace hr {
 
-inline constexpr int kDefesId = 236;
 inline constexpr int kEwidefId = 237;
 // The widest code an entry stores (KODES).
 inline constexpr int kMaxEntryCode = 15;

@@ -11,7 +11,7 @@
 #include "catalog/table_use.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/history.hpp"
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/leave/leave_rules.hpp"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "common/alert_hook.hpp"
-#include "employees/dispatch/maintenance.hpp"
+#include "employees/maintenance.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"

@@ -19,6 +19,7 @@
 #include "declarations/user_reports/screens.hpp"
 #include "declarations/user_reports/working_rows.hpp"
 #include "employees/history.hpp"
+#include "employees/history/row_on_date.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"

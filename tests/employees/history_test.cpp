@@ -2,6 +2,7 @@
 // history table.
 #include <gtest/gtest.h>
 
+#include "employees/history/row_on_date.hpp"
 #include "leave/leave_fixture.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/xbase/expr.hpp"

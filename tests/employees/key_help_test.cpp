@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "employees/container.hpp"
-#include "employees/dispatch/key_help.hpp"
-#include "employees/dispatch/maintenance.hpp"
+#include "employees/key_help.hpp"
+#include "employees/maintenance.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/memvar.hpp"

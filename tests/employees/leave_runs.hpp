@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/leave/leave_rules.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "catalog/catalog.hpp"
 #include "dispatch_fixture.hpp"
-#include "employees/dispatch/maintenance.hpp"
+#include "employees/maintenance.hpp"
 #include "runtime/fs/paths.hpp"
 #include "support/child_process.hpp"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "card_form_fixture.hpp"
-#include "employees/card/card_form.hpp"
+#include "employees/card_register/card_form.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"

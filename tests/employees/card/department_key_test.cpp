@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "card_fixture.hpp"
-#include "employees/card/register.hpp"
 #include "employees/card/restriction.hpp"
+#include "employees/card_register/register.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch.hpp"
 #include "runtime/console/headless.hpp"

@@ -1,12 +1,13 @@
 // The employee register on the headless console: the key bar of each view by rights, titles, the five page frames
 // and their values for a fixture employee, the order names.
-#include "employees/card/register.hpp"
+#include "employees/card_register/register.hpp"
 #include "card_fixture.hpp"
 #include "catalog/opener_ui.hpp"
-#include "employees/card/card_form.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/pages.hpp"
 #include "employees/card/restriction.hpp"
+#include "employees/card/search.hpp"
+#include "employees/card_register/card_form.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"

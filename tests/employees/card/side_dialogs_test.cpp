@@ -5,7 +5,7 @@
 
 #include "../../catalog/holder.hpp"
 #include "card_form_fixture.hpp"
-#include "employees/card/side_dialogs.hpp"
+#include "employees/card_register/side_dialogs.hpp"
 #include "employees/dictionaries/countries.hpp"
 #include "employees/document_emission.hpp"
 #include "employees/table_ids.hpp"

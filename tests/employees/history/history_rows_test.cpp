@@ -1,6 +1,6 @@
 // The history look-ups and decisions: FTE periods, the capital-plan count, the leave-recompute decision, the
 // amount pictures, and the contract end the saving writes only from the row valid today.
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 
 #include "employees/history.hpp"
 #include "history_fixture.hpp"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "catalog/holder.hpp"
+#include "employees/absences/leave_register.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_prints.hpp"
-#include "employees/leave/leave_register.hpp"
 #include "employees/list_print.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/headless.hpp"

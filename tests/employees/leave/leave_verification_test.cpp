@@ -2,7 +2,7 @@
 // verification run over the range chosen and what is said when the employee's counters could not be written.
 #include <gtest/gtest.h>
 
-#include "employees/leave/leave_verification.hpp"
+#include "employees/year/leave_verification.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/console/keys.hpp"
 #include "startup/stores/stores.hpp"

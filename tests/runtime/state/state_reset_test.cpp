@@ -58,7 +58,7 @@ const std::map<std::string, std::string> kWithoutReset = {
     {"runtime/dbf/error.cpp", "the warning handler, set for the length of an open and put back"},
     {"runtime/dbf/access.cpp", "the expressions' view of the work areas; nothing of its own"},
     {"printing/page_composer.cpp", "font metrics and images, read once"},
-    {"employees/card/card_form_by_name.cpp", "the stand-in for a missing argument"},
+    {"employees/card_register/card_form_by_name.cpp", "the stand-in for a missing argument"},
     {"declarations/user_reports/run.cpp", "the running report, set and put back around its run"},
 };
 

@@ -505,8 +505,8 @@ TEST(DemoLists, EveryHelpTopicTheScreensNameHasAText) {
         std::vector<const char*> patterns;  // the first group of each is a help name
     } sources[] = {
         {"startup/menus/menus.cpp", {R"re("[0-9A-Z] [^"]*"(?:_cp)?,\s*"([^"]+)")re"}},
-        {"employees/card/register.cpp", {R"re("(_[A-Z]{1,2}_[^"]+)")re"}},
-        {"employees/card/card_form.cpp",
+        {"employees/card_register/register.cpp", {R"re("(_[A-Z]{1,2}_[^"]+)")re"}},
+        {"employees/card_register/card_form.cpp",
          {R"re(\bfield\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*(?:"[^"]*"|[\w:]+),\s*"([a-z][a-z_0-9]+)")re",
           R"re(\bdate_field\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",
           R"re(\bcheck_box\(\s*[^,()]+,\s*[^,()]+,\s*[^,()]+,\s*"([a-z][a-z_0-9]+)")re",

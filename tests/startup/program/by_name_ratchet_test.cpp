@@ -53,7 +53,7 @@ const Seam kSeams[] = {
     {"catalog/tables/row_functions.cpp", "<SIDE>", kHook},  // GETDRDMALIST or GETDRDWNLIST
 
     // employees/
-    {"employees/card/card_form.cpp", "PRACOWEKR+", kCardPages},
+    {"employees/card_register/card_form.cpp", "PRACOWEKR+", kCardPages},
     {"employees/card/pages.cpp", "<NAME>", kCardPages},
 
     // screen/
@@ -242,7 +242,7 @@ TEST(ByNameRatchet, SitesAreClassifiedByTheFolderThatRegistersTheCallee) {
 
     const std::map<std::string, int> tiers = {
         {"common", 0}, {"screen", 1}, {"employees", 2}, {"printing", 2}, {"app", 3}};
-    const std::map<std::string, std::string> registrar = {{"LICZ", "employees/leave/leave_by_name.cpp"},
+    const std::map<std::string, std::string> registrar = {{"LICZ", "employees/by_name/leave_by_name.cpp"},
                                                           {"DRUK", "printing/by_name/printing_by_name.cpp"},
                                                           {"KOL", "screen/by_name/screen_by_name.cpp"}};
     const std::vector<Site> sites = {{Site::Call, "LICZ", "employees/card/form.cpp", 1},

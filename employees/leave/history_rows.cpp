@@ -1,4 +1,4 @@
-#include "employees/history/history_rows.hpp"
+#include "employees/leave/history_rows.hpp"
 
 #include <algorithm>
 #include <cmath>

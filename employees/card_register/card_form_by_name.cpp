@@ -1,11 +1,11 @@
-#include "employees/card/card_form_by_name.hpp"
+#include "employees/card_register/card_form_by_name.hpp"
 
 #include "employees/card/card_fields.hpp"
-#include "employees/card/card_form.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/card_save.hpp"
 #include "employees/card/card_value.hpp"
 #include "employees/card/card_value_io.hpp"
+#include "employees/card_register/card_form.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"

@@ -1,4 +1,4 @@
-#include "employees/dispatch/maintenance.hpp"
+#include "employees/maintenance.hpp"
 
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"

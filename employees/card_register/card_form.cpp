@@ -1,4 +1,4 @@
-#include "employees/card/card_form.hpp"
+#include "employees/card_register/card_form.hpp"
 #include "common/provinces.hpp"
 #include "common/values.hpp"
 
@@ -11,7 +11,7 @@
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/pages.hpp"
-#include "employees/card/register.hpp"
+#include "employees/card_register/register.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/code_checks.hpp"
 #include "employees/dictionaries/code_picker.hpp"

@@ -1,10 +1,9 @@
-#include "employees/card/register.hpp"
+#include "employees/card_register/register.hpp"
 
 #include "catalog/catalog.hpp"
 #include "catalog/opener.hpp"
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
-#include "employees/card/card_form.hpp"
 #include "employees/card/card_save.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/card/delete_guard.hpp"
@@ -12,10 +11,11 @@
 #include "employees/card/pages.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/card/search.hpp"
-#include "employees/card/side_dialogs.hpp"
+#include "employees/card_register/card_form.hpp"
+#include "employees/card_register/side_dialogs.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch.hpp"
-#include "employees/dispatch/key_help.hpp"
+#include "employees/key_help.hpp"
 #include "integration/mail/mail.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
@@ -100,12 +100,6 @@ void draw_rule_or_mark(bool restricted) {
 }
 
 }  // namespace
-
-std::string view_letter(std::string_view view) {
-    if (view == "ZW") return "T";
-    if (view == "ZL") return "Z";
-    return " ";
-}
 
 bool employee_shown() {
     rt::dbf::WorkArea* wa = employees();

@@ -1,4 +1,4 @@
-#include "employees/leave/leave_verification.hpp"
+#include "employees/year/leave_verification.hpp"
 
 #include <string>
 

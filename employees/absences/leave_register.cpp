@@ -1,4 +1,4 @@
-#include "employees/leave/leave_register.hpp"
+#include "employees/absences/leave_register.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,10 +13,10 @@
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_prints.hpp"
 #include "employees/leave/leave_row_checks.hpp"
-#include "employees/leave/leave_verification.hpp"
 #include "employees/per_employee/per_employee.hpp"
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
+#include "employees/year/leave_verification.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"

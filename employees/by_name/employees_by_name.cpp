@@ -1,4 +1,4 @@
-#include "employees/employees_by_name.hpp"
+#include "employees/by_name/employees_by_name.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "employees/absences/absences_by_name.hpp"
-#include "employees/card/card_form_by_name.hpp"
-#include "employees/card/card_register_by_name.hpp"
+#include "employees/by_name/leave_by_name.hpp"
+#include "employees/card_register/card_form_by_name.hpp"
+#include "employees/card_register/card_register_by_name.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/dictionaries_by_name.hpp"
 #include "employees/disability/disability.hpp"
@@ -17,7 +18,8 @@
 #include "employees/group_pay/group_pay.hpp"
 #include "employees/history.hpp"
 #include "employees/history/history_registers.hpp"
-#include "employees/leave/leave_by_name.hpp"
+#include "employees/history/row_on_date.hpp"
+#include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/loan_fund/loan_fund.hpp"
 #include "employees/parameters/parameters.hpp"

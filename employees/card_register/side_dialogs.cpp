@@ -1,4 +1,4 @@
-#include "employees/card/side_dialogs.hpp"
+#include "employees/card_register/side_dialogs.hpp"
 
 #include <array>
 #include <functional>
@@ -10,7 +10,7 @@
 #include "employees/card/pages.hpp"
 #include "employees/container.hpp"
 #include "employees/dictionaries/countries.hpp"
-#include "employees/disability/disability.hpp"
+#include "employees/disability_rows.hpp"
 #include "employees/document_emission.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/leave/leave_driver.hpp"

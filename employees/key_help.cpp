@@ -1,4 +1,4 @@
-#include "employees/dispatch/key_help.hpp"
+#include "employees/key_help.hpp"
 
 #include <vector>
 

@@ -12,9 +12,6 @@
 
 namespace hr {
 
-// The view letter of a view: " " for "PR", "T" for "ZW", "Z" for "ZL".
-std::string view_letter(std::string_view view);
-
 // Runs the register for a view. True.
 bool EWIPRACOW(std::string_view view);
 

@@ -1,13 +1,13 @@
-#include "employees/leave/leave_by_name.hpp"
+#include "employees/by_name/leave_by_name.hpp"
 
 #include <string>
 
+#include "employees/absences/leave_register.hpp"
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_prints.hpp"
-#include "employees/leave/leave_register.hpp"
 #include "employees/leave/leave_rules.hpp"
-#include "employees/leave/leave_verification.hpp"
 #include "employees/today.hpp"
+#include "employees/year/leave_verification.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/xbase/args.hpp"
 

@@ -7,6 +7,7 @@
 #            tier by ",", e.g. "tables:changes,locks_registry:by_name". The files directly in FOLDER are the base
 #            below every sub-folder and include none; a sub-folder includes from its own files, the base and the
 #            tiers below its own, never from a sub-folder of its own tier or above; every sub-folder must be named.
+#   ORDERED  ON: the sub-folder order is checked even when ORDER is empty (then a folder may have none)
 #   STAMP    written when the check passes (the build's record that it ran)
 # Every quoted include with a "/" must start with an allowed prefix and no denied one; a bare "x.hpp" is a file of
 # the same folder.
@@ -26,7 +27,7 @@ function(under_any out inc)
 endfunction()
 # Tier numbers of the declared sub-folders: tier_<name>.
 set(ordered FALSE)
-if(ORDER)
+if(ORDER OR ORDERED)
   set(ordered TRUE)
   string(REPLACE ":" ";" tiers "${ORDER}")
   set(n 0)
@@ -89,7 +90,12 @@ endforeach()
 if(misordered)
   string(REPLACE ":" " < " shown "${ORDER}")
   string(REPLACE "," " " shown "${shown}")
-  message(FATAL_ERROR "${FOLDER}/'s sub-folders include only downwards: its own files < ${shown} "
+  if(shown)
+    set(shown "its own files < ${shown}")
+  else()
+    set(shown "no sub-folders declared")
+  endif()
+  message(FATAL_ERROR "${FOLDER}/'s sub-folders include only downwards: ${shown} "
                       "(docs/architecture.md, Sub-folders):\n${misordered}")
 endif()
 if(bad)

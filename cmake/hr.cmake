@@ -10,10 +10,15 @@ function(hr_check_includes target folder)
   string(REPLACE ";" "," denied "${HR_DENIED_${name}}")
   string(REPLACE ";" ":" order "${HR_ORDER_${name}}")
   string(REPLACE " " "," order "${order}")
+  # A system folder's sub-folders are always checked: one that its order does not name fails the build.
+  set(ordered OFF)
+  if(NOT folder MATCHES "^runtime/")
+    set(ordered ON)
+  endif()
   set(stamp ${CMAKE_BINARY_DIR}/layering/${name}.ok)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DALLOWED=${allowed} -DDENIED=${denied}
-            -DORDER=${order} -DSTAMP=${stamp}
+            -DORDERED=${ordered} -DORDER=${order} -DSTAMP=${stamp}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
     COMMENT "Checking the includes of ${folder}/" VERBATIM)

@@ -1,5 +1,6 @@
 #include "employees/card/pages.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "employees/card/header.hpp"
@@ -14,8 +15,8 @@
 #include "employees/utilities.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
-#include "runtime/xbase/call_if_registered.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
@@ -482,9 +483,31 @@ void PRACOWEKR5(std::string_view) {
     say(21, 2, "ROZLICZENIE PODATKU ZA ROK " + std::to_string(y - 1) + "       Kwota:");
 }
 
+namespace {
+
+PageFrameStandIn& page_frame_stand_in() {
+    static PageFrameStandIn stand_in;
+    return stand_in;
+}
+const rt::StateReset page_frame_stand_in_reset("employee card: the page frames' stand-in",
+                                               [] { page_frame_stand_in() = nullptr; });
+
+}  // namespace
+
+PageFrameStandIn set_page_frame_stand_in(PageFrameStandIn stand_in) {
+    return std::exchange(page_frame_stand_in(), std::move(stand_in));
+}
+
 void page_frame(int page, std::string_view mode) {
-    const std::string name = "PracowEkr" + std::to_string(page);
-    rt::call_if_registered(name, {Value(std::string(mode))});
+    if (const PageFrameStandIn& stand_in = page_frame_stand_in()) return stand_in(page, mode);
+    switch (page) {
+        case 1: PRACOWEKR1(mode); break;
+        case 2: PRACOWEKR2(mode); break;
+        case 3: PRACOWEKR3(mode); break;
+        case 4: PRACOWEKR4(mode); break;
+        case 5: PRACOWEKR5(mode); break;
+        default: break;
+    }
 }
 
 void page_values(int page) {

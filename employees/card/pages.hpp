@@ -1,7 +1,8 @@
-// The five pages of the employee card below the header: their frames (PRACOWEKR1..5, found by name as
-// "PracowEkr" + page) and their values, the order's name on the closing line and the tax office's data.
+// The five pages of the employee card below the header: their frames (PRACOWEKR1..5) and their values, the order's
+// name on the closing line and the tax office's data.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,12 @@ void PRACOWEKR2(std::string_view mode = {});
 void PRACOWEKR3(std::string_view mode = {});
 void PRACOWEKR4(std::string_view mode = {});
 void PRACOWEKR5(std::string_view mode = {});
-// The frame of page n through its name.
+// The frame of page n (1 to 5; another draws nothing), or the stand-in's call when one is set.
 void page_frame(int page, std::string_view mode = {});
+// Tests stand in for the page frames to follow the pages a form shows: while set, page_frame calls it (with the
+// page and the mode) instead of drawing. Returns the previous one; an empty one draws again.
+using PageFrameStandIn = std::function<void(int page, std::string_view mode)>;
+PageFrameStandIn set_page_frame_stand_in(PageFrameStandIn stand_in);
 
 // The values of card page n (1 to 5) for the current PRACOW record, then the payroll status on the closing line.
 void page_values(int page);

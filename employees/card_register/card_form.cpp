@@ -592,11 +592,11 @@ private:
     std::string start_kalen_, start_wykszt_;
 };
 
-// The page frame of the wizard and of the register (drawn by the register's pages, found by name).
+// The page frame of the wizard and of the register.
 void draw_page(rt::Console& c, char mode, int page, std::string_view title) {
     draw_title_frame(std::string(title) + std::to_string(page));
     EKR_NAGL();
-    call_named("PRACOWEKR" + std::to_string(page), {Value(std::string(1, mode))});
+    page_frame(page, std::string(1, mode));
     (void)c;
 }
 

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "../employees/dispatch_fixture.hpp"
 #include "catalog/holder.hpp"
 #include "employees/card/card_value_io.hpp"
+#include "employees/card/pages.hpp"
 #include "employees/container.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/strings.hpp"
@@ -65,7 +67,12 @@ protected:
         add("USKARB", {{"KODUS", rt::Value("1234")}, {"NAZWAUS", rt::Value("URZAD")}});
         add("KALENGR",
             {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
-        for (int page = 1; page <= 5; ++page) record("PRACOWEKR" + std::to_string(page));
+        // The pages the wizard shows, recorded among the calls as "PRACOWEKR<page> <mode>".
+        hr::set_page_frame_stand_in([this](int page, std::string_view mode) { record_page(page, mode); });
+    }
+    // A page the wizard showed, among the calls.
+    void record_page(int page, std::string_view mode) {
+        calls.push_back("PRACOWEKR" + std::to_string(page) + " " + std::string(mode));
     }
     // A card the hiring pages accept as it is (its codes are those of wizard_setup()).
     hr::CardValue card(const std::string& number) {

@@ -148,11 +148,9 @@ TEST_F(Hiring, ARecordHeldByAnotherProcessWritesNothingAndBringsThePagesBack) {
 TEST_F(Hiring, ANumberTakenMeanwhileIsAskedAboutBeforeAnythingIsWritten) {
     hr::CardValue v = card("    12");
     // The last page: another station takes 12. "Zmiana": the proposal 13 is taken.
-    rt::functions().remove("PRACOWEKR5");
-    rt::functions().add("PRACOWEKR5", [this](rt::args::Args) {
-        calls.push_back("PRACOWEKR5");
-        if (rows_of("PRACOW", "    12").empty()) person("    12", " ", D(2020, 1, 1));
-        return Value();
+    hr::set_page_frame_stand_in([this](int page, std::string_view mode) {
+        record_page(page, mode);
+        if (page == 5 && rows_of("PRACOW", "    12").empty()) person("    12", " ", D(2020, 1, 1));
     });
     in().push_keys({kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kSnap, 'Z', key::Enter});
     ASSERT_TRUE(hire(v));

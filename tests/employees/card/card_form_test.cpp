@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "card_form_fixture.hpp"
+#include "employees/card/pages.hpp"
 #include "employees/card_register/card_form.hpp"
 #include "employees/container.hpp"
 #include "runtime/console/headless.hpp"
@@ -25,12 +26,8 @@ protected:
     void SetUp() override {
         CardFormFixture::SetUp();
         ASSERT_TRUE(hr::KELPOPEN(164, std::nullopt, "AE"));  // KODY
-        // The pages drawn, in order (the register's page frames are found by name).
-        for (int p = 1; p <= 5; ++p)
-            provide(("PRACOWEKR" + std::to_string(p)).c_str(), [this, p](std::span<Value>) {
-                pages.push_back(p);
-                return Value();
-            });
+        // The pages drawn, in order.
+        hr::set_page_frame_stand_in([this](int p, std::string_view) { pages.push_back(p); });
         hr::CONTAINER(4, Value::integer(2));
         // The tax office and the calendar group a card must name.
         ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AE"));
@@ -124,10 +121,9 @@ TEST_F(CardForm, TheNumberIsCheckedOnTheFirstScreenAndAgainAtTheEnd) {
     in().push_text("6");
     in().push_keys({key::Enter, key::PgDn, key::PgDn, key::PgDn});
     // Before the last page is left, another station takes 6: the person changes to the proposal.
-    provide("PRACOWEKR5", [this](std::span<Value>) {
-        pages.push_back(5);
-        if (!go_employee("6")) employee("6", "Z", "INNY", "ZLECENIOBIORCA");
-        return Value();
+    hr::set_page_frame_stand_in([this](int p, std::string_view) {
+        pages.push_back(p);
+        if (p == 5 && !go_employee("6")) employee("6", "Z", "INNY", "ZLECENIOBIORCA");
     });
     in().push_keys({key::PgDn, key::Enter, key::Enter});
     hr::GT_PRACOW(c(), 'D', v, where);

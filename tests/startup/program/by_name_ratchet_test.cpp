@@ -42,8 +42,6 @@ constexpr const char* kLeaveRecount =
 constexpr const char* kStored =
     "a name held by a stored text or a definition (the catalogue, a report, a register, a "
     "pick list, a memo editor's caller), called as it names it";
-// The employee card's page frames: the hiring tests stand them in to follow the wizard's pages and to act at the last.
-constexpr const char* kCardPages = "the card's page frames (PRACOWEKR1..5), stood in by the hiring tests";
 
 // The seams: by-name calls into the caller's own folder, tier or below that stay, and every name built at run time,
 // grouped by the caller's folder.
@@ -51,10 +49,6 @@ const Seam kSeams[] = {
     // catalog/
     {"catalog/descriptor.cpp", "<TEXT>", kStored},
     {"catalog/tables/row_functions.cpp", "<SIDE>", kHook},  // GETDRDMALIST or GETDRDWNLIST
-
-    // employees/
-    {"employees/card_register/card_form.cpp", "PRACOWEKR+", kCardPages},
-    {"employees/card/pages.cpp", "<NAME>", kCardPages},
 
     // screen/
     {"screen/browse/pick_list.cpp", "TAB_+", kStored},

@@ -14,6 +14,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "support/child_process.hpp"
 #include "support/crash_sweep.hpp"
+#include "support/rows.hpp"
 
 namespace {
 
@@ -83,11 +84,7 @@ protected:
 
     rt::dbf::WorkArea& wa(const char* alias) { return rt::dbf::ws().area(rt::dbf::ws().area_of(alias)); }
     void add(const char* alias, const std::vector<std::pair<const char*, Value>>& row) {
-        auto& w = wa(alias);
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, v] : row) w.put(std::string_view(name), v);
-        w.commit();
-        w.unlock_all();
+        testsupport::append_row(alias, row);
     }
     void open() {
         for (int id : kTables) ASSERT_TRUE(hr::KELPOPEN(id)) << id;

@@ -12,6 +12,7 @@
 #include "employees/today.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/stores/stores.hpp"
+#include "support/rows.hpp"
 
 using Row = std::vector<std::pair<const char*, rt::Value>>;
 
@@ -59,23 +60,14 @@ protected:
     static rt::Value V(const std::string& s) { return rt::Value(s); }
     static rt::Value V(rt::Date d) { return rt::Value(d); }
 
-    void add(const char* alias, const Row& r) {
-        auto& w = wa(alias);
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, v] : r) w.put(std::string_view(name), v);
-        w.commit();
-        w.unlock_all();
-    }
+    void add(const char* alias, const Row& r) { testsupport::append_row(alias, r); }
     void code(int type, const char* own, const char* insurer, const std::string& description) {
         auto& k = wa("KODY");
-        ASSERT_TRUE(k.append_blank());
-        k.put("TYPKO", rt::Value::integer(type));
-        k.put("KOD", V(own));
-        k.put("DODAT", V(insurer));
-        k.put("OPIS", V(description));
-        k.put("AKTYWNY", V(" "));
-        k.commit();
-        k.unlock_all();
+        testsupport::append_row(k, {{"TYPKO", rt::Value::integer(type)},
+                                    {"KOD", V(own)},
+                                    {"DODAT", V(insurer)},
+                                    {"OPIS", V(description)},
+                                    {"AKTYWNY", V(" ")}});
     }
     // An employee hired 2020-02-01 with a registered address, left current; `more` overrides.
     void person(const std::string& number, const Row& more = {}) {

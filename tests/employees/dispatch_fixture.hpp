@@ -20,6 +20,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "support/dates.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;
@@ -60,23 +61,16 @@ protected:
 
     // An employee appended to PRACOW (and left current).
     void employee(const std::string& number, const char* status = " ", rt::Date dismissed = {}) {
-        auto& e = wa("PRACOW");
-        ASSERT_TRUE(e.append_blank());
-        e.put("NREWID", rt::Value(number));
-        e.put("ZWOLN", rt::Value(status));
-        e.put("NAZWISKO", rt::Value("KOWALSKI"));
-        e.put("IMIE", rt::Value("JAN"));
-        e.put("DZIAL", rt::Value("10"));
-        if (!dismissed.empty()) e.put("D_ZW", rt::Value(dismissed));
-        e.commit();
-        e.unlock_all();
+        testsupport::append_row("PRACOW", {{"NREWID", rt::Value(number)},
+                                           {"ZWOLN", rt::Value(status)},
+                                           {"NAZWISKO", rt::Value("KOWALSKI")},
+                                           {"IMIE", rt::Value("JAN")},
+                                           {"DZIAL", rt::Value("10")},
+                                           {"D_ZW", rt::Value(dismissed)}});
     }
     void family_row(const std::string& number) {
         auto& f = wa("RODZINA");
-        ASSERT_TRUE(f.append_blank());
-        f.put("NREWID", rt::Value(number));
-        f.commit();
-        f.unlock_all();
+        testsupport::append_row(f, {{"NREWID", rt::Value(number)}});
     }
 
     // A stand-in under `name`: each call is recorded as the name followed by its text and number arguments.

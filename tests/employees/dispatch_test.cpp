@@ -16,6 +16,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "screen/registers/engine_hooks.hpp"
+#include "support/rows.hpp"
 #include "tests/employees/leave_runs.hpp"
 
 namespace {
@@ -190,11 +191,7 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
     hr::CONTAINER(5, Value("PR"));
     // The history starts on 2024-01-01.
     auto& pops = wa("POPS");
-    ASSERT_TRUE(pops.append_blank());
-    pops.put("NREWID", Value("     7"));
-    pops.put("D_WYNZAS", Value(D(2024, 1, 1)));
-    pops.commit();
-    pops.unlock_all();
+    testsupport::append_row(pops, {{"NREWID", Value("     7")}, {"D_WYNZAS", Value(D(2024, 1, 1))}});
     record_documents();
     in().push_keys({key::Down, key::Down, key::Down, key::Enter});  // "Przeszeregowanie"
     in().push_text("20231231");
@@ -216,10 +213,7 @@ TEST_F(Dispatch, RegradingFormRefusesADateWithoutAHistoryRow) {
 TEST_F(Dispatch, AbsencePrintsGoThroughTheDestinationMenuWithTheirCodes) {
     employee("     4");
     auto& abs = wa("ABSENC");
-    ASSERT_TRUE(abs.append_blank());
-    abs.put("NREWID", Value("     4"));
-    abs.commit();
-    abs.unlock_all();
+    testsupport::append_row(abs, {{"NREWID", Value("     4")}});
     record_documents();
     auto s = hr::register_services();
     s.wydruk = [] {
@@ -516,13 +510,10 @@ TEST_F(Dispatch, AfterADeletionEachRegisterRefreshesWhatDependsOnIt) {
     e.unlock_all();
     // A disability row valid today: degree 2.
     auto& popi = wa("POPI");
-    ASSERT_TRUE(popi.append_blank());
-    popi.put("NREWID", Value("     5"));
-    popi.put("DINVOD", Value(D(2010, 1, 1)));
-    popi.put("DINVDO", Value(D(2099, 12, 31)));
-    popi.put("GINV", Value::integer(2));
-    popi.commit();
-    popi.unlock_all();
+    testsupport::append_row(popi, {{"NREWID", Value("     5")},
+                                   {"DINVOD", Value(D(2010, 1, 1))},
+                                   {"DINVDO", Value(D(2099, 12, 31))},
+                                   {"GINV", Value::integer(2)}});
     e.go_to(1);
     const hr::SeniorityStart s = hr::LICZSTAZ("     5", D(2015, 7, 1));
     ASSERT_NE(s.total, D(2001, 1, 1));

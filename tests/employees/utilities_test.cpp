@@ -17,6 +17,7 @@
 #include "screen/output/output_routing.hpp"
 #include "startup/users/user.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
@@ -53,14 +54,11 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(hr::kKodyId, std::nullopt, "AE"));
         auto& wa = ws().current();
         for (const auto& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            wa.put("TYPKO", Value::number(r.type, 0));
-            wa.put("KOD", Value(r.code));
-            wa.put("OPIS", Value(rt::utf8_to_cp852(r.description)));
-            wa.put("LP", Value(r.lp));
-            wa.put("AKTYWNY", Value(r.active));
-            wa.commit();
-            wa.unlock_all();
+            testsupport::append_row(wa, {{"TYPKO", Value::number(r.type, 0)},
+                                         {"KOD", Value(r.code)},
+                                         {"OPIS", Value(rt::utf8_to_cp852(r.description))},
+                                         {"LP", Value(r.lp)},
+                                         {"AKTYWNY", Value(r.active)}});
         }
     }
     Value call(const char* name, std::vector<Value> args = {}) { return rt::functions().call(name, std::move(args)); }

@@ -21,6 +21,7 @@
 #include "startup/settings/params.hpp"
 #include "startup/users/user.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 
 namespace {
@@ -165,12 +166,9 @@ TEST_F(Mail, EveryEmployeesAddressCanBeChosen) {
     std::string all;
     for (int i = 1; i <= 12; ++i) {
         const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value("    " + n));
-        wa.put("NAZWISKO", Value("PRACOWNIK" + n));
-        wa.put("EMAIL", Value("p" + n + "@x.test"));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", Value("    " + n)},
+                                     {"NAZWISKO", Value("PRACOWNIK" + n)},
+                                     {"EMAIL", Value("p" + n + "@x.test")}});
         all += "p" + n + "@x.test;";
     }
     hr::KELPCLOSE(150);

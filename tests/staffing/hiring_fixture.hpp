@@ -16,6 +16,7 @@
 #include "employees/today.hpp"
 #include "runtime/format/strings.hpp"
 #include "startup/stores/stores.hpp"
+#include "support/rows.hpp"
 
 using Row = std::vector<std::pair<const char*, rt::Value>>;
 
@@ -42,13 +43,7 @@ protected:
         ws().select(wa("PRACOW").number());
     }
 
-    void add(const char* alias, const Row& r) {
-        auto& w = wa(alias);
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, v] : r) w.put(std::string_view(name), v);
-        w.commit();
-        w.unlock_all();
-    }
+    void add(const char* alias, const Row& r) { testsupport::append_row(alias, r); }
     // The codes, tax office and calendar group a hire's card refers to, and the wizard's pages and leave count
     // recorded instead of run (KODY, USKARB and the calendar tables open).
     void wizard_setup() {

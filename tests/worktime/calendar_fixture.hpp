@@ -12,6 +12,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "support/dates.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/counts.hpp"
@@ -71,13 +72,10 @@ protected:
         hr::TableUse use(hr::kAbsencId, "ABSENC");
         ASSERT_TRUE(use.ok());
         auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(emp));
-        wa.put("DATA1", rt::Value(from));
-        wa.put("DATA2", rt::Value(to));
-        wa.put("TYP_ABSEN", rt::Value(kind));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", rt::Value(emp)},
+                                     {"DATA1", rt::Value(from)},
+                                     {"DATA2", rt::Value(to)},
+                                     {"TYP_ABSEN", rt::Value(kind)}});
     }
     rt::Value call(const char* name, std::vector<rt::Value> args) {
         return rt::functions().call(name, std::move(args));

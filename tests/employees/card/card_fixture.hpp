@@ -16,6 +16,7 @@
 #include "startup/stores/stores.hpp"
 #include "support/dates.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;
@@ -44,13 +45,7 @@ protected:
     rt::dbf::WorkArea& area(std::string_view alias) { return ws().area(ws().area_of(alias)); }
 
     // Appends a row through the table's indexes.
-    void add(std::string_view alias, const Row& r) {
-        auto& wa = area(alias);
-        ASSERT_TRUE(wa.append_blank());
-        for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-        wa.commit();
-        wa.unlock_all();
-    }
+    void add(std::string_view alias, const Row& r) { testsupport::append_row(alias, r); }
     // An employee: number (right-aligned to 6), status letter, surname, department.
     void employee(const std::string& nr, const char* zwoln, const std::string& surname, const std::string& dzial,
                   const Row& more = {}) {

@@ -21,6 +21,7 @@
 #include "startup/stores/stores.hpp"
 #include "support/dates.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 
 using rt::operator""_cp;
@@ -59,13 +60,7 @@ protected:
     static rt::dbf::WorkArea& area(std::string_view alias) { return ws().area(ws().area_of(alias)); }
 
     // Appends a row through the table's indexes.
-    static void add(std::string_view alias, const cardtest::Row& r) {
-        auto& wa = area(alias);
-        ASSERT_TRUE(wa.append_blank());
-        for (const auto& [name, v] : r) wa.put(std::string_view(name), v);
-        wa.commit();
-        wa.unlock_all();
-    }
+    static void add(std::string_view alias, const cardtest::Row& r) { testsupport::append_row(alias, r); }
     // An employee: number, status letter, surname, first name, more fields.
     static void employee(const std::string& nr, const char* zwoln, const std::string& surname, const std::string& first,
                          const cardtest::Row& more = {}) {

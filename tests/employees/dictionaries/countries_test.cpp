@@ -9,6 +9,7 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
+#include "support/rows.hpp"
 
 namespace {
 
@@ -26,12 +27,9 @@ protected:
                     {"CZ", "CZECHY", "CZESKIE"},
                     {"HU", "Węgry", "WĘGIERSKIE"}};  // as a fresh installation writes a name
         for (const auto& r : rows) {
-            ASSERT_TRUE(wa.append_blank());
-            wa.put("KODKRAJU", rt::Value(r.code));
-            wa.put("OPIS", rt::Value(rt::utf8_to_cp852(r.name)));
-            wa.put("OBYW", rt::Value(rt::utf8_to_cp852(r.citizenship)));
-            wa.commit();
-            wa.unlock_all();
+            testsupport::append_row(wa, {{"KODKRAJU", rt::Value(r.code)},
+                                         {"OPIS", rt::Value(rt::utf8_to_cp852(r.name))},
+                                         {"OBYW", rt::Value(rt::utf8_to_cp852(r.citizenship))}});
         }
         hr::KELPCLOSE(225);
     }

@@ -3,6 +3,7 @@
 
 #include "dictionary_fixture.hpp"
 #include "employees/dictionaries/country_register.hpp"
+#include "support/rows.hpp"
 
 namespace {
 
@@ -17,12 +18,7 @@ protected:
         auto& wa = ws().area(ws().area_of("KRAJP"));
         for (auto [code, name, cit] :
              {std::tuple{"PL", "POLSKA", "POLSKIE"}, std::tuple{"DE", "NIEMCY", "NIEMIECKIE"}}) {
-            ASSERT_TRUE(wa.append_blank());
-            wa.put("KODKRAJU", Value(code));
-            wa.put("OPIS", Value(name));
-            wa.put("OBYW", Value(cit));
-            wa.commit();
-            wa.unlock_all();
+            testsupport::append_row(wa, {{"KODKRAJU", Value(code)}, {"OPIS", Value(name)}, {"OBYW", Value(cit)}});
             rows.push_back(wa.recno());
         }
     }
@@ -55,11 +51,7 @@ TEST_F(CountryRegister, ThePrintListsEveryCountry) {
 
 TEST_F(CountryRegister, TheSearchFindsANameStoredInMixedCase) {
     auto& wa = ws().area(ws().area_of("KRAJP"));
-    ASSERT_TRUE(wa.append_blank());
-    wa.put("KODKRAJU", Value("AT"));
-    wa.put("OPIS", Value("Austria"));
-    wa.commit();
-    wa.unlock_all();
+    testsupport::append_row(wa, {{"KODKRAJU", Value("AT")}, {"OPIS", Value("Austria")}});
     const std::uint32_t austria = wa.recno();
     wa.go_to(rows[0]);
     // No code, the name's beginning in capitals (as the field takes it), nothing for the citizenship, the ordering.

@@ -6,6 +6,7 @@
 #include "dictionary_fixture.hpp"
 #include "employees/dictionaries/form_catalogue.hpp"
 #include "runtime/format/strings.hpp"
+#include "support/rows.hpp"
 
 namespace {
 
@@ -90,11 +91,7 @@ TEST_F(FormCatalogue, UserDefinedRegistersAddTheirKindsOnce) {
     ASSERT_TRUE(hr::KELPOPEN(hr::kDefesId));
     auto& defes = ws().area(ws().area_of("DEFES"));
     for (auto [nr, name] : {std::pair{"02", "SZKOLENIA BHP I PPOZ DODATKOWE"}, std::pair{"01", "BADANIA LEKARSKIE"}}) {
-        ASSERT_TRUE(defes.append_blank());
-        defes.put("NRES", Value(nr));
-        defes.put("NAZWAES", Value(name));
-        defes.commit();
-        defes.unlock_all();
+        testsupport::append_row(defes, {{"NRES", Value(nr)}, {"NAZWAES", Value(name)}});
     }
     for (int opening = 0; opening < 3; ++opening) hr::UZUP();
     const auto [labels, codes] = hr::F_FORMULARZ("K");

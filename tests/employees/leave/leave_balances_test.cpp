@@ -8,6 +8,7 @@
 #include "employees/today.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "runtime/xbase/sets.hpp"
+#include "support/rows.hpp"
 #include "worktime/calendar_fixture.hpp"
 
 namespace {
@@ -56,16 +57,12 @@ protected:
     void leave(const std::string& emp, rt::Date date, const std::string& code, int days, double hours,
                bool in_hours = false) {
         hr::TableUse use(hr::kUrlopId, "URLOP");
-        auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(emp));
-        wa.put("DURLOD", Value(date));
-        wa.put("KODU", Value(code));
-        wa.put("DNIU", Value::integer(days));
-        wa.put("RBGU", Value::number(hours, 2));
-        wa.put("SPROZL", Value(in_hours ? "G" : " "));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(use.wa(), {{"NREWID", Value(emp)},
+                                           {"DURLOD", Value(date)},
+                                           {"KODU", Value(code)},
+                                           {"DNIU", Value::integer(days)},
+                                           {"RBGU", Value::number(hours, 2)},
+                                           {"SPROZL", Value(in_hours ? "G" : " ")}});
     }
     struct Employee {
         std::string number;
@@ -76,31 +73,23 @@ protected:
     };
     void employee(const Employee& e) {
         hr::TableUse use(hr::kPracowId, "PRACOW");
-        auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(e.number));
-        wa.put("NAZWISKO", Value("Nowak"));
-        wa.put("D_DEZA", Value(e.hire));
-        wa.put("ZWOLN", Value(e.dismissed ? "T" : " "));
-        wa.put("D_ZW", Value(e.dismissal));
-        wa.put("KALEN", Value("S"));
-        wa.put("POZOSTAJE", Value::number(e.used_days, 0));
-        wa.put("POZOSTRBG", Value::number(e.used_hours, 2));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(use.wa(), {{"NREWID", Value(e.number)},
+                                           {"NAZWISKO", Value("Nowak")},
+                                           {"D_DEZA", Value(e.hire)},
+                                           {"ZWOLN", Value(e.dismissed ? "T" : " ")},
+                                           {"D_ZW", Value(e.dismissal)},
+                                           {"KALEN", Value("S")},
+                                           {"POZOSTAJE", Value::number(e.used_days, 0)},
+                                           {"POZOSTRBG", Value::number(e.used_hours, 2)}});
     }
     void used(const std::string& emp, rt::Date from, rt::Date to, const std::string& kind, int days, double hours) {
         hr::TableUse use(hr::kAbsencId, "ABSENC");
-        auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(emp));
-        wa.put("DATA1", Value(from));
-        wa.put("DATA2", Value(to));
-        wa.put("TYP_ABSEN", Value(kind));
-        wa.put("DNI", Value::integer(days));
-        wa.put("ARBG", Value::number(hours, 2));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(use.wa(), {{"NREWID", Value(emp)},
+                                           {"DATA1", Value(from)},
+                                           {"DATA2", Value(to)},
+                                           {"TYP_ABSEN", Value(kind)},
+                                           {"DNI", Value::integer(days)},
+                                           {"ARBG", Value::number(hours, 2)}});
     }
     Value field(const std::string& emp, const char* name) {
         hr::TableUse use(hr::kPracowId, "PRACOW");

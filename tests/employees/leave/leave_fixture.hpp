@@ -15,6 +15,7 @@
 #include "runtime/xbase/functions.hpp"
 #include "support/dates.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
@@ -38,40 +39,30 @@ protected:
 
     // Appends an employee and leaves the employee table on it.
     void employee(const std::string& number, rt::Date hire, rt::Date seniority_start, rt::Date dismissed = {}) {
-        auto& wa = area("PRACOW");
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(number));
-        wa.put("D_DEZA", rt::Value(hire));
-        wa.put("D_ST", rt::Value(seniority_start));
-        wa.put("D_ZW", rt::Value(dismissed));
-        wa.put("D_UR", rt::Value(D(1970, 1, 1)));
-        wa.put("KALEN", rt::Value("S"));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row("PRACOW", {{"NREWID", rt::Value(number)},
+                                           {"D_DEZA", rt::Value(hire)},
+                                           {"D_ST", rt::Value(seniority_start)},
+                                           {"D_ZW", rt::Value(dismissed)},
+                                           {"D_UR", rt::Value(D(1970, 1, 1))},
+                                           {"KALEN", rt::Value("S")}});
     }
     void history(const std::string& number, rt::Date changed, double fte, const std::string& position) {
         auto& wa = area("POPS");
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(number));
-        wa.put("D_WYNZAS", rt::Value(changed));
-        wa.put("ETAT", rt::Value::number(fte, 3));
-        wa.put("STANO", rt::Value(position));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", rt::Value(number)},
+                                     {"D_WYNZAS", rt::Value(changed)},
+                                     {"ETAT", rt::Value::number(fte, 3)},
+                                     {"STANO", rt::Value(position)}});
     }
     void leave_row(const std::string& number, rt::Date from, double days, bool by_hand,
                    const std::string& code = "UN") {
         auto& wa = area("URLOP");
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(number));
-        wa.put("DURLOD", rt::Value(from));
-        wa.put("KODU", rt::Value(code));
-        wa.put("DNIU", rt::Value::number(days, 0));
-        wa.put("RBGU", rt::Value::number(days * 8, 2));
-        wa.put("RECZNIE", rt::Value(by_hand ? "T" : " "));
-        wa.put("OPISU", rt::Value(by_hand ? "wpisany" : "stary"));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", rt::Value(number)},
+                                     {"DURLOD", rt::Value(from)},
+                                     {"KODU", rt::Value(code)},
+                                     {"DNIU", rt::Value::number(days, 0)},
+                                     {"RBGU", rt::Value::number(days * 8, 2)},
+                                     {"RECZNIE", rt::Value(by_hand ? "T" : " ")},
+                                     {"OPISU", rt::Value(by_hand ? "wpisany" : "stary")}});
     }
 
     // The live rows of the leave table: {employee, code, from, days, hours, by hand, text}, sorted.

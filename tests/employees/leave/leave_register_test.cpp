@@ -18,6 +18,7 @@
 #include "startup/stores/stores.hpp"
 #include "startup/trace.hpp"
 #include "startup/users/user.hpp"
+#include "support/rows.hpp"
 #include "worktime/calendar_fixture.hpp"
 
 namespace {
@@ -140,16 +141,12 @@ protected:
     }
     void employee(const std::string& number, const std::string& surname, const std::string& name) {
         hr::TableUse use(hr::kPracowId, "PRACOW");
-        auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(number));
-        wa.put("NAZWISKO", Value(surname));
-        wa.put("IMIE", Value(name));
-        wa.put("ZWOLN", Value(" "));
-        wa.put("KALEN", Value("1"));
-        wa.put("D_DEZA", Value(D(2010, 1, 4)));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(use.wa(), {{"NREWID", Value(number)},
+                                           {"NAZWISKO", Value(surname)},
+                                           {"IMIE", Value(name)},
+                                           {"ZWOLN", Value(" ")},
+                                           {"KALEN", Value("1")},
+                                           {"D_DEZA", Value(D(2010, 1, 4))}});
     }
     rt::dbf::WorkArea& pracow() { return ws().area(ws().area_of("PRACOW")); }
     rt::dbf::WorkArea& urlop() { return ws().area(ws().area_of("URLOP")); }

@@ -6,6 +6,7 @@
 #include "employees/leave/leave_balances.hpp"
 #include "employees/leave/leave_row_checks.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "support/rows.hpp"
 #include "worktime/calendar_fixture.hpp"
 
 namespace {
@@ -117,13 +118,9 @@ protected:
     }
     void employee(const std::string& emp, int days, double hours) {
         hr::TableUse use(hr::kPracowId, "PRACOW");
-        auto& wa = use.wa();
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(emp));
-        wa.put("URLDOD", Value::integer(days));
-        wa.put("URLDODRBG", Value::number(hours, 2));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(
+            use.wa(),
+            {{"NREWID", Value(emp)}, {"URLDOD", Value::integer(days)}, {"URLDODRBG", Value::number(hours, 2)}});
     }
     std::pair<double, double> counters(const std::string& emp) {
         hr::TableUse use(hr::kPracowId, "PRACOW");

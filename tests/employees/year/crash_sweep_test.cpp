@@ -16,6 +16,7 @@
 #include "runtime/console/headless.hpp"
 #include "startup/stores/stores.hpp"
 #include "support/crash_sweep.hpp"
+#include "support/rows.hpp"
 #include "year_fixture.hpp"
 
 namespace {
@@ -63,13 +64,10 @@ protected:
         person("   002", D(2022, 3, 1), D(2022, 3, 1), "K");
         row("   002", D(2024, 1, 1), "UN", 20, 160);
         auto& popz = area("POPZ");
-        ASSERT_TRUE(popz.append_blank());
-        popz.put("NREWID", Value("   002"));
-        popz.put("DATAP", Value(D(2012, 3, 1)));
-        popz.put("DATAZ", Value(D(2022, 2, 28)));
-        popz.put("STAZ", Value("O"));
-        popz.commit();
-        popz.unlock_all();
+        testsupport::append_row(popz, {{"NREWID", Value("   002")},
+                                       {"DATAP", Value(D(2012, 3, 1))},
+                                       {"DATAZ", Value(D(2022, 2, 28))},
+                                       {"STAZ", Value("O")}});
     }
 
     static void open_year(int y) {

@@ -4,6 +4,7 @@
 
 #include "employees/year/new_year.hpp"
 #include "runtime/console/headless.hpp"
+#include "support/rows.hpp"
 #include "year_fixture.hpp"
 
 namespace {
@@ -13,13 +14,10 @@ protected:
     Verification() : install_console_(hc_.console()) {}
     void previous_job(const std::string& number, rt::Date from, rt::Date to) {
         auto& popz = area("POPZ");
-        ASSERT_TRUE(popz.append_blank());
-        popz.put("NREWID", rt::Value(number));
-        popz.put("DATAP", rt::Value(from));
-        popz.put("DATAZ", rt::Value(to));
-        popz.put("STAZ", rt::Value("O"));
-        popz.commit();
-        popz.unlock_all();
+        testsupport::append_row(popz, {{"NREWID", rt::Value(number)},
+                                       {"DATAP", rt::Value(from)},
+                                       {"DATAZ", rt::Value(to)},
+                                       {"STAZ", rt::Value("O")}});
     }
     rt::Date seniority_start(const std::string& number) {
         go_to(number);

@@ -4,6 +4,7 @@
 
 #include "catalog/locks.hpp"
 #include "employees/year/year_end.hpp"
+#include "support/rows.hpp"
 #include "worktime/generation.hpp"
 #include "year_fixture.hpp"
 
@@ -264,13 +265,10 @@ TEST_F(YearEnd, SeniorityFromThePreviousEmployment) {
         person(number, hire, {});
         auto& popz = area("POPZ");
         for (const Job& j : k.jobs) {
-            ASSERT_TRUE(popz.append_blank());
-            popz.put("NREWID", rt::Value(number));
-            popz.put("DATAP", rt::Value(j.from));
-            popz.put("DATAZ", rt::Value(j.to));
-            popz.put("STAZ", rt::Value(j.kind));
-            popz.commit();
-            popz.unlock_all();
+            testsupport::append_row(popz, {{"NREWID", rt::Value(number)},
+                                           {"DATAP", rt::Value(j.from)},
+                                           {"DATAZ", rt::Value(j.to)},
+                                           {"STAZ", rt::Value(j.kind)}});
         }
         go_to(number);
         EXPECT_TRUE(hr::WERYSTAZ());
@@ -284,13 +282,10 @@ TEST_F(YearEnd, SeniorityFromThePreviousEmployment) {
 TEST_F(YearEnd, SeniorityOfAnEmployeeAnotherStationHoldsStaysAsItWas) {
     person("   601", D(2026, 3, 1), D(2026, 3, 1));
     auto& popz = area("POPZ");
-    ASSERT_TRUE(popz.append_blank());
-    popz.put("NREWID", rt::Value("   601"));
-    popz.put("DATAP", rt::Value(D(2010, 9, 1)));
-    popz.put("DATAZ", rt::Value(D(2026, 2, 28)));
-    popz.put("STAZ", rt::Value("O"));
-    popz.commit();
-    popz.unlock_all();
+    testsupport::append_row(popz, {{"NREWID", rt::Value("   601")},
+                                   {"DATAP", rt::Value(D(2010, 9, 1))},
+                                   {"DATAZ", rt::Value(D(2026, 2, 28))},
+                                   {"STAZ", rt::Value("O")}});
     go_to("   601");
     auto other = hold("PRACOW", area("PRACOW").recno());
     ASSERT_TRUE(other->taken());

@@ -7,6 +7,7 @@
 #include "../leave/leave_fixture.hpp"
 #include "catalog/holder.hpp"
 #include "runtime/xbase/memvar.hpp"
+#include "support/rows.hpp"
 
 class YearFixture : public LeaveFixture {
 protected:
@@ -38,30 +39,24 @@ protected:
     void row(const std::string& number, rt::Date d, const std::string& code, int days, double hours,
              bool by_hand = false, const std::string& settled = " ") {
         auto& wa = area("URLOP");
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(number));
-        wa.put("DURLOD", rt::Value(d));
-        wa.put("KODU", rt::Value(code));
-        wa.put("DNIU", rt::Value::number(days, 0));
-        wa.put("RBGU", rt::Value::number(hours, 2));
-        wa.put("RECZNIE", rt::Value(by_hand ? "T" : " "));
-        wa.put("SPROZL", rt::Value(settled));
-        wa.put("OPISU", rt::Value("dodany"));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", rt::Value(number)},
+                                     {"DURLOD", rt::Value(d)},
+                                     {"KODU", rt::Value(code)},
+                                     {"DNIU", rt::Value::number(days, 0)},
+                                     {"RBGU", rt::Value::number(hours, 2)},
+                                     {"RECZNIE", rt::Value(by_hand ? "T" : " ")},
+                                     {"SPROZL", rt::Value(settled)},
+                                     {"OPISU", rt::Value("dodany")}});
     }
     void absence(const std::string& number, rt::Date from, rt::Date to, const std::string& kind, int days,
                  double hours) {
         auto& wa = area("ABSENC");
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", rt::Value(number));
-        wa.put("DATA1", rt::Value(from));
-        wa.put("DATA2", rt::Value(to));
-        wa.put("TYP_ABSEN", rt::Value(kind));
-        wa.put("DNI", rt::Value::number(days, 0));
-        wa.put("ARBG", rt::Value::number(hours, 2));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(wa, {{"NREWID", rt::Value(number)},
+                                     {"DATA1", rt::Value(from)},
+                                     {"DATA2", rt::Value(to)},
+                                     {"TYP_ABSEN", rt::Value(kind)},
+                                     {"DNI", rt::Value::number(days, 0)},
+                                     {"ARBG", rt::Value::number(hours, 2)}});
     }
     // The employee's rows of a code as {date, days, hours, by hand}.
     using Short = std::tuple<rt::Date, int, double, bool>;

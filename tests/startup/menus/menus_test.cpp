@@ -10,6 +10,7 @@
 #include "startup/datasets/datasets.hpp"
 #include "startup/menus/menu_actions.hpp"
 #include "startup/menus/menus.hpp"
+#include "support/rows.hpp"
 #include "tests/startup/program/program_fixture.hpp"
 
 namespace {
@@ -235,13 +236,8 @@ protected:
         ASSERT_TRUE(hr::KELPOPEN(150, std::nullopt, "AP"));
     }
     void employee(const std::string& number, const std::string& surname, const std::string& status = " ") {
-        auto& wa = rt::dbf::Workspace::instance().area(rt::dbf::Workspace::instance().area_of("PRACOW"));
-        ASSERT_TRUE(wa.append_blank());
-        wa.put("NREWID", Value(number));
-        wa.put("NAZWISKO", Value(surname));
-        wa.put("ZWOLN", Value(status));
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row("PRACOW",
+                                {{"NREWID", Value(number)}, {"NAZWISKO", Value(surname)}, {"ZWOLN", Value(status)}});
     }
     std::string current_number() {
         auto& wa = rt::dbf::Workspace::instance().area(rt::dbf::Workspace::instance().area_of("PRACOW"));

@@ -18,6 +18,7 @@
 #include "startup/container.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 #include "tests/startup/startup_fixture.hpp"
 
@@ -203,11 +204,8 @@ TEST_F(ParameterDialogs, PageUpOnThePayersFirstScreenOpensTheSecond) {
     log_in('0');
     ASSERT_TRUE(hr::KELPOPEN(167, std::nullopt, "AP"));
     auto& offices = ws_area("USKARB");
-    ASSERT_TRUE(offices.append_blank());
-    offices.put("KODUS", Value(std::string("1201")));
-    offices.put("NAZWAUS", Value(std::string("URZAD SKARBOWY")));
-    offices.commit();
-    offices.unlock_all();
+    testsupport::append_row(offices,
+                            {{"KODUS", Value(std::string("1201"))}, {"NAZWAUS", Value(std::string("URZAD SKARBOWY"))}});
     hr::KELPCLOSE(167);
     h.input().push_keys({key::PgUp});
     h.input().push_text("1201");
@@ -224,10 +222,7 @@ TEST_F(ParameterDialogs, ChangedEmployeeOrderReachesTheRegisterAtOnce) {
     hr::KELPCLOSE(164);
     ASSERT_TRUE(hr::KELPOPEN(171, std::nullopt, "AP"));
     auto& groups = ws_area("KALENGR");
-    ASSERT_TRUE(groups.append_blank());
-    groups.put("GRUPA", Value(std::string("S")));
-    groups.commit();
-    groups.unlock_all();
+    testsupport::append_row(groups, {{"GRUPA", Value(std::string("S"))}});
     hr::KELPCLOSE(171);
     hr::CONTAINER(11, Value::integer(1));
     // Down to "Kolejność w kartotece", its list, the second order; the end question's last choice.

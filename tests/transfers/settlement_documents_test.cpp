@@ -9,6 +9,7 @@
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
 #include "support/installation.hpp"
+#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
 #include "transfers/settlement.hpp"
 #include "transfers/settlement_documents.hpp"
@@ -41,11 +42,7 @@ protected:
     }
     void append(int id, const std::vector<std::pair<const char*, rt::Value>>& fields) {
         ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "H"));
-        rt::dbf::WorkArea& wa = ws().current();
-        wa.append_blank();
-        for (const auto& [f, v] : fields) wa.put(f, v);
-        wa.commit();
-        wa.unlock_all();
+        testsupport::append_row(ws().current(), fields);
         hr::KELPCLOSE(id);
     }
     // The documents that are not deleted, in record order, through `fn` on each.

@@ -11,6 +11,7 @@
 #include "employees/today.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/stores/stores.hpp"
+#include "support/rows.hpp"
 #include "worktime/calendar_fixture.hpp"
 
 // Records what is said and answers questions in order (the default button when the script has no more).
@@ -95,12 +96,8 @@ protected:
     }
     std::uint32_t append(int id, const std::vector<std::pair<const char*, rt::Value>>& fields) {
         auto& wa = area(id);
-        EXPECT_TRUE(wa.append_blank());
-        for (const auto& [name, v] : fields) wa.put(name, v);
-        wa.commit();
-        const std::uint32_t rec = wa.recno();
-        wa.unlock_all();
-        return rec;
+        testsupport::append_row(wa, fields);
+        return wa.recno();
     }
     static rt::dbf::WorkArea& area(int id) {
         const char* alias = id == 150   ? "PRACOW"

@@ -16,6 +16,7 @@
 #include "startup/state.hpp"
 #include "startup/stores/stores.hpp"
 #include "startup/users/user.hpp"
+#include "support/rows.hpp"
 
 class DataSetFixture : public CatalogFixture {
 protected:
@@ -51,10 +52,7 @@ protected:
     }
     static void append(int id, const Fields& fields) {
         ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "E"));
-        auto& wa = ws().current();
-        ASSERT_TRUE(wa.append_blank());
-        for (const auto& [name, v] : fields) wa.put(name, v);
-        wa.commit();
+        testsupport::append_row(ws().current(), fields);
         hr::KELPCLOSE(id);
     }
     static rt::Value n(int v) { return rt::Value::integer(v); }

@@ -13,6 +13,7 @@
 #include "screen/browse/browse.hpp"
 #include "screen/forms/form_controls.hpp"
 #include "screen/memo/notes_screen.hpp"
+#include "screen/registers/engine.hpp"
 
 namespace hr::regsupport {
 
@@ -34,9 +35,7 @@ VariablesSetForNow::~VariablesSetForNow() {
 
 void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::string_view keys) {
     if (mode != 'M') return;
-    if (rt::Value* items = rt::memvars().find("AM_K"); items && items->is_array())
-        for (std::size_t i : hidden)
-            if (i < items->array_items().size()) items->array_items()[i] = rt::Value::integer(0);
+    for (std::size_t i : hidden) set_bar_item(static_cast<int>(i) + 1, rt::Value::integer(0));
     if (!keys.empty()) PODPKFUN(keys);
 }
 

@@ -243,11 +243,7 @@ const RowCallbacks<CalendarDay>& calendar_callbacks() {
         .bar_setup =
             [](char) {
                 // Days are changed, never added or deleted one by one.
-                if (Value* items = rt::memvars().find("AM_K"); items && items->is_array()) {
-                    auto& k = items->array_items();
-                    if (k.size() > 3) k[3] = Value::integer(0);
-                    if (k.size() > 5) k[5] = Value::integer(0);
-                }
+                for (int n : {4, 6}) set_bar_item(n, Value::integer(0));
             },
         .write =
             [](char, const CalendarDay& after) {

@@ -75,14 +75,7 @@ rt::BlockRef pomoc(int k) {
 
 std::string letter_of_current_view() { return view_letter(current_view()); }
 
-Value* item_array() {
-    Value* items = rt::memvars().find("AM_K");
-    return items && items->is_array() ? items : nullptr;
-}
-void set_item(int n, Value v) {
-    if (Value* items = item_array(); items && n >= 1 && static_cast<std::size_t>(n) <= items->array_items().size())
-        items->array_items()[static_cast<std::size_t>(n - 1)] = std::move(v);
-}
+void set_item(int n, Value v) { set_bar_item(n, std::move(v)); }
 const std::vector<std::string>& help_names(const std::string& view) {
     static const std::vector<std::string> pr = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "",
                                                 "_L_AKTUALI", "_L_KASUJ",      "_L_DZIAL",   "_L_WYDRUKU",

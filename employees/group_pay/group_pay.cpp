@@ -531,9 +531,7 @@ RowCallbacks<AngRow> callbacks() {
         .bar_setup =
             [](char mode) {
                 if (mode != 'M') return;
-                if (Value* items = rt::memvars().find("AM_K"); items && items->is_array())
-                    for (std::size_t i : {3u, 5u, 6u, 8u})
-                        if (i < items->array_items().size()) items->array_items()[i] = Value::integer(0);
+                for (int n : {4, 6, 7, 9}) set_bar_item(n, Value::integer(0));
             },
         .write = [](char, const AngRow&) {},
         .fill = [](char) { return AngRow{}; },

@@ -446,8 +446,7 @@ bool may_delete_loan() {
 
 void bar_setup(char mode) {
     if (mode != 'M') return;
-    if (Value* items = rt::memvars().find("AM_K"); items && items->is_array() && items->array_items().size() >= 7)
-        items->array_items()[6] = Value("Główne"_cp);
+    set_bar_item(7, Value("Główne"_cp));
     PODPKFUN("KZP");
 }
 

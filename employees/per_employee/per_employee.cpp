@@ -97,11 +97,7 @@ const std::vector<std::string>& hiring_help_names() {
     return names;
 }
 
-void set_item(int n, Value v) {
-    Value* items = rt::memvars().find("AM_K");
-    if (items && items->is_array() && n >= 1 && static_cast<std::size_t>(n) <= items->array_items().size())
-        items->array_items()[static_cast<std::size_t>(n - 1)] = std::move(v);
-}
+void set_item(int n, Value v) { set_bar_item(n, std::move(v)); }
 
 }  // namespace
 

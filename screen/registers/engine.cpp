@@ -253,6 +253,16 @@ Value RegisterState::item(int n) const {
     return am_k.array_items()[static_cast<std::size_t>(n - 1)];
 }
 
+void set_bar_item(int n, Value v) {
+    Value* am_k = nullptr;
+    if (Engine* e = current_engine())
+        am_k = &e->var(Var::Items);
+    else
+        am_k = rt::memvars().find("AM_K");
+    if (!am_k || !am_k->is_array() || n < 1 || static_cast<std::size_t>(n) > am_k->array_items().size()) return;
+    am_k->array_items()[static_cast<std::size_t>(n - 1)] = std::move(v);
+}
+
 // ------------------------------------------------------------------------------------------------ key bindings
 
 namespace {

@@ -70,6 +70,11 @@ public:
 // The running engine's state, nullptr when no register runs.
 RegisterState* running_register();
 
+// Key-bar item n (1-based) of the running register, or of a bar set up before its register runs (the AM_K its
+// caller's frame declared): a label, or 0 to hide the item. A register's own texts (OFF_MODI) change the same
+// bar. Nothing when there is no bar or no such item.
+void set_bar_item(int n, rt::Value v);
+
 // ---- routines of the running engine (no-ops while none runs)
 bool ISE_F();
 void CZPOL();

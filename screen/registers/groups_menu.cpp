@@ -190,12 +190,9 @@ bool RUN_ACTION(const Value& entry) {
 
 void OFF_MODI(int level, const Value& items) {
     if (user_right(level) || !items.is_array()) return;
-    Value* am_k = rt::memvars().find("AM_K");
-    if (!am_k || !am_k->is_array()) return;
-    auto& bar = am_k->array_items();
     for (const auto& n : items.array_items())
-        if (n.is_number() && n.number() >= 1 && n.number() <= static_cast<double>(bar.size()))
-            bar[static_cast<std::size_t>(n.number()) - 1] = Value::integer(0);
+        if (n.is_number() && n.number() >= 1 && n.number() < 1e6)
+            set_bar_item(static_cast<int>(n.number()), Value::integer(0));
 }
 
 std::string key_help_text() {

@@ -144,9 +144,7 @@ void ANULZWOL(rt::Console& c) {
         g.finish();
     }
     ws().commit_all();
-    // By name: the tests and the crash sweep stand the leave verification in.
-    if (!hired.empty())
-        call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hired)), KADRYUP(4)});
+    if (!hired.empty()) recount_leave(hired);
     whole.finish();
     show_first_of("T");
 }

@@ -1,14 +1,18 @@
 #include "staffing/hiring_internal.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/area_state.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/today.hpp"
+#include "employees/year/year_end.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
+#include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
+#include "runtime/xbase/args.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/sets.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -117,6 +121,32 @@ bool end_of_work_dialog(rt::Console& c, EndOfWork& w) {
 
 bool stays_active(rt::Console& c) {
     return alert(c, "Czy pracownik ma pozostać aktywny w płacach ?"_cp, {"Tak", "Nie"}, 1) != 2;
+}
+
+namespace {
+
+LeaveRecountStandIn& leave_recount_stand_in() {
+    static LeaveRecountStandIn stand_in;
+    return stand_in;
+}
+const rt::StateReset leave_recount_stand_in_reset("staffing: the leave recount's stand-in",
+                                                  [] { leave_recount_stand_in() = nullptr; });
+
+}  // namespace
+
+LeaveRecountStandIn set_leave_recount_stand_in(LeaveRecountStandIn stand_in) {
+    return std::exchange(leave_recount_stand_in(), std::move(stand_in));
+}
+
+void recount_leave(rt::Date hired) {
+    const int first = rt::fmt::year(hired);
+    Value last = KADRYUP(4);
+    if (const LeaveRecountStandIn& stand_in = leave_recount_stand_in()) return stand_in(true, true, first, last);
+    if (!last.is_number()) {
+        Value args[] = {Value(true), Value(true), Value::integer(first), last};
+        rt::args::bad_args("WERYURLOP", args);
+    }
+    WERYURLOP(true, true, first, static_cast<int>(last.number()));
 }
 
 }  // namespace hr::hiring

@@ -2,6 +2,7 @@
 // an operation, the end-of-work dialog, the history look-up and the HR flags.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,13 @@ bool end_of_work_dialog(rt::Console& c, EndOfWork& w);
 
 // "Czy pracownik ma pozostać aktywny w płacach ?": false only for "Nie".
 bool stays_active(rt::Console& c);
+
+// The leave recount that ends a re-hire or a cancelled dismissal: WERYURLOP for the current employee with every flag
+// on, from the year of `hired` to the open HR year (KADRYUP(4); an argument error when that is not a number).
+void recount_leave(rt::Date hired);
+// Tests of those operations stand in for the recount: while set, recount_leave calls it (with WERYURLOP's arguments)
+// instead. Returns the previous one; an empty one recounts again.
+using LeaveRecountStandIn = std::function<void(bool entitlement, bool balance, int first, const rt::Value& last)>;
+LeaveRecountStandIn set_leave_recount_stand_in(LeaveRecountStandIn stand_in);
 
 }  // namespace hr::hiring

@@ -369,8 +369,7 @@ void PONOPRZYJ(rt::Console& c) {
     g.finish();
     ws().commit_all();
 
-    // By name: the tests and the crash sweep stand the leave verification in.
-    call_named("WERYURLOP", {Value(true), Value(true), Value::integer(rt::fmt::year(hire)), KADRYUP(4)});
+    recount_leave(hire);
     whole.finish();
     if (hr_flag(12)) ANGAZYK(c);
     if (hr_flag(21)) ZUSZUA(c, true);

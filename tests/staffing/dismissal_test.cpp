@@ -15,7 +15,7 @@ class Dismissal : public HiringFixture {
 protected:
     void SetUp() override {
         HiringFixture::SetUp();
-        record("WERYURLOP");
+        record_leave_recount();
     }
 };
 

@@ -15,6 +15,7 @@
 #include "employees/container.hpp"
 #include "employees/today.hpp"
 #include "runtime/format/strings.hpp"
+#include "staffing/hiring_internal.hpp"
 #include "startup/stores/stores.hpp"
 #include "support/rows.hpp"
 
@@ -64,6 +65,16 @@ protected:
             {{"GRUPA", rt::Value("S  ")}, {"NAZWA", rt::Value("STANDARD")}, {"DOBRBG", rt::Value::number(8, 2)}});
         // The pages the wizard shows, recorded among the calls as "PRACOWEKR<page> <mode>".
         hr::set_page_frame_stand_in([this](int page, std::string_view mode) { record_page(page, mode); });
+    }
+    // The leave recount that ends a re-hire or a cancelled dismissal, recorded among the calls as
+    // "WERYURLOP .T. .T. <first year> <last year>" instead of run.
+    void record_leave_recount() {
+        hr::hiring::set_leave_recount_stand_in([this](bool entitlement, bool balance, int first,
+                                                      const rt::Value& last) {
+            calls.push_back(std::string("WERYURLOP") + (entitlement ? " .T." : " .F.") + (balance ? " .T." : " .F.") +
+                            " " + std::to_string(first) +
+                            (last.is_number() ? " " + std::to_string(static_cast<long long>(last.number())) : " NIL"));
+        });
     }
     // A page the wizard showed, among the calls.
     void record_page(int page, std::string_view mode) {

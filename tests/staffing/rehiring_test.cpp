@@ -16,7 +16,7 @@ class Rehiring : public HiringFixture {
 protected:
     void SetUp() override {
         HiringFixture::SetUp();
-        record("WERYURLOP");
+        record_leave_recount();
         add("KODY", {{"TYPKO", Value::number(11, 2, 0)}, {"KOD", Value("KIER")}, {"OPIS", Value("KIEROWNIK")}});
         for (const char* t : {"0110", "0410"})
             add("KODY",

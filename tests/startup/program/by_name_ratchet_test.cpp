@@ -32,12 +32,6 @@ struct Seam {
 // Reasons shared by several entries.
 // An empty hook a report module of the suite supplies.
 constexpr const char* kHook = "a hook another module of the suite supplies; registered empty here";
-// The leave recount ending a re-hire or a cancelled dismissal: the staffing unit tests stand it in to check what
-// it is asked (the crash sweeps run the real one).
-constexpr const char* kLeaveRecount =
-    "the leave recount ending a re-hire or a cancelled dismissal (in the same journal), stood in by the staffing "
-    "tests that check its arguments";
-
 // A name a stored text or a definition holds, read at run time.
 constexpr const char* kStored =
     "a name held by a stored text or a definition (the catalogue, a report, a register, a "
@@ -69,10 +63,6 @@ const Seam kSeams[] = {
     {"printing/report_run.cpp", "<HOW>", kStored},
     {"printing/report_run.cpp", "<FIRST>", kStored},
     {"printing/report_run.cpp", "<SKIP>", kStored},
-
-    // staffing/
-    {"staffing/dismissal.cpp", "WERYURLOP", kLeaveRecount},  // below (employees)
-    {"staffing/rehiring.cpp", "WERYURLOP", kLeaveRecount},   // below (employees)
 };
 
 // The tiers of the build, bottom up: hr_library(common catalog "employees printing" system) in CMakeLists.txt.

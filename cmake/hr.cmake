@@ -111,6 +111,7 @@ function(hr_test name)
   # once, not by the loader at every start.
   target_link_options(${exe} PRIVATE -no-pie)
   set(count 0)
+  set(cost 1)
   # The suites of the sources that start programs (the tools, the tmux tests of the programs) run a second time on
   # the optimized build (label "optimized", HR_PROGRAMS_DIR), which only CI and `scripts/test_programs.sh` run.
   set(program_count 0)
@@ -124,6 +125,7 @@ function(hr_test name)
     file(STRINGS ${src} sweeps REGEX "support/crash_sweep\\.hpp")
     if(sweeps)
       math(EXPR count "${count} + ${n} * 9")
+      set(cost 10)
     endif()
     file(STRINGS ${src} starts REGEX "program_dir\\(|support/tmux\\.hpp|support/demo_program\\.hpp")
     if(starts)
@@ -134,19 +136,21 @@ function(hr_test name)
       endforeach()
     endif()
   endforeach()
-  hr_test_shards(${name} ${exe} ${count} "" "${name}" "")
+  hr_test_shards(${name} ${exe} ${count} "" "${name}" "" ${cost})
   if(program_suites)
     list(REMOVE_DUPLICATES program_suites)
     string(JOIN ":" filter ${program_suites})
     hr_test_shards(${name}/optimized ${exe} ${program_count} "--gtest_filter=${filter}" optimized
-                   "HR_PROGRAMS_DIR=${HR_OPTIMIZED_BIN_DIR}")
+                   "HR_PROGRAMS_DIR=${HR_OPTIMIZED_BIN_DIR}" 1)
   endif()
 endfunction()
 
 # CTest spreads a test binary over the cores in shards of about ten tests (GoogleTest's own sharding): one CTest
 # entry per test would start a sanitizer binary for every test, and the start alone (loading and relocating a binary
-# of several hundred megabytes) costs more than most tests.
-function(hr_test_shards name exe count filter labels env)
+# of several hundred megabytes) costs more than most tests. A binary holding crash sweeps gets a higher COST, so that
+# CTest starts its long shards first (a clean clone has no timings of its own) and they do not form the tail of a run
+# on few cores.
+function(hr_test_shards name exe count filter labels env cost)
   math(EXPR shards "(${count} + 9) / 10")
   if(shards LESS 1)
     set(shards 1)
@@ -159,7 +163,8 @@ function(hr_test_shards name exe count filter labels env)
     if(env)
       list(APPEND environment "${env}")
     endif()
-    set_tests_properties(${test_name} PROPERTIES TIMEOUT 600 LABELS "${labels}" ENVIRONMENT "${environment}")
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 600 LABELS "${labels}" ENVIRONMENT "${environment}"
+                                                 COST ${cost})
   endforeach()
 endfunction()
 

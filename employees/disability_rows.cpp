@@ -3,7 +3,6 @@
 #include <string>
 
 #include "catalog/table_use.hpp"
-#include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
 
@@ -30,7 +29,7 @@ std::string WYSWINW(const rt::Value& code) {
 }
 
 bool POPISZUK(std::string_view employee, rt::Date date) {
-    rt::dbf::WorkArea* wa = regsupport::open_table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr || employee.empty()) return false;
     const std::uint32_t before = wa->recno();
     const int order = wa->order();

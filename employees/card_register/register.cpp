@@ -75,7 +75,6 @@ rt::BlockRef pomoc(int k) {
 
 std::string letter_of_current_view() { return view_letter(current_view()); }
 
-void set_item(int n, Value v) { set_bar_item(n, std::move(v)); }
 const std::vector<std::string>& help_names(const std::string& view) {
     static const std::vector<std::string> pr = {"_L_SZUKAJ",  "_L_NASTĘPN"_cp, "_L_POPRZED", "",
                                                 "_L_AKTUALI", "_L_KASUJ",      "_L_DZIAL",   "_L_WYDRUKU",
@@ -179,17 +178,17 @@ void STR_PRACOW() {
     const std::string view = current_view();
     const bool right3 = USER_RIGHT(3);
     if (view == "ZW") {
-        for (int n : {4, 5, 6, 7}) set_item(n, Value::integer(0));
+        for (int n : {4, 5, 6, 7}) set_bar_item(n, Value::integer(0));
     } else if (view == "ZL") {
         if (!right3) {
-            set_item(4, Value::integer(0));
-            set_item(6, Value::integer(0));
+            set_bar_item(4, Value::integer(0));
+            set_bar_item(6, Value::integer(0));
         }
-        set_item(7, Value::integer(0));
+        set_bar_item(7, Value::integer(0));
     } else {
-        set_item(4, Value::integer(0));
-        set_item(7, Value("Dział"_cp));
-        if (!right3) set_item(6, Value::integer(0));
+        set_bar_item(4, Value::integer(0));
+        set_bar_item(7, Value("Dział"_cp));
+        if (!right3) set_bar_item(6, Value::integer(0));
     }
     PODPKFUN("PRACOW");
 }

@@ -97,8 +97,6 @@ const std::vector<std::string>& hiring_help_names() {
     return names;
 }
 
-void set_item(int n, Value v) { set_bar_item(n, std::move(v)); }
-
 }  // namespace
 
 bool hiring_mode() {
@@ -107,9 +105,9 @@ bool hiring_mode() {
 }
 
 void per_employee_bar(bool hiring_keys, std::string_view help_code) {
-    set_item(7, Value::integer(0));
+    set_bar_item(7, Value::integer(0));
     if (hiring_keys && hiring_mode())
-        for (int n : {1, 2, 3, 8, 9}) set_item(n, Value::integer(0));
+        for (int n : {1, 2, 3, 8, 9}) set_bar_item(n, Value::integer(0));
     PODPKFUN(help_code);
 }
 

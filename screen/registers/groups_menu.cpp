@@ -1,4 +1,5 @@
 // The checks and switches of the group keys and hot keys, the special-function menu, the key help and key names.
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,7 +192,7 @@ bool RUN_ACTION(const Value& entry) {
 void OFF_MODI(int level, const Value& items) {
     if (user_right(level) || !items.is_array()) return;
     for (const auto& n : items.array_items())
-        if (n.is_number() && n.number() >= 1 && n.number() < 1e6)
+        if (n.is_number() && n.number() >= 1 && n.number() <= std::numeric_limits<int>::max())
             set_bar_item(static_cast<int>(n.number()), Value::integer(0));
 }
 

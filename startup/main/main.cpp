@@ -1,7 +1,6 @@
 #include "startup/main/main.hpp"
 
 #include "catalog/catalog.hpp"
-#include "catalog/journal.hpp"
 #include "catalog/locks_registry/locks_registry.hpp"
 #include "common/values.hpp"
 #include "runtime/console/console.hpp"

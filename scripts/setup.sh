@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [release|test|werror|clang|fuzz] [TARGET...]   (into build/<kind>: release: everything
-# optimised, benchmarks included, no tests; test: with sanitizers;
-# werror: Release with warnings as errors; clang: everything with clang and warnings as errors, tests (not in CI) and
-# benchmarks included; fuzz: the libFuzzer targets)
-# HR_WERROR=1 turns warnings into errors in the test build too (CI does).
+# optimised (GCC), benchmarks included, no tests; test: with sanitizers (clang); werror: GCC Release with warnings as
+# errors; clang: everything parsed by clang with warnings as errors, tests and benchmarks included; fuzz: the
+# libFuzzer targets)
+# HR_WERROR=1 turns warnings into errors in the test and release builds too (CI does).
 # With targets only those are built; HR_QUIET=1 shows one progress line instead of the build's output (the output
 # is kept in build/<kind>/build.log and shown when the build fails).
 set -euo pipefail
@@ -35,22 +35,24 @@ case "$kind" in
            # CI: the same code (-g never changes what GCC generates) with line tables only, which compile and link
            # faster than full debug information.
            if [ "${HR_CI:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
-           else flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"); fi ;;
-  test) flags=(-DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON -DHR_BENCH=OFF)
+           else flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"); fi
+           # GCC's warnings as errors (CI): this is the build GCC compiles, the sanitizer build is clang's.
+           if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi ;;
+  # The sanitizer build uses clang: it compiles this code (and the tests' batches above all) about twice as fast
+  # as GCC at -O0 with the sanitizers. GCC's warnings are checked on the optimized build (HR_WERROR).
+  test) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DHR_SANITIZE=ON)
+        # CI compiles the benchmarks here too, for clang's warnings (they are not run).
+        if [ "${HR_CI:-0}" = 1 ]; then flags+=(-DHR_BENCH=ON); else flags+=(-DHR_BENCH=OFF); fi
         # set each time: the build folder's cache would keep the last run's flags
-        if [ "${HR_WERROR:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS=$gcc_werror"); else flags+=(-DCMAKE_CXX_FLAGS=); fi
+        if [ "${HR_WERROR:-0}" = 1 ]; then flags+=(-DCMAKE_CXX_FLAGS=-Werror); else flags+=(-DCMAKE_CXX_FLAGS=); fi
         # CI's stack traces need file and line only: the line tables (-g1) compile a fifth faster than full
         # debug information, and link faster.
         if [ "${HR_CI:-0}" = 1 ]; then flags+=(-DCMAKE_CXX_FLAGS_DEBUG=-g1); else flags+=(-DCMAKE_CXX_FLAGS_DEBUG=-g); fi ;;
   werror) flags=(-DCMAKE_BUILD_TYPE=Release -DHR_TESTS=OFF "-DCMAKE_CXX_FLAGS=$gcc_werror") ;;
   # Clang's warnings come from its front end: this build only parses and analyses every source (no code, no
-  # linking), which checks them as well as a Release build in a fraction of the time. CI runs the tests in the
-  # sanitizer build.
+  # linking), a quick check of them without the sanitizer build (which CI uses for them).
   clang) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG=-O0
-                -DHR_SYNTAX_ONLY=ON)
-         # CI: the tests are left to GCC's warnings in the sanitizer build, and to clang in the per-source check of
-         # the files a change touches (scripts/check_sources.sh): a third of this build's time.
-         if [ "${HR_CI:-0}" = 1 ]; then flags+=(-DHR_TESTS=OFF); else flags+=(-DHR_TESTS=ON); fi ;;
+                -DHR_SYNTAX_ONLY=ON -DHR_TESTS=ON) ;;
   fuzz) flags=(-DCMAKE_CXX_COMPILER=$clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHR_FUZZ=ON)
         # CI runs each target for seconds: lighter optimisation and line tables only build in about half the time.
         if [ "${HR_CI:-0}" = 1 ]; then flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")

@@ -374,7 +374,7 @@ std::string code_entry(int col, int code) {
 constexpr int kBoldOn = 11, kBoldOff = 12, kNewPage = 6;
 
 std::string three_digits(int n) {
-    char b[4];
+    char b[12];
     std::snprintf(b, sizeof b, "%03d", n);
     return b;
 }

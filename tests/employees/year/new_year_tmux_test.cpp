@@ -15,6 +15,22 @@ using testsupport::Tmux;
 
 bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
+// clang's address sanitizer reads the clock while it sets up its allocator, before a preloaded libfaketime has
+// started, and libfaketime's start-up then frees one buffer twice: the sanitizer build's programs cannot run under
+// it. The test runs on the optimized programs (scripts/test_programs.sh, CI).
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HR_CLOCK_NOT_FAKEABLE 1
+#endif
+#endif
+bool clock_fakeable() {
+#ifdef HR_CLOCK_NOT_FAKEABLE
+    return std::getenv("HR_PROGRAMS_DIR") != nullptr;
+#else
+    return true;
+#endif
+}
+
 class NewYearInProgram : public testsupport::DemoProgramTest {
 protected:
     bool bare() const override { return false; }
@@ -27,6 +43,7 @@ protected:
 
 TEST_F(NewYearInProgram, OnTheSeventhOfJanuaryTheInstallationsYearIsClosedAndTheNextOpened) {
     HR_REQUIRE_PROGRAM(have_faketime(), "faketime");
+    if (!clock_fakeable()) GTEST_SKIP() << "libfaketime cannot start in a program built with clang's address sanitizer";
     const int year = rt::Date::today().ymd().year;
     const auto date = [](int y, int m, int d) { return rt::Value(rt::Date::from_ymd(y, m, d)); };
     // Employed all year with ten years of seniority: 26 days due (208 hours in the demo's 8-hour calendar), one

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "employees/card/card_layout.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/disability_rows.hpp"
@@ -177,27 +178,38 @@ void PISZ_NAGL() {
             DODAJPOPS(nr, hired, dismissed);
         DODZWPOPS(nr, dismissed);
     }
-    say(4, 7, nr);
-    say(4, 15, rt::fmt::padr(text_of(pr, "NAZWISKO"), 20));
-    say(4, 36, text_of(pr, "IMIE"));
-    say(4, 52, text_of(pr, "DZIAL"));
-    say(4, 59, code_text(12, text_of(pr, "DZIAL"), 20));
+    // The header's cells (card_layout.hpp); a choice shows its label one column in, as the form's button does.
+    auto show = [](int n, const std::string& s, std::string_view colour = {}) {
+        const CardCell& c = card_cell(0, n);
+        say(c.row, c.col, s, colour);
+    };
+    auto describe = [](int n, int type, const std::string& code) {
+        const CardCell& c = card_cell(0, n);
+        say(c.description_row, c.description_col, code_text(type, code, c.description_width));
+    };
+    show(1, nr);
+    show(2, card_cell_text(card_cell(0, 2), field(pr, "NAZWISKO")));
+    show(3, text_of(pr, "IMIE"));
+    show(4, text_of(pr, "DZIAL"));
+    describe(4, 12, text_of(pr, "DZIAL"));
     const std::string stano = text_of(pops, "STANO");
-    say(5, 13, rt::fmt::padr(stano, 6));
-    say(5, 20, code_text(11, stano, 20));
+    show(5, rt::fmt::padr(stano, 6));
+    describe(5, 11, stano);
     const Value etat = field(pops, "ETAT");
-    say(5, 46, pictured(etat.is_number() ? etat : Value::integer(0), "@E 9.999"));
-    say(5, 59, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, text_of(pops, "SGM")));
-    say(5, 73, " " + label_of({"Tak", "Nie"}, {"T", "N"}, text_of(pops, "KAR_PRA")));
-    say(6, 9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, text_of(pr, "EMERYT")) + "  ");
-    // The disability degree's label, from the disability history.
-    say(6, 34, WYSWINW(INWALIDA(nr, dismissed)));
-    say(6, 55, pictured(Value(hired), "@D"));
+    show(6, card_cell_text(card_cell(0, 6), etat.is_number() ? etat : Value::integer(0)));
+    show(7, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, text_of(pops, "SGM")));
+    show(8, " " + label_of({"Tak", "Nie"}, {"T", "N"}, text_of(pops, "KAR_PRA")));
+    show(9, " " + label_of({"Tak", "Nie", "Renta"}, {"T", "N", "R"}, text_of(pr, "EMERYT")) + "  ");
+    // The disability degree's label, from the disability history, right of the label's colon (where the form's
+    // button starts).
+    const CardCell& degree = card_cell(0, 10);
+    say(degree.row, degree.col + 1, WYSWINW(INWALIDA(nr, dismissed)));
+    show(11, pictured(Value(hired), "@D"));
     const Value letter = CONTAINER(3);
     if (letter.is_text() && !blank(letter.text()) && !dismissed.empty())
-        say(6, 69, pictured(Value(dismissed), "@D"));
+        show(71, pictured(Value(dismissed), "@D"));
     else
-        say(6, 69, std::string(10, ' '), "C_S");
+        show(71, std::string(10, ' '), "C_S");
 }
 
 }  // namespace hr

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "employees/card/card_layout.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
@@ -111,50 +112,57 @@ constexpr OfficeCell kOfficeCells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57
 // The European picture of an amount (the screen is never a spreadsheet).
 std::string euro(std::string_view picture) { return "@E " + std::string(picture); }
 
+// The card's cells (card_layout.hpp): slot n of `page` showing field `name` of `wa` as the cell shows it, or a text
+// of the caller's.
+void show(int page, int n, rt::dbf::WorkArea* wa, std::string_view name) {
+    const CardCell& c = card_cell(page, n);
+    say(c.row, c.col, card_cell_text(c, field(wa, name)));
+}
+void show_text(int page, int n, std::string_view s, std::string_view colour = {}) {
+    const CardCell& c = card_cell(page, n);
+    say(c.row, c.col, s, colour);
+}
+// A dictionary code's description in the place the cell keeps for it.
+void show_description(int page, int n, int type, const std::string& code) {
+    const CardCell& c = card_cell(page, n);
+    say(c.description_row, c.description_col, code_text(type, code, c.description_width));
+}
+// An amount in the cell's picture (0 when the field is missing).
+void show_amount(int page, int n, rt::dbf::WorkArea* wa, std::string_view name) {
+    show_text(page, n, amount(wa, name, card_cell(page, n).picture));
+}
+void show_check(int page, int n, bool checked) {
+    if (checked) show_text(page, n, "[X]");
+}
+
 void values1(rt::dbf::WorkArea* pr) {
     rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
-    say(8, 7, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
-    say(8, 25, text(pr, "NIP"));
-    if (text(pr, "CZYNIP") == "T") say(8, 40, "[X]");
-    if (!blank(text(pr, "REZYDENT"))) say(8, 63, "[X]");
-    say(9, 8, text(pr, "ULICA"));
-    say(9, 38, text(pr, "NRDOM"));
-    say(9, 49, text(pr, "NRMIE"));
-    say(9, 61, text(pr, "POCZTA", 17));
-    say(10, 6, pictured(Value(text(pr, "KOD")), "@R 99-999"));
-    say(10, 25, text(pr, "MIASTO"));
-    say(10, 58, text(pr, "WOJEWOD"));
-    say(11, 9, text(pr, "POWIAT", 15));
-    say(11, 41, text(pr, "GMINA", 16));
-    say(11, 63, text(pr, "AKRAJ", 12));
-    say(12, 19, text(pr, "SKRPOCZ"));
-    say(12, 37, text(pr, "EMAIL", 15));
-    say(12, 63, text(pr, "TELEFON", 15));
-    say(15, 2, text(pr, "IMIE2"));
-    say(15, 20, text(pr, "NAZW_POPR"));
-    say(15, 43, text(pr, "IMIEO"));
-    say(15, 61, text(pr, "IMIEM"));
-    say(17, 2, date_text(date(pr, "D_UR")));
-    say(17, 13, text(pr, "MIEJUR"));
-    say(17, 34, text(pr, "PESEL"));
-    say(17, 46, text(pr, "DO_NR"));
-    say(17, 57, text(pr, "DO_WYD", 20));
-    say(19, 9, code_text(6, text(pops, "TYPUMOWY"), 23));
-    say(19, 42, date_text(date(pops, "D_UM")));
-    say(19, 66, code_text(5, text(pr, "TYPPRACY"), 9));
+    show_text(1, 27, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
+    show_check(1, 46, text(pr, "CZYNIP") == "T");
+    show_check(1, 47, !blank(text(pr, "REZYDENT")));
+    static constexpr std::pair<int, const char*> kTexts[] = {
+        {45, "NIP"},     {24, "ULICA"},   {25, "NRDOM"},     {26, "NRMIE"}, {23, "POCZTA"},  {22, "KOD"},
+        {28, "MIASTO"},  {29, "WOJEWOD"}, {30, "POWIAT"},    {31, "GMINA"}, {32, "SKRPOCZ"}, {33, "EMAIL"},
+        {34, "TELEFON"}, {35, "IMIE2"},   {36, "NAZW_POPR"}, {37, "IMIEO"}, {38, "IMIEM"},   {39, "D_UR"},
+        {40, "MIEJUR"},  {41, "PESEL"},   {42, "DO_NR"},     {43, "DO_WYD"}};
+    for (const auto& [n, name] : kTexts) show(1, n, pr, name);
+    show_text(1, 104, text(pr, "AKRAJ", 12));
+    show_text(1, 20, code_text(6, text(pops, "TYPUMOWY"), 23));
+    show(1, 21, pops, "D_UM");
+    show_text(1, 44, code_text(5, text(pr, "TYPPRACY"), 9));
     const rt::Date dismissed = date(pr, "D_ZW");
     const bool old_currency = !dismissed.empty() && dismissed.ymd().year <= 1994;
     const std::string pay = old_currency ? "9,999,999,999" : euro("99,999,999.99");
-    say(20, 29, text(pops, "GRWYNZAS"));
-    say(20, 42, amount(pops, "WYNZAS", pay));
+    show(1, 12, pops, "GRWYNZAS");
+    show_text(1, 13, amount(pops, "WYNZAS", pay));
     const std::string kind = rt::fmt::trim_blanks(text(pr, "TYPPRACY"));
     say(21, 9, kind == "F" ? " brygadzist.:" : kind == "U" ? " funkcyjny:  " : std::string(9, ' '));
-    say(21, 29, text(pops, "GRDODFUN"));
-    say(21, 34, amount(pops, "PRDODFUN", "999.9"));
-    say(21, 42, amount(pops, "DODFUN", pay));
-    say(22, 29, text(pops, "GRPREREG"));
-    say(22, 34, amount(pops, "PRPREREG", "999.9"));
-    say(22, 42, amount(pops, "PREREG", pay));
+    show(1, 14, pops, "GRDODFUN");
+    show_text(1, 15, amount(pops, "PRDODFUN", "999.9"));  // the page without the form's "@E"
+    show_text(1, 16, amount(pops, "DODFUN", pay));
+    show(1, 17, pops, "GRPREREG");
+    show_text(1, 18, amount(pops, "PRPREREG", "999.9"));
+    show_text(1, 19, amount(pops, "PREREG", pay));
     const std::string sgm = text(pops, "SGM");
     const std::string unit = sgm == "G" ? "zł/godzinę"_cp : sgm == "M" ? "zł/miesiąc"_cp : rt::fmt::padr("zł"_cp, 10);
     say(20, 56, unit, "C_S");
@@ -162,36 +170,28 @@ void values1(rt::dbf::WorkArea* pr) {
 }
 
 void values2(rt::dbf::WorkArea* pr) {
-    say(9, 15, date_text(date(pr, "DO_DWYD")));
-    say(10, 15, date_text(date(pr, "DO_WA")));
-    say(13, 15, text(pr, "ZAWODUCZ"));
-    say(14, 15, code_text(13, text(pr, "ZAWODUCZ"), 20));
-    say(15, 15, text(pr, "ZAWODWYK"));
-    say(16, 15, code_text(13, text(pr, "ZAWODWYK"), 20));
-    say(12, 52, text(pr, "PASP_NR"));
-    if (!blank(text(pr, "PASPWZUS"))) say(12, 63, "[X]");
-    say(12, 68, date_text(date(pr, "PASP_WA")));
-    say(14, 52, text(pr, "DYPLOM"));
+    static constexpr std::pair<int, const char*> kTexts[] = {
+        {52, "DO_DWYD"}, {53, "DO_WA"},   {54, "ZAWODUCZ"}, {55, "ZAWODWYK"}, {58, "PASP_NR"},
+        {60, "PASP_WA"}, {56, "DYPLOM"},  {97, "NRDOK1"},   {99, "D_DOK1"},   {98, "NRDOK2"},
+        {100, "D_DOK2"}, {101, "NRDOK3"}, {102, "NRDOK4"}};
+    for (const auto& [n, name] : kTexts) show(2, n, pr, name);
+    show_description(2, 54, 13, text(pr, "ZAWODUCZ"));
+    show_description(2, 55, 13, text(pr, "ZAWODWYK"));
+    show_check(2, 59, !blank(text(pr, "PASPWZUS")));
     // The disability certificate, from the disability history.
     const rt::Date dismissed = date(pr, "D_ZW");
     const rt::Date on = !blank(text(pr, "ZWOLN")) && !dismissed.empty() ? dismissed : today();
     if (POPISZUK(text(pr, "NREWID"), on)) {
         rt::dbf::WorkArea* popi = rt::dbf::open_area("POPI");
-        say(16, 52, text(popi, "OINV"));
-        say(16, 68, date_text(date(popi, "DINVDO")));
+        show(2, 66, popi, "OINV");
+        show(2, 67, popi, "DINVDO");
     }
-    say(18, 52, text(pr, "NRDOK1"));
-    say(18, 68, date_text(date(pr, "D_DOK1")));
-    say(19, 52, text(pr, "NRDOK2"));
-    say(19, 68, date_text(date(pr, "D_DOK2")));
-    say(20, 52, text(pr, "NRDOK3"));
-    say(21, 52, text(pr, "NRDOK4"));
-    say(18, 15, code_text(2, text(pr, "STANCYW"), 23));
+    show_text(2, 57, code_text(2, text(pr, "STANCYW"), 23));
     const Value military = KADRYUP(2);
     if (military.is_logical() && military.logical()) {
-        say(20, 15, code_text(7, text(pr, "JWOJ"), 18));
-        say(21, 15, text(pr, "OWOJ"));
-        say(22, 15, text(pr, "KWOJ"));
+        show_text(2, 63, code_text(7, text(pr, "JWOJ"), 18));
+        show(2, 64, pr, "OWOJ");
+        show(2, 65, pr, "KWOJ");
     }
 }
 
@@ -230,18 +230,18 @@ void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view, std::string_view co
 
 void values3(rt::dbf::WorkArea* pr) {
     if (print_code() != "PRACOW") return;
-    say(9, 1, " " + code_text(3, text(pr, "WYKSZT"), 22));
-    say(9, 27, text(pr, "UCZEL"));
-    say(9, 52, amount(pr, "UCZRO", "9999"));
-    say(9, 68, amount(pr, "LATAN", "99"));
+    show_text(3, 48, " " + code_text(3, text(pr, "WYKSZT"), 22));
+    show(3, 49, pr, "UCZEL");
+    show_amount(3, 50, pr, "UCZRO");
+    show_amount(3, 51, pr, "LATAN");
     const bool dismissed_view = view() == "ZW";
     rt::Date until = today();
     if (dismissed_view) {
-        say(11, 28, date_text(date(pr, "D_ZW")));
-        say(11, 48, code_text(8, text(pr, "KODZWOLN"), 30));
+        show(3, 71, pr, "D_ZW");
+        show_text(3, 72, code_text(8, text(pr, "KODZWOLN"), 30));
         until = date(pr, "D_ZW");
     } else if (view() == "PR") {
-        say(11, 42, date_text(date(pr, "D_ROZWUM")));
+        show(3, 103, pr, "D_ROZWUM");
     }
     say(13, 16, PODAJSTAZ(date(pr, "D_ST"), until));
     say(14, 16, PODAJSTAZ(date(pr, "D_ST_Z"), until));
@@ -251,7 +251,7 @@ void values3(rt::dbf::WorkArea* pr) {
 void values4(rt::dbf::WorkArea* pr) {
     const std::string nr = text(pr, "NREWID");
     const std::string kodus = text(pr, "KODUS");
-    say(8, 38, kodus);
+    show_text(4, 73, kodus);
     rt::dbf::WorkArea* us = rt::dbf::open_area("USKARB");
     bool found = false;
     if (us && !blank(kodus)) {
@@ -262,24 +262,25 @@ void values4(rt::dbf::WorkArea* pr) {
         WYSWAUSK(true);
     else
         show_missing_office();
-    say(14, 20, label_of({"Indywid.", "Wszystko", "Nie"}, {"I", "T", "N"}, text(pr, "PKO")));
-    say(14, 45, text(pr, "BANK", 33));
-    say(15, 45, text(pr, "NRRACH", 33));
-    say(15, 20, amount(pr, "PRZELEW", euro("9,999,999.99")));
-    say(17, 29,
-        label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"},
-                 {"I", "T", "N", "P", "%", "M"}, text(pr, "KUP")));
-    say(18, 32, amount(pr, "KUPI", euro("9,999,999.99")));
-    say(18, 67, label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
-    say(19, 23, text(pr, "KASACH"));
-    say(19, 67, text(pr, "TYTUB").substr(0, 4));
+    show_text(4, 74, label_of({"Indywid.", "Wszystko", "Nie"}, {"I", "T", "N"}, text(pr, "PKO")));
+    show(4, 75, pr, "BANK");
+    show(4, 76, pr, "NRRACH");
+    show_amount(4, 77, pr, "PRZELEW");
+    show_text(4, 78,
+              label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"},
+                       {"I", "T", "N", "P", "%", "M"}, text(pr, "KUP")));
+    show_amount(4, 79, pr, "KUPI");
+    show_text(4, 80,
+              label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
+    show(4, 86, pr, "KASACH");
+    show_text(4, 87, text(pr, "TYTUB").substr(0, 4));
     const Value consent = field(pr, "ZGODA");
-    if (consent.is_logical() && consent.logical()) say(21, 2, "[X]");
-    say(22, 16, text(pr, "KRAJ"));
+    show_check(4, 88, consent.is_logical() && consent.logical());
+    show_text(4, 89, text(pr, "KRAJ"));
     show_childcare_year();
     rt::dbf::WorkArea* yearly = yearly_row(nr, open_year());
-    say(21, 71, text(yearly, "ROPIEKADZ") == "G" ? "godz." : "dni  ");
-    say(22, 54, text(pr, "KALEN"));
+    show_text(4, 90, text(yearly, "ROPIEKADZ") == "G" ? "godz." : "dni  ");
+    show(4, 91, pr, "KALEN");
     show_group_name(text(pr, "KALEN"));
 }
 
@@ -313,14 +314,16 @@ void values5(rt::dbf::WorkArea* pr) {
     }
     rt::dbf::WorkArea* cur = yearly_row(nr, y);
     const bool has_cur = cur && !cur->eof();
-    for (int i = 0; i < 8; ++i) say(9 + i, 51, pay ? money(cur, has_cur, {incomes[i]}) : std::string(12, ' '));
-    say(17, 40, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR0")) : 0), "9999"));
+    // The open year's column, where the form edits the special-purpose payments (UPSPEC, the seventh).
+    const int current = card_cell(5, 92).col;
+    for (int i = 0; i < 8; ++i) say(9 + i, current, pay ? money(cur, has_cur, {incomes[i]}) : std::string(12, ' '));
+    show_text(5, 93, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR0")) : 0), "9999"));
     say(17, 59, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR")) : 0), "9999"));
     const char* opening[] = {"SUMPODST0", "SUMEMERYT0", "SUMRENTA0"};
-    const char* current[] = {"SUMPODST", "SUMEMERYT", "SUMRENTA"};
+    const char* current_sums[] = {"SUMPODST", "SUMEMERYT", "SUMRENTA"};
     for (int i = 0; i < 3; ++i) {
-        say(18 + i, 32, pay ? money(cur, has_cur, {opening[i]}) : std::string(12, ' '));
-        say(18 + i, 51, pay ? money(cur, has_cur, {current[i]}) : std::string(12, ' '));
+        show_text(5, 94 + i, pay ? money(cur, has_cur, {opening[i]}) : std::string(12, ' '));
+        say(18 + i, current, pay ? money(cur, has_cur, {current_sums[i]}) : std::string(12, ' '));
     }
 }
 

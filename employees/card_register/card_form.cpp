@@ -8,6 +8,7 @@
 #include "common/alert_hook.hpp"
 #include "common/area_state.hpp"
 #include "employees/card/card_fields.hpp"
+#include "employees/card/card_layout.hpp"
 #include "employees/card/card_numbers.hpp"
 #include "employees/card/header.hpp"
 #include "employees/card/pages.hpp"
@@ -112,31 +113,42 @@ private:
     bool adding() const { return mode_ == 'D'; }
     bool contractors() const { return where_.view == "ZL"; }
 
-    BGetRef field(int row, int col, int n, std::string picture, std::string help_name, FieldCheck valid = {},
-                  FieldCheck when = {}) {
-        BGetRef g = BGet::make(row, col, slot_block(a_, n), card_slot_name(n), std::move(picture));
+    // Where slot n stands on the part of the card being built (card_layout.hpp).
+    const CardCell& cell(int n) const { return card_cell(layout_page_, n); }
+    // A field of slot n in its cell's picture, or in `picture` where the picture depends on the card (the pay).
+    BGetRef field(int n, std::string help_name, FieldCheck valid = {}, FieldCheck when = {}) {
+        return pictured_field(n, cell(n).picture, std::move(help_name), std::move(valid), std::move(when));
+    }
+    BGetRef pictured_field(int n, std::string picture, std::string help_name, FieldCheck valid = {},
+                           FieldCheck when = {}) {
+        BGetRef g = BGet::make(cell(n).row, cell(n).col, slot_block(a_, n), card_slot_name(n), std::move(picture));
         GETCARGOPREPARE(*g, std::move(help_name));
         g->valid_check = std::move(valid);
         g->when_check = std::move(when);
         f_.push_back(g);
         return g;
     }
-    BGetRef date_field(int row, int col, int n, std::string help_name, FieldCheck valid = {}, FieldCheck when = {}) {
-        BGetRef g = field(row, col, n, "@D", std::move(help_name), std::move(valid), std::move(when));
+    BGetRef date_field(int n, std::string help_name, FieldCheck valid = {}, FieldCheck when = {}) {
+        BGetRef g = field(n, std::move(help_name), std::move(valid), std::move(when));
         // The look-up and default keys suggest today.
         g->ext.value = [](BGet& b, bool) { b.var_put(Value(today())); };
         return g;
     }
-    BGetRef drop(int row, int col, int n, DropList list, std::string help_name, FieldCheck valid = {},
-                 FieldCheck when = {}) {
-        BGetRef g =
-            dropdown_button(std::move(list), slot_block(a_, n), row, col, std::move(help_name), std::move(valid));
+    BGetRef drop(int n, DropList list, std::string help_name, FieldCheck valid = {}, FieldCheck when = {}) {
+        BGetRef g = dropdown_button(std::move(list), slot_block(a_, n), cell(n).row, cell(n).col, std::move(help_name),
+                                    std::move(valid));
         g->when_check = std::move(when);
         g->name = card_slot_name(n);
         f_.push_back(g);
         return g;
     }
-    BGetRef check_box(int row, int col, int n, std::string help_name, FieldCheck when = {}) {
+    // The code check of a dictionary code, its description in the cell's description place. The checks run after
+    // the whole form is built: the cell is named with its page.
+    bool check_code_cell(int type, BGet& g, const CardCell& at) {
+        return check_code(c_, type, std::static_pointer_cast<BGet>(g.shared_from_this()), at.description_row,
+                          at.description_col, at.description_width);
+    }
+    BGetRef check_box(int n, std::string help_name, FieldCheck when = {}) {
         ButtonSpec b;
         b.display = [this, n] { return std::string(slot(n).is_logical() && slot(n).logical() ? "[X]" : "[ ]"); };
         b.action = [this, n](BGet&) {
@@ -144,8 +156,8 @@ private:
             return Value(true);
         };
         b.kind = ButtonKind::CheckBox;
-        b.row = row;
-        b.col = col;
+        b.row = cell(n).row;
+        b.col = cell(n).col;
         b.help_name = std::move(help_name);
         b.when = std::move(when);
         BGetRef g = BUTTONNEW(std::move(b));
@@ -170,24 +182,22 @@ private:
 
     // ---- the header
     void build_header() {
+        layout_page_ = 0;
         auto name_check = [this](BGet& g, bool final_pass) {
             if (!must_be_filled(g)) return false;
             if (!final_pass) SPRNAZWISKO(mode_, text_of(slot(2)), text_of(slot(3)));
             return true;
         };
-        field(4, 15, 2, "@!K@S20", "rnazwisko", name_check);
-        field(4, 36, 3, "@!K", "rimie", name_check);
-        field(4, 52, 4, "@!K", "rkdzial", [this](BGet& g, bool final_pass) {
-            return department_check(g, final_pass);
-        })->ext.value = code_picker(12, 20, "Podpowiedź dla pola Kod Działu:"_cp);
+        field(2, "rnazwisko", name_check);
+        field(3, "rimie", name_check);
+        field(4, "rkdzial", [this](BGet& g, bool final_pass) { return department_check(g, final_pass); })->ext.value =
+            code_picker(12, 20, "Podpowiedź dla pola Kod Działu:"_cp);
         if (adding()) {
-            field(5, 13, 5, "@!K", "skstano", [this](BGet& g, bool) {
-                return check_code(c_, 11, std::static_pointer_cast<BGet>(g.shared_from_this()), 5, 20, 20);
-            })->ext.value = code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp);
+            field(5, "skstano", [this](BGet& g, bool) { return check_code_cell(11, g, card_cell(0, 5)); })->ext.value =
+                code_picker(11, 50, "Podpowiedź dla pola Kod Stanowiska:"_cp);
             if (!contractors())
-                field(5, 46, 6, "@E 9.999", "setat",
-                      [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); });
-            drop(5, 59, 7, list({{"Godz", Value("G")}, {"Mies", Value("M")}}), "ssgm", [this](BGet&, bool) {
+                field(6, "setat", [](BGet& g, bool final_pass) { return ETATD(number_of(g.var_get()), final_pass); });
+            drop(7, list({{"Godz", Value("G")}, {"Mies", Value("M")}}), "ssgm", [this](BGet&, bool) {
                 if (text_of(slot(7)) == "M") {
                     slot(8) = Value("N");
                     redisplay({"kar_pra"});
@@ -195,12 +205,12 @@ private:
                 show_rate_unit(text_of(slot(7)));
                 return true;
             });
-            drop(5, 73, 8, list({{"Tak", Value("T")}, {"Nie", Value("N")}}), "skar_pra", {},
+            drop(8, list({{"Tak", Value("T")}, {"Nie", Value("N")}}), "skar_pra", {},
                  [this](BGet&, bool) { return text_of(slot(7)) == "G"; });
         }
-        drop(6, 9, 9, list({{"Tak", Value("T")}, {"Nie", Value("N")}, {"Renta", Value("R")}}), "remeryt");
+        drop(9, list({{"Tak", Value("T")}, {"Nie", Value("N")}, {"Renta", Value("R")}}), "remeryt");
         if (adding()) {
-            drop(6, 33, 10,
+            drop(10,
                  list({{"0", Value::integer(0)},
                        {"1", Value::integer(3)},
                        {"1s", Value::integer(6)},
@@ -217,7 +227,7 @@ private:
                      return true;
                  });
         }
-        date_field(6, 55, 11, "rd_deza", [this](BGet& g, bool final_pass) {
+        date_field(11, "rd_deza", [this](BGet& g, bool final_pass) {
             if (date_of(g.var_get()).empty()) return refuse("Pole musi być wypełnione"_cp);
             if (!SPRD_DEZA(final_pass, date_of(slot(39)), date_of(g.var_get()))) return false;
             SPRPOPZ(text_of(slot(1)), date_of(g.var_get()));
@@ -230,7 +240,7 @@ private:
             return true;
         });
         if (adding() && !contractors()) {
-            date_field(6, 69, 71, "rd_zw", [this](BGet& g, bool) {
+            date_field(71, "rd_zw", [this](BGet& g, bool) {
                 rt::Date d = date_of(g.var_get());
                 if (!d.empty() && d < date_of(slot(11)))
                     return refuse("Data zwolnienia musi być większa;lub równa dacie przyjęcia"_cp);
@@ -259,33 +269,34 @@ private:
                 }
             }
         }
-        return check_code(c_, 12, std::static_pointer_cast<BGet>(g.shared_from_this()), 4, 59, 20);
+        return check_code_cell(12, g, card_cell(0, 4));
     }
 
     // ---- page 1
     void build_page1() {
-        drop(8, 7, 27, list({{"Kobieta", Value("K")}, {"Mężczyzna", Value("M")}}), "rplec");
-        field(8, 25, 45, "@!K", "rnip");
-        check_box(8, 40, 46, "rczynip");
-        check_box(8, 63, 47, "rrezydent");
-        field(9, 8, 24, "@!K", "rulica");
-        field(9, 38, 25, "@!K", "rnrdom");
-        field(9, 49, 26, "@!K", "rnrmie");
-        field(9, 61, 23, "@!KS17", "rpoczta");
-        field(10, 6, 22, "@R 99-999", "rkod");
-        field(10, 25, 28, "@!K", "rmiasto");
-        field(10, 58, 29, "@!K", "rwojewod")->ext.value = [](BGet& g, bool) { PODAJWOJEW(g); };
-        field(11, 9, 30, "@!KS15", "rpowiat");
-        field(11, 41, 31, "@!KS16", help("gmina"));
-        drop(11, 63, 104, country_list(12), "akraj");
-        field(12, 19, 32, "@K", "rskrpocz");
-        field(12, 37, 33, "@!K@S15", "remail");
-        field(12, 63, 34, "@!K@S15", "rtelefon");
-        field(15, 2, 35, "@!K", "rimie2");
-        field(15, 20, 36, "@!K", "rnazwpopr");
-        field(15, 43, 37, "@!K", "rimieo");
-        field(15, 61, 38, "@!K", "rimiem");
-        date_field(17, 2, 39, "rd_ur", [this](BGet& g, bool final_pass) {
+        layout_page_ = 1;
+        drop(27, list({{"Kobieta", Value("K")}, {"Mężczyzna", Value("M")}}), "rplec");
+        field(45, "rnip");
+        check_box(46, "rczynip");
+        check_box(47, "rrezydent");
+        field(24, "rulica");
+        field(25, "rnrdom");
+        field(26, "rnrmie");
+        field(23, "rpoczta");
+        field(22, "rkod");
+        field(28, "rmiasto");
+        field(29, "rwojewod")->ext.value = [](BGet& g, bool) { PODAJWOJEW(g); };
+        field(30, "rpowiat");
+        field(31, help("gmina"));
+        drop(104, country_list(12), "akraj");
+        field(32, "rskrpocz");
+        field(33, "remail");
+        field(34, "rtelefon");
+        field(35, "rimie2");
+        field(36, "rnazwpopr");
+        field(37, "rimieo");
+        field(38, "rimiem");
+        date_field(39, "rd_ur", [this](BGet& g, bool final_pass) {
             rt::Date d = date_of(g.var_get());
             if (d.empty()) return refuse("Pole musi być wypełnione"_cp);
             if (!SPRD_DEZA(final_pass, d, date_of(slot(11)))) return false;
@@ -298,11 +309,11 @@ private:
             }
             return true;
         });
-        field(17, 13, 40, "@!K", "rmiejur");
+        field(40, "rmiejur");
         // The first six digits follow the birth date: the cursor starts on the seventh. A PESEL is kept whole or
         // not at all: left with only the birth date's six digits (a person without one) it is emptied, and typed
         // only in part it is refused.
-        BGet& pesel = *field(17, 34, 41, "99999999999", "rpesel", [this](BGet& g, bool final_pass) {
+        BGet& pesel = *field(41, "rpesel", [this](BGet& g, bool final_pass) {
             const std::string p = rt::fmt::padr(text_of(g.var_get()), 11);
             if (p.find(' ') == std::string::npos) {
                 if (!final_pass) pesel_warnings(p, date_of(slot(39)));
@@ -328,12 +339,12 @@ private:
             }
             if (typing) typing(g);
         };
-        field(17, 46, 42, "@!K", "rdo_nr");
-        field(17, 57, 43, "@!KS20", "rdo_wyd");
+        field(42, "rdo_nr");
+        field(43, "rdo_wyd");
         if (adding()) {
-            drop(19, 9, 20, code_list(6, 20, 2, true), "rtypumowy");
+            drop(20, code_list(6, 20, 2, true), "rtypumowy");
             date_field(
-                19, 42, 21, "rd_um",
+                21, "rd_um",
                 [this](BGet& g, bool) {
                     seek_code(6, text_of(slot(20)));
                     if (!SPRD_UM(text_of(slot(20)), date_of(g.var_get()), date_of(slot(11)))) return false;
@@ -347,20 +358,20 @@ private:
                     return false;
                 });
         }
-        drop(19, 66, 44, code_list(5, 9, 2), "rtyppracy", [this](BGet&, bool) {
+        drop(44, code_list(5, 9, 2), "rtyppracy", [this](BGet&, bool) {
             show_allowance_label(text_of(slot(44)));
             return true;
         });
         if (adding() && !contractors()) {
             const std::string pic = pay_amount_picture(date_of(slot(71)));
-            field(20, 29, 12, "@!", "psgrwynzas");
-            field(20, 42, 13, pic, "swynzas", not_negative());
-            field(21, 29, 14, "@!", "sgrdodfun");
-            field(21, 34, 15, "@E 999.9", "psprdodfun", excludes(15, 16, "dodfun"));
-            field(21, 42, 16, pic, "sdodfun", excludes(16, 15, "prdodfun"));
-            field(22, 29, 17, "@!", "sgrprereg");
-            field(22, 34, 18, "@E 999.9", "psprprereg", excludes(18, 19, "prereg"));
-            field(22, 42, 19, pic, "sprereg", excludes(19, 18, "prprereg"));
+            field(12, "psgrwynzas");
+            pictured_field(13, pic, "swynzas", not_negative());
+            field(14, "sgrdodfun");
+            field(15, "psprdodfun", excludes(15, 16, "dodfun"));
+            pictured_field(16, pic, "sdodfun", excludes(16, 15, "prdodfun"));
+            field(17, "sgrprereg");
+            field(18, "psprprereg", excludes(18, 19, "prereg"));
+            pictured_field(19, pic, "sprereg", excludes(19, 18, "prprereg"));
             show_rate_unit(text_of(slot(7)));
         }
     }
@@ -396,48 +407,48 @@ private:
 
     // ---- page 2
     void build_page2() {
-        date_field(9, 15, 52, "rdo_dwyd");
-        date_field(10, 15, 53, "rdo_wa");
-        field(13, 15, 54, "@!K", "rkzawucz", [this](BGet& g, bool) {
-            return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 14, 15, 20);
-        })->ext.value = code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
-        field(15, 15, 55, "@!K", "rkzawwyk", [this](BGet& g, bool) {
-            return check_code(c_, 13, std::static_pointer_cast<BGet>(g.shared_from_this()), 16, 15, 20);
-        })->ext.value = code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
-        drop(18, 15, 57, code_list(2, 20, 1), "rstancyw");
+        layout_page_ = 2;
+        date_field(52, "rdo_dwyd");
+        date_field(53, "rdo_wa");
+        field(54, "rkzawucz", [this](BGet& g, bool) { return check_code_cell(13, g, card_cell(2, 54)); })->ext.value =
+            code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
+        field(55, "rkzawwyk", [this](BGet& g, bool) { return check_code_cell(13, g, card_cell(2, 55)); })->ext.value =
+            code_picker(13, 20, "Podpowiedź dla pola Kod Zawodu:"_cp);
+        drop(57, code_list(2, 20, 1), "rstancyw");
         const Value military = KADRYUP(2);
         if (military.is_logical() && military.logical()) {
-            drop(20, 15, 63, code_list(7, 15, 1), "rjwoj");
-            field(21, 15, 64, "@!K", "rowoj");
-            field(22, 15, 65, "@!K", "rkwoj");
+            drop(63, code_list(7, 15, 1), "rjwoj");
+            field(64, "rowoj");
+            field(65, "rkwoj");
         }
-        field(12, 52, 58, "@!K", "rpasp_nr");
+        field(58, "rpasp_nr");
         auto has_passport = [this](BGet& g, bool) {
             if (!blank(slot(58))) return true;
             g.var_put(g.is_button() ? Value(false) : Value(rt::Date()));
             g.update_buffer();
             return false;
         };
-        check_box(12, 63, 59, "rpaspwzus", has_passport);
+        check_box(59, "rpaspwzus", has_passport);
         date_field(
-            12, 68, 60, "rpasp_wa", [this](BGet& g, bool) { return SPRDATE(date_of(g.var_get()), date_of(slot(39))); },
+            60, "rpasp_wa", [this](BGet& g, bool) { return SPRDATE(date_of(g.var_get()), date_of(slot(39))); },
             has_passport);
-        field(14, 52, 56, "@!K", "rdyplom");
+        field(56, "rdyplom");
         if (adding() && number_of(slot(10)) > 0) {
-            field(16, 52, 66, "@!K", "roinv");
-            date_field(16, 68, 67, "rwinv");
+            field(66, "roinv");
+            date_field(67, "rwinv");
         }
-        field(18, 52, 97, "@!K", "rnrdok1");
-        date_field(18, 68, 99, "rd_dok1");
-        field(19, 52, 98, "@!K", "rnrdok2");
-        date_field(19, 68, 100, "rd_dok2");
-        field(20, 52, 101, "@!K", "rnrdok3");
-        field(21, 52, 102, "@!K", "rnrdok4");
+        field(97, "rnrdok1");
+        date_field(99, "rd_dok1");
+        field(98, "rnrdok2");
+        date_field(100, "rd_dok2");
+        field(101, "rnrdok3");
+        field(102, "rnrdok4");
     }
 
     // ---- page 3
     void build_page3() {
-        drop(9, 1, 48, code_list(3, 20, 2), "rwykszt", [this](BGet&, bool) {
+        layout_page_ = 3;
+        drop(48, code_list(3, 20, 2), "rwykszt", [this](BGet&, bool) {
             if (text_of(slot(48)) != start_wykszt_) {
                 start_wykszt_ = text_of(slot(48));
                 slot(51) = Value::number(LICZDOURL(text_of(slot(48))), 0);
@@ -445,36 +456,37 @@ private:
             }
             return true;
         });
-        field(9, 27, 49, "@!K", "ruczel");
-        field(9, 52, 50, "9999", "ruczro",
+        field(49, "ruczel");
+        field(50, "ruczro",
               [this](BGet& g, bool) { return SPRUCZRO(static_cast<int>(number_of(g.var_get())), date_of(slot(39))); });
-        field(9, 68, 51, "99", "rlatan");
+        field(51, "rlatan");
         if (adding() && !date_of(slot(71)).empty()) {
             c_.write_at(11, 2, "Pracownik zwolniony dnia             z powodu"_cp);
-            date_field(11, 28, 71, "rd_zw");
-            drop(11, 48, 72, code_list(8, 28, 2), "rkodzw");
+            date_field(71, "rd_zw");
+            drop(72, code_list(8, 28, 2), "rkodzw");
         } else {
             c_.write_at(11, 2, "Rozwiązanie umowy o pracę nastąpi dnia:"_cp);
-            date_field(11, 42, 103, "rd_rozwum", [this](BGet& g, bool) {
+            date_field(103, "rd_rozwum", [this](BGet& g, bool) {
                 rt::Date d = date_of(g.var_get());
                 if (!d.empty() && d < date_of(slot(11)))
                     return refuse("Data rozwiązania umowy o pracę ;musi być większa lub równa dacie przyjęcia"_cp);
                 return true;
             });
         }
-        if (adding()) field(14, 41, 68, "99", "rurldot");
+        if (adding()) field(68, "rurldot");
     }
 
     // ---- page 4
     void build_page4() {
+        layout_page_ = 4;
         auto show_office = [this](bool show) { office_details(show); };
-        BGetRef office = field(8, 38, 73, "@!K", "rkodus",
-                               [this, show_office](BGet& g, bool) { return SPRKODUS(c_, g, show_office); });
+        BGetRef office =
+            field(73, "rkodus", [this, show_office](BGet& g, bool) { return SPRKODUS(c_, g, show_office); });
         office->ext.value = [this, show_office](BGet& g, bool) {
             PODPUS(c_, g);
             SPRKODUS(c_, g, show_office);
         };
-        drop(14, 20, 74, list({{"Indywid.", Value("I")}, {"Wszystko", Value("T")}, {"Nie", Value("N")}}), "rpko",
+        drop(74, list({{"Indywid.", Value("I")}, {"Wszystko", Value("T")}, {"Nie", Value("N")}}), "rpko",
              [this](BGet&, bool) {
                  if (text_of(slot(74)) != "I") {
                      slot(77) = Value::number(0, 2);
@@ -482,11 +494,10 @@ private:
                  }
                  return true;
              });
-        field(15, 20, 77, "@E 9,999,999.99", "rprzelew", not_negative(),
-              [this](BGet&, bool) { return text_of(slot(74)) == "I"; });
-        field(14, 45, 75, "@!KS33", "rbank");
-        field(15, 45, 76, "@KS33", "rnrrach");
-        drop(17, 29, 78,
+        field(77, "rprzelew", not_negative(), [this](BGet&, bool) { return text_of(slot(74)) == "I"; });
+        field(75, "rbank");
+        field(76, "rnrrach");
+        drop(78,
              list({{"Indywidualne", Value("I")},
                    {"Zwykłe", Value("T")},
                    {"Nie", Value("N")},
@@ -500,27 +511,25 @@ private:
                  }
                  return true;
              });
-        field(18, 32, 79, "@E 9,999,999.99", "rkupi", not_negative(),
-              [this](BGet&, bool) { return text_of(slot(78)) == "I"; });
-        drop(18, 67, 80,
+        field(79, "rkupi", not_negative(), [this](BGet&, bool) { return text_of(slot(78)) == "I"; });
+        drop(80,
              list({{"Tak", Value("T")},
                    {"Nie", Value("N")},
                    {"1/2", Value("2")},
                    {"1/3", Value("3")},
                    {"Podwójna", Value("P")}}),
              "rulga");
-        field(19, 23, 86, "@!", "rkasach", [this](BGet& g, bool) {
+        field(86, "rkasach", [this](BGet& g, bool) {
             // The fund may stay empty: only a code given is looked up (and offered for adding).
             if (!blank(g.var_get())) SPRKODZUS(c_, 22, g, std::nullopt);
             return true;
         })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 22); };
-        field(19, 67, 87, "@K!", "rtytub", [this](BGet& g, bool) {
-            return SPRKODZUS(c_, 21, g, std::nullopt);
-        })->ext.value = [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
-        check_box(21, 2, 88, "rzgoda");
-        drop(22, 16, 89, country_list(15), "rkraj");
-        drop(21, 71, 90, list({{"dni", Value(" ")}, {"godz.", Value("G")}}), "rropiekadz");
-        field(22, 54, 91, "@K!", "rkalen", [this](BGet& g, bool) {
+        field(87, "rtytub", [this](BGet& g, bool) { return SPRKODZUS(c_, 21, g, std::nullopt); })->ext.value =
+            [this](BGet& g, bool) { pick_insurance_code(c_, g, 21); };
+        check_box(88, "rzgoda");
+        drop(89, country_list(15), "rkraj");
+        drop(90, list({{"dni", Value(" ")}, {"godz.", Value("G")}}), "rropiekadz");
+        field(91, "rkalen", [this](BGet& g, bool) {
             if (!SPRGRKALEN(c_, g, 22, 58)) return false;
             if (adding() || text_of(slot(91)) != start_kalen_) {
                 start_kalen_ = text_of(slot(91));
@@ -548,13 +557,14 @@ private:
 
     // ---- page 5
     void build_page5() {
+        layout_page_ = 5;
         const bool payroll = PUPRPLA() <= 1;
-        if (payroll) field(15, 51, 92, "@E 9,999,999.99", "drupspec", not_negative());
-        field(17, 40, 93, "@K 9999", "drdnizchor");
+        if (payroll) field(92, "drupspec", not_negative());
+        field(93, "drdnizchor");
         if (payroll) {
-            field(18, 32, 94, "@E 9,999,999.99", "drsumpodst");
-            field(19, 32, 95, "@E 9,999,999.99", "drsumemeryt");
-            field(20, 32, 96, "@E 9,999,999.99", "drsumrenta");
+            field(94, "drsumpodst");
+            field(95, "drsumemeryt");
+            field(96, "drsumrenta");
         }
     }
 
@@ -590,6 +600,7 @@ private:
     std::string start_dept_;
     rt::Date start_hire_, start_birth_;
     std::string start_kalen_, start_wykszt_;
+    int layout_page_ = 0;  // the part of the card being built: 0 the header, 1 to 5 the pages
 };
 
 // The page frame of the wizard and of the register.

@@ -162,7 +162,7 @@ std::string code_text(int type, const std::string& code) { return std::string(rt
 // ---------------------------------------------------------------- the employee card
 
 std::vector<std::string> card_titles(std::string_view status) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const bool man = text(pr, "PLEC") == "M";
     std::string kind;
     if (status == " ")
@@ -184,7 +184,7 @@ struct CardField {
 };
 
 std::vector<CardField> card_fields(std::string_view status) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const bool contractor = status != " " && status != "T";
     std::vector<CardField> out;
     auto line = [&out](const char* label, const std::string& value, std::string sheet_label = {},
@@ -218,7 +218,7 @@ std::vector<CardField> card_fields(std::string_view status) {
         line("Zawód wyuczony........... ", code_text(13, text(pr, "ZAWODUCZ")));
         line("      wykonywany......... ", code_text(13, text(pr, "ZAWODWYK")), "Zawód wykonywany"_cp);
     }
-    rt::dbf::WorkArea* hist = table("POPS");
+    rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
     const std::string dept = text(pr, "DZIAL");
     line(contractor ? "Rozpoczęcie współpracy... " : "Zatrudnienie od.......... ",
          dtoc(date(pr, "D_DEZA")) + " na stanowisku: " + code_text(11, text(hist, "STANO")));
@@ -246,7 +246,7 @@ std::vector<std::string> KARTA(std::string_view status) {
 
 int PRINTKARTA(bool preview) {
     const std::string status = slot_text(3);
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     TablesKept kept{"PRACOW", "POPS"};
     const Value rec = CONTAINER(2);
@@ -289,7 +289,7 @@ const std::vector<Column> kEmployeeColumns{{"LP", -4},   {"Nr ewid", -7}, {"Nazw
 }  // namespace
 
 int PRLISTA(bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     const std::string status = slot_text(3);
     TablesKept kept{"PRACOW"};
@@ -300,7 +300,7 @@ int PRLISTA(bool preview) {
 }
 
 int PRLISTAZW(bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     const std::string status = slot_text(3);
     TablesKept kept{"PRACOW"};
@@ -314,8 +314,8 @@ int PRLISTAZW(bool preview) {
 }
 
 int PRINTPOPZ(bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
-    rt::dbf::WorkArea* popz = table("POPZ");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* popz = rt::dbf::open_area("POPZ");
     if (!pr || !popz) return 0;
     const std::string nr = text(pr, "NREWID");
     TablesKept kept{"POPZ"};
@@ -340,8 +340,8 @@ int PRINTPOPZ(bool preview) {
 }
 
 int PRINTAB(bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
-    rt::dbf::WorkArea* ab = table("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
     if (!pr || !ab) return 0;
     const std::string nr = text(pr, "NREWID");
     TablesKept kept{"ABSENC"};
@@ -365,7 +365,7 @@ int PRINTAB(bool preview) {
 }
 
 int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, std::string_view province) {
-    rt::dbf::WorkArea* us = table("USKARB");
+    rt::dbf::WorkArea* us = rt::dbf::open_area("USKARB");
     if (!us) return 0;
     TablesKept kept{"USKARB"};
     us->set_order(1);
@@ -413,8 +413,8 @@ int PRINTUSKARB(bool preview, std::string_view symbol, std::string_view town, st
 NonContributory non_contributory_periods(rt::Date from, rt::Date to) {
     static const char* const kinds[] = {"CD", "CS", "RH", "RK", "RW", "OP", "UY", "MW", "WP", "WD", "UB", "CW", "CZ"};
     NonContributory out;
-    rt::dbf::WorkArea* pr = table("PRACOW");
-    rt::dbf::WorkArea* ab = table("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
     if (!pr || !ab) return out;
     const std::string nr = text(pr, "NREWID");
     const std::string group = text(pr, "KALEN");
@@ -438,7 +438,7 @@ NonContributory non_contributory_periods(rt::Date from, rt::Date to) {
 }
 
 int PRINTABNIES(bool preview, rt::Date from, rt::Date to) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     NonContributory n = non_contributory_periods(from, to);
     const std::string rule = std::string(60, '-');
@@ -498,8 +498,8 @@ struct AbsenceGroup {
 
 std::vector<AbsenceGroup> absence_groups(const AbsenceFilter& f) {
     std::vector<AbsenceGroup> out;
-    rt::dbf::WorkArea* pr = table("PRACOW");
-    rt::dbf::WorkArea* ab = table("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
     if (!pr || !ab) return out;
     TablesKept kept{"PRACOW", "ABSENC"};
     pr->set_order(1);
@@ -583,7 +583,7 @@ int PRINTABSWYDR(bool preview, const AbsenceFilter& f) {
 namespace {
 
 int print_report_table(bool preview, bool statistics) {
-    rt::dbf::WorkArea* tmp = table("TMP");
+    rt::dbf::WorkArea* tmp = rt::dbf::open_area("TMP");
     if (!tmp) return 0;
     TablesKept kept{"TMP"};
     tmp->set_order(0);
@@ -647,7 +647,7 @@ std::optional<int> print_form_once(const std::string& path, bool preview) {
 }  // namespace
 
 std::optional<int> PRFORM(const std::string& path, bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     TablesKept kept{"PRACOW"};
     if (!slot_employee(pr)) return 0;
     return print_form_once(path, preview);
@@ -656,8 +656,8 @@ std::optional<int> PRFORM(const std::string& path, bool preview) {
 std::optional<int> PRDOLARFORM(const std::string& path, bool preview) { return PRFORM(path, preview); }
 
 std::optional<int> PRZASWFORM(const std::string& path, bool preview) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
-    rt::dbf::WorkArea* hist = table("POPS");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
     if (!hist) return 0;
     TablesKept kept{"PRACOW", "POPS"};
     if (!slot_employee(pr)) return 0;

@@ -10,6 +10,7 @@
 #include "employees/utilities.hpp"
 #include "printing/lists/report_object.hpp"
 #include "printing/printer_module.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/args.hpp"
@@ -50,8 +51,8 @@ void position_card(rt::dbf::WorkArea* ab, rt::dbf::WorkArea* pr, rt::dbf::WorkAr
 
 // The leave absences of the range in the absence table's current key, the user picking the ones to print.
 std::vector<std::uint32_t> pick_leaves(const LeaveCardRange& range) {
-    rt::dbf::WorkArea* ab = table("ABSENC");
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!ab || !pr || !rt::has_console()) return {};
     ws().select(ab->number());
     const rt::dbf::Order* key = ab->controlling();
@@ -95,8 +96,8 @@ std::string emission_mode() {
 }  // namespace
 
 std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::vector<std::uint32_t> records) {
-    rt::dbf::WorkArea* ab = table("ABSENC");
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!ab || !pr) return 0;
     std::optional<int> printed;
     TablesKept kept{"ABSENC", "PRACOW", "POPS"};
@@ -107,7 +108,7 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
         rt::PrivateScope scope;
         scope.declare("S_PCH1", Value(mode));
         const std::string form = class_directory("ZR_FKA") + "KUForm";
-        rt::dbf::WorkArea* hist = table("POPS");
+        rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
         bool said = false;
         printed = run_print(preview, [&] {
             int n = 0;
@@ -131,7 +132,7 @@ std::optional<int> PRINTABKURL(bool preview, const LeaveCardRange& range, std::v
 }
 
 std::optional<int> leave_cards_dialog(bool preview) {
-    rt::dbf::WorkArea* ab = table("ABSENC");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
     if (!ab || !rt::has_console()) return std::nullopt;
     std::uint32_t current = 0;
     if (const Value slot = CONTAINER(2); slot.is_number() && slot.number() > 0) {
@@ -175,8 +176,8 @@ std::optional<int> leave_cards_dialog(bool preview) {
 }
 
 void WYDRKURLOP(NPrint& report, std::uint32_t record, int width) {
-    rt::dbf::WorkArea* ab = table("ABSENC");
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* ab = rt::dbf::open_area("ABSENC");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!ab || !pr) return;
     ab->go_to(record);
     if (ab->eof()) return;

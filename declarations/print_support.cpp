@@ -4,6 +4,7 @@
 #include "printing/forms/form_print.hpp"
 #include "printing/print_files/print_call.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -16,8 +17,6 @@ namespace hr::prints {
 using rt::Value;
 
 rt::dbf::Workspace& ws() { return rt::dbf::Workspace::instance(); }
-
-rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
 
 Value field(rt::dbf::WorkArea* wa, std::string_view name) {
     if (!wa || wa->eof() || wa->field_index(name) < 0) return {};
@@ -56,7 +55,7 @@ Value texts(const std::vector<std::string>& lines) {
 
 TablesKept::TablesKept(std::initializer_list<std::string_view> aliases) : selected_(SS_AREA()) {
     for (std::string_view a : aliases)
-        if (rt::dbf::WorkArea* wa = table(a)) kept_.push_back({ws().area_of(a), wa->recno(), wa->order()});
+        if (rt::dbf::WorkArea* wa = rt::dbf::open_area(a)) kept_.push_back({ws().area_of(a), wa->recno(), wa->order()});
 }
 
 TablesKept::~TablesKept() {

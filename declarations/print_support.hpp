@@ -21,8 +21,6 @@
 namespace hr::prints {
 
 rt::dbf::Workspace& ws();
-// The work area of an open alias; nullptr when none.
-rt::dbf::WorkArea* table(std::string_view alias);
 // A field of the current record (NIL, "", an empty date or 0 without the table, the field or a record).
 rt::Value field(rt::dbf::WorkArea* wa, std::string_view name);
 std::string text(rt::dbf::WorkArea* wa, std::string_view name);

@@ -14,6 +14,7 @@
 #include "employees/utilities.hpp"
 #include "printing/lists/outline.hpp"
 #include "printing/lists/report_object.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -141,7 +142,7 @@ std::string hours(double v) { return num(v, 6, 2, "@E 999.99"); }
 
 std::vector<std::string> CZPRMCAB(std::string_view yymm, int width) {
     std::vector<std::string> out;
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const rt::Date first = yymm_first_day(yymm);
     if (!pr || first.empty()) return out;
     const rt::Date last = ENDMONTH(first);
@@ -242,7 +243,7 @@ std::vector<std::string> CZPRMCAB(std::string_view yymm, int width) {
 // ---------------------------------------------------------------- the attendance list
 
 void WYPOBPR(Value& columns, std::string_view yyyymm, bool with_hours) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || !columns.is_array() || yyyymm.size() < 6) return;
     const rt::Date first = yymm_first_day(yyyymm.substr(2));
     if (first.empty()) return;
@@ -479,7 +480,7 @@ int CZPRDRUK(bool preview, std::string_view status) {
     if (!rt::has_console()) return 0;
     std::optional<PrintRange> r = ask_range(false);
     if (!r) return 0;
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     TablesKept kept{"PRACOW", "KALEN", "KALENGR", "ABSENC"};
     ws().select(pr->number());
@@ -492,7 +493,7 @@ int CZPRDRUK(bool preview, std::string_view status) {
 }
 
 int print_time_sheets(bool preview, const std::vector<std::uint32_t>& records, std::string_view yymm) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     const rt::Date first = yymm_first_day(yymm);
     if (!pr || first.empty()) return 0;
     TablesKept kept{"PRACOW"};
@@ -515,7 +516,7 @@ int OBPRDRUK(bool preview) {
     if (!rt::has_console()) return 0;
     std::optional<PrintRange> r = ask_range(true);
     if (!r) return 0;
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr) return 0;
     TablesKept kept{"PRACOW", "KALEN", "KALENGR", "ABSENC"};
     ws().select(pr->number());
@@ -528,7 +529,7 @@ int OBPRDRUK(bool preview) {
 
 int print_attendance(bool preview, const std::vector<std::uint32_t>& records, std::string_view yyyymm,
                      bool with_hours) {
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || records.empty()) return 0;
     TablesKept kept{"PRACOW"};
     Value blocks = Value::array(0);

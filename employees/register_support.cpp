@@ -7,6 +7,7 @@
 #include "common/area_state.hpp"
 #include "employees/key_help.hpp"
 #include "employees/utilities.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -39,10 +40,8 @@ void menu_bar_setup(char mode, std::initializer_list<std::size_t> hidden, std::s
     if (!keys.empty()) PODPKFUN(keys);
 }
 
-rt::dbf::WorkArea* open_table(std::string_view alias) { return rt::dbf::open_area(alias); }
-
 std::string employee_field(std::string_view name) {
-    rt::dbf::WorkArea* p = open_table("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (p == nullptr || p->eof()) return {};
     const int f = p->field_index(name);
     return f < 0 ? std::string() : p->get_text(f);
@@ -110,7 +109,7 @@ bool edit_row_memo(rt::Console& c, rt::dbf::WorkArea& wa, std::string_view memo_
         return std::string(static_cast<std::size_t>(pad), ' ') + s;
     };
     std::string position;
-    if (rt::dbf::WorkArea* pops = open_table("POPS");
+    if (rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
         pops && !pops->eof() && pops->get_text(pops->field_index("NREWID")) == current_employee())
         position = pops->get_text(pops->field_index("STANO"));
     auto describe = [](int type, const std::string& code, int width) {

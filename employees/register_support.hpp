@@ -19,8 +19,6 @@
 
 namespace hr::regsupport {
 
-// The open table of an alias, nullptr when it is not open.
-rt::dbf::WorkArea* open_table(std::string_view alias);
 // NREWID of the current PRACOW record ("" when none), and a field of it as stored ("" when none).
 std::string current_employee();
 std::string employee_field(std::string_view name);

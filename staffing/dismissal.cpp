@@ -7,6 +7,7 @@
 #include "declarations/zus_runs.hpp"
 #include "employees/card/card_value_io.hpp"
 #include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -29,7 +30,7 @@ using rt::dbf::ws;
 // What is owed on the employee's newest loan: value with its interest less what was repaid. Nothing while the
 // loan fund's rows cannot be read.
 bool unpaid_loan(const std::string& number) {
-    rt::dbf::WorkArea* k = table("KZP");
+    rt::dbf::WorkArea* k = rt::dbf::open_area("KZP");
     if (!k || k->order_count() < 1) return false;
     const std::uint32_t back = k->recno();
     const int back_order = k->order();
@@ -56,10 +57,10 @@ bool take_employee_and_history(RecordGroup& g, const std::string& number, rt::Da
 class HistoryRow {
 public:
     HistoryRow() {
-        if (auto* h = table("POPS")) back_ = h->recno();
+        if (auto* h = rt::dbf::open_area("POPS")) back_ = h->recno();
     }
     ~HistoryRow() {
-        if (auto* h = table("POPS"); h && back_ > 0) h->go_to(back_);
+        if (auto* h = rt::dbf::open_area("POPS"); h && back_ > 0) h->go_to(back_);
     }
     HistoryRow(const HistoryRow&) = delete;
     HistoryRow& operator=(const HistoryRow&) = delete;

@@ -8,6 +8,7 @@
 #include "employees/field_checks.hpp"
 #include "employees/today.hpp"
 #include "employees/year/year_end.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -26,10 +27,8 @@ namespace hr::hiring {
 using rt::operator""_cp;
 using rt::Value;
 
-rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
-
 rt::dbf::WorkArea* current_employee() {
-    rt::dbf::WorkArea* p = table("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (!p || p->eof() || p->recno() == 0) return nullptr;
     return p;
 }
@@ -42,7 +41,7 @@ bool hr_flag(int n) {
 }
 
 void show_first_of(std::string_view letter) {
-    rt::dbf::WorkArea* p = table("PRACOW");
+    rt::dbf::WorkArea* p = rt::dbf::open_area("PRACOW");
     if (!p) return;
     const int order = p->order();
     if (order >= 1 && order <= 3) p->seek(Value(std::string(letter)));
@@ -58,7 +57,7 @@ void redraw_card() {
 
 DropList reason_list() {
     DropList l;
-    rt::dbf::WorkArea* k = table("KODY");
+    rt::dbf::WorkArea* k = rt::dbf::open_area("KODY");
     if (!k) return l;
     const AreaState caller = SS_AREA();
     const std::uint32_t back = k->recno();

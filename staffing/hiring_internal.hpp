@@ -18,8 +18,6 @@
 
 namespace hr::hiring {
 
-// The work area of an open alias; nullptr when none.
-rt::dbf::WorkArea* table(std::string_view alias);
 // The current employee (PRACOW open and on a record); nullptr otherwise.
 rt::dbf::WorkArea* current_employee();
 

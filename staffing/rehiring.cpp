@@ -15,6 +15,7 @@
 #include "employees/dictionaries/code_table.hpp"
 #include "employees/field_checks.hpp"
 #include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -59,7 +60,7 @@ std::string firm_name() {
 // Whether a contract type (KODY type 6) is a fixed-term one (its DODAT begins with "T"); KODY stays on its row
 // when it is found, so SPRD_UM reads it.
 bool fixed_term(const std::string& type) {
-    rt::dbf::WorkArea* k = table("KODY");
+    rt::dbf::WorkArea* k = rt::dbf::open_area("KODY");
     if (!k || trimmed(type).empty()) return false;
     if (k->order_count() >= 1) k->set_order(1);
     if (!k->seek(Value(" 6" + rt::fmt::padr(trimmed(type),
@@ -298,7 +299,7 @@ void PONOPRZYJ(rt::Console& c) {
     t.sgm = KADRYUP(10);
     t.etat = KADRYUP(16);
     {
-        rt::dbf::WorkArea* h = table("POPS");
+        rt::dbf::WorkArea* h = rt::dbf::open_area("POPS");
         const std::uint32_t back = h ? h->recno() : 0;
         if (h && history_row_on(number, rehire ? old_end : today())) take_history_values(t, *h);
         if (h && back > 0) h->go_to(back);
@@ -317,7 +318,7 @@ void PONOPRZYJ(rt::Console& c) {
     taken = taken && g.take("PRACOW");
     bool new_history_row = false;
     if (taken) {
-        rt::dbf::WorkArea* h = table("POPS");
+        rt::dbf::WorkArea* h = rt::dbf::open_area("POPS");
         if (!h) {
             taken = false;
         } else if (history_row_on(number, hire) && field_date(*h, "D_WYNZAS") == hire) {
@@ -394,7 +395,7 @@ void PRZENZLEC(rt::Console& c) {
 
     // The history row valid today must carry no work time and no pay.
     rt::Date changed;
-    if (rt::dbf::WorkArea* h = table("POPS")) {
+    if (rt::dbf::WorkArea* h = rt::dbf::open_area("POPS")) {
         const std::uint32_t back = h->recno();
         if (history_row_on(number, today())) {
             changed = field_date(*h, "D_WYNZAS");
@@ -422,7 +423,7 @@ void PRZENZLEC(rt::Console& c) {
         if (back > 0) h->go_to(back);
     }
     // No leave taken since the change.
-    if (rt::dbf::WorkArea* u = table("URLOP")) {
+    if (rt::dbf::WorkArea* u = rt::dbf::open_area("URLOP")) {
         const std::uint32_t back = u->recno();
         const int back_order = u->order();
         if (u->order_count() >= 1) u->set_order(1);

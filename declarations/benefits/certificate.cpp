@@ -10,6 +10,7 @@
 #include "employees/today.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/picture.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -40,7 +41,7 @@ bool on(const Value& v) { return v.is_logical() && v.logical(); }
 
 // The current employee (PRACOW), or nullptr.
 rt::dbf::WorkArea* employee() {
-    rt::dbf::WorkArea* pr = prints::table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     return pr && !pr->eof() ? pr : nullptr;
 }
 

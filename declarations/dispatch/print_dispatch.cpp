@@ -112,7 +112,7 @@ std::optional<int> contractor_menu(bool preview) {
 // "Specyfikacja okresów nieskładkowych": the period, from the hiring to the dismissal (today when none).
 std::optional<int> non_contributory_dialog(bool preview) {
     if (!rt::has_console()) return std::nullopt;
-    rt::dbf::WorkArea* pr = table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     Value from(prints::date(pr, "D_DEZA"));
     const rt::Date end = prints::date(pr, "D_ZW");
     Value to(end.empty() ? today() : end);

@@ -13,6 +13,7 @@
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -162,10 +163,10 @@ LeaveApplicationHours leave_application_hours(rt::Date from, rt::Date to) {
 }
 
 bool ANGAZYK(rt::Console& c) {
-    rt::dbf::WorkArea* pr = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     const std::string number = pr->get_text(pr->field_index("NREWID"));
-    rt::dbf::WorkArea* hist = regsupport::open_table("POPS");
+    rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
     std::optional<std::uint32_t> hist_record;
     std::string type;
     rt::Date type_end;
@@ -223,7 +224,7 @@ bool ANGAZYK(rt::Console& c) {
 }
 
 bool WNIOSEKURL(rt::Console& c) {
-    rt::dbf::WorkArea* pr = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     const rt::Date now = today();
     rt::PrivateScope scope;
@@ -269,7 +270,7 @@ bool WNIOSEKURL(rt::Console& c) {
 }
 
 bool FORM_WLASNE(rt::Console& c) {
-    rt::dbf::WorkArea* pr = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     rt::PrivateScope scope;
     DocumentForm f(scope);
@@ -292,7 +293,7 @@ bool ZLECUMFORM(rt::Console& c) {
 }
 
 bool ZLECFORM(rt::Console& c) {
-    rt::dbf::WorkArea* pr = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     const rt::Date now = today();
     rt::PrivateScope scope;
@@ -322,7 +323,7 @@ bool ZLECFORM(rt::Console& c) {
 }
 
 bool UMOWAFORM(rt::Console& c) {
-    rt::dbf::WorkArea* pr = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (!pr || pr->eof()) return true;
     const rt::Date now = today();
     rt::PrivateScope scope;

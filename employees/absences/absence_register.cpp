@@ -55,13 +55,8 @@ namespace {
 using rt::dbf::ws;
 using rt::fmt::trim_blanks;
 
-rt::dbf::WorkArea* current(std::string_view alias) {
-    const int area = ws().area_of(alias);
-    if (area == 0 || ws().area(area).eof()) return nullptr;
-    return &ws().area(area);
-}
 std::string current_employee() {
-    rt::dbf::WorkArea* pw = current("PRACOW");
+    rt::dbf::WorkArea* pw = current_row("PRACOW");
     return pw ? pw->get_text(pw->field_index("NREWID")) : std::string();
 }
 bool hiring() {
@@ -102,7 +97,7 @@ void draw_header() {
     for (int r = 8; r <= 22; ++r) say(r, 0, kDoubleV + std::string(78, ' ') + kDoubleV);
     say(8, 2, "Data od     Data do     Rodzaj Absencji    Kod Dni     Rbg Rozliczono");
     say(9, 1, std::string(78, '\xC4'));
-    rt::dbf::WorkArea* pr = current("PRACOW");
+    rt::dbf::WorkArea* pr = current_row("PRACOW");
     std::string name = "kolejność:-"_cp + TEXT_SORT(pr ? pr->order() : 1);
     if (name.size() < 23) name += std::string(23 - name.size(), kDoubleH);
     say(23, 0, "\xC8" + std::string(78, kDoubleH) + "\xBC");
@@ -119,7 +114,7 @@ std::string absence_line(rt::dbf::WorkArea& wa) {
 }
 
 void draw_absence(int row) {
-    rt::dbf::WorkArea* wa = current("ABSENC");
+    rt::dbf::WorkArea* wa = current_row("ABSENC");
     if (wa == nullptr) return;
     auto& c = rt::console();
     c.write_at(row, 2, rt::fmt::padr(absence_line(*wa), 76), c.color_attr());
@@ -129,7 +124,7 @@ AbsenceEntry fill_entry(char mode) {
     AbsenceEntry e;
     const auto kinds = absence_kinds();
     if (!kinds.empty()) e.kind = kinds.front().code;
-    rt::dbf::WorkArea* wa = current("ABSENC");
+    rt::dbf::WorkArea* wa = current_row("ABSENC");
     if (mode != 'A' || wa == nullptr) return e;
     const AbsenceRow r = absence_row(*wa);
     e.start = r.start;
@@ -261,7 +256,7 @@ bool check_entry(char mode, const AbsenceEntry& row) {
         in.hours = row.hours;
     std::optional<AbsenceRow> old;
     if (mode == 'A')
-        if (rt::dbf::WorkArea* wa = current("ABSENC")) old = absence_row(*wa);
+        if (rt::dbf::WorkArea* wa = current_row("ABSENC")) old = absence_row(*wa);
     // The form's checks once more: the save never writes what a check refuses.
     const auto rows = employee_absences(e->leave.number);
     for (int which : {1, 2}) {
@@ -282,7 +277,7 @@ bool check_entry(char mode, const AbsenceEntry& row) {
 }
 
 void write_checked() {
-    rt::dbf::WorkArea* wa = current("ABSENC");
+    rt::dbf::WorkArea* wa = current_row("ABSENC");
     if (!pending().plan || wa == nullptr) return;
     AbsenceSavePlan plan = std::move(*pending().plan);
     auto lock = std::move(pending().lock);
@@ -291,7 +286,7 @@ void write_checked() {
 }
 
 bool may_delete_current() {
-    rt::dbf::WorkArea* wa = current("ABSENC");
+    rt::dbf::WorkArea* wa = current_row("ABSENC");
     if (wa == nullptr) return false;
     const AbsenceRow row = absence_row(*wa);
     return absence_delete_counters(row, wa->get_text(wa->field_index("NREWID")), absence_ui());
@@ -356,7 +351,7 @@ bool EWIABSENC(rt::Console&) {
     TableUse absences(kAbsencId, "ABSENC", 2);  // newest first
     if (!absences.ok()) return true;
     auto own_row = [] {
-        rt::dbf::WorkArea* a = current("ABSENC");
+        rt::dbf::WorkArea* a = current_row("ABSENC");
         return a != nullptr && a->get_text(a->field_index("NREWID")) == employee_key(current_employee());
     };
     PerEmployeeRegister r;
@@ -412,7 +407,7 @@ std::vector<AbsenceKind> absence_kinds() {
 }
 
 bool AKTROZLICZ() {
-    rt::dbf::WorkArea* wa = current("ABSENC");
+    rt::dbf::WorkArea* wa = current_row("ABSENC");
     RegisterState* st = running_register();
     if (wa == nullptr || st == nullptr ||
         trim_blanks(wa->get_text(wa->field_index("NREWID"))) != trim_blanks(current_employee()))
@@ -508,5 +503,11 @@ namespace {
 const rt::StateReset absence_register_reset("employees: absence save checked, not written", reset_absence_register);
 
 }  // namespace
+
+rt::dbf::WorkArea* current_row(std::string_view alias) {
+    const int area = ws().area_of(alias);
+    if (area == 0 || ws().area(area).eof()) return nullptr;
+    return &ws().area(area);
+}
 
 }  // namespace hr

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/console/console.hpp"
@@ -12,7 +13,14 @@
 #include "screen/forms/form_controls.hpp"
 #include "screen/registers/typed_register.hpp"
 
+namespace rt::dbf {
+class WorkArea;
+}
+
 namespace hr {
+
+// The work area of an open alias standing on a record; nullptr when none has it open or it is past its last record.
+rt::dbf::WorkArea* current_row(std::string_view alias);
 
 // One absence as the register edits it.
 struct AbsenceEntry {

@@ -21,27 +21,19 @@ rt::Date date_arg(Args a, std::size_t i, const char* fn) {
     return v.date();
 }
 
-// The current row of an open table's work area, or nullptr.
-rt::dbf::WorkArea* current(std::string_view alias) {
-    auto& ws = rt::dbf::Workspace::instance();
-    const int area = ws.area_of(alias);
-    if (area == 0 || ws.area(area).eof()) return nullptr;
-    return &ws.area(area);
-}
-
 // ROZLICZURLOP(mode, values, days, @hours): the current employee; for "A" and "K" the current ABSENC row is the
 // row being changed.
 Value rozliczurlop(Args a) {
     const std::string mode = text_or(a, 0, "D");
     const int days = int_or(a, 2, 0);
     const double hours = num_or(a, 3, 0);
-    rt::dbf::WorkArea* pw = current("PRACOW");
+    rt::dbf::WorkArea* pw = current_row("PRACOW");
     if (pw == nullptr) return Value(false);
     auto e = find_absence_employee(pw->get_text(pw->field_index("NREWID")));
     if (!e) return Value(false);
     std::optional<AbsenceRow> old;
     if (mode != "D")
-        if (rt::dbf::WorkArea* aw = current("ABSENC")) old = absence_row(*aw);
+        if (rt::dbf::WorkArea* aw = current_row("ABSENC")) old = absence_row(*aw);
     SettlementResult r =
         ROZLICZURLOP(mode.empty() ? 'D' : mode[0], *e, absence_reference_year(*e), days, hours, old, absence_ui());
     if (a.size() > 3) a[3] = Value::number(r.hours, 2);

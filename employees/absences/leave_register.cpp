@@ -18,6 +18,7 @@
 #include "employees/today.hpp"
 #include "employees/year/leave_verification.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -57,8 +58,8 @@ std::string number(double v, int width, int decimals) {
 // A code as stored: upper case, left-aligned in three characters.
 std::string stored_code(std::string_view code) { return rt::fmt::padr(rt::upper(trim_blanks(code)), 3); }
 
-rt::dbf::WorkArea* employees() { return regsupport::open_table("PRACOW"); }
-rt::dbf::WorkArea* leave_table() { return regsupport::open_table("URLOP"); }
+rt::dbf::WorkArea* employees() { return rt::dbf::open_area("PRACOW"); }
+rt::dbf::WorkArea* leave_table() { return rt::dbf::open_area("URLOP"); }
 
 std::string employee_number() {
     rt::dbf::WorkArea* wa = employees();

@@ -17,6 +17,7 @@
 #include "employees/leave/leave_rules.hpp"
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
@@ -212,7 +213,7 @@ std::optional<double> suggested_fp_rate(int degree, const std::vector<Value>& st
 // ---------------------------------------------------------------------------------------------- dialogs
 
 bool ADRESKORESP() {
-    rt::dbf::WorkArea* wa = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (!wa || wa->eof()) return false;
     Address registered = read_address(*wa, 'Z'), post = read_address(*wa, 'K');
     const DropList countries = countries_drop_list();
@@ -241,7 +242,7 @@ bool ADRESKORESP() {
 }
 
 bool F_URLDOT() {
-    rt::dbf::WorkArea* wa = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (!wa || wa->eof()) return true;
     const int year = open_year();
     const int i_hired = wa->field_index("D_DEZA"), i_days = wa->field_index("URLDOT");
@@ -276,7 +277,7 @@ bool F_URLDOT() {
 }
 
 void OCHRONADANYCH(Value* printed) {
-    rt::dbf::WorkArea* wa = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (!wa || wa->eof()) return;
     const int i_date = wa->field_index("DATAPOCZ"), i_consent = wa->field_index("ZGODA");
     const Value consent = i_consent >= 0 ? wa->get(i_consent) : Value(false);
@@ -289,7 +290,7 @@ void OCHRONADANYCH(Value* printed) {
 }
 
 bool OBSLUGA_FP() {
-    rt::dbf::WorkArea* wa = regsupport::open_table("PRACOW");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("PRACOW");
     if (!wa || wa->eof()) return true;
     FundRates r;
     r.fp = wa->get_number(wa->field_index("FP"));

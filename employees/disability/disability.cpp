@@ -13,6 +13,7 @@
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -38,8 +39,6 @@ using rt::dbf::ws;
 
 using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
-
-rt::dbf::WorkArea* table(std::string_view alias) { return open_table(alias); }
 
 // A certificate row of POPI.
 struct CertificateRow {
@@ -75,7 +74,7 @@ bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
     if (rule == 1 && !final_pass) {
         // The contract of the employment-history row valid today.
         rt::Date contract_end;
-        if (rt::dbf::WorkArea* pops = table("POPS")) {
+        if (rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS")) {
             const std::uint32_t before = pops->recno();
             if (POPSSZUK(employee, today())) contract_end = pops->get_date(pops->field_index("D_UM"));
             pops->go_to(before);
@@ -83,7 +82,7 @@ bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
         if (!contract_end.empty() && date > contract_end)
             show_alert("Data orzeczenia po ukończeniu okresu obowiązywania umowy ("_cp + show_date(contract_end) + ")");
     }
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr) return true;
     const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
     std::string why;
@@ -107,7 +106,7 @@ bool KONDINV(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
 }
 
 bool store_today_degree() {
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr || emp->eof()) return false;
     const int degree = INWALIDA(current_employee());
     const AreaState saved = SS_AREA();
@@ -131,7 +130,7 @@ namespace {
 
 Certificate fill_certificate(char mode) {
     Certificate c;
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (mode == 'A' && wa != nullptr && !wa->eof()) {
         c.from = wa->get_date(wa->field_index("DINVOD"));
         c.to = wa->get_date(wa->field_index("DINVDO"));
@@ -143,7 +142,7 @@ Certificate fill_certificate(char mode) {
 }
 
 void write_certificate(const Certificate& c) {
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr || wa->eof()) return;
     const std::uint32_t row = wa->recno();
     wa->put("NREWID", Value(current_employee()));
@@ -159,7 +158,7 @@ void write_certificate(const Certificate& c) {
 }
 
 void draw_certificate(rt::Console& c, int row) {
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr || wa->eof()) return;
     std::string line(78, ' ');
     place_at(line, 1, 3, show_date(wa->get_date(wa->field_index("DINVOD"))));
@@ -188,7 +187,7 @@ void certificate_form(rt::Console& c, int row, char mode, Certificate& cert) {
     from->valid_check = [mode](BGet& g, bool final_pass) {
         const rt::Date d = date_of(g.var_get());
         if (d.empty()) return refuse_field("Pole musi być wypełnione!"_cp);
-        rt::dbf::WorkArea* wa = table("POPI");
+        rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
         if (wa != nullptr) {
             const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
             bool repeated = false;
@@ -268,7 +267,7 @@ bool EWIPOPI() {
                            .label = "Opis stopnia niepełnosprawności "_cp,
                            .level = 4,
                            .condition = rt::make_native_block([](std::span<Value>) {
-                               rt::dbf::WorkArea* wa = table("POPI");
+                               rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
                                return Value(wa != nullptr && !wa->eof() &&
                                             wa->get_text(wa->field_index("NREWID")) == current_employee() && ISE_F());
                            })}});
@@ -279,7 +278,7 @@ bool EWIPOPI() {
 // ------------------------------------------------------------------------------------------------- memo
 
 bool OPISINW(rt::Console& c) {
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr || wa->eof()) return false;
     return edit_row_memo(
         c, *wa, "MEMOINV", "*** UWAGI OPISOWE O STOPNIU NIEPEŁNOSPRAWNOŚCI ***"_cp,
@@ -299,7 +298,7 @@ std::vector<ListPrintColumn> popi_columns() {
 
 ListPrintLine APOPILINE(int counter, int width) {
     ListPrintLine line;
-    rt::dbf::WorkArea* wa = table("POPI");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("POPI");
     if (wa == nullptr || wa->eof()) return line;
     line.cells = {std::to_string(counter),
                   WYSWINW(static_cast<int>(wa->get_number(wa->field_index("GINV")))),

@@ -21,6 +21,7 @@
 #include "employees/utilities.hpp"
 #include "employees/year/year_end.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
@@ -69,7 +70,7 @@ struct Situation {
 int choose(rt::Console& c, const std::vector<std::string>& items) { return alert_list(c, "", items, 1); }
 
 bool has_family_rows(const std::string& number) {
-    rt::dbf::WorkArea* fam = table("RODZINA");
+    rt::dbf::WorkArea* fam = rt::dbf::open_area("RODZINA");
     if (!fam || number.empty()) return false;
     const std::uint32_t recno = fam->recno();
     const int order = fam->order();
@@ -135,7 +136,7 @@ void absence_prints(rt::Console& c) {
     static const char* const codes[] = {"ABSKURL", "ABSWYDR", "ABNIES"};
     const std::string code = codes[pick - 2];
     if (pick == 2) {
-        rt::dbf::WorkArea* abs = table("ABSENC");
+        rt::dbf::WorkArea* abs = rt::dbf::open_area("ABSENC");
         CONTAINER(2, Value::integer(abs ? abs->recno() : 0));
     }
     rt::PrivateScope scope;
@@ -150,7 +151,7 @@ void absence_prints(rt::Console& c) {
 
 // "Przeszeregowanie" / "Zmiana angażu": the form of the document variables, then the document.
 void pay_change_document(rt::Console& c, bool regrading) {
-    rt::dbf::WorkArea* hist = table("POPS");
+    rt::dbf::WorkArea* hist = rt::dbf::open_area("POPS");
     const std::uint32_t hist_row = hist ? hist->recno() : 0;
     RegisterState* reg = running_register();
     const int top_row = reg ? reg->cursor_row() : 0;
@@ -284,7 +285,7 @@ std::string code_description(int type, const std::string& code, int width) {
 }
 
 void notes(rt::Console& c) {
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (!emp || emp->eof()) return;
     rt::dbf::Workspace::instance().select(emp->number());
     const std::string old_text = emp->get_text(emp->field_index("UWAGI"));

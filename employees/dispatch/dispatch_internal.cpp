@@ -1,6 +1,7 @@
 #include "employees/dispatch/dispatch_internal.hpp"
 
 #include "employees/container.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
 #include "startup/program/program.hpp"
@@ -10,10 +11,8 @@ namespace hr::dispatch {
 
 using rt::Value;
 
-rt::dbf::WorkArea* table(std::string_view alias) { return rt::dbf::open_area(alias); }
-
 Value field(std::string_view alias, std::string_view name) {
-    rt::dbf::WorkArea* wa = table(alias);
+    rt::dbf::WorkArea* wa = rt::dbf::open_area(alias);
     if (!wa || wa->field_index(name) < 0) return {};
     return wa->get(name);
 }

@@ -13,8 +13,6 @@
 
 namespace hr::dispatch {
 
-// The work area of an open alias; nullptr when none.
-rt::dbf::WorkArea* table(std::string_view alias);
 // A field of the current record of an alias; NIL when the table or field is not there.
 rt::Value field(std::string_view alias, std::string_view name);
 std::string text_field(std::string_view alias, std::string_view name);

@@ -4,6 +4,7 @@
 #include "employees/card/restriction.hpp"
 #include "employees/container.hpp"
 #include "employees/dispatch/dispatch_internal.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -83,7 +84,7 @@ std::string employee_order_name(int order) {
 }
 
 std::optional<int> change_employee_order(rt::Console& c) {
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (!emp) return std::nullopt;
     const auto rest = restriction();
     const int base = rest ? rest->order : emp->order();

@@ -10,6 +10,7 @@
 #include "employees/dispatch/dispatch_internal.hpp"
 #include "employees/leave/leave_driver.hpp"
 #include "employees/year/year_end.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
 #include "screen/registers/engine.hpp"
@@ -26,11 +27,11 @@ namespace {
 
 // Back to a record of an alias (the record a step started on).
 void go_back(std::string_view alias, std::uint32_t recno) {
-    if (rt::dbf::WorkArea* wa = table(alias); wa && recno > 0) wa->go_to(recno);
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area(alias); wa && recno > 0) wa->go_to(recno);
 }
 
 std::uint32_t recno_of(std::string_view alias) {
-    rt::dbf::WorkArea* wa = table(alias);
+    rt::dbf::WorkArea* wa = rt::dbf::open_area(alias);
     return wa ? wa->recno() : 0;
 }
 
@@ -46,7 +47,7 @@ void recompute_leave() { LICZURLOP(employee_number(), hr_year()); }
 // Today's disability degree into PRACOW->INWALIDA, under a lock of the employee record.
 void store_disability(rt::Console&) {
     const Value degree = Value::integer(INWALIDA(employee_number()));
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (!emp || emp->eof()) return;
     AreaState saved = SS_AREA();
     rt::dbf::Workspace::instance().select(emp->number());

@@ -15,6 +15,7 @@
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -266,7 +267,7 @@ private:
 
 FamilyMember fill_member(char mode) {
     FamilyMember m;
-    rt::dbf::WorkArea* wa = open_table("RODZINA");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("RODZINA");
     if (mode == 'A' && wa != nullptr && !wa->eof()) {
         m = read_member(*wa);
         if (m.allowance == "T") m.allowance = "1";  // the older code of group 1
@@ -277,7 +278,7 @@ FamilyMember fill_member(char mode) {
 }
 
 void draw_member(rt::Console& c, int row) {
-    rt::dbf::WorkArea* wa = open_table("RODZINA");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("RODZINA");
     if (wa == nullptr || wa->eof()) return;
     const FamilyMember m = read_member(*wa);
     std::string line(78, ' ');
@@ -326,7 +327,8 @@ const RowCallbacks<FamilyMember>& family_callbacks() {
             },
         .write =
             [](char, const FamilyMember& m) {
-                if (rt::dbf::WorkArea* wa = open_table("RODZINA"); wa != nullptr && !wa->eof()) write_member(*wa, m);
+                if (rt::dbf::WorkArea* wa = rt::dbf::open_area("RODZINA"); wa != nullptr && !wa->eof())
+                    write_member(*wa, m);
             },
         .fill = fill_member,
         .form = [](int, char, FamilyMember& m) { FamilyForm(rt::console(), m).run(); },

@@ -20,6 +20,7 @@
 #include "employees/register_support.hpp"
 #include "employees/utilities.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -124,8 +125,6 @@ PayCells read_cells(rt::dbf::WorkArea& pops) {
     return p;
 }
 
-rt::dbf::WorkArea* table(std::string_view alias) { return open_table(alias); }
-
 }  // namespace
 
 GroupPayState& group_pay_state() {
@@ -140,7 +139,7 @@ bool group_pay_member(std::string_view zwoln, std::string_view dzial, rt::Date h
 }
 
 std::optional<PayCells> group_pay_cells(std::string_view employee, rt::Date date) {
-    rt::dbf::WorkArea* pops = table("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (pops == nullptr || !POPSSZUK(employee, date)) return std::nullopt;
     return read_cells(*pops);
 }
@@ -168,7 +167,7 @@ std::string SPRANGGET(std::string_view field, double value, PayCells& cells) {
 }
 
 PayChange store_pay_cells(std::string_view employee, rt::Date date, const PayCells& cells) {
-    rt::dbf::WorkArea* pops = table("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (pops == nullptr) return PayChange::NoHistory;
     const std::uint32_t before = pops->recno();
     if (!POPSSZUK(employee, date)) return PayChange::NoHistory;
@@ -295,13 +294,13 @@ void draw_frame() {
 
 void draw_row(int row, char mode, bool highlight) {
     rt::Console& c = rt::console();
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr || emp->eof()) return;
     GroupPayState& s = group_pay_state();
     const std::string nr = emp->get_text(emp->field_index("NREWID"));
     const auto found = group_pay_cells(nr, s.date);
     int year = open_year();
-    rt::dbf::WorkArea* pops = table("POPS");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (found && pops != nullptr) year = pops->get_date(pops->field_index("D_WYNZAS")).ymd().year;
     PayCells cells = found.value_or(PayCells{});
     if (highlight) s.cells = cells;
@@ -335,8 +334,8 @@ bool read_cell(int row, PayCells& cells, int first, int& last) {
     rt::Console& c = rt::console();
     GroupPayState& s = group_pay_state();
     const int i = s.cell - 1;
-    rt::dbf::WorkArea* pops = table("POPS");
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     const std::string nr = emp->get_text(emp->field_index("NREWID"));
     int year = open_year();
     if (pops != nullptr && POPSSZUK(nr, s.date)) year = pops->get_date(pops->field_index("D_WYNZAS")).ymd().year;
@@ -385,7 +384,7 @@ void WCZYTREK(int row, int& k) {
     const bool read = read_cell(row, cells, k, last);
     k = last;
     if (!read) return;
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     const std::string nr = emp->get_text(emp->field_index("NREWID"));
     if (!group_pay_cells(nr, s.date)) {
         show_alert("Brak danych w historii zatrudnienia;w firmie na dzień "_cp + show_date(s.date) + ";" +
@@ -446,7 +445,7 @@ void cell_editor() {
 // A picker over the employed in `order`, each shown as number, surname, first name and department; the field
 // takes `field` of the one chosen.
 void employed_picker(BGet& g, int order, const char* field) {
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr) return;
     auto text = [emp](const char* n) { return emp->get_text(emp->field_index(n)); };
     DbList l;
@@ -472,7 +471,7 @@ void employed_picker(BGet& g, int order, const char* field) {
 // among the list's employees from the top of the list.
 void search_employee() {
     GroupPayState& s = group_pay_state();
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr) return;
     const bool with_department = trim_blanks(s.department).empty();
     Value number(s.search_number), surname(s.search_surname), first(s.search_first), dept(s.search_department);
@@ -564,8 +563,8 @@ ListPrintJob group_pay_print_job() {
     const std::string dept = trim_blanks(s.department);
     if (!dept.empty())
         job.titles.push_back("Dla działu: "_cp + dept + " " + trim_blanks(department_name(s.department, 30)));
-    rt::dbf::WorkArea* emp = table("PRACOW");
-    rt::dbf::WorkArea* pops = table("POPS");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
+    rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     if (emp == nullptr) return job;
     const std::uint32_t emp_row = emp->recno(), pops_row = pops != nullptr ? pops->recno() : 0;
     const std::string rate = s.date.ymd().year < 1995 ? "99,999,999" : "@E 999,999.99";
@@ -639,7 +638,7 @@ std::optional<int> PRINTANG(bool preview) {
 
 bool ANGAZ_GR() {
     rt::Console& c = rt::console();
-    rt::dbf::WorkArea* emp = table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr) return true;
     const auto restriction = department_restriction();
     const std::string screen = c.save_screen(0, 0, c.maxrow(), c.maxcol());

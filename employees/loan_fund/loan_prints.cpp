@@ -143,7 +143,7 @@ std::optional<StatementChoice> statement_dialog(rt::Console& c) {
 // The employees the statement covers, in order; the employee table's record and order come back.
 std::vector<std::uint32_t> statement_people(rt::Console& c, const StatementChoice& s, bool& ended) {
     ended = false;
-    rt::dbf::WorkArea* pr = open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (pr == nullptr || pr->eof()) return {};
     if (s.people == "B") return {pr->recno()};
     const AreaState caller = SS_AREA();
@@ -159,7 +159,7 @@ std::vector<std::uint32_t> statement_people(rt::Console& c, const StatementChoic
         };
     } else {
         b.for_check = [pr] {
-            rt::dbf::WorkArea* loans = open_table("KZP");
+            rt::dbf::WorkArea* loans = rt::dbf::open_area("KZP");
             if (loans == nullptr) return false;
             const std::uint32_t at = loans->recno();
             const bool has = loans->seek(Value(text(*pr, "NREWID")));
@@ -188,7 +188,7 @@ std::vector<std::uint32_t> statement_people(rt::Console& c, const StatementChoic
 int print_statement(rt::Console& c, bool preview) {
     const auto s = statement_dialog(c);
     if (!s) return 0;
-    rt::dbf::WorkArea* pr = open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (pr == nullptr) return 0;
     bool ended = false;
     const std::vector<std::uint32_t> people = statement_people(c, *s, ended);
@@ -262,8 +262,8 @@ int print_statement(rt::Console& c, bool preview) {
 ListPrintJob plan_print_job(const std::string& employee) {
     ListPrintJob job;
     job.code = "KZP";
-    rt::dbf::WorkArea* loan = open_table("KZP");
-    rt::dbf::WorkArea* pr = open_table("PRACOW");
+    rt::dbf::WorkArea* loan = rt::dbf::open_area("KZP");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (loan == nullptr || loan->eof() || pr == nullptr) return job;
     const double total = loan_total(number(*loan, "WARTPOZ"), number(*loan, "PROCPOZ"));
     job.titles = {"Kasa zapomogowo-pożyczkowa"_cp, employee_label(*pr)};
@@ -287,7 +287,7 @@ ListPrintJob plan_print_job(const std::string& employee) {
 
 int PRINTKZP(bool preview) {
     rt::Console& c = rt::console();
-    rt::dbf::WorkArea* loan = open_table("KZP");
+    rt::dbf::WorkArea* loan = rt::dbf::open_area("KZP");
     const std::uint32_t current = loan != nullptr ? loan->recno() : 0;
     const int pick = alert(c, "Wybór wydruku:"_cp,
                            {"Informacje o wkładach i pożyczkach"_cp, "Plan spłat rat dla bieżącej pożyczki"_cp}, 1);

@@ -46,7 +46,7 @@ using rt::Value;
 namespace key = rt::key;
 using rt::dbf::ws;
 
-rt::dbf::WorkArea* kzp() { return open_table("KZP"); }
+rt::dbf::WorkArea* kzp() { return rt::dbf::open_area("KZP"); }
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
 std::string money(double v, const char* picture) {
@@ -476,7 +476,7 @@ RowCallbacks<Loan> callbacks() {
 
 MemberData member_data() {
     MemberData m;
-    rt::dbf::WorkArea* pr = open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     if (pr == nullptr || pr->eof()) return m;
     m.balance = number(*pr, "PWKLAD");
     m.entry_fee = number(*pr, "PWPISOWE");

@@ -96,12 +96,12 @@ double deducted(rt::dbf::WorkArea& sums, const std::string& kind) {
 }
 
 rt::dbf::WorkArea* sums_row() {
-    rt::dbf::WorkArea* s = open_table("PLASUM");
+    rt::dbf::WorkArea* s = rt::dbf::open_area("PLASUM");
     return s != nullptr && !s->eof() ? s : nullptr;
 }
 
 double member_field(const char* name) {
-    rt::dbf::WorkArea* pr = open_table("PRACOW");
+    rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW");
     return pr == nullptr || pr->eof() ? 0.0 : field(*pr, name);
 }
 
@@ -182,7 +182,7 @@ bool KONDPOZ(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
     const std::string employee = current_employee();
     if (rule == 1 && !final_pass) {
         rt::Date contract_end;
-        if (rt::dbf::WorkArea* pops = open_table("POPS")) {
+        if (rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS")) {
             const std::uint32_t before = pops->recno();
             if (POPSSZUK(employee, today())) contract_end = pops->get_date(pops->field_index("D_UM"));
             pops->go_to(before);
@@ -191,7 +191,7 @@ bool KONDPOZ(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
             show_alert("Data pożyczki po ukończeniu okresu obowiązywania umowy ("_cp +
                        rt::fmt::dtoc(contract_end, rt::settings()) + ")");
     }
-    rt::dbf::WorkArea* wa = open_table("KZP");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KZP");
     if (wa == nullptr) return true;
     const std::uint32_t editing = mode == 'A' && !wa->eof() ? wa->recno() : 0;
     std::string why;
@@ -214,7 +214,7 @@ bool KONDPOZ(int rule, rt::Date date, rt::Date start, char mode, bool final_pass
 }
 
 bool KZPSZUK(std::string_view employee, rt::Date date) {
-    rt::dbf::WorkArea* wa = open_table("KZP");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KZP");
     if (wa == nullptr || employee.empty()) return false;
     std::uint32_t found = 0;
     for_each_loan(*wa, employee, [&](const LoanRow& l) {
@@ -228,7 +228,7 @@ bool KZPSZUK(std::string_view employee, rt::Date date) {
 }
 
 bool newest_loan_unpaid(std::string_view employee) {
-    rt::dbf::WorkArea* wa = open_table("KZP");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KZP");
     if (wa == nullptr) return false;
     bool unpaid = false;
     bool first = true;
@@ -281,14 +281,14 @@ double POZWPISOWE() {
 
 std::vector<PlanLine> repayment_plan(const std::string& employee) {
     std::vector<PlanLine> lines;
-    rt::dbf::WorkArea* loan = open_table("KZP");
+    rt::dbf::WorkArea* loan = rt::dbf::open_area("KZP");
     if (loan == nullptr || loan->eof()) return lines;
     const std::int64_t total = cents(loan_total(field(*loan, "WARTPOZ"), field(*loan, "PROCPOZ")));
     const std::int64_t rate = cents(field(*loan, "RATAPOZ"));
     std::string month = loan->get_text(loan->field_index("SPLATA1"));
     if (rt::fmt::trim_blanks(month).empty())
         month = rt::fmt::dtos(loan->get_date(loan->field_index("DPOZOD"))).substr(2, 4);
-    rt::dbf::WorkArea* sums = open_table("PLASUM");
+    rt::dbf::WorkArea* sums = rt::dbf::open_area("PLASUM");
     auto on_row = [&] {
         return sums != nullptr && !sums->eof() && sums->get_text(sums->field_index("NREWID")) == employee;
     };

@@ -19,6 +19,7 @@
 #include "employees/utilities.hpp"
 #include "printing/printer_module.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
@@ -51,8 +52,8 @@ std::string amount(double v) { return pictured(Value::number(v, 2), NOWYFORMAT()
 class ParametersUse {
 public:
     ParametersUse() {
-        if (open_table("KAPAR") == nullptr) opened_ = KELPDOPEN(kParametersTableId, "O");
-        wa_ = open_table("KAPAR");
+        if (rt::dbf::open_area("KAPAR") == nullptr) opened_ = KELPDOPEN(kParametersTableId, "O");
+        wa_ = rt::dbf::open_area("KAPAR");
         if (wa_ != nullptr) {
             record_ = wa_->recno();
             order_ = wa_->order();
@@ -204,7 +205,7 @@ ParameterConflictQuestion set_parameter_conflict_question(ParameterConflictQuest
 
 bool DOPISZPARAM(std::string_view number, rt::Date hired, std::string_view type, rt::Date from, char mode, char unit,
                  int count, rt::Date to, double value) {
-    rt::dbf::WorkArea* wa = open_table("KAPAR");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR");
     if (wa == nullptr) return false;
     const std::string nr = employee_key(number);
     const std::string typ = rt::fmt::padr(type, 2);
@@ -228,7 +229,7 @@ bool DOPISZPARAM(std::string_view number, rt::Date hired, std::string_view type,
     bool written = false;
     if (conflict) {
         std::string who = trim_blanks(nr);
-        if (rt::dbf::WorkArea* emp = open_table("PRACOW"); emp != nullptr && !emp->eof())
+        if (rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW"); emp != nullptr && !emp->eof())
             who += " " + trim_blanks(emp->get_text(emp->field_index("NAZWISKO"))) + " " +
                    trim_blanks(emp->get_text(emp->field_index("IMIE")));
         const std::string question = "W kartotece parametrów pracownika;"_cp + who + ";" + "istnieje już parametr "_cp +
@@ -303,7 +304,7 @@ std::string type_label(std::string_view code) {
 
 ParameterRow fill_parameter(char mode) {
     ParameterRow r;
-    rt::dbf::WorkArea* wa = open_table("KAPAR");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR");
     if (mode == 'A' && wa != nullptr && !wa->eof()) {
         const StoredParameter p = read_parameter(*wa);
         r.type = rt::fmt::padr(p.type, 2);
@@ -315,7 +316,7 @@ ParameterRow fill_parameter(char mode) {
 }
 
 void write_parameter(const ParameterRow& r) {
-    rt::dbf::WorkArea* wa = open_table("KAPAR");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR");
     if (wa == nullptr || wa->eof()) return;
     wa->put("NREWID", Value(current_employee()));
     wa->put("TYP", Value(r.type));
@@ -326,7 +327,7 @@ void write_parameter(const ParameterRow& r) {
 }
 
 void draw_parameter(rt::Console& c, int row) {
-    rt::dbf::WorkArea* wa = open_table("KAPAR");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR");
     if (wa == nullptr || wa->eof()) return;
     const StoredParameter p = read_parameter(*wa);
     std::string line(77, ' ');
@@ -414,7 +415,7 @@ std::shared_ptr<RegisterCallbacks> parameter_register() {
 
 bool EWIKAPAR() {
     // The mapped open mode of the table, also when the group has not opened it.
-    const bool opened = open_table("KAPAR") == nullptr && KELPDOPEN(kParametersTableId, "O");
+    const bool opened = rt::dbf::open_area("KAPAR") == nullptr && KELPDOPEN(kParametersTableId, "O");
     PerEmployeeRegister r;
     r.code = "KAPAR";
     r.callbacks = parameter_register();
@@ -434,7 +435,7 @@ bool EWIKAPAR() {
     r.hot_keys.push_back({rt::key::fkey(5, rt::ModCtrl),
                           {.action = block([] {
                                GRUDOPPARA();
-                               if (rt::dbf::WorkArea* wa = open_table("KAPAR")) {
+                               if (rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR")) {
                                    wa->seek(Value(current_employee()), true);
                                    LHOME();
                                }
@@ -452,8 +453,8 @@ bool EWIKAPAR() {
 
 void GRUDOPPARA() {
     rt::Console& c = rt::console();
-    rt::dbf::WorkArea* kapar = open_table("KAPAR");
-    rt::dbf::WorkArea* emp = open_table("PRACOW");
+    rt::dbf::WorkArea* kapar = rt::dbf::open_area("KAPAR");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (kapar == nullptr || emp == nullptr) return;
     const std::uint32_t kapar_row = kapar->recno();
     const int emp_order = emp->order();
@@ -558,7 +559,7 @@ ListPrintJob kapar_print_job() {
                   " " + trim_blanks(employee_field("IMIE"))};
     job.columns = {{"LP", "", -2}, {"Typ", "", 42}, {"Od daty", "", 10}, {"Do daty", "", 10}, {"Wartość"_cp, "", -13}};
     job.header_lines = {std::string(static_cast<std::size_t>(list_print_width(job.columns)), '-')};
-    rt::dbf::WorkArea* wa = open_table("KAPAR");
+    rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR");
     if (wa == nullptr || employee.empty()) return job;
     const std::uint32_t before = wa->recno();
     const int nrewid = wa->field_index("NREWID");
@@ -633,7 +634,7 @@ ListPrintJob kapar_range_print_job(const ParameterPrintRange& r, int* rows) {
     if (r.types.size() == parameter_types().size()) job.titles.push_back("Typ parametru: wszystkie");
 
     int printed = 0;
-    rt::dbf::WorkArea* emp = open_table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     ParametersUse use;
     rt::dbf::WorkArea* wa = use.wa();
     if (emp != nullptr && wa != nullptr) {
@@ -690,7 +691,7 @@ int PRINTKAPARWYDR(const ParameterPrintRange& r, bool preview) {
 
 void GOKAPAR(bool preview) {
     rt::Console& c = rt::console();
-    rt::dbf::WorkArea* emp = open_table("PRACOW");
+    rt::dbf::WorkArea* emp = rt::dbf::open_area("PRACOW");
     if (emp == nullptr) return;
     const std::uint32_t emp_row = emp->recno();
     const FormKeysReleased released;
@@ -770,7 +771,7 @@ void GOKAPAR(bool preview) {
 
 bool WYDRUKKAPAR() {
     regsupport::VariablesSetForNow hooks;
-    if (rt::dbf::WorkArea* wa = open_table("KAPAR"))
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR"))
         CONTAINER(2, Value::integer(static_cast<std::int64_t>(wa->recno())));
     for (bool preview : {false, true})
         hooks.put(preview ? "CZYM_PRZEG" : "CZYM_DRUK", rt::make_native_block([preview](std::span<Value>) {
@@ -778,7 +779,7 @@ bool WYDRUKKAPAR() {
                       return Value();
                   }));
     register_services().wydruk();
-    if (rt::dbf::WorkArea* wa = open_table("KAPAR")) {
+    if (rt::dbf::WorkArea* wa = rt::dbf::open_area("KAPAR")) {
         const Value row = CONTAINER(2);
         if (row.is_number() && row.number() > 0) wa->go_to(static_cast<std::uint32_t>(row.number()));
     }

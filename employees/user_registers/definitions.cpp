@@ -35,7 +35,7 @@ namespace {
 using rt::Value;
 namespace key = rt::key;
 
-rt::dbf::WorkArea* defes() { return regsupport::open_table("DEFES"); }
+rt::dbf::WorkArea* defes() { return rt::dbf::open_area("DEFES"); }
 
 // The values of the last search, kept for the next one in the run.
 struct DefinitionSearch {

@@ -43,7 +43,7 @@ namespace {
 using rt::Value;
 namespace key = rt::key;
 
-rt::dbf::WorkArea* ewidef() { return open_table("EWIDEF"); }
+rt::dbf::WorkArea* ewidef() { return rt::dbf::open_area("EWIDEF"); }
 using rt::fmt::trim_blanks;
 std::string show_date(rt::Date d) { return rt::fmt::dtoc(d, rt::settings()); }
 
@@ -90,7 +90,7 @@ bool lock_for_slot(const RegisterDefinition& d, const std::string& text, rt::Dat
     const std::string now_text = rt::fmt::padr(employee_field(slot_field(n)), kCardSlotWidth);
     rt::Date now_date;
     if (n < 3)
-        if (rt::dbf::WorkArea* pr = open_table("PRACOW"); pr && !pr->eof())
+        if (rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW"); pr && !pr->eof())
             now_date = pr->get_date(pr->field_index(slot_date_field(n)));
     const std::string want = rt::fmt::padr(text, kCardSlotWidth);
     if (want == now_text && (n >= 3 || date == now_date)) return true;
@@ -476,7 +476,7 @@ void F_FORMUL(rt::Console& c, const RegisterDefinition& d) {
                 show_alert("Brak informacji do formularza.");
                 continue;
             }
-            if (rt::dbf::WorkArea* pr = open_table("PRACOW"))
+            if (rt::dbf::WorkArea* pr = rt::dbf::open_area("PRACOW"))
                 CONTAINER(2, Value::integer(static_cast<std::int64_t>(pr->recno())));
             emit_document(c, "E" + d.number, "FORMULARZ EWIDENCJI DEFINIOWANEJ;" + trim_blanks(d.name));
         } else {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/money.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/text/codepage.hpp"
 
@@ -104,13 +105,6 @@ std::string two_digits(std::int64_t n) {
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
-std::string trim(std::string s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 std::string last_word(const std::string& s) {
     std::size_t p = s.find_last_of(' ');
     return p == std::string::npos ? s : s.substr(p + 1);
@@ -130,8 +124,8 @@ std::string SLOWNIE(double amount) {
 
 std::string DEKLIZLGR(double amount) {
     std::int64_t h = checked_hundredths(amount);
-    std::string zl = trim(whole_words(h / 100));
-    std::string gr = trim(whole_words(h % 100));
+    std::string zl = rt::fmt::trim_blanks(whole_words(h / 100));
+    std::string gr = rt::fmt::trim_blanks(whole_words(h % 100));
     auto form = [](const std::string& words, const char* one, const char* few, const char* many) {
         if (words == "jeden") return std::string(one);
         std::string w = last_word(words);

@@ -8,15 +8,11 @@
 
 #include "employees/today.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 
 namespace hr {
 
 namespace {
-
-std::string rtrim(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // The order whose key begins with the employee's number, 0 when none.
 int order_by_number(rt::dbf::WorkArea& wa) {
@@ -42,7 +38,7 @@ void for_each_row(std::string_view alias, std::string_view employee,
     int order = wa.order();
     std::uint32_t recno = wa.recno();
     int id = wa.field_index("NREWID");
-    std::string wanted = rtrim(std::string(employee));
+    std::string wanted = rt::fmt::rtrimmed(std::string(employee));
     const std::size_t width = id >= 0 ? static_cast<std::size_t>(wa.field(id).len) : 0;
     if (const int by_number = id >= 0 && wanted.size() <= width ? order_by_number(wa) : 0) {
         const std::string key = wanted + std::string(width - wanted.size(), ' ');
@@ -51,7 +47,7 @@ void for_each_row(std::string_view alias, std::string_view employee,
     } else {
         wa.set_order(0);
         for (wa.go_top(); !wa.eof(); wa.skip())
-            if (id >= 0 && rtrim(wa.get_text(id)) == wanted) fn(wa);
+            if (id >= 0 && rt::fmt::rtrimmed(wa.get_text(id)) == wanted) fn(wa);
     }
     wa.set_order(order);
     wa.go_to(recno);

@@ -23,11 +23,6 @@ namespace hr {
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
-
 std::string fit(std::string_view s, int width) {
     return rt::fmt::padr(s.substr(0, std::min<std::size_t>(s.size(), std::max(width, 0))), width);
 }
@@ -58,7 +53,7 @@ bool same_value(const rt::Value& a, const rt::Value& b) {
 
 std::string CZYTAJKOD(int type, std::string_view code, std::optional<int> width) {
     std::string description = "?";
-    std::string wanted = rtrim(code);
+    std::string wanted = rt::fmt::rtrimmed(code);
     if (wanted.size() <= kCodeWidth) {
         TableUse use(kKodyId, "KODY");
         if (use.ok()) {

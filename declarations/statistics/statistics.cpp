@@ -26,8 +26,6 @@ using rt::Value;
 
 namespace {
 
-std::string rtrimmed(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
-
 // Field readers by index (-1: the field is missing).
 struct Fields {
     rt::dbf::WorkArea& wa;
@@ -98,7 +96,7 @@ std::string week_day(rt::Date d) {
 }
 
 bool is_apprentice(std::string_view position) {
-    const std::string p = rtrimmed(position);
+    const std::string p = rt::fmt::rtrimmed(position);
     return p == "UCZEŃ"_cp || p == "UCZEN";
 }
 
@@ -205,7 +203,7 @@ const Period* former_on(const Employee& e, rt::Date day) {
 
 std::string firm_name() {
     const Value v = KADPLA(6);
-    return rtrimmed(rt::fmt::left(v.is_text() ? v.text() : std::string(), 20));
+    return rt::fmt::rtrimmed(rt::fmt::left(v.is_text() ? v.text() : std::string(), 20));
 }
 
 // ---------------------------------------------------------------- loading
@@ -263,7 +261,7 @@ void read_rows(std::vector<Employee>& employees, Owner&& owner, std::string_view
         Fields f{*wa};
         const int from = f.idx("DATAP"), to = f.idx("DATAZ"), name = f.idx("NAZWA");
         scan_rows(wa, employees, &Employee::former, owner, only, [&]() -> std::optional<Period> {
-            if (rtrimmed(f.text(name)) != firm || f.date(from).empty()) return std::nullopt;
+            if (rt::fmt::rtrimmed(f.text(name)) != firm || f.date(from).empty()) return std::nullopt;
             return Period{f.date(from), f.date(to)};
         });
     }
@@ -642,7 +640,7 @@ std::optional<Lines> statistic1(const std::vector<Employee>& employees, const Op
                     auto add = [&](rt::Date from, rt::Date to, int column, bool degree_only) {
                         const int days = days_between(from, to) - ex.count(from, to);
                         const double fte = row->fte * days, persons = row->fte != 0 ? days : 0;
-                        Amounts& dept = department(depts, rtrimmed(e.department));
+                        Amounts& dept = department(depts, rt::fmt::rtrimmed(e.department));
                         if (degree_only) {
                             total.add_degree(fte, persons, column);
                             dept.add_degree(fte, persons, column);
@@ -788,14 +786,14 @@ std::optional<Lines> ZATRS(const std::vector<const Employee*>& in_order, const O
                     if (it->start > on) row = &*it;
             if (row && is_apprentice(row->position) && !apprentices.counted()) continue;
             // The same person with the same dates once; an empty PESEL is nobody's.
-            const std::string pesel = rtrimmed(e->pesel);
+            const std::string pesel = rt::fmt::rtrimmed(e->pesel);
             if (!pesel.empty() && std::any_of(listed.begin(), listed.end(), [&](const Listed& l) {
                     return l.pesel == pesel && l.from == span.from && (!dismissed || l.to == span.to);
                 }))
                 continue;
             listed.push_back({pesel, span.from, span.to});
-            const std::string name =
-                rt::fmt::padr(rtrimmed(rt::fmt::left(e->surname, 20)) + " " + rtrimmed(e->first_name), 35);
+            const std::string name = rt::fmt::padr(
+                rt::fmt::rtrimmed(rt::fmt::left(e->surname, 20)) + " " + rt::fmt::rtrimmed(e->first_name), 35);
             std::string line = "| " + rt::fmt::padr(e->number, 6) + "|" + name + "|" +
                                (row ? prints::num(row->fte, 5, 3, "9.999") : std::string("    ?")) + "|" +
                                rt::fmt::padr(prints::dtoc(span.from), 10) + "|";
@@ -905,7 +903,7 @@ Lines ZATRUD(const std::vector<const Employee*>& by_department, const Options& o
         for (ab->go_top(); !ab->eof(); ab->skip()) {
             const rt::Date a = f.date(from), b = f.date(to);
             if (!(a <= day && (b.empty() || b >= day))) continue;
-            const std::string k = rtrimmed(f.text(kind));
+            const std::string k = rt::fmt::rtrimmed(f.text(kind));
             if (k == "UB" || k == "UC") ++unpaid;
             if (k == "UY" || k == "YZ" || k == "MW" || k == "WZ") ++childcare;
             if (k == "SW") ++military;

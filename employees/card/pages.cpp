@@ -52,7 +52,6 @@ double number(rt::dbf::WorkArea* wa, std::string_view name) {
     const Value v = field(wa, name);
     return v.is_number() ? v.number() : 0;
 }
-std::string date_text(rt::Date d) { return pictured(Value(d), "@D"); }
 std::string amount(rt::dbf::WorkArea* wa, std::string_view name, std::string_view picture) {
     const Value v = field(wa, name);
     return pictured(v.is_number() ? v : Value::integer(0), picture);

@@ -8,6 +8,7 @@
 #include "catalog/tempindex.hpp"
 #include "employees/container.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/state/state_reset.hpp"
 #include "runtime/xbase/error_handler.hpp"
@@ -37,12 +38,6 @@ struct Held {
 Held& held() {
     static Held h;
     return h;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
 }
 
 rt::dbf::WorkArea* employee_area() {
@@ -100,12 +95,12 @@ std::optional<DepartmentRestriction> department_restriction() {
 
 bool restriction_keeps(std::string_view zwoln, std::string_view dzial, std::string_view code) {
     if (zwoln.empty() || zwoln[0] != ' ') return false;
-    const std::string c = trimmed(code);
+    const std::string c = rt::fmt::trim_blanks(code);
     return dzial.size() >= c.size() && dzial.substr(0, c.size()) == c;
 }
 
 std::string restriction_condition(std::string_view code) {
-    const std::string c = trimmed(code);
+    const std::string c = rt::fmt::trim_blanks(code);
     std::string text = "FIELD->ZWOLN==\" \"";
     if (c.empty()) return text;
     text += ".AND.LEFT(FIELD->DZIAL," + std::to_string(c.size()) + ")==";
@@ -125,7 +120,7 @@ bool restrict_departments(std::string_view code, int base_order) {
     wa->set_order(base_order);
     const std::string key = wa->order_key(base_order);
     wa->set_order(3);
-    wa->seek(Value(" " + trimmed(code)), true);
+    wa->seek(Value(" " + rt::fmt::trim_blanks(code)), true);
 
     std::string file;
     bool ok = false;

@@ -40,7 +40,6 @@ constexpr int kWidth = 79;  // columns 0..78 of a list row
 constexpr char kRule = '\xC4';
 
 using rt::fmt::trimmed;
-std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 void place(std::string& line, int col, std::string_view text) {
@@ -402,7 +401,7 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
     by_code.key_expr = "STR(TYPKO,2)+" + code_field;
     by_code.key_block = Value(rt::make_native_block([type, code_width](std::span<Value> args) {
         const std::string typed = !args.empty() && args[0].is_text() ? args[0].text() : std::string();
-        return Value(type_key(type) + rtrim_s(rt::fmt::left(typed, code_width)));
+        return Value(type_key(type) + rt::fmt::rtrimmed(rt::fmt::left(typed, code_width)));
     }));
     search::FieldSpec by_desc;
     by_desc.expr = "UPPER(OPIS)";
@@ -421,8 +420,8 @@ std::optional<CodeSearch> code_search_dialog(rt::Console& c, CodeList list, int 
     search::SearchOutcome out;
     const bool confirmed = search::SZUKAJ_OG(c, a, &out);
     CodeSearch s;
-    s.code = rtrim_s(text_of(code));
-    s.description = rtrim_s(text_of(desc));
+    s.code = rt::fmt::rtrimmed(text_of(code));
+    s.description = rt::fmt::rtrimmed(text_of(desc));
     s.ordering = out.ordering == 2 ? 2 : 1;
     s.chosen = out.chosen;
     if (!confirmed) return std::nullopt;
@@ -437,7 +436,7 @@ bool find_code(CodeList list, int type, const CodeSearch& s) {
     const std::uint32_t was = wa->recno();
     const int order = list == CodeList::Own ? 1 : 2;
     const int width = list == CodeList::Own ? own_code_width(type) : DLKOD(type);
-    const std::string code = rtrim_s(rt::fmt::left(s.code, width));
+    const std::string code = rt::fmt::rtrimmed(rt::fmt::left(s.code, width));
     const std::string want = rt::upper(trimmed(s.description));
     wa->set_order(order);
     // The code narrows the seek; the description is compared on every row of the type under it.
@@ -528,15 +527,15 @@ ListPrintJob code_list_job(CodeList list, int type) {
         }
         int n = 0;
         for (const CodeRow& r : rows) {
-            std::vector<std::string> line = {std::to_string(++n), r.active ? "T" : "N", rtrim_s(r.kod),
-                                             rtrim_s(wide ? r.opis : rt::fmt::left(r.opis, 20))};
+            std::vector<std::string> line = {std::to_string(++n), r.active ? "T" : "N", rt::fmt::rtrimmed(r.kod),
+                                             rt::fmt::rtrimmed(wide ? r.opis : rt::fmt::left(r.opis, 20))};
             if (type == 6)
                 line.push_back(trimmed(r.dodat) == "T" ? "Obowiązuje"_cp : "Nie obowiązuje"_cp);
             else if (type == 12 || type == 10 || type == 13 || wide)
-                line.push_back(rtrim_s(r.dodat));
+                line.push_back(rt::fmt::rtrimmed(r.dodat));
             else
                 line.emplace_back();
-            if (type == 13) line.push_back(rtrim_s(r.dodat2));
+            if (type == 13) line.push_back(rt::fmt::rtrimmed(r.dodat2));
             job.lines.push_back({std::move(line), {}});
         }
     } else {
@@ -546,9 +545,10 @@ ListPrintJob code_list_job(CodeList list, int type) {
         if (has_own_code_zus(type)) job.columns.push_back({"Kod TQ-Kelp", "", 61 - DLOPIS(type)});
         int n = 0;
         for (const CodeRow& r : rows) {
-            std::vector<std::string> line = {std::to_string(++n), rtrim_s(rt::fmt::left(r.dodat, DLKOD(type))),
-                                             rtrim_s(rt::fmt::left(r.opis, DLOPIS(type)))};
-            if (has_own_code_zus(type)) line.push_back(rtrim_s(r.kod));
+            std::vector<std::string> line = {std::to_string(++n),
+                                             rt::fmt::rtrimmed(rt::fmt::left(r.dodat, DLKOD(type))),
+                                             rt::fmt::rtrimmed(rt::fmt::left(r.opis, DLOPIS(type)))};
+            if (has_own_code_zus(type)) line.push_back(rt::fmt::rtrimmed(r.kod));
             job.lines.push_back({std::move(line), {}});
         }
     }

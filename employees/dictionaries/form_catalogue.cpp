@@ -33,7 +33,6 @@ namespace {
 using rt::Value;
 namespace key = rt::key;
 
-std::string rtrim_s(std::string_view s) { return std::string(rt::fmt::rtrim(s)); }
 using rt::fmt::trimmed;
 
 // What one opening of the register keeps: the group letter, the kinds and the values of the last search.
@@ -413,10 +412,10 @@ ListPrintJob form_print_job(std::string_view group) {
     auto& wa = use.wa();
     int n = 0;
     for (wa.go_top(); !wa.eof(); wa.skip())
-        job.lines.push_back(
-            {{std::to_string(++n), kind_label(wa.get_text(wa.field_index("FORMULARZ"))),
-              rtrim_s(wa.get_text(wa.field_index("NAZWAF"))), rtrim_s(wa.get_text(wa.field_index("PLIKF")))},
-             {}});
+        job.lines.push_back({{std::to_string(++n), kind_label(wa.get_text(wa.field_index("FORMULARZ"))),
+                              rt::fmt::rtrimmed(wa.get_text(wa.field_index("NAZWAF"))),
+                              rt::fmt::rtrimmed(wa.get_text(wa.field_index("PLIKF")))},
+                             {}});
     return job;
 }
 

@@ -23,6 +23,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/memvar.hpp"
@@ -47,15 +48,6 @@ namespace {
 
 constexpr int kShiftF4 = -13, kShiftF6 = -15, kShiftF7 = -16, kShiftF9 = -18;
 constexpr int kCtrlF4 = -23, kCtrlF6 = -25, kCtrlF8 = -27, kCtrlF9 = -28, kAltF9 = -38;
-
-std::string padr(std::string s, std::size_t n, char fill = ' ') {
-    s.resize(n, fill);
-    return s;
-}
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // What the dispatcher reads before it acts.
 struct Situation {
@@ -281,7 +273,7 @@ void seniority_verification(rt::Console& c, const Situation& s) {
 }
 
 std::string code_description(int type, const std::string& code, int width) {
-    return padr(CZYTAJKOD(type, code, width), static_cast<std::size_t>(width));
+    return rt::fmt::padr(CZYTAJKOD(type, code, width), width);
 }
 
 void notes(rt::Console& c) {
@@ -293,7 +285,8 @@ void notes(rt::Console& c) {
         con.write_at(0, 0, "                     *** UWAGI OPISOWE O PRACOWNIKU ***");
         con.write_at(1, 1,
                      "PRACOWNIK: " + emp->get_text(emp->field_index("NREWID")) + "  " +
-                         rtrim(text_field("PRACOW", "NAZWISKO")) + " " + rtrim(text_field("PRACOW", "IMIE")));
+                         rt::fmt::rtrimmed(text_field("PRACOW", "NAZWISKO")) + " " +
+                         rt::fmt::rtrimmed(text_field("PRACOW", "IMIE")));
         con.write_at(2, 1, "Dział: "_cp + code_description(12, text_field("PRACOW", "DZIAL"), 20));
         std::string position;
         if (text_field("POPS", "NREWID") == employee_number()) position = text_field("POPS", "STANO");
@@ -392,7 +385,7 @@ void POMOC(rt::Console& c, std::optional<int> key) {
     docs.declare("ED_DATA", Value(today()));
     docs.declare("ED_WYST", Value(today()));
     Value place = KADPLA(17);
-    docs.declare("ED_MIEJS1", Value(padr(place.is_text() ? place.text() : std::string(), 60)));
+    docs.declare("ED_MIEJS1", Value(rt::fmt::padr(place.is_text() ? place.text() : std::string(), 60)));
     docs.declare("ED_MIEJS2", Value(std::string(60, ' ')));
     for (int i = 1; i <= 4; ++i) docs.declare("ED_INNE" + std::to_string(i), Value(std::string(60, '.')));
 

@@ -12,6 +12,7 @@
 #include "integration/mail/mail.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/text/codepage.hpp"
 #include "screen/dialogs/dialog.hpp"
@@ -29,13 +30,6 @@ using rt::operator""_cp;
 using rt::Value;
 
 namespace {
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::string trim_right(std::string_view s) {
     std::size_t e = s.size();
@@ -113,7 +107,7 @@ std::string MOREBODY(rt::Console& c, std::string_view text) {
     o.left = 0;
     o.bottom = 10;
     o.right = 79;
-    const std::string result = MEMOEDIT(c, trim(text), o);
+    const std::string result = MEMOEDIT(c, rt::fmt::trim_blanks(text), o);
     DLGALERTEPILOG(c);
     return trim_right(result);
 }
@@ -166,13 +160,13 @@ bool KELPPARSMAIL(rt::Console& c) {
     if (MYALERT(c, a) != 1 || c.last_key() == rt::key::Esc) return false;
 
     p.active = active.is_logical() && active.logical();
-    p.server = trim(server.text());
-    p.sender = trim(sender.text());
+    p.server = rt::fmt::trim_blanks(server.text());
+    p.sender = rt::fmt::trim_blanks(sender.text());
     p.copy_to_sender = copy.is_logical() && copy.logical();
     p.trace = trace.is_logical() && trace.logical();
     p.port = port.is_number() ? static_cast<int>(port.number()) : 25;
     if (p.port <= 0) p.port = 25;
-    p.folder = trim(folder.text());
+    p.folder = rt::fmt::trim_blanks(folder.text());
     p.delete_after = del.is_logical() && del.logical();
     p.body = trim_right(body.text());
     if (typed) p.password = CODEPASSWD(*typed);
@@ -183,7 +177,7 @@ bool KELPPARSMAIL(rt::Console& c) {
 // ---------------------------------------------------------------- attachments and recipients
 
 std::vector<std::string> GETFILETOSEND(rt::Console& c) {
-    const std::string folder = mail_state().record ? trim(mail_state().record->folder) : std::string();
+    const std::string folder = mail_state().record ? rt::fmt::trim_blanks(mail_state().record->folder) : std::string();
     std::vector<FileFilter> filters{
         {"Wszystkie pliki", "*.*"}, {"Wydruki", "*.prn"}, {"Pliki tekstowe", "*.txt"}, {"Pliki PDF", "*.pdf"}};
     // The dialog never changes the current folder, so there is nothing to put back.
@@ -215,7 +209,7 @@ bool pick_addresses(rt::Console& c, std::string& to, int id, std::string_view al
     auto text = [&wa](const std::string& field) {
         if (wa.field_index(field) < 0) return std::string();
         const Value v = wa.get(field);
-        return trim(v.is_text() ? v.text() : std::string());
+        return rt::fmt::trim_blanks(v.is_text() ? v.text() : std::string());
     };
     for (wa.go_top(); !wa.eof(); wa.skip(1)) {
         std::string label;
@@ -241,7 +235,7 @@ bool pick_addresses(rt::Console& c, std::string& to, int id, std::string_view al
     a.selection = selection_room(a.items);
     if (MYALERT(c, a) == 0) return false;
     bool added = false;
-    std::string base = trim(to);
+    std::string base = rt::fmt::trim_blanks(to);
     for (std::size_t i = 0; i < emails.size(); ++i) {
         if (emails[i].empty() || !MYALCHSED(*a.selection, Value(std::to_string(i + 1)))) continue;
         base += emails[i] + ";";
@@ -286,7 +280,7 @@ bool KELPSENDMAIL(rt::Console& c, const Value& to_arg, const Value& subject_arg,
     std::vector<std::string> files;
     if (files_arg.is_array() && !files_arg.array_items().empty()) {
         for (const Value& f : files_arg.array_items())
-            if (f.is_text() && !trim(f.text()).empty()) files.push_back(trim(f.text()));
+            if (f.is_text() && !rt::fmt::trim_blanks(f.text()).empty()) files.push_back(rt::fmt::trim_blanks(f.text()));
     } else {
         files = GETFILETOSEND(c);
     }
@@ -303,7 +297,7 @@ bool KELPSENDMAIL(rt::Console& c, const Value& to_arg, const Value& subject_arg,
         rt::GetSetBlock::of(v_to), "ADRESAT", "@S60", {},
         [](BGet& g, bool) {
             const Value v = g.var_get();
-            return v.is_text() && !trim(v.text()).empty();
+            return v.is_text() && !rt::fmt::trim_blanks(v.text()).empty();
         },
         "Adresat: ", "", "mailto", {}, 0, 0));
     const bool chosen = SETDRVRTAKE().set != 0 && SETDRVRTAKE().department != 0;
@@ -343,8 +337,8 @@ bool KELPSENDMAIL(rt::Console& c, const Value& to_arg, const Value& subject_arg,
     c.write_at(row, 0, pad("Proszę czekać, trwa wysyłanie poczty..."_cp, static_cast<std::size_t>(c.maxcol() + 1)));
     c.refresh();
     OutgoingMail m;
-    m.to = trim(v_to.text());
-    m.subject = trim(v_subject.text());
+    m.to = rt::fmt::trim_blanks(v_to.text());
+    m.subject = rt::fmt::trim_blanks(v_subject.text());
     m.body = trim_right(v_body.text());
     m.files = files;
     m.priority = priority;

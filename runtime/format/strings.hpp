@@ -41,8 +41,9 @@ std::string_view ltrim(std::string_view s);
 std::string_view alltrim(std::string_view s);
 // Blanks (0x20) only, both sides: for fixed-width fields and names, where a tab is data.
 std::string trim_blanks(std::string_view s);
-// ALLTRIM as a string of its own.
+// ALLTRIM and RTRIM as strings of their own.
 inline std::string trimmed(std::string_view s) { return std::string(alltrim(s)); }
+inline std::string rtrimmed(std::string_view s) { return std::string(rtrim(s)); }
 
 std::string replicate(std::string_view s, std::int64_t n);  // n <= 0 -> ""
 std::string space(std::int64_t n);                          // n <= 0 -> ""

@@ -1,5 +1,6 @@
 #include "screen/forms/form_checks.hpp"
 
+#include "runtime/format/strings.hpp"
 #include "runtime/xbase/functions.hpp"
 
 #include "common/alert_hook.hpp"
@@ -24,17 +25,10 @@ void refuse(std::string_view message) {
     rt::refuse_value(std::string(message), true);
 }
 
-std::string trimmed(const std::string& s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // A bound of a range as the message shows it.
 std::string shown(const Value& v) {
     if (v.is_text()) return v.text();
-    return trimmed(rt::display_text(v));
+    return rt::fmt::trim_blanks(rt::display_text(v));
 }
 
 bool equal_values(const Value& a, const Value& b) { return a.type() == b.type() && rt::xb_exact_equal(a, b); }
@@ -146,13 +140,13 @@ bool NKONTRR(BGet& g, const TableKey& key, ValueMap map, std::variant<std::monos
     else if (auto* f = std::get_if<MessageFn>(&message))
         refuse((*f)(v));
     else
-        refuse("Brak " + trimmed(v.is_text() ? v.text() : rt::display_text(v)));
+        refuse("Brak " + rt::fmt::trim_blanks(v.is_text() ? v.text() : rt::display_text(v)));
     return false;
 }
 
 bool NKONTRS(BGet& g, const std::string& characters) {
     Value v = field_value(g);
-    std::string t = trimmed(v.is_text() ? v.text() : rt::display_text(v));
+    std::string t = rt::fmt::trim_blanks(v.is_text() ? v.text() : rt::display_text(v));
     std::string bad = characters + "@?\"'";
     auto p = t.find_first_of(bad);
     if (p == std::string::npos) return true;

@@ -36,8 +36,7 @@ TEST(CardLayout, NoTwoValuesOfAPageStartAtOnePlace) {
                 EXPECT_LE(c.row, 22) << "slot " << n << " of page " << page << " under the frame";
                 const auto [at, fresh] = taken.emplace(std::make_pair(c.row, c.col), n);
                 EXPECT_TRUE(fresh) << "slots " << at->second << " and " << n << " of page " << page;
-            } catch (const std::out_of_range&) {
-            }
+            } catch (const std::out_of_range&) {}
         }
     }
 }

@@ -29,9 +29,9 @@ const long kEmployees = benchsupport::employees_or(100000);
 using rt::dbf::ws;
 
 void append_rows(const std::vector<std::string>& numbers, int year) {
-    auto& pops = ws().area(ws().area_of("POPS"));
-    auto& popi = ws().area(ws().area_of("POPI"));
-    auto& ab = ws().area(ws().area_of("ABSENC"));
+    auto& pops = rt::dbf::needed_area("POPS");
+    auto& popi = rt::dbf::needed_area("POPI");
+    auto& ab = rt::dbf::needed_area("ABSENC");
     const rt::Date mid = rt::Date::from_ymd(year, 7, 1);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Value nr(numbers[i]);
@@ -70,7 +70,7 @@ struct Data : benchsupport::ScratchRoot {
         for (int id : {150, 157, 52, 158, 164, 155})
             if (!hr::KELPOPEN(id, std::nullopt, "A")) throw std::runtime_error("cannot open " + std::to_string(id));
         std::vector<std::string> numbers;
-        auto& pr = ws().area(ws().area_of("PRACOW"));
+        auto& pr = rt::dbf::needed_area("PRACOW");
         for (pr.go_top(); !pr.eof(); pr.skip()) numbers.push_back(pr.get("NREWID").text());
         append_rows(numbers, year);
         auto up = hr::INICKADUP();

@@ -42,7 +42,7 @@ struct Data : benchsupport::ScratchRoot {
         ws().close_all();
         for (int id : {150, 151, 155, 164, 165, 171})
             if (!hr::KELPOPEN(id, std::nullopt, "A")) throw std::runtime_error("cannot open " + std::to_string(id));
-        auto& pr = ws().area(ws().area_of("PRACOW"));
+        auto& pr = rt::dbf::needed_area("PRACOW");
         pr.set_order(1);
         for (pr.go_top(); !pr.eof(); pr.skip()) records.push_back(pr.recno());
         std::filesystem::current_path(root);

@@ -47,8 +47,8 @@ struct Data : benchsupport::ScratchRoot {
         ws().close_all();
         for (int id : {150, 155})
             if (!hr::KELPOPEN(id, std::nullopt, "AE")) throw std::runtime_error("cannot open " + std::to_string(id));
-        auto& pr = ws().area(ws().area_of("PRACOW"));
-        auto& ab = ws().area(ws().area_of("ABSENC"));
+        auto& pr = rt::dbf::needed_area("PRACOW");
+        auto& ab = rt::dbf::needed_area("ABSENC");
         const rt::Date start = rt::Date::from_ymd(year - 1, 1, 1);
         const char* kinds[] = {"UW", "CH", "UB", "OP"};
         for (int i = 1; i <= kEmployees; ++i) {

@@ -21,14 +21,7 @@ using rt::Value;
 
 namespace {
 
-// An open table; the run-time error of a missing alias otherwise.
-rt::dbf::WorkArea& needed(std::string_view alias) {
-    rt::dbf::WorkArea* p = rt::dbf::open_area(alias);
-    if (p == nullptr)
-        rt::throw_error(rt::EG_NOALIAS, rt::base_sub::kNoAlias, "Alias does not exist", std::string(alias));
-    return *p;
-}
-rt::dbf::WorkArea& employee_table() { return needed("PRACOW"); }
+rt::dbf::WorkArea& employee_table() { return rt::dbf::needed_area("PRACOW"); }
 
 std::string field(rt::dbf::WorkArea& wa, std::string_view name) {
     const int i = wa.field_index(name);
@@ -278,7 +271,7 @@ void WYPELZCNA(ZcnaForm& f) {
 }
 
 ZcnaMember zcna_member() {
-    rt::dbf::WorkArea* r = &needed("RODZINA");
+    rt::dbf::WorkArea* r = &rt::dbf::needed_area("RODZINA");
     ZcnaMember m;
     m[1] = emp("ZWOLN") == "T" ? "2" : "1";
     const rt::Date born = date_field(*r, "D_URR");
@@ -305,7 +298,7 @@ ZcnaMember zcna_member() {
 }
 
 std::vector<ZcnaMember> WYPELZCNA(const std::vector<std::uint32_t>& records) {
-    rt::dbf::WorkArea* r = &needed("RODZINA");
+    rt::dbf::WorkArea* r = &rt::dbf::needed_area("RODZINA");
     const std::uint32_t back = r->recno();
     std::vector<ZcnaMember> out;
     for (std::uint32_t rec : records) {

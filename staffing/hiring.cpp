@@ -17,6 +17,7 @@
 #include "employees/history/history_registers.hpp"
 #include "employees/parameters/parameters.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
 #include "runtime/text/codepage.hpp"
@@ -115,7 +116,7 @@ bool take_new_records(RecordGroup& g, const CardValue& v, SaveContext& ctx) {
     if (!g.add("POPS")) return false;
     ctx.history_record = g.record_of("POPS");
     if (ws().area_of("DANEROKU") != 0) {
-        rt::dbf::WorkArea& d = ws().area(ws().area_of("DANEROKU"));
+        rt::dbf::WorkArea& d = rt::dbf::needed_area("DANEROKU");
         const std::uint32_t back = d.recno();
         const bool existing = seek_yearly_row(v.nrewid, ctx.year).has_value();
         const bool ok = existing ? g.take("DANEROKU") : g.add("DANEROKU");

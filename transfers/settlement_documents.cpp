@@ -14,6 +14,7 @@
 #include "common/money.hpp"
 #include "common/values.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
 #include "runtime/format/strings.hpp"
@@ -336,7 +337,7 @@ bool new_document(bool& opened_here, const std::function<void(rt::dbf::WorkArea&
 }
 
 void finish_document(bool change_register) {
-    rt::dbf::WorkArea& wa = ws().area(ws().area_of("DOBR"));
+    rt::dbf::WorkArea& wa = rt::dbf::needed_area("DOBR");
     ws().select(wa.number());
     if (change_register) register_addition();
     wa.commit();
@@ -442,7 +443,7 @@ bool DOKADD(const CashDocument& d) {
         SR_AREA(caller);
         return false;
     }
-    rt::dbf::WorkArea& doc = ws().area(ws().area_of("DOBR"));
+    rt::dbf::WorkArea& doc = rt::dbf::needed_area("DOBR");
     const std::uint32_t row = doc.recno();
     std::string report;
     std::string message;

@@ -22,6 +22,7 @@
 #include "employees/today.hpp"
 #include "employees/utilities.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/get/message_line.hpp"
@@ -394,7 +395,7 @@ private:
     }
     bool fixed_term(const std::string& type) {
         if (!seek_code(6, type)) return false;
-        auto& k = ws().area(ws().area_of("KODY"));
+        auto& k = rt::dbf::needed_area("KODY");
         return field_text(k, "DODAT").substr(0, 1) == "T";
     }
     static bool seek_code(int type, const std::string& code) {

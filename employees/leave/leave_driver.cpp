@@ -104,7 +104,7 @@ LeaveRules rules_in_force() {
 
 std::string position_on(std::string_view employee, rt::Date d) {
     if (!POPSSZUK(employee, d)) return {};
-    auto& wa = ws().area(ws().area_of("POPS"));
+    auto& wa = rt::dbf::needed_area("POPS");
     int f = wa.field_index("STANO");
     return f < 0 ? std::string() : wa.get_text(f);
 }

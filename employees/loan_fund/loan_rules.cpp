@@ -84,7 +84,7 @@ double deducted(rt::dbf::WorkArea& sums, const std::string& kind) {
     double amount = 0;
     if (ws().area_of("MT") == 0 && KELPOPEN(kComponentsId, std::string("MT"), "ES",
                                             ReplacementNames{file, {"L" + stem + "_.NTX", "L" + stem + "R.NTX"}})) {
-        rt::dbf::WorkArea& mt = ws().area(ws().area_of("MT"));
+        rt::dbf::WorkArea& mt = rt::dbf::needed_area("MT");
         if (mt.order_count() > 0) mt.set_order(1);
         const std::string employee = sums.get_text(sums.field_index("NREWID"));
         if (mt.seek(Value(employee + "-" + rt::fmt::padr(kind, 5))) && field(mt, "STAWKA") > 0)

@@ -10,6 +10,7 @@
 #include "employees/register_support.hpp"
 #include "employees/today.hpp"
 #include "employees/year/year_end.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/fs/paths.hpp"
@@ -73,12 +74,10 @@ constexpr TableId kGroups{kKalengrId, "KALENGR"}, kDays{kKalenId, "KALEN"}, kAbs
     kHistory{157, "POPS"}, kPrevious{158, "POPZ"}, kLeave{kUrlopId, "URLOP"}, kEmployees{kPracow, "PRACOW"},
     kYearly{kDaneroku, "DANEROKU"};
 
-rt::dbf::WorkArea& area(const char* alias) { return ws().area(ws().area_of(alias)); }
-
 // The record numbers of the employed persons in number order.
 std::vector<std::uint32_t> employed() {
     std::vector<std::uint32_t> out;
-    auto& wa = area("PRACOW");
+    auto& wa = rt::dbf::needed_area("PRACOW");
     wa.set_order(kEmployed);
     const int f = wa.field_index("ZWOLN");
     for (wa.seek(Value(std::string(" ")), true); !wa.eof() && wa.get_text(f) == " "; wa.skip())
@@ -121,8 +120,8 @@ bool close_year_of(const Person& p, int year, int& mode, const CarryQuestion& as
 // The calendar groups without a calendar day for 31 December of the year.
 std::vector<std::string> groups_without(int year) {
     std::vector<std::string> out;
-    auto& groups = area("KALENGR");
-    auto& days = area("KALEN");
+    auto& groups = rt::dbf::needed_area("KALENGR");
+    auto& days = rt::dbf::needed_area("KALEN");
     const int f_group = groups.field_index("GRUPA");
     const std::string last = rt::fmt::dtos(rt::Date::from_ymd(year, 12, 31));
     for (groups.go_top(); !groups.eof(); groups.skip()) {
@@ -172,7 +171,7 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
     if (!tables.ok()) return out;
     out.ran = true;
     int mode = kCarryYes;
-    auto& wa = area("PRACOW");
+    auto& wa = rt::dbf::needed_area("PRACOW");
     const std::vector<std::uint32_t> people = employed();
     OperationJournal journal("Zamknięcie roku kadrowego "_cp + std::to_string(year - 1),
                              "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
@@ -240,7 +239,7 @@ std::optional<std::vector<std::string>> verify_seniority_of_employed(const YearP
     if (!tables.ok()) return std::nullopt;
     const Value y = KADRYUP(4);
     const int year = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
-    auto& wa = area("PRACOW");
+    auto& wa = rt::dbf::needed_area("PRACOW");
     const std::vector<std::uint32_t> people = employed();
     std::vector<std::string> failed;
     OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
@@ -271,7 +270,7 @@ std::optional<std::vector<std::string>> verify_leave_of(const std::vector<std::u
                                                         const YearProgress& progress) {
     OpenTogether tables({kGroups, kAbsences, kYearly, kLeave, kHistory, kEmployees});
     if (!tables.ok()) return std::nullopt;
-    auto& wa = area("PRACOW");
+    auto& wa = rt::dbf::needed_area("PRACOW");
     std::vector<std::string> failed;
     OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
                              "PRACOW");
@@ -297,7 +296,7 @@ void WEURLGLOB(rt::Console& c) {
 
     int first_year = 0;
     {
-        auto& d = area("DANEROKU");
+        auto& d = rt::dbf::needed_area("DANEROKU");
         const int f = d.field_index("ROK");
         for (d.go_top(); !d.eof(); d.skip()) {
             const int y = static_cast<int>(d.get_number(f));
@@ -320,7 +319,7 @@ void WEURLGLOB(rt::Console& c) {
     a.fields.assign(f.begin(), f.end());
     if (MYALERT(c, a) != 1) return;
 
-    auto& wa = area("PRACOW");
+    auto& wa = rt::dbf::needed_area("PRACOW");
     wa.set_order(kEmployed);
     const std::vector<std::uint32_t> chosen =
         regsupport::choose_employees(c, wa, "WYBÓR PRACOWNIKÓW DO NALICZANIA URLOPÓW"_cp, " ");

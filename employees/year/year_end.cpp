@@ -19,6 +19,7 @@
 #include "employees/utilities.hpp"
 #include "employees/year/year_employee.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/strings.hpp"
 #include "runtime/text/codepage.hpp"
@@ -138,7 +139,7 @@ std::int64_t used_leave(const YearEmployee& e, int year) {
 
 std::string position_on(std::string_view employee, rt::Date d) {
     if (!POPSSZUK(employee, d)) return {};
-    auto& wa = ws().area(ws().area_of("POPS"));
+    auto& wa = rt::dbf::needed_area("POPS");
     int f = wa.field_index("STANO");
     return f < 0 ? std::string() : wa.get_text(f);
 }

@@ -1201,6 +1201,12 @@ Workspace& Workspace::instance() {
     return ws;
 }
 
+WorkArea& needed_area(std::string_view alias) {
+    WorkArea* wa = open_area(alias);
+    if (wa == nullptr) throw_error(EG_NOALIAS, base_sub::kNoAlias, "Alias does not exist", std::string(alias));
+    return *wa;
+}
+
 WorkArea& Workspace::area(int n) {
     if (n < 1 || n > kMaxAreas)
         throw DbError(EG_ARG, 1001, 0, "", "SELECT", "Work area out of range " + std::to_string(n));

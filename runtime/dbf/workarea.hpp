@@ -276,6 +276,9 @@ inline WorkArea* open_area(std::string_view alias) {
     const int n = ws().area_of(alias);
     return n == 0 ? nullptr : &ws().area(n);
 }
+// The work area of an alias the caller has opened; the run-time error of a missing alias (EG_NOALIAS, naming it)
+// when no area has it open.
+WorkArea& needed_area(std::string_view alias);
 
 // Installs the work areas as the expression runtime's table access and registers the work-area functions (RECNO,
 // EOF, BOF, DELETED, FOUND, ALIAS, SELECT, USED, RECCOUNT, LASTREC, INDEXKEY, INDEXORD, DBFILTER, FIELDGET, FIELDPUT,

@@ -612,7 +612,7 @@ DeductionList POBIERZPOTR(const std::string& first, const std::string& second) {
     const int previous = ws().current_number();
     const bool was_open = ws().area_of("TY") != 0;
     if (was_open || KELPOPEN(160, std::nullopt, "E")) {
-        rt::dbf::WorkArea& ty = ws().area(ws().area_of("TY"));
+        rt::dbf::WorkArea& ty = rt::dbf::needed_area("TY");
         const std::uint32_t rec = ty.recno();
         ty.set_order(1);
         for (ty.seek(Value(std::string("-")), true); !ty.eof(); ty.skip(1)) {

@@ -56,8 +56,7 @@ int cmd_swiadpr(const Args& args) {
             std::fprintf(stderr, "xbtool swiadpr: table %d cannot be opened in the current folder\n", id);
             return 1;
         }
-    auto& ws = rt::dbf::Workspace::instance();
-    rt::dbf::WorkArea& p = ws.area(ws.area_of("PRACOW"));
+    rt::dbf::WorkArea& p = rt::dbf::needed_area("PRACOW");
     const std::string key = rt::fmt::padl(rt::fmt::alltrim(args[i]), 6);
     p.set_order(0);
     bool found = false;

@@ -103,8 +103,7 @@ int cmd_zus(const Args& args) {
             std::fprintf(stderr, "xbtool zus: table %d cannot be opened in the current folder\n", id);
             return 1;
         }
-    auto& ws = rt::dbf::Workspace::instance();
-    rt::dbf::WorkArea& p = ws.area(ws.area_of("PRACOW"));
+    rt::dbf::WorkArea& p = rt::dbf::needed_area("PRACOW");
     std::vector<std::uint32_t> records;
     for (const auto& n : numbers) {
         const std::uint32_t rec = employee_record(p, n);

@@ -126,6 +126,18 @@ TEST_F(WorkAreaTest, NumbersOutOfRangeNameNoAreaFieldOrRecord) {
     EXPECT_EQ(rt::eval_text("RECNO()").number(), 41.0) << "past the last record, not record 1";
 }
 
+TEST_F(WorkAreaTest, ANeededAliasThatIsNotOpenIsTheMissingAliasError) {
+    open(1, OpenMode::Shared, "PR");
+    EXPECT_EQ(&needed_area("PR"), &ws().area(1));
+    try {
+        needed_area("POPS");
+        FAIL() << "no error";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.info().gen_code, rt::EG_NOALIAS);
+        EXPECT_EQ(e.info().operation, "POPS");
+    }
+}
+
 TEST_F(WorkAreaTest, WritesNeedTheLockAndRefuseTooWideNumbers) {
     auto& wa = open(1);
     wa.go_to(2);

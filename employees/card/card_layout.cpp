@@ -139,7 +139,7 @@ std::string card_cell_text(const CardCell& cell, const rt::Value& value) {
         return rt::transform_value(value.is_date() ? value : rt::Value(rt::Date()), "@D");
     if (value.is_number()) return rt::transform_value(value, cell.picture);
     const std::string text = value.is_text() ? value.text() : std::string();
-    if (std::string_view(cell.picture).starts_with("@R")) return rt::transform_value(value, cell.picture);
+    if (std::string_view(cell.picture).starts_with("@R")) return rt::transform_value(rt::Value(text), cell.picture);
     const int width = card_cell_width(cell);
     return width > 0 ? rt::fmt::padr(text, width) : text;
 }

@@ -81,6 +81,16 @@ void say(int row, int col, std::string_view text, std::string_view colour_var) {
         rt::console().write_at(row, col, text, color_var(colour_var));
 }
 
+void say_in_cell(int page, int n, std::string_view text, std::string_view colour_var) {
+    const CardCell& c = card_cell(page, n);
+    say(c.row, c.col, text, colour_var);
+}
+
+void describe_in_cell(int page, int n, int type, const std::string& code) {
+    const CardCell& c = card_cell(page, n);
+    say(c.description_row, c.description_col, code_text(type, code, c.description_width));
+}
+
 bool DODAJPOPS(std::string_view employee, rt::Date hired, rt::Date dismissed) {
     rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
     // No employee (an empty view leaves the employee table past its end): there is nobody to write a row for.
@@ -179,22 +189,15 @@ void PISZ_NAGL() {
         DODZWPOPS(nr, dismissed);
     }
     // The header's cells (card_layout.hpp); a choice shows its label one column in, as the form's button does.
-    auto show = [](int n, const std::string& s, std::string_view colour = {}) {
-        const CardCell& c = card_cell(0, n);
-        say(c.row, c.col, s, colour);
-    };
-    auto describe = [](int n, int type, const std::string& code) {
-        const CardCell& c = card_cell(0, n);
-        say(c.description_row, c.description_col, code_text(type, code, c.description_width));
-    };
+    auto show = [](int n, const std::string& s, std::string_view colour = {}) { say_in_cell(0, n, s, colour); };
     show(1, nr);
     show(2, card_cell_text(card_cell(0, 2), field(pr, "NAZWISKO")));
     show(3, text_of(pr, "IMIE"));
     show(4, text_of(pr, "DZIAL"));
-    describe(4, 12, text_of(pr, "DZIAL"));
+    describe_in_cell(0, 4, 12, text_of(pr, "DZIAL"));
     const std::string stano = text_of(pops, "STANO");
     show(5, rt::fmt::padr(stano, 6));
-    describe(5, 11, stano);
+    describe_in_cell(0, 5, 11, stano);
     const Value etat = field(pops, "ETAT");
     show(6, card_cell_text(card_cell(0, 6), etat.is_number() ? etat : Value::integer(0)));
     show(7, " " + label_of({"Godz.", "Mies."}, {"G", "M"}, text_of(pops, "SGM")));

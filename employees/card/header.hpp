@@ -35,5 +35,9 @@ std::string pictured(const rt::Value& v, std::string_view picture);
 std::string code_text(int type, const std::string& code, int width);
 // Writes text at a position of the screen in a colour variable's colour (the current colour when empty).
 void say(int row, int col, std::string_view text, std::string_view colour_var = {});
+// In the cell of slot n on card page `page` (0 the header; card_layout.hpp): a text, and a dictionary code's
+// description in the place the cell keeps for it.
+void say_in_cell(int page, int n, std::string_view text, std::string_view colour_var = {});
+void describe_in_cell(int page, int n, int type, const std::string& code);
 
 }  // namespace hr

@@ -111,32 +111,22 @@ constexpr OfficeCell kOfficeCells[] = {{"NAZWAUS", 9, 10, 30}, {"WOJEWOD", 9, 57
 // The European picture of an amount (the screen is never a spreadsheet).
 std::string euro(std::string_view picture) { return "@E " + std::string(picture); }
 
-// The card's cells (card_layout.hpp): slot n of `page` showing field `name` of `wa` as the cell shows it, or a text
-// of the caller's.
+// The card's cells (card_layout.hpp): slot n of `page` showing field `name` of `wa` as the cell shows it.
 void show(int page, int n, rt::dbf::WorkArea* wa, std::string_view name) {
     const CardCell& c = card_cell(page, n);
     say(c.row, c.col, card_cell_text(c, field(wa, name)));
 }
-void show_text(int page, int n, std::string_view s, std::string_view colour = {}) {
-    const CardCell& c = card_cell(page, n);
-    say(c.row, c.col, s, colour);
-}
-// A dictionary code's description in the place the cell keeps for it.
-void show_description(int page, int n, int type, const std::string& code) {
-    const CardCell& c = card_cell(page, n);
-    say(c.description_row, c.description_col, code_text(type, code, c.description_width));
-}
 // An amount in the cell's picture (0 when the field is missing).
 void show_amount(int page, int n, rt::dbf::WorkArea* wa, std::string_view name) {
-    show_text(page, n, amount(wa, name, card_cell(page, n).picture));
+    say_in_cell(page, n, amount(wa, name, card_cell(page, n).picture));
 }
 void show_check(int page, int n, bool checked) {
-    if (checked) show_text(page, n, "[X]");
+    if (checked) say_in_cell(page, n, "[X]");
 }
 
 void values1(rt::dbf::WorkArea* pr) {
     rt::dbf::WorkArea* pops = rt::dbf::open_area("POPS");
-    show_text(1, 27, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
+    say_in_cell(1, 27, label_of({"Kobieta", "Mężczyzna"_cp}, {"K", "M"}, text(pr, "PLEC")));
     show_check(1, 46, text(pr, "CZYNIP") == "T");
     show_check(1, 47, !blank(text(pr, "REZYDENT")));
     static constexpr std::pair<int, const char*> kTexts[] = {
@@ -145,23 +135,23 @@ void values1(rt::dbf::WorkArea* pr) {
         {34, "TELEFON"}, {35, "IMIE2"},   {36, "NAZW_POPR"}, {37, "IMIEO"}, {38, "IMIEM"},   {39, "D_UR"},
         {40, "MIEJUR"},  {41, "PESEL"},   {42, "DO_NR"},     {43, "DO_WYD"}};
     for (const auto& [n, name] : kTexts) show(1, n, pr, name);
-    show_text(1, 104, text(pr, "AKRAJ", 12));
-    show_text(1, 20, code_text(6, text(pops, "TYPUMOWY"), 23));
+    say_in_cell(1, 104, text(pr, "AKRAJ", 12));
+    say_in_cell(1, 20, code_text(6, text(pops, "TYPUMOWY"), 23));
     show(1, 21, pops, "D_UM");
-    show_text(1, 44, code_text(5, text(pr, "TYPPRACY"), 9));
+    say_in_cell(1, 44, code_text(5, text(pr, "TYPPRACY"), 9));
     const rt::Date dismissed = date(pr, "D_ZW");
     const bool old_currency = !dismissed.empty() && dismissed.ymd().year <= 1994;
     const std::string pay = old_currency ? "9,999,999,999" : euro("99,999,999.99");
     show(1, 12, pops, "GRWYNZAS");
-    show_text(1, 13, amount(pops, "WYNZAS", pay));
+    say_in_cell(1, 13, amount(pops, "WYNZAS", pay));
     const std::string kind = rt::fmt::trim_blanks(text(pr, "TYPPRACY"));
     say(21, 9, kind == "F" ? " brygadzist.:" : kind == "U" ? " funkcyjny:  " : std::string(9, ' '));
     show(1, 14, pops, "GRDODFUN");
-    show_text(1, 15, amount(pops, "PRDODFUN", "999.9"));  // the page without the form's "@E"
-    show_text(1, 16, amount(pops, "DODFUN", pay));
+    say_in_cell(1, 15, amount(pops, "PRDODFUN", "999.9"));  // the page without the form's "@E"
+    say_in_cell(1, 16, amount(pops, "DODFUN", pay));
     show(1, 17, pops, "GRPREREG");
-    show_text(1, 18, amount(pops, "PRPREREG", "999.9"));
-    show_text(1, 19, amount(pops, "PREREG", pay));
+    say_in_cell(1, 18, amount(pops, "PRPREREG", "999.9"));
+    say_in_cell(1, 19, amount(pops, "PREREG", pay));
     const std::string sgm = text(pops, "SGM");
     const std::string unit = sgm == "G" ? "zł/godzinę"_cp : sgm == "M" ? "zł/miesiąc"_cp : rt::fmt::padr("zł"_cp, 10);
     say(20, 56, unit, "C_S");
@@ -174,8 +164,8 @@ void values2(rt::dbf::WorkArea* pr) {
         {60, "PASP_WA"}, {56, "DYPLOM"},  {97, "NRDOK1"},   {99, "D_DOK1"},   {98, "NRDOK2"},
         {100, "D_DOK2"}, {101, "NRDOK3"}, {102, "NRDOK4"}};
     for (const auto& [n, name] : kTexts) show(2, n, pr, name);
-    show_description(2, 54, 13, text(pr, "ZAWODUCZ"));
-    show_description(2, 55, 13, text(pr, "ZAWODWYK"));
+    describe_in_cell(2, 54, 13, text(pr, "ZAWODUCZ"));
+    describe_in_cell(2, 55, 13, text(pr, "ZAWODWYK"));
     show_check(2, 59, !blank(text(pr, "PASPWZUS")));
     // The disability certificate, from the disability history.
     const rt::Date dismissed = date(pr, "D_ZW");
@@ -185,10 +175,10 @@ void values2(rt::dbf::WorkArea* pr) {
         show(2, 66, popi, "OINV");
         show(2, 67, popi, "DINVDO");
     }
-    show_text(2, 57, code_text(2, text(pr, "STANCYW"), 23));
+    say_in_cell(2, 57, code_text(2, text(pr, "STANCYW"), 23));
     const Value military = KADRYUP(2);
     if (military.is_logical() && military.logical()) {
-        show_text(2, 63, code_text(7, text(pr, "JWOJ"), 18));
+        say_in_cell(2, 63, code_text(7, text(pr, "JWOJ"), 18));
         show(2, 64, pr, "OWOJ");
         show(2, 65, pr, "KWOJ");
     }
@@ -229,7 +219,7 @@ void leave_block(rt::dbf::WorkArea* pr, bool dismissed_view, std::string_view co
 
 void values3(rt::dbf::WorkArea* pr) {
     if (print_code() != "PRACOW") return;
-    show_text(3, 48, " " + code_text(3, text(pr, "WYKSZT"), 22));
+    say_in_cell(3, 48, " " + code_text(3, text(pr, "WYKSZT"), 22));
     show(3, 49, pr, "UCZEL");
     show_amount(3, 50, pr, "UCZRO");
     show_amount(3, 51, pr, "LATAN");
@@ -237,7 +227,7 @@ void values3(rt::dbf::WorkArea* pr) {
     rt::Date until = today();
     if (dismissed_view) {
         show(3, 71, pr, "D_ZW");
-        show_text(3, 72, code_text(8, text(pr, "KODZWOLN"), 30));
+        say_in_cell(3, 72, code_text(8, text(pr, "KODZWOLN"), 30));
         until = date(pr, "D_ZW");
     } else if (view() == "PR") {
         show(3, 103, pr, "D_ROZWUM");
@@ -250,7 +240,7 @@ void values3(rt::dbf::WorkArea* pr) {
 void values4(rt::dbf::WorkArea* pr) {
     const std::string nr = text(pr, "NREWID");
     const std::string kodus = text(pr, "KODUS");
-    show_text(4, 73, kodus);
+    say_in_cell(4, 73, kodus);
     rt::dbf::WorkArea* us = rt::dbf::open_area("USKARB");
     bool found = false;
     if (us && !blank(kodus)) {
@@ -261,24 +251,24 @@ void values4(rt::dbf::WorkArea* pr) {
         WYSWAUSK(true);
     else
         show_missing_office();
-    show_text(4, 74, label_of({"Indywid.", "Wszystko", "Nie"}, {"I", "T", "N"}, text(pr, "PKO")));
+    say_in_cell(4, 74, label_of({"Indywid.", "Wszystko", "Nie"}, {"I", "T", "N"}, text(pr, "PKO")));
     show(4, 75, pr, "BANK");
     show(4, 76, pr, "NRRACH");
     show_amount(4, 77, pr, "PRZELEW");
-    show_text(4, 78,
-              label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"},
-                       {"I", "T", "N", "P", "%", "M"}, text(pr, "KUP")));
+    say_in_cell(4, 78,
+                label_of({"Indywidualne", "Zwykłe"_cp, "Nie", "Podwyższone"_cp, "50 %", "Mieszane"},
+                         {"I", "T", "N", "P", "%", "M"}, text(pr, "KUP")));
     show_amount(4, 79, pr, "KUPI");
-    show_text(4, 80,
-              label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
+    say_in_cell(4, 80,
+                label_of({"Tak", "Nie", "1/2", "1/3", "Podwójna"_cp}, {"T", "N", "2", "3", "P"}, text(pr, "ULGA")));
     show(4, 86, pr, "KASACH");
-    show_text(4, 87, text(pr, "TYTUB").substr(0, 4));
+    say_in_cell(4, 87, text(pr, "TYTUB").substr(0, 4));
     const Value consent = field(pr, "ZGODA");
     show_check(4, 88, consent.is_logical() && consent.logical());
-    show_text(4, 89, text(pr, "KRAJ"));
+    say_in_cell(4, 89, text(pr, "KRAJ"));
     show_childcare_year();
     rt::dbf::WorkArea* yearly = yearly_row(nr, open_year());
-    show_text(4, 90, text(yearly, "ROPIEKADZ") == "G" ? "godz." : "dni  ");
+    say_in_cell(4, 90, text(yearly, "ROPIEKADZ") == "G" ? "godz." : "dni  ");
     show(4, 91, pr, "KALEN");
     show_group_name(text(pr, "KALEN"));
 }
@@ -316,12 +306,13 @@ void values5(rt::dbf::WorkArea* pr) {
     // The open year's column, where the form edits the special-purpose payments (UPSPEC, the seventh).
     const int current = card_cell(5, 92).col;
     for (int i = 0; i < 8; ++i) say(9 + i, current, pay ? money(cur, has_cur, {incomes[i]}) : std::string(12, ' '));
-    show_text(5, 93, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR0")) : 0), "9999"));
+    say_in_cell(5, 93,
+                pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR0")) : 0), "9999"));
     say(17, 59, pictured(Value::integer(has_cur ? static_cast<long long>(number(cur, "DNIZCHOR")) : 0), "9999"));
     const char* opening[] = {"SUMPODST0", "SUMEMERYT0", "SUMRENTA0"};
     const char* current_sums[] = {"SUMPODST", "SUMEMERYT", "SUMRENTA"};
     for (int i = 0; i < 3; ++i) {
-        show_text(5, 94 + i, pay ? money(cur, has_cur, {opening[i]}) : std::string(12, ' '));
+        say_in_cell(5, 94 + i, pay ? money(cur, has_cur, {opening[i]}) : std::string(12, ' '));
         say(18 + i, current, pay ? money(cur, has_cur, {current_sums[i]}) : std::string(12, ' '));
     }
 }

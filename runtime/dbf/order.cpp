@@ -251,7 +251,7 @@ public:
     void commit() override {
         wrap([&] {
             // inside an operation's journal, forced at its end (record_journal.hpp)
-            idx_->commit(!defer_sync(idx_->fd()));
+            idx_->commit(!defer_sync(idx_->fd(), idx_->sync_mark()));
             return 0u;
         });
     }

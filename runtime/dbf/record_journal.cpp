@@ -22,6 +22,8 @@ namespace rt::dbf {
 namespace {
 
 RecordJournal* g_journal = nullptr;
+// Changes whenever the kept files are forced or the journal changes: a caller's mark of an earlier round is stale.
+std::uint64_t g_round = 1;
 
 struct Kept {
     std::mutex mutex;
@@ -42,6 +44,7 @@ const rt::StateReset journal_reset(
     "runtime: record journal",
     [] {
         g_journal = nullptr;
+        ++g_round;
         std::lock_guard lock(kept().mutex);
         kept().close_all();
     },
@@ -49,27 +52,34 @@ const rt::StateReset journal_reset(
 
 }  // namespace
 
-RecordJournal* set_record_journal(RecordJournal* journal) { return std::exchange(g_journal, journal); }
+RecordJournal* set_record_journal(RecordJournal* journal) {
+    ++g_round;
+    return std::exchange(g_journal, journal);
+}
 
 RecordJournal* record_journal() { return g_journal; }
 
-bool defer_sync(int fd) {
+bool defer_sync(int fd, std::uint64_t& kept_at) {
     if (!g_journal) return false;
+    if (kept_at == g_round) return true;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     Kept& k = kept();
     std::lock_guard lock(k.mutex);
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    if (k.fds.contains(id)) return true;
-    const int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (dup < 0) return false;
-    k.fds.emplace(id, dup);
+    if (!k.fds.contains(id)) {
+        const int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (dup < 0) return false;
+        k.fds.emplace(id, dup);
+    }
+    kept_at = g_round;
     return true;
 }
 
 void force_deferred_syncs() {
     Kept& k = kept();
     std::lock_guard lock(k.mutex);
+    ++g_round;
     for (auto it = k.fds.begin(); it != k.fds.end();) {
         const int fd = it->second;
         if (rt::fs::fault::quiet(rt::fs::fault::Quiet::sync) == rt::fs::fault::Go::ahead && ::fdatasync(fd) != 0 &&

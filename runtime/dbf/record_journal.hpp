@@ -25,8 +25,9 @@ RecordJournal* record_journal();
 // While a journal is installed, a commit does not force its files to disk one by one (a pass over many employees
 // would wait for the disk at every one): until the journal is marked done a crash puts every record back from it.
 // The file is kept (its descriptor duplicated) and forced with the others by force_deferred_syncs(), which the
-// journal calls before it is marked done. False: no journal, the caller forces the file now.
-bool defer_sync(int fd);
+// journal calls before it is marked done. False: no journal, the caller forces the file now. `kept_at` belongs to
+// the caller's open file (0 at first): a file already kept is known from it without asking the system again.
+bool defer_sync(int fd, std::uint64_t& kept_at);
 // Forces every file kept since the last call; DbError (naming the file) when one cannot be.
 void force_deferred_syncs();
 

@@ -17,6 +17,11 @@ namespace rt::dbf {
 
 namespace {
 
+int today_number() {
+    const Ymd d = Date::today().ymd();
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
 // Reading an exclusively held table from a mapping asks the file system nothing per record; copies out of it go
 // through rt::fs::copy_mapped, which fails over to the checked read and its error when the file was cut.
 using rt::fs::copy_mapped;
@@ -469,6 +474,7 @@ void Table::touch_header() {
     Ymd d = Date::today().ymd();
     char b[3] = {static_cast<char>((d.year - 1900) & 0xFF), static_cast<char>(d.month), static_cast<char>(d.day)};
     dbf_.write_at(1, b, 3);
+    date_written_ = d.year * 10000 + d.month * 100 + d.day;
     changed_ = false;
 }
 
@@ -478,10 +484,12 @@ void Table::commit() {
         write_count(header_.records);
         count_pending_ = false;
     }
-    if (changed_) touch_header();
+    // The date once a day: a pass committing record after record would write the same three bytes each time. The
+    // close writes it again (another program may have put its own header copy back meanwhile).
+    if (changed_ && date_written_ != today_number()) touch_header();
     // inside an operation's journal, forced at its end (record_journal.hpp)
-    if (!defer_sync(dbf_.fd())) dbf_.sync();
-    if (memo_.is_open() && !defer_sync(memo_.file().fd())) memo_.file().sync();
+    if (!defer_sync(dbf_.fd(), dbf_sync_mark_)) dbf_.sync();
+    if (memo_.is_open() && !defer_sync(memo_.file().fd(), memo_sync_mark_)) memo_.file().sync();
 }
 
 void Table::zap() {

@@ -147,10 +147,12 @@ private:
 
     OsFile dbf_;
     MemoFile memo_;
+    std::uint64_t dbf_sync_mark_ = 0, memo_sync_mark_ = 0;  // defer_sync()'s marks (the files are opened once)
     Header header_;
     OpenMode mode_ = OpenMode::Shared;
     bool readonly_ = false;
     bool changed_ = false;
+    int date_written_ = 0;  // the header's date as this open last wrote it (yyyymmdd)
     bool file_locked_ = false;
     int append_depth_ = 0;
     bool count_held_ = false;  // the count was read under the append lock we still hold

@@ -30,6 +30,7 @@ constexpr std::size_t kListMax = 4096;   // NUL-separated index paths
 constexpr std::size_t kPendingMax = 64;  // unfinished appends listed (record numbers after the index paths)
 // After the record numbers, for each: the hashes of the last image its writer wrote and of the one before.
 constexpr std::size_t kWrittenSize = 16;
+constexpr std::uint64_t kPage = 4096;  // a write inside one page of the file is never cut by a kill
 
 std::uint32_t slot_size_of(std::size_t record_len, bool layout3) {
     const std::size_t used =
@@ -279,10 +280,26 @@ void UpdateLog::append_begun(std::uint32_t recno, const char* blank) {
     if (pending_.size() < kPendingMax) {
         const std::uint64_t h = image_hash(blank);
         pending_.push_back({recno, h, h});
-        if (layout3_) write_written(pending_.size() - 1);
-        char b[4];
-        put32(b, recno);
-        file_.write_at(slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * (pending_.size() - 1), b, 4);
+        const std::size_t k = pending_.size() - 1;
+        const std::uint64_t entry = slot_offset(slot_) + kFixed + record_len_ + kListMax + 4 * k;
+        const std::uint64_t hash = entry - 4 * k + 4 * kPendingMax + kWrittenSize * k;
+        if (layout3_ && entry / kPage == (hash + kWrittenSize - 1) / kPage) {
+            // Entry and hash in one page: one write, which a kill leaves whole or undone. Between them lie the
+            // list's unused entries and the hashes of the earlier ones, written as they stand.
+            std::string b(hash + kWrittenSize - entry, '\0');
+            put32(b.data(), recno);
+            for (std::size_t i = 0; i <= k; ++i) {
+                char* at = b.data() + (hash - entry) - kWrittenSize * (k - i);
+                put64(at, pending_[i].last);
+                put64(at + 8, pending_[i].before);
+            }
+            file_.write_at(entry, b.data(), b.size());
+        } else {
+            if (layout3_) write_written(k);
+            char b[4];
+            put32(b, recno);
+            file_.write_at(entry, b, 4);
+        }
     }
     record(recno, nullptr);
 }

@@ -107,6 +107,7 @@ Index::~Index() {
 void Index::flush() { impl_->flush(); }
 
 int Index::fd() const { return impl_->fd; }
+std::uint64_t& Index::sync_mark() { return impl_->sync_mark; }
 
 void Index::commit(bool force) {
     Impl& im = *impl_;

@@ -61,6 +61,7 @@ struct Index::Impl {
     std::filesystem::path path;
     std::string name;  // for messages
     int fd = -1;
+    std::uint64_t sync_mark = 0;
     OpenOptions opt;
     Header hdr;
     const unsigned char* rank = nullptr;  // weight of each byte in key order (rank_table)

@@ -256,6 +256,9 @@ public:
     // forces the file itself later, through fd()).
     void commit(bool force = true);
     int fd() const;
+    // Kept for the owner that forces the file itself (its mark of the round the file was last kept in); lives
+    // as long as fd().
+    std::uint64_t& sync_mark();
 
     // Number of entries (walks the tree).
     std::uint64_t count();

@@ -622,6 +622,12 @@ bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& befo
 void WorkArea::flush() {
     if (!dirty_ || !table_) return;
     dirty_ = false;
+    // Every field put back as it was (a verification that finds nothing to change): nothing to write, journal or
+    // keep up in the indexes.
+    if (!new_record_ && rec_ == old_rec_) {
+        old_keys_.clear();
+        return;
+    }
     if (RecordJournal* j = record_journal()) j->before_write(*this, recno_, rec_, false);
     if (orders_.empty()) {
         new_record_ = false;
@@ -720,6 +726,8 @@ bool WorkArea::append_blank(bool keep_others) {
     // exclusively, the record itself is written only then.
     new_record_ = indexed;
     old_keys_.assign(orders_.size(), std::nullopt);
+    // no image on disk to compare with: written whatever it holds
+    old_rec_.clear();
     dirty_ = indexed || !table_->shared();
     return true;
 }

@@ -3,7 +3,9 @@
 // next one, or a file committed after a forcing would never be forced.
 #include "fixture_util.hpp"
 
+#include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/record_journal.hpp"
+#include "runtime/dbf/workarea.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,11 @@ namespace {
 
 struct NoJournal : RecordJournal {
     void before_write(WorkArea&, std::uint32_t, std::string_view, bool) override {}
+};
+
+struct CountingJournal : RecordJournal {
+    int told = 0;
+    void before_write(WorkArea&, std::uint32_t, std::string_view, bool) override { ++told; }
 };
 
 // Descriptors this process has open: a kept file holds one of its own.
@@ -64,6 +71,43 @@ TEST(RecordJournalSync, AFileIsKeptOnceARoundAndAgainAfterEachForcing) {
     set_record_journal(before);
     EXPECT_FALSE(defer_sync(fd, mark));
     ::close(fd);
+}
+
+// A verification that puts back what a record holds changes nothing: no image for the journal to force, no write
+// of the record, its side file or its indexes. A real change still goes through all of them.
+TEST(RecordJournalSync, ARecordPutBackAsItWasIsNeitherJournaledNorWritten) {
+    install_workareas();
+    testsupport::TempDir dir;
+    const std::string table = (dir / "ID.DBF").string(), byid = (dir / "ID.NTX").string(),
+                      byval = (dir / "VAL.NTX").string();
+    dbftest::make_id_val_table(table, byid, byval);
+    auto& ws = Workspace::instance();
+    ws.use(1, table, "", {OpenMode::Shared, false});
+    ws.select(1);
+    auto& wa = ws.area(1);
+    wa.order_add(byid);
+    wa.order_add(byval);
+    CountingJournal journal;
+    RecordJournal* before = set_record_journal(&journal);
+    wa.go_to(7);
+    ASSERT_TRUE(wa.lock_record(7, false));
+    const std::uint64_t calls = OsFile::calls();
+    wa.put("VAL", rt::Value::integer(99));
+    wa.put("VAL", rt::Value::integer(7));
+    wa.commit();
+    EXPECT_EQ(journal.told, 0);
+    EXPECT_EQ(OsFile::calls(), calls) << "nothing of the record went to the files";
+
+    wa.put("VAL", rt::Value::integer(70));
+    wa.commit();
+    EXPECT_EQ(journal.told, 1);
+    wa.unlock_all();
+    force_deferred_syncs();
+    set_record_journal(before);
+    wa.set_order(2);
+    EXPECT_TRUE(wa.seek(rt::Value::integer(70), false));
+    EXPECT_EQ(wa.recno(), 7u);
+    ws.close_all();
 }
 
 }  // namespace

@@ -597,8 +597,8 @@ std::vector<std::optional<std::string>> WorkArea::current_keys() {
     return keys;
 }
 
-bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& before) {
-    auto after = current_keys();
+bool WorkArea::update_orders(const std::vector<std::optional<std::string>>& before,
+                             const std::vector<std::optional<std::string>>& after) {
     bool in_step = true;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
         const auto& b = i < before.size() ? before[i] : std::nullopt;
@@ -635,12 +635,14 @@ void WorkArea::flush() {
         table_->write_record(recno_, rec_.data());
         return;
     }
-    // The crash state names the record (and its previous image) before anything of it is written; held
-    // exclusively, the index files say so themselves.
+    // The crash state names the record (and its previous image) before anything of it is written, when index
+    // changes follow: a record whose keys stay as they were leaves every index as it is, however its write ends.
+    // Held exclusively, the index files say so themselves.
+    const std::vector<std::optional<std::string>> keys = current_keys();
     UpdateLog& log = table_->update_log();
     if (table_->shared()) {
         try {
-            log.record(recno_, new_record_ ? nullptr : old_rec_.data());
+            if (new_record_ || keys != old_keys_) log.record(recno_, new_record_ ? nullptr : old_rec_.data());
             log.writing(recno_, rec_.data());
         } catch (...) {
             // No log, no write (a full disk): nothing of the record is written, the change stays pending as before.
@@ -652,7 +654,7 @@ void WorkArea::flush() {
     try {
         table_->write_record(recno_, rec_.data());
         probe(Probe::RecordWritten);
-        update_orders(old_keys_);
+        update_orders(old_keys_, keys);
     } catch (...) {
         // the slot keeps naming this record for whoever opens the table next
         log.abandon();

@@ -198,7 +198,8 @@ private:
     void sync_cursor();
     std::vector<std::optional<std::string>> current_keys();
     // Moves the current record's entries; false when an order turned out to be out of step with the table.
-    bool update_orders(const std::vector<std::optional<std::string>>& before);
+    bool update_orders(const std::vector<std::optional<std::string>>& before,
+                       const std::vector<std::optional<std::string>>& after);
     std::string mem_read(int idx);
 
     Workspace& ws_;

@@ -219,6 +219,18 @@ FteList POPSETATY(std::string_view employee, rt::Date since) {
     return out;
 }
 
+std::vector<PositionChange> history_positions(std::string_view employee) {
+    std::vector<PositionChange> out;
+    PopsKept kept;
+    if (!kept.wa || employee.empty()) return out;
+    rt::dbf::WorkArea& wa = *kept.wa;
+    each_row(wa, employee, [&] {
+        out.push_back({date_field(wa, "D_WYNZAS"), text_field(wa, "STANO")});
+        return true;
+    });
+    return out;
+}
+
 Value fte_periods_value(const FteList& periods) {
     rt::Array a;
     for (const FtePeriod& p : periods)

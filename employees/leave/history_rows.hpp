@@ -94,6 +94,14 @@ bool previous_change_affects_seniority(const PopzValue& before, const PopzValue&
 FteList POPSETATY(std::string_view employee, rt::Date since);
 rt::Value fte_periods_value(const FteList& periods);
 
+// The employee's rows as (date of the change, position), newest first: POPSSZUK's row in force on a date is the
+// first one changed on or before it. The open POPS keeps its record.
+struct PositionChange {
+    rt::Date changed;
+    std::string position;
+};
+std::vector<PositionChange> history_positions(std::string_view employee);
+
 // PPKSTAZDANE: the days worked in the year before `ref` and the days on which 90 days and three months of work
 // end. A 29 February reference date starts the year on 28 February.
 struct PpkCount {

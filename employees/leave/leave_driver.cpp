@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <utility>
 
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
@@ -102,40 +101,13 @@ LeaveRules rules_in_force() {
     return r;
 }
 
-// The employee's position on a date, as POPSSZUK finds the history row in force: read once for all the dates
-// of a recomputation (a seek each would ask the shared index again for every date).
-class PositionsOf {
-public:
-    explicit PositionsOf(std::string_view employee) : employee_(employee) {}
-    std::string on(rt::Date d) {
-        if (!loaded_) load();
-        for (const auto& [changed, position] : rows_)
-            if (changed <= d) return position;
-        return {};
-    }
-
-private:
-    void load() {
-        loaded_ = true;
-        const int area = ws().area_of("POPS");
-        if (area == 0 || employee_.empty()) return;
-        auto& wa = ws().area(area);
-        const int nrewid = wa.field_index("NREWID"), changed = wa.field_index("D_WYNZAS"),
-                  stano = wa.field_index("STANO");
-        if (nrewid < 0 || changed < 0 || stano < 0) return;
-        const std::uint32_t before = wa.recno();
-        const int order = wa.order();
-        if (wa.order_count() > 0) wa.set_order(1);
-        if (wa.seek(rt::Value(employee_), false))
-            for (; !wa.eof() && wa.get_text(nrewid) == employee_; wa.skip())
-                rows_.emplace_back(wa.get_date(changed), wa.get_text(stano));
-        wa.go_to(before);
-        wa.set_order(order);
-    }
-    std::string employee_;
-    bool loaded_ = false;
-    std::vector<std::pair<rt::Date, std::string>> rows_;  // newest first, as the history's order has them
-};
+// The position in force on a date, from the employee's history read once for all the dates of a recomputation
+// (a seek each would ask the shared index again for every date).
+std::string position_on(const std::vector<PositionChange>& history, rt::Date d) {
+    for (const PositionChange& c : history)
+        if (c.changed <= d) return c.position;
+    return {};
+}
 
 // The entitlement in whole days on a date.
 int entitlement(const LeaveRules& rules, const Employee& e, rt::Date d, const std::string& position, const FteList& fte,
@@ -327,7 +299,7 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
 
     auto date_allowed = [&](rt::Date d) { return d >= e.hire && (e.dismissed.empty() || d <= e.dismissed + 1); };
     const FteList fte = rules.fte_periods(e.number, e.hire);
-    PositionsOf positions(e.number);
+    const std::vector<PositionChange> positions = history_positions(e.number);
     for (int y = first; y <= last; ++y) {
         if (blocked.contains(y)) continue;
         int written = -1;
@@ -336,7 +308,7 @@ void NALICZURLOP(int from_year, int to_year, double daily_hours) {
         for (rt::Date d : WYPELDURL(y, start, e.hire, e.seniority_start)) {
             if (!date_allowed(d) || year_of(d) != y) continue;
             if (!e.contract_end.empty() && d > e.contract_end + 1 && year_of(d) == year_of(e.contract_end)) continue;
-            int days = entitlement(rules, e, d, positions.on(d), fte, absent);
+            int days = entitlement(rules, e, d, position_on(positions, d), fte, absent);
             if (days == written) continue;
             DOPISZURLOP(e.number, d, days, leave_hours(days, daily_hours, d), "UN");
             written = days;

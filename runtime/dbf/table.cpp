@@ -17,10 +17,7 @@ namespace rt::dbf {
 
 namespace {
 
-int today_number() {
-    const Ymd d = Date::today().ymd();
-    return d.year * 10000 + d.month * 100 + d.day;
-}
+int date_number(const Ymd& d) { return d.year * 10000 + d.month * 100 + d.day; }
 
 // Reading an exclusively held table from a mapping asks the file system nothing per record; copies out of it go
 // through rt::fs::copy_mapped, which fails over to the checked read and its error when the file was cut.
@@ -474,7 +471,7 @@ void Table::touch_header() {
     Ymd d = Date::today().ymd();
     char b[3] = {static_cast<char>((d.year - 1900) & 0xFF), static_cast<char>(d.month), static_cast<char>(d.day)};
     dbf_.write_at(1, b, 3);
-    date_written_ = d.year * 10000 + d.month * 100 + d.day;
+    date_written_ = date_number(d);
     changed_ = false;
 }
 
@@ -486,7 +483,7 @@ void Table::commit() {
     }
     // The date once a day: a pass committing record after record would write the same three bytes each time. The
     // close writes it again (another program may have put its own header copy back meanwhile).
-    if (changed_ && date_written_ != today_number()) touch_header();
+    if (changed_ && date_written_ != date_number(Date::today().ymd())) touch_header();
     // inside an operation's journal, forced at its end (record_journal.hpp)
     if (!defer_sync(dbf_.fd(), dbf_sync_mark_)) dbf_.sync();
     if (memo_.is_open() && !defer_sync(memo_.file().fd(), memo_sync_mark_)) memo_.file().sync();

@@ -6,13 +6,18 @@
 #include "runtime/dbf/osfile.hpp"
 #include "runtime/dbf/record_journal.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/xbase/value.hpp"
+#include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 using namespace rt::dbf;
 

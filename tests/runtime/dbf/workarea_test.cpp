@@ -4,12 +4,24 @@
 
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/workarea.hpp"
+#include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error.hpp"
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/functions.hpp"
+#include "runtime/xbase/value.hpp"
+#include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace rt::dbf;
 using rt::operator""_cp;

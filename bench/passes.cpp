@@ -141,6 +141,8 @@ void BM_LeaveVerification(benchmark::State& state) {
         const int zwoln = wa.field_index("ZWOLN");
         for (wa.go_top(); !wa.eof(); wa.skip())
             if (wa.get_text(zwoln) == " ") everybody.push_back(wa.recno());
+        // As the program's chooser leaves them: closed before the pass, which takes its tables to itself.
+        hr::KELPCLOSE(150);
         const auto failed = hr::verify_leave_of(everybody, true, true, f.year, f.year);
         return failed && failed->empty();
     });

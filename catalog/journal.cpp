@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/dbf/error.hpp"
 #include "runtime/dbf/osfile.hpp"
@@ -53,7 +57,32 @@ constexpr const char* kPrefix = "DVJ";
 constexpr const char* kExtension = ".JRN";
 constexpr const char* kNotices = "DVJ_NOTE.TXT";
 
-enum class Entry : unsigned char { About = 1, Table = 2, Before = 3, Image = 4, Move = 5, Link = 6, File = 7 };
+enum class Entry : unsigned char {
+    About = 1,
+    Table = 2,
+    Before = 3,
+    Image = 4,
+    Move = 5,
+    Link = 6,
+    File = 7,
+    Whole = 8  // a table held exclusively, copied whole before its first write
+};
+
+// The copy of the table `id` of a journal, beside it: named from the journal, so that whoever removes the journal
+// knows its copies without reading them.
+stdfs::path copy_path(const stdfs::path& journal, std::size_t id) {
+    stdfs::path p = journal;
+    p.replace_extension(".K" + std::to_string(id));
+    return p;
+}
+// The copies go before the journal that names them: a crash in between leaves no copy nobody knows. False when
+// one stays (the journal stays with it, for the next open to remove them).
+bool remove_copies(const stdfs::path& journal, std::size_t tables) {
+    bool all = true;
+    for (std::size_t id = 0; id < tables; ++id)
+        if (!fault::unlink(copy_path(journal, id).c_str()) && errno != ENOENT) all = false;
+    return all;
+}
 
 class Out {
 public:
@@ -275,8 +304,16 @@ struct Parsed {
         stdfs::path target, aside, replacement;
         FileId old_id, new_id;
     };
+    struct Whole {
+        std::size_t table = 0;
+        stdfs::path copy;
+        std::uint32_t count = 0;  // records of the table when it was copied
+    };
     std::vector<Table> tables;
     std::vector<Record> records;
+    std::vector<Whole> wholes;
+    // The images written to records of tables copied whole, by table and record.
+    std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::string>> whole_images;
     std::vector<Move> moves;
     struct FileBefore {
         stdfs::path path;
@@ -365,7 +402,17 @@ std::optional<Parsed> parse(const std::string& bytes, const stdfs::path& folder)
                     p.records.push_back({table, recno, appended, appended ? std::string() : image, {}});
                 } else if (auto it = seen.find(key); it != seen.end()) {
                     p.records[it->second].images.push_back(image);
+                } else {
+                    p.whole_images[key].push_back(image);
                 }
+                break;
+            }
+            case Entry::Whole: {
+                Parsed::Whole w;
+                w.table = static_cast<std::size_t>(in.num(2));
+                w.copy = at_home(in.str());
+                w.count = static_cast<std::uint32_t>(in.num(4));
+                if (in.ok() && w.table < p.tables.size()) p.wholes.push_back(std::move(w));
                 break;
             }
             case Entry::Move: {
@@ -449,24 +496,41 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
     std::string operation, subject;
     JournalFile file;
     std::map<stdfs::path, std::size_t> tables;
+    std::map<std::string, std::ptrdiff_t> known;  // by the path as the table spells it; -1: a session table
     std::set<std::pair<std::size_t, std::uint32_t>> captured;
+    bool whole_allowed = false;                     // keep_tables_whole()
+    std::set<std::size_t> whole_tried, whole_kept;  // tables held exclusively: copied whole (or tried to)
     bool broken = false;
     rt::dbf::RecordJournal* before = nullptr;
 
     void before_write(rt::dbf::WorkArea& area, std::uint32_t recno, std::string_view image, bool appended) override {
         rt::dbf::Table& t = area.table();
-        const stdfs::path path = normal(t.path());
-        if (session_table(path)) return;
+        // A table's path as it spells it is known after its first write: not made absolute and normal again at
+        // every record of a pass.
+        const auto spelt = known.find(t.path());
+        if (spelt != known.end() && spelt->second < 0) return;
+        stdfs::path path;
+        if (spelt == known.end()) {
+            path = normal(t.path());
+            if (session_table(path)) {
+                known[t.path()] = -1;
+                return;
+            }
+        }
         if (broken) rt::dbf::throw_os(rt::EG_WRITE, EIO, file.path().string(), "write");
         try {
             if (!file.is_open()) file.create(path.parent_path(), kRecords, about_entry(operation, subject));
             std::string out;
             std::size_t id = 0;
-            if (auto it = tables.find(path); it != tables.end()) {
+            if (spelt != known.end()) {
+                id = static_cast<std::size_t>(spelt->second);
+            } else if (auto it = tables.find(path); it != tables.end()) {
                 id = it->second;
+                known[t.path()] = static_cast<std::ptrdiff_t>(id);
             } else {
                 id = tables.size();
                 tables[path] = id;
+                known[t.path()] = static_cast<std::ptrdiff_t>(id);
                 std::vector<std::string> indexes;
                 for (std::size_t i = 1; i <= area.order_count(); ++i) {
                     const stdfs::path ix = normal(area.order_path(static_cast<int>(i)));
@@ -476,6 +540,23 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
                 o.str(relative_to(file.folder(), path)).u16(t.record_len()).u16(static_cast<unsigned>(indexes.size()));
                 for (const auto& ix : indexes) o.str(ix);
                 out += entry(Entry::Table, o.take());
+            }
+            if (whole_allowed && !t.shared() && whole_tried.insert(id).second) {
+                // Nobody else writes a table we hold exclusively: one copy of it, forced once, gives every
+                // record's image as it was, where each record's own forced image would wait for the disk every
+                // time (a pass over the firm writes thousands).
+                file.append(out, true);
+                out.clear();
+                if (keep_whole(t, id)) whole_kept.insert(id);
+            }
+            if (whole_kept.count(id) != 0) {
+                // What was written, for telling our records from another's after a crash; not forced: the copy
+                // holds what the undo needs.
+                Out o;
+                o.u16(static_cast<unsigned>(id)).u32(recno).str(image);
+                out += entry(Entry::Image, o.take());
+                file.append(out, false);
+                return;
             }
             const auto key = std::make_pair(id, recno);
             const bool first = captured.insert(key).second;
@@ -505,6 +586,36 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
         }
     }
 
+    // The table's file as it stands (its records as the table counts them) copied beside the journal and forced to
+    // disk, then named in the journal. False when it cannot be (a full disk): nothing of it is left then, and the
+    // table's records are journaled one by one instead.
+    bool keep_whole(rt::dbf::Table& t, std::size_t id) {
+        const stdfs::path copy = copy_path(file.path(), id);
+        const std::uint32_t count = t.record_count();
+        const std::uint64_t size = std::uint64_t{t.header().header_len} + std::uint64_t{count} * t.header().record_len;
+        try {
+            rt::ProtectedSection guard;
+            OsFile from = OsFile::open(t.path(), false);
+            OsFile to = OsFile::create(copy.string(), true);
+            std::vector<char> buf(std::size_t{1} << 20);
+            for (std::uint64_t at = 0; at < size;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), size - at));
+                from.read_exact(at, buf.data(), n);
+                to.write_at(at, buf.data(), n);
+                at += n;
+            }
+            to.sync();
+            JournalFile::sync_folder(copy.parent_path());
+        } catch (const std::exception&) {
+            fault::unlink(copy.c_str());
+            return false;
+        }
+        Out o;
+        o.u16(static_cast<unsigned>(id)).str(relative_to(file.folder(), copy)).u32(count);
+        file.append(entry(Entry::Whole, o.take()), true);
+        return true;
+    }
+
     // Without finish(): the records go back now, unless another holds one (then at the next open).
     void undo() {
         if (!file.is_open()) return;
@@ -513,7 +624,7 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
             std::string bytes;
             std::optional<Parsed> p;
             if (read_all(file.fd(), bytes)) p = parse(bytes, file.folder());
-            if (p && undo_records(*p, false).complete) {
+            if (p && undo_records(*p, false).complete && remove_copies(file.path(), tables.size())) {
                 file.remove({});
                 return;
             }
@@ -585,6 +696,10 @@ void OperationJournal::keep_file(const std::string& native) {
     j->file.append(entry(Entry::File, o.take()), true);
 }
 
+void OperationJournal::keep_tables_whole() {
+    if (impl_) impl_->whole_allowed = true;
+}
+
 void OperationJournal::set_subject(std::string subject) {
     if (impl_) impl_->subject = std::move(subject);
 }
@@ -598,7 +713,10 @@ void OperationJournal::finish() {
     active() = nullptr;
     if (impl_->file.is_open()) {
         impl_->file.mark_done();
-        impl_->file.remove({});
+        if (remove_copies(impl_->file.path(), impl_->tables.size()))
+            impl_->file.remove({});
+        else
+            impl_->file.close();  // done: the next open removes what is left
     }
     impl_.reset();
 }
@@ -720,7 +838,23 @@ private:
     int n_;
 };
 
-// Work areas of their own for the tables being put right, closed at the end.
+// Every open index of the table exact, rebuilt when it is not (a page the crash tore in the middle is half old, half
+// new); false when it needed a rebuild that others' records kept away.
+bool indexes_exact(rt::dbf::WorkArea& wa) {
+    for (std::size_t o = 1; o <= wa.order_count(); ++o) {
+        if (!wa.verify_order(static_cast<int>(o))) continue;
+        try {
+            wa.reindex();
+        } catch (const rt::dbf::DbError&) {
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+// Work areas of their own for the tables being put right, closed at the end. A table this process holds
+// exclusively (a pass giving up) is put right through the area holding it, left where it was.
 class RecoveryAreas {
 public:
     ~RecoveryAreas() {
@@ -730,9 +864,24 @@ public:
                 rt::dbf::ws().close(n);
             } catch (const std::exception&) {}
         }
+        for (const auto& [n, recno] : borrowed_) {
+            try {
+                rt::ProtectedSection guard;
+                rt::dbf::ws().area(n).go_to(recno);
+            } catch (const std::exception&) {}
+        }
     }
     rt::dbf::WorkArea* open(const Parsed::Table& t) {
         auto& ws = rt::dbf::ws();
+        for (int held = 1; held <= rt::dbf::kMaxAreas; ++held) {
+            rt::dbf::WorkArea& wa = ws.area(held);
+            if (wa.used() && !wa.table().shared() && normal(wa.table().path()) == t.path) {
+                borrowed_.emplace_back(held, wa.recno());
+                // A write that failed half-way may have left its indexes behind the table.
+                if (!indexes_exact(wa)) return nullptr;
+                return &wa;
+            }
+        }
         const int n = ws.first_free();
         if (n == 0) return nullptr;
         const std::string alias = "JRN$" + std::to_string(n);
@@ -749,19 +898,49 @@ public:
 
 private:
     std::vector<int> opened_;
+    std::vector<std::pair<int, std::uint32_t>> borrowed_;
 };
 
-// Every open index of the table exact, rebuilt when it is not (a page the crash tore in the middle is half old, half
-// new); false when it needed a rebuild that others' records kept away.
-bool indexes_exact(rt::dbf::WorkArea& wa) {
-    for (std::size_t o = 1; o <= wa.order_count(); ++o) {
-        if (!wa.verify_order(static_cast<int>(o))) continue;
-        try {
-            wa.reindex();
-        } catch (const rt::dbf::DbError&) {
+// The records of a table copied whole that differ from the copy now (those beyond its count are new), each with
+// its image as it was and the images the journal holds of it. False when the copy or the table cannot be read.
+bool whole_records(const Parsed& p, const Parsed::Whole& w, std::vector<Parsed::Record>& out) {
+    const Parsed::Table& t = p.tables[w.table];
+    rt::fs::Fd copy(::open(w.copy.c_str(), O_RDONLY | O_CLOEXEC));
+    rt::fs::Fd now(::open(t.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!copy || !now || t.record_len == 0) return false;
+    unsigned char head[12] = {};
+    if (::pread(copy.get(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return false;
+    const std::uint64_t header_len = head[8] | (head[9] << 8);
+    struct stat st {};
+    if (::fstat(now.get(), &st) != 0) return false;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t in_file = size > header_len ? (size - header_len) / t.record_len : 0;
+    auto images_of = [&](std::uint32_t recno) {
+        auto it = p.whole_images.find({w.table, recno});
+        return it == p.whole_images.end() ? std::vector<std::string>() : it->second;
+    };
+    constexpr std::uint32_t kBatch = 1024;
+    std::string a, b;
+    for (std::uint64_t first = 1; first <= in_file; first += kBatch) {
+        const std::uint64_t n = std::min<std::uint64_t>(kBatch, in_file - first + 1);
+        const std::uint64_t off = header_len + (first - 1) * t.record_len;
+        const std::uint64_t kept = first <= w.count ? std::min<std::uint64_t>(n, w.count - first + 1) : 0;
+        a.resize(n * t.record_len);
+        b.resize(kept * t.record_len);
+        if (::pread(now.get(), a.data(), a.size(), static_cast<off_t>(off)) != static_cast<ssize_t>(a.size()))
             return false;
+        if (!b.empty() &&
+            ::pread(copy.get(), b.data(), b.size(), static_cast<off_t>(off)) != static_cast<ssize_t>(b.size()))
+            return false;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const auto recno = static_cast<std::uint32_t>(first + i);
+            if (i < kept) {
+                if (std::memcmp(a.data() + i * t.record_len, b.data() + i * t.record_len, t.record_len) == 0) continue;
+                out.push_back({w.table, recno, false, b.substr(i * t.record_len, t.record_len), images_of(recno)});
+            } else {
+                out.push_back({w.table, recno, true, std::string(), images_of(recno)});
+            }
         }
-        return true;
     }
     return true;
 }
@@ -797,7 +976,20 @@ Outcome undo_records(const Parsed& p, bool after_crash) {
     RecoveryAreas areas;
     std::vector<rt::dbf::WorkArea*> open(p.tables.size(), nullptr);
     std::vector<bool> missing(p.tables.size(), false);
-    for (auto it = p.records.rbegin(); it != p.records.rend(); ++it) {
+    std::vector<Parsed::Record> records = p.records;
+    for (const Parsed::Whole& w : p.wholes) {
+        if (!whole_records(p, w, records)) {
+            missing[w.table] = true;
+            out.conflicts.push_back(rt::upper(p.tables[w.table].path.filename().string()));
+            continue;
+        }
+        // Checked even when no record differs: an append torn by the crash leaves bytes, not a record.
+        if (after_crash && !open[w.table]) {
+            open[w.table] = areas.open(p.tables[w.table]);
+            if (!open[w.table] || !indexes_exact(*open[w.table])) return out;
+        }
+    }
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const Parsed::Table& t = p.tables[it->table];
         if (missing[it->table]) continue;
         if (!open[it->table]) {
@@ -940,6 +1132,7 @@ bool recover_one(const stdfs::path& folder, const stdfs::path& file) {
         }
     }
     if (!o.complete) return false;
+    if (p && !remove_copies(p->home / file.filename(), p->tables.size())) return false;
     if (p && !p->operation.empty()) add_notice(folder, notice_text(*p, o));
     // Found through a link, its first name goes too.
     if (p) {

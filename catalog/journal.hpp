@@ -37,6 +37,12 @@ public:
     // operation is undone. Joined operations keep it in the outer one's journal. DbError when it cannot be kept.
     static void keep_file(const std::string& native);
 
+    // A pass over many records: each table it holds exclusively is copied whole beside the journal before its
+    // first write (forced to disk once), instead of every record's image being forced before the record's first
+    // write. For operations that write much of a table; one that writes a few records of a large table is
+    // better off without.
+    void keep_tables_whole();
+
     void set_subject(std::string subject);
     // After the last commit: the operation is done and its journal goes.
     void finish();

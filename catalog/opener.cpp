@@ -840,6 +840,23 @@ bool KELPOPEN(int id, const std::optional<std::string>& alias, std::string_view 
     return ok;
 }
 
+bool tables_free(const std::vector<int>& ids) {
+    for (int id : ids) {
+        auto d = KELPFILE(id);
+        if (!d) continue;
+        KELPPREPARE(*d);
+        try {
+            rt::ProtectedSection guard;
+            const std::string path = upper_trim((d->folder ? upper_trim(*d->folder) : "") + d->dbf);
+            if (!rt::fs::file_exists(path)) continue;
+            (void)rt::dbf::hold_exclusive(native(path));
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode) {
     RT_PROC("KELPOPENALL");
     std::string m = std::string(mode) + "O";

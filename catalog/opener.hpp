@@ -35,6 +35,10 @@ bool KELPOPEN(int id, const std::optional<std::string>& alias = std::nullopt, st
 // without any known id gives false.
 bool KELPOPENALL(const std::vector<int>& ids, std::string_view mode = "");
 
+// Whether nobody (this process included) has any of the tables open: an exclusive open of them all would succeed
+// now. A table not made yet counts as free.
+bool tables_free(const std::vector<int>& ids);
+
 using IdOrAlias = std::variant<int, std::string>;
 void KELPCLOSE(const IdOrAlias& what);
 void KELPCLOSEALL(const std::vector<IdOrAlias>& what);

@@ -46,13 +46,22 @@ struct TableId {
     int id;
     const char* alias;
 };
-// The tables a function needs, those not open yet opened together and closed again when it ends.
+enum class Use { Shared, ToItself };
+// The tables a function needs, those not open yet opened together and closed again when it ends. A pass over the
+// firm takes them to itself when nobody has them open (its warning asks that nobody else works meanwhile): its
+// writes then need no locks, and its journal keeps each table once instead of every record; otherwise it works
+// on them shared, as the others do.
 class OpenTogether {
 public:
-    explicit OpenTogether(std::vector<TableId> tables) {
+    explicit OpenTogether(std::vector<TableId> tables, Use use = Use::Shared) {
         for (const TableId& t : tables)
             if (ws().area_of(t.alias) == 0) opened_.push_back(t.id);
-        ok_ = opened_.empty() || KELPOPENALL(opened_);
+        ok_ = opened_.empty();
+        if (!ok_ && use == Use::ToItself && tables_free(opened_)) {
+            ok_ = KELPOPENALL(opened_, "XE");
+            if (!ok_) close();
+        }
+        if (!ok_) ok_ = KELPOPENALL(opened_);
         if (!ok_) close();
     }
     ~OpenTogether() { close(); }
@@ -62,6 +71,10 @@ public:
     void close() {
         std::vector<IdOrAlias> what(opened_.begin(), opened_.end());
         KELPCLOSEALL(what);
+    }
+    // Closed and forgotten: what the function opened for itself is closed now, not at its end.
+    void close_now() {
+        close();
         opened_.clear();
     }
 
@@ -167,7 +180,7 @@ int next_hr_year() { return year_to_open(open_hr_year(), year_of(today())); }
 
 YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress& progress) {
     YearClosing out;
-    OpenTogether tables({kGroups, kDays, kAbsences, kHistory, kLeave, kEmployees});
+    OpenTogether tables({kGroups, kDays, kAbsences, kHistory, kLeave, kEmployees}, Use::ToItself);
     if (!tables.ok()) return out;
     out.ran = true;
     int mode = kCarryYes;
@@ -175,6 +188,7 @@ YearClosing close_hr_year(int year, const CarryQuestion& ask, const YearProgress
     const std::vector<std::uint32_t> people = employed();
     OperationJournal journal("Zamknięcie roku kadrowego "_cp + std::to_string(year - 1),
                              "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
+    journal.keep_tables_whole();
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const Person p = person(wa);
@@ -235,7 +249,7 @@ void NROK(rt::Console& c) {
 }
 
 std::optional<std::vector<std::string>> verify_seniority_of_employed(const YearProgress& progress) {
-    OpenTogether tables({kEmployees, kPrevious, kHistory, kAbsences, kGroups, kLeave});
+    OpenTogether tables({kEmployees, kPrevious, kHistory, kAbsences, kGroups, kLeave}, Use::ToItself);
     if (!tables.ok()) return std::nullopt;
     const Value y = KADRYUP(4);
     const int year = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
@@ -243,6 +257,7 @@ std::optional<std::vector<std::string>> verify_seniority_of_employed(const YearP
     const std::vector<std::uint32_t> people = employed();
     std::vector<std::string> failed;
     OperationJournal journal("Weryfikacja stażu pracy"_cp, "Pracujący: "_cp + std::to_string(people.size()), "PRACOW");
+    journal.keep_tables_whole();
     for (std::size_t i = 0; i < people.size(); ++i) {
         wa.go_to(people[i]);
         const std::string number = wa.get_text(wa.field_index("NREWID"));
@@ -268,12 +283,14 @@ void WESTGLOB(rt::Console& c) {
 std::optional<std::vector<std::string>> verify_leave_of(const std::vector<std::uint32_t>& chosen, bool due,
                                                         bool remaining, int first, int last,
                                                         const YearProgress& progress) {
-    OpenTogether tables({kGroups, kAbsences, kYearly, kLeave, kHistory, kEmployees});
+    OpenTogether tables({kGroups, kAbsences, kYearly, kLeave, kHistory, kEmployees}, Use::ToItself);
     if (!tables.ok()) return std::nullopt;
     auto& wa = rt::dbf::needed_area("PRACOW");
     std::vector<std::string> failed;
     OperationJournal journal("Weryfikacja urlopów"_cp, "Wybrani pracownicy: "_cp + std::to_string(chosen.size()),
                              "PRACOW");
+    // A copy of the tables costs their size: worth it when a good part of the firm is verified.
+    if (chosen.size() * 20 >= wa.reccount()) journal.keep_tables_whole();
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         wa.go_to(chosen[i]);
         const Person p = person(wa);
@@ -326,13 +343,14 @@ void WEURLGLOB(rt::Console& c) {
     const Value y = KADRYUP(4);
     const int last = y.is_number() && y.number() > 0 ? static_cast<int>(y.number()) : year_of(today());
     const int first = static_cast<int>(from.is_number() ? from.number() : first_year);
+    // The pass opens them again, to itself when it can.
+    tables.close_now();
     const std::string saved = c.save_screen(0, 0, c.maxrow(), c.maxcol());
     const auto failed = verify_leave_of(
         chosen, on(due), on(remaining), first, last, [&c](const std::string& who, std::size_t i, std::size_t n) {
             ODOMETER1(c, "Proszę czekać. Trwają obliczenia."_cp, who, static_cast<double>(n), static_cast<double>(i));
         });
     c.restore_screen(0, 0, c.maxrow(), c.maxcol(), saved);
-    tables.close();
     if (failed) failed_message(c, *failed);
 }
 

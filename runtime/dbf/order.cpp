@@ -125,10 +125,13 @@ namespace {
 ntx::OpenOptions ntx_options(WorkArea& wa, char type, const std::uint64_t* id = nullptr);
 }  // namespace
 
-class OrderImpl : public Order {
+class OrderImpl : public Order, private HeldWrites {
 public:
     OrderImpl(WorkArea& wa, std::string path) : wa_(wa), path_(std::move(path)) {}
-    ~OrderImpl() override { drop_private(); }
+    ~OrderImpl() override {
+        release_writes(this);  // the index writes what it holds as it closes
+        drop_private();
+    }
     OrderImpl(const OrderImpl&) = delete;
     OrderImpl& operator=(const OrderImpl&) = delete;
 
@@ -251,7 +254,17 @@ public:
     void commit() override {
         wrap([&] {
             // inside an operation's journal, forced at its end (record_journal.hpp)
-            idx_->commit(!defer_sync(idx_->fd(), idx_->sync_mark()));
+            const bool deferred = defer_sync(idx_->fd(), idx_->sync_mark());
+            // Held exclusively, the pages can wait in memory for the journal's end, the file marked as being
+            // changed meanwhile: a pass committing thousands of times writes each page once.
+            if (deferred && !wa_.table().shared() && hold_writes(this)) return 0u;
+            idx_->commit(!deferred);
+            return 0u;
+        });
+    }
+    void write_held() override {
+        wrap([&] {
+            idx_->commit(false);
             return 0u;
         });
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,7 @@ std::uint64_t g_round = 1;
 struct Kept {
     std::mutex mutex;
     std::map<std::pair<dev_t, ino_t>, int> fds;  // one duplicate per file, whichever descriptor committed it
+    std::set<HeldWrites*> held;
 
     void close_all() {
         for (const auto& [id, fd] : fds) ::close(fd);
@@ -47,6 +49,7 @@ const rt::StateReset journal_reset(
         ++g_round;
         std::lock_guard lock(kept().mutex);
         kept().close_all();
+        kept().held.clear();
     },
     rt::ResetStage::Runtime);
 
@@ -76,8 +79,35 @@ bool defer_sync(int fd, std::uint64_t& kept_at) {
     return true;
 }
 
+bool hold_writes(HeldWrites* holder) {
+    if (!g_journal) return false;
+    std::lock_guard lock(kept().mutex);
+    kept().held.insert(holder);
+    return true;
+}
+
+void release_writes(HeldWrites* holder) {
+    std::lock_guard lock(kept().mutex);
+    kept().held.erase(holder);
+}
+
 void force_deferred_syncs() {
     Kept& k = kept();
+    for (;;) {
+        HeldWrites* next = nullptr;
+        {
+            std::lock_guard lock(k.mutex);
+            if (k.held.empty()) break;
+            next = *k.held.begin();
+            k.held.erase(k.held.begin());
+        }
+        try {
+            next->write_held();
+        } catch (...) {
+            hold_writes(next);  // still held: a later call tries again
+            throw;
+        }
+    }
     std::lock_guard lock(k.mutex);
     ++g_round;
     for (auto it = k.fds.begin(); it != k.fds.end();) {

@@ -28,7 +28,21 @@ RecordJournal* record_journal();
 // journal calls before it is marked done. False: no journal, the caller forces the file now. `kept_at` belongs to
 // the caller's open file (0 at first): a file already kept is known from it without asking the system again.
 bool defer_sync(int fd, std::uint64_t& kept_at);
-// Forces every file kept since the last call; DbError (naming the file) when one cannot be.
+// Forces every file kept since the last call, after the held writes are written; DbError (naming the file) when
+// one cannot be.
 void force_deferred_syncs();
+
+// Something that holds a commit's writes back while a journal is installed (an index held exclusively keeps its
+// pages in memory, its file marked as being changed, so that a crash has it rebuilt): force_deferred_syncs()
+// asks it to write them first. A holder removes itself before it goes (and writes what it holds then).
+class HeldWrites {
+public:
+    virtual ~HeldWrites() = default;
+    virtual void write_held() = 0;
+};
+// Registers the holder until its writes are asked for (again after that, when it holds more). True while a
+// journal is installed; false: none is, the caller writes now.
+bool hold_writes(HeldWrites* holder);
+void release_writes(HeldWrites* holder);
 
 }  // namespace rt::dbf

@@ -111,7 +111,7 @@ std::uint64_t& Index::sync_mark() { return impl_->sync_mark; }
 
 void Index::commit(bool force) {
     Impl& im = *impl_;
-    im.flush(true);
+    im.flush(force);
     if (!force) {
         im.unsynced = false;
         return;
@@ -592,7 +592,12 @@ void Index::Impl::write_header(bool marker) {
     if (marker) {
         std::memcpy(h + kMarkerOffset, kMarker, 4);
         // held exclusively, changes wait in memory: no reader may take what is on disk for a complete index
-        if (!opt.shared) wr16(h, 0);
+        if (!opt.shared) {
+            wr16(h, 0);
+            // The marker first, on its own: a header write torn by a power cut leaves an index found interrupted
+            // (and rebuilt), never one with the signature gone and no marker, which reads as damaged.
+            write_exact(h + kMarkerOffset, 4, kMarkerOffset);
+        }
     }
     write_exact(h, kPageSize, 0);
     if (!marker) std::memcpy(seen_head.data(), h, seen_head.size());

@@ -138,6 +138,16 @@ inline int journals_in(const std::filesystem::path& folder, bool begun_only = fa
     return n;
 }
 
+// The copies of tables an operation's journal keeps beside it ("DVJ<pid>_<n>.K<table>").
+inline int journal_copies_in(const std::filesystem::path& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = rt::upper(e.path().filename().string());
+        if (name.rfind("DVJ", 0) == 0 && e.path().extension().string().rfind(".K", 0) == 0) ++n;
+    }
+    return n;
+}
+
 // What the next clerk to log in is told after the recovery: once, naming the operation, when its journal was
 // begun; nothing otherwise.
 inline void expect_interrupted_notice(const std::string& operation, bool journal_begun) {

@@ -4,9 +4,11 @@
 // a notice naming the operation whenever its journal was left behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "catalog/journal.hpp"
@@ -14,6 +16,8 @@
 #include "employees/year/new_year.hpp"
 #include "employees/year/year_end.hpp"
 #include "runtime/console/headless.hpp"
+#include "runtime/dbf/driver.hpp"
+#include "runtime/text/codepage.hpp"
 #include "startup/stores/stores.hpp"
 #include "support/crash_sweep.hpp"
 #include "support/rows.hpp"
@@ -46,6 +50,7 @@ protected:
     // Each operation's people, few: every run of a sweep starts from the files as they are then.
     void prepare(const std::function<void()>& people) {
         people();
+        ASSERT_TRUE(hr::KELPOPEN(151, std::nullopt, "AE"));  // the yearly rows a leave verification reads
         folder_ = std::filesystem::path(area("PRACOW").table().path()).parent_path();
         ws().close_all();
         start_ = std::make_unique<testsupport::FolderCopy>(folder_);
@@ -113,6 +118,7 @@ protected:
         EXPECT_EQ(testsupport::index_faults(), "");
         EXPECT_EQ(testsupport::torn_tails(), "");
         EXPECT_EQ(testsupport::journals_in(folder_), 0);
+        EXPECT_EQ(testsupport::journal_copies_in(folder_), 0);
         testsupport::expect_interrupted_notice(op.name, journal_left != 0);
     }
 
@@ -146,6 +152,37 @@ protected:
     testsupport::TablesState before_, after_;
 };
 
+// Records the tables opened exclusively.
+class ModeSpy : public rt::dbf::DriverDecorator {
+public:
+    using DriverDecorator::DriverDecorator;
+    std::unique_ptr<rt::dbf::Table> open(const rt::dbf::OpenRequest& req) override {
+        if (req.options.mode == rt::dbf::OpenMode::Exclusive) exclusive.insert(rt::upper(req.alias));
+        return DriverDecorator::open(req);
+    }
+    std::set<std::string> exclusive;
+};
+
+// The operation with the tables closed, as the menus leave them: it takes them to itself (nobody else has them
+// open), and its journal keeps a copy of each table it writes.
+Operation to_itself(const Operation& op) {
+    return {op.name, [op] {
+                rt::dbf::Workspace::instance().close_all();
+                auto spy = std::make_shared<ModeSpy>(rt::dbf::default_driver());
+                auto previous = rt::dbf::set_default_driver(spy);
+                struct Back {
+                    std::shared_ptr<rt::dbf::TableDriver> d;
+                    ~Back() { rt::dbf::set_default_driver(d); }
+                } back{previous};
+                op.run();
+                // Not the crash runs' business: the learning run sees each table it writes taken exclusively.
+                if (!rt::fs::fault::fired()) {
+                    EXPECT_TRUE(spy->exclusive.count("PRACOW"));
+                    EXPECT_TRUE(spy->exclusive.count("URLOP"));
+                }
+            }};
+}
+
 TEST_F(YearCrashSweep, ClosingTheYear) {
     prepare([this] { with_leave(); });
     sweep({"Zamknięcie roku kadrowego 2024", [] {
@@ -159,12 +196,35 @@ TEST_F(YearCrashSweep, SeniorityVerification) {
     sweep({"Weryfikacja stażu pracy", [this] { hr::WESTGLOB(hc_.console()); }});
 }
 
+TEST_F(YearCrashSweep, ClosingTheYearWithTheTablesToItself) {
+    prepare([this] { with_leave(); });
+    sweep(to_itself({"Zamknięcie roku kadrowego 2024",
+                     [] { (void)hr::close_hr_year(2025, [](const std::string&, int) { return 1; }); }}));
+}
+
+TEST_F(YearCrashSweep, SeniorityVerificationWithTheTablesToItself) {
+    prepare([this] { with_previous_job(); });
+    sweep(to_itself({"Weryfikacja stażu pracy", [this] { hr::WESTGLOB(hc_.console()); }}));
+}
+
 TEST_F(YearCrashSweep, LeaveVerification) {
     prepare([this] { with_leave(); });
     sweep({"Weryfikacja urlopów", [this] {
                go_to("   001");
                (void)hr::WERYURLOP(true, true, 2024, 2025);
            }});
+}
+
+TEST_F(YearCrashSweep, LeaveVerificationWithTheTablesToItself) {
+    prepare([this] { with_leave(); });
+    std::uint32_t first = 0;
+    {
+        open();
+        go_to("   001");
+        first = area("PRACOW").recno();
+        ws().close_all();
+    }
+    sweep(to_itself({"Weryfikacja urlopów", [first] { (void)hr::verify_leave_of({first}, true, true, 2024, 2025); }}));
 }
 
 }  // namespace

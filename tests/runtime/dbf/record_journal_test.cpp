@@ -78,6 +78,61 @@ TEST(RecordJournalSync, AFileIsKeptOnceARoundAndAgainAfterEachForcing) {
     ::close(fd);
 }
 
+// The index's own header says whether changes of a session holding it exclusively are still to be written.
+bool marked_as_changing(const std::string& index) {
+    char tail[4] = {};
+    const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && ::pread(fd, tail, 4, 1020) == 4;
+    if (fd >= 0) ::close(fd);
+    return read && std::string_view(tail, 4) == "UPD!";
+}
+
+// Held exclusively inside a journal, an index keeps a commit's pages in memory, its file marked as being changed
+// (a crash has it rebuilt), until the journal's forcing writes them; without a journal a commit writes them.
+TEST(RecordJournalSync, AnExclusiveIndexWritesItsPagesAtTheForcingNotAtEachCommit) {
+    install_workareas();
+    testsupport::TempDir dir;
+    const std::string table = (dir / "ID.DBF").string(), byid = (dir / "ID.NTX").string(),
+                      byval = (dir / "VAL.NTX").string();
+    dbftest::make_id_val_table(table, byid, byval);
+    auto& ws = Workspace::instance();
+    ws.use(1, table, "", {OpenMode::Exclusive, false});
+    ws.select(1);
+    auto& wa = ws.area(1);
+    wa.order_add(byid);
+    wa.order_add(byval);
+
+    NoJournal journal;
+    RecordJournal* before = set_record_journal(&journal);
+    for (std::uint32_t r : {3u, 7u}) {
+        wa.go_to(r);
+        wa.put("VAL", rt::Value::integer(500 + r));
+        wa.commit();
+    }
+    EXPECT_TRUE(marked_as_changing(byval)) << "the pages wait for the forcing";
+    force_deferred_syncs();
+    EXPECT_FALSE(marked_as_changing(byval));
+    set_record_journal(before);
+
+    wa.go_to(5);
+    wa.put("VAL", rt::Value::integer(505));
+    wa.commit();
+    EXPECT_FALSE(marked_as_changing(byval)) << "no journal: written at the commit";
+    ws.close_all();
+
+    ws.use(1, table, "", {OpenMode::Shared, false});
+    auto& again = ws.area(1);
+    again.order_add(byid);
+    again.order_add(byval);
+    again.set_order(2);
+    for (std::uint32_t r : {3u, 5u, 7u}) {
+        EXPECT_TRUE(again.seek(rt::Value::integer(500 + r), false)) << r;
+        EXPECT_EQ(again.recno(), r);
+        EXPECT_FALSE(again.verify_order(2).has_value());
+    }
+    ws.close_all();
+}
+
 // A verification that puts back what a record holds changes nothing: no image for the journal to force, no write
 // of the record, its side file or its indexes. A real change still goes through all of them.
 TEST(RecordJournalSync, ARecordPutBackAsItWasIsNeitherJournaledNorWritten) {

@@ -77,11 +77,17 @@ stdfs::path copy_path(const stdfs::path& journal, std::size_t id) {
 }
 // The copies go before the journal that names them: a crash in between leaves no copy nobody knows. False when
 // one stays (the journal stays with it, for the next open to remove them).
-bool remove_copies(const stdfs::path& journal, std::size_t tables) {
+bool remove_copies(const stdfs::path& journal, const std::set<std::size_t>& ids) {
     bool all = true;
-    for (std::size_t id = 0; id < tables; ++id)
+    for (std::size_t id : ids)
         if (!fault::unlink(copy_path(journal, id).c_str()) && errno != ENOENT) all = false;
     return all;
+}
+// After a crash: a copy may have been begun for any table the journal names.
+bool remove_copies(const stdfs::path& journal, std::size_t tables) {
+    std::set<std::size_t> ids;
+    for (std::size_t id = 0; id < tables; ++id) ids.insert(id);
+    return remove_copies(journal, ids);
 }
 
 class Out {
@@ -624,7 +630,7 @@ struct OperationJournal::Impl final : rt::dbf::RecordJournal {
             std::string bytes;
             std::optional<Parsed> p;
             if (read_all(file.fd(), bytes)) p = parse(bytes, file.folder());
-            if (p && undo_records(*p, false).complete && remove_copies(file.path(), tables.size())) {
+            if (p && undo_records(*p, false).complete && remove_copies(file.path(), whole_tried)) {
                 file.remove({});
                 return;
             }
@@ -713,7 +719,7 @@ void OperationJournal::finish() {
     active() = nullptr;
     if (impl_->file.is_open()) {
         impl_->file.mark_done();
-        if (remove_copies(impl_->file.path(), impl_->tables.size()))
+        if (remove_copies(impl_->file.path(), impl_->whole_tried))
             impl_->file.remove({});
         else
             impl_->file.close();  // done: the next open removes what is left

@@ -133,9 +133,12 @@ int Table::field_index(std::string_view name) const {
     std::string up;
     for (char c : name) up += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     while (!up.empty() && up.back() == ' ') up.pop_back();
-    for (std::size_t i = 0; i < header_.fields.size(); ++i)
-        if (header_.fields[i].name == up) return static_cast<int>(i);
-    return -1;
+    // A table of a few hundred fields is asked for the same names at every record: looked up, not walked.
+    if (field_by_name_.empty())
+        for (std::size_t i = 0; i < header_.fields.size(); ++i)
+            field_by_name_.emplace(header_.fields[i].name, static_cast<int>(i));  // the first of a name wins
+    const auto it = field_by_name_.find(up);
+    return it == field_by_name_.end() ? -1 : it->second;
 }
 
 std::uint32_t Table::refresh_count() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rt::dbf {
@@ -149,6 +150,7 @@ private:
     MemoFile memo_;
     std::uint64_t dbf_sync_mark_ = 0, memo_sync_mark_ = 0;  // defer_sync()'s marks (the files are opened once)
     Header header_;
+    mutable std::unordered_map<std::string, int> field_by_name_;  // field_index(): filled at its first call
     OpenMode mode_ = OpenMode::Shared;
     bool readonly_ = false;
     bool changed_ = false;

@@ -1241,9 +1241,18 @@ int Workspace::select(int n) {
 int Workspace::area_of(std::string_view alias) const {
     std::string a = upper_ascii(alias);
     if (a.empty()) return 0;
-    for (int i = 1; i <= kMaxAreas; ++i) {
+    for (int i : recent_) {
+        if (i == 0) continue;
         const auto& w = *areas_[static_cast<std::size_t>(i - 1)];
         if (w.used() && w.alias() == a) return i;
+    }
+    for (int i = 1; i <= kMaxAreas; ++i) {
+        const auto& w = *areas_[static_cast<std::size_t>(i - 1)];
+        if (w.used() && w.alias() == a) {
+            recent_[recent_next_] = i;
+            recent_next_ = (recent_next_ + 1) % recent_.size();
+            return i;
+        }
     }
     return 0;
 }

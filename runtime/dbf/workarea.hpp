@@ -9,6 +9,8 @@
 #include "runtime/xbase/expr.hpp"
 #include "runtime/xbase/value.hpp"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -265,6 +267,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<WorkArea>> areas_;
+    // The areas of aliases looked up lately, checked again at each use (aliases are unique among open areas): a
+    // pass asking for the same few aliases at every record does not walk all the areas each time.
+    mutable std::array<int, 8> recent_{};
+    mutable std::size_t recent_next_ = 0;
     int current_ = 1;
     bool hide_deleted_ = true;
     bool softseek_ = false;

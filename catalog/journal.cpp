@@ -77,17 +77,19 @@ stdfs::path copy_path(const stdfs::path& journal, std::size_t id) {
 }
 // The copies go before the journal that names them: a crash in between leaves no copy nobody knows. False when
 // one stays (the journal stays with it, for the next open to remove them).
+bool remove_copy(const stdfs::path& journal, std::size_t id) {
+    return fault::unlink(copy_path(journal, id).c_str()) || errno == ENOENT;
+}
 bool remove_copies(const stdfs::path& journal, const std::set<std::size_t>& ids) {
     bool all = true;
-    for (std::size_t id : ids)
-        if (!fault::unlink(copy_path(journal, id).c_str()) && errno != ENOENT) all = false;
+    for (std::size_t id : ids) all = remove_copy(journal, id) && all;
     return all;
 }
 // After a crash: a copy may have been begun for any table the journal names.
 bool remove_copies(const stdfs::path& journal, std::size_t tables) {
-    std::set<std::size_t> ids;
-    for (std::size_t id = 0; id < tables; ++id) ids.insert(id);
-    return remove_copies(journal, ids);
+    bool all = true;
+    for (std::size_t id = 0; id < tables; ++id) all = remove_copy(journal, id) && all;
+    return all;
 }
 
 class Out {

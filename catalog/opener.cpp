@@ -527,6 +527,10 @@ UpgradeFileOps set_upgrade_file_ops(UpgradeFileOps ops) { return std::exchange(f
 
 namespace {
 
+// The folder a descriptor names (upper case, trimmed; "" for the current one) and its table's path there.
+std::string folder_of(const Descriptor& d) { return d.folder ? upper_trim(*d.folder) : std::string(); }
+std::string dbf_path_of(const Descriptor& d) { return upper_trim(folder_of(d) + d.dbf); }
+
 // One open of a table by its descriptor, step by step. Each step that can end the open gives back the failure
 // (a failure with neither text nor error ends it without a message box).
 class TableOpen {
@@ -535,8 +539,8 @@ public:
         : m_(m),
           target_(target),
           desc_(d),
-          folder_(d.folder ? upper_trim(*d.folder) : std::string()),
-          dbf_path_(upper_trim(folder_ + d.dbf)),
+          folder_(folder_of(d)),
+          dbf_path_(dbf_path_of(d)),
           alias_(d.alias ? upper_trim(*d.alias) : std::string()),
           saved_row_(ui_.save_status()) {
         for (const auto& e : desc_.indexes) index_paths_.push_back(upper_trim(folder_ + e.file));
@@ -847,7 +851,7 @@ bool tables_free(const std::vector<int>& ids) {
         KELPPREPARE(*d);
         try {
             rt::ProtectedSection guard;
-            const std::string path = upper_trim((d->folder ? upper_trim(*d->folder) : "") + d->dbf);
+            const std::string path = dbf_path_of(*d);
             if (!rt::fs::file_exists(path)) continue;
             (void)rt::dbf::hold_exclusive(native(path));
         } catch (const std::exception&) {

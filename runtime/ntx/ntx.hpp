@@ -252,8 +252,8 @@ public:
     // changes follow. Shared it does nothing.
     void begin_changes();
     // flush(), then forces every page written since the last commit to disk; held exclusively the finished
-    // header goes out only after the pages are on disk. force=false leaves the last forcing to the caller (it
-    // forces the file itself later, through fd()).
+    // header goes out only after the pages are on disk. force=false leaves all forcing to the caller (it forces
+    // the file itself later, through fd(), and has the index checked and rebuilt after a crash before that).
     void commit(bool force = true);
     int fd() const;
     // Kept for the owner that forces the file itself (its mark of the round the file was last kept in); lives

@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "catalog/journal.hpp"
+#include "catalog/opener.hpp"
 #include "employees/today.hpp"
 #include "employees/year/new_year.hpp"
 #include "employees/year/year_end.hpp"
 #include "runtime/console/headless.hpp"
 #include "runtime/dbf/driver.hpp"
+#include "runtime/dbf/workarea.hpp"
+#include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/stores/stores.hpp"
 #include "support/crash_sweep.hpp"

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "catalog/locks.hpp"
 #include "common/alert_hook.hpp"
 #include "employees/leave/history_rows.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/dbf/structure.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date_functions.hpp"
 #include "runtime/format/number.hpp"
@@ -212,6 +214,11 @@ std::vector<HistoryChange> POPSZMIANY(std::string_view employee) {
     return out;
 }
 
+const std::string& due_leave_text() {
+    static const std::string text = "Urlop należny"_cp;
+    return text;
+}
+
 bool DOPISZURLOP(std::string_view employee, rt::Date date, double days, double hours, std::string_view code) {
     TableUse use(kUrlopId, "URLOP");
     if (!use.ok()) return false;
@@ -228,11 +235,42 @@ bool DOPISZURLOP(std::string_view employee, rt::Date date, double days, double h
     wa.put_text(f.kodu, kod);
     wa.put_number(f.dniu, days);
     wa.put_number(f.rbgu, hours);
-    if (f.opisu >= 0) wa.put_text(f.opisu, kod == "UN " ? "Urlop należny"_cp : "Pozostało do wykorzystania"_cp);
+    if (f.opisu >= 0) wa.put_text(f.opisu, kod == "UN " ? due_leave_text() : "Pozostało do wykorzystania"_cp);
     wa.commit();
     wa.unlock_record(wa.recno());
     return true;
 }
+
+namespace {
+
+// What USUNURLOP deletes: the employee's automatic rows of the code dated from the first year on and not before
+// the hire date.
+struct Deletable {
+    const UrlopFields& f;
+    std::string emp, kod;
+    rt::Date from, hire;
+    int to_year;
+    bool operator()(rt::dbf::WorkArea& wa) const {
+        return !wa.eof() && !wa.deleted() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == kod &&
+               is_blank(wa.get_text(f.recznie)) && wa.get_date(f.durlod) >= from && wa.get_date(f.durlod) >= hire;
+    }
+    // Read in order 3 from the newest row of the last year down to the first that is not one of them.
+    std::vector<std::uint32_t> rows(rt::dbf::WorkArea& wa) const {
+        std::vector<std::uint32_t> out;
+        wa.set_order(3);
+        for (wa.seek(rt::Value(emp + kod + " " + descend_key(dec31(to_year))), true); (*this)(wa); wa.skip())
+            out.push_back(wa.recno());
+        return out;
+    }
+};
+
+Deletable deletable(const UrlopFields& f, std::string_view employee, std::string_view code, int from_year,
+                    int to_year) {
+    auto who = current_employee();
+    return {f, employee_key(employee), code_key(code), jan1(from_year), who ? who->hire : rt::Date(), to_year};
+}
+
+}  // namespace
 
 bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, int to_year) {
     TableUse use(kUrlopId, "URLOP");
@@ -240,19 +278,9 @@ bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, 
     auto& wa = use.wa();
     UrlopFields f(wa);
     if (!f.ok() || wa.order_count() < 3) return false;
-    auto who = current_employee();
-    rt::Date hire = who ? who->hire : rt::Date();
-    std::string emp = employee_key(employee), kod = code_key(code);
-    rt::Date from = jan1(from_year);
-    auto matches = [&] {
-        return !wa.eof() && !wa.deleted() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == kod &&
-               is_blank(wa.get_text(f.recznie)) && wa.get_date(f.durlod) >= from && wa.get_date(f.durlod) >= hire;
-    };
-    wa.set_order(3);
+    const Deletable matches = deletable(f, employee, code, from_year, to_year);
     use.select();
-    std::vector<std::uint32_t> rows;
-    for (wa.seek(rt::Value(emp + kod + " " + descend_key(dec31(to_year))), true); matches(); wa.skip())
-        rows.push_back(wa.recno());
+    const std::vector<std::uint32_t> rows = matches.rows(wa);
     // All or nothing: every row is locked (each within the lock-retry budget) before any is deleted, so a row
     // another station keeps locked leaves the year's rows as they were.
     std::vector<std::uint32_t> locked;
@@ -268,7 +296,7 @@ bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, 
     if (all)
         for (std::uint32_t rec : locked) {
             wa.go_to(rec);
-            if (!matches()) continue;  // changed by another station before we had it
+            if (!matches(wa)) continue;  // changed by another station before we had it
             CZYSCREK();
             wa.delete_record();
             wa.commit();
@@ -277,73 +305,313 @@ bool USUNURLOP(std::string_view employee, std::string_view code, int from_year, 
     return all;
 }
 
-void NALICZURLOP(int from_year, int to_year, double daily_hours) {
-    const LeaveRules rules = rules_in_force();
-    auto who = current_employee();
-    if (!who || who->hire.empty()) return;
-    const Employee& e = *who;
-    TableUse urlop(kUrlopId, "URLOP");
-    if (!urlop.ok()) return;
-    auto& wa = urlop.wa();
-    UrlopFields f(wa);
-    if (!f.ok() || wa.order_count() < 3) return;
-    TableUse pops(kPopsId, "POPS");
-    const std::string emp = employee_key(e.number), un = code_key("UN");
+namespace {
 
-    int first = std::max(from_year, year_of(e.hire));
-    int last = e.dismissed.empty() ? to_year : std::min(to_year, year_of(e.dismissed));
+// What a recomputation of one employee's automatic rows reads besides the rows themselves, read once whether it
+// only plans or also writes.
+struct DueInputs {
+    LeaveRules rules;
+    Employee e;
+    FteList fte;
+    std::vector<PositionChange> positions;
+    std::vector<HistoryChange> changes;
+    std::map<int, int> absent_by_year;
+
+    DueInputs(LeaveRules r, Employee who)
+        : rules(std::move(r)),
+          e(std::move(who)),
+          fte(rules.fte_periods(e.number, e.hire)),
+          positions(history_positions(e.number)),
+          changes(POPSZMIANY(e.number)) {}
+    int absent(int y) {
+        auto it = absent_by_year.find(y);
+        if (it == absent_by_year.end()) it = absent_by_year.emplace(y, rules.absence_months(e.number, y)).first;
+        return it->second;
+    }
+};
+
+// Where the recomputation finds and puts the employee's automatic "UN" rows: the leave table, or a plan of it.
+class DueRows {
+public:
+    virtual ~DueRows() = default;
+    // The newest automatic row dated on or before `to` is dated on or after `from` (order 3's soft seek).
+    virtual bool automatic_in(rt::Date from, rt::Date to) = 0;
+    // DOPISZURLOP.
+    virtual void add(rt::Date d, int days, double hours) = 0;
+    // Order 2's soft seek to a date: the days of the row found when it is one of the employee's.
+    virtual std::optional<int> sought_days(rt::Date d) = 0;
+    // The row before the one sought, when it is the employee's automatic row of year `y` with `days`, is dated `d`.
+    virtual bool move_previous(rt::Date d, int y, int days) = 0;
+};
+
+// The recomputation: the candidate dates of each year, then the history's changes. The years that still held an
+// automatic row come back (nothing was written for them).
+std::set<int> recount_due(DueRows& rows, DueInputs& in, int from_year, int to_year, double daily_hours) {
+    const Employee& e = in.e;
+    const int first = std::max(from_year, year_of(e.hire));
+    const int last = e.dismissed.empty() ? to_year : std::min(to_year, year_of(e.dismissed));
     // A year whose automatic rows could not all be deleted gets nothing written: new rows would stand beside them.
     std::set<int> blocked;
     for (int y = first; y <= last; ++y)
-        if (automatic_row_in(wa, f, emp, un, std::max(jan1(y), e.hire), dec31(y))) blocked.insert(y);
+        if (rows.automatic_in(std::max(jan1(y), e.hire), dec31(y))) blocked.insert(y);
 
     auto date_allowed = [&](rt::Date d) { return d >= e.hire && (e.dismissed.empty() || d <= e.dismissed + 1); };
-    const FteList fte = rules.fte_periods(e.number, e.hire);
-    const std::vector<PositionChange> positions = history_positions(e.number);
     for (int y = first; y <= last; ++y) {
         if (blocked.contains(y)) continue;
         int written = -1;
-        const int absent = rules.absence_months(e.number, y);
+        const int absent = in.absent(y);
         rt::Date start = year_of(e.hire) == y ? e.hire : jan1(y);
         for (rt::Date d : WYPELDURL(y, start, e.hire, e.seniority_start)) {
             if (!date_allowed(d) || year_of(d) != y) continue;
             if (!e.contract_end.empty() && d > e.contract_end + 1 && year_of(d) == year_of(e.contract_end)) continue;
-            int days = entitlement(rules, e, d, position_on(positions, d), fte, absent);
+            int days = entitlement(in.rules, e, d, position_on(in.positions, d), in.fte, absent);
             if (days == written) continue;
-            DOPISZURLOP(e.number, d, days, leave_hours(days, daily_hours, d), "UN");
+            rows.add(d, days, leave_hours(days, daily_hours, d));
             written = days;
         }
     }
 
-    for (const HistoryChange& c : POPSZMIANY(e.number)) {
+    for (const HistoryChange& c : in.changes) {
         int y = year_of(c.date);
         if (!date_allowed(c.date) || y < from_year || y > to_year || blocked.contains(y)) continue;
-        int days = entitlement(rules, e, c.date, c.position, fte, rules.absence_months(e.number, y));
-        wa.set_order(2);
-        wa.seek(rt::Value(emp + un + descend_key(c.date)), true);
-        auto own = [&] { return !wa.eof() && !wa.bof() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == un; };
-        if (own() && static_cast<int>(std::lround(wa.get_number(f.dniu))) == days) continue;
+        int days = entitlement(in.rules, e, c.date, c.position, in.fte, in.absent(y));
+        if (rows.sought_days(c.date) == days) continue;
         // The next newer row takes the change's date when it already has the entitlement: only an automatic row
         // of the same year (a hand-entered one is never touched, another year's row belongs to that year).
-        if (wa.eof())
-            wa.go_bottom();
+        if (!rows.move_previous(c.date, y, days)) rows.add(c.date, days, leave_hours(days, daily_hours, c.date));
+    }
+    return blocked;
+}
+
+// The leave table itself.
+class TableDueRows : public DueRows {
+public:
+    TableDueRows(TableUse& use, const UrlopFields& f, std::string number)
+        : use_(use), wa_(use.wa()), f_(f), number_(std::move(number)), emp_(employee_key(number_)) {}
+    bool automatic_in(rt::Date from, rt::Date to) override { return automatic_row_in(wa_, f_, emp_, un_, from, to); }
+    void add(rt::Date d, int days, double hours) override { DOPISZURLOP(number_, d, days, hours, "UN"); }
+    std::optional<int> sought_days(rt::Date d) override {
+        wa_.set_order(2);
+        wa_.seek(rt::Value(emp_ + un_ + descend_key(d)), true);
+        if (!own()) return std::nullopt;
+        return static_cast<int>(std::lround(wa_.get_number(f_.dniu)));
+    }
+    bool move_previous(rt::Date d, int y, int days) override {
+        if (wa_.eof())
+            wa_.go_bottom();
         else
-            wa.skip(-1);
-        bool moved = false;
-        if (own() && is_blank(wa.get_text(f.recznie)) && year_of(wa.get_date(f.durlod)) == y &&
-            static_cast<int>(std::lround(wa.get_number(f.dniu))) == days) {
-            urlop.select();
-            std::uint32_t rec = wa.recno();
-            if (LOCKREC()) {
-                wa.put_date(f.durlod, c.date);
-                wa.commit();
-                wa.unlock_record(rec);
-                moved = true;
+            wa_.skip(-1);
+        if (!own() || !is_blank(wa_.get_text(f_.recznie)) || year_of(wa_.get_date(f_.durlod)) != y ||
+            static_cast<int>(std::lround(wa_.get_number(f_.dniu))) != days)
+            return false;
+        use_.select();
+        const std::uint32_t rec = wa_.recno();
+        if (!LOCKREC()) return false;
+        wa_.put_date(f_.durlod, d);
+        wa_.commit();
+        wa_.unlock_record(rec);
+        return true;
+    }
+
+private:
+    bool own() { return !wa_.eof() && !wa_.bof() && wa_.get_text(f_.nrewid) == emp_ && wa_.get_text(f_.kodu) == un_; }
+    TableUse& use_;
+    rt::dbf::WorkArea& wa_;
+    const UrlopFields& f_;
+    const std::string number_, emp_, un_ = code_key("UN");
+};
+
+// A plan of the leave table: the employee's "UN" rows read once, those USUNURLOP would delete taken out, and the
+// recomputation's rows put in memory. It tells whether the recomputation would give back the rows it deletes, in
+// every value a user or a program reads; anything it cannot be sure of counts as a change.
+class PlannedDueRows : public DueRows {
+public:
+    PlannedDueRows(rt::dbf::WorkArea& wa, const UrlopFields& f, const std::string& emp, const Deletable& deleted)
+        : wa_(wa), f_(f), emp_(emp) {
+        const std::vector<std::uint32_t> gone = deleted.rows(wa);
+        wa.set_order(2);
+        for (wa.seek(rt::Value(emp + un_), true);
+             !wa.eof() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == un_; wa.skip()) {
+            if (std::find(gone.begin(), gone.end(), wa.recno()) != gone.end()) {
+                if (!blank_besides_the_written(wa)) unsure_ = true;
+                deleted_.push_back(stored_fields());
+                continue;
+            }
+            rows_.push_back(row(wa.get_date(f.durlod), static_cast<int>(std::lround(wa.get_number(f.dniu))),
+                                wa.get_text(f.recznie)));
+        }
+        if (deleted_.size() != gone.size()) unsure_ = true;  // a deleted row outside the employee's "UN" rows
+        sort();
+    }
+
+    bool automatic_in(rt::Date from, rt::Date to) override {
+        const std::string at = descend_key(to);
+        for (const Row& r : rows_)
+            if (is_blank(r.recznie) && r.key >= at) return r.date >= from;
+        return false;
+    }
+    void add(rt::Date d, int days, double hours) override {
+        for (const Row& r : rows_)
+            if (r.date == d) {
+                if (r.recznie == "T") return;  // entered by hand
+                unsure_ = true;                // two rows of one date: the orders would tell them apart by record
+            }
+        auto image = written_fields(d, days, hours);
+        if (!image) {
+            unsure_ = true;
+            return;
+        }
+        added_.push_back(std::move(*image));
+        rows_.push_back(row(d, days, std::string(static_cast<std::size_t>(wa_.field(f_.recznie).len), ' ')));
+        sort();
+    }
+    std::optional<int> sought_days(rt::Date d) override {
+        const std::string at = descend_key(d);
+        sought_ = 0;
+        while (sought_ < rows_.size() && rows_[sought_].key < at) ++sought_;
+        if (sought_ == rows_.size()) return std::nullopt;
+        return rows_[sought_].days;
+    }
+    bool move_previous(rt::Date, int y, int days) override {
+        if (sought_ == 0) return false;
+        const Row& r = rows_[sought_ - 1];
+        if (!is_blank(r.recznie) || year_of(r.date) != y || r.days != days) return false;
+        unsure_ = true;  // a row moved: a change
+        return true;
+    }
+
+    // True when the recomputation would leave every row as it found it.
+    bool unchanged(const std::set<int>& blocked) {
+        if (unsure_ || !blocked.empty() || added_.size() != deleted_.size()) return false;
+        std::sort(added_.begin(), added_.end());
+        std::sort(deleted_.begin(), deleted_.end());
+        return added_ == deleted_;
+    }
+
+private:
+    struct Row {
+        rt::Date date;
+        int days;
+        std::string recznie;
+        std::string key;  // the date as order 2 holds it
+    };
+    static Row row(rt::Date date, int days, std::string recznie) {
+        return {date, days, std::move(recznie), descend_key(date)};
+    }
+    // Order 2 (rows of one date keep the order they were read in: the index's, by record).
+    void sort() {
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    }
+    std::string field_bytes(int idx) const {
+        const auto& fd = wa_.field(idx);
+        return wa_.record_buffer().substr(static_cast<std::size_t>(fd.offset), static_cast<std::size_t>(fd.len));
+    }
+    // The bytes of the fields DOPISZURLOP writes, as the current record holds them.
+    std::string stored_fields() const {
+        std::string out;
+        for (int idx : written()) out += field_bytes(idx);
+        return out;
+    }
+    // The same bytes of a row DOPISZURLOP would write; none when a value does not fit its field.
+    std::optional<std::string> written_fields(rt::Date d, int days, double hours) const {
+        std::string out;
+        for (int idx : written()) {
+            const auto& fd = wa_.field(idx);
+            if (idx == f_.nrewid)
+                out += rt::dbf::encode_char(emp_, fd.len);
+            else if (idx == f_.kodu)
+                out += rt::dbf::encode_char(un_, fd.len);
+            else if (idx == f_.durlod)
+                out += rt::dbf::encode_date(d);
+            else if (idx == f_.opisu)
+                out += rt::dbf::encode_char(due_leave_text(), fd.len);
+            else {
+                auto n = rt::dbf::encode_number(idx == f_.dniu ? days : hours, fd.len, fd.dec);
+                if (!n) return std::nullopt;
+                out += *n;
             }
         }
-        if (!moved) DOPISZURLOP(e.number, c.date, days, leave_hours(days, daily_hours, c.date), "UN");
+        return out;
     }
-    if (!blocked.empty()) show_alert("Nie udało się przeliczyć urlopów należnych;proszę spróbować jeszcze raz"_cp);
+    std::vector<int> written() const {
+        std::vector<int> out{f_.nrewid, f_.durlod, f_.kodu, f_.dniu, f_.rbgu};
+        if (f_.opisu >= 0) out.push_back(f_.opisu);
+        return out;
+    }
+    // Every other field of the current record holds what a cleared record holds (a blank reads as the same).
+    bool blank_besides_the_written(rt::dbf::WorkArea& wa) const {
+        const std::vector<int> mine = written();
+        for (int idx = 0; idx < static_cast<int>(wa.field_count()); ++idx) {
+            if (std::find(mine.begin(), mine.end(), idx) != mine.end()) continue;
+            const std::string bytes = field_bytes(idx);
+            switch (wa.field(idx).type) {
+                case 'N':
+                case 'M':
+                    if (bytes.find_first_not_of(" 0.") != std::string::npos) return false;
+                    break;
+                case 'L':
+                    if (bytes != " " && bytes != "F" && bytes != "f" && bytes != "N" && bytes != "n") return false;
+                    break;
+                default:
+                    if (!is_blank(bytes)) return false;
+            }
+        }
+        return true;
+    }
+
+    rt::dbf::WorkArea& wa_;
+    const UrlopFields& f_;
+    const std::string emp_, un_ = code_key("UN");
+    std::vector<Row> rows_;
+    std::vector<std::string> deleted_, added_;
+    std::size_t sought_ = 0;
+    bool unsure_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// The recomputation writing to the leave table, the user told once about years it had to leave alone.
+void write_due(TableUse& urlop, const UrlopFields& f, DueInputs& in, int from_year, int to_year, double daily_hours) {
+    TableDueRows rows(urlop, f, in.e.number);
+    if (!recount_due(rows, in, from_year, to_year, daily_hours).empty())
+        show_alert("Nie udało się przeliczyć urlopów należnych;proszę spróbować jeszcze raz"_cp);
+}
+
+}  // namespace
+
+void NALICZURLOP(int from_year, int to_year, double daily_hours) {
+    auto who = current_employee();
+    if (!who || who->hire.empty()) return;
+    TableUse urlop(kUrlopId, "URLOP");
+    if (!urlop.ok()) return;
+    UrlopFields f(urlop.wa());
+    if (!f.ok() || urlop.wa().order_count() < 3) return;
+    TableUse pops(kPopsId, "POPS");
+    DueInputs in(rules_in_force(), *who);
+    write_due(urlop, f, in, from_year, to_year, daily_hours);
+}
+
+bool recount_due_leave(std::string_view employee, int from_year, int to_year, double daily_hours) {
+    auto who = current_employee();
+    TableUse urlop(kUrlopId, "URLOP");
+    const std::optional<UrlopFields> f = urlop.ok() ? std::optional<UrlopFields>(urlop.wa()) : std::nullopt;
+    if (!who || who->hire.empty() || !f || !f->ok() || urlop.wa().order_count() < 3) {
+        const bool deleted = USUNURLOP(employee, "UN ", from_year, to_year);
+        NALICZURLOP(from_year, to_year, daily_hours);
+        return deleted;
+    }
+    TableUse pops(kPopsId, "POPS");
+    DueInputs in(rules_in_force(), *who);
+    {
+        PlannedDueRows plan(urlop.wa(), *f, employee_key(who->number),
+                            deletable(*f, employee, "UN ", from_year, to_year));
+        if (plan.unchanged(recount_due(plan, in, from_year, to_year, daily_hours))) return true;
+    }
+    const bool deleted = USUNURLOP(employee, "UN ", from_year, to_year);
+    write_due(urlop, *f, in, from_year, to_year, daily_hours);
+    return deleted;
 }
 
 void LICZURLOP(std::string_view employee, int year) {
@@ -361,8 +629,7 @@ void LICZURLOP(std::string_view employee, int year) {
         blank_line();
         CMT(rt::console(), "Proszę czekać. Trwa przeliczanie urlopów należnych."_cp);
     }
-    USUNURLOP(employee, "UN ", year, year);
-    NALICZURLOP(year, year, hours);
+    recount_due_leave(employee, year, year, hours);
     if (screen) blank_line();
 }
 

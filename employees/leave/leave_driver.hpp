@@ -30,10 +30,14 @@ struct LeaveRules {
 LeaveRules set_leave_rules(LeaveRules rules);
 void reset_leave_rules();
 
-// LICZURLOP: deletes and writes again the automatic "UN" rows of one year, with the comment line showing the
-// work; the leave table is opened when it is not open.
+// LICZURLOP: deletes and writes again the automatic "UN" rows of one year (recount_due_leave: not when they would
+// come out the same), with the comment line showing the work; the leave table is opened when it is not open.
 void LICZURLOP(std::string_view employee, int year);
 
+// USUNURLOP followed by NALICZURLOP for the employee PRACOW is on, except that nothing is deleted or written when the
+// recomputation would give back exactly the automatic rows it deletes. The result is USUNURLOP's (true when
+// nothing needed deleting).
+bool recount_due_leave(std::string_view employee, int from_year, int to_year, double daily_hours);
 // USUNURLOP: deletes the employee's automatic rows of a code dated in the years (and not before the hire date).
 // Every row is locked first, each within the lock-retry budget; when one stays locked by another station none is
 // deleted and the result is false.
@@ -61,6 +65,8 @@ struct HistoryChange {
 // oldest first; the history table keeps its record. Empty when the table is not open.
 std::vector<HistoryChange> POPSZMIANY(std::string_view employee);
 
+// The text of an automatic "UN" row, in the tables' code page.
+const std::string& due_leave_text();
 // DOPISZURLOP: adds an automatic row unless a row entered by hand has the same code and date; false when nothing
 // was added.
 bool DOPISZURLOP(std::string_view employee, rt::Date date, double days, double hours, std::string_view code);

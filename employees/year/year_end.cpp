@@ -333,8 +333,7 @@ bool WERYURLOP(bool entitlement, bool balance, int first, int last) {
     OperationJournal journal("Weryfikacja urlopów"_cp, employee_label(wa), "PRACOW");
     bool ok = recount_leave_counters(number, last);
     if (entitlement) {
-        ok = USUNURLOP(number, "UN ", first, last) && ok;
-        NALICZURLOP(first, last, norm);
+        ok = recount_due_leave(number, first, last, norm) && ok;
     }
     if (balance) {
         if (USUNURLOP(number, "BZ ", first, last))

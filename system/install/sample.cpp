@@ -13,6 +13,7 @@
 #include "catalog/opener.hpp"
 #include "catalog/table_use.hpp"
 #include "employees/absences/absence_save.hpp"
+#include "employees/leave/leave_driver.hpp"
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/format/strings.hpp"
@@ -414,7 +415,7 @@ long add_sample(long count, int year) {
             l.put("KODU", Value("UN"));
             l.put("DNIU", Value::integer(entitlement));
             l.put("RBGU", Value::number(entitlement * 8.0, 7, 2));
-            l.put("OPISU", Value(cp("URLOP NALEŻNY")));
+            l.put("OPISU", Value(hr::due_leave_text()));  // as the leave recount writes it
             yearly.append();
             yearly.wa().put("NREWID", Value(key));
             yearly.wa().put("ROK", Value::integer(year));

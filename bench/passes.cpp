@@ -2,8 +2,8 @@
 // (HR_BENCH_EMPLOYEES for another count): the new HR year (closing the open one for every employed person), the
 // seniority verification and the leave verification of everybody employed, and the group pay change's list (its
 // index over the firm and one employee's pay changed). Each runs on a fresh copy of the firm's installation, made
-// outside the timing. Each is meant to take a few seconds at most. The counters give the tables opened during the
-// pass, per employee.
+// outside the timing; the verifications also a second time on a copy they went through once. Each is meant to take a
+// few seconds at most. The counters give the tables opened during the pass, per employee.
 //
 // HR_BENCH_ROOT=DIR keeps the firm in DIR and uses it again on the next run (it takes a while to make).
 #include <benchmark/benchmark.h>
@@ -94,14 +94,20 @@ Firm& firm() {
     return f;
 }
 
-// Runs `pass` once on a fresh copy, timing only the pass; the tables it opened, per employee, as a counter.
+// Runs `pass` once on a fresh copy, timing only the pass; the tables it opened, per employee, as a counter. With
+// `again`, the copy has been through the pass once already, outside the timing: a clerk's routine run, which finds
+// little to change.
 template <class Pass>
-void run_pass(benchmark::State& state, Pass&& pass) {
+void run_pass(benchmark::State& state, Pass&& pass, bool again = false) {
     Firm& f = firm();
     long opens = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.fresh_copy();
+        if (again) {
+            if (!pass(f)) state.SkipWithError("the first pass did not run");
+            ws().close_all();
+        }
         auto counting = std::make_shared<CountingDriver>(rt::dbf::default_driver());
         auto previous = rt::dbf::set_default_driver(counting);
         state.ResumeTiming();
@@ -124,30 +130,36 @@ void BM_NewHrYear(benchmark::State& state) {
 }
 BENCHMARK(BM_NewHrYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SeniorityVerification(benchmark::State& state) {
-    run_pass(state, [](Firm&) {
-        const auto failed = hr::verify_seniority_of_employed();
-        return failed && failed->empty();
-    });
+bool verify_seniority(Firm&) {
+    const auto failed = hr::verify_seniority_of_employed();
+    return failed && failed->empty();
 }
+
+void BM_SeniorityVerification(benchmark::State& state) { run_pass(state, verify_seniority); }
 BENCHMARK(BM_SeniorityVerification)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LeaveVerification(benchmark::State& state) {
-    run_pass(state, [](Firm& f) {
-        // Everybody employed, as the chooser's "all" gives them.
-        if (!hr::KELPOPEN(150, std::nullopt, "")) return false;
-        std::vector<std::uint32_t> everybody;
-        auto& wa = ws().current();
-        const int zwoln = wa.field_index("ZWOLN");
-        for (wa.go_top(); !wa.eof(); wa.skip())
-            if (wa.get_text(zwoln) == " ") everybody.push_back(wa.recno());
-        // As the program's chooser leaves them: closed before the pass, which takes its tables to itself.
-        hr::KELPCLOSE(150);
-        const auto failed = hr::verify_leave_of(everybody, true, true, f.year, f.year);
-        return failed && failed->empty();
-    });
+void BM_SeniorityVerificationAgain(benchmark::State& state) { run_pass(state, verify_seniority, true); }
+BENCHMARK(BM_SeniorityVerificationAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+bool verify_leave(Firm& f) {
+    // Everybody employed, as the chooser's "all" gives them.
+    if (!hr::KELPOPEN(150, std::nullopt, "")) return false;
+    std::vector<std::uint32_t> everybody;
+    auto& wa = ws().current();
+    const int zwoln = wa.field_index("ZWOLN");
+    for (wa.go_top(); !wa.eof(); wa.skip())
+        if (wa.get_text(zwoln) == " ") everybody.push_back(wa.recno());
+    // As the program's chooser leaves them: closed before the pass, which takes its tables to itself.
+    hr::KELPCLOSE(150);
+    const auto failed = hr::verify_leave_of(everybody, true, true, f.year, f.year);
+    return failed && failed->empty();
 }
+
+void BM_LeaveVerification(benchmark::State& state) { run_pass(state, verify_leave); }
 BENCHMARK(BM_LeaveVerification)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LeaveVerificationAgain(benchmark::State& state) { run_pass(state, verify_leave, true); }
+BENCHMARK(BM_LeaveVerificationAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The group pay change's list: the index over the firm's employees the list shows, then one employee's pay changed.
 void BM_GroupPayList(benchmark::State& state) {

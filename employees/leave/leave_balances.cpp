@@ -220,71 +220,86 @@ LeaveSummary leave_summary(const EmployeeLeave& e, int year) {
     return s;
 }
 
+namespace {
+
+// The counters LICZPOZOSTRBG writes.
+Assignments used_leave_counters(std::string_view employee, int year, const EmployeeLeave& e) {
+    struct Used {
+        rt::Date from, to;
+        bool on_demand;  // UZ
+        int days;
+        double hours;
+    };
+    std::vector<Used> used;
+    {
+        TableUse use(kAbsencId, "ABSENC");
+        if (use.ok()) {
+            auto& wa = use.wa();
+            const int f_emp = wa.field_index("NREWID"), f_from = wa.field_index("DATA1"),
+                      f_to = wa.field_index("DATA2"), f_kind = wa.field_index("TYP_ABSEN"),
+                      f_days = wa.field_index("DNI"), f_hours = wa.field_index("ARBG");
+            const std::string emp = key6(employee);
+            for (wa.seek(rt::Value(emp), true); !wa.eof() && wa.get_text(f_emp) == emp; wa.skip()) {
+                std::string kind = wa.get_text(f_kind);
+                rt::Date from = wa.get_date(f_from), to = wa.get_date(f_to);
+                if ((kind != "UW" && kind != "UZ") || from.empty() || from < e.hire) continue;
+                if (year_of(from) != year && year_of(to) != year) continue;
+                used.push_back(
+                    {from, to, kind == "UZ", static_cast<int>(wa.get_number(f_days)), wa.get_number(f_hours)});
+            }
+        }
+    }
+    std::int64_t days = 0, hours = 0, uz_days = 0, uz_hours = 0;
+    for (const Used& u : used) {
+        bool crossing = u.from < jan1(year) || u.to > dec31(year);
+        rt::Date a = std::max(u.from, jan1(year)), b = std::min(u.to, dec31(year));
+        int d = crossing ? DAYPR(e.group, e.number, a, b) : u.days;
+        double h = crossing ? RBGPR(e.group, e.number, a, b)
+                            : (hundredths(u.hours) != 0 ? u.hours : RBGPR(e.group, e.number, u.from, u.to));
+        days += d;
+        hours += hundredths(h);
+        if (u.on_demand) {
+            uz_days += d;
+            uz_hours += hundredths(h);
+        }
+    }
+    const bool in_hours = year >= 2004;
+    return Assignments{{"POZOSTAJE", rt::Value::number(in_hours ? 0.0 : static_cast<double>(days), 0)},
+                       {"POZOSTRBG", rt::Value::number(in_hours ? hours / 100.0 : 0.0, 2)},
+                       {"URLOPZ", rt::Value::number(static_cast<double>(uz_days), 0)},
+                       {"URLOPZRBG", rt::Value::number(in_hours ? uz_hours / 100.0 : 0.0, 2)}};
+}
+
+// LICZURLDOD's and LICZUDRBG's.
+Assignments additional_days(std::string_view employee, int year) {
+    return {{"URLDOD", rt::Value::number(NALURLDOD(employee, year, true), 0)}};
+}
+Assignments additional_hours(std::string_view employee, int year) {
+    return {{"URLDODRBG", rt::Value::number(NALUDRBG(employee, year, true), 2)}};
+}
+
+}  // namespace
+
 bool LICZPOZOSTRBG(std::string_view employee, int year) {
-    return write_counters(employee, [&](const EmployeeLeave& e) {
-        struct Used {
-            rt::Date from, to;
-            bool on_demand;  // UZ
-            int days;
-            double hours;
-        };
-        std::vector<Used> used;
-        {
-            TableUse use(kAbsencId, "ABSENC");
-            if (use.ok()) {
-                auto& wa = use.wa();
-                const int f_emp = wa.field_index("NREWID"), f_from = wa.field_index("DATA1"),
-                          f_to = wa.field_index("DATA2"), f_kind = wa.field_index("TYP_ABSEN"),
-                          f_days = wa.field_index("DNI"), f_hours = wa.field_index("ARBG");
-                const std::string emp = key6(employee);
-                for (wa.seek(rt::Value(emp), true); !wa.eof() && wa.get_text(f_emp) == emp; wa.skip()) {
-                    std::string kind = wa.get_text(f_kind);
-                    rt::Date from = wa.get_date(f_from), to = wa.get_date(f_to);
-                    if ((kind != "UW" && kind != "UZ") || from.empty() || from < e.hire) continue;
-                    if (year_of(from) != year && year_of(to) != year) continue;
-                    used.push_back(
-                        {from, to, kind == "UZ", static_cast<int>(wa.get_number(f_days)), wa.get_number(f_hours)});
-                }
-            }
-        }
-        std::int64_t days = 0, hours = 0, uz_days = 0, uz_hours = 0;
-        for (const Used& u : used) {
-            bool crossing = u.from < jan1(year) || u.to > dec31(year);
-            rt::Date a = std::max(u.from, jan1(year)), b = std::min(u.to, dec31(year));
-            int d = crossing ? DAYPR(e.group, e.number, a, b) : u.days;
-            double h = crossing ? RBGPR(e.group, e.number, a, b)
-                                : (hundredths(u.hours) != 0 ? u.hours : RBGPR(e.group, e.number, u.from, u.to));
-            days += d;
-            hours += hundredths(h);
-            if (u.on_demand) {
-                uz_days += d;
-                uz_hours += hundredths(h);
-            }
-        }
-        const bool in_hours = year >= 2004;
-        return Assignments{{"POZOSTAJE", rt::Value::number(in_hours ? 0.0 : static_cast<double>(days), 0)},
-                           {"POZOSTRBG", rt::Value::number(in_hours ? hours / 100.0 : 0.0, 2)},
-                           {"URLOPZ", rt::Value::number(static_cast<double>(uz_days), 0)},
-                           {"URLOPZRBG", rt::Value::number(in_hours ? uz_hours / 100.0 : 0.0, 2)}};
-    });
+    return write_counters(employee, [&](const EmployeeLeave& e) { return used_leave_counters(employee, year, e); });
 }
 
 bool LICZURLDOD(std::string_view employee, int year) {
-    return write_counters(employee, [&](const EmployeeLeave&) {
-        return Assignments{{"URLDOD", rt::Value::number(NALURLDOD(employee, year, true), 0)}};
-    });
+    return write_counters(employee, [&](const EmployeeLeave&) { return additional_days(employee, year); });
 }
 
 bool LICZUDRBG(std::string_view employee, int year) {
-    return write_counters(employee, [&](const EmployeeLeave&) {
-        return Assignments{{"URLDODRBG", rt::Value::number(NALUDRBG(employee, year, true), 2)}};
-    });
+    return write_counters(employee, [&](const EmployeeLeave&) { return additional_hours(employee, year); });
 }
 
 bool recount_leave_counters(std::string_view employee, int year) {
-    bool ok = LICZPOZOSTRBG(employee, year);
-    ok = LICZURLDOD(employee, year) && ok;
-    return LICZUDRBG(employee, year) && ok;
+    // One write of the employee's row for the three.
+    return write_counters(employee, [&](const EmployeeLeave& e) {
+        Assignments all = used_leave_counters(employee, year, e);
+        for (Assignments more : {additional_days(employee, year), additional_hours(employee, year)})
+            all.insert(all.end(), more.begin(), more.end());
+        return all;
+    });
 }
 
 }  // namespace hr

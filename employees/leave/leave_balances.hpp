@@ -69,7 +69,7 @@ bool LICZPOZOSTRBG(std::string_view employee, int year);
 bool LICZURLDOD(std::string_view employee, int year);
 // LICZUDRBG: URLDODRBG, the additional hours of the year.
 bool LICZUDRBG(std::string_view employee, int year);
-// The three above for the year: false when any of them could not write.
+// The three above for the year in one write of the row: false when it could not write.
 bool recount_leave_counters(std::string_view employee, int year);
 
 }  // namespace hr

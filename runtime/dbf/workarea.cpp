@@ -502,6 +502,14 @@ void WorkArea::mark_dirty() {
     }
 }
 
+void WorkArea::put_bytes(const FieldDef& f, std::string_view bytes) {
+    const auto at = static_cast<std::size_t>(f.offset);
+    // A value put back as it stands changes nothing: the record stays as clean as it was, and no keys are taken.
+    if (rec_.compare(at, bytes.size(), bytes) == 0) return;
+    mark_dirty();
+    rec_.replace(at, bytes.size(), bytes);
+}
+
 void WorkArea::put_record_image(std::string_view image) {
     require_writable_record();
     if (eof_) return;
@@ -522,8 +530,7 @@ void WorkArea::put_text(int idx, std::string_view v) {
         return;
     }
     if (f.type != 'C') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
-    mark_dirty();
-    rec_.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), encode_char(v, f.len));
+    put_bytes(f, encode_char(v, f.len));
 }
 
 void WorkArea::put_number(int idx, double v) {
@@ -533,8 +540,7 @@ void WorkArea::put_number(int idx, double v) {
     if (eof_) return;
     auto s = encode_number(v, f.len, f.dec);
     if (!s) throw DbError(EG_DATAWIDTH, kSubDataWidth, 0, table_->path(), f.name, "Data width error");
-    mark_dirty();
-    rec_.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), *s);
+    put_bytes(f, *s);
 }
 
 void WorkArea::put_date(int idx, Date d) {
@@ -542,8 +548,7 @@ void WorkArea::put_date(int idx, Date d) {
     if (f.type != 'D') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
     require_writable_record();
     if (eof_) return;
-    mark_dirty();
-    rec_.replace(static_cast<std::size_t>(f.offset), 8, encode_date(d));
+    put_bytes(f, encode_date(d));
 }
 
 void WorkArea::put_logical(int idx, bool v) {
@@ -551,8 +556,7 @@ void WorkArea::put_logical(int idx, bool v) {
     if (f.type != 'L') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
     require_writable_record();
     if (eof_) return;
-    mark_dirty();
-    rec_[static_cast<std::size_t>(f.offset)] = encode_logical(v);
+    put_bytes(f, std::string(1, encode_logical(v)));
 }
 
 void WorkArea::put(int idx, const Value& v) {

@@ -181,6 +181,7 @@ private:
     // the position are put back afterwards.
     void pass(const std::function<void(RecordBlocks&, std::uint32_t)>& body);
     void mark_dirty();
+    void put_bytes(const FieldDef& f, std::string_view bytes);  // a field's new bytes, at its offset
     bool visible();
     void position_phantom();
     // Makes `bytes` (a record read with others, record_len of them) the current record `recno`, as load() would.

@@ -185,7 +185,7 @@ TEST_F(CatalogFixture, ToolNamesAnInterruptedIndexAndAMissingFile) {
 namespace {
 
 // A key of the program's own that writes a field reaches back into its own index: an error, not a recursion
-// without end.
+// without end. (A value put back as it stands changes nothing and reaches nothing, so the key writes another.)
 TEST_F(CatalogFixture, KeyEvaluationIsNotReentered) {
     make_table("C:\\WORK\\G.DBF", {fld("NR", 'C', 2)}, {{Value("02")}, {Value("01")}});
     rt::dbf::OpenOptions o;
@@ -193,7 +193,7 @@ TEST_F(CatalogFixture, KeyEvaluationIsNotReentered) {
     ws().use(401, native("C:\\WORK\\G.DBF").string(), "G", o);
     ws().select(401);
     rt::dbf::IndexSpec s;
-    s.key = "IIF(EMPTY(FIELDPUT(1, FIELD->NR)), FIELD->NR, FIELD->NR)";
+    s.key = "IIF(EMPTY(FIELDPUT(1, IIF(FIELD->NR == \"77\", \"78\", \"77\"))), FIELD->NR, FIELD->NR)";
     auto& wa = ws().area(401);
     try {
         wa.order_create(native("C:\\WORK\\G.NTX").string(), s);

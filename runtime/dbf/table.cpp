@@ -130,15 +130,22 @@ void Table::create(const std::string& path, std::vector<FieldDef> fields) {
 }
 
 int Table::field_index(std::string_view name) const {
-    std::string up;
-    for (char c : name) up += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    while (!up.empty() && up.back() == ' ') up.pop_back();
     // A table of a few hundred fields is asked for the same names at every record: looked up, not walked.
     if (field_by_name_.empty())
         for (std::size_t i = 0; i < header_.fields.size(); ++i)
             field_by_name_.emplace(header_.fields[i].name, static_cast<int>(i));  // the first of a name wins
-    const auto it = field_by_name_.find(up);
-    return it == field_by_name_.end() ? -1 : it->second;
+    auto found = [&](std::string_view key) {
+        const auto it = field_by_name_.find(key);
+        return it == field_by_name_.end() ? -1 : it->second;
+    };
+    // Nearly always asked in upper case and without blanks: looked up as given.
+    if (std::none_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; }))
+        return found(name);
+    std::string up;
+    up.reserve(name.size());
+    for (char c : name) up += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    while (!up.empty() && up.back() == ' ') up.pop_back();
+    return found(up);
 }
 
 std::uint32_t Table::refresh_count() {

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -150,7 +152,13 @@ private:
     MemoFile memo_;
     std::uint64_t dbf_sync_mark_ = 0, memo_sync_mark_ = 0;  // defer_sync()'s marks (the files are opened once)
     Header header_;
-    mutable std::unordered_map<std::string, int> field_by_name_;  // field_index(): filled at its first call
+    // A name's hash as a string_view hashes it: found without a copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    // field_index(): filled at its first call
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> field_by_name_;
     OpenMode mode_ = OpenMode::Shared;
     bool readonly_ = false;
     bool changed_ = false;

@@ -427,13 +427,13 @@ private:
 class PlannedDueRows : public DueRows {
 public:
     PlannedDueRows(rt::dbf::WorkArea& wa, const UrlopFields& f, const std::string& emp, const Deletable& deleted)
-        : wa_(wa), f_(f), emp_(emp) {
+        : wa_(wa), f_(f), emp_(emp), written_(written_by_the_recount(f)) {
         const std::vector<std::uint32_t> gone = deleted.rows(wa);
         wa.set_order(2);
         for (wa.seek(rt::Value(emp + un_), true);
              !wa.eof() && wa.get_text(f.nrewid) == emp && wa.get_text(f.kodu) == un_; wa.skip()) {
             if (std::find(gone.begin(), gone.end(), wa.recno()) != gone.end()) {
-                if (!blank_besides_the_written(wa)) unsure_ = true;
+                if (!blank_besides_the_written()) unsure_ = true;
                 deleted_.push_back(stored_fields());
                 continue;
             }
@@ -509,13 +509,13 @@ private:
     // The bytes of the fields DOPISZURLOP writes, as the current record holds them.
     std::string stored_fields() const {
         std::string out;
-        for (int idx : written()) out += field_bytes(idx);
+        for (int idx : written_) out += field_bytes(idx);
         return out;
     }
     // The same bytes of a row DOPISZURLOP would write; none when a value does not fit its field.
     std::optional<std::string> written_fields(rt::Date d, int days, double hours) const {
         std::string out;
-        for (int idx : written()) {
+        for (int idx : written_) {
             const auto& fd = wa_.field(idx);
             if (idx == f_.nrewid)
                 out += rt::dbf::encode_char(emp_, fd.len);
@@ -533,18 +533,18 @@ private:
         }
         return out;
     }
-    std::vector<int> written() const {
-        std::vector<int> out{f_.nrewid, f_.durlod, f_.kodu, f_.dniu, f_.rbgu};
-        if (f_.opisu >= 0) out.push_back(f_.opisu);
+    // The fields DOPISZURLOP writes.
+    static std::vector<int> written_by_the_recount(const UrlopFields& f) {
+        std::vector<int> out{f.nrewid, f.durlod, f.kodu, f.dniu, f.rbgu};
+        if (f.opisu >= 0) out.push_back(f.opisu);
         return out;
     }
     // Every other field of the current record holds what a cleared record holds (a blank reads as the same).
-    bool blank_besides_the_written(rt::dbf::WorkArea& wa) const {
-        const std::vector<int> mine = written();
-        for (int idx = 0; idx < static_cast<int>(wa.field_count()); ++idx) {
-            if (std::find(mine.begin(), mine.end(), idx) != mine.end()) continue;
+    bool blank_besides_the_written() const {
+        for (int idx = 0; idx < static_cast<int>(wa_.field_count()); ++idx) {
+            if (std::find(written_.begin(), written_.end(), idx) != written_.end()) continue;
             const std::string bytes = field_bytes(idx);
-            switch (wa.field(idx).type) {
+            switch (wa_.field(idx).type) {
                 case 'N':
                 case 'M':
                     if (bytes.find_first_not_of(" 0.") != std::string::npos) return false;
@@ -562,15 +562,12 @@ private:
     rt::dbf::WorkArea& wa_;
     const UrlopFields& f_;
     const std::string emp_, un_ = code_key("UN");
+    const std::vector<int> written_;
     std::vector<Row> rows_;
     std::vector<std::string> deleted_, added_;
     std::size_t sought_ = 0;
     bool unsure_ = false;
 };
-
-}  // namespace
-
-namespace {
 
 // The recomputation writing to the leave table, the user told once about years it had to leave alone.
 void write_due(TableUse& urlop, const UrlopFields& f, DueInputs& in, int from_year, int to_year, double daily_hours) {

@@ -556,7 +556,8 @@ void WorkArea::put_logical(int idx, bool v) {
     if (f.type != 'L') throw DbError(EG_DATATYPE, kSubDataType, 0, table_->path(), f.name, "Data type error");
     require_writable_record();
     if (eof_) return;
-    put_bytes(f, std::string(1, encode_logical(v)));
+    const char c = encode_logical(v);
+    put_bytes(f, std::string_view(&c, 1));
 }
 
 void WorkArea::put(int idx, const Value& v) {

@@ -22,8 +22,8 @@
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "support/installation.hpp"
-#include "support/test_support.hpp"
+#include "tests/support/installation.hpp"
+#include "tests/support/test_support.hpp"
 
 using rt::operator""_cp;
 

@@ -8,7 +8,7 @@
 #include "runtime/dbf/error.hpp"
 #include "startup/by_name/startup_by_name.hpp"
 #include "startup/state.hpp"
-#include "support/test_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/error_handler.hpp"
-#include "support/test_support.hpp"
+#include "test_support.hpp"
 
 namespace testsupport {
 

@@ -15,7 +15,7 @@
 #include "runtime/fs/files.hpp"
 #include "runtime/fs/paths.hpp"
 #include "runtime/platform/registry.hpp"
-#include "support/test_support.hpp"
+#include "test_support.hpp"
 
 namespace testsupport {
 

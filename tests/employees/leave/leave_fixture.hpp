@@ -13,10 +13,10 @@
 #include "runtime/format/date.hpp"
 #include "runtime/text/codepage.hpp"
 #include "runtime/xbase/functions.hpp"
-#include "support/dates.hpp"
-#include "support/installation.hpp"
-#include "support/rows.hpp"
 #include "system/system_by_name.hpp"
+#include "tests/support/dates.hpp"
+#include "tests/support/installation.hpp"
+#include "tests/support/rows.hpp"
 #include "worktime/calendar_tables.hpp"
 #include "worktime/generation.hpp"
 

@@ -23,8 +23,8 @@
 #include "runtime/fs/fault.hpp"
 #include "runtime/text/codepage.hpp"
 #include "startup/stores/stores.hpp"
-#include "support/crash_sweep.hpp"
-#include "support/rows.hpp"
+#include "tests/support/crash_sweep.hpp"
+#include "tests/support/rows.hpp"
 #include "year_fixture.hpp"
 
 namespace {

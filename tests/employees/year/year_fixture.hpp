@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "../leave/leave_fixture.hpp"
-#include "catalog/holder.hpp"
 #include "runtime/xbase/memvar.hpp"
-#include "support/rows.hpp"
+#include "tests/catalog/holder.hpp"
+#include "tests/support/rows.hpp"
 
 class YearFixture : public LeaveFixture {
 protected:

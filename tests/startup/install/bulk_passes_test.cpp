@@ -19,9 +19,9 @@
 #include "runtime/dbf/workarea.hpp"
 #include "runtime/format/date.hpp"
 #include "runtime/fs/paths.hpp"
-#include "support/test_support.hpp"
 #include "system/install/demo_install.hpp"
 #include "system/system_by_name.hpp"
+#include "tests/support/test_support.hpp"
 #include "worktime/calendar_tables.hpp"
 
 namespace {
@@ -128,7 +128,7 @@ TEST_F(BulkPasses, TheDueLeaveRecountGivesWhatDeletingAndWritingAgainGives) {
         for (int id : {hr::kPracowId, hr::kUrlopId, hr::kPopsId, hr::kAbsencId, hr::kKalengrId, hr::kKalenId})
             ASSERT_TRUE(hr::KELPOPEN(id, std::nullopt, "")) << id;
     };
-    // The first automatic row of every employee's year as a clerk may have left it.
+    // The automatic rows, in turn, as a clerk may have left them.
     open();
     {
         auto& wa = ws().area(ws().area_of("URLOP"));
